@@ -1,0 +1,173 @@
+#include "data/sql/connection.h"
+
+#include "data/sql/watch_hub.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace sql {
+
+namespace {
+
+// Another window may hold a write lock on the same company for a moment.
+constexpr int kBusyTimeoutMs = 5000;
+
+std::exception_ptr _closedError()
+{
+    return std::make_exception_ptr(SqlError(SQLITE_MISUSE, "The database connection is closed"));
+}
+
+} // namespace
+
+Connection::Connection(QString path) : m_path(std::move(path)), m_hub(std::make_unique<WatchHub>(*this))
+{
+    m_thread = std::thread([this] { workerLoop(); });
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return m_workerId != std::thread::id(); });
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::setOpeningStrategy(OpeningStrategy strategy) { m_strategy = std::move(strategy); }
+
+void Connection::setStatementObserver(std::function<void(const std::string &)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+void Connection::post(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stopping) {
+            m_jobs.push_back(std::move(job));
+            m_wake.notify_all();
+            return;
+        }
+    }
+    if (job.fail)
+        job.fail(_closedError());
+}
+
+bool Connection::isClosed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_closed;
+}
+
+void Connection::close()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return;
+        m_closed = true;
+    }
+    m_hub->close();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_all();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Connection::workerLoop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_workerId = std::this_thread::get_id();
+        m_wake.notify_all();
+    }
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                break;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            if (m_stopping) {
+                lock.unlock();
+                if (job.fail)
+                    job.fail(_closedError());
+                continue;
+            }
+        }
+        if (!m_openAttempted) {
+            m_openAttempted = true;
+            try {
+                openOnWorker();
+            } catch (...) {
+                m_openError = std::current_exception();
+            }
+        }
+        if (m_openError) {
+            if (job.fail)
+                job.fail(m_openError);
+            continue;
+        }
+        try {
+            job.run(*m_executor);
+        } catch (...) {
+            // Jobs report their own failures; a stray exception must not end the worker.
+            if (m_executor->transactionDepth() > 0)
+                m_executor->rollback();
+        }
+    }
+    m_executor.reset();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Connection::openOnWorker()
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw SqlError(SQLITE_CANTOPEN, "Could not create the folder " + info.absolutePath().toStdString());
+
+    const QByteArray file = QFile::encodeName(m_path);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw SqlError(rc, message + ": " + m_path.toStdString());
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Files restored or adopted from elsewhere carry a schema we did not write.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+
+    m_executor = std::make_unique<Executor>(db, m_hub.get());
+    if (m_observer)
+        m_executor->setStatementObserver(m_observer);
+    Executor &ex = *m_executor;
+
+    if (!m_strategy)
+        return;
+    const OpeningStrategy &strategy = *m_strategy;
+    const int stored = static_cast<int>(std::get<int64_t>(ex.scalar("PRAGMA user_version;")));
+    const int target = strategy.schemaVersion;
+    OpeningDetails details{stored == 0 ? std::nullopt : std::optional<int>(stored), target};
+    if (stored == 0) {
+        if (strategy.onCreate)
+            strategy.onCreate(ex);
+    } else if (stored != target) {
+        if (strategy.onUpgrade)
+            strategy.onUpgrade(ex, stored, target);
+    }
+    if (strategy.beforeOpen)
+        strategy.beforeOpen(ex, details);
+    if (stored != target)
+        ex.execute("PRAGMA user_version = " + std::to_string(target) + ";");
+}
+
+} // namespace sql

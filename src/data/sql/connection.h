@@ -1,0 +1,138 @@
+#pragma once
+
+#include "data/sql/executor.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace sql {
+
+class WatchHub;
+
+// What an opening found: the stored version (none for a new file) and the version it stamps.
+struct OpeningDetails {
+    std::optional<int> versionBefore;
+    int versionNow = 0;
+    bool wasCreated() const { return !versionBefore.has_value(); }
+};
+
+// The three steps a database object gives its connection for the opening.
+struct OpeningStrategy {
+    int schemaVersion = 1;
+    std::function<void(Executor &)> onCreate;
+    std::function<void(Executor &, int from, int to)> onUpgrade;
+    std::function<void(Executor &, const OpeningDetails &)> beforeOpen;
+};
+
+// One SQLite connection and the worker thread that owns it. Jobs run one at a time in the order
+// posted. The file is opened by the first job: folder and file are created when missing, then the
+// schema is created or upgraded and the version stamped. A failed opening is remembered and every
+// later job fails with the same error.
+class Connection
+{
+public:
+    explicit Connection(QString path);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &path() const { return m_path; }
+    void setOpeningStrategy(OpeningStrategy strategy);
+    WatchHub &watchHub() { return *m_hub; }
+
+    struct Job {
+        std::function<void(Executor &)> run;
+        std::function<void(std::exception_ptr)> fail;
+    };
+    void post(Job job);
+
+    // Runs f(Executor&) on the worker; the future carries its result or its exception.
+    template <class F, class T = std::invoke_result_t<F, Executor &>> QFuture<T> run(F f)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> future = promise->future();
+        promise->start();
+        post({[promise, f = std::move(f)](Executor &ex) mutable {
+                  try {
+                      if constexpr (std::is_void_v<T>)
+                          f(ex);
+                      else
+                          promise->addResult(f(ex));
+                  } catch (...) {
+                      promise->setException(std::current_exception());
+                  }
+                  promise->finish();
+              },
+              [promise](std::exception_ptr error) {
+                  promise->setException(error);
+                  promise->finish();
+              }});
+        return future;
+    }
+
+    // Runs f(Executor&) on the worker and waits for it; called on the worker itself it runs inline.
+    template <class F, class T = std::invoke_result_t<F, Executor &>> T runSync(F f)
+    {
+        if (std::this_thread::get_id() == m_workerId && m_executor)
+            return f(*m_executor);
+        auto promise = std::make_shared<std::promise<T>>();
+        std::future<T> future = promise->get_future();
+        post({[promise, &f](Executor &ex) {
+                  try {
+                      if constexpr (std::is_void_v<T>) {
+                          f(ex);
+                          promise->set_value();
+                      } else {
+                          promise->set_value(f(ex));
+                      }
+                  } catch (...) {
+                      promise->set_exception(std::current_exception());
+                  }
+              },
+              [promise](std::exception_ptr error) { promise->set_exception(error); }});
+        return future.get();
+    }
+
+    // Ends the watchers, then the worker and its SQLite connection. Jobs still queued fail.
+    void close();
+    bool isClosed() const;
+
+    // Test hook: sees every statement the worker runs, the opening's included.
+    void setStatementObserver(std::function<void(const std::string &)> observer);
+
+private:
+    void workerLoop();
+    void openOnWorker();
+
+    QString m_path;
+    std::optional<OpeningStrategy> m_strategy; // none: a plain connection that changes no schema
+    std::unique_ptr<WatchHub> m_hub;
+    std::function<void(const std::string &)> m_observer;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    bool m_closed = false;
+    std::thread m_thread;
+    std::thread::id m_workerId;
+
+    // Worker-side state.
+    ::sqlite3 *m_db = nullptr;
+    std::unique_ptr<Executor> m_executor;
+    bool m_openAttempted = false;
+    std::exception_ptr m_openError;
+};
+
+} // namespace sql

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "data/sql/statement.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace sql {
+
+enum class UpdateKind { insert, update, remove };
+
+// One table touched by a committed write.
+struct TableUpdate {
+    std::string table;
+    UpdateKind kind;
+    bool operator<(const TableUpdate &o) const { return table != o.table ? table < o.table : kind < o.kind; }
+    bool operator==(const TableUpdate &o) const = default;
+};
+
+// Receives the tables written by each committed write (never by a rolled-back one).
+class UpdateSink
+{
+public:
+    virtual ~UpdateSink() = default;
+    virtual void tablesUpdated(const std::set<TableUpdate> &updates) = 0;
+};
+
+// The worker-side face of a connection: runs statements on the connection's SQLite handle.
+// Only the connection's worker thread holds one, so every operation written against it is
+// synchronous and composes freely inside one transaction.
+class Executor
+{
+public:
+    Executor(sqlite3 *db, UpdateSink *sink);
+    ~Executor();
+    Executor(const Executor &) = delete;
+    Executor &operator=(const Executor &) = delete;
+
+    // Runs one statement (rows, if any, are discarded); returns the number of rows changed.
+    int execute(std::string_view sqlText, const SqlArgs &args = {});
+    // Runs every statement of a text in turn, without bound values.
+    void executeScript(std::string_view sqlText);
+    std::vector<Row> select(std::string_view sqlText, const SqlArgs &args = {});
+    std::optional<Row> selectOne(std::string_view sqlText, const SqlArgs &args = {});
+    // Calls onRow for each result row while the statement is positioned on it.
+    void forEachRow(std::string_view sqlText, const SqlArgs &args, const std::function<void(Statement &)> &onRow);
+    // The first column of the first row, or NULL when no row came back.
+    SqlValue scalar(std::string_view sqlText, const SqlArgs &args = {});
+
+    // A cached statement found by an owner and a key, for callers whose SQL text is built per shape
+    // (an insert of a given set of columns). makeSql runs only the first time.
+    Statement &cachedStatement(const void *owner, uint64_t key, const std::function<std::string()> &makeSql);
+    Statement &cachedStatement(std::string_view sqlText);
+    // Runs a prepared statement to completion and records what it wrote.
+    int run(Statement &stmt, const SqlArgs &args);
+    void noteWrites(const Statement &stmt);
+
+    int64_t lastInsertRowId() const;
+    int changes() const;
+    sqlite3 *handle() const { return m_db; }
+
+    // Transactions: the outermost is BEGIN IMMEDIATE, nested ones are savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // Tables read by the statements run while tracking is on (for watched queries).
+    void startReadTracking();
+    std::set<std::string> stopReadTracking();
+
+    // Test hook: sees the text of every statement as it is run.
+    void setStatementObserver(std::function<void(const std::string &)> observer)
+    {
+        m_observer = std::move(observer);
+    }
+
+private:
+    std::unique_ptr<Statement> prepare(std::string_view sqlText, const char **tail = nullptr);
+    void afterStatement();
+    void flushUpdates();
+
+    sqlite3 *m_db;
+    UpdateSink *m_sink;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> m_cache;
+    std::unordered_map<const void *, std::unordered_map<uint64_t, std::unique_ptr<Statement>>> m_shapeCache;
+    std::vector<TableUpdate> m_pending;
+    std::vector<size_t> m_savepointMarks;
+    int m_depth = 0;
+    bool m_tracking = false;
+    std::set<std::string> m_read;
+    std::function<void(const std::string &)> m_observer;
+};
+
+// RAII transaction: commits only when asked, rolls back in the destructor otherwise.
+// Nested use on the same executor becomes a savepoint.
+class Transaction
+{
+public:
+    explicit Transaction(Executor &ex) : m_ex(ex) { m_ex.begin(); }
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Executor &m_ex;
+    bool m_done = false;
+};
+
+// Runs f inside one transaction and commits it when f returns normally.
+template <class F> auto transaction(Executor &ex, F &&f) -> decltype(f())
+{
+    Transaction txn(ex);
+    if constexpr (std::is_void_v<decltype(f())>) {
+        f();
+        txn.commit();
+    } else {
+        auto result = f();
+        txn.commit();
+        return result;
+    }
+}
+
+} // namespace sql

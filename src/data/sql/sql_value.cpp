@@ -1,0 +1,39 @@
+#include "data/sql/sql_value.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace sql {
+
+std::string describe(const SqlValue &v)
+{
+    struct Visitor {
+        std::string operator()(std::monostate) const { return "null"; }
+        std::string operator()(int64_t i) const { return std::to_string(i); }
+        std::string operator()(double d) const
+        {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.17g", d);
+            return buf;
+        }
+        std::string operator()(const QString &s) const { return s.toStdString(); }
+        std::string operator()(const QByteArray &b) const { return "blob(" + std::to_string(b.size()) + " bytes)"; }
+    };
+    return std::visit(Visitor{}, v);
+}
+
+static std::string _errorText(int code, const std::string &message, const std::string &statement)
+{
+    std::string text = message + " (" + sqlite3_errstr(code) + ", code " + std::to_string(code) + ")";
+    if (!statement.empty())
+        text += "\n  while running: " + statement;
+    return text;
+}
+
+SqlError::SqlError(int code, const std::string &message, const std::string &statement)
+    : std::runtime_error(_errorText(code, message, statement)), m_code(code), m_statement(statement)
+{
+}
+
+} // namespace sql

@@ -1,0 +1,120 @@
+#include "data/sql/watch_hub.h"
+
+#include <algorithm>
+
+namespace sql {
+
+void WatchHub::setPropagationRules(std::vector<PropagationRule> rules) { m_rules = std::move(rules); }
+
+std::set<std::string> WatchHub::affectedTables(const std::set<TableUpdate> &updates) const
+{
+    std::set<std::string> tables;
+    std::vector<std::string> deleted;
+    for (const auto &u : updates) {
+        tables.insert(u.table);
+        if (u.kind == UpdateKind::remove)
+            deleted.push_back(u.table);
+    }
+    std::set<std::pair<std::string, std::string>> followed;
+    while (!deleted.empty()) {
+        const std::string parent = deleted.back();
+        deleted.pop_back();
+        for (const auto &rule : m_rules) {
+            if (rule.parent != parent || !followed.insert({rule.parent, rule.child}).second)
+                continue;
+            tables.insert(rule.child);
+            if (rule.kind == UpdateKind::remove)
+                deleted.push_back(rule.child);
+        }
+    }
+    return tables;
+}
+
+void WatchHub::add(const std::shared_ptr<WatchHandle::State> &state)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return;
+        m_entries.push_back(state);
+    }
+    schedule(state);
+}
+
+void WatchHub::schedule(const std::shared_ptr<WatchHandle::State> &state)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (state->scheduled || m_closed)
+            return;
+        state->scheduled = true;
+    }
+    std::weak_ptr<WatchHandle::State> weak = state;
+    m_connection.post({[this, weak](Executor &ex) {
+                           auto s = weak.lock();
+                           if (!s)
+                               return;
+                           {
+                               std::lock_guard lock(m_mutex);
+                               s->scheduled = false;
+                               if (m_closed)
+                                   return;
+                           }
+                           s->rerun(ex);
+                       },
+                       [this, weak](std::exception_ptr) {
+                           if (auto s = weak.lock()) {
+                               std::lock_guard lock(m_mutex);
+                               s->scheduled = false;
+                           }
+                       }});
+}
+
+void WatchHub::setTables(WatchHandle::State &state, std::set<std::string> tables)
+{
+    std::lock_guard lock(m_mutex);
+    state.tables = std::move(tables);
+}
+
+void WatchHub::tablesUpdated(const std::set<TableUpdate> &updates)
+{
+    const std::set<std::string> tables = affectedTables(updates);
+    std::vector<std::shared_ptr<WatchHandle::State>> due;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return;
+        std::erase_if(m_entries, [](const auto &weak) {
+            auto s = weak.lock();
+            return !s || !s->active;
+        });
+        for (const auto &weak : m_entries) {
+            auto s = weak.lock();
+            if (s && std::any_of(s->tables.begin(), s->tables.end(), [&](const auto &t) { return tables.count(t); }))
+                due.push_back(s);
+        }
+    }
+    for (const auto &s : due)
+        schedule(s);
+}
+
+void WatchHub::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    for (const auto &weak : m_entries)
+        if (auto s = weak.lock())
+            s->active = false;
+    m_entries.clear();
+}
+
+size_t WatchHub::activeCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return std::count_if(m_entries.begin(), m_entries.end(), [](const auto &weak) {
+        auto s = weak.lock();
+        return s && s->active;
+    });
+}
+
+} // namespace sql

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "data/sql/connection.h"
+#include "data/sql/executor.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sql {
+
+// A delete on `parent` also counts as a write of `kind` to `child` (a cascading or nulling key).
+struct PropagationRule {
+    std::string parent;
+    std::string child;
+    UpdateKind kind; // remove for ON DELETE CASCADE, update for ON DELETE SET NULL
+    bool operator==(const PropagationRule &) const = default;
+};
+
+// Keeps a watched query alive; cancel() (or destroying the context) ends it.
+class WatchHandle
+{
+public:
+    struct State {
+        std::atomic<bool> active{true};
+        std::function<void(Executor &)> rerun;
+        std::set<std::string> tables; // guarded by the hub's mutex
+        bool scheduled = false;       // guarded by the hub's mutex
+    };
+    WatchHandle() = default;
+    explicit WatchHandle(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    void cancel()
+    {
+        if (m_state)
+            m_state->active = false;
+    }
+    bool isActive() const { return m_state && m_state->active; }
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+// The registry of watched queries of one connection. A watched query is any read function over the
+// executor; the tables it read are learnt each time it runs. After every committed write the hub re-runs,
+// once however many writes came in between, each query that read a written table, and delivers the new
+// result to the query's context object on that object's thread. Nothing is delivered after close.
+class WatchHub : public UpdateSink
+{
+public:
+    explicit WatchHub(Connection &connection) : m_connection(connection) {}
+
+    void setPropagationRules(std::vector<PropagationRule> rules);
+    const std::vector<PropagationRule> &propagationRules() const { return m_rules; }
+    // Every table a set of writes reaches, following the delete rules until nothing new is reached.
+    std::set<std::string> affectedTables(const std::set<TableUpdate> &updates) const;
+
+    template <class T>
+    WatchHandle watch(QObject *context, std::function<T(Executor &)> query, std::function<void(const T &)> onResult,
+                      std::function<void(std::exception_ptr)> onError = {})
+    {
+        auto state = std::make_shared<WatchHandle::State>();
+        std::weak_ptr<WatchHandle::State> weak = state;
+        QPointer<QObject> target(context);
+        state->rerun = [this, weak, target, query = std::move(query), onResult = std::move(onResult),
+                        onError = std::move(onError)](Executor &ex) {
+            auto self = weak.lock();
+            if (!self || !self->active || !target)
+                return;
+            try {
+                ex.startReadTracking();
+                T result = query(ex);
+                setTables(*self, ex.stopReadTracking());
+                QMetaObject::invokeMethod(
+                    target.data(),
+                    [weak, onResult, result = std::move(result)] {
+                        auto s = weak.lock();
+                        if (s && s->active)
+                            onResult(result);
+                    },
+                    Qt::QueuedConnection);
+            } catch (...) {
+                setTables(*self, ex.stopReadTracking());
+                if (onError) {
+                    auto error = std::current_exception();
+                    QMetaObject::invokeMethod(
+                        target.data(),
+                        [weak, onError, error] {
+                            auto s = weak.lock();
+                            if (s && s->active)
+                                onError(error);
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
+        };
+        if (context)
+            QObject::connect(context, &QObject::destroyed, [weak] {
+                if (auto s = weak.lock())
+                    s->active = false;
+            });
+        add(state);
+        return WatchHandle(state);
+    }
+
+    void tablesUpdated(const std::set<TableUpdate> &updates) override;
+    void close();
+    size_t activeCount() const;
+
+private:
+    void add(const std::shared_ptr<WatchHandle::State> &state);
+    void schedule(const std::shared_ptr<WatchHandle::State> &state);
+    void setTables(WatchHandle::State &state, std::set<std::string> tables);
+
+    Connection &m_connection;
+    std::vector<PropagationRule> m_rules;
+    mutable std::mutex m_mutex;
+    std::vector<std::weak_ptr<WatchHandle::State>> m_entries;
+    bool m_closed = false;
+};
+
+} // namespace sql

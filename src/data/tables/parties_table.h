@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/sql/table.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+struct PartiesCompanion;
+
+// A customer or supplier with contact details, GST identity and opening balance.
+struct Party {
+    int64_t id = 0;
+    QString name;
+    std::optional<QString> phone;
+    std::optional<QString> gstin;
+    std::optional<QString> address;
+    std::optional<QString> stateCode;
+    QString type;
+    double openingBalance = 0.0;
+    QDateTime createdAt;
+
+    bool operator==(const Party &) const = default;
+    std::string toString() const;
+    size_t hash() const;
+    PartiesCompanion toCompanion() const;
+};
+
+struct PartiesCompanion {
+    sql::Value<int64_t> id;
+    sql::Value<QString> name;
+    sql::Value<std::optional<QString>> phone;
+    sql::Value<std::optional<QString>> gstin;
+    sql::Value<std::optional<QString>> address;
+    sql::Value<std::optional<QString>> stateCode;
+    sql::Value<QString> type;
+    sql::Value<double> openingBalance;
+    sql::Value<QDateTime> createdAt;
+
+    static PartiesCompanion insert(QString name, PartiesCompanion rest = {})
+    {
+        rest.name = std::move(name);
+        return rest;
+    }
+    bool operator==(const PartiesCompanion &) const = default;
+    std::string toString() const;
+};
+
+class PartiesTable : public sql::Table<Party, PartiesCompanion>
+{
+public:
+    explicit PartiesTable(const void *database, std::string alias = {});
+    static const sql::TableSpec<Party, PartiesCompanion> &description();
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/database/app_database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// A company database in a fresh temporary folder, opened on first use and removed afterwards.
+class TempDatabase
+{
+public:
+    TempDatabase() : m_path(m_dir.filePath("company/varnelo.sqlite")) {}
+    ~TempDatabase()
+    {
+        if (m_db)
+            m_db->close();
+    }
+    const QString &path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    AppDatabase &db()
+    {
+        if (!m_db)
+            m_db = AppDatabase::open(m_path);
+        return *m_db;
+    }
+    // Runs f on the database's worker and waits for it.
+    template <class F> auto sync(F f) { return db().runSync(std::move(f)); }
+    void reopen()
+    {
+        if (m_db)
+            m_db->close();
+        m_db = AppDatabase::open(m_path);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<AppDatabase> m_db;
+};
+
+// Spins the event loop until pred holds or the time runs out; returns whether it held.
+inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Lets queued deliveries arrive for a while (to show that none come).
+inline void settle(int ms = 150)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace testsupport
