@@ -1,0 +1,148 @@
+#include "data/database/app_database.h"
+#include "data/tables/app_settings_table.h"
+#include "data/tables/parties_table.h"
+#include "support/temp_database.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::settle;
+using testsupport::TempDatabase;
+using testsupport::waitUntil;
+
+namespace {
+
+// Counts deliveries of a watched count of parties.
+struct PartyCounter {
+    int deliveries = 0;
+    size_t last = 0;
+    sql::WatchHandle handle;
+    PartyCounter(AppDatabase &db, QObject *context)
+    {
+        handle = db.watch<size_t>(
+            context, [&db](sql::Executor &ex) { return db.parties().select(ex).size(); },
+            [this](const size_t &n) {
+                ++deliveries;
+                last = n;
+            });
+    }
+};
+
+} // namespace
+
+TEST(Watch, RerunsAfterCommitOnlyAndNotAfterRollback)
+{
+    TempDatabase t;
+    QObject context;
+    PartyCounter counter(t.db(), &context);
+    ASSERT_TRUE(waitUntil([&] { return counter.deliveries == 1; }));
+
+    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("A")); });
+    ASSERT_TRUE(waitUntil([&] { return counter.deliveries == 2; }));
+    EXPECT_EQ(counter.last, 1u);
+
+    try {
+        t.sync([&](sql::Executor &ex) {
+            sql::transaction(ex, [&] {
+                t.db().parties().insert(ex, PartiesCompanion::insert("B"));
+                throw std::runtime_error("undo");
+            });
+        });
+    } catch (const std::runtime_error &) {
+    }
+    settle();
+    EXPECT_EQ(counter.deliveries, 2);
+
+    // A write to a table the query does not read re-runs nothing.
+    t.sync([&](sql::Executor &ex) { t.db().appSettings().upsert(ex, AppSettingsCompanion::insert("k", "v")); });
+    settle();
+    EXPECT_EQ(counter.deliveries, 2);
+}
+
+TEST(Watch, WritesInOneTransactionNotifyOnceAndBurstsCoalesce)
+{
+    TempDatabase t;
+    QObject context;
+    PartyCounter counter(t.db(), &context);
+    ASSERT_TRUE(waitUntil([&] { return counter.deliveries == 1; }));
+
+    t.sync([&](sql::Executor &ex) {
+        sql::transaction(ex, [&] {
+            for (int i = 0; i < 10; ++i)
+                t.db().parties().insert(ex, PartiesCompanion::insert("P"));
+        });
+    });
+    ASSERT_TRUE(waitUntil([&] { return counter.last == 10; }));
+    settle();
+    EXPECT_EQ(counter.deliveries, 2);
+
+    // Fifty separate commits queued back to back: the re-runs coalesce, the last result is delivered.
+    t.db().run([&](sql::Executor &ex) {
+        for (int i = 0; i < 50; ++i)
+            t.db().parties().insert(ex, PartiesCompanion::insert("Q"));
+    });
+    ASSERT_TRUE(waitUntil([&] { return counter.last == 60; }));
+    settle();
+    EXPECT_LT(counter.deliveries, 50);
+}
+
+TEST(Watch, NothingAfterContextGoneCancelOrClose)
+{
+    TempDatabase t;
+    auto context = std::make_unique<QObject>();
+    PartyCounter counter(t.db(), context.get());
+    ASSERT_TRUE(waitUntil([&] { return counter.deliveries == 1; }));
+    context.reset();
+    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("A")); });
+    settle();
+    EXPECT_EQ(counter.deliveries, 1);
+
+    QObject other;
+    PartyCounter second(t.db(), &other);
+    ASSERT_TRUE(waitUntil([&] { return second.deliveries == 1; }));
+    second.handle.cancel();
+    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("B")); });
+    settle();
+    EXPECT_EQ(second.deliveries, 1);
+
+    PartyCounter third(t.db(), &other);
+    ASSERT_TRUE(waitUntil([&] { return third.deliveries == 1; }));
+    t.db().run([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("C")); });
+    t.db().close();
+    settle();
+    EXPECT_EQ(third.deliveries, 1);
+    EXPECT_EQ(t.db().watchHub().activeCount(), 0u);
+}
+
+TEST(Watch, DeletesFollowCascadeAndSetNullRules)
+{
+    TempDatabase t;
+    sql::WatchHub &hub = t.db().watchHub();
+    hub.setPropagationRules({{"a", "b", sql::UpdateKind::remove},
+                             {"b", "c", sql::UpdateKind::remove},
+                             {"a", "d", sql::UpdateKind::update},
+                             {"d", "e", sql::UpdateKind::remove},
+                             {"c", "a", sql::UpdateKind::update}});
+    EXPECT_EQ(hub.affectedTables({{"a", sql::UpdateKind::remove}}), (std::set<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(hub.affectedTables({{"a", sql::UpdateKind::update}}), (std::set<std::string>{"a"}));
+
+    // Through real statements: a raw delete in a table with a cascading key re-runs the child's watcher.
+    t.sync([](sql::Executor &ex) {
+        ex.execute("CREATE TABLE a (id INTEGER PRIMARY KEY)");
+        ex.execute("CREATE TABLE b (id INTEGER PRIMARY KEY, a_id INTEGER REFERENCES a (id) ON DELETE CASCADE)");
+        ex.execute("INSERT INTO a VALUES (1)");
+        ex.execute("INSERT INTO b VALUES (1, 1)");
+    });
+    QObject context;
+    int deliveries = 0;
+    int64_t last = -1;
+    auto handle = t.db().watch<int64_t>(
+        &context, [](sql::Executor &ex) { return std::get<int64_t>(ex.scalar("SELECT count(*) FROM b")); },
+        [&](const int64_t &n) {
+            ++deliveries;
+            last = n;
+        });
+    ASSERT_TRUE(waitUntil([&] { return deliveries == 1; }));
+    t.sync([](sql::Executor &ex) { ex.execute("DELETE FROM a WHERE id = 1"); });
+    ASSERT_TRUE(waitUntil([&] { return deliveries == 2; }));
+    EXPECT_EQ(last, 0);
+}
