@@ -9,10 +9,9 @@
 
 namespace {
 
-const std::array<const char *, 20> _units{"",        "One",     "Two",       "Three",    "Four",
-                                          "Five",    "Six",     "Seven",     "Eight",    "Nine",
-                                          "Ten",     "Eleven",  "Twelve",    "Thirteen", "Fourteen",
-                                          "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+const std::array<const char *, 20> _units{
+    "",    "One",    "Two",    "Three",    "Four",     "Five",    "Six",     "Seven",     "Eight",    "Nine",
+    "Ten", "Eleven", "Twelve", "Thirteen", "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
 const std::array<const char *, 8> _tens{"Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 
 QString _twoDigitWords(int n)

@@ -158,15 +158,13 @@ std::optional<std::int64_t> allocateSeriesNumber(std::vector<InvoiceSeries> &lis
 }
 
 QString upsertSeries(std::vector<InvoiceSeries> &list, const std::optional<QString> &id, const QString &name,
-                     std::int64_t nextNumber, const QString &prefix, const QString &voucherType,
-                     std::int64_t nowMicros)
+                     std::int64_t nextNumber, const QString &prefix, const QString &voucherType, std::int64_t nowMicros)
 {
     const auto hasId = [&](const QString &wanted) {
         return std::any_of(list.begin(), list.end(), [&](const InvoiceSeries &s) { return s.id == wanted; });
     };
     if (id) {
-        const auto found =
-            std::find_if(list.begin(), list.end(), [&](const InvoiceSeries &s) { return s.id == *id; });
+        const auto found = std::find_if(list.begin(), list.end(), [&](const InvoiceSeries &s) { return s.id == *id; });
         if (found != list.end()) {
             *found = found->copyWith(nextNumber, name, prefix, voucherType);
             return *id;

@@ -46,9 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{1e17, "Rupees One Thousand Crore Crore Only"},
         WordsCase{1e20, "Rupees Ten Lakh Crore Crore Only"}, // beyond a 64-bit integer
         // Negative amounts come from lines with negative quantities or prices.
-        WordsCase{-100.5, "Rupees Minus One Hundred and Fifty Paise Only"},
-        WordsCase{-0.004, "Rupees Zero Only"}, WordsCase{-0.0, "Rupees Zero Only"},
-        WordsCase{std::numeric_limits<double>::quiet_NaN(), "Rupees Zero Only"},
+        WordsCase{-100.5, "Rupees Minus One Hundred and Fifty Paise Only"}, WordsCase{-0.004, "Rupees Zero Only"},
+        WordsCase{-0.0, "Rupees Zero Only"}, WordsCase{std::numeric_limits<double>::quiet_NaN(), "Rupees Zero Only"},
         WordsCase{std::numeric_limits<double>::infinity(), "Rupees Zero Only"},
         WordsCase{-std::numeric_limits<double>::infinity(), "Rupees Zero Only"}));
 

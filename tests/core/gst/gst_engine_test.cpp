@@ -41,6 +41,7 @@ TEST_P(ComputeLine, GivesPaiseRoundedValues)
 constexpr SupplyType intra = SupplyType::intraState;
 constexpr SupplyType inter = SupplyType::interState;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComputeLine,
     ::testing::Values(
@@ -57,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"priceFromInclusiveAmount", {1, 118 / (1 + 18.0 / 100), 18, 0}, intra, 100.00, 9.00, 9.00, 0, 18.00},
         LineCase{"negativeQuantityReturnsTax", {-2, 10.05, 18, 0}, intra, -20.10, -1.81, -1.81, 0, -3.62}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
+// clang-format on
 
 struct BillCase
 {
@@ -93,6 +95,7 @@ TEST_P(ComputeInvoice, TotalsAndRoundsToWholeRupees)
     EXPECT_EQ(bill.taxAmount(), std::round((c.cgst + c.sgst + c.igst) * 100) / 100);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComputeInvoice,
     ::testing::Values(
@@ -119,12 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         BillCase{"notANumberDiscountIgnored", {{1, 100, 18, 0}}, intra, std::numeric_limits<double>::quiet_NaN(),
                  false, 100, 0, 100, 9, 9, 0, 0, 118}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
+// clang-format on
 
 TEST(ComputeInvoiceDiscount, ScalesEachLineAndItsTaxWithoutRecomputing)
 {
     // 10 % off: 100 and 50 at 18 % intra-state become 90 and 45 with their halves scaled, 8.10 and 4.05.
-    const GstInvoiceResult bill =
-        computeInvoice({{1, 100, 18, 0}, {1, 50, 18, 0}}, SupplyType::intraState, 10, true);
+    const GstInvoiceResult bill = computeInvoice({{1, 100, 18, 0}, {1, 50, 18, 0}}, SupplyType::intraState, 10, true);
     ASSERT_EQ(bill.lines.size(), 2u);
     EXPECT_EQ(bill.lines[0].taxableValue, 90.00);
     EXPECT_EQ(bill.lines[0].cgst, 8.10);
@@ -179,6 +182,7 @@ TEST_P(SupplyTypeFor, ComparesResolvedStateCodes)
 const QString karnatakaGstin = QStringLiteral("29ABCDE1234F1Z5");
 const QString maharashtraGstin = QStringLiteral("27ABCDE1234F1Z5");
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, SupplyTypeFor,
     ::testing::Values(
@@ -198,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         SupplyCase{"sellerWithNothingIsLocal", maharashtraGstin, std::nullopt, QStringLiteral(""), std::nullopt,
                    intra}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
+// clang-format on
 
 TEST(StateCodeFromGstin, TakesTwoLeadingAsciiDigits)
 {
