@@ -90,8 +90,8 @@ void ZipWriter::add(const QString &name, QByteArrayView data)
 
     z_stream stream{};
     // Raw deflate (negative window bits): the ZIP headers carry the checksum and sizes themselves. The fastest
-    // level: spreadsheet XML still shrinks about tenfold and PDFs are compressed already, so the higher levels
-    // would cost several times the time for a few percent.
+    // level: spreadsheet XML still shrinks about tenfold and PDFs are compressed already; the default level makes
+    // a large workbook about a sixth smaller in three times the time.
     if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
