@@ -6,8 +6,8 @@
 
 // One configuration entry of the company: a text key and its text value.
 struct AppSetting {
-    QString key;
-    QString value;
+    QString key{};
+    QString value{};
 
     bool operator==(const AppSetting &) const = default;
     std::string toString() const;
@@ -15,8 +15,8 @@ struct AppSetting {
 };
 
 struct AppSettingsCompanion {
-    sql::Value<QString> key;
-    sql::Value<QString> value;
+    sql::Value<QString> key{};
+    sql::Value<QString> value{};
 
     static AppSettingsCompanion insert(QString key, QString value)
     {

@@ -12,14 +12,14 @@ struct PartiesCompanion;
 // A customer or supplier with contact details, GST identity and opening balance.
 struct Party {
     int64_t id = 0;
-    QString name;
-    std::optional<QString> phone;
-    std::optional<QString> gstin;
-    std::optional<QString> address;
-    std::optional<QString> stateCode;
-    QString type;
+    QString name{};
+    std::optional<QString> phone{};
+    std::optional<QString> gstin{};
+    std::optional<QString> address{};
+    std::optional<QString> stateCode{};
+    QString type{};
     double openingBalance = 0.0;
-    QDateTime createdAt;
+    QDateTime createdAt{};
 
     bool operator==(const Party &) const = default;
     std::string toString() const;
@@ -28,24 +28,27 @@ struct Party {
 };
 
 struct PartiesCompanion {
-    sql::Value<int64_t> id;
-    sql::Value<QString> name;
-    sql::Value<std::optional<QString>> phone;
-    sql::Value<std::optional<QString>> gstin;
-    sql::Value<std::optional<QString>> address;
-    sql::Value<std::optional<QString>> stateCode;
-    sql::Value<QString> type;
-    sql::Value<double> openingBalance;
-    sql::Value<QDateTime> createdAt;
+    sql::Value<int64_t> id{};
+    sql::Value<QString> name{};
+    sql::Value<std::optional<QString>> phone{};
+    sql::Value<std::optional<QString>> gstin{};
+    sql::Value<std::optional<QString>> address{};
+    sql::Value<std::optional<QString>> stateCode{};
+    sql::Value<QString> type{};
+    sql::Value<double> openingBalance{};
+    sql::Value<QDateTime> createdAt{};
 
-    static PartiesCompanion insert(QString name, PartiesCompanion rest = {})
-    {
-        rest.name = std::move(name);
-        return rest;
-    }
+    static PartiesCompanion insert(QString name, PartiesCompanion rest);
     bool operator==(const PartiesCompanion &) const = default;
     std::string toString() const;
 };
+
+// The default argument sits outside the struct: its member initializers are not usable inside it.
+inline PartiesCompanion PartiesCompanion::insert(QString name, PartiesCompanion rest = {})
+{
+    rest.name = std::move(name);
+    return rest;
+}
 
 class PartiesTable : public sql::Table<Party, PartiesCompanion>
 {
