@@ -1,3 +1,4 @@
+#include "core/company/command_line.h"
 #include "core/company/company_manager.h"
 #include "core/platform/company_lock.h"
 #include "data/database/app_database.h"
@@ -252,4 +253,21 @@ TEST(LaunchNewWindow, StartsThisProgramWithTheCompanyArgument)
     EXPECT_EQ(launcher.launches[0].program, QCoreApplication::applicationFilePath());
     EXPECT_EQ(launcher.launches[0].arguments, QStringList{"--company=shop_1_5"});
     EXPECT_TRUE(launcher.launches[1].arguments.isEmpty());
+}
+
+TEST(CommandLine, FirstNonBlankCompanyArgumentWins)
+{
+    const struct {
+        QStringList arguments;
+        std::optional<QString> expected;
+    } cases[] = {
+        {{"varnelo", "--company=  shop_1_5  "}, QString("shop_1_5")},
+        {{"varnelo", "--company=", "--company=   ", "--company=b_2"}, QString("b_2")},
+        {{"varnelo", "--company"}, std::nullopt},
+        {{"varnelo", "--Company=x_1"}, std::nullopt},
+        {{"varnelo", "-x", "--company=a_1", "--company=b_2"}, QString("a_1")},
+        {{}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(companyIdFromArgs(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
 }
