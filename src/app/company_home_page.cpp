@@ -42,6 +42,7 @@ CompanyHomePage::CompanyHomePage(CompanyScope &scope, QWidget *parent) : QWidget
     auto *card = new QFrame(body);
     card->setProperty("card", true);
     card->setMaximumWidth(760);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 18, 20, 18);
     cardLayout->setSpacing(6);
@@ -57,7 +58,11 @@ CompanyHomePage::CompanyHomePage(CompanyScope &scope, QWidget *parent) : QWidget
     cardLayout->addWidget(heading);
     cardLayout->addWidget(created);
     cardLayout->addWidget(path);
-    bodyLayout->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 6);
+    row->addStretch(1);
+    bodyLayout->addLayout(row);
     bodyLayout->addStretch();
     layout->addWidget(body, 1);
 }
