@@ -22,6 +22,8 @@ public:
 
     // True while any live process (this one included) holds a lock in the folder.
     static bool isOpenAnywhere(const QString &companyFolder);
+    // True while a live process other than this one holds a lock in the folder.
+    static bool isOpenElsewhere(const QString &companyFolder);
 
 private:
     std::unique_ptr<QLockFile> m_lock;

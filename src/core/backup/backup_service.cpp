@@ -1,0 +1,211 @@
+#include "core/backup/backup_service.h"
+
+#include "core/platform/clock.h"
+#include "core/platform/company_lock.h"
+#include "data/database/app_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QFuture>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+const QString _extension = QStringLiteral(".sqlite");
+const QByteArray _sqliteHeader = QByteArrayLiteral("SQLite format 3");
+
+QString _missingFile() { return QStringLiteral("That backup file no longer exists"); }
+QString _notSqlite() { return QStringLiteral("That file is not a valid backup of this app"); }
+QString _noSafetyCopy() { return QStringLiteral("Could not save a safety copy first — restore cancelled"); }
+QString _openElsewhere() { return QStringLiteral("Close every other window open on this company first, then restore."); }
+
+// Writes a copy of the database as its connection sees it. The path is bound, so any character in the
+// company's folder name is safe.
+void _vacuumInto(sql::Executor &ex, const QString &path)
+{
+    QFile::remove(path);
+    ex.execute("VACUUM INTO ?", {path});
+}
+
+// A name for a safety copy that no earlier copy holds: the minute's name, else with seconds, else numbered.
+// Two restores within one minute must not leave only the later safety copy.
+QString _freeSafetyPath(const QDir &dir, const QDateTime &now)
+{
+    const QString kind = QStringLiteral("before-restore-");
+    QString path = dir.filePath(kind + BackupService::_stamp(now) + _extension);
+    if (!QFileInfo::exists(path))
+        return path;
+    const QString withSeconds = kind + BackupService::_stamp(now) + BackupService::_2(now.time().second());
+    path = dir.filePath(withSeconds + _extension);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(withSeconds + QLatin1Char('-') + QString::number(n) + _extension);
+    return path;
+}
+
+} // namespace
+
+BackupService::BackupService(CompanyInfo company, const Clock &clock, OpenElsewhere openElsewhere)
+    : m_company(std::move(company)), m_clock(clock), m_openElsewhere(std::move(openElsewhere))
+{
+    if (!m_openElsewhere)
+        m_openElsewhere = &CompanyLock::isOpenElsewhere;
+}
+
+QString BackupService::databaseFile() const { return m_company.dbPath; }
+
+QString BackupService::companyFolder() const { return QFileInfo(m_company.dbPath).absolutePath(); }
+
+QString BackupService::backupDirectory() const
+{
+    const QString dir = QDir(companyFolder()).filePath(QStringLiteral("backups"));
+    if (!QDir().mkpath(dir))
+        throw std::runtime_error("could not create the backups folder " + dir.toStdString());
+    return dir;
+}
+
+QFuture<std::optional<QString>> BackupService::createBackup(AppDatabase &db, const QString &prefix)
+{
+    // Checked before any job is posted: a job would make the connection create the file.
+    if (!QFileInfo::exists(databaseFile()))
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    const QString name = prefix + QLatin1Char('-') + _stamp(m_clock.now()) + _extension;
+    return db.run([self = *this, name](sql::Executor &ex) {
+        const QString path = QDir(self.backupDirectory()).filePath(name);
+        _vacuumInto(ex, path);
+        self._prune();
+        return std::optional<QString>(path);
+    });
+}
+
+QStringList BackupService::listBackups() const
+{
+    const QDir dir(backupDirectory());
+    // Links are left out so that nothing listed (and so nothing restored or pruned) lies outside the folder.
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::NoSort);
+    QStringList paths;
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName().endsWith(_extension, Qt::CaseSensitive))
+            paths.append(entry.absoluteFilePath());
+    }
+    std::sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) { return b < a; });
+    return paths;
+}
+
+QFuture<bool> BackupService::backupIfDue(AppDatabase &db, const std::optional<QDateTime> &last)
+{
+    if (last && last->msecsTo(m_clock.now()) < kAutoIntervalSecs * 1000)
+        return QtFuture::makeReadyFuture(false);
+    try {
+        return createBackup(db)
+            .then([](const std::optional<QString> &file) { return file.has_value(); })
+            .onFailed([] { return false; });
+    } catch (...) {
+        return QtFuture::makeReadyFuture(false);
+    }
+}
+
+QFuture<std::optional<QString>> BackupService::restoreFrom(const QString &file, AppDatabase &db, QObject *context)
+{
+    using Result = std::optional<QString>;
+    if (!QFileInfo(file).isFile())
+        return QtFuture::makeReadyFuture(Result(_missingFile()));
+    if (!looksLikeSqlite(file))
+        return QtFuture::makeReadyFuture(Result(_notSqlite()));
+    // Replacing the file under another process's open connection would corrupt what that process writes.
+    if (m_openElsewhere(companyFolder()))
+        return QtFuture::makeReadyFuture(Result(_openElsewhere()));
+
+    const bool hasDatabase = QFileInfo::exists(databaseFile());
+    const QString staged = databaseFile() + QStringLiteral(".restoring");
+    const QDateTime now = m_clock.now();
+    struct Prepared
+    {
+        std::optional<QString> refusal;
+    };
+    // The safety copy and the staging copy are made on the worker while the company is still open; only
+    // the swap of the file happens after closing, and it is one rename, so a failure there leaves the
+    // company's file as it was.
+    QFuture<Prepared> prepared = db.run([self = *this, file, staged, hasDatabase, now](sql::Executor &ex) {
+        if (hasDatabase) {
+            try {
+                _vacuumInto(ex, _freeSafetyPath(QDir(self.backupDirectory()), now));
+            } catch (const std::exception &) {
+                return Prepared{_noSafetyCopy()};
+            }
+        }
+        QFile::remove(staged);
+        if (!QFile::copy(file, staged))
+            return Prepared{QFileInfo(file).isFile() ? QStringLiteral("Could not read that backup file") : _missingFile()};
+        return Prepared{};
+    });
+    return prepared.then(context, [&db, staged, target = databaseFile()](const Prepared &result) -> Result {
+        if (result.refusal)
+            return result.refusal;
+        db.close();
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(staged.toStdWString()), std::filesystem::path(target.toStdWString()),
+                                error);
+        if (error) {
+            QFile::remove(staged);
+            return QStringLiteral("Could not replace the company's file (%1). Nothing was changed; open the app again.")
+                .arg(QString::fromStdString(error.message()));
+        }
+        for (const char *side : {"-wal", "-shm"})
+            QFile::remove(target + QLatin1String(side));
+        return std::nullopt;
+    });
+}
+
+bool BackupService::looksLikeSqlite(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(_sqliteHeader.size()) == _sqliteHeader;
+}
+
+QString BackupService::formatSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    if (bytes < 1024 * 1024)
+        return QString::number(double(bytes) / 1024.0, 'f', 0) + QStringLiteral(" KB");
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+
+QString BackupService::_stamp(const QDateTime &time)
+{
+    const QDate d = time.date();
+    const QTime t = time.time();
+    return QString::number(d.year()) + _2(d.month()) + _2(d.day()) + QLatin1Char('-') + _2(t.hour()) + _2(t.minute());
+}
+
+QString BackupService::_2(int value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
+
+void BackupService::_prune() const
+{
+    int autos = 0;
+    for (const QString &path : listBackups()) {
+        if (!QFileInfo(path).fileName().startsWith(QStringLiteral("auto-")))
+            continue;
+        // A file that cannot be deleted is left; the next copy tries again.
+        if (++autos > kKeptAutoCopies)
+            QFile::remove(path);
+    }
+}
+
+std::optional<QDateTime> parseBackupTime(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(text, Qt::ISODate);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}

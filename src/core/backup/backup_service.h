@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/company/company_info.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class Clock;
+class QObject;
+
+// Makes, lists, prunes and restores whole copies of one company's database file. Copies live in the
+// "backups" folder beside the file, named <kind>-yyyyMMdd-HHmm.sqlite, and are written by the open
+// connection itself (VACUUM INTO), so they are complete, compacted databases without side files. The
+// service keeps no state of its own: every listing is read afresh from the folder.
+class BackupService
+{
+public:
+    // True when a process other than this one has the company folder open.
+    using OpenElsewhere = std::function<bool(const QString &companyFolder)>;
+
+    static constexpr int kKeptAutoCopies = 7;
+    static constexpr qint64 kAutoIntervalSecs = 24 * 3600;
+
+    BackupService(CompanyInfo company, const Clock &clock, OpenElsewhere openElsewhere = {});
+
+    QString databaseFile() const;
+    // The backups folder, created with any missing parents.
+    QString backupDirectory() const;
+
+    // A copy of kind `prefix` ("auto", "manual"), or none when the company's file does not exist yet.
+    // Failures of the copy reach the caller through the future.
+    QFuture<std::optional<QString>> createBackup(AppDatabase &db, const QString &prefix = QStringLiteral("auto"));
+    // The .sqlite files directly in the backups folder, by file name descending (kind, then newest first).
+    QStringList listBackups() const;
+    // Makes an automatic copy when `last` is none or at least 24 hours ago; true when one was made. Never
+    // fails: a failed copy is reported as false so the next opening tries again.
+    QFuture<bool> backupIfDue(AppDatabase &db, const std::optional<QDateTime> &last);
+    // Restores `file` over the company's database: nothing on success, else the sentence to show. A refusal
+    // leaves the database open and untouched. Once the copy has been checked and a safety copy made, `db` is
+    // closed on `context`'s thread and must not be used again, whatever the outcome; the caller then ends
+    // the process.
+    QFuture<std::optional<QString>> restoreFrom(const QString &file, AppDatabase &db, QObject *context);
+
+    static bool looksLikeSqlite(const QString &file);
+    static QString formatSize(qint64 bytes);
+    static QString _stamp(const QDateTime &time);
+    static QString _2(int value);
+    void _prune() const;
+
+private:
+    QString companyFolder() const;
+
+    CompanyInfo m_company;
+    const Clock &m_clock;
+    OpenElsewhere m_openElsewhere;
+};
+
+// The automatic backup's last time as the gate stores it (ISO-8601 local time), or none when the text is
+// missing or not a date and time.
+std::optional<QDateTime> parseBackupTime(const QString &text);
