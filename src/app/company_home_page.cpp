@@ -29,6 +29,11 @@ CompanyHomePage::CompanyHomePage(CompanyScope &scope, QWidget *parent) : QWidget
     title->setProperty("role", "title");
     titleRow->addWidget(title);
     titleRow->addStretch();
+    auto *appearanceButton = new QPushButton(QStringLiteral("Appearance"), titleBar);
+    appearanceButton->setObjectName(QStringLiteral("appearanceButton"));
+    appearanceButton->setIcon(glyphIcon(Glyph::palette, palette().color(QPalette::Highlight), 18));
+    titleRow->addWidget(appearanceButton);
+    connect(appearanceButton, &QPushButton::clicked, this, &CompanyHomePage::appearanceRequested);
     auto *switchButton = new QPushButton(QStringLiteral("Companies"), titleBar);
     switchButton->setObjectName(QStringLiteral("companiesButton"));
     switchButton->setIcon(glyphIcon(Glyph::swap, palette().color(QPalette::Highlight), 18));

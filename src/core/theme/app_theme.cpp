@@ -132,31 +132,43 @@ AppTheme buildAppTheme(Brightness brightness, const QColor &accent)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, s.outline);
 
     // Cards: surface fill, no elevation, rounded 12 with a faint outline; fields: dense and outlined.
+    // Qt's style sheets drop a corner radius that does not fit (two radii larger than the box) instead of
+    // shrinking it, and clip the background to the rounded shape only when a border is drawn. So buttons get
+    // a minimum height of twice their radius, and borderless looks use a 1px border in the fill's colour.
     theme.styleSheet = QStringLiteral(R"(
 QFrame[card="true"] { background: %1; border: 1px solid %2; border-radius: 12px; }
 QFrame[card="true"]:hover { border-color: %3; }
+QFrame[card="true"]:focus { border: 1px solid %3; }
+QFrame[card="true"][selected="true"] { background: %10; }
+QFrame[card="true"][selected="true"] QLabel { color: %11; }
 QLineEdit, QComboBox, QPlainTextEdit { border: 1px solid %4; border-radius: 6px; padding: 4px 8px;
     background: %1; color: %5; min-height: 22px; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid %3; padding: 3px 7px; }
-QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; background: transparent; color: %3; }
+QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; min-height: 20px;
+    background: transparent; color: %3; }
 QPushButton:hover { background: %6; }
+QPushButton:focus { border-color: %3; }
 QPushButton:disabled { color: %4; border-color: %2; }
-QPushButton[filled="true"] { background: %3; color: %7; border: none; }
-QPushButton[filled="true"]:disabled { background: %2; color: %4; }
-QPushButton[destructive="true"] { background: %8; color: white; border: none; }
-QPushButton[flat="true"] { border: none; }
-QToolButton { border: none; border-radius: 16px; padding: 6px; }
+QPushButton[filled="true"] { background: %3; color: %7; border-color: %3; }
+QPushButton[filled="true"]:hover { background: %12; border-color: %12; }
+QPushButton[filled="true"]:disabled { background: %2; color: %4; border-color: transparent; }
+QPushButton[destructive="true"] { background: %8; color: white; border-color: %8; }
+QPushButton[flat="true"] { border-color: transparent; }
+QPushButton[flat="true"]:hover { background: %6; }
+QToolButton { border: 1px solid transparent; border-radius: 16px; padding: 6px; }
 QToolButton:hover { background: %6; }
 QWidget[titleBar="true"] { background: %1; border-bottom: 1px solid %2; }
 QLabel[role="title"] { font-size: 16pt; font-weight: 600; color: %5; }
 QLabel[role="heading"] { font-size: 14pt; font-weight: 600; color: %5; }
+QLabel[role="section"] { font-size: 11pt; font-weight: 600; color: %3; }
 QLabel[role="secondary"] { color: %9; }
 QLabel[role="error"] { color: %8; }
-QWidget#messageBar { background: %5; border-radius: 6px; }
+QWidget#messageBar { background: %5; border: 1px solid %5; border-radius: 6px; }
 QWidget#messageBar QLabel { color: %1; }
 )")
                            .arg(_rgba(s.surface), _rgba(s.outlineVariant, 0.6), _rgba(s.primary), _rgba(s.outline),
                                 _rgba(s.onSurface), _rgba(s.primaryContainer), _rgba(s.onPrimary), _rgba(s.error),
-                                _rgba(s.onSurfaceVariant));
+                                _rgba(s.onSurfaceVariant), _rgba(s.primaryContainer), _rgba(s.onPrimaryContainer),
+                                _rgba(brightness == Brightness::light ? s.primary.darker(115) : s.primary.lighter(110)));
     return theme;
 }

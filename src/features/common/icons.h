@@ -14,6 +14,12 @@ enum class Glyph
     remove,
     back,
     swap,
+    autoMode,
+    lightMode,
+    darkMode,
+    check,
+    info,
+    palette,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);
