@@ -111,7 +111,11 @@ void AppWindow::launchCompany(const CompanyInfo &company)
         showError(QStringLiteral("Could not open \"%1\": ").arg(company.name) + _describe(error));
         return;
     }
-    connect(m_scope.get(), &CompanyScope::settingsChanged, this, [this] { applyCompanyTheme(true); });
+    // The first map only replaces the stand-in empty one; fade on the user's changes after it.
+    connect(m_scope.get(), &CompanyScope::settingsChanged, this, [this, loaded = false]() mutable {
+        applyCompanyTheme(loaded);
+        loaded = true;
+    });
     connect(m_scope.get(), &CompanyScope::failed, this, [this](const QString &message) {
         const QString name = m_scope ? m_scope->company().name : QString();
         showError(QStringLiteral("Could not open \"%1\": ").arg(name) + message);
@@ -161,7 +165,7 @@ void AppWindow::showCompanyPicker()
     auto *back = new QPushButton(QStringLiteral("Back to ") + m_scope->company().name, page);
     back->setObjectName(QStringLiteral("backButton"));
     back->setProperty("flat", true);
-    back->setIcon(glyphIcon(Glyph::back, palette().color(QPalette::Highlight), 18));
+    setGlyphIcon(back, Glyph::back, 18);
     layout->addWidget(back, 0, Qt::AlignLeft);
     const AppActions actions = m_scope->actions();
     layout->addWidget(new CompanySelectScreen(m_manager, m_launcher, companies,

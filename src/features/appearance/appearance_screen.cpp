@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
@@ -58,6 +57,23 @@ void _repolish(QWidget *widget)
     widget->update();
 }
 
+QPixmap _radioMark(bool checked, const QColor &color)
+{
+    QPixmap pixmap(40, 40);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 2.0));
+    p.drawEllipse(QPointF(10, 10), 8, 8);
+    if (checked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(10, 10), 4.5, 4.5);
+    }
+    return pixmap;
+}
+
 QLabel *_sectionHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -68,7 +84,7 @@ QLabel *_sectionHeading(const QString &text, QWidget *parent)
 } // namespace
 
 ThemeModeCard::ThemeModeCard(const QString &mode, const QString &title, const QString &line, QWidget *parent)
-    : QFrame(parent), m_mode(mode), m_radio(new QRadioButton(this)), m_icon(new QLabel(this))
+    : QFrame(parent), m_mode(mode), m_radio(new QLabel(this)), m_icon(new QLabel(this))
 {
     setObjectName(mode + QStringLiteral("ThemeCard"));
     setProperty("card", true);
@@ -76,10 +92,7 @@ ThemeModeCard::ThemeModeCard(const QString &mode, const QString &title, const QS
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(title);
-    // The card takes every click, so the radio mark only shows the state.
-    m_radio->setObjectName(mode + QStringLiteral("ThemeRadio"));
-    m_radio->setFocusPolicy(Qt::NoFocus);
-    m_radio->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_radio->setFixedSize(20, 20);
     m_icon->setFixedSize(24, 24);
 
     auto *layout = new QHBoxLayout(this);
@@ -104,12 +117,13 @@ ThemeModeCard::ThemeModeCard(const QString &mode, const QString &title, const QS
     layout->addLayout(texts, 1);
 }
 
-bool ThemeModeCard::isCurrent() const { return m_radio->isChecked(); }
-
-void ThemeModeCard::setCurrent(bool current, const QColor &iconColor)
+void ThemeModeCard::setCurrent(bool current, const ColorScheme &scheme)
 {
-    m_radio->setChecked(current);
-    m_icon->setPixmap(glyphIcon(_modeGlyph(m_mode), iconColor, 24).pixmap(24, 24));
+    m_current = current;
+    m_radio->setPixmap(_radioMark(current, current ? scheme.primary : scheme.onSurfaceVariant));
+    m_icon->setPixmap(
+        glyphIcon(_modeGlyph(m_mode), current ? scheme.onPrimaryContainer : scheme.primary, 24).pixmap(24, 24));
+    setAccessibleDescription(current ? QStringLiteral("Selected") : QString());
     if (property("selected").toBool() != current) {
         setProperty("selected", current);
         _repolish(this);
@@ -191,20 +205,21 @@ AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings,
     titleBar->setProperty("titleBar", true);
     titleBar->setAttribute(Qt::WA_StyledBackground);
     auto *titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(12, 8, 16, 8);
+    titleRow->setContentsMargins(12, 10, 16, 10);
     titleRow->setSpacing(8);
-    m_backButton = new QToolButton(titleBar);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setToolTip(QStringLiteral("Back"));
-    m_backButton->setIconSize(QSize(22, 22));
-    titleRow->addWidget(m_backButton);
+    auto *backButton = new QToolButton(titleBar);
+    backButton->setObjectName(QStringLiteral("backButton"));
+    backButton->setToolTip(QStringLiteral("Back"));
+    backButton->setIconSize(QSize(22, 22));
+    setGlyphIcon(backButton, Glyph::back, 22, QPalette::WindowText);
+    titleRow->addWidget(backButton);
     auto *title = new QLabel(QStringLiteral("Appearance"), titleBar);
     title->setObjectName(QStringLiteral("screenTitle"));
     title->setProperty("role", "title");
     titleRow->addWidget(title);
     titleRow->addStretch();
     layout->addWidget(titleBar);
-    connect(m_backButton, &QToolButton::clicked, this, &AppearanceScreen::backRequested);
+    connect(backButton, &QToolButton::clicked, this, &AppearanceScreen::backRequested);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("appearanceScroll"));
@@ -298,12 +313,10 @@ void AppearanceScreen::showSettings(const SettingsMap &settings)
                                                    brightnessFor(themeModeFromSettings(settings)));
     const QString mode = _modeName(themeModeFromSettings(settings));
     for (ThemeModeCard *card : m_modeCards) {
-        const bool current = card->mode() == mode;
-        card->setCurrent(current, current ? scheme.onPrimaryContainer : scheme.primary);
+        card->setCurrent(card->mode() == mode, scheme);
     }
     const QString accent = accentKeyFromSettings(settings);
     for (AccentSwatch *swatch : m_swatches)
         swatch->setChecked(swatch->key() == accent);
     m_infoIcon->setPixmap(glyphIcon(Glyph::info, scheme.primary, 22).pixmap(22, 22));
-    m_backButton->setIcon(glyphIcon(Glyph::back, scheme.onSurface, 22));
 }

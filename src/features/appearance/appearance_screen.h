@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings/settings_map.h"
+#include "core/theme/app_theme.h"
 #include "data/sql/watch_hub.h"
 
 #include <QAbstractButton>
@@ -10,8 +11,6 @@
 
 class AppDatabase;
 class QLabel;
-class QRadioButton;
-class QToolButton;
 
 // One accent colour: a filled circle 48 points across with its label under it, and a white check mark on
 // the current accent.
@@ -34,15 +33,16 @@ private:
 };
 
 // One of the three theme cards: a radio mark, the mode's icon, its title and an optional line. The whole
-// card is the control: a click, Space or Enter chooses it.
+// card is the control: a click, Space or Enter chooses it. The radio mark is drawn here in the theme's
+// colours, since Fusion's own is all but invisible on a dark card.
 class ThemeModeCard : public QFrame
 {
     Q_OBJECT
 public:
     ThemeModeCard(const QString &mode, const QString &title, const QString &line, QWidget *parent = nullptr);
     const QString &mode() const { return m_mode; }
-    bool isCurrent() const;
-    void setCurrent(bool current, const QColor &iconColor);
+    bool isCurrent() const { return m_current; }
+    void setCurrent(bool current, const ColorScheme &scheme);
 
 signals:
     void chosen(const QString &mode);
@@ -53,7 +53,8 @@ protected:
 
 private:
     QString m_mode;
-    QRadioButton *m_radio;
+    bool m_current = false;
+    QLabel *m_radio;
     QLabel *m_icon;
 };
 
@@ -83,5 +84,4 @@ private:
     QList<ThemeModeCard *> m_modeCards;
     QList<AccentSwatch *> m_swatches;
     QLabel *m_infoIcon;
-    QToolButton *m_backButton;
 };

@@ -1,11 +1,56 @@
 #include "features/common/icons.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <cmath>
 #include <numbers>
+
+namespace {
+
+class _GlyphFollower : public QObject
+{
+public:
+    _GlyphFollower(QAbstractButton *button, Glyph glyph, int size, QPalette::ColorRole role)
+        : QObject(button), m_button(button), m_glyph(glyph), m_size(size), m_role(role)
+    {
+        refresh();
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            refresh();
+        return false;
+    }
+
+private:
+    void refresh()
+    {
+        const QColor color = m_button->palette().color(m_role);
+        if (color == m_color)
+            return;
+        m_color = color;
+        m_button->setIcon(glyphIcon(m_glyph, color, m_size));
+    }
+
+    QAbstractButton *m_button;
+    Glyph m_glyph;
+    int m_size;
+    QPalette::ColorRole m_role;
+    QColor m_color;
+};
+
+} // namespace
+
+void setGlyphIcon(QAbstractButton *button, Glyph glyph, int size, QPalette::ColorRole role)
+{
+    new _GlyphFollower(button, glyph, size, role);
+}
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
 {
