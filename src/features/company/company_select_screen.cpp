@@ -47,10 +47,10 @@ QLabel *_avatar(const QString &name, const QPalette &palette, QWidget *parent)
     auto *avatar = new QLabel(initial(name), parent);
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: 600; "
-                                         "font-size: 13pt;")
-                              .arg(palette.color(QPalette::Highlight).name(),
-                                   palette.color(QPalette::HighlightedText).name()));
+    avatar->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: 600; "
+                       "font-size: 13pt;")
+            .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::HighlightedText).name()));
     return avatar;
 }
 
