@@ -5,6 +5,8 @@
 #include "core/company/command_line.h"
 #include "core/company/company_manager.h"
 #include "core/theme/app_theme.h"
+#include "features/appearance/appearance_screen.h"
+#include "features/common/cross_fade.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
@@ -18,17 +20,11 @@ namespace {
 
 const QString _pickerTitle = QStringLiteral("Varnelo — Multi Company");
 
-void _applyTheme(const AppTheme &theme)
-{
-    qApp->setPalette(theme.palette);
-    qApp->setStyleSheet(theme.styleSheet);
-}
+constexpr int _themeFadeMs = 200;
 
 QString _describe(const std::exception &error) { return QString::fromUtf8(error.what()); }
 
 } // namespace
-
-void applyDefaultTheme() { _applyTheme(buildAppTheme(brightnessFor(ThemeMode::system), accentColorFromSettings({}))); }
 
 AppWindow::AppWindow(CompanyManager &manager, ProcessLauncher &launcher, QWidget *parent)
     : QWidget(parent), m_manager(manager), m_launcher(launcher), m_layout(new QVBoxLayout(this)),
@@ -92,7 +88,8 @@ void AppWindow::start(const QStringList &arguments)
 void AppWindow::showPicker(const QList<CompanyInfo> &companies)
 {
     closeCompany();
-    applyDefaultTheme();
+    // The picker has no company: the default accent, following the system.
+    applyTheme(brightnessFor(ThemeMode::system), accentColorFromSettings({}), false);
     setWindowTitle(_pickerTitle);
     // The picker's open action runs from inside one of its own handlers; launch after it has returned.
     setRoot(new CompanySelectScreen(m_manager, m_launcher, companies, [this](const CompanyInfo &company) {
@@ -114,16 +111,39 @@ void AppWindow::launchCompany(const CompanyInfo &company)
         showError(QStringLiteral("Could not open \"%1\": ").arg(company.name) + _describe(error));
         return;
     }
-    connect(m_scope.get(), &CompanyScope::settingsChanged, this, &AppWindow::applyCompanyTheme);
+    // The first map only replaces the stand-in empty one; fade on the user's changes after it.
+    connect(m_scope.get(), &CompanyScope::settingsChanged, this, [this, loaded = false]() mutable {
+        applyCompanyTheme(loaded);
+        loaded = true;
+    });
     connect(m_scope.get(), &CompanyScope::failed, this, [this](const QString &message) {
         const QString name = m_scope ? m_scope->company().name : QString();
         showError(QStringLiteral("Could not open \"%1\": ").arg(name) + message);
     });
     setWindowTitle(QStringLiteral("Varnelo — ") + company.name);
-    applyCompanyTheme();
+    applyCompanyTheme(false);
+    showHome();
+}
+
+void AppWindow::showHome()
+{
+    if (!m_scope)
+        return;
     auto *home = new CompanyHomePage(*m_scope);
     connect(home, &CompanyHomePage::companiesRequested, this, &AppWindow::showCompanyPicker);
+    connect(home, &CompanyHomePage::appearanceRequested, this, &AppWindow::showAppearance);
     setRoot(home);
+}
+
+void AppWindow::showAppearance()
+{
+    if (!m_scope)
+        return;
+    auto *screen = new AppearanceScreen(m_scope->database(), m_scope->settings());
+    // The screen goes away on the way back: leave its handler first.
+    connect(screen, &AppearanceScreen::backRequested, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { showHome(); }, Qt::QueuedConnection); });
+    setRoot(screen);
 }
 
 void AppWindow::showCompanyPicker()
@@ -145,23 +165,14 @@ void AppWindow::showCompanyPicker()
     auto *back = new QPushButton(QStringLiteral("Back to ") + m_scope->company().name, page);
     back->setObjectName(QStringLiteral("backButton"));
     back->setProperty("flat", true);
-    back->setIcon(glyphIcon(Glyph::back, palette().color(QPalette::Highlight), 18));
+    setGlyphIcon(back, Glyph::back, 18);
     layout->addWidget(back, 0, Qt::AlignLeft);
     const AppActions actions = m_scope->actions();
     layout->addWidget(new CompanySelectScreen(m_manager, m_launcher, companies,
                                               [actions](const CompanyInfo &company) { actions.switchCompany(company); }),
                       1);
     connect(back, &QPushButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!m_scope)
-                    return;
-                auto *home = new CompanyHomePage(*m_scope);
-                connect(home, &CompanyHomePage::companiesRequested, this, &AppWindow::showCompanyPicker);
-                setRoot(home);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { showHome(); }, Qt::QueuedConnection);
     });
     setRoot(page);
 }
@@ -188,12 +199,26 @@ void AppWindow::closeCompany()
     m_scope.reset();
 }
 
-void AppWindow::applyCompanyTheme()
+void AppWindow::applyCompanyTheme(bool animate)
 {
     if (!m_scope)
         return;
     const SettingsMap &settings = m_scope->settings();
-    _applyTheme(buildAppTheme(brightnessFor(themeModeFromSettings(settings)), accentColorFromSettings(settings)));
+    applyTheme(brightnessFor(themeModeFromSettings(settings)), accentColorFromSettings(settings), animate);
+}
+
+void AppWindow::applyTheme(Brightness brightness, const QColor &accent, bool animate)
+{
+    // Every settings write re-delivers the map; only a real change of look restyles (and fades) the window.
+    const QString key = QStringLiteral("%1 %2").arg(int(brightness)).arg(accent.name());
+    if (key == m_themeKey)
+        return;
+    m_themeKey = key;
+    if (animate)
+        crossFade(this, _themeFadeMs);
+    const AppTheme theme = buildAppTheme(brightness, accent);
+    qApp->setPalette(theme.palette);
+    qApp->setStyleSheet(theme.styleSheet);
 }
 
 void AppWindow::showError(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/company/company_info.h"
+#include "core/theme/app_theme.h"
 
 #include <QList>
 #include <QStringList>
@@ -37,10 +38,13 @@ public:
 private:
     void showPicker(const QList<CompanyInfo> &companies);
     void showCompanyPicker();
+    void showHome();
+    void showAppearance();
     void showError(const QString &text);
     void setRoot(QWidget *root);
     void closeCompany();
-    void applyCompanyTheme();
+    void applyCompanyTheme(bool animate);
+    void applyTheme(Brightness brightness, const QColor &accent, bool animate);
 
     CompanyManager &m_manager;
     ProcessLauncher &m_launcher;
@@ -48,7 +52,5 @@ private:
     QVBoxLayout *m_layout;
     QWidget *m_root = nullptr;
     MessageBar *m_messageBar;
+    QString m_themeKey;
 };
-
-// Applies the picker's look (default accent, following the system) or a company's to the application.
-void applyDefaultTheme();

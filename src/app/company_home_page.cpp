@@ -29,9 +29,14 @@ CompanyHomePage::CompanyHomePage(CompanyScope &scope, QWidget *parent) : QWidget
     title->setProperty("role", "title");
     titleRow->addWidget(title);
     titleRow->addStretch();
+    auto *appearanceButton = new QPushButton(QStringLiteral("Appearance"), titleBar);
+    appearanceButton->setObjectName(QStringLiteral("appearanceButton"));
+    setGlyphIcon(appearanceButton, Glyph::palette, 18);
+    titleRow->addWidget(appearanceButton);
+    connect(appearanceButton, &QPushButton::clicked, this, &CompanyHomePage::appearanceRequested);
     auto *switchButton = new QPushButton(QStringLiteral("Companies"), titleBar);
     switchButton->setObjectName(QStringLiteral("companiesButton"));
-    switchButton->setIcon(glyphIcon(Glyph::swap, palette().color(QPalette::Highlight), 18));
+    setGlyphIcon(switchButton, Glyph::swap, 18);
     titleRow->addWidget(switchButton);
     layout->addWidget(titleBar);
     connect(switchButton, &QPushButton::clicked, this, &CompanyHomePage::companiesRequested);

@@ -14,4 +14,5 @@ public:
 
 signals:
     void companiesRequested();
+    void appearanceRequested();
 };

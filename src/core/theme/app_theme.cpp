@@ -1,14 +1,35 @@
 #include "core/theme/app_theme.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-// A colour of the seed's hue and (capped) saturation at the given lightness, 0 to 100.
-QColor _tone(const QColor &seed, int lightness, double saturationScale = 1.0)
+// CIE L* (0 to 100) of an sRGB colour: how light it looks, the same for every hue.
+double _perceivedLightness(const QColor &color)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double y = 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    return y <= 216.0 / 24389.0 ? y * 24389.0 / 27.0 : 116.0 * std::cbrt(y) - 16.0;
+}
+
+// A colour of the seed's hue and (scaled) saturation that looks as light as `tone` (L*, 0 to 100). HSL
+// lightness alone would make a teal or green at 40 % far brighter than a blue at 40 %.
+QColor _tone(const QColor &seed, int tone, double saturationScale = 1.0)
 {
     const QColor hsl = seed.toHsl();
-    const int hue = hsl.hslHue() < 0 ? 0 : hsl.hslHue();
-    const int saturation = std::min(255, int(hsl.hslSaturation() * saturationScale));
-    return QColor::fromHsl(hue, saturation, std::clamp(lightness * 255 / 100, 0, 255));
+    const double hue = hsl.hslHueF() < 0 ? 0.0 : hsl.hslHueF();
+    const double saturation = std::min(1.0, hsl.hslSaturationF() * saturationScale);
+    double low = 0.0;
+    double high = 1.0;
+    for (int step = 0; step < 24; ++step) {
+        const double middle = (low + high) / 2;
+        if (_perceivedLightness(QColor::fromHslF(hue, saturation, middle)) < tone)
+            low = middle;
+        else
+            high = middle;
+    }
+    return QColor::fromHslF(hue, saturation, (low + high) / 2).toRgb();
 }
 
 QString _rgba(const QColor &color, double opacity = 1.0)
@@ -75,7 +96,7 @@ ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
     if (brightness == Brightness::light) {
         s.primary = _tone(seed, 40);
         s.onPrimary = Qt::white;
-        s.primaryContainer = _tone(seed, 90);
+        s.primaryContainer = _tone(seed, 90, 0.7);
         s.onPrimaryContainer = _tone(seed, 12);
         s.background = QColor(0xF5, 0xF7, 0xFA);
         s.surface = _tone(seed, 99, 0.25);
@@ -86,10 +107,10 @@ ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
         s.outlineVariant = _tone(seed, 80, 0.15);
         s.error = QColor(0xBA, 0x1A, 0x1A);
     } else {
-        s.primary = _tone(seed, 78);
+        s.primary = _tone(seed, 78, 0.75);
         s.onPrimary = _tone(seed, 18);
-        s.primaryContainer = _tone(seed, 30);
-        s.onPrimaryContainer = _tone(seed, 90);
+        s.primaryContainer = _tone(seed, 30, 0.85);
+        s.onPrimaryContainer = _tone(seed, 90, 0.6);
         s.background = _tone(seed, 7, 0.2);
         s.surface = _tone(seed, 11, 0.2);
         s.onSurface = _tone(seed, 90, 0.1);
@@ -132,31 +153,43 @@ AppTheme buildAppTheme(Brightness brightness, const QColor &accent)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, s.outline);
 
     // Cards: surface fill, no elevation, rounded 12 with a faint outline; fields: dense and outlined.
+    // Qt's style sheets drop a corner radius that does not fit (two radii larger than the box) instead of
+    // shrinking it, and clip the background to the rounded shape only when a border is drawn. So buttons get
+    // a minimum height of twice their radius, and borderless looks use a 1px border in the fill's colour.
     theme.styleSheet = QStringLiteral(R"(
 QFrame[card="true"] { background: %1; border: 1px solid %2; border-radius: 12px; }
 QFrame[card="true"]:hover { border-color: %3; }
+QFrame[card="true"]:focus { border: 1px solid %3; }
+QFrame[card="true"][selected="true"] { background: %10; }
+QFrame[card="true"][selected="true"] QLabel { color: %11; }
 QLineEdit, QComboBox, QPlainTextEdit { border: 1px solid %4; border-radius: 6px; padding: 4px 8px;
     background: %1; color: %5; min-height: 22px; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid %3; padding: 3px 7px; }
-QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; background: transparent; color: %3; }
+QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; min-height: 20px;
+    background: transparent; color: %3; }
 QPushButton:hover { background: %6; }
+QPushButton:focus { border-color: %3; }
 QPushButton:disabled { color: %4; border-color: %2; }
-QPushButton[filled="true"] { background: %3; color: %7; border: none; }
-QPushButton[filled="true"]:disabled { background: %2; color: %4; }
-QPushButton[destructive="true"] { background: %8; color: white; border: none; }
-QPushButton[flat="true"] { border: none; }
-QToolButton { border: none; border-radius: 16px; padding: 6px; }
+QPushButton[filled="true"] { background: %3; color: %7; border-color: %3; }
+QPushButton[filled="true"]:hover { background: %12; border-color: %12; }
+QPushButton[filled="true"]:disabled { background: %2; color: %4; border-color: transparent; }
+QPushButton[destructive="true"] { background: %8; color: white; border-color: %8; }
+QPushButton[flat="true"] { border-color: transparent; }
+QPushButton[flat="true"]:hover { background: %6; }
+QToolButton { border: 1px solid transparent; border-radius: 16px; padding: 6px; }
 QToolButton:hover { background: %6; }
 QWidget[titleBar="true"] { background: %1; border-bottom: 1px solid %2; }
 QLabel[role="title"] { font-size: 16pt; font-weight: 600; color: %5; }
 QLabel[role="heading"] { font-size: 14pt; font-weight: 600; color: %5; }
+QLabel[role="section"] { font-size: 11pt; font-weight: 600; color: %3; }
 QLabel[role="secondary"] { color: %9; }
 QLabel[role="error"] { color: %8; }
-QWidget#messageBar { background: %5; border-radius: 6px; }
+QWidget#messageBar { background: %5; border: 1px solid %5; border-radius: 6px; }
 QWidget#messageBar QLabel { color: %1; }
 )")
                            .arg(_rgba(s.surface), _rgba(s.outlineVariant, 0.6), _rgba(s.primary), _rgba(s.outline),
                                 _rgba(s.onSurface), _rgba(s.primaryContainer), _rgba(s.onPrimary), _rgba(s.error),
-                                _rgba(s.onSurfaceVariant));
+                                _rgba(s.onSurfaceVariant), _rgba(s.primaryContainer), _rgba(s.onPrimaryContainer),
+                                _rgba(brightness == Brightness::light ? s.primary.darker(115) : s.primary.lighter(110)));
     return theme;
 }

@@ -1,8 +1,56 @@
 #include "features/common/icons.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+class _GlyphFollower : public QObject
+{
+public:
+    _GlyphFollower(QAbstractButton *button, Glyph glyph, int size, QPalette::ColorRole role)
+        : QObject(button), m_button(button), m_glyph(glyph), m_size(size), m_role(role)
+    {
+        refresh();
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            refresh();
+        return false;
+    }
+
+private:
+    void refresh()
+    {
+        const QColor color = m_button->palette().color(m_role);
+        if (color == m_color)
+            return;
+        m_color = color;
+        m_button->setIcon(glyphIcon(m_glyph, color, m_size));
+    }
+
+    QAbstractButton *m_button;
+    Glyph m_glyph;
+    int m_size;
+    QPalette::ColorRole m_role;
+    QColor m_color;
+};
+
+} // namespace
+
+void setGlyphIcon(QAbstractButton *button, Glyph glyph, int size, QPalette::ColorRole role)
+{
+    new _GlyphFollower(button, glyph, size, role);
+}
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
 {
@@ -56,6 +104,44 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawPolyline(QPolygonF({QPointF(15, 4), QPointF(19, 8), QPointF(15, 12)}));
         p.drawLine(QPointF(5, 16), QPointF(19, 16));
         p.drawPolyline(QPolygonF({QPointF(9, 12), QPointF(5, 16), QPointF(9, 20)}));
+        break;
+    case Glyph::autoMode:
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        p.setBrush(color);
+        p.drawPie(QRectF(4, 4, 16, 16), 90 * 16, 180 * 16);
+        break;
+    case Glyph::lightMode:
+        p.drawEllipse(QPointF(12, 12), 4, 4);
+        for (int i = 0; i < 8; ++i) {
+            const qreal angle = i * std::numbers::pi / 4;
+            p.drawLine(QPointF(12 + 7 * std::cos(angle), 12 + 7 * std::sin(angle)),
+                       QPointF(12 + 9.5 * std::cos(angle), 12 + 9.5 * std::sin(angle)));
+        }
+        break;
+    case Glyph::darkMode: {
+        QPainterPath moon;
+        moon.addEllipse(QPointF(12, 12), 8, 8);
+        QPainterPath bite;
+        bite.addEllipse(QPointF(17, 8), 7, 7);
+        p.drawPath(moon.subtracted(bite));
+        break;
+    }
+    case Glyph::check:
+        p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)}));
+        break;
+    case Glyph::info:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(12, 11), QPointF(12, 17));
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(12, 7.5), 1.3, 1.3);
+        break;
+    case Glyph::palette:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        for (const QPointF &dot : {QPointF(8, 10), QPointF(12, 7.5), QPointF(16, 10), QPointF(9.5, 15)})
+            p.drawEllipse(dot, 1.6, 1.6);
         break;
     }
     p.end();

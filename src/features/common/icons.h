@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
+
+class QAbstractButton;
 
 // Small line icons drawn in code, so the application needs no icon theme on any desktop.
 enum class Glyph
@@ -14,6 +17,16 @@ enum class Glyph
     remove,
     back,
     swap,
+    autoMode,
+    lightMode,
+    darkMode,
+    check,
+    info,
+    palette,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);
+
+// Gives `button` the glyph in its palette's `role` colour and redraws it whenever the palette or style
+// changes, so the icon follows a new theme (a company's settings arrive after its first page is built).
+void setGlyphIcon(QAbstractButton *button, Glyph glyph, int size = 24, QPalette::ColorRole role = QPalette::Highlight);

@@ -42,14 +42,15 @@ private:
     std::function<void()> m_onClick;
 };
 
-QLabel *_avatar(const QString &name, const QColor &color, QWidget *parent)
+QLabel *_avatar(const QString &name, const QPalette &palette, QWidget *parent)
 {
     auto *avatar = new QLabel(initial(name), parent);
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 20px; font-weight: 600; "
-                                         "font-size: 13pt;")
-                              .arg(color.name()));
+    avatar->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: 600; "
+                       "font-size: 13pt;")
+            .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::HighlightedText).name()));
     return avatar;
 }
 
@@ -88,7 +89,7 @@ CompanySelectScreen::CompanySelectScreen(CompanyManager &manager, ProcessLaunche
     m_addButton = new QToolButton(titleBar);
     m_addButton->setObjectName(QStringLiteral("newCompanyButton"));
     m_addButton->setToolTip(QStringLiteral("New company"));
-    m_addButton->setIcon(glyphIcon(Glyph::add, palette().color(QPalette::Highlight)));
+    setGlyphIcon(m_addButton, Glyph::add);
     m_addButton->setIconSize(QSize(24, 24));
     titleRow->addWidget(m_addButton);
     layout->addWidget(titleBar);
@@ -188,7 +189,7 @@ QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 8, 12);
     row->setSpacing(14);
-    row->addWidget(_avatar(company.name, palette().color(QPalette::Highlight), card));
+    row->addWidget(_avatar(company.name, palette(), card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(company.name, card);
@@ -207,7 +208,7 @@ QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
     auto *menuButton = new QToolButton(card);
     menuButton->setObjectName(QStringLiteral("companyMenu_") + company.id);
     menuButton->setToolTip(QStringLiteral("More"));
-    menuButton->setIcon(glyphIcon(Glyph::more, palette().color(QPalette::WindowText)));
+    setGlyphIcon(menuButton, Glyph::more, 24, QPalette::WindowText);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(menuButton);

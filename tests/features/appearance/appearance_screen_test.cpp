@@ -1,0 +1,161 @@
+#include "app/app_window.h"
+#include "app/company_scope.h"
+#include "core/company/company_manager.h"
+#include "core/theme/app_theme.h"
+#include "data/database/settings_queries.h"
+#include "features/appearance/appearance_screen.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+#include "support/temp_database.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+std::optional<QString> _stored(testsupport::TempDatabase &temp, const QString &key)
+{
+    AppDatabase &db = temp.db();
+    return temp.sync([&db, key](sql::Executor &ex) { return readSetting(ex, db, key); });
+}
+
+template <class T> T *_child(QWidget *parent, const char *name)
+{
+    auto *child = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!child)
+        qWarning("no child named %s", name);
+    return child;
+}
+
+} // namespace
+
+class AppearanceScreenTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eachTapIsSavedAtOnceAndTheMarksFollowTheStore()
+    {
+        testsupport::TempDatabase temp;
+        // Unknown spellings count as the defaults: blue, following the system.
+        AppearanceScreen screen(temp.db(), {{"accent_color", "Blue"}, {"theme_mode", "Dark"}});
+        screen.resize(800, 700);
+        screen.show();
+        auto *system = _child<ThemeModeCard>(&screen, "systemThemeCard");
+        auto *dark = _child<ThemeModeCard>(&screen, "darkThemeCard");
+        auto *blue = _child<AccentSwatch>(&screen, "blueAccentSwatch");
+        auto *teal = _child<AccentSwatch>(&screen, "tealAccentSwatch");
+        QVERIFY(system && dark && blue && teal);
+        QVERIFY(system->isCurrent());
+        QVERIFY(system->property("selected").toBool());
+        QVERIFY(blue->isChecked());
+        QCOMPARE(screen.findChildren<AccentSwatch *>().size(), 8);
+
+        QTest::mouseClick(dark, Qt::LeftButton);
+        QTRY_COMPARE(_stored(temp, "theme_mode"), std::optional<QString>("dark"));
+        QTRY_VERIFY(dark->isCurrent());
+        QVERIFY(!system->isCurrent());
+        QVERIFY(dark->property("selected").toBool());
+        QVERIFY(!system->property("selected").toBool());
+
+        QTest::mouseClick(teal, Qt::LeftButton);
+        QTRY_COMPARE(_stored(temp, "accent_color"), std::optional<QString>("teal"));
+        QTRY_VERIFY(teal->isChecked());
+        QVERIFY(!blue->isChecked());
+        // Tapping the current accent keeps its mark.
+        QTest::mouseClick(teal, Qt::LeftButton);
+        QVERIFY(teal->isChecked());
+
+        // The keyboard chooses a card as a click does.
+        auto *light = _child<ThemeModeCard>(&screen, "lightThemeCard");
+        light->setFocus();
+        QTest::keyClick(light, Qt::Key_Space);
+        QTRY_COMPARE(_stored(temp, "theme_mode"), std::optional<QString>("light"));
+        QTRY_VERIFY(light->isCurrent());
+    }
+
+    void companyWindowOpensAppearanceAndRethemesWithAFade()
+    {
+        QTemporaryDir documents;
+        testsupport::FakeClock clock;
+        testsupport::RecordingLauncher launcher;
+        CompanyManager manager(documents.path(), clock);
+        manager.ensureInitialized();
+        const CompanyInfo shop = manager.createCompany("Shop");
+        clock.advanceMs(1);
+        const CompanyInfo other = manager.createCompany("Other");
+
+        AppWindow window(manager, launcher);
+        window.start({"varnelo", "--company=" + shop.id});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.scope()->settingsLoaded());
+        const QColor lightWindow = QApplication::palette().color(QPalette::Window);
+
+        QTest::mouseClick(_child<QPushButton>(&window, "appearanceButton"), Qt::LeftButton);
+        auto *screen = window.findChild<AppearanceScreen *>();
+        QVERIFY(screen);
+        QTest::mouseClick(_child<ThemeModeCard>(screen, "darkThemeCard"), Qt::LeftButton);
+        QTRY_VERIFY(QApplication::palette().color(QPalette::Window).lightness() < 40);
+        // The old look is laid over the window and fades out.
+        QVERIFY(window.findChild<QWidget *>("crossFade"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.findChild<QWidget *>("crossFade"), 2000);
+
+        QTest::mouseClick(_child<AccentSwatch>(screen, "purpleAccentSwatch"), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::palette().color(QPalette::Highlight).hslHue(), QColor("#6A1B9A").hslHue());
+
+        QTest::mouseClick(_child<QToolButton>(screen, "backButton"), Qt::LeftButton);
+        QTRY_VERIFY(window.findChild<QWidget *>("companyHomePage"));
+        QVERIFY(!window.findChild<AppearanceScreen *>());
+
+        // Another company keeps its own look.
+        window.scope()->actions().switchCompany(other);
+        QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Other"));
+        QTRY_COMPARE(QApplication::palette().color(QPalette::Window), lightWindow);
+        QCOMPARE(QApplication::palette().color(QPalette::Highlight).hslHue(), QColor("#1565C0").hslHue());
+    }
+
+    void buttonsHaveRoundedCorners_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void buttonsHaveRoundedCorners()
+    {
+        QFETCH(bool, dark);
+        const AppTheme theme = buildAppTheme(dark ? Brightness::dark : Brightness::light, QColor("#00796B"));
+        QWidget host;
+        host.setPalette(theme.palette);
+        host.setStyleSheet(theme.styleSheet);
+        auto *row = new QHBoxLayout(&host);
+        auto *outlined = new QPushButton("Cancel", &host);
+        auto *filled = new QPushButton("Create", &host);
+        filled->setProperty("filled", true);
+        auto *destructive = new QPushButton("Delete", &host);
+        destructive->setProperty("destructive", true);
+        row->addWidget(outlined);
+        row->addWidget(filled);
+        row->addWidget(destructive);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        const QImage image = host.grab().toImage();
+        const QRgb page = theme.palette.color(QPalette::Window).rgb();
+        for (QPushButton *button : {outlined, filled, destructive}) {
+            const QRect box = button->geometry();
+            QVERIFY2(box.height() >= 32, qPrintable(button->text()));
+            for (const QPoint &corner : {box.topLeft() + QPoint(1, 1), box.bottomRight() - QPoint(1, 1)})
+                QCOMPARE(image.pixel(corner), page);
+        }
+        const QRect box = filled->geometry();
+        QCOMPARE(image.pixel(box.left() + 8, box.center().y()), theme.scheme.primary.rgb());
+    }
+};
+VARNELO_QTEST(AppearanceScreenTest)
+#include "appearance_screen_test.moc"
