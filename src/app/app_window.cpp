@@ -1,11 +1,10 @@
 #include "app/app_window.h"
 
-#include "app/company_home_page.h"
+#include "app/app_gate.h"
 #include "app/company_scope.h"
 #include "core/company/command_line.h"
 #include "core/company/company_manager.h"
 #include "core/theme/app_theme.h"
-#include "features/appearance/appearance_screen.h"
 #include "features/common/cross_fade.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
@@ -106,7 +105,8 @@ void AppWindow::launchCompany(const CompanyInfo &company)
         actions.switchCompany = [this](const std::optional<CompanyInfo> &next) {
             QMetaObject::invokeMethod(this, [this, next] { switchCompany(next); }, Qt::QueuedConnection);
         };
-        m_scope = std::make_unique<CompanyScope>(company, std::move(actions));
+        m_scope = std::make_unique<CompanyScope>(company, std::move(actions),
+                                                 CompanyPlatform{m_manager, m_launcher, m_manager.clock()});
     } catch (const std::exception &error) {
         showError(QStringLiteral("Could not open \"%1\": ").arg(company.name) + _describe(error));
         return;
@@ -129,52 +129,7 @@ void AppWindow::showHome()
 {
     if (!m_scope)
         return;
-    auto *home = new CompanyHomePage(*m_scope);
-    connect(home, &CompanyHomePage::companiesRequested, this, &AppWindow::showCompanyPicker);
-    connect(home, &CompanyHomePage::appearanceRequested, this, &AppWindow::showAppearance);
-    setRoot(home);
-}
-
-void AppWindow::showAppearance()
-{
-    if (!m_scope)
-        return;
-    auto *screen = new AppearanceScreen(m_scope->database(), m_scope->settings());
-    // The screen goes away on the way back: leave its handler first.
-    connect(screen, &AppearanceScreen::backRequested, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { showHome(); }, Qt::QueuedConnection); });
-    setRoot(screen);
-}
-
-void AppWindow::showCompanyPicker()
-{
-    if (!m_scope)
-        return;
-    QList<CompanyInfo> companies;
-    try {
-        companies = m_manager.listCompanies();
-    } catch (const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not read the list of companies: ") + _describe(error));
-        return;
-    }
-    // Picked from a company window: the choice switches this window, the company open here included.
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *back = new QPushButton(QStringLiteral("Back to ") + m_scope->company().name, page);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setProperty("flat", true);
-    setGlyphIcon(back, Glyph::back, 18);
-    layout->addWidget(back, 0, Qt::AlignLeft);
-    const AppActions actions = m_scope->actions();
-    layout->addWidget(new CompanySelectScreen(m_manager, m_launcher, companies,
-                                              [actions](const CompanyInfo &company) { actions.switchCompany(company); }),
-                      1);
-    connect(back, &QPushButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(this, [this] { showHome(); }, Qt::QueuedConnection);
-    });
-    setRoot(page);
+    setRoot(new AppGate(*m_scope));
 }
 
 void AppWindow::switchCompany(const std::optional<CompanyInfo> &next)

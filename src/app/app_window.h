@@ -37,9 +37,7 @@ public:
 
 private:
     void showPicker(const QList<CompanyInfo> &companies);
-    void showCompanyPicker();
     void showHome();
-    void showAppearance();
     void showError(const QString &text);
     void setRoot(QWidget *root);
     void closeCompany();

@@ -1,5 +1,8 @@
 #include "app/company_scope.h"
 
+#include "core/auth/auth_service.h"
+#include "core/auth/current_user.h"
+#include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
@@ -21,10 +24,13 @@ QString _describe(std::exception_ptr error)
 
 } // namespace
 
-CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, QObject *parent)
-    : QObject(parent), m_company(std::move(company)), m_actions(std::move(actions)),
+CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatform platform, QObject *parent)
+    : QObject(parent), m_company(std::move(company)), m_actions(std::move(actions)), m_platform(platform),
       m_lock(std::make_unique<CompanyLock>(QFileInfo(m_company.dbPath).path())),
-      m_database(AppDatabase::open(m_company.dbPath))
+      m_database(AppDatabase::open(m_company.dbPath)), m_currentUser(std::make_unique<auth::CurrentUser>()),
+      m_auth(std::make_unique<auth::AuthService>(*m_database, *m_currentUser,
+                                                 [&clock = platform.clock] { return clock.now(); })),
+      m_prepareBooks([](AppDatabase &, sql::Executor &) {})
 {
     m_settingsWatch = m_database->watch<SettingsMap>(
         this, [db = m_database.get()](sql::Executor &ex) { return readSettingsMap(ex, *db); },
@@ -39,5 +45,6 @@ CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, QObject *par
 CompanyScope::~CompanyScope()
 {
     m_settingsWatch.cancel();
+    m_auth.reset();
     m_database->close();
 }

@@ -7,19 +7,43 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class AppDatabase;
+class Clock;
 class CompanyLock;
+class CompanyManager;
+class ProcessLauncher;
+namespace auth {
+class AuthService;
+class CurrentUser;
+} // namespace auth
+namespace sql {
+class Executor;
+}
+
+// The process-wide facilities a company window reaches through its scope: the registry (switching
+// company), the launcher (new windows) and the clock.
+struct CompanyPlatform
+{
+    CompanyManager &companies;
+    ProcessLauncher &launcher;
+    const Clock &clock;
+};
 
 // Everything that belongs to one launched company: its database object, its record, the window's actions,
-// the open-company mark and the watched settings map. A switch destroys the scope whole (and with it the
-// database), so nothing of one company can leak into the next.
+// the open-company mark, the watched settings map, the signed-in user and the authentication service. A
+// switch destroys the scope whole (and with it the database), so nothing of one company can leak into the
+// next: nobody is signed in to a fresh scope.
 class CompanyScope : public QObject
 {
     Q_OBJECT
 public:
-    CompanyScope(CompanyInfo company, AppActions actions, QObject *parent = nullptr);
+    // Seeds and repairs a company's books on opening; runs on the database's worker.
+    using BookPreparation = std::function<void(AppDatabase &, sql::Executor &)>;
+
+    CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatform platform, QObject *parent = nullptr);
     ~CompanyScope() override;
 
     AppDatabase &database() { return *m_database; }
@@ -28,6 +52,11 @@ public:
     // The settings map; empty until the first result arrives.
     const SettingsMap &settings() const { return m_settings; }
     bool settingsLoaded() const { return m_settingsLoaded; }
+    auth::CurrentUser &currentUser() { return *m_currentUser; }
+    auth::AuthService &auth() { return *m_auth; }
+    const CompanyPlatform &platform() const { return m_platform; }
+    const BookPreparation &prepareBooks() const { return m_prepareBooks; }
+    void setPrepareBooks(BookPreparation prepare) { m_prepareBooks = std::move(prepare); }
 
 signals:
     void settingsChanged();
@@ -37,8 +66,12 @@ signals:
 private:
     CompanyInfo m_company;
     AppActions m_actions;
+    CompanyPlatform m_platform;
     std::unique_ptr<CompanyLock> m_lock;
     std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<auth::CurrentUser> m_currentUser;
+    std::unique_ptr<auth::AuthService> m_auth;
+    BookPreparation m_prepareBooks;
     sql::WatchHandle m_settingsWatch;
     SettingsMap m_settings;
     bool m_settingsLoaded = false;

@@ -32,6 +32,7 @@ public:
     std::optional<QString> deleteCompany(const CompanyInfo &company);
 
     QString rootDir() const;
+    const Clock &clock() const { return m_clock; }
     QString registryPath() const;
     QString dbPathFor(const QString &id) const;
     QString newId(const QString &name) const;

@@ -44,3 +44,17 @@ sql::WatchHandle watchUsers(AppDatabase &db, QObject *context,
     return db.watch<std::vector<AppUser>>(
         context, [source](sql::Executor &ex) { return allUsers(ex, *source); }, std::move(onUsers), std::move(onError));
 }
+
+std::optional<QString> restoreMissingOwner(sql::Executor &ex, const AppDatabase &db)
+{
+    if (userCount(ex, db) == 0 || !ownerUsers(ex, db).empty())
+        return std::nullopt;
+    const std::vector<AppUser> oldest = db.users().select(ex, "ORDER BY \"id\" ASC LIMIT 1");
+    if (oldest.empty())
+        return std::nullopt;
+    UsersCompanion changes;
+    changes.role = QStringLiteral("owner");
+    changes.active = true;
+    db.users().updateById(ex, changes, oldest.front().id);
+    return oldest.front().username;
+}

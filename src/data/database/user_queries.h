@@ -31,3 +31,7 @@ std::vector<AppUser> ownerUsers(sql::Executor &ex, const AppDatabase &db);
 sql::WatchHandle watchUsers(AppDatabase &db, QObject *context,
                             std::function<void(const std::vector<AppUser> &)> onUsers,
                             std::function<void(std::exception_ptr)> onError = {});
+
+// Makes the oldest login an active owner when users exist but none has the role "owner" (a company damaged
+// by hand or by an old version). Returns the user ID it promoted, or none when nothing needed doing.
+std::optional<QString> restoreMissingOwner(sql::Executor &ex, const AppDatabase &db);

@@ -143,6 +143,49 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         for (const QPointF &dot : {QPointF(8, 10), QPointF(12, 7.5), QPointF(16, 10), QPointF(9.5, 15)})
             p.drawEllipse(dot, 1.6, 1.6);
         break;
+    case Glyph::search:
+        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+        p.drawLine(QPointF(15, 15), QPointF(20, 20));
+        break;
+    case Glyph::settings:
+        p.drawEllipse(QPointF(12, 12), 3, 3);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * std::numbers::pi / 4;
+            p.drawLine(QPointF(12 + 6 * std::cos(a), 12 + 6 * std::sin(a)), QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
+        }
+        p.drawEllipse(QPointF(12, 12), 6, 6);
+        break;
+    case Glyph::help:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawArc(QRectF(9, 6.5, 6, 6), 180 * 16, -270 * 16);
+        p.drawLine(QPointF(12, 12.5), QPointF(12, 14));
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(12, 17), 1.3, 1.3);
+        break;
+    case Glyph::eye:
+        p.drawEllipse(QRectF(3, 7, 18, 10));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
+        break;
+    case Glyph::home:
+        p.drawPolyline(QPolygonF({QPointF(3, 12), QPointF(12, 4), QPointF(21, 12)}));
+        p.drawPolyline(QPolygonF({QPointF(6, 10), QPointF(6, 20), QPointF(18, 20), QPointF(18, 10)}));
+        break;
+    case Glyph::expandMore:
+        p.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)}));
+        break;
+    case Glyph::expandLess:
+        p.drawPolyline(QPolygonF({QPointF(6, 15), QPointF(12, 9), QPointF(18, 15)}));
+        break;
+    case Glyph::tune:
+        for (int y : {7, 12, 17})
+            p.drawLine(QPointF(4, y), QPointF(20, y));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(8, 7), 2, 2);
+        p.drawEllipse(QPointF(15, 12), 2, 2);
+        p.drawEllipse(QPointF(10, 17), 2, 2);
+        break;
     }
     p.end();
     return QIcon(pixmap);

@@ -23,6 +23,14 @@ enum class Glyph
     check,
     info,
     palette,
+    search,
+    settings,
+    help,
+    eye,
+    home,
+    expandMore,
+    expandLess,
+    tune,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);

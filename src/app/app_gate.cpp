@@ -1,0 +1,225 @@
+#include "app/app_gate.h"
+
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/auth/auth_service.h"
+#include "core/auth/current_user.h"
+#include "core/backup/backup_service.h"
+#include "core/platform/clock.h"
+#include "data/database/app_database.h"
+#include "data/database/settings_queries.h"
+#include "data/database/user_queries.h"
+#include "features/auth/first_run_screen.h"
+#include "features/auth/login_screen.h"
+#include "features/dashboard/dashboard_screen.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString _describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+std::optional<QString> _businessName(const SettingsMap &settings)
+{
+    const auto found = settings.constFind(QStringLiteral("business_name"));
+    return found != settings.constEnd() ? std::optional<QString>(*found) : std::nullopt;
+}
+
+const QString _lastAutoBackupKey = QStringLiteral("last_auto_backup_at");
+
+} // namespace
+
+AppGate::AppGate(CompanyScope &scope, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_stack(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("appGate"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    m_navigator = new Navigator(scope, m_stack, this);
+    registerCompanyScreens(*m_navigator);
+    showRoute(Route::loading);
+    connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &AppGate::reroute);
+    connect(&m_scope, &CompanyScope::settingsChanged, this, [this] {
+        if (auto *login = dynamic_cast<LoginScreen *>(m_base.data()))
+            login->setBusinessName(_businessName(m_scope.settings()));
+    });
+    _bootstrap();
+}
+
+AppGate::~AppGate() { m_usersWatch.cancel(); }
+
+void AppGate::_bootstrap()
+{
+    AppDatabase &db = m_scope.database();
+    const CompanyScope::BookPreparation prepare = m_scope.prepareBooks();
+    // Settings first (the remembered sign-in and the last backup are read from this one-off map), then the
+    // books, then the owner repair, each after the one before, in one job on the worker.
+    db.run([&db, prepare](sql::Executor &ex) {
+          SettingsMap settings = readSettingsMap(ex, db);
+          prepare(db, ex);
+          if (const auto promoted = restoreMissingOwner(ex, db))
+              qInfo().noquote() << "Restored" << *promoted << "to owner: the company had no owner login";
+          return settings;
+      })
+        .then(this,
+              [this](const SettingsMap &settings) {
+                  m_scope.auth()
+                      .restoreSession(settings)
+                      .then(this,
+                            [this, settings](const std::optional<AppUser> &) {
+                                becomeReady();
+                                _autoBackup(settings);
+                            })
+                      .onFailed(this, [this](const std::exception &) {
+                          // A sign-in that cannot be restored leaves the user to sign in.
+                          becomeReady();
+                      });
+              })
+        .onFailed(this, [this](const std::exception &error) {
+            showRoute(Route::booksFailed, QStringLiteral("Could not prepare the company's books: ") +
+                                              QString::fromUtf8(error.what()));
+        });
+}
+
+void AppGate::becomeReady()
+{
+    m_ready = true;
+    m_usersWatch = watchUsers(
+        m_scope.database(), this,
+        [this](const std::vector<AppUser> &users) {
+            m_users = users;
+            m_usersError.reset();
+            reroute();
+        },
+        [this](std::exception_ptr error) {
+            m_usersError = _describe(error);
+            reroute();
+        });
+    reroute();
+}
+
+void AppGate::_autoBackup(const SettingsMap &settings)
+{
+    const std::optional<QDateTime> last = parseBackupTime(settings.value(_lastAutoBackupKey));
+    BackupService service(m_scope.company(), m_scope.platform().clock);
+    // The scope, not the gate, receives the result: the backup outlives a sign-out or a rebuilt page but
+    // not the company's database.
+    CompanyScope *scope = &m_scope;
+    QPointer<AppGate> gate(this);
+    service.backupIfDue(m_scope.database(), last).then(scope, [scope, gate](bool made) {
+        if (made) {
+            const QString now = scope->platform().clock.now().toString(Qt::ISODateWithMs);
+            saveSetting(scope->database(), _lastAutoBackupKey, now)
+                .then(scope, [gate] {
+                    if (gate)
+                        emit gate->autoBackupFinished(true);
+                })
+                .onFailed(scope, [gate] {
+                    if (gate)
+                        emit gate->autoBackupFinished(true);
+                });
+        } else if (gate) {
+            emit gate->autoBackupFinished(false);
+        }
+    });
+}
+
+void AppGate::reroute()
+{
+    if (!m_ready)
+        return;
+    if (m_usersError)
+        showRoute(Route::usersFailed, QStringLiteral("Could not open the user list: ") + *m_usersError);
+    else if (!m_users)
+        showRoute(Route::loading);
+    else if (m_users->empty())
+        showRoute(Route::firstRun);
+    else if (!m_scope.currentUser().isSignedIn())
+        showRoute(Route::signIn);
+    else
+        showRoute(Route::home);
+}
+
+void AppGate::showRoute(Route route, const QString &message)
+{
+    // The user list is delivered again after every write to it (a sign-in touches it): keep the page.
+    if (m_base && route == m_route && message.isEmpty())
+        return;
+    m_navigator->closeAll();
+    QWidget *page = nullptr;
+    switch (route) {
+    case Route::loading: {
+        page = new QWidget;
+        page->setObjectName(QStringLiteral("gateLoading"));
+        auto *layout = new QVBoxLayout(page);
+        auto *spinner = new QProgressBar(page);
+        spinner->setObjectName(QStringLiteral("loadingIndicator"));
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setFixedWidth(160);
+        layout->addStretch();
+        layout->addWidget(spinner, 0, Qt::AlignCenter);
+        layout->addStretch();
+        break;
+    }
+    case Route::booksFailed:
+        page = messagePage(QStringLiteral("booksFailedPage"), message);
+        break;
+    case Route::usersFailed:
+        page = messagePage(QStringLiteral("usersFailedPage"), message);
+        break;
+    case Route::firstRun:
+        page = new FirstRunScreen(m_scope.auth());
+        break;
+    case Route::signIn: {
+        auto *login = new LoginScreen(m_scope.auth(), [this] { m_navigator->open(QStringLiteral("password_reset")); });
+        if (m_scope.settingsLoaded())
+            login->setBusinessName(_businessName(m_scope.settings()));
+        page = login;
+        break;
+    }
+    case Route::home:
+        page = new DashboardScreen(m_scope, *m_navigator);
+        break;
+    }
+    if (m_base) {
+        m_stack->removeWidget(m_base);
+        m_base->hide();
+        m_base->deleteLater();
+    }
+    m_base = page;
+    m_stack->insertWidget(0, page);
+    m_stack->setCurrentWidget(page);
+    m_route = route;
+    emit routeChanged(route);
+}
+
+QWidget *AppGate::messagePage(const QString &objectName, const QString &text)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto *label = new QLabel(text, page);
+    label->setObjectName(QStringLiteral("gateMessage"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label, 1);
+    return page;
+}

@@ -1,0 +1,478 @@
+#include "features/dashboard/dashboard_screen.h"
+
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/auth/auth_service.h"
+#include "core/auth/current_user.h"
+#include "core/company/company_manager.h"
+#include "core/format/format.h"
+#include "core/platform/clock.h"
+#include "data/database/settings_queries.h"
+#include "features/common/message_bar.h"
+#include "features/company/company_select_screen.h"
+#include "features/dashboard/dashboard_entries.h"
+#include "features/dashboard/dashboard_tiles.h"
+#include "features/dashboard/quick_access_section.h"
+#include "features/dashboard/tile_grid.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+using auth::Permission;
+
+namespace {
+
+QString _businessName(const SettingsMap &settings)
+{
+    const auto found = settings.constFind(QStringLiteral("business_name"));
+    return found != settings.constEnd() ? *found : QStringLiteral("My Business");
+}
+
+QFrame *_card(const QString &objectName, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(objectName);
+    card->setProperty("card", true);
+    return card;
+}
+
+// A card with an icon at the left, a bold title and one line.
+QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title, const QString &line,
+                    const QString &style, QWidget *parent)
+{
+    QFrame *card = _card(objectName, parent);
+    if (!style.isEmpty())
+        card->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(objectName, style));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    auto *icon = new QLabel(card);
+    icon->setPixmap(glyphIcon(glyph, card->palette().color(QPalette::WindowText), 24).pixmap(24, 24));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    if (!title.isEmpty()) {
+        auto *titleLabel = new QLabel(title, card);
+        titleLabel->setStyleSheet(QStringLiteral("font-weight: bold; background: transparent;"));
+        texts->addWidget(titleLabel);
+    }
+    auto *lineLabel = new QLabel(line, card);
+    lineLabel->setWordWrap(true);
+    lineLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    texts->addWidget(lineLabel);
+    row->addLayout(texts, 1);
+    return card;
+}
+
+// A card that reacts to a click as a whole.
+class ClickableCard : public QFrame
+{
+public:
+    using QFrame::QFrame;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (onClick && rect().contains(event->position().toPoint()))
+            onClick();
+    }
+};
+
+} // namespace
+
+DashboardScreen::DashboardScreen(CompanyScope &scope, Navigator &navigator, QWidget *parent)
+    : QWidget(parent), m_scope(scope), m_navigator(navigator)
+{
+    setObjectName(QStringLiteral("dashboardScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_wide = width() >= kWideMinWidth;
+    rebuild();
+    connect(&m_scope, &CompanyScope::settingsChanged, this, &DashboardScreen::rebuild);
+    connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &DashboardScreen::rebuild);
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= kWideMinWidth;
+    if (wide != m_wide) {
+        m_wide = wide;
+        rebuild();
+    }
+}
+
+void DashboardScreen::open(const QString &screen, const QVariantMap &args) { m_navigator.open(screen, args); }
+
+void DashboardScreen::rebuild()
+{
+    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    if (m_content) {
+        layout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    const QString businessName = _businessName(m_scope.settings());
+    m_content = new QWidget(this);
+    m_content->setObjectName(m_wide ? QStringLiteral("wideLayout") : QStringLiteral("narrowLayout"));
+    if (m_wide) {
+        auto *row = new QHBoxLayout(m_content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(buildSidebar(businessName));
+        auto *column = new QVBoxLayout;
+        column->setSpacing(0);
+        column->addWidget(buildTopBar(false, businessName));
+        column->addWidget(buildBody(true, businessName), 1);
+        row->addLayout(column, 1);
+    } else {
+        auto *column = new QVBoxLayout(m_content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(buildTopBar(true, businessName));
+        column->addWidget(buildBody(false, businessName), 1);
+    }
+    layout()->addWidget(m_content);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget *DashboardScreen::buildSidebar(const QString &businessName)
+{
+    auto *bar = new QFrame(m_content);
+    bar->setObjectName(QStringLiteral("sidebar"));
+    bar->setFixedWidth(220);
+    bar->setAutoFillBackground(true);
+    bar->setStyleSheet(QStringLiteral(
+        "QFrame#sidebar { background: palette(highlight); }"
+        "QFrame#sidebar QLabel { color: palette(highlighted-text); background: transparent; }"
+        "QFrame#sidebar QPushButton { color: palette(highlighted-text); text-align: left; border: none;"
+        " border-radius: 0; padding: 10px 16px; background: transparent; }"
+        "QFrame#sidebar QPushButton:hover { background: rgba(255, 255, 255, 0.10); }"
+        "QFrame#sidebar QPushButton[selected=\"true\"] { font-weight: bold; background: rgba(255, 255, 255, 0.14);"
+        " border-left: 4px solid palette(highlighted-text); padding-left: 12px; }"
+        "QFrame#sidebarDivider { background: rgba(255, 255, 255, 0.25); max-height: 1px; border: none; }"));
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 16, 0, 8);
+    column->setSpacing(0);
+    auto *name = new QLabel(bar);
+    name->setObjectName(QStringLiteral("sidebarBusinessName"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    name->setFont(bold);
+    name->setText(QFontMetrics(bold).elidedText(businessName, Qt::ElideRight, 220 - 32));
+    name->setToolTip(businessName);
+    name->setContentsMargins(16, 0, 16, 12);
+    column->addWidget(name);
+
+    auto *scroll = new QScrollArea(bar);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *entries = new QWidget;
+    auto *list = new QVBoxLayout(entries);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    const auto addEntry = [&](QWidget *owner, QVBoxLayout *into, const QString &key, const QString &label, Glyph glyph,
+                              bool selected, std::function<void()> action) {
+        auto *button = new QPushButton(label, owner);
+        button->setObjectName(QStringLiteral("sidebar_") + key);
+        button->setProperty("selected", selected);
+        button->setCursor(Qt::PointingHandCursor);
+        setGlyphIcon(button, glyph, 18, QPalette::HighlightedText);
+        into->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [action = std::move(action)] {
+            if (action)
+                action();
+        });
+    };
+    for (const SidebarItem &item : sidebarItems(m_scope.currentUser().role())) {
+        std::function<void()> action;
+        if (!item.screen.isEmpty())
+            action = [this, screen = item.screen, args = item.args] { open(screen, args); };
+        addEntry(entries, list, item.key, item.label, item.icon, item.selected, std::move(action));
+    }
+    list->addStretch();
+    scroll->setWidget(entries);
+    column->addWidget(scroll, 1);
+    auto *divider = new QFrame(bar);
+    divider->setObjectName(QStringLiteral("sidebarDivider"));
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+    addEntry(bar, column, QStringLiteral("help"), QStringLiteral("Help"), Glyph::help, false,
+             [this] { open(QStringLiteral("help")); });
+    return bar;
+}
+
+QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
+{
+    auto *bar = new QWidget(m_content);
+    bar->setObjectName(narrow ? QStringLiteral("appBar") : QStringLiteral("topBar"));
+    bar->setProperty("titleBar", true);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(narrow ? 16 : 24, 10, 16, 10);
+    row->setSpacing(8);
+    if (narrow) {
+        auto *title = new QLabel(businessName, bar);
+        title->setObjectName(QStringLiteral("appBarTitle"));
+        title->setProperty("role", "title");
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(title, 1);
+        auto *search = new QToolButton(bar);
+        search->setObjectName(QStringLiteral("searchButton"));
+        search->setToolTip(QStringLiteral("Search"));
+        setGlyphIcon(search, Glyph::search, 20, QPalette::WindowText);
+        row->addWidget(search);
+        connect(search, &QToolButton::clicked, this, [this] { open(QStringLiteral("search")); });
+    } else {
+        // Looks like a field but cannot be typed into: a click opens the search screen.
+        auto *search = new QPushButton(QStringLiteral("Search parties, items…"), bar);
+        search->setObjectName(QStringLiteral("searchField"));
+        search->setMaximumWidth(420);
+        search->setMinimumWidth(240);
+        search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        search->setCursor(Qt::IBeamCursor);
+        search->setStyleSheet(QStringLiteral("QPushButton#searchField { text-align: left; border-radius: 8px;"
+                                             " color: palette(placeholder-text); padding: 6px 12px; }"));
+        setGlyphIcon(search, Glyph::search, 18, QPalette::PlaceholderText);
+        row->addWidget(search, 1);
+        row->addStretch(1);
+        connect(search, &QPushButton::clicked, this, [this] { open(QStringLiteral("search")); });
+    }
+    if (m_scope.currentUser().can(Permission::manageSettings)) {
+        auto *profile = new QToolButton(bar);
+        profile->setObjectName(QStringLiteral("businessProfileButton"));
+        profile->setToolTip(QStringLiteral("Business profile"));
+        setGlyphIcon(profile, Glyph::settings, 20, QPalette::WindowText);
+        row->addWidget(profile);
+        connect(profile, &QToolButton::clicked, this, [this] { open(QStringLiteral("settings")); });
+    }
+    row->addWidget(buildAccountButton(bar));
+    return bar;
+}
+
+QWidget *DashboardScreen::buildAccountButton(QWidget *parent)
+{
+    const auto &user = m_scope.currentUser().user();
+    const auth::UserRole role = m_scope.currentUser().role();
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("accountButton"));
+    const QString name = user ? user->displayName : QString();
+    const QString letter = initial(name);
+    button->setText(letter.isEmpty() ? QStringLiteral("?") : letter);
+    button->setToolTip(user ? user->displayName : QStringLiteral("Account"));
+    button->setFixedSize(34, 34);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton#accountButton { border-radius: 17px; background: palette(highlight); color: palette(highlighted-text);"
+        " font-weight: bold; padding: 0; }"
+        "QToolButton#accountButton::menu-indicator { image: none; width: 0; }"));
+
+    auto *menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("accountMenu"));
+    auto *header = new QWidgetAction(menu);
+    auto *headerLabel = new QLabel(menu);
+    headerLabel->setObjectName(QStringLiteral("accountMenuHeader"));
+    headerLabel->setTextFormat(Qt::PlainText);
+    headerLabel->setText(name + QLatin1Char('\n') + (user ? user->username : QString()) + QStringLiteral(" · ") +
+                         auth::roleLabel(role));
+    headerLabel->setContentsMargins(12, 8, 24, 8);
+    header->setDefaultWidget(headerLabel);
+    header->setEnabled(false);
+    menu->addAction(header);
+    menu->addSeparator();
+    for (const AccountMenuEntry &entry : accountMenuEntries(role)) {
+        // The subtitle stands in the menu's right-hand column.
+        const QString text = entry.subtitle.isEmpty() ? entry.label : entry.label + QLatin1Char('\t') + entry.subtitle;
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QStringLiteral("menu_") + entry.key);
+        action->setData(entry.key);
+        connect(action, &QAction::triggered, this, [this, key = entry.key] { chooseMenuEntry(key); });
+    }
+    button->setMenu(menu);
+    return button;
+}
+
+QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
+{
+    m_scroll = new QScrollArea(m_content);
+    m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("dashboardBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 20, 24, 24);
+    column->setSpacing(16);
+    const SettingsMap &settings = m_scope.settings();
+    const auto &current = m_scope.currentUser();
+
+    if (wide) {
+        auto *heading = new QHBoxLayout;
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(2);
+        auto *name = new QLabel(businessName, body);
+        name->setObjectName(QStringLiteral("businessNameHeading"));
+        name->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: bold;"));
+        auto *line = new QLabel(QStringLiteral("Here's what's happening with your business today."), body);
+        line->setProperty("role", "secondary");
+        titles->addWidget(name);
+        titles->addWidget(line);
+        heading->addLayout(titles, 1);
+        auto *today = new QLabel(dmy(m_scope.platform().clock.now()), body);
+        today->setObjectName(QStringLiteral("todayLabel"));
+        today->setProperty("role", "secondary");
+        heading->addWidget(today, 0, Qt::AlignTop | Qt::AlignRight);
+        column->addLayout(heading);
+    }
+
+    if (settings.value(QStringLiteral("tip_seen_dashboard")) != QStringLiteral("1")) {
+        QFrame *tip = _noticeCard(QStringLiteral("dashboardTip"), Glyph::info, QString(),
+                                  QStringLiteral("Tap your initial in the top-right for staff logins, backup and help."),
+                                  {}, body);
+        auto *close = new QToolButton(tip);
+        close->setObjectName(QStringLiteral("dismissTipButton"));
+        close->setText(QStringLiteral("✕"));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setAutoRaise(true);
+        tip->layout()->addWidget(close);
+        connect(close, &QToolButton::clicked, this,
+                [this] { saveSetting(m_scope.database(), QStringLiteral("tip_seen_dashboard"), QStringLiteral("1")); });
+        column->addWidget(tip);
+    }
+
+    if (current.can(Permission::createVoucher)) {
+        auto *grid = new TileGrid(4, 1.6, 8, body);
+        grid->setObjectName(QStringLiteral("actionTiles"));
+        for (const ActionTile &tile : actionTiles()) {
+            auto *button = new QToolButton(grid);
+            button->setObjectName(QStringLiteral("tile_") + tile.key);
+            button->setText(tile.label);
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            button->setIconSize(QSize(28, 28));
+            button->setProperty("highlighted", tile.highlighted);
+            const QColor ink = tile.highlighted ? palette().color(QPalette::HighlightedText)
+                                                : palette().color(QPalette::Highlight);
+            button->setIcon(tileIcon(tile.label, ink, 28));
+            button->setStyleSheet(
+                tile.highlighted
+                    ? QStringLiteral("QToolButton { background: palette(highlight); color: palette(highlighted-text);"
+                                     " border: 1px solid palette(highlight); border-radius: 12px; font-weight: bold; }")
+                    : QStringLiteral("QToolButton { background: palette(base); border: 1px solid palette(mid);"
+                                     " border-radius: 12px; font-weight: bold; }"
+                                     "QToolButton:hover { border-color: palette(highlight); }"));
+            connect(button, &QToolButton::clicked, this,
+                    [this, screen = tile.screen, args = tile.args] { open(screen, args); });
+            grid->addTile(button);
+        }
+        column->addWidget(grid);
+    } else {
+        column->addWidget(_noticeCard(QStringLiteral("readOnlyCard"), Glyph::eye, QStringLiteral("Read-only access"),
+                                      QStringLiteral("Your account can view the books but not create entries."),
+                                      QStringLiteral("background: palette(window); border-color: palette(mid);"),
+                                      body));
+    }
+
+    auto *quick = new QuickAccessSection(
+        visibleTiles(current.role()), settings, m_scope.database(),
+        [this](const QuickAccessTile &tile) { open(tile.screen, tile.args); }, m_quickAccessUnfolded, body);
+    connect(quick, &QuickAccessSection::unfoldedChanged, this, [this](bool unfolded) { m_quickAccessUnfolded = unfolded; });
+    column->addWidget(quick);
+
+    // A GSTIN of blanks counts as set; only a missing or empty one asks for the profile.
+    if (current.can(Permission::manageSettings) && settings.value(QStringLiteral("gstin")).isEmpty()) {
+        auto *card = new ClickableCard(body);
+        card->setObjectName(QStringLiteral("profileCard"));
+        card->setProperty("card", true);
+        card->setCursor(Qt::PointingHandCursor);
+        card->setStyleSheet(QStringLiteral("QFrame#profileCard { background: #FFF3CD; border: 1px solid #F0C36D; }"
+                                           "QFrame#profileCard QLabel { color: #5C4400; background: transparent; }"));
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(16, 12, 16, 12);
+        row->setSpacing(12);
+        auto *icon = new QLabel(card);
+        icon->setPixmap(glyphIcon(Glyph::info, QColor(0x5C, 0x44, 0x00), 24).pixmap(24, 24));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        auto *title = new QLabel(QStringLiteral("Set up your business profile"), card);
+        title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        auto *line = new QLabel(
+            QStringLiteral("Add your business name, GSTIN and state so invoices calculate CGST/SGST vs IGST correctly."),
+            card);
+        line->setWordWrap(true);
+        texts->addWidget(title);
+        texts->addWidget(line);
+        row->addLayout(texts, 1);
+        card->onClick = [this] { open(QStringLiteral("settings")); };
+        column->addWidget(card);
+    }
+    column->addStretch();
+    m_scroll->setWidget(body);
+    return m_scroll;
+}
+
+void DashboardScreen::chooseMenuEntry(const QString &key)
+{
+    static const QHash<QString, QString> screens{
+        {QStringLiteral("users"), QStringLiteral("users")},
+        {QStringLiteral("backup"), QStringLiteral("backup")},
+        {QStringLiteral("printer"), QStringLiteral("printer")},
+        {QStringLiteral("help"), QStringLiteral("help")},
+        {QStringLiteral("password"), QStringLiteral("change_password")},
+    };
+    if (screens.contains(key))
+        open(screens.value(key));
+    else if (key == QStringLiteral("companies"))
+        _openCompanies();
+    else if (key == QStringLiteral("new_window"))
+        openNewWindow();
+    else if (key == QStringLiteral("signout"))
+        m_scope.auth().signOut();
+}
+
+void DashboardScreen::_openCompanies()
+{
+    QList<CompanyInfo> companies;
+    try {
+        companies = m_scope.platform().companies.listCompanies();
+    } catch (const std::exception &error) {
+        showMessage(this, QStringLiteral("Could not read the list of companies: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    auto page = std::make_shared<QPointer<QWidget>>();
+    const AppActions actions = m_scope.actions();
+    Navigator *navigator = &m_navigator;
+    auto *picker = new CompanySelectScreen(m_scope.platform().companies, m_scope.platform().launcher, companies,
+                                           [navigator, page, actions](const CompanyInfo &company) {
+                                               if (*page)
+                                                   navigator->close(*page);
+                                               actions.switchCompany(company);
+                                           });
+    *page = m_navigator.framed(QStringLiteral("Companies"), picker);
+    (*page)->setObjectName(QStringLiteral("companiesPage"));
+    m_navigator.push(*page);
+}
+
+void DashboardScreen::openNewWindow()
+{
+    if (!launchNewWindow(m_scope.platform().launcher, m_scope.company().id))
+        return;
+    showMessage(this, QStringLiteral("Opening a new window…"), MessageBar::kDefaultMs);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class CompanyScope;
+class Navigator;
+class QScrollArea;
+
+// The home screen of an opened company: the business name and today's date, the new-voucher tiles (or the
+// read-only card), the quick access shortcuts and the reminder to set up the business profile, with a side
+// bar and a top bar from 900 px up and an app bar below that. Everything it offers follows the rights of
+// the signed-in user's role; every screen it opens goes through the window's navigator. It holds no state
+// and writes nothing itself.
+class DashboardScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWideMinWidth = 900;
+
+    DashboardScreen(CompanyScope &scope, Navigator &navigator, QWidget *parent = nullptr);
+
+    bool isWide() const { return m_wide; }
+    // Runs the account menu's entry `key`; anything but the menu's keys is ignored.
+    void chooseMenuEntry(const QString &key);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *buildSidebar(const QString &businessName);
+    QWidget *buildTopBar(bool narrow, const QString &businessName);
+    QWidget *buildBody(bool wide, const QString &businessName);
+    QWidget *buildAccountButton(QWidget *parent);
+    void _openCompanies();
+    void openNewWindow();
+    void open(const QString &screen, const QVariantMap &args = {});
+
+    CompanyScope &m_scope;
+    Navigator &m_navigator;
+    QWidget *m_content = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    bool m_wide = true;
+    bool m_quickAccessUnfolded = false;
+};

@@ -1,0 +1,193 @@
+#include "features/dashboard/quick_access_section.h"
+
+#include "data/database/settings_queries.h"
+#include "features/dashboard/dashboard_tiles.h"
+#include "features/dashboard/tile_grid.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const QString _settingKey = QStringLiteral("dashboard_quick_access");
+const QStringList _defaults{"parties", "items", "daybook", "appearance"};
+
+QStringList _defaultsOffered(const QStringList &offered)
+{
+    QStringList ids;
+    for (const QString &id : _defaults) {
+        if (offered.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+QStringList _ids(const std::vector<QuickAccessTile> &tiles)
+{
+    QStringList ids;
+    for (const QuickAccessTile &tile : tiles)
+        ids.append(tile.id);
+    return ids;
+}
+
+} // namespace
+
+QStringList selectedQuickAccessIds(const QStringList &offered, const std::optional<QString> &stored)
+{
+    if (!stored || stored->isEmpty())
+        return _defaultsOffered(offered);
+    const nlohmann::json value = nlohmann::json::parse(stored->toStdString(), nullptr, false);
+    if (!value.is_array())
+        return _defaultsOffered(offered);
+    QStringList chosen;
+    for (const nlohmann::json &element : value) {
+        if (!element.is_string())
+            return _defaultsOffered(offered);
+        const QString id = QString::fromStdString(element.get<std::string>());
+        if (offered.contains(id))
+            chosen.append(id);
+    }
+    return chosen.isEmpty() ? _defaultsOffered(offered) : chosen;
+}
+
+QString quickAccessSetting(const QStringList &offered, const QSet<QString> &chosen)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const QString &id : offered) {
+        if (chosen.contains(id))
+            array.push_back(id.toStdString());
+    }
+    return QString::fromStdString(array.dump());
+}
+
+QuickAccessSection::QuickAccessSection(std::vector<QuickAccessTile> offered, const SettingsMap &settings,
+                                       AppDatabase &db, Open open, bool unfolded, QWidget *parent)
+    : QWidget(parent), m_offered(std::move(offered)), m_db(db), m_open(std::move(open)), m_unfolded(unfolded)
+{
+    setObjectName(QStringLiteral("quickAccessSection"));
+    const QStringList offeredIds = _ids(m_offered);
+    const auto stored = settings.contains(_settingKey) ? std::optional<QString>(settings.value(_settingKey))
+                                                        : std::nullopt;
+    m_selected = selectedQuickAccessIds(offeredIds, stored);
+    for (const QString &id : offeredIds) {
+        if (!m_selected.contains(id))
+            m_rest.append(id);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto *title = new QLabel(QStringLiteral("Quick Access"), this);
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    auto *subtitle = new QLabel(QStringLiteral("Frequently used features"), this);
+    subtitle->setProperty("role", "secondary");
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    auto *customizeButton = new QToolButton(this);
+    customizeButton->setObjectName(QStringLiteral("customizeQuickAccessButton"));
+    customizeButton->setToolTip(QStringLiteral("Customize Quick Access"));
+    customizeButton->setAutoRaise(true);
+    setGlyphIcon(customizeButton, Glyph::tune, 20, QPalette::WindowText);
+    header->addWidget(customizeButton, 0, Qt::AlignTop);
+    layout->addLayout(header);
+    connect(customizeButton, &QToolButton::clicked, this, &QuickAccessSection::customize);
+
+    layout->addWidget(makeGrid(m_selected));
+    if (!m_rest.isEmpty()) {
+        m_toggle = new QPushButton(this);
+        m_toggle->setObjectName(QStringLiteral("showAllFeaturesButton"));
+        m_toggle->setProperty("flat", true);
+        layout->addWidget(m_toggle, 0, Qt::AlignLeft);
+        m_restGrid = makeGrid(m_rest);
+        m_restGrid->setObjectName(QStringLiteral("extraFeaturesGrid"));
+        layout->addWidget(m_restGrid);
+        connect(m_toggle, &QPushButton::clicked, this, [this] {
+            setUnfolded(!m_unfolded);
+            emit unfoldedChanged(m_unfolded);
+        });
+        setUnfolded(m_unfolded);
+    }
+}
+
+void QuickAccessSection::setUnfolded(bool unfolded)
+{
+    m_unfolded = unfolded;
+    if (!m_toggle)
+        return;
+    m_toggle->setText(unfolded ? QStringLiteral("Hide extra features")
+                               : QStringLiteral("Show all features (%1)").arg(m_rest.size()));
+    setGlyphIcon(m_toggle, unfolded ? Glyph::expandLess : Glyph::expandMore, 18);
+    m_restGrid->setVisible(unfolded);
+}
+
+TileGrid *QuickAccessSection::makeGrid(const QStringList &ids)
+{
+    auto *grid = new TileGrid(4, 1.0, 0, this);
+    for (const QString &id : ids) {
+        const auto found = std::find_if(m_offered.begin(), m_offered.end(),
+                                        [&](const QuickAccessTile &tile) { return tile.id == id; });
+        const QuickAccessTile tile = *found;
+        auto *button = makeNavTile(QStringLiteral("quick_") + tile.id, tile.label, grid);
+        connect(button, &QToolButton::clicked, this, [this, tile] { m_open(tile); });
+        grid->addTile(button);
+    }
+    return grid;
+}
+
+void QuickAccessSection::customize()
+{
+    QSet<QString> working(m_selected.begin(), m_selected.end());
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("customizeQuickAccessDialog"));
+    dialog.setWindowTitle(QStringLiteral("Customize Quick Access"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *title = new QLabel(QStringLiteral("Customize Quick Access"), &dialog);
+    title->setProperty("role", "heading");
+    layout->addWidget(title);
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("quickAccessList"));
+    list->setFixedWidth(360);
+    for (const QuickAccessTile &tile : m_offered) {
+        auto *item = new QListWidgetItem(tileIcon(tile.label, palette().color(QPalette::Highlight)), tile.label, list);
+        item->setData(Qt::UserRole, tile.id);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(working.contains(tile.id) ? Qt::Checked : Qt::Unchecked);
+    }
+    list->setMinimumHeight(std::min(int(m_offered.size()), 10) * 30);
+    layout->addWidget(list);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("flat", true);
+    auto *save = new QPushButton(QStringLiteral("Save"), &dialog);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setProperty("filled", true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(list, &QListWidget::itemChanged, &dialog, [&working](QListWidgetItem *item) {
+        const QString id = item->data(Qt::UserRole).toString();
+        if (item->checkState() == Qt::Checked)
+            working.insert(id);
+        else
+            working.remove(id);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    saveSetting(m_db, _settingKey, quickAccessSetting(_ids(m_offered), working));
+}
