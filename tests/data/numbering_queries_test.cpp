@@ -24,8 +24,8 @@ QDateTime at(int year, int month, int day, int hour = 12, int minute = 0, int se
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-int64_t addVoucher(sql::Executor &ex, const AppDatabase &db, const QString &type, int64_t number,
-                   const QDateTime &date, const QString &status = QStringLiteral("active"))
+int64_t addVoucher(sql::Executor &ex, const AppDatabase &db, const QString &type, int64_t number, const QDateTime &date,
+                   const QString &status = QStringLiteral("active"))
 {
     VouchersCompanion rest;
     rest.status = status;
@@ -52,10 +52,11 @@ int64_t takeSaleNumber(sql::Executor &ex, const AppDatabase &db, const QDateTime
 
 TEST(VoucherNumbers, NextIsAboveTheHighestOfItsTypeButNeverBelowTheStart)
 {
-    struct Case {
-        std::vector<int64_t> sales;
-        int64_t start;
-        int64_t next;
+    struct Case
+    {
+        std::vector<int64_t> sales{};
+        int64_t start = 0;
+        int64_t next = 0;
     };
     const Case cases[] = {
         {{}, 1, 1}, {{}, 100, 100}, {{3, 57, 12}, 1, 58}, {{57}, 100, 100}, {{57}, 58, 58}, {{57}, 0, 58},
@@ -82,16 +83,17 @@ TEST(VoucherNumbers, YearlyResetCountsWithinTheFinancialYearOfTheDate)
 {
     TempDatabase t;
     AppDatabase &db = t.db();
-    struct Case {
-        bool reset;
-        int64_t start;
-        QDateTime date;
-        int64_t next;
+    struct Case
+    {
+        bool reset = false;
+        int64_t start = 0;
+        QDateTime date{};
+        int64_t next = 0;
     };
     // The year 2025-26 begins with 1 at local midnight of 1 April and ends at 300 in the last second of March.
     const Case cases[] = {
-        {true, 1, at(2025, 4, 1, 0, 0, 0), 301},  {true, 1, at(2026, 3, 31, 23, 59, 59), 301},
-        {true, 1, at(2026, 4, 1, 0, 0, 0), 1},    {true, 5, at(2026, 4, 1, 10), 5},
+        {true, 1, at(2025, 4, 1, 0, 0, 0), 301},   {true, 1, at(2026, 3, 31, 23, 59, 59), 301},
+        {true, 1, at(2026, 4, 1, 0, 0, 0), 1},     {true, 5, at(2026, 4, 1, 10), 5},
         {true, 1, at(2025, 3, 31, 23, 59, 59), 1}, {false, 1, at(2026, 4, 1, 0, 0, 0), 301},
         {false, 400, at(2026, 4, 1), 400},
     };
@@ -245,13 +247,14 @@ TEST(VoucherNumbers, TwoConnectionsTakingNumbersInWriteTransactionsNeverShareOne
 
 TEST(SupplyOfAParty, InterStateByThePartysCodesAgainstTheSellersSettings)
 {
-    struct Case {
-        const char *label;
-        std::optional<QString> sellerGstin;
-        std::optional<QString> sellerState;
-        std::optional<QString> partyGstin;
-        std::optional<QString> partyState;
-        bool interState;
+    struct Case
+    {
+        const char *label = "";
+        std::optional<QString> sellerGstin{};
+        std::optional<QString> sellerState{};
+        std::optional<QString> partyGstin{};
+        std::optional<QString> partyState{};
+        bool interState = false;
     };
     const Case cases[] = {
         {"same state by code and GSTIN", "27AAAAA0000A1Z5", std::nullopt, std::nullopt, " 27 ", false},
@@ -265,7 +268,8 @@ TEST(SupplyOfAParty, InterStateByThePartysCodesAgainstTheSellersSettings)
     AppDatabase &db = t.db();
     for (const Case &c : cases) {
         const int64_t party = t.sync([&](sql::Executor &ex) {
-            for (const auto &[key, value] : {std::pair{"gstin", c.sellerGstin}, std::pair{"state_code", c.sellerState}}) {
+            for (const auto &[key, value] :
+                 {std::pair{"gstin", c.sellerGstin}, std::pair{"state_code", c.sellerState}}) {
                 if (value)
                     saveSetting(ex, db, key, *value);
                 else

@@ -41,13 +41,12 @@ bool _isInterState(sql::Executor &ex, const AppDatabase &db, const std::optional
     const std::optional<Party> party = db.parties().byId(ex, *partyId);
     if (!party)
         return false;
-    const SupplyType supply = supplyTypeFor(party->gstin, party->stateCode, readSetting(ex, db, "gstin"),
-                                            readSetting(ex, db, "state_code"));
+    const SupplyType supply =
+        supplyTypeFor(party->gstin, party->stateCode, readSetting(ex, db, "gstin"), readSetting(ex, db, "state_code"));
     return supply == SupplyType::interState;
 }
 
-std::optional<std::int64_t> highestVoucherNumberOfType(sql::Executor &ex, const AppDatabase &,
-                                                       const QString &type,
+std::optional<std::int64_t> highestVoucherNumberOfType(sql::Executor &ex, const AppDatabase &, const QString &type,
                                                        const std::optional<NumberingWindow> &window)
 {
     if (!window)
@@ -66,8 +65,7 @@ std::optional<std::int64_t> highestSaleNumber(sql::Executor &ex, const AppDataba
 std::int64_t nextNumberForType(sql::Executor &ex, const AppDatabase &db, const QString &type,
                                const InvoiceNumbering &numbering, const QDateTime &date)
 {
-    return nextNumberAfter(highestVoucherNumberOfType(ex, db, type, numbering.windowFor(date)),
-                           numbering.startNumber);
+    return nextNumberAfter(highestVoucherNumberOfType(ex, db, type, numbering.windowFor(date)), numbering.startNumber);
 }
 
 std::int64_t nextSaleNumber(sql::Executor &ex, const AppDatabase &db, const InvoiceNumbering &numbering,
