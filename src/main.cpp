@@ -1,14 +1,23 @@
+#include "app/app_window.h"
+#include "core/company/company_manager.h"
+#include "core/platform/clock.h"
+#include "core/platform/documents_folder.h"
+#include "core/platform/process_launcher.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Varnelo");
-    QApplication::setStyle("Fusion");
-    QLabel label("Varnelo");
-    label.setWindowTitle("Varnelo");
-    label.resize(480, 320);
-    label.show();
+    QApplication::setApplicationName(QStringLiteral("Varnelo"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    SystemClock clock;
+    QtProcessLauncher launcher;
+    CompanyManager companies(documentsFolder(), clock);
+    AppWindow window(companies, launcher);
+    window.start(QApplication::arguments());
+    window.show();
     return app.exec();
 }

@@ -7,7 +7,34 @@
 #include <vector>
 
 class PartiesTable;
+class ItemsTable;
+class UsersTable;
+class AccountGroupsTable;
+class AccountsTable;
+class BillOfMaterialsTable;
+class VouchersTable;
+class ItemVariantsTable;
+class VoucherLinesTable;
 class AppSettingsTable;
+class JournalEntriesTable;
+class JournalLinesTable;
+class UnitsTable;
+class AttachmentsTable;
+class BankImportsTable;
+class BankTxnsTable;
+class BankRulesTable;
+class AuditLogsTable;
+class BomLinesTable;
+class BomOutputsTable;
+class ProductionLinesTable;
+class JobWorkChallansTable;
+class JobWorkChallanLinesTable;
+class JobWorkReturnsTable;
+class JobWorkReturnLinesTable;
+class ItemColorsTable;
+class ItemSizesTable;
+class VoucherPaymentsTable;
+class VoucherCreditAdjustmentsTable;
 
 // The company database object: one per open company file. It owns the table descriptions, knows the
 // schema version and gives the connection its opening steps (create, upgrade, before open). Each area's
@@ -25,7 +52,34 @@ public:
     int schemaVersion() const { return kSchemaVersion; }
 
     const PartiesTable &parties() const;
+    const ItemsTable &items() const;
+    const UsersTable &users() const;
+    const AccountGroupsTable &accountGroups() const;
+    const AccountsTable &accounts() const;
+    const BillOfMaterialsTable &billOfMaterials() const;
+    const VouchersTable &vouchers() const;
+    const ItemVariantsTable &itemVariants() const;
+    const VoucherLinesTable &voucherLines() const;
     const AppSettingsTable &appSettings() const;
+    const JournalEntriesTable &journalEntries() const;
+    const JournalLinesTable &journalLines() const;
+    const UnitsTable &units() const;
+    const AttachmentsTable &attachments() const;
+    const BankImportsTable &bankImports() const;
+    const BankTxnsTable &bankTxns() const;
+    const BankRulesTable &bankRules() const;
+    const AuditLogsTable &auditLogs() const;
+    const BomLinesTable &bomLines() const;
+    const BomOutputsTable &bomOutputs() const;
+    const ProductionLinesTable &productionLines() const;
+    const JobWorkChallansTable &jobWorkChallans() const;
+    const JobWorkChallanLinesTable &jobWorkChallanLines() const;
+    const JobWorkReturnsTable &jobWorkReturns() const;
+    const JobWorkReturnLinesTable &jobWorkReturnLines() const;
+    const ItemColorsTable &itemColors() const;
+    const ItemSizesTable &itemSizes() const;
+    const VoucherPaymentsTable &voucherPayments() const;
+    const VoucherCreditAdjustmentsTable &voucherCreditAdjustments() const;
 
     // Every table description, in table order (the order in which a new file's tables are created).
     std::vector<const sql::TableInfo *> allSchemaEntities() const;
@@ -36,6 +90,10 @@ public:
 
     static bool _tableExists(sql::Executor &ex, const std::string &name);
     static bool _columnExists(sql::Executor &ex, const std::string &table, const std::string &column);
+    // The secondary indexes: 12 on the voucher, journal, attachment, audit and bank tables, 11 on the recipe,
+    // production and job-work tables. Each statement does nothing for an index that exists.
+    static void _createPerformanceIndexes(sql::Executor &ex);
+    static void _createManufacturingIndexes(sql::Executor &ex);
 
 private:
     void onCreate(sql::Executor &ex) const;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/company/company_info.h"
+
+#include <functional>
+#include <optional>
+
+// The window-wide actions every screen of a company window can reach. One is made per launch.
+struct AppActions {
+    // Closes the current company and opens `next`, or runs the start-up choice again without one.
+    std::function<void(const std::optional<CompanyInfo> &next)> switchCompany;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/company/company_info.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class CompanyManager;
+class CompanyScope;
+class MessageBar;
+class ProcessLauncher;
+class QVBoxLayout;
+
+// The one window of the process. It starts either on the company picker ("Varnelo — Multi Company") or on
+// a launched company ("Varnelo — <name>") and moves between them; each launch gets a fresh CompanyScope and
+// a switch destroys the previous one with every screen in it. A failure shows its text with a way back.
+class AppWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    AppWindow(CompanyManager &manager, ProcessLauncher &launcher, QWidget *parent = nullptr);
+    ~AppWindow() override;
+
+    // Reads the command line, then opens the chosen company or shows the picker.
+    void start(const QStringList &arguments);
+    void launchCompany(const CompanyInfo &company);
+    void switchCompany(const std::optional<CompanyInfo> &next);
+
+    CompanyScope *scope() const { return m_scope.get(); }
+    QWidget *root() const { return m_root; }
+    MessageBar *messageBar() const { return m_messageBar; }
+
+private:
+    void showPicker(const QList<CompanyInfo> &companies);
+    void showCompanyPicker();
+    void showError(const QString &text);
+    void setRoot(QWidget *root);
+    void closeCompany();
+    void applyCompanyTheme();
+
+    CompanyManager &m_manager;
+    ProcessLauncher &m_launcher;
+    std::unique_ptr<CompanyScope> m_scope;
+    QVBoxLayout *m_layout;
+    QWidget *m_root = nullptr;
+    MessageBar *m_messageBar;
+};
+
+// Applies the picker's look (default accent, following the system) or a company's to the application.
+void applyDefaultTheme();

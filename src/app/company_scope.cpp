@@ -1,0 +1,43 @@
+#include "app/company_scope.h"
+
+#include "core/platform/company_lock.h"
+#include "data/database/app_database.h"
+#include "data/database/settings_queries.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString _describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, QObject *parent)
+    : QObject(parent), m_company(std::move(company)), m_actions(std::move(actions)),
+      m_lock(std::make_unique<CompanyLock>(QFileInfo(m_company.dbPath).path())),
+      m_database(AppDatabase::open(m_company.dbPath))
+{
+    m_settingsWatch = m_database->watch<SettingsMap>(
+        this, [db = m_database.get()](sql::Executor &ex) { return readSettingsMap(ex, *db); },
+        [this](const SettingsMap &map) {
+            m_settings = map;
+            m_settingsLoaded = true;
+            emit settingsChanged();
+        },
+        [this](std::exception_ptr error) { emit failed(_describe(error)); });
+}
+
+CompanyScope::~CompanyScope()
+{
+    m_settingsWatch.cancel();
+    m_database->close();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The user's Documents folder as the platform reports it (the home folder when it reports none).
+QString documentsFolder();

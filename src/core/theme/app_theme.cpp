@@ -1,0 +1,162 @@
+#include "core/theme/app_theme.h"
+
+namespace {
+
+// A colour of the seed's hue and (capped) saturation at the given lightness, 0 to 100.
+QColor _tone(const QColor &seed, int lightness, double saturationScale = 1.0)
+{
+    const QColor hsl = seed.toHsl();
+    const int hue = hsl.hslHue() < 0 ? 0 : hsl.hslHue();
+    const int saturation = std::min(255, int(hsl.hslSaturation() * saturationScale));
+    return QColor::fromHsl(hue, saturation, std::clamp(lightness * 255 / 100, 0, 255));
+}
+
+QString _rgba(const QColor &color, double opacity = 1.0)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(opacity * color.alphaF(), 'f', 2));
+}
+
+} // namespace
+
+const std::vector<AccentChoice> &accentChoices()
+{
+    static const std::vector<AccentChoice> choices{
+        {QStringLiteral("blue"), QStringLiteral("Blue"), QColor(0x15, 0x65, 0xC0)},
+        {QStringLiteral("indigo"), QStringLiteral("Indigo"), QColor(0x39, 0x49, 0xAB)},
+        {QStringLiteral("teal"), QStringLiteral("Teal"), QColor(0x00, 0x79, 0x6B)},
+        {QStringLiteral("green"), QStringLiteral("Green"), QColor(0x2E, 0x7D, 0x32)},
+        {QStringLiteral("orange"), QStringLiteral("Orange"), QColor(0xE6, 0x51, 0x00)},
+        {QStringLiteral("red"), QStringLiteral("Red"), QColor(0xC6, 0x28, 0x28)},
+        {QStringLiteral("purple"), QStringLiteral("Purple"), QColor(0x6A, 0x1B, 0x9A)},
+        {QStringLiteral("pink"), QStringLiteral("Pink"), QColor(0xAD, 0x14, 0x57)},
+    };
+    return choices;
+}
+
+QString accentKeyFromSettings(const SettingsMap &settings)
+{
+    const QString stored = settings.value(QStringLiteral("accent_color"));
+    for (const AccentChoice &choice : accentChoices()) {
+        if (choice.key == stored)
+            return stored;
+    }
+    return QStringLiteral("blue");
+}
+
+QColor accentColorFromSettings(const SettingsMap &settings)
+{
+    const QString key = accentKeyFromSettings(settings);
+    for (const AccentChoice &choice : accentChoices()) {
+        if (choice.key == key)
+            return choice.color;
+    }
+    return accentChoices().front().color;
+}
+
+ThemeMode themeModeFromSettings(const SettingsMap &settings)
+{
+    const QString stored = settings.value(QStringLiteral("theme_mode"));
+    if (stored == QLatin1String("light"))
+        return ThemeMode::light;
+    if (stored == QLatin1String("dark"))
+        return ThemeMode::dark;
+    return ThemeMode::system;
+}
+
+Brightness brightnessFor(ThemeMode mode) { return mode == ThemeMode::dark ? Brightness::dark : Brightness::light; }
+
+ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
+{
+    ColorScheme s;
+    if (brightness == Brightness::light) {
+        s.primary = _tone(seed, 40);
+        s.onPrimary = Qt::white;
+        s.primaryContainer = _tone(seed, 90);
+        s.onPrimaryContainer = _tone(seed, 12);
+        s.background = QColor(0xF5, 0xF7, 0xFA);
+        s.surface = _tone(seed, 99, 0.25);
+        s.onSurface = _tone(seed, 12, 0.1);
+        s.onSurfaceVariant = _tone(seed, 32, 0.15);
+        s.surfaceVariant = _tone(seed, 93, 0.2);
+        s.outline = _tone(seed, 50, 0.12);
+        s.outlineVariant = _tone(seed, 80, 0.15);
+        s.error = QColor(0xBA, 0x1A, 0x1A);
+    } else {
+        s.primary = _tone(seed, 78);
+        s.onPrimary = _tone(seed, 18);
+        s.primaryContainer = _tone(seed, 30);
+        s.onPrimaryContainer = _tone(seed, 90);
+        s.background = _tone(seed, 7, 0.2);
+        s.surface = _tone(seed, 11, 0.2);
+        s.onSurface = _tone(seed, 90, 0.1);
+        s.onSurfaceVariant = _tone(seed, 78, 0.15);
+        s.surfaceVariant = _tone(seed, 22, 0.2);
+        s.outline = _tone(seed, 60, 0.12);
+        s.outlineVariant = _tone(seed, 30, 0.15);
+        s.error = QColor(0xFF, 0xB4, 0xAB);
+    }
+    s.shadow = Qt::black;
+    return s;
+}
+
+AppTheme buildAppTheme(Brightness brightness, const QColor &accent)
+{
+    AppTheme theme;
+    theme.brightness = brightness;
+    theme.scheme = colorSchemeFromSeed(accent, brightness);
+    const ColorScheme &s = theme.scheme;
+
+    QPalette &p = theme.palette;
+    p.setColor(QPalette::Window, s.background);
+    p.setColor(QPalette::WindowText, s.onSurface);
+    p.setColor(QPalette::Base, s.surface);
+    p.setColor(QPalette::AlternateBase, s.surfaceVariant);
+    p.setColor(QPalette::Text, s.onSurface);
+    p.setColor(QPalette::PlaceholderText, s.onSurfaceVariant);
+    p.setColor(QPalette::Button, s.surface);
+    p.setColor(QPalette::ButtonText, s.onSurface);
+    p.setColor(QPalette::Highlight, s.primary);
+    p.setColor(QPalette::HighlightedText, s.onPrimary);
+    p.setColor(QPalette::ToolTipBase, s.onSurface);
+    p.setColor(QPalette::ToolTipText, s.surface);
+    p.setColor(QPalette::Link, s.primary);
+    p.setColor(QPalette::Mid, s.outlineVariant);
+    p.setColor(QPalette::Dark, s.outline);
+    p.setColor(QPalette::Shadow, s.shadow);
+    p.setColor(QPalette::Disabled, QPalette::Text, s.outline);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, s.outline);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, s.outline);
+
+    // Cards: surface fill, no elevation, rounded 12 with a faint outline; fields: dense and outlined.
+    theme.styleSheet = QStringLiteral(R"(
+QFrame[card="true"] { background: %1; border: 1px solid %2; border-radius: 12px; }
+QFrame[card="true"]:hover { border-color: %3; }
+QLineEdit, QComboBox, QPlainTextEdit { border: 1px solid %4; border-radius: 6px; padding: 4px 8px;
+    background: %1; color: %5; min-height: 22px; }
+QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid %3; padding: 3px 7px; }
+QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; background: transparent; color: %3; }
+QPushButton:hover { background: %6; }
+QPushButton:disabled { color: %4; border-color: %2; }
+QPushButton[filled="true"] { background: %3; color: %7; border: none; }
+QPushButton[filled="true"]:disabled { background: %2; color: %4; }
+QPushButton[destructive="true"] { background: %8; color: white; border: none; }
+QPushButton[flat="true"] { border: none; }
+QToolButton { border: none; border-radius: 16px; padding: 6px; }
+QToolButton:hover { background: %6; }
+QWidget[titleBar="true"] { background: %1; border-bottom: 1px solid %2; }
+QLabel[role="title"] { font-size: 16pt; font-weight: 600; color: %5; }
+QLabel[role="heading"] { font-size: 14pt; font-weight: 600; color: %5; }
+QLabel[role="secondary"] { color: %9; }
+QLabel[role="error"] { color: %8; }
+QWidget#messageBar { background: %5; border-radius: 6px; }
+QWidget#messageBar QLabel { color: %1; }
+)")
+                           .arg(_rgba(s.surface), _rgba(s.outlineVariant, 0.6), _rgba(s.primary), _rgba(s.outline),
+                                _rgba(s.onSurface), _rgba(s.primaryContainer), _rgba(s.onPrimary), _rgba(s.error),
+                                _rgba(s.onSurfaceVariant));
+    return theme;
+}

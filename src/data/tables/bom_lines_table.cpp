@@ -1,0 +1,27 @@
+#include "data/tables/bom_lines_table.h"
+
+using sql::OnDelete;
+
+const sql::TableSpec<BomLine, BomLinesCompanion> &BomLinesTable::description()
+{
+    static const auto spec = [] {
+        using R = BomLine;
+        using C = BomLinesCompanion;
+        sql::TableSpec<R, C> t("bom_lines", "BomLine", "BomLinesCompanion");
+        t.col(&R::id, &C::id, "id").autoIncrementKey();
+        t.col(&R::bomId, &C::bomId, "bom_id").refersTo("bill_of_materials", OnDelete::cascade);
+        t.col(&R::itemId, &C::itemId, "item_id").refersTo("items");
+        t.col(&R::qty, &C::qty, "qty");
+        return t;
+    }();
+    return spec;
+}
+
+BomLinesTable::BomLinesTable(const void *database, std::string alias)
+    : sql::Table<BomLine, BomLinesCompanion>(description(), database, std::move(alias))
+{
+}
+
+std::string BomLine::toString() const { return BomLinesTable::description().recordText(*this); }
+size_t BomLine::hash() const { return BomLinesTable::description().recordHash(*this); }
+std::string BomLinesCompanion::toString() const { return BomLinesTable::description().companionText(*this); }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/sql/table.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// One colour-and-size combination of an item with variants, with its own opening stock in the
+// item's base unit. Colour and size are named by their text.
+struct ItemVariant {
+    int64_t id = 0;
+    int64_t itemId = 0;
+    std::optional<QString> color;
+    std::optional<QString> size;
+    double openingStock = 0.0;
+    QDateTime createdAt;
+
+    bool operator==(const ItemVariant &) const = default;
+    std::string toString() const;
+    size_t hash() const;
+};
+
+struct ItemVariantsCompanion {
+    sql::Value<int64_t> id;
+    sql::Value<int64_t> itemId;
+    sql::Value<std::optional<QString>> color;
+    sql::Value<std::optional<QString>> size;
+    sql::Value<double> openingStock;
+    sql::Value<QDateTime> createdAt;
+
+    static ItemVariantsCompanion insert(int64_t itemId, ItemVariantsCompanion rest = {})
+    {
+        rest.itemId = itemId;
+        return rest;
+    }
+    bool operator==(const ItemVariantsCompanion &) const = default;
+    std::string toString() const;
+};
+
+class ItemVariantsTable : public sql::Table<ItemVariant, ItemVariantsCompanion>
+{
+public:
+    explicit ItemVariantsTable(const void *database, std::string alias = {});
+    static const sql::TableSpec<ItemVariant, ItemVariantsCompanion> &description();
+};

@@ -1,0 +1,31 @@
+#include "data/tables/job_work_returns_table.h"
+
+using sql::OnDelete;
+
+const sql::TableSpec<JobWorkReturn, JobWorkReturnsCompanion> &JobWorkReturnsTable::description()
+{
+    static const auto spec = [] {
+        using R = JobWorkReturn;
+        using C = JobWorkReturnsCompanion;
+        sql::TableSpec<R, C> t("job_work_returns", "JobWorkReturn", "JobWorkReturnsCompanion");
+        t.col(&R::id, &C::id, "id").autoIncrementKey();
+        t.col(&R::challanId, &C::challanId, "challan_id").refersTo("job_work_challans", OnDelete::cascade);
+        t.col(&R::date, &C::date, "date");
+        t.col(&R::notes, &C::notes, "notes");
+        t.col(&R::createdAt, &C::createdAt, "created_at").defaultNow();
+        return t;
+    }();
+    return spec;
+}
+
+JobWorkReturnsTable::JobWorkReturnsTable(const void *database, std::string alias)
+    : sql::Table<JobWorkReturn, JobWorkReturnsCompanion>(description(), database, std::move(alias))
+{
+}
+
+std::string JobWorkReturn::toString() const { return JobWorkReturnsTable::description().recordText(*this); }
+size_t JobWorkReturn::hash() const { return JobWorkReturnsTable::description().recordHash(*this); }
+std::string JobWorkReturnsCompanion::toString() const
+{
+    return JobWorkReturnsTable::description().companionText(*this);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/sql/table.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+// One item a production run consumed ("input") or made ("output"), with its quantity and unit cost.
+struct ProductionLine {
+    int64_t id = 0;
+    int64_t voucherId = 0;
+    int64_t itemId = 0;
+    QString role;
+    double qty = 0.0;
+    double unitCost = 0.0;
+
+    bool operator==(const ProductionLine &) const = default;
+    std::string toString() const;
+    size_t hash() const;
+};
+
+struct ProductionLinesCompanion {
+    sql::Value<int64_t> id;
+    sql::Value<int64_t> voucherId;
+    sql::Value<int64_t> itemId;
+    sql::Value<QString> role;
+    sql::Value<double> qty;
+    sql::Value<double> unitCost;
+
+    static ProductionLinesCompanion insert(int64_t voucherId, int64_t itemId, QString role, double qty,
+                                           ProductionLinesCompanion rest = {})
+    {
+        rest.voucherId = voucherId;
+        rest.itemId = itemId;
+        rest.role = std::move(role);
+        rest.qty = qty;
+        return rest;
+    }
+    bool operator==(const ProductionLinesCompanion &) const = default;
+    std::string toString() const;
+};
+
+class ProductionLinesTable : public sql::Table<ProductionLine, ProductionLinesCompanion>
+{
+public:
+    explicit ProductionLinesTable(const void *database, std::string alias = {});
+    static const sql::TableSpec<ProductionLine, ProductionLinesCompanion> &description();
+};

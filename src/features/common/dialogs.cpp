@@ -1,0 +1,174 @@
+#include "features/common/dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *_button(const QString &text, const QString &objectName, bool filled)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setProperty("filled", filled);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TextPromptDialog::TextPromptDialog(const Options &options, QWidget *parent)
+    : QDialog(parent), m_options(options), m_field(new QLineEdit(this)), m_error(new QLabel(this))
+{
+    setObjectName(QStringLiteral("textPromptDialog"));
+    setWindowTitle(options.title);
+    setModal(true);
+    setMinimumWidth(440);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(8);
+    auto *title = new QLabel(options.title, this);
+    title->setProperty("role", "heading");
+    layout->addWidget(title);
+    if (!options.text.isEmpty()) {
+        auto *text = new QLabel(options.text, this);
+        text->setWordWrap(true);
+        text->setProperty("role", "secondary");
+        QFont small = text->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        text->setFont(small);
+        layout->addWidget(text);
+    }
+    auto *label = new QLabel(options.label, this);
+    label->setProperty("role", "secondary");
+    layout->addSpacing(4);
+    layout->addWidget(label);
+    m_field->setObjectName(QStringLiteral("promptField"));
+    m_field->setPlaceholderText(options.placeholder);
+    m_field->setText(options.initial);
+    label->setBuddy(m_field);
+    layout->addWidget(m_field);
+    m_error->setObjectName(QStringLiteral("promptError"));
+    m_error->setProperty("role", "error");
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = _button(options.cancelText, QStringLiteral("cancelButton"), false);
+    cancel->setProperty("flat", true);
+    auto *accept = _button(options.acceptText, QStringLiteral("acceptButton"), true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(accept);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(accept, &QPushButton::clicked, this, &TextPromptDialog::tryAccept);
+    connect(m_field, &QLineEdit::returnPressed, this, &TextPromptDialog::tryAccept);
+    m_field->setFocus();
+}
+
+QString TextPromptDialog::value() const { return m_field->text(); }
+
+QString TextPromptDialog::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
+
+void TextPromptDialog::tryAccept()
+{
+    const QString error = m_options.check ? m_options.check(m_field->text()) : QString();
+    if (error.isEmpty()) {
+        accept();
+        return;
+    }
+    m_error->setText(error);
+    m_error->show();
+}
+
+std::optional<QString> askText(QWidget *parent, const TextPromptDialog::Options &options)
+{
+    TextPromptDialog dialog(options, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.value();
+}
+
+ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QString &confirmText, bool destructive,
+                             QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("confirmDialog"));
+    setWindowTitle(title);
+    setModal(true);
+    setMinimumWidth(420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto *heading = new QLabel(title, this);
+    heading->setProperty("role", "heading");
+    heading->setWordWrap(true);
+    auto *body = new QLabel(text, this);
+    body->setWordWrap(true);
+    layout->addWidget(heading);
+    layout->addWidget(body);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = _button(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), false);
+    cancel->setProperty("flat", true);
+    auto *ok = _button(confirmText, QStringLiteral("confirmButton"), !destructive);
+    ok->setProperty("destructive", destructive);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addSpacing(12);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    cancel->setFocus();
+}
+
+bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &confirmText, bool destructive)
+{
+    ConfirmDialog dialog(title, text, confirmText, destructive, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> askReason(QWidget *parent, const QString &title, const QString &label,
+                                 const QString &confirmText)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("reasonDialog"));
+    dialog.setWindowTitle(title);
+    dialog.setMinimumWidth(420);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto *heading = new QLabel(title, &dialog);
+    heading->setProperty("role", "heading");
+    layout->addWidget(heading);
+    auto *caption = new QLabel(label, &dialog);
+    caption->setProperty("role", "secondary");
+    layout->addWidget(caption);
+    auto *reason = new QPlainTextEdit(&dialog);
+    reason->setObjectName(QStringLiteral("reasonField"));
+    reason->setFixedHeight(80);
+    layout->addWidget(reason);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = _button(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), false);
+    cancel->setProperty("flat", true);
+    auto *ok = _button(confirmText, QStringLiteral("confirmButton"), true);
+    ok->setEnabled(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    QObject::connect(reason, &QPlainTextEdit::textChanged, ok,
+                     [reason, ok] { ok->setEnabled(!reason->toPlainText().trimmed().isEmpty()); });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    reason->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return reason->toPlainText().trimmed();
+}

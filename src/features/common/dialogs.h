@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// A small dialog with one text field: a title, an optional explanation, the field and two buttons. The
+// accept button (or Enter) runs an optional check that may keep the dialog open with an error under the field.
+class TextPromptDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QString text; // shown above the field in small type when set
+        QString label;
+        QString placeholder;
+        QString initial;
+        QString acceptText;
+        QString cancelText = QStringLiteral("Cancel");
+        // Returns the error to show, or an empty text to accept.
+        std::function<QString(const QString &)> check;
+    };
+
+    TextPromptDialog(const Options &options, QWidget *parent = nullptr);
+    QString value() const;
+    QLineEdit *field() const { return m_field; }
+    QString errorText() const;
+
+private:
+    void tryAccept();
+
+    Options m_options;
+    QLineEdit *m_field;
+    QLabel *m_error;
+};
+
+// Asks for one line of text; none when cancelled or dismissed.
+std::optional<QString> askText(QWidget *parent, const TextPromptDialog::Options &options);
+
+// A yes/no question whose confirming button may be marked destructive (red).
+class ConfirmDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ConfirmDialog(const QString &title, const QString &text, const QString &confirmText, bool destructive,
+                  QWidget *parent = nullptr);
+};
+
+bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &confirmText,
+             bool destructive = false);
+
+// Asks for a reason (as for cancelling a voucher); the confirming button stays disabled while it is blank.
+std::optional<QString> askReason(QWidget *parent, const QString &title, const QString &label,
+                                 const QString &confirmText);

@@ -1,0 +1,326 @@
+#include "features/company/company_select_screen.h"
+
+#include "core/company/company_manager.h"
+#include "core/format/format.h"
+#include "features/common/dialogs.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// A card that opens its company when clicked anywhere but on its menu button.
+class CompanyCard : public QFrame
+{
+public:
+    CompanyCard(std::function<void()> onClick, QWidget *parent) : QFrame(parent), m_onClick(std::move(onClick))
+    {
+        setProperty("card", true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+QLabel *_avatar(const QString &name, const QColor &color, QWidget *parent)
+{
+    auto *avatar = new QLabel(initial(name), parent);
+    avatar->setFixedSize(40, 40);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 20px; font-weight: 600; "
+                                         "font-size: 13pt;")
+                              .arg(color.name()));
+    return avatar;
+}
+
+std::optional<QString> _askName(QWidget *parent, const QString &title, const QString &initialName,
+                                const QString &acceptText)
+{
+    TextPromptDialog::Options options;
+    options.title = title;
+    options.label = QStringLiteral("Company name");
+    options.initial = initialName;
+    options.acceptText = acceptText;
+    return askText(parent, options);
+}
+
+} // namespace
+
+CompanySelectScreen::CompanySelectScreen(CompanyManager &manager, ProcessLauncher &launcher,
+                                         QList<CompanyInfo> companies, OpenAction onOpen, QWidget *parent)
+    : QWidget(parent), m_manager(manager), m_launcher(launcher), m_companies(std::move(companies)),
+      m_onOpen(std::move(onOpen))
+{
+    setObjectName(QStringLiteral("companySelectScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *titleBar = new QWidget(this);
+    titleBar->setProperty("titleBar", true);
+    titleBar->setAttribute(Qt::WA_StyledBackground);
+    auto *titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(24, 12, 16, 12);
+    auto *title = new QLabel(QStringLiteral("Companies"), titleBar);
+    title->setProperty("role", "title");
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    m_addButton = new QToolButton(titleBar);
+    m_addButton->setObjectName(QStringLiteral("newCompanyButton"));
+    m_addButton->setToolTip(QStringLiteral("New company"));
+    m_addButton->setIcon(glyphIcon(Glyph::add, palette().color(QPalette::Highlight)));
+    m_addButton->setIconSize(QSize(24, 24));
+    titleRow->addWidget(m_addButton);
+    layout->addWidget(titleBar);
+    connect(m_addButton, &QToolButton::clicked, this, &CompanySelectScreen::createCompany);
+
+    m_body = new QStackedWidget(this);
+    layout->addWidget(m_body, 1);
+
+    m_busyPage = new QWidget(m_body);
+    auto *busyLayout = new QVBoxLayout(m_busyPage);
+    auto *progress = new QProgressBar(m_busyPage);
+    progress->setObjectName(QStringLiteral("busyIndicator"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(240);
+    busyLayout->addStretch();
+    busyLayout->addWidget(progress, 0, Qt::AlignCenter);
+    busyLayout->addStretch();
+    m_body->addWidget(m_busyPage);
+
+    m_emptyPage = makeEmptyState();
+    m_body->addWidget(m_emptyPage);
+
+    auto *scroll = new QScrollArea(m_body);
+    scroll->setObjectName(QStringLiteral("companyList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *listHost = new QWidget(scroll);
+    auto *hostLayout = new QHBoxLayout(listHost);
+    hostLayout->setContentsMargins(24, 20, 24, 20);
+    auto *column = new QWidget(listHost);
+    column->setMaximumWidth(760);
+    m_cards = new QVBoxLayout(column);
+    m_cards->setContentsMargins(0, 0, 0, 0);
+    m_cards->setSpacing(10);
+    hostLayout->addWidget(column, 1);
+    scroll->setWidget(listHost);
+    m_listPage = scroll;
+    m_body->addWidget(m_listPage);
+
+    rebuild();
+}
+
+QWidget *CompanySelectScreen::makeEmptyState()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("emptyState"));
+    auto *outer = new QVBoxLayout(page);
+    outer->addStretch();
+    auto *column = new QWidget(page);
+    column->setFixedWidth(480);
+    auto *layout = new QVBoxLayout(column);
+    layout->setSpacing(12);
+    auto *icon = new QLabel(column);
+    icon->setPixmap(glyphIcon(Glyph::business, palette().color(QPalette::Highlight), 64).pixmap(64, 64));
+    icon->setAlignment(Qt::AlignCenter);
+    auto *heading = new QLabel(QStringLiteral("Set up your first company"), column);
+    heading->setProperty("role", "heading");
+    heading->setAlignment(Qt::AlignCenter);
+    auto *text = new QLabel(QStringLiteral("Everything you enter — invoices, parties, items, stock — belongs to one "
+                                           "company. You can add more later, any time, from the account menu."),
+                            column);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setProperty("role", "secondary");
+    auto *create = new QPushButton(QStringLiteral("Create company"), column);
+    create->setObjectName(QStringLiteral("createCompanyButton"));
+    create->setProperty("filled", true);
+    create->setIcon(glyphIcon(Glyph::add, Qt::white, 18));
+    connect(create, &QPushButton::clicked, this, &CompanySelectScreen::createCompany);
+    layout->addWidget(icon);
+    layout->addWidget(heading);
+    layout->addWidget(text);
+    layout->addSpacing(8);
+    layout->addWidget(create, 0, Qt::AlignCenter);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(2);
+    return page;
+}
+
+QString CompanySelectScreen::subtitleFor(const CompanyInfo &company, const QList<CompanyInfo> &companies)
+{
+    if (company.previousCompanyId) {
+        for (const CompanyInfo &other : companies) {
+            if (other.id == *company.previousCompanyId)
+                return QStringLiteral("FY ") + company.fyLabel.value_or(QString()) + QStringLiteral(" — continues \"") +
+                       other.name + QLatin1Char('"');
+        }
+    }
+    return QStringLiteral("Created ") + dmy(company.createdAt);
+}
+
+QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
+{
+    auto *card = new CompanyCard([this, company] { m_onOpen(company); }, this);
+    card->setObjectName(QStringLiteral("companyCard_") + company.id);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 12, 8, 12);
+    row->setSpacing(14);
+    row->addWidget(_avatar(company.name, palette().color(QPalette::Highlight), card));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *name = new QLabel(company.name, card);
+    name->setObjectName(QStringLiteral("companyName"));
+    QFont bold = name->font();
+    bold.setPointSizeF(bold.pointSizeF() * 1.1);
+    bold.setWeight(QFont::DemiBold);
+    name->setFont(bold);
+    auto *subtitle = new QLabel(subtitleFor(company, m_companies), card);
+    subtitle->setObjectName(QStringLiteral("companySubtitle"));
+    subtitle->setProperty("role", "secondary");
+    texts->addWidget(name);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+
+    auto *menuButton = new QToolButton(card);
+    menuButton->setObjectName(QStringLiteral("companyMenu_") + company.id);
+    menuButton->setToolTip(QStringLiteral("More"));
+    menuButton->setIcon(glyphIcon(Glyph::more, palette().color(QPalette::WindowText)));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto *menu = new QMenu(menuButton);
+    const QColor iconColor = palette().color(QPalette::WindowText);
+    auto *openNew = menu->addAction(glyphIcon(Glyph::openInNew, iconColor), QStringLiteral("Open in new window"));
+    openNew->setObjectName(QStringLiteral("openInNewWindowAction"));
+    auto *rename = menu->addAction(glyphIcon(Glyph::rename, iconColor), QStringLiteral("Rename"));
+    rename->setObjectName(QStringLiteral("renameAction"));
+    auto *remove = menu->addAction(glyphIcon(Glyph::remove, iconColor), QStringLiteral("Delete"));
+    remove->setObjectName(QStringLiteral("deleteAction"));
+    menuButton->setMenu(menu);
+    connect(openNew, &QAction::triggered, this, [this, company] { openInNewWindow(company); });
+    connect(rename, &QAction::triggered, this, [this, company] { renameCompany(company); });
+    connect(remove, &QAction::triggered, this, [this, company] { deleteCompany(company); });
+    row->addWidget(menuButton);
+    return card;
+}
+
+void CompanySelectScreen::rebuild()
+{
+    while (QLayoutItem *item = m_cards->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    for (const CompanyInfo &company : m_companies)
+        m_cards->addWidget(makeCard(company));
+    m_cards->addStretch();
+    m_addButton->setEnabled(!m_busy);
+    m_body->setCurrentWidget(m_busy ? m_busyPage : m_companies.isEmpty() ? m_emptyPage : m_listPage);
+}
+
+void CompanySelectScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_addButton->setEnabled(!busy);
+    m_body->setCurrentWidget(busy ? m_busyPage : m_companies.isEmpty() ? m_emptyPage : m_listPage);
+}
+
+void CompanySelectScreen::createCompany()
+{
+    if (m_busy)
+        return;
+    const auto typed = _askName(this, QStringLiteral("New company"), QString(), QStringLiteral("Create"));
+    if (!typed || typed->trimmed().isEmpty())
+        return;
+    setBusy(true);
+    CompanyManager *manager = &m_manager;
+    const QString name = typed->trimmed();
+    QtConcurrent::run([manager, name] { return manager->createCompany(name); })
+        .then(this,
+              [this](const CompanyInfo &company) {
+                  setBusy(false);
+                  m_onOpen(company);
+              })
+        .onFailed(this, [this](const std::exception &error) {
+            setBusy(false);
+            showMessage(this, QStringLiteral("Could not create the company: ") + QString::fromUtf8(error.what()));
+        });
+}
+
+void CompanySelectScreen::renameCompany(const CompanyInfo &company)
+{
+    const auto typed = _askName(this, QStringLiteral("Rename company"), company.name, QStringLiteral("Save"));
+    if (!typed || typed->trimmed().isEmpty())
+        return;
+    try {
+        m_manager.renameCompany(company.id, typed->trimmed());
+    } catch (const std::exception &error) {
+        showMessage(this, QStringLiteral("Could not rename the company: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    refresh();
+}
+
+void CompanySelectScreen::deleteCompany(const CompanyInfo &company)
+{
+    const bool confirmed = confirm(this, QStringLiteral("Delete \"%1\"?").arg(company.name),
+                                   QStringLiteral("This permanently deletes every invoice, party, item and backup "
+                                                  "belonging to this company. This cannot be undone."),
+                                   QStringLiteral("Delete"), true);
+    if (!confirmed)
+        return;
+    std::optional<QString> refusal;
+    try {
+        refusal = m_manager.deleteCompany(company);
+    } catch (const std::exception &error) {
+        showMessage(this, QStringLiteral("Could not delete the company: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    if (refusal) {
+        showMessage(this, *refusal, MessageBar::kDefaultMs);
+        return;
+    }
+    refresh();
+}
+
+void CompanySelectScreen::openInNewWindow(const CompanyInfo &company)
+{
+    if (!launchNewWindow(m_launcher, company.id)) {
+        showMessage(this, QStringLiteral("Could not open a new window"));
+        return;
+    }
+    showMessage(this, QStringLiteral("Opening \"%1\" in a new window…").arg(company.name), MessageBar::kDefaultMs);
+}
+
+void CompanySelectScreen::refresh()
+{
+    try {
+        m_companies = m_manager.listCompanies();
+    } catch (const std::exception &error) {
+        showMessage(this, QStringLiteral("Could not read the companies: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    rebuild();
+}

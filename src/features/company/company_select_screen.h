@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/company/company_info.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class CompanyManager;
+class ProcessLauncher;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// Lists the registered companies and lets the user open one (here or in a new window), create, rename and
+// delete companies. It never opens a company itself: the chosen or new company goes to onOpen, which at
+// start-up launches it into the window and from a company window switches to it.
+class CompanySelectScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    using OpenAction = std::function<void(const CompanyInfo &)>;
+
+    CompanySelectScreen(CompanyManager &manager, ProcessLauncher &launcher, QList<CompanyInfo> companies,
+                        OpenAction onOpen, QWidget *parent = nullptr);
+
+    const QList<CompanyInfo> &companies() const { return m_companies; }
+    bool isBusy() const { return m_busy; }
+
+    void createCompany();
+    void renameCompany(const CompanyInfo &company);
+    void deleteCompany(const CompanyInfo &company);
+    void openInNewWindow(const CompanyInfo &company);
+    void refresh();
+
+    // The subtitle of a company's card within `companies`.
+    static QString subtitleFor(const CompanyInfo &company, const QList<CompanyInfo> &companies);
+
+private:
+    void setBusy(bool busy);
+    void rebuild();
+    QWidget *makeCard(const CompanyInfo &company);
+    QWidget *makeEmptyState();
+
+    CompanyManager &m_manager;
+    ProcessLauncher &m_launcher;
+    QList<CompanyInfo> m_companies;
+    OpenAction m_onOpen;
+    bool m_busy = false;
+    QToolButton *m_addButton;
+    QStackedWidget *m_body;
+    QWidget *m_busyPage;
+    QWidget *m_emptyPage;
+    QWidget *m_listPage;
+    QVBoxLayout *m_cards;
+};

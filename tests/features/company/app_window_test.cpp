@@ -1,0 +1,147 @@
+#include "app/app_window.h"
+#include "app/company_scope.h"
+#include "core/company/company_manager.h"
+#include "features/common/dialogs.h"
+#include "features/common/message_bar.h"
+#include "features/company/company_select_screen.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Answers the next modal dialog: types into its field (when it has one) and presses the named button.
+void _answerNextDialog(const QString &text, const QString &button)
+{
+    QTimer::singleShot(0, [text, button] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        if (auto *field = dialog->findChild<QLineEdit *>())
+            QTest::keyClicks(field, text);
+        auto *press = dialog->findChild<QPushButton *>(button);
+        QVERIFY(press);
+        QTest::mouseClick(press, Qt::LeftButton);
+    });
+}
+
+int _userVersion(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+    const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return version;
+}
+
+} // namespace
+
+class AppWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void emptyDocumentsShowPickerAndCreatingOpensTheCompany()
+    {
+        QTemporaryDir documents;
+        testsupport::FakeClock clock;
+        testsupport::RecordingLauncher launcher;
+        CompanyManager manager(documents.path(), clock);
+        AppWindow window(manager, launcher);
+        window.start({"varnelo"});
+        window.show();
+        QCOMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
+        auto *screen = window.findChild<CompanySelectScreen *>();
+        QVERIFY(screen);
+        QVERIFY(window.findChild<QWidget *>("emptyState")->isVisible());
+
+        // A blank name changes nothing and never turns the screen busy.
+        _answerNextDialog("   ", "acceptButton");
+        QTest::mouseClick(window.findChild<QPushButton *>("createCompanyButton"), Qt::LeftButton);
+        QVERIFY(!screen->isBusy());
+        QCOMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
+
+        _answerNextDialog("Sharma Stores", "acceptButton");
+        QTest::mouseClick(window.findChild<QToolButton *>("newCompanyButton"), Qt::LeftButton);
+        QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Sharma Stores"));
+        QVERIFY(window.scope());
+        const QString dbPath = window.scope()->company().dbPath;
+        QCOMPARE(QFileInfo(dbPath).path(), documents.filePath("Companies/sharma_stores_" +
+                                                              QString::number(clock.now().toMSecsSinceEpoch())));
+        QCOMPARE(_userVersion(dbPath), 21);
+        QCOMPARE(window.findChild<QLabel *>("companyTitle")->text(), QString("Sharma Stores"));
+
+        // From the company window, deleting the open company is refused and it stays.
+        QTest::mouseClick(window.findChild<QPushButton *>("companiesButton"), Qt::LeftButton);
+        auto *picker = window.findChild<CompanySelectScreen *>();
+        QVERIFY(picker);
+        _answerNextDialog({}, "confirmButton");
+        picker->deleteCompany(window.scope()->company());
+        QCOMPARE(window.messageBar()->text(),
+                 QString("Close every window open on \"Sharma Stores\" first, then try again."));
+        QCOMPARE(picker->companies().size(), 1);
+        QVERIFY(QFileInfo::exists(dbPath));
+
+        picker->openInNewWindow(picker->companies().first());
+        QCOMPARE(launcher.launches.size(), 1);
+        QCOMPARE(launcher.launches[0].arguments.first(), "--company=" + picker->companies().first().id);
+        QCOMPARE(window.messageBar()->text(), QString("Opening \"Sharma Stores\" in a new window…"));
+    }
+
+    void autoOpenRuleAndSwitchingReplaceTheScope()
+    {
+        QTemporaryDir documents;
+        testsupport::FakeClock clock;
+        testsupport::RecordingLauncher launcher;
+        CompanyManager manager(documents.path(), clock);
+        manager.ensureInitialized();
+        const CompanyInfo alpha = manager.createCompany("Alpha");
+        clock.advanceMs(1);
+        const CompanyInfo beta = manager.createCompany("beta");
+
+        AppWindow window(manager, launcher);
+        window.start({"varnelo", "--company=nobody_1"});
+        QCOMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
+        auto *screen = window.findChild<CompanySelectScreen *>();
+        QCOMPARE(screen->companies().size(), 2);
+        QCOMPARE(screen->companies()[0].name, QString("Alpha"));
+
+        window.start({"varnelo", "--company= " + beta.id + " "});
+        QCOMPARE(window.windowTitle(), QString("Varnelo — beta"));
+        QPointer<CompanyScope> first = window.scope();
+        window.scope()->actions().switchCompany(alpha);
+        QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Alpha"));
+        QVERIFY(first.isNull());
+        QCOMPARE(window.scope()->company().id, alpha.id);
+
+        // The last active company opens without asking.
+        AppWindow second(manager, launcher);
+        second.start({"varnelo"});
+        QCOMPARE(second.windowTitle(), QString("Varnelo — Alpha"));
+    }
+
+    void subtitleNamesThePreviousBookWhileItIsListed()
+    {
+        CompanyInfo previous{"shop_1", "Shop", QDateTime(QDate(2024, 4, 1), QTime(9, 0)), "", {}, {}};
+        CompanyInfo next{"shop_2", "Shop (2025-26)", QDateTime(QDate(2025, 4, 1), QTime(9, 0)), "", "shop_1",
+                         "2025-26"};
+        QCOMPARE(CompanySelectScreen::subtitleFor(next, {previous, next}),
+                 QString("FY 2025-26 — continues \"Shop\""));
+        QCOMPARE(CompanySelectScreen::subtitleFor(next, {next}), QString("Created 01 Apr 2025"));
+    }
+};
+VARNELO_QTEST(AppWindowTest)
+#include "app_window_test.moc"
