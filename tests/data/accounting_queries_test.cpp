@@ -290,12 +290,13 @@ TEST_F(Books, PostingReplacesTheEntryAndSkipsWhatDoesNotPost)
 
 TEST_F(Books, WriterRefusesLinesWithoutAccountAndUnbalancedEntries)
 {
-    const int64_t sale = voucher("sale", 100, {.subtotal = 100.0});
-    post(sale);
+    const int64_t receipt = voucher("payment_in", 100, {.partyId = party("Asha")});
+    post(receipt);
     const auto before = journal();
 
-    // A receipt with neither a party nor a head account: re-posting it must not store one side.
-    const int64_t receipt = voucher("payment_in", 100);
+    // The receipt loses its party and has no head account: the re-posting is refused and the previous entry
+    // stays as it was, neither deleted nor replaced by one side.
+    run([&](sql::Executor &ex) { ex.execute("UPDATE vouchers SET party_id = NULL WHERE id = ?", {receipt}); });
     EXPECT_THROW(post(receipt), JournalEntryError);
     run([&](sql::Executor &ex) {
         Posting dr, cr;
