@@ -15,3 +15,12 @@ function(varnelo_pch target)
         <cstdint> <functional> <memory> <optional> <string> <variant> <vector> <map>
         <QString> <QDateTime> <QByteArray> <QObject>)
 endfunction()
+
+# With Ninja, AUTOMOC reruns only when a file it already knew changes, so a header added to a globbed
+# target would never be moc'ed in an existing build tree. Every configure (the re-glob of a new file
+# triggers one) drops the autogen stamp, so the next build re-scans; unchanged files are not re-moc'ed.
+function(varnelo_automoc target)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    get_target_property(binaryDir ${target} BINARY_DIR)
+    file(REMOVE "${binaryDir}/${target}_autogen/timestamp")
+endfunction()

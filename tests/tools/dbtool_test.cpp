@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <string>
 
 TEST(DbTool, CreateMakesACompleteCompanyFile)
 {
@@ -24,4 +27,54 @@ TEST(DbTool, CreateMakesACompleteCompanyFile)
                                               "AND name LIKE 'idx_%'")),
                   23);
     });
+}
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun runTool(const QStringList &args)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(VARNELO_BIN_DIR "/varnelo-dbtool"), args);
+    if (!tool.waitForFinished(30000))
+        return {};
+    return {tool.exitCode(), tool.readAllStandardOutput().toStdString(), tool.readAllStandardError().toStdString()};
+}
+
+} // namespace
+
+TEST(DbTool, FixtureOfEveryEarlierVersionOpensToTheCurrentOne)
+{
+    QTemporaryDir dir;
+    for (int version = 1; version <= 20; ++version) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        const QString path = dir.filePath(QString("v%1/varnelo.sqlite").arg(version));
+        const ToolRun fixture = runTool({"fixture", QString::number(version), path});
+        EXPECT_EQ(fixture.exitCode, 0) << fixture.err;
+        EXPECT_EQ(fixture.out, "wrote " + path.toStdString() + " (version " + std::to_string(version) + ")\n");
+        const ToolRun open = runTool({"open", path});
+        EXPECT_EQ(open.exitCode, 0) << open.err;
+        EXPECT_EQ(open.out, "user_version before: " + std::to_string(version) + "\nuser_version after: 21\n");
+    }
+}
+
+TEST(DbTool, FixtureRefusesAnotherVersionOrAnExistingFile)
+{
+    QTemporaryDir dir;
+    for (const char *version : {"0", "21", "x"}) {
+        const QString path = dir.filePath(QString("bad-%1.sqlite").arg(version));
+        EXPECT_NE(runTool({"fixture", version, path}).exitCode, 0) << version;
+        EXPECT_FALSE(QFile::exists(path)) << version;
+    }
+    const QString taken = dir.filePath("taken.sqlite");
+    ASSERT_EQ(runTool({"create", taken}).exitCode, 0);
+    const ToolRun again = runTool({"fixture", "3", taken});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "error: " + taken.toStdString() + " exists\n");
 }

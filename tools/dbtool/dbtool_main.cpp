@@ -1,6 +1,8 @@
 #include "data/database/app_database.h"
+#include "data/database/schema_fixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -10,7 +12,7 @@ namespace {
 
 int _usage()
 {
-    std::fprintf(stderr, "usage: varnelo-dbtool create PATH | open PATH\n");
+    std::fprintf(stderr, "usage: varnelo-dbtool create PATH | open PATH | fixture VERSION PATH\n");
     return 2;
 }
 
@@ -26,7 +28,8 @@ int _storedVersion(const QString &path)
 
 } // namespace
 
-// Developer tool: makes and opens company files outside the application.
+// Developer tool: makes and opens company files outside the application, and writes empty files of earlier
+// schema versions for trying the upgrade.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -36,6 +39,31 @@ int main(int argc, char **argv)
     const QString command = args[1];
     const QString path = args[2];
     try {
+        if (command == "fixture") {
+            if (args.size() < 4)
+                return _usage();
+            bool isNumber = false;
+            const int version = args[2].toInt(&isNumber);
+            const QString target = args[3];
+            if (!isNumber)
+                return _usage();
+            if (QFileInfo::exists(target)) {
+                std::fprintf(stderr, "error: %s exists\n", qPrintable(target));
+                return 1;
+            }
+            // A plain connection: the file must not be created or upgraded as a company file.
+            sql::Connection raw(target);
+            try {
+                raw.runSync([version](sql::Executor &ex) { writeSchemaFixture(ex, version); });
+            } catch (...) {
+                raw.close();
+                QFile::remove(target);
+                throw;
+            }
+            raw.close();
+            std::printf("wrote %s (version %d)\n", qPrintable(target), _storedVersion(target));
+            return 0;
+        }
         if (command == "create") {
             auto db = AppDatabase::open(path);
             db->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); });

@@ -198,7 +198,9 @@ void AppDatabase::onCreate(sql::Executor &ex) const
     _createManufacturingIndexes(ex);
 }
 
-void AppDatabase::onUpgrade(sql::Executor &, int, int) const {}
+// The target version is not consulted: the steps end at the current schema, and a file stamped above it
+// runs none of them.
+void AppDatabase::onUpgrade(sql::Executor &ex, int from, int) const { upgradeSchema(*this, ex, from, m_upgradeHook); }
 
 void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) const
 {

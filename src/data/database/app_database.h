@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database/schema_upgrade.h"
 #include "data/sql/database.h"
 
 #include <memory>
@@ -91,6 +92,8 @@ public:
     std::vector<sql::PropagationRule> propagationRules() const;
 
     sql::OpeningStrategy migration() const;
+    // Test seam: sees every upgrade action before it runs; throwing from it fails the opening there.
+    void setUpgradeHook(UpgradeActionHook hook) { m_upgradeHook = std::move(hook); }
 
     static bool _tableExists(sql::Executor &ex, const std::string &name);
     static bool _columnExists(sql::Executor &ex, const std::string &table, const std::string &column);
@@ -107,4 +110,5 @@ private:
     struct Tables;
     std::unique_ptr<Tables> m_tables;
     std::unique_ptr<SystemAccountCache> m_systemAccountCache;
+    UpgradeActionHook m_upgradeHook;
 };

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into corpus/<target>/. The seeds are checked in; run this
+again only to change them. Plain Python 3 (zipfile and zlib), no other packages."""
+
+import io
+import os
+import shutil
+import warnings
+import zipfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXED_TIME = (2024, 4, 1, 0, 0, 0)
+
+
+def zip_bytes(entries, comment=b""):
+    """entries: (name, data, method) with method zipfile.ZIP_STORED or ZIP_DEFLATED."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        for name, data, method in entries:
+            info = zipfile.ZipInfo(name, date_time=FIXED_TIME)
+            info.compress_type = method
+            z.writestr(info, data)
+        z.comment = comment
+    return out.getvalue()
+
+
+D, S = zipfile.ZIP_DEFLATED, zipfile.ZIP_STORED
+
+SHEET = (b'<worksheet><sheetData>'
+         b'<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="D1" t="inlineStr">'
+         b'<is><t>Balance</t></is></c></row>'
+         b'<row r="3"><c r="A3"><v>45383</v></c><c r="B3" t="str"><v>UPI &amp; NEFT &#8377;</v></c>'
+         b'<c r="C3" t="b"><v>1</v></c><c r="AA3"><v>-1250.5</v></c><c/></row>'
+         b'<row r="4"/></sheetData></worksheet>')
+SHARED = (b'<sst><si><t>Date</t></si><si><r><rPr><b/></rPr><t>Narr</t></r><r><t xml:space="preserve">ation'
+          b'</t></r></si><si><t>kan</t><rPh><t>ji</t></rPh></si></sst>')
+WORKBOOK = b'<workbook><sheets><sheet name="Statement" sheetId="1"/><sheet name="B2B &amp; more"/></sheets></workbook>'
+
+
+def xlsx(method=D, extra=()):
+    parts = [("[Content_Types].xml", b"<Types/>", method),
+             ("xl/workbook.xml", WORKBOOK, method),
+             ("xl/sharedStrings.xml", SHARED, method),
+             ("xl/worksheets/sheet1.xml", SHEET, method),
+             ("xl/worksheets/sheet2.xml", b'<worksheet><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>',
+              method)]
+    return zip_bytes(parts + list(extra))
+
+
+def pdf(streams):
+    out = b"%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"
+    for i, (dictionary, data) in enumerate(streams):
+        out += b"%d 0 obj\n<< %s /Length %d >>\nstream\n%s\nendstream\nendobj\n" % (i + 2, dictionary, len(data), data)
+    return out + b"trailer\n<< /Root 1 0 R >>\n%%EOF\n"
+
+
+PAGE = (b"BT /F1 10 Tf 14 TL 1 0 0 1 40 760 Tm (Date) Tj 60 0 Td (Narration) Tj T* (01/04/2024) Tj "
+        b"[(UPI) -250 (PAYMENT)] TJ (\\(1,250.00\\) Dr) ' <00480069> Tj <4869> Tj (\\101\\102\\nC) Tj "
+        b"0 -12 TD (Balance) Tj 10 20 (x) \" ET")
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def main():
+    warnings.simplefilter("ignore")  # the duplicate-name seed is meant
+    shutil.rmtree(os.path.join(HERE, "corpus"), ignore_errors=True)
+
+    write("zip_reader", "workbook_deflated", xlsx(D))
+    write("zip_reader", "workbook_stored", xlsx(S))
+    write("zip_reader", "folder_and_comment", zip_bytes([("xl/", b"", S), ("a.txt", b"hello " * 20, D)], b"comment"))
+    write("zip_reader", "duplicates", zip_bytes([("a.xml", b"one", S), ("a.xml", b"two", D)]))
+    write("zip_reader", "empty_archive", zip_bytes([]))
+
+    # table_bytes: the first byte picks the file name (0 .xlsx, 1 .csv, 2 .xls, 3 .XLSM, 4 .txt).
+    write("table_bytes", "xlsx_deflated", b"\x00" + xlsx(D))
+    write("table_bytes", "xlsx_stored_as_csv", b"\x01" + xlsx(S))
+    write("table_bytes", "csv", b"\x01Date,Narration,Amount\r\n01/04/2024,\"UPI, \"\"A\"\"\",\"1,250.00\"\r\n")
+    write("table_bytes", "xls", b"\x02\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\x00\x00")
+    write("table_bytes", "not_a_zip", b"\x00Date;Amount\n")
+    write("table_bytes", "no_sheets", b"\x03" + zip_bytes([("docProps/app.xml", b"<Properties/>", D)]))
+
+    write("delimited_text", "comma", b"\xef\xbb\xbfDate,Narration,Amount\n01/04/2024,\"a \"\"b\"\" c\",\"1,00,000.00\"\n")
+    write("delimited_text", "tab", b"Date\tAmount\r\n1 Apr 2024\t-500\r\n\r\n")
+    write("delimited_text", "semicolon", b"Datum;Betrag\n01.04.2024;1.234,56\n")
+    write("delimited_text", "pipe", b"Bank Statement\n\nDate|Desc|Cr\n\"x|y\"|\"line\nbreak\"|5\r")
+    write("delimited_text", "latin1", b"Caf\xe9,\xa0100\xa0\n")
+
+    write("pdf_text", "plain", pdf([(b"", PAGE)]))
+    write("pdf_text", "flate", pdf([(b"/Filter /FlateDecode", zlib.compress(PAGE)),
+                                     (b"/Subtype /Image /Filter /DCTDecode", b"\xff\xd8\xff"),
+                                     (b"/Filter /ASCII85Decode", b"BT (x) Tj ET")]))
+    write("pdf_text", "marked_content", pdf([(b"", b"/P <</MCID 0>> BDC BT 72 712 Td (Hello (nested) \\\n"
+                                                    b"world) Tj ET EMC <41")]))
+
+    for name, text in [
+        ("indian", "1,23,456.78"), ("brackets_cr", "(1,234.50 CR)"), ("trailing_minus", "500-"),
+        ("rupee", "\u20b9 1,000.00 Dr."), ("rs", "Rs. 2,500"), ("decimal_comma", "1.234,56"),
+        ("date_numeric", "03/04/2024"), ("date_name", "15-Mar-24"), ("date_us", "Mar 15, 2024"),
+        ("date_iso", "2024-03-15T10:30"), ("date_compact", "20240315"), ("gstin", "GSTIN: 27aapfu0939f1zv"),
+        ("serial", "45292.75"),
+    ]:
+        write("value_parsers", name, text.encode("utf-8"))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/auth/user_role.h"
+#include "data/tables/users_table.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+
+namespace auth {
+
+class CurrentUser;
+
+enum class LoginFailure
+{
+    unknownUser,
+    wrongPassword,
+    disabled
+};
+
+// The outcome of a sign-in: the signed-in user or the reason it failed, never both.
+struct LoginResult
+{
+    std::optional<AppUser> user{};
+    std::optional<LoginFailure> failure{};
+
+    bool succeeded() const { return user.has_value(); }
+    static LoginResult success(AppUser u) { return {.user = std::move(u), .failure = std::nullopt}; }
+    static LoginResult failed(LoginFailure f) { return {.user = std::nullopt, .failure = f}; }
+};
+
+// A sentence the user can act on, or nothing when the operation succeeded.
+using AuthMessage = std::optional<QString>;
+
+// Signs people in and out of one company's books, remembers a sign-in for 30 days, and administers
+// the logins under the last-owner rule. Each operation runs off the window's thread (database work on
+// the connection's worker, hashing on a pool thread) and finishes on this object's thread, where it
+// sets the signed-in user; database failures reach the caller through the returned future.
+class AuthService : public QObject
+{
+    Q_OBJECT
+public:
+    using Now = std::function<QDateTime()>;
+    static constexpr qint64 kSessionSecs = 30LL * 24 * 3600;
+
+    AuthService(AppDatabase &db, CurrentUser &currentUser, Now now = &QDateTime::currentDateTime,
+                QObject *parent = nullptr);
+
+    CurrentUser &currentUser() const { return m_currentUser; }
+    AppDatabase &database() const { return m_db; }
+    QDateTime now() const { return m_now(); }
+
+    QFuture<LoginResult> signIn(const QString &username, const QString &password, bool remember);
+    QFuture<void> signOut();
+    // `settings` as the gate read them: session_user_id and session_expires.
+    QFuture<std::optional<AppUser>> restoreSession(const QMap<QString, QString> &settings);
+
+    QFuture<AuthMessage> createFirstOwner(const QString &displayName, const QString &password, const QString &username);
+    QFuture<AuthMessage> createUser(const QString &displayName, const QString &password, UserRole role,
+                                    const QString &username);
+    QFuture<AuthMessage> updateProfile(const AppUser &user, const QString &displayName, UserRole role);
+    QFuture<AuthMessage> setActive(const AppUser &user, bool active);
+    QFuture<AuthMessage> deleteUser(const AppUser &user);
+    QFuture<AuthMessage> changePassword(const QString &currentPassword, const QString &newPassword, const AppUser &user,
+                                        bool requireCurrent = true);
+
+    struct UserChange;
+
+private:
+    template <class T> QFuture<T> finish(QFuture<std::pair<T, UserChange>> work);
+    void apply(const UserChange &change);
+    std::optional<int64_t> signedInId() const;
+
+    AppDatabase &m_db;
+    CurrentUser &m_currentUser;
+    Now m_now;
+};
+
+} // namespace auth

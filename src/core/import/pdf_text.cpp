@@ -1,0 +1,446 @@
+#include "core/import/pdf_text.h"
+
+#include "core/import/import_text.h"
+#include "core/import/zlib_inflate.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// One shown text run: the text position when it was shown and the joined strings of the operator.
+struct _PositionedText
+{
+    double x = 0;
+    double y = 0;
+    QString text;
+};
+
+bool _isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool _isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool _isOperatorStart(char c)
+{
+    return _isLetter(c) || c == '*' || c == '\'' || c == '"';
+}
+
+bool _isOperatorChar(char c)
+{
+    return _isOperatorStart(c) || _isDigit(c);
+}
+
+bool _isHexDigit(char c)
+{
+    return _isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int _hexValue(char c)
+{
+    if (_isDigit(c))
+        return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
+// The content streams that may hold text, in file order, each as Latin-1 bytes. Image and font streams
+// are never inflated; a Flate stream that does not inflate, or any other filter, is left out.
+QList<QByteArray> _contentStreams(const QByteArray &file)
+{
+    QList<QByteArray> streams;
+    qsizetype inflatedTotal = 0;
+    qsizetype pos = 0;
+    qsizetype dictScan = 0;  // "<<" has been looked for in the bytes before this offset
+    qsizetype lastDict = -1; // the last "<<" wholly before dictScan
+    while (true) {
+        const qsizetype word = file.indexOf("stream", pos);
+        if (word < 0)
+            break;
+        if (word >= 3 && file[word - 3] == 'e' && file[word - 2] == 'n' && file[word - 1] == 'd') {
+            pos = word + 6;
+            continue;
+        }
+        for (; dictScan + 1 < word; ++dictScan) {
+            if (file[dictScan] == '<' && file[dictScan + 1] == '<')
+                lastDict = dictScan;
+        }
+        const QByteArrayView dict =
+            lastDict < 0 ? QByteArrayView() : QByteArrayView(file).sliced(lastDict, word - lastDict);
+
+        qsizetype start = word + 6;
+        if (start < file.size() && file[start] == '\r')
+            ++start;
+        if (start < file.size() && file[start] == '\n')
+            ++start;
+        const qsizetype end = file.indexOf("endstream", start);
+        if (end < 0)
+            break;
+        pos = end + 9;
+        const QByteArrayView data = QByteArrayView(file).sliced(start, end - start);
+
+        if (dict.contains("/Image") || dict.contains("/FontFile") || dict.contains("/DCTDecode") ||
+            dict.contains("/JPXDecode"))
+            continue;
+        QByteArray text;
+        if (dict.contains("/FlateDecode")) {
+            const qsizetype allowed = std::min(kMaxPdfStreamBytes, kMaxPdfTotalBytes - inflatedTotal);
+            InflateResult inflated = inflateBytes(data, DeflateWrapping::Zlib, allowed);
+            if (inflated.status != InflateStatus::Ok)
+                continue;
+            inflatedTotal += inflated.bytes.size();
+            text = std::move(inflated.bytes);
+        } else if (dict.contains("/Filter")) {
+            continue;
+        } else {
+            text = data.toByteArray();
+        }
+        if (text.contains("Tj") || text.contains("TJ") || text.contains('\'') || text.contains("BT"))
+            streams.append(std::move(text));
+    }
+    return streams;
+}
+
+// A literal string from its "(" at i; i moves past the closing ")" (or to the end of the stream).
+QString _readLiteralString(const QByteArray &s, qsizetype &i)
+{
+    QString out;
+    int depth = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const char c = s[i];
+        if (c == '(') {
+            ++depth;
+            if (depth >= 2)
+                out += QChar(u'(');
+            ++i;
+        } else if (c == ')') {
+            ++i;
+            if (depth <= 1)
+                return out;
+            out += QChar(u')');
+            --depth;
+        } else if (c == '\\') {
+            if (i + 1 >= n) {
+                i = n;
+                return out;
+            }
+            const char e = s[i + 1];
+            i += 2;
+            switch (e) {
+            case 'n':
+                out += QChar(u'\n');
+                break;
+            case 'r':
+                out += QChar(u'\r');
+                break;
+            case 't':
+                out += QChar(u'\t');
+                break;
+            case 'b':
+            case 'f':
+                out += QChar(u' ');
+                break;
+            case '\n':
+                break; // line continuation
+            default:
+                if (e >= '0' && e <= '7') {
+                    int code = e - '0';
+                    for (int digits = 1; digits < 3 && i < n && s[i] >= '0' && s[i] <= '7'; ++digits, ++i)
+                        code = code * 8 + (s[i] - '0');
+                    out += QChar(char16_t(code));
+                } else {
+                    out += QChar(char16_t(uchar(e)));
+                }
+            }
+        } else {
+            out += QChar(char16_t(uchar(c)));
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The text of a hex string's inside: two-byte codes when every group of four digits begins with 00,
+// one byte per pair of digits (NULs dropped) otherwise.
+QString _readHexString(QByteArrayView inside)
+{
+    QByteArray digits;
+    digits.reserve(inside.size() + 1);
+    for (char c : inside) {
+        if (_isHexDigit(c))
+            digits += c;
+    }
+    if (digits.size() % 2 != 0)
+        digits += '0';
+    QString out;
+    bool twoByte = digits.size() >= 8 && digits.size() % 4 == 0;
+    for (qsizetype g = 0; twoByte && g < digits.size(); g += 4)
+        twoByte = digits[g] == '0' && digits[g + 1] == '0';
+    if (twoByte) {
+        for (qsizetype g = 0; g < digits.size(); g += 4)
+            out += QChar(char16_t(_hexValue(digits[g + 2]) * 16 + _hexValue(digits[g + 3])));
+        return out;
+    }
+    for (qsizetype p = 0; p < digits.size(); p += 2) {
+        const int byte = _hexValue(digits[p]) * 16 + _hexValue(digits[p + 1]);
+        if (byte != 0)
+            out += QChar(char16_t(byte));
+    }
+    return out;
+}
+
+// A number token of a content stream; nothing when it does not read as a finite number.
+std::optional<double> _readNumber(QByteArrayView token)
+{
+    if (token.startsWith('+'))
+        token = token.sliced(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (token.isEmpty() || error != std::errc() || end != token.data() + token.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Walks a content stream's strings, numbers (when asked) and operators. After every operator the
+// collected strings and numbers are handed over and then discarded.
+template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, OnOperator onOperator)
+{
+    QStringList strings;
+    QList<double> numbers;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = s[i];
+        if (c == '(') {
+            strings.append(_readLiteralString(s, i));
+        } else if (c == '<') {
+            if (i + 1 >= n || s[i + 1] == '<') {
+                ++i;
+                continue;
+            }
+            const qsizetype close = s.indexOf('>', i);
+            if (close < 0)
+                return; // an unclosed hex string ends the reading of the stream
+            strings.append(_readHexString(QByteArrayView(s).sliced(i + 1, close - i - 1)));
+            i = close + 1;
+        } else if (_isOperatorStart(c)) {
+            qsizetype j = i + 1;
+            while (j < n && _isOperatorChar(s[j]))
+                ++j;
+            onOperator(QByteArrayView(s).sliced(i, j - i), strings, numbers);
+            strings.clear();
+            numbers.clear();
+            i = j;
+        } else if (withNumbers && (_isDigit(c) || c == '.' || c == '+' || c == '-')) {
+            qsizetype j = i + 1;
+            while (j < n && (_isDigit(s[j]) || s[j] == '.' || s[j] == '-'))
+                ++j;
+            if (const auto number = _readNumber(QByteArrayView(s).sliced(i, j - i)))
+                numbers.append(*number);
+            i = j;
+        } else {
+            ++i; // "[", "]", "/", white space and everything else
+        }
+    }
+}
+
+QString _textFromContentStream(const QByteArray &stream)
+{
+    QString out;
+    _walk(stream, false, [&](QByteArrayView op, const QStringList &strings, const QList<double> &) {
+        if (op == "Tj" || op == "TJ") {
+            out += strings.join(QString());
+        } else if (op == "'" || op == "\"") {
+            out += u'\n';
+            out += strings.join(QString());
+        } else if (op == "Td" || op == "TD" || op == "T*" || op == "ET") {
+            out += u'\n';
+        }
+    });
+    return out;
+}
+
+// The text runs of a stream at their raw positions. Positions carry across text objects: BT does not
+// reset them, as the producers this reads position each text object relative to the last.
+QList<_PositionedText> _positionedItemsFromContentStream(const QByteArray &stream)
+{
+    QList<_PositionedText> runs;
+    double x = 0;
+    double y = 0;
+    double leading = 0;
+    const auto emitRun = [&](const QStringList &strings) {
+        const QString text = strings.join(QString());
+        if (!trimmedImportText(text).isEmpty())
+            runs.append({x, y, text});
+    };
+    _walk(stream, true, [&](QByteArrayView op, const QStringList &strings, const QList<double> &numbers) {
+        const qsizetype count = numbers.size();
+        if (op == "Tm") {
+            if (count >= 6) {
+                x = numbers[count - 2];
+                y = numbers[count - 1];
+            }
+        } else if (op == "Td" || op == "TD") {
+            if (count >= 2) {
+                x += numbers[count - 2];
+                y += numbers[count - 1];
+                if (op == "TD")
+                    leading = -numbers[count - 1];
+            }
+        } else if (op == "TL") {
+            if (count >= 1)
+                leading = numbers[count - 1];
+        } else if (op == "T*") {
+            y -= leading;
+        } else if (op == "Tj" || op == "TJ") {
+            emitRun(strings);
+        } else if (op == "'" || op == "\"") {
+            y -= leading;
+            emitRun(strings);
+        }
+    });
+    return runs;
+}
+
+// An order on positions that stays consistent when sums have run to infinity or NaN.
+bool _less(double a, double b)
+{
+    if (std::isnan(a))
+        return !std::isnan(b);
+    if (std::isnan(b))
+        return false;
+    return a < b;
+}
+
+// Rows top first: a run joins the last row when its y is within 2 of that row's first run.
+QStringList _reconstructRows(QList<_PositionedText> runs)
+{
+    std::stable_sort(runs.begin(), runs.end(), [](const _PositionedText &a, const _PositionedText &b) {
+        if (_less(b.y, a.y))
+            return true;
+        if (_less(a.y, b.y))
+            return false;
+        return _less(a.x, b.x);
+    });
+    QList<QList<_PositionedText>> rows;
+    for (_PositionedText &run : runs) {
+        if (!rows.isEmpty() && std::abs(run.y - rows.last().first().y) <= 2)
+            rows.last().append(std::move(run));
+        else
+            rows.append({std::move(run)});
+    }
+    QStringList lines;
+    for (QList<_PositionedText> &row : rows) {
+        std::stable_sort(row.begin(), row.end(),
+                         [](const _PositionedText &a, const _PositionedText &b) { return _less(a.x, b.x); });
+        QStringList texts;
+        for (const _PositionedText &run : row)
+            texts.append(run.text);
+        lines.append(texts.join(QStringLiteral("  ")));
+    }
+    return lines;
+}
+
+// One space for runs of spaces and tabs, control characters as spaces, lines trimmed, no leading blank
+// line, runs of blank lines as one, no blank lines at the end.
+QString _tidy(const QString &text)
+{
+    QStringList kept;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start <= n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        QString line;
+        line.reserve(end - start);
+        bool inBlank = false;
+        for (qsizetype i = start; i < end; ++i) {
+            char16_t c = text[i].unicode();
+            if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+                c = u' ';
+            if (c == u' ' || c == u'\t') {
+                if (!inBlank)
+                    line += u' ';
+                inBlank = true;
+            } else {
+                line += QChar(c);
+                inBlank = false;
+            }
+        }
+        line = trimImportText(line);
+        if (!line.isEmpty() || (!kept.isEmpty() && !kept.last().isEmpty()))
+            kept.append(line);
+        if (end >= n)
+            break;
+        start = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
+    }
+    while (!kept.isEmpty() && kept.last().isEmpty())
+        kept.removeLast();
+    return kept.join(u'\n');
+}
+
+} // namespace
+
+bool looksLikePdf(const QByteArray &bytes)
+{
+    return bytes.size() > 4 && bytes.startsWith("%PDF");
+}
+
+QString extractPdfText(const QByteArray &bytes)
+{
+    QString all;
+    for (const QByteArray &stream : _contentStreams(bytes)) {
+        all += _textFromContentStream(stream);
+        all += u'\n';
+    }
+    return _tidy(all);
+}
+
+QString extractPdfTextByPosition(const QByteArray &bytes)
+{
+    QString all;
+    for (const QByteArray &stream : _contentStreams(bytes)) {
+        for (const QString &line : _reconstructRows(_positionedItemsFromContentStream(stream))) {
+            all += line;
+            all += u'\n';
+        }
+    }
+    return _tidy(all);
+}
+
+QList<QList<PositionedWord>> extractPdfWordsByPage(const QByteArray &bytes)
+{
+    constexpr double charWidth = 4.2;
+    QList<QList<PositionedWord>> pages;
+    for (const QByteArray &stream : _contentStreams(bytes)) {
+        QList<PositionedWord> words;
+        for (const _PositionedText &run : _positionedItemsFromContentStream(stream)) {
+            double x = run.x;
+            qsizetype i = 0;
+            const qsizetype n = run.text.size();
+            while (i < n) {
+                while (i < n && isImportSpace(run.text[i]))
+                    ++i;
+                const qsizetype start = i;
+                while (i < n && !isImportSpace(run.text[i]))
+                    ++i;
+                if (i > start) {
+                    const double right = x + charWidth * double(i - start);
+                    words.append({run.text.sliced(start, i - start), x, right, run.y});
+                    x = right + charWidth;
+                }
+            }
+        }
+        pages.append(std::move(words));
+    }
+    return pages;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Reads the text layer of a PDF without a PDF library: content streams are found by scanning the raw bytes
+// for "stream", inflated when Flate-compressed, and their text-showing operators read. Fonts, encodings,
+// the page tree and the transformation matrix are not interpreted; string bytes are taken as Latin-1 and
+// each text-bearing content stream stands for one page. Scanned PDFs give empty text. Nothing here raises.
+
+// One word of a content stream at raw text-space positions; larger y is higher on the page.
+struct PositionedWord
+{
+    QString text;
+    double left = 0;
+    double right = 0; // estimated: left + 4.2 per character
+    double y = 0;
+
+    bool operator==(const PositionedWord &) const = default;
+};
+
+// True when the data has more than 4 bytes and begins with "%PDF".
+bool looksLikePdf(const QByteArray &bytes);
+
+// The text of every text-bearing content stream in file order, a line break at each line-moving operator.
+QString extractPdfText(const QByteArray &bytes);
+
+// Per content stream, its text runs grouped into rows by y (top first) and ordered by x within a row.
+QString extractPdfTextByPosition(const QByteArray &bytes);
+
+// The positioned words of each text-bearing content stream; the outer index is the page number from 0.
+QList<QList<PositionedWord>> extractPdfWordsByPage(const QByteArray &bytes);
+
+// What one file's Flate streams may inflate to, each and together; a stream over either is left out.
+inline constexpr qsizetype kMaxPdfStreamBytes = qsizetype(256) * 1024 * 1024;
+inline constexpr qsizetype kMaxPdfTotalBytes = qsizetype(512) * 1024 * 1024;

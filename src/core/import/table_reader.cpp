@@ -1,0 +1,501 @@
+#include "core/import/table_reader.h"
+
+#include "core/import/import_text.h"
+#include "core/import/zip_reader.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const QString _oldFormatSentence = QStringLiteral(
+    "The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv, then try again.");
+const QString _unreadableSentence =
+    QStringLiteral("That file is not a readable spreadsheet. Save it as .xlsx or .csv and try again.");
+const QString _noSheetsSentence = QStringLiteral("That workbook has no sheets in it.");
+
+bool _isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// Strict UTF-8 after an optional byte-order mark; Latin-1 when the bytes are not UTF-8.
+QString _decodeText(const QByteArray &bytes)
+{
+    QByteArrayView data(bytes);
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data = data.sliced(3);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return QString::fromLatin1(data);
+    return text;
+}
+
+// Occurrences of a candidate on a line, not counting those inside double-quoted stretches.
+int _countOutsideQuotes(QStringView line, QChar candidate)
+{
+    bool inside = false;
+    int count = 0;
+    for (QChar c : line) {
+        if (c == u'"')
+            inside = !inside;
+        else if (c == candidate && !inside)
+            ++count;
+    }
+    return count;
+}
+
+// The candidate that occurs most often on the first non-blank line; comma on a tie with it or without any.
+QChar _detectDelimiter(QStringView text)
+{
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = text.sliced(start, end - start);
+        if (!trimmedImportText(line).isEmpty()) {
+            QChar best = u',';
+            int bestCount = 0;
+            for (QChar candidate : {QChar(u','), QChar(u'\t'), QChar(u';'), QChar(u'|')}) {
+                const int count = _countOutsideQuotes(line, candidate);
+                if (count > bestCount) {
+                    best = candidate;
+                    bestCount = count;
+                }
+            }
+            return best;
+        }
+        if (end >= text.size())
+            break;
+        start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+    }
+    return u',';
+}
+
+// "&lt;", "&gt;", "&quot;", "&apos;", decimal references and last "&amp;", one level only.
+QString _unescape(QStringView text)
+{
+    if (!text.contains(u'&'))
+        return text.toString();
+    QString s = text.toString();
+    s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    s.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    if (s.contains(u"&#")) {
+        QString out;
+        out.reserve(s.size());
+        qsizetype i = 0;
+        while (i < s.size()) {
+            if (s[i] == u'&' && i + 2 < s.size() && s[i + 1] == u'#' && s[i + 2] >= u'0' && s[i + 2] <= u'9') {
+                qsizetype j = i + 2;
+                char32_t code = 0;
+                bool tooLarge = false;
+                while (j < s.size() && s[j].unicode() >= '0' && s[j].unicode() <= '9') {
+                    code = code * 10 + (s[j].unicode() - '0');
+                    if (code > 0x10FFFF) {
+                        tooLarge = true;
+                        code = 0x110000;
+                    }
+                    ++j;
+                }
+                if (j < s.size() && s[j] == u';') {
+                    if (tooLarge)
+                        throw std::runtime_error("The workbook holds a character reference that is not a character.");
+                    if (code > 0xFFFF) {
+                        const char32_t both[] = {code};
+                        out += QString::fromUcs4(both, 1);
+                    } else {
+                        out += QChar(char16_t(code));
+                    }
+                    i = j + 1;
+                    continue;
+                }
+            }
+            out += s[i];
+            ++i;
+        }
+        s = std::move(out);
+    }
+    s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return s;
+}
+
+// Plain comparisons for the short literals of the scanner; Qt's general ones cost more than the scan.
+bool _matchesAt(QStringView text, qsizetype at, QStringView needle)
+{
+    return at >= 0 && at + needle.size() <= text.size() &&
+           std::memcmp(text.data() + at, needle.data(), size_t(needle.size()) * sizeof(QChar)) == 0;
+}
+
+bool _equals(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && _matchesAt(a, 0, b);
+}
+
+// The first occurrence of a needle at or after from, found by its first character.
+qsizetype _find(QStringView text, QStringView needle, qsizetype from)
+{
+    while (true) {
+        const qsizetype at = text.indexOf(needle.front(), from);
+        if (at < 0 || _matchesAt(text, at, needle))
+            return at;
+        from = at + 1;
+    }
+}
+
+struct Element
+{
+    QStringView attributes;
+    QStringView inner;
+};
+
+// Finds the elements of one tag left to right, without overlap: "<tag", a word boundary, the attributes up
+// to the first ">", and either "/>" (an empty element) or ">" and the inner text up to the first "</tag>".
+// Elements of the same tag nested in each other are not supported.
+class ElementScanner
+{
+public:
+    ElementScanner(QStringView text, QStringView openTag, QStringView closeTag)
+        : m_text(text), m_open(openTag), m_close(closeTag)
+    {
+    }
+
+    std::optional<Element> next()
+    {
+        while (true) {
+            const qsizetype at = _find(m_text, m_open, m_pos);
+            if (at < 0)
+                return std::nullopt;
+            const qsizetype after = at + m_open.size();
+            if (after >= m_text.size())
+                return std::nullopt;
+            if (_isWordChar(m_text[after])) {
+                m_pos = at + 1;
+                continue;
+            }
+            // Remembered: a run of unclosed openings before one distant ">" must not rescan it each time.
+            if (m_gt < after)
+                m_gt = m_text.indexOf(u'>', after);
+            const qsizetype gt = m_gt;
+            if (gt < 0)
+                return std::nullopt;
+            if (gt - 1 >= after && m_text[gt - 1] == u'/') {
+                m_pos = gt + 1;
+                return Element{m_text.sliced(after, gt - 1 - after), {}};
+            }
+            const qsizetype close = m_noClose ? -1 : _find(m_text, m_close, gt + 1);
+            if (close < 0) {
+                m_noClose = true; // no later element of this tag can close either
+                m_pos = at + 1;
+                continue;
+            }
+            m_pos = close + m_close.size();
+            return Element{m_text.sliced(after, gt - after), m_text.sliced(gt + 1, close - gt - 1)};
+        }
+    }
+
+private:
+    QStringView m_text;
+    QStringView m_open;
+    QStringView m_close;
+    qsizetype m_pos = 0;
+    qsizetype m_gt = -1; // the first ">" at or after the last element's attributes
+    bool m_noClose = false;
+};
+
+#define VARNELO_TAG(name) QStringView(u"<" name), QStringView(u"</" name ">")
+
+// The value of an attribute written name="value", the name standing at a word boundary.
+std::optional<QStringView> _attribute(QStringView attributes, QStringView nameWithEquals)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = _find(attributes, nameWithEquals, from);
+        if (at < 0)
+            return std::nullopt;
+        if (at > 0 && _isWordChar(attributes[at - 1])) {
+            from = at + 1;
+            continue;
+        }
+        const qsizetype start = at + nameWithEquals.size();
+        const qsizetype end = attributes.indexOf(u'"', start);
+        if (end < 0)
+            return std::nullopt;
+        return attributes.sliced(start, end - start);
+    }
+}
+
+// The column of a cell reference such as r="AB12": A is 0, Z is 25, AA is 26. Nothing when the attributes
+// hold no reference starting with capital letters; -1 when the column lies beyond the last one (XFD).
+std::optional<int> _referenceColumn(QStringView attributes)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = _find(attributes, u"r=\"", from);
+        if (at < 0)
+            return std::nullopt;
+        from = at + 1;
+        if (at > 0 && _isWordChar(attributes[at - 1]))
+            continue;
+        qsizetype i = at + 3;
+        if (i >= attributes.size() || attributes[i] < u'A' || attributes[i] > u'Z')
+            continue;
+        qint64 value = 0;
+        for (; i < attributes.size() && attributes[i] >= u'A' && attributes[i] <= u'Z'; ++i) {
+            // Stop folding once past the last column, so long letter runs cannot overflow.
+            if (value <= kMaxWorkbookColumns)
+                value = value * 26 + (attributes[i].unicode() - 64);
+        }
+        return value > kMaxWorkbookColumns ? -1 : int(value - 1);
+    }
+}
+
+// The inner texts of every element of a tag inside a text, unescaped and joined.
+QString _joinedTexts(QStringView text, QStringView openTag, QStringView closeTag)
+{
+    QString joined;
+    ElementScanner scanner(text, openTag, closeTag);
+    while (auto element = scanner.next())
+        joined += _unescape(element->inner);
+    return joined;
+}
+
+QStringList _sharedStrings(const QString &xml)
+{
+    QStringList table;
+    ElementScanner items(xml, VARNELO_TAG("si"));
+    while (auto item = items.next())
+        table.append(_joinedTexts(item->inner, VARNELO_TAG("t")));
+    return table;
+}
+
+QStringList _sheetNames(const QString &xml)
+{
+    QStringList names;
+    ElementScanner sheets(xml, VARNELO_TAG("sheet"));
+    while (auto sheet = sheets.next()) {
+        if (auto name = _attribute(sheet->attributes, u"name=\""))
+            names.append(_unescape(*name));
+    }
+    return names;
+}
+
+QString _cellText(const Element &cell, const QStringList &sharedStrings)
+{
+    const QStringView type = _attribute(cell.attributes, u"t=\"").value_or(u"n");
+    if (_equals(type, u"inlineStr"))
+        return _joinedTexts(cell.inner, VARNELO_TAG("t"));
+    ElementScanner values(cell.inner, VARNELO_TAG("v"));
+    const auto value = values.next();
+    const QStringView raw = value ? value->inner : QStringView();
+    if (_equals(type, u"s")) {
+        bool ok = false;
+        const qlonglong index = trimmedImportText(raw).toLongLong(&ok);
+        return ok && index >= 0 && index < sharedStrings.size() ? sharedStrings.at(index) : QString();
+    }
+    return _unescape(raw);
+}
+
+// One row per row element; each cell at the column of its reference, or right of the highest so far.
+QList<QStringList> _parseSheetXml(const QString &xml, const QStringList &sharedStrings, qint64 &cellBudget)
+{
+    QList<QStringList> rows;
+    std::vector<std::pair<int, QString>> cells;
+    ElementScanner rowScanner(xml, VARNELO_TAG("row"));
+    while (auto row = rowScanner.next()) {
+        cells.clear();
+        int highest = -1;
+        ElementScanner cellScanner(row->inner, VARNELO_TAG("c"));
+        while (auto cell = cellScanner.next()) {
+            int column = _referenceColumn(cell->attributes).value_or(highest + 1);
+            if (column < 0 || column >= kMaxWorkbookColumns)
+                continue;
+            cells.emplace_back(column, trimImportText(_cellText(*cell, sharedStrings)));
+            highest = std::max(highest, column);
+        }
+        cellBudget -= std::max(highest + 1, 1); // an empty row costs about what a cell does
+        if (cellBudget < 0)
+            throw std::runtime_error("The workbook has more cells than can be read.");
+        QStringList line(highest + 1);
+        for (auto &[column, text] : cells)
+            line[column] = std::move(text);
+        rows.append(std::move(line));
+    }
+    return rows;
+}
+
+// The number in a sheet part's name ("xl/worksheets/sheet12.xml" is 12); 0 without one.
+qint64 _sheetIndex(QStringView name)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = name.indexOf(u"sheet", from);
+        if (at < 0)
+            return 0;
+        from = at + 1;
+        qsizetype i = at + 5;
+        qint64 number = 0;
+        while (i < name.size() && name[i] >= u'0' && name[i] <= u'9') {
+            number = std::min<qint64>(number * 10 + (name[i].unicode() - '0'), qint64(1) << 53);
+            ++i;
+        }
+        if (i > at + 5 && name.sliced(i).startsWith(u".xml"))
+            return number;
+    }
+}
+
+} // namespace
+
+bool TableSheet::isEmpty() const
+{
+    for (const QStringList &row : rows) {
+        for (const QString &cell : row) {
+            if (!trimmedImportText(cell).isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
+TableReadException::TableReadException(QString sentence) : message(std::move(sentence)), m_what(message.toUtf8()) {}
+
+const char *TableReadException::what() const noexcept
+{
+    return m_what.constData();
+}
+
+QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName)
+{
+    const QString name = fileName.toLower();
+    if ((bytes.size() > 4 && bytes.startsWith("PK\x03\x04")) || name.endsWith(u".xlsx") || name.endsWith(u".xlsm"))
+        return readXlsx(bytes);
+    if (name.endsWith(u".xls"))
+        throw TableReadException(_oldFormatSentence);
+    return {TableSheet{QStringLiteral("Sheet1"), parseDelimited(_decodeText(bytes))}};
+}
+
+QList<QStringList> parseDelimited(const QString &text)
+{
+    const char16_t delimiter = _detectDelimiter(text).unicode();
+    const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+
+    // A cell is the text from segment up to the current position, unless quotes or a dropped CR made it
+    // piecewise: then the pieces gather in buffer. Most cells are one plain slice and are copied once.
+    QList<QStringList> rows;
+    QStringList row;
+    QString buffer;
+    qsizetype segment = 0;
+    bool inside = false;
+    const auto takePiece = [&](qsizetype end) { buffer.append(QStringView(d + segment, end - segment)); };
+    const auto endCell = [&](qsizetype end) {
+        if (buffer.isEmpty()) {
+            row.append(trimmedImportText(QStringView(d + segment, end - segment)).toString());
+        } else {
+            takePiece(end);
+            row.append(trimmedImportText(buffer).toString());
+            buffer.clear();
+        }
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        if (inside) {
+            qsizetype quote = i;
+            while (quote < n && d[quote] != u'"')
+                ++quote;
+            if (quote == n)
+                break; // an unclosed quote runs to the end of the text
+            if (quote + 1 < n && d[quote + 1] == u'"') {
+                takePiece(quote + 1); // one of the two quotes is kept
+                segment = i = quote + 2;
+            } else {
+                takePiece(quote);
+                segment = i = quote + 1;
+                inside = false;
+            }
+            continue;
+        }
+        const char16_t c = d[i];
+        if (c == u'"' || c == u'\r') {
+            takePiece(i);
+            segment = i + 1;
+            inside = c == u'"';
+        } else if (c == u'\n') {
+            endCell(i);
+            segment = i + 1;
+            const qsizetype width = row.size();
+            rows.append(std::move(row));
+            row = QStringList();
+            row.reserve(width);
+        } else if (c == delimiter) {
+            endCell(i);
+            segment = i + 1;
+        }
+        ++i;
+    }
+    if (!buffer.isEmpty() || segment < n || !row.isEmpty()) {
+        endCell(n);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QList<TableSheet> readXlsx(const QByteArray &bytes)
+{
+    QList<ZipEntry> entries;
+    try {
+        entries = readZip(bytes);
+    } catch (const ZipFormatException &) {
+        throw TableReadException(_unreadableSentence);
+    }
+
+    QHash<QString, qsizetype> byName; // the later of two equal names wins
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        byName.insert(entries[i].name, i);
+    const auto part = [&](const QString &name) -> std::optional<QString> {
+        const auto found = byName.constFind(name);
+        if (found == byName.constEnd())
+            return std::nullopt;
+        return QString::fromUtf8(entries[*found].bytes);
+    };
+
+    const QStringList sharedStrings = _sharedStrings(part(QStringLiteral("xl/sharedStrings.xml")).value_or(QString()));
+    const QStringList names = _sheetNames(part(QStringLiteral("xl/workbook.xml")).value_or(QString()));
+
+    std::vector<std::pair<qint64, qsizetype>> sheetParts; // (number in the name, entry index)
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].name.startsWith(u"xl/worksheets/sheet"))
+            sheetParts.emplace_back(_sheetIndex(entries[i].name), i);
+    }
+    if (sheetParts.empty())
+        throw TableReadException(_noSheetsSentence);
+    std::stable_sort(sheetParts.begin(), sheetParts.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    qint64 cellBudget = kMaxWorkbookCells;
+    QList<TableSheet> sheets;
+    for (qsizetype j = 0; j < qsizetype(sheetParts.size()); ++j) {
+        const QString xml = QString::fromUtf8(entries[sheetParts[j].second].bytes);
+        const QString sheetName = j < names.size() ? names[j] : QStringLiteral("Sheet%1").arg(j + 1);
+        sheets.append(TableSheet{sheetName, _parseSheetXml(xml, sharedStrings, cellBudget)});
+    }
+    return sheets;
+}
+
+std::optional<QDate> excelSerialToDate(double serial)
+{
+    if (!(serial >= 1 && serial <= 80000))
+        return std::nullopt;
+    return QDate(1899, 12, 30).addDays(qint64(std::floor(serial)));
+}

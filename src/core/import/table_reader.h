@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <optional>
+
+// The one entry point through which importers read tables: delimited text (comma, tab, semicolon or pipe)
+// and XLSX/XLSM workbooks, each into sheets of trimmed text cells. Nothing is interpreted here: numbers,
+// dates and booleans stay as the file writes them. PDFs are not recognised; callers test looksLikePdf first.
+
+struct TableSheet
+{
+    QString name;            // "Sheet1" for delimited text; the workbook's sheet name otherwise
+    QList<QStringList> rows; // in file order; rows may differ in length
+
+    // True when every cell of every row is empty (a sheet without rows is empty).
+    bool isEmpty() const;
+};
+
+// A file the reader cannot take; message is the sentence shown to the user.
+class TableReadException : public std::exception
+{
+public:
+    explicit TableReadException(QString sentence);
+    const char *what() const noexcept override;
+
+    QString message;
+
+private:
+    QByteArray m_what;
+};
+
+// Reads a file by its first bytes and its name (as shown to the user). Raises TableReadException for an
+// old .xls file, a damaged workbook package or a workbook without sheets; other failures inside a workbook
+// (a damaged part, an impossible character reference, more cells than can be held) pass as
+// std::runtime_error. Delimited text never fails.
+QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName);
+
+// The rows of a delimited text, its delimiter detected from the first non-blank line, cells trimmed.
+QList<QStringList> parseDelimited(const QString &text);
+
+// The sheets of an XLSX/XLSM package, in the order of their part numbers.
+QList<TableSheet> readXlsx(const QByteArray &bytes);
+
+// A spreadsheet day number (1 to 80000) as a calendar date; the time of day is dropped and the 1900
+// leap-year quirk is not corrected. Anything else gives nothing.
+std::optional<QDate> excelSerialToDate(double serial);
+
+// Workbook cells are never placed beyond this column (XFD); cells further right are ignored.
+inline constexpr int kMaxWorkbookColumns = 16384;
+// Cells one workbook may unfold into (padding cells included, an empty row counting as one) before the read
+// is refused: a few kilobytes of cells at XFD would otherwise ask for gigabytes of empty cells.
+inline constexpr qint64 kMaxWorkbookCells = 5'000'000;

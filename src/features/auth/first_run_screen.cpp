@@ -1,0 +1,112 @@
+#include "features/auth/first_run_screen.h"
+
+#include "core/auth/auth_service.h"
+#include "features/auth/auth_widgets.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *_help(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setEnabled(false);
+    return label;
+}
+
+} // namespace
+
+FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidget(parent), m_auth(auth)
+{
+    setObjectName(QStringLiteral("firstRunScreen"));
+    auto *heading = new QLabel(QStringLiteral("Set up your owner login"), this);
+    QFont headingFont = heading->font();
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    auto *lead =
+        new QLabel(QStringLiteral("This account has full access. You can add staff logins later from Settings."), this);
+    lead->setWordWrap(true);
+
+    m_name = authui::makeField(this, QStringLiteral("nameField"), QStringLiteral("Your name"));
+    m_userId = authui::makeField(this, QStringLiteral("userIdField"), QStringLiteral("User ID"));
+    m_password = authui::makeField(this, QStringLiteral("passwordField"), QStringLiteral("Password"), true);
+    m_confirm = authui::makeField(this, QStringLiteral("confirmField"), QStringLiteral("Confirm password"), true);
+    auto *reveal = authui::addRevealButton(m_password, {m_confirm});
+    m_error = authui::makeErrorLabel(this);
+
+    auto *card = new QFrame(this);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto *cardLayout = new QVBoxLayout(card);
+    auto *cardTitle = new QLabel(QStringLiteral("⚠ Write this password down"), card);
+    cardTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    auto *cardText = new QLabel(QStringLiteral("The app works fully offline, so there is no \"forgot password\" email. "
+                                               "Keep it somewhere safe."),
+                                card);
+    cardText->setWordWrap(true);
+    cardLayout->addWidget(cardTitle);
+    cardLayout->addWidget(cardText);
+
+    m_create = new QPushButton(QStringLiteral("Create Owner Account"), this);
+    m_create->setObjectName(QStringLiteral("createOwnerButton"));
+    m_create->setDefault(true);
+
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(m_password);
+    passwordRow->addWidget(reveal);
+    auto *column = new QVBoxLayout;
+    column->addWidget(heading);
+    column->addWidget(lead);
+    column->addSpacing(12);
+    column->addWidget(m_name);
+    column->addWidget(_help(QStringLiteral("Shown in the app, e.g. Kavrun"), this));
+    column->addWidget(m_userId);
+    column->addWidget(_help(QStringLiteral("Letters and numbers, no spaces"), this));
+    column->addLayout(passwordRow);
+    column->addWidget(m_confirm);
+    column->addWidget(m_error);
+    column->addWidget(card);
+    column->addWidget(m_create);
+    auto *outer = new QHBoxLayout(this);
+    outer->addStretch();
+    auto *centre = new QVBoxLayout;
+    centre->addStretch();
+    centre->addLayout(column);
+    centre->addStretch();
+    outer->addLayout(centre);
+    outer->addStretch();
+
+    connect(m_confirm, &QLineEdit::returnPressed, this, [this] { _create(); });
+    connect(m_create, &QPushButton::clicked, this, [this] { _create(); });
+}
+
+void FirstRunScreen::setBusy(bool busy)
+{
+    m_create->setEnabled(!busy);
+    m_create->setText(busy ? QStringLiteral("Creating…") : QStringLiteral("Create Owner Account"));
+}
+
+void FirstRunScreen::_create()
+{
+    if (m_password->text() != m_confirm->text()) {
+        authui::showError(m_error, QStringLiteral("Passwords do not match"));
+        return;
+    }
+    setBusy(true);
+    authui::showError(m_error, {});
+    m_auth.createFirstOwner(m_name->text(), m_password->text(), m_userId->text())
+        .then(this, [this](QFuture<auth::AuthMessage> done) {
+            setBusy(false);
+            if (const auto error = authui::failureOf(done)) {
+                authui::showError(m_error, QStringLiteral("Could not save: ") + authui::failureText(error));
+                return;
+            }
+            authui::showError(m_error, done.result().value_or(QString()));
+        });
+}

@@ -1,0 +1,276 @@
+#include "core/auth/auth_service.h"
+
+#include "core/auth/auth_settings.h"
+#include "core/auth/current_user.h"
+#include "core/auth/password.h"
+#include "data/database/user_queries.h"
+#include "support/await_future.h"
+#include "support/temp_database.h"
+
+#include <gtest/gtest.h>
+
+using namespace auth;
+using testsupport::awaitFuture;
+
+namespace {
+
+class AuthServiceTest : public testing::Test
+{
+protected:
+    testsupport::TempDatabase temp;
+    CurrentUser current;
+    QDateTime clock{QDate(2025, 4, 10), QTime(9, 30)};
+    AuthService service{temp.db(), current, [this] { return clock; }};
+
+    // A login written straight to the table; hashing with few rounds keeps the tests quick.
+    AppUser addUser(const QString &username, const QString &role, bool active = true, const QString &password = "pass")
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            UsersCompanion row = UsersCompanion::insert(username, username.toUpper(), hashPassword(password, 10));
+            row.role = role;
+            row.active = active;
+            return *userById(ex, temp.db(), temp.db().users().insert(ex, row));
+        });
+    }
+    AppUser reload(const AppUser &user)
+    {
+        return *temp.sync([&](sql::Executor &ex) { return userById(ex, temp.db(), user.id); });
+    }
+    QString setting(const char *key)
+    {
+        return temp.sync([&](sql::Executor &ex) { return readAuthSetting(ex, temp.db(), key); }).value_or("<none>");
+    }
+    void setSetting(const char *key, const QString &value)
+    {
+        temp.sync([&](sql::Executor &ex) { writeAuthSetting(ex, temp.db(), key, value); });
+    }
+    QMap<QString, QString> session()
+    {
+        return {{kSessionUserIdKey, setting(kSessionUserIdKey)}, {kSessionExpiresKey, setting(kSessionExpiresKey)}};
+    }
+    QString expiryIn30Days() const { return clock.addDays(30).toString("yyyy-MM-dd'T'HH:mm:ss.zzz"); }
+};
+
+} // namespace
+
+TEST_F(AuthServiceTest, SignInOutcomes)
+{
+    addUser("asha", "owner");
+    addUser("ravi", "cashier", false);
+    struct Case
+    {
+        const char *name;
+        QString username;
+        QString password;
+        std::optional<LoginFailure> failure;
+    };
+    const Case cases[] = {
+        {"unknown user", "nobody", "pass", LoginFailure::unknownUser},
+        {"wrong password", "asha", "wrong", LoginFailure::wrongPassword},
+        {"password in other case", "asha", "PASS", LoginFailure::wrongPassword},
+        {"disabled before password", "ravi", "wrong", LoginFailure::disabled},
+        {"disabled with right password", "ravi", "pass", LoginFailure::disabled},
+        {"ID in capitals with spaces", "  ASHA ", "pass", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const LoginResult result = awaitFuture(service.signIn(c.username, c.password, true));
+        EXPECT_EQ(result.failure, c.failure) << c.name;
+        EXPECT_EQ(result.succeeded(), !c.failure) << c.name;
+        EXPECT_EQ(current.isSignedIn(), !c.failure) << c.name;
+    }
+    EXPECT_EQ(current.user()->username, "asha");
+    EXPECT_FALSE(current.user()->lastLoginAt.has_value()) << "the record as read before the sign-in";
+    EXPECT_EQ(reload(*current.user()).lastLoginAt, clock);
+    EXPECT_EQ(current.role(), UserRole::owner);
+}
+
+TEST_F(AuthServiceTest, RememberedSignInWrittenAndForgotten)
+{
+    const AppUser asha = addUser("asha", "owner");
+    awaitFuture(service.signIn("asha", "pass", true));
+    EXPECT_EQ(setting(kSessionUserIdKey), QString::number(asha.id));
+    EXPECT_EQ(setting(kSessionExpiresKey), expiryIn30Days());
+
+    awaitFuture(service.signIn("asha", "pass", false));
+    EXPECT_EQ(setting(kSessionUserIdKey), "");
+    EXPECT_EQ(setting(kSessionExpiresKey), "");
+
+    awaitFuture(service.signIn("asha", "pass", true));
+    awaitFuture(service.signOut());
+    EXPECT_FALSE(current.isSignedIn());
+    EXPECT_EQ(setting(kSessionUserIdKey), "");
+}
+
+TEST_F(AuthServiceTest, RestoringASession)
+{
+    AppUser asha = addUser("asha", "cashier");
+    const QString id = QString::number(asha.id);
+    const QString oneSecondAgo = clock.addSecs(-1).toString(Qt::ISODateWithMs);
+
+    const QMap<QString, QString> expired{{kSessionUserIdKey, id}, {kSessionExpiresKey, oneSecondAgo}};
+    setSetting(kSessionUserIdKey, id);
+    setSetting(kSessionExpiresKey, oneSecondAgo);
+    EXPECT_FALSE(awaitFuture(service.restoreSession(expired)).has_value());
+    EXPECT_EQ(setting(kSessionExpiresKey), oneSecondAgo) << "expired keys stay as they are";
+
+    for (const QMap<QString, QString> &odd : {QMap<QString, QString>{},
+                                              {{kSessionUserIdKey, "abc"}, {kSessionExpiresKey, expiryIn30Days()}},
+                                              {{kSessionUserIdKey, id}, {kSessionExpiresKey, "soon"}}})
+        EXPECT_FALSE(awaitFuture(service.restoreSession(odd)).has_value());
+
+    // Role changed since the sign-in was remembered: the stored role applies. Microsecond fractions parse too.
+    temp.sync([&](sql::Executor &ex) {
+        UsersCompanion c;
+        c.role = QString("viewer");
+        temp.db().users().updateById(ex, c, asha.id);
+    });
+    const auto restored = awaitFuture(
+        service.restoreSession({{kSessionUserIdKey, id},
+                                {kSessionExpiresKey, clock.addDays(2).toString("yyyy-MM-dd'T'HH:mm:ss.zzz") + "123"}}));
+    ASSERT_TRUE(restored.has_value());
+    EXPECT_EQ(current.role(), UserRole::viewer);
+    EXPECT_FALSE(reload(asha).lastLoginAt.has_value()) << "restoring does not touch the last login";
+}
+
+TEST_F(AuthServiceTest, RestoringAGoneOrDisabledUserForgetsIt)
+{
+    const AppUser ravi = addUser("ravi", "cashier", false);
+    for (const int64_t id : {ravi.id, ravi.id + 100}) {
+        setSetting(kSessionUserIdKey, QString::number(id));
+        setSetting(kSessionExpiresKey, expiryIn30Days());
+        EXPECT_FALSE(awaitFuture(service.restoreSession(session())).has_value());
+        EXPECT_EQ(setting(kSessionUserIdKey), "");
+        EXPECT_EQ(setting(kSessionExpiresKey), "");
+        EXPECT_FALSE(current.isSignedIn());
+    }
+}
+
+TEST_F(AuthServiceTest, FirstOwner)
+{
+    EXPECT_EQ(awaitFuture(service.createFirstOwner("", "abc", "Asha.K")), "Password must be at least 4 characters");
+    EXPECT_EQ(awaitFuture(service.createFirstOwner("", "abcd", "a b")),
+              "Use only letters, numbers, dot, underscore or dash");
+    EXPECT_EQ(awaitFuture(service.createFirstOwner("  ", "abcd", " Asha.K ")), std::nullopt);
+    ASSERT_TRUE(current.isSignedIn());
+    EXPECT_EQ(current.user()->username, "asha.k");
+    EXPECT_EQ(current.user()->displayName, "Asha.K");
+    EXPECT_EQ(current.user()->role, "owner");
+    EXPECT_TRUE(verifyPassword("abcd", current.user()->passwordHash));
+    EXPECT_EQ(reload(*current.user()).lastLoginAt, clock);
+    EXPECT_EQ(setting(kSessionUserIdKey), QString::number(current.user()->id));
+    EXPECT_EQ(setting(kSessionExpiresKey), expiryIn30Days());
+
+    // A second window still on the first-run screen cannot make another owner.
+    awaitFuture(service.signOut());
+    EXPECT_EQ(awaitFuture(service.createFirstOwner("Intruder", "abcd", "intruder")),
+              "An owner account already exists — sign in instead");
+    EXPECT_FALSE(current.isSignedIn());
+    EXPECT_EQ(temp.sync([&](sql::Executor &ex) { return userCount(ex, temp.db()); }), 1);
+}
+
+TEST_F(AuthServiceTest, CreatingUsers)
+{
+    const AppUser asha = addUser("asha", "owner");
+    current.set(asha);
+    EXPECT_EQ(awaitFuture(service.createUser("Ravi", "pass", UserRole::cashier, "  Ravi ")), std::nullopt);
+    EXPECT_EQ(awaitFuture(service.createUser("Other", "pass", UserRole::viewer, "RAVI")),
+              "That user ID is already taken");
+    EXPECT_EQ(awaitFuture(service.createUser("X", "pa", UserRole::viewer, "xx")),
+              "User ID must be at least 3 characters");
+    EXPECT_EQ(awaitFuture(service.createUser("X", "pa", UserRole::viewer, "xyz")),
+              "Password must be at least 4 characters");
+    const auto ravi = temp.sync([&](sql::Executor &ex) { return findUserByName(ex, temp.db(), "ravi"); });
+    ASSERT_TRUE(ravi.has_value());
+    EXPECT_EQ(ravi->role, "cashier");
+    EXPECT_TRUE(ravi->active);
+    EXPECT_EQ(current.user(), asha) << "adding a user does not change who is signed in";
+
+    const auto list = temp.sync([&](sql::Executor &ex) { return allUsers(ex, temp.db()); });
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].username, "ravi") << "cashiers sort before owners";
+}
+
+TEST_F(AuthServiceTest, SingleOwnerCannotBeDemotedDisabledOrDeleted)
+{
+    const AppUser asha = addUser("asha", "owner");
+    EXPECT_EQ(awaitFuture(service.updateProfile(asha, "Asha Rao", UserRole::cashier)),
+              "You cannot remove the only owner account — add another owner first");
+    EXPECT_EQ(reload(asha).displayName, "Asha Rao") << "the name is saved all the same";
+    EXPECT_EQ(reload(asha).role, "owner");
+    EXPECT_EQ(awaitFuture(service.setActive(asha, false)), "You cannot disable the only owner account");
+    EXPECT_EQ(awaitFuture(service.deleteUser(asha)), "You cannot delete the only owner account");
+    EXPECT_TRUE(reload(asha).active);
+    EXPECT_EQ(awaitFuture(service.setActive(asha, true)), std::nullopt) << "enabling is never refused";
+}
+
+TEST_F(AuthServiceTest, TwoOwnersLastActiveOwnerStays)
+{
+    const AppUser asha = addUser("asha", "owner");
+    const AppUser bala = addUser("bala", "owner");
+    EXPECT_EQ(awaitFuture(service.setActive(asha, false)), std::nullopt);
+    // The only active owner left: disabling, demoting or deleting it would lock everyone out.
+    EXPECT_EQ(awaitFuture(service.setActive(bala, false)), "You cannot disable the only owner account");
+    EXPECT_EQ(awaitFuture(service.updateProfile(bala, "Bala", UserRole::viewer)),
+              "You cannot remove the only owner account — add another owner first");
+    EXPECT_EQ(awaitFuture(service.deleteUser(bala)), "You cannot delete the only owner account");
+    // The disabled owner may go, since an active one remains.
+    EXPECT_EQ(awaitFuture(service.updateProfile(asha, "Asha", UserRole::cashier)), std::nullopt);
+    EXPECT_EQ(reload(asha).role, "cashier");
+    EXPECT_EQ(awaitFuture(service.updateProfile(bala, "Bala", UserRole::cashier)),
+              "You cannot remove the only owner account — add another owner first");
+}
+
+TEST_F(AuthServiceTest, StaleRecordDoesNotDodgeTheRule)
+{
+    const AppUser asha = addUser("asha", "owner");
+    AppUser staleAsCashier = asha;
+    staleAsCashier.role = "cashier";
+    EXPECT_EQ(awaitFuture(service.deleteUser(staleAsCashier)), "You cannot delete the only owner account");
+}
+
+TEST_F(AuthServiceTest, ChangesToTheSignedInUserApplyAtOnce)
+{
+    const AppUser asha = addUser("asha", "owner");
+    const AppUser bala = addUser("bala", "owner");
+    awaitFuture(service.signIn("asha", "pass", true));
+
+    EXPECT_EQ(awaitFuture(service.updateProfile(asha, "Asha", UserRole::cashier)), std::nullopt);
+    EXPECT_EQ(current.role(), UserRole::cashier);
+    EXPECT_FALSE(current.can(Permission::manageUsers));
+
+    awaitFuture(service.updateProfile(bala, "Bala B", UserRole::owner));
+    EXPECT_EQ(current.user()->id, asha.id) << "a change to someone else leaves the signed-in user alone";
+
+    EXPECT_EQ(awaitFuture(service.setActive(asha, false)), std::nullopt);
+    EXPECT_FALSE(current.isSignedIn());
+    EXPECT_EQ(setting(kSessionUserIdKey), "");
+}
+
+TEST_F(AuthServiceTest, ChangingPasswords)
+{
+    const AppUser asha = addUser("asha", "owner");
+    awaitFuture(service.signIn("asha", "pass", false));
+    EXPECT_EQ(awaitFuture(service.changePassword("nope", "newpass", asha)), "Current password is wrong");
+    EXPECT_EQ(reload(asha).passwordHash, asha.passwordHash);
+    EXPECT_EQ(awaitFuture(service.changePassword("pass", "   ", asha)), "Password must be at least 4 characters");
+    EXPECT_EQ(awaitFuture(service.changePassword("pass", "    ", asha)), "Password cannot be blank");
+    EXPECT_EQ(awaitFuture(service.changePassword("pass", "newpass", asha)), std::nullopt);
+    EXPECT_TRUE(verifyPassword("newpass", reload(asha).passwordHash));
+    EXPECT_EQ(current.user()->passwordHash, reload(asha).passwordHash);
+    EXPECT_EQ(awaitFuture(service.changePassword("", "third", asha, false)), std::nullopt);
+    EXPECT_EQ(awaitFuture(service.signIn("asha", "third", false)).succeeded(), true);
+}
+
+TEST_F(AuthServiceTest, DeletingAUserWhoMadeASaleIsRefusedByTheDatabase)
+{
+    addUser("asha", "owner");
+    const AppUser ravi = addUser("ravi", "cashier");
+    temp.sync([&](sql::Executor &ex) {
+        ex.execute("INSERT INTO vouchers (type, number, date, total, created_by) VALUES ('sale', 1, 0, 100.0, ?)",
+                   {ravi.id});
+    });
+    EXPECT_ANY_THROW(awaitFuture(service.deleteUser(ravi)));
+    EXPECT_EQ(reload(ravi).username, "ravi");
+    const AppUser sita = addUser("sita", "viewer");
+    EXPECT_EQ(awaitFuture(service.deleteUser(sita)), std::nullopt);
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <zlib.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+
+// Builders for the import readers' tests: deflate data, ZIP archives, workbook packages and small PDFs,
+// all assembled in memory so each case states exactly the bytes it reads.
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QDate &date, std::ostream *os)
+{
+    *os << date.toString(Qt::ISODate).toStdString();
+}
+
+namespace importtest {
+
+// zlib's deflate, raw (ZIP method 8) or with its zlib header and trailer (PDF /FlateDecode).
+inline QByteArray deflate(const QByteArray &data, bool zlibWrapped)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, zlibWrapped ? MAX_WBITS : -MAX_WBITS, 9,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2");
+    QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = uInt(out.size());
+    const int rc = ::deflate(&zs, Z_FINISH);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("deflate");
+    out.truncate(qsizetype(zs.total_out));
+    return out;
+}
+
+inline QByteArray deflateRaw(const QByteArray &data)
+{
+    return deflate(data, false);
+}
+
+inline QByteArray deflateZlib(const QByteArray &data)
+{
+    return deflate(data, true);
+}
+
+// One entry of a test archive. Methods other than 0 and 8 store the content as given under that number.
+struct ZipSpec
+{
+    ZipSpec(QByteArray entryName, QByteArray entryContent, quint16 entryMethod = 8)
+        : name(std::move(entryName)), content(std::move(entryContent)), method(entryMethod)
+    {
+    }
+
+    QByteArray name;
+    QByteArray content;
+    quint16 method = 8;
+    QByteArray localExtra;
+    QByteArray centralExtra;
+    QByteArray fileComment;
+    bool wrongCrc = false;
+};
+
+inline void putU16(QByteArray &out, quint32 v)
+{
+    out += char(v & 0xFF);
+    out += char((v >> 8) & 0xFF);
+}
+
+inline void putU32(QByteArray &out, quint32 v)
+{
+    putU16(out, v & 0xFFFF);
+    putU16(out, v >> 16);
+}
+
+inline QByteArray makeZip(const QList<ZipSpec> &specs, const QByteArray &archiveComment = {})
+{
+    QByteArray out;
+    QByteArray directory;
+    for (const ZipSpec &spec : specs) {
+        const QByteArray data = spec.method == 8 ? deflateRaw(spec.content) : spec.content;
+        quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(spec.content.constData()), uInt(spec.content.size())));
+        if (spec.wrongCrc)
+            crc ^= 0xDEADBEEF;
+        const quint32 localOffset = quint32(out.size());
+        putU32(out, 0x04034B50);
+        putU16(out, 20);
+        putU16(out, 0);
+        putU16(out, spec.method);
+        putU32(out, 0);
+        putU32(out, crc);
+        putU32(out, quint32(data.size()));
+        putU32(out, quint32(spec.content.size()));
+        putU16(out, quint32(spec.name.size()));
+        putU16(out, quint32(spec.localExtra.size()));
+        out += spec.name + spec.localExtra + data;
+
+        putU32(directory, 0x02014B50);
+        putU16(directory, 20);
+        putU16(directory, 20);
+        putU16(directory, 0);
+        putU16(directory, spec.method);
+        putU32(directory, 0);
+        putU32(directory, crc);
+        putU32(directory, quint32(data.size()));
+        putU32(directory, quint32(spec.content.size()));
+        putU16(directory, quint32(spec.name.size()));
+        putU16(directory, quint32(spec.centralExtra.size()));
+        putU16(directory, quint32(spec.fileComment.size()));
+        putU16(directory, 0);
+        putU16(directory, 0);
+        putU32(directory, 0);
+        putU32(directory, localOffset);
+        directory += spec.name + spec.centralExtra + spec.fileComment;
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out += directory;
+    putU32(out, 0x06054B50);
+    putU16(out, 0);
+    putU16(out, 0);
+    putU16(out, quint32(specs.size()));
+    putU16(out, quint32(specs.size()));
+    putU32(out, quint32(directory.size()));
+    putU32(out, directoryOffset);
+    putU16(out, quint32(archiveComment.size()));
+    out += archiveComment;
+    return out;
+}
+
+// A workbook package from its parts, in the order given.
+inline QByteArray makeXlsx(const QList<std::pair<QByteArray, QByteArray>> &parts)
+{
+    QList<ZipSpec> specs;
+    for (const auto &[name, content] : parts)
+        specs.append(ZipSpec{name, content});
+    return makeZip(specs);
+}
+
+inline QByteArray sheetXml(const QByteArray &sheetData)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<dimension ref=\"A1\"/><cols><col min=\"1\" max=\"1\" width=\"9\"/></cols><sheetData>" +
+           sheetData + "</sheetData></worksheet>";
+}
+
+inline QByteArray sharedStringsXml(const QByteArray &items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+           items + "</sst>";
+}
+
+inline QByteArray workbookXml(const QList<QByteArray> &sheetNames)
+{
+    QByteArray sheets;
+    int id = 1;
+    for (const QByteArray &name : sheetNames) {
+        sheets += "<sheet name=\"" + name + "\" sheetId=\"" + QByteArray::number(id) + "\" r:id=\"rId" +
+                  QByteArray::number(id) + "\"/>";
+        ++id;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook><sheets>" + sheets + "</sheets></workbook>";
+}
+
+// A PDF whose objects are the given streams, each with its dictionary entries and raw data.
+struct PdfStream
+{
+    QByteArray dictionary; // entries between "<<" and ">>", without /Length
+    QByteArray data;
+};
+
+inline QByteArray makePdf(const QList<PdfStream> &streams)
+{
+    QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    out += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    int number = 3;
+    for (const PdfStream &stream : streams) {
+        out += QByteArray::number(number++) + " 0 obj\n<< " + stream.dictionary + " /Length " +
+               QByteArray::number(stream.data.size()) + " >>\nstream\n" + stream.data + "\nendstream\nendobj\n";
+    }
+    out += "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    return out;
+}
+
+// A page content stream showing the given operators inside one text object.
+inline PdfStream textStream(const QByteArray &operators)
+{
+    return PdfStream{"", "BT\n/F1 12 Tf\n" + operators + "\nET"};
+}
+
+} // namespace importtest

@@ -1,0 +1,478 @@
+#include "core/import/table_reader.h"
+
+#include "core/import/import_test_support.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+using namespace importtest;
+
+namespace {
+
+const QString oldFormatSentence = QString::fromUtf8(
+    "The old .xls format cannot be read. Open it and use \"Save as\" \xE2\x86\x92 .xlsx or .csv, then try again.");
+const QString unreadableSentence =
+    QStringLiteral("That file is not a readable spreadsheet. Save it as .xlsx or .csv and try again.");
+const QString noSheetsSentence = QStringLiteral("That workbook has no sheets in it.");
+
+using Rows = QList<QStringList>;
+
+QString readFailure(const QByteArray &bytes, const QString &fileName)
+{
+    try {
+        readTableBytes(bytes, fileName);
+    } catch (const TableReadException &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), e.message);
+        return e.message;
+    }
+    return QStringLiteral("(no failure)");
+}
+
+// A one-sheet workbook with the given sheet data and optional shared-string items.
+QByteArray oneSheetWorkbook(const QByteArray &sheetData, const QByteArray &sharedItems = {})
+{
+    QList<std::pair<QByteArray, QByteArray>> parts = {{"xl/workbook.xml", workbookXml({"Data"})},
+                                                      {"xl/worksheets/sheet1.xml", sheetXml(sheetData)}};
+    if (!sharedItems.isEmpty())
+        parts.append({"xl/sharedStrings.xml", sharedStringsXml(sharedItems)});
+    return makeXlsx(parts);
+}
+
+Rows oneSheetRows(const QByteArray &sheetData, const QByteArray &sharedItems = {})
+{
+    const QList<TableSheet> sheets = readXlsx(oneSheetWorkbook(sheetData, sharedItems));
+    EXPECT_EQ(sheets.size(), 1);
+    return sheets.isEmpty() ? Rows() : sheets.first().rows;
+}
+
+const QByteArray legacyXls = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00\x3E\x00\x03\x00\xFE\xFF", 16);
+
+} // namespace
+
+TEST(TableReader, ChoosesTheReaderByFirstBytesThenName)
+{
+    const QByteArray csv = "Date,Amount\n01/04/2024,100\n";
+    const QByteArray workbook = oneSheetWorkbook("<row><c t=\"inlineStr\"><is><t>in a workbook</t></is></c></row>");
+
+    EXPECT_EQ(readFailure(csv, "statement.xlsx"), unreadableSentence);
+    EXPECT_EQ(readFailure(csv, "STATEMENT.XLSM"), unreadableSentence);
+    EXPECT_EQ(readFailure(legacyXls, "statement.xls"), oldFormatSentence);
+    EXPECT_EQ(readFailure(legacyXls, "Statement.XLS"), oldFormatSentence);
+
+    for (const QString &name : {QString("book.csv"), QString("book.xls"), QString("book"), QString("book.xlsx")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QList<TableSheet> sheets = readTableBytes(workbook, name);
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(sheets[0].name, QString("Data"));
+        EXPECT_EQ(sheets[0].rows, Rows({{"in a workbook"}}));
+    }
+
+    // The old format under another name is only text: Latin-1, since it is not UTF-8.
+    const QList<TableSheet> asText = readTableBytes(legacyXls, "statement.csv");
+    ASSERT_EQ(asText.size(), 1);
+    EXPECT_EQ(asText[0].name, QString("Sheet1"));
+    ASSERT_EQ(asText[0].rows.size(), 1);
+    EXPECT_TRUE(asText[0].rows[0][0].startsWith(QString::fromLatin1("\xD0\xCF\x11\xE0")));
+
+    // Four bytes of signature alone are not enough to call it a workbook.
+    EXPECT_EQ(readTableBytes("PK\x03\x04", "x.csv")[0].rows, Rows({{QString::fromLatin1("PK\x03\x04")}}));
+}
+
+TEST(TableReader, DetectsTheDelimiterOnTheFirstNonBlankLine)
+{
+    struct Case
+    {
+        const char *text;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"a;b;c\n1;2;3", {{"a", "b", "c"}, {"1", "2", "3"}}},
+        {"a,b;c", {{"a", "b;c"}}},
+        {"a\tb\tc\n1\t2\t3\n", {{"a", "b", "c"}, {"1", "2", "3"}}},
+        {"a|b|c\n1|2|3", {{"a", "b", "c"}, {"1", "2", "3"}}},
+        {"a;b|c|d", {{"a;b", "c", "d"}}},
+        {"no delimiter here\nx;y", {{"no delimiter here"}, {"x;y"}}},
+        {"\"a;b;c\",d;e\n", {{"a;b;c", "d;e"}}},
+        {"\"x\"\"\";y;z", {{"x\"", "y", "z"}}},
+        {"\n   \n a|b\n", {{""}, {""}, {"a", "b"}}},
+        {"a\tb|c", {{"a", "b|c"}}},
+        {"\r\n\r\nx;y\r\n", {{""}, {""}, {"x", "y"}}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseDelimited(QString::fromUtf8(c.text)), c.rows);
+    }
+    // Detection splits at a lone CR although parsing keeps such text on one row.
+    EXPECT_EQ(parseDelimited("a;b\r1;2\r"), Rows({{"a", "b1", "2"}}));
+}
+
+TEST(TableReader, ParsesQuotesLineBreaksAndTrimming)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"doubled quote", "\"a\"\"b\",c", {{"a\"b", "c"}}},
+        {"delimiter and line break inside quotes",
+         "\"x,y\",\"line 1\nline 2\"\nz,w",
+         {{"x,y", "line 1\nline 2"}, {"z", "w"}}},
+        {"quote opened mid-cell", "ab\"c,d\"e,f", {{"abc,de", "f"}}},
+        {"CR LF rows", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+        {"final line break adds no row", "a,b\n", {{"a", "b"}}},
+        {"empty line in the middle", "a,b\n\nc,d", {{"a", "b"}, {""}, {"c", "d"}}},
+        {"empty trailing cell", "a,b,\n", {{"a", "b", ""}}},
+        {"cells trimmed", "  a \t, b  \n", {{"a", "b"}}},
+        {"no-break space and byte-order mark trimmed",
+         QString::fromUtf16(u"\u00A0a\u00A0,\uFEFFb\u2003"),
+         {{"a", "b"}}},
+        {"unclosed quote runs to the end", "a,\"b\nc", {{"a", "b\nc"}}},
+        {"lone CR lines are one row", "a,b\rc,d\r", {{"a", "bc", "d"}}},
+        {"only a line break", "\n", {{""}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(parseDelimited(c.text), c.rows);
+    }
+}
+
+TEST(TableReader, DecodesUtf8WithOrWithoutMarkElseLatin1)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+        QString firstCell;
+    };
+    const Case cases[] = {
+        {"byte-order mark dropped",
+         "\xEF\xBB\xBF"
+         "Date,Amount",
+         "Date"},
+        {"UTF-8 rupee sign",
+         "\xE2\x82\xB9"
+         "500,x",
+         QString::fromUtf16(u"\u20B9500")},
+        {"invalid UTF-8 read as Latin-1", "\xE9", QString::fromUtf16(u"\u00E9")},
+        {"mark kept out of Latin-1 fallback",
+         "\xEF\xBB\xBF"
+         "caf\xE9,x",
+         QString::fromUtf16(u"caf\u00E9")},
+        {"truncated sequence at the end", "ab\xE2\x82", QString::fromLatin1("ab\xE2\x82")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<TableSheet> sheets = readTableBytes(c.bytes, "statement.csv");
+        ASSERT_EQ(sheets.size(), 1);
+        ASSERT_FALSE(sheets[0].rows.isEmpty());
+        EXPECT_EQ(sheets[0].rows[0][0], c.firstCell);
+    }
+}
+
+TEST(TableReader, KeepsAPreambleAboveTheHeaderRow)
+{
+    const QByteArray csv = "State Bank of India\n"
+                           "Account Number :,00000012345678901\n"
+                           "\n"
+                           "Txn Date,Description,Debit,Credit,Balance\n"
+                           "1 Apr 2024,\"TO TRANSFER-UPI/DR/4091,ACME\",\"1,250.00\",,\"48,749.50\"\n";
+    const QList<TableSheet> sheets = readTableBytes(csv, "sbi.csv");
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].rows, Rows({{"State Bank of India"},
+                                    {"Account Number :", "00000012345678901"},
+                                    {""},
+                                    {"Txn Date", "Description", "Debit", "Credit", "Balance"},
+                                    {"1 Apr 2024", "TO TRANSFER-UPI/DR/4091,ACME", "1,250.00", "", "48,749.50"}}));
+
+    const QByteArray workbook =
+        oneSheetWorkbook("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>ICICI Bank</t></is></c></row>"
+                         "<row r=\"5\"><c r=\"B5\" t=\"s\"><v>0</v></c><c r=\"C5\" t=\"s\"><v>1</v></c></row>"
+                         "<row r=\"6\"><c r=\"B6\"><v>45383</v></c><c r=\"C6\"><v>-1250.5</v></c></row>",
+                         "<si><t>Value Date</t></si><si><t>Amount</t></si>");
+    EXPECT_EQ(readTableBytes(workbook, "icici.xlsx")[0].rows,
+              Rows({{"ICICI Bank"}, {"", "Value Date", "Amount"}, {"", "45383", "-1250.5"}}));
+}
+
+TEST(TableReader, ReadsSharedInlineAndRichTextStrings)
+{
+    const QByteArray shared = "<si><t>plain</t></si>"
+                              "<si><r><rPr><b/></rPr><t>rich </t></r><r><t xml:space=\"preserve\">text</t></r></si>"
+                              "<si><t>kan</t><rPh sb=\"0\" eb=\"1\"><t>ji</t></rPh></si>"
+                              "<si><t/></si>"
+                              "<si><t>Tom &amp; Jerry &lt;3</t></si>";
+    const Rows rows = oneSheetRows("<row>"
+                                   "<c r=\"A1\" t=\"s\"><v>0</v></c>"
+                                   "<c r=\"B1\" t=\"s\"><v> 1 </v></c>"
+                                   "<c r=\"C1\" t=\"s\"><v>2</v></c>"
+                                   "<c r=\"D1\" t=\"s\"><v>3</v></c>"
+                                   "<c r=\"E1\" t=\"s\"><v>4</v></c>"
+                                   "<c r=\"F1\" t=\"s\"><v>5</v></c>"
+                                   "<c r=\"G1\" t=\"s\"><v>x</v></c>"
+                                   "<c r=\"H1\" t=\"s\"/>"
+                                   "<c r=\"I1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
+                                   "<c r=\"J1\" t=\"inlineStr\"><is><t>  padded  </t></is></c>"
+                                   "</row>",
+                                   shared);
+    EXPECT_EQ(rows, Rows({{"plain", "rich text", "kanji", "", "Tom & Jerry <3", "", "", "", "inline", "padded"}}));
+}
+
+TEST(TableReader, KeepsOtherCellValuesAsStored)
+{
+    const Rows rows = oneSheetRows("<row>"
+                                   "<c r=\"A1\"><v>1250.5</v></c>"
+                                   "<c r=\"B1\" t=\"n\"><v>1.5E-3</v></c>"
+                                   "<c r=\"C1\" t=\"b\"><v>1</v></c>"
+                                   "<c r=\"D1\" t=\"str\"><f>A1&amp;\"x\"</f><v>1250.5x</v></c>"
+                                   "<c r=\"E1\" t=\"e\"><v>#DIV/0!</v></c>"
+                                   "<c r=\"F1\" s=\"3\"><v>45292.75</v></c>"
+                                   "<c r=\"G1\" t=\"d\"><v>2024-01-01T00:00:00</v></c>"
+                                   "<c r=\"H1\"><f>SUM(A1:B1)</f></c>"
+                                   "<c r=\"I1\" t=\"n\"><v>1</v><v>2</v></c>"
+                                   "</row>");
+    EXPECT_EQ(rows,
+              Rows({{"1250.5", "1.5E-3", "1", "1250.5x", "#DIV/0!", "45292.75", "2024-01-01T00:00:00", "", "1"}}));
+}
+
+TEST(TableReader, PlacesCellsByTheirReference)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray sheetData;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"gaps are filled", "<row><c r=\"C1\"><v>3</v></c><c r=\"E1\"><v>5</v></c></row>", {{"", "", "3", "", "5"}}},
+        {"no reference goes right of the highest",
+         "<row><c r=\"B1\"><v>b</v></c><c><v>c</v></c><c r=\"A1\"><v>a</v></c><c><v>d</v></c></row>",
+         {{"a", "b", "c", "d"}}},
+        {"later cell at a column wins", "<row><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c></row>", {{"2"}}},
+        {"two-letter columns", "<row><c r=\"AA7\"><v>x</v></c></row>", {QStringList(26) << "x"}},
+        {"lower-case reference is no reference",
+         "<row><c r=\"b1\"><v>x</v></c><c r=\"c1\"><v>y</v></c></row>",
+         {{"x", "y"}}},
+        {"row numbers are ignored",
+         "<row r=\"9\"><c r=\"A9\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row>",
+         {{"1"}, {"2"}}},
+        {"row without cells",
+         "<row r=\"1\"/><row r=\"2\"></row><row r=\"3\"><c r=\"A3\"><v>x</v></c></row>",
+         {{}, {}, {"x"}}},
+        {"empty cells", "<row><c r=\"A1\"/><c r=\"B1\" s=\"1\"/></row>", {{"", ""}}},
+        {"other attributes before the reference", "<row><c s=\"2\" t=\"n\" r=\"B1\"><v>7</v></c></row>", {{"", "7"}}},
+        {"similar tags are not cells",
+         "<row><col r=\"A1\"/><cell><v>9</v></cell><c r=\"A1\"><v>1</v></c></row>",
+         {{"1"}}},
+        {"values trimmed", "<row><c r=\"A1\"><v>  42\n</v></c></row>", {{"42"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(oneSheetRows(c.sheetData), c.rows);
+    }
+}
+
+TEST(TableReader, IgnoresCellsBeyondTheLastColumn)
+{
+    const Rows rows = oneSheetRows("<row><c r=\"A1\"><v>a</v></c><c r=\"XFE1\"><v>beyond</v></c>"
+                                   "<c r=\"ZZZZZZ1\"><v>far beyond</v></c>"
+                                   "<c r=\"ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ1\"><v>overflow</v></c>"
+                                   "<c><v>b</v></c></row>"
+                                   "<row><c r=\"XFD2\"><v>last</v></c></row>");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], QStringList({"a", "b"}));
+    ASSERT_EQ(rows[1].size(), kMaxWorkbookColumns);
+    EXPECT_EQ(rows[1].last(), QString("last"));
+
+    // A cell without a reference right of XFD is dropped as well.
+    const Rows full = oneSheetRows("<row><c r=\"XFD1\"><v>last</v></c><c><v>next</v></c></row>");
+    ASSERT_EQ(full.size(), 1);
+    EXPECT_EQ(full[0].size(), kMaxWorkbookColumns);
+}
+
+TEST(TableReader, RefusesAWorkbookThatUnfoldsIntoTooManyCells)
+{
+    // Each row of a few bytes asks for a full row of 16,384 cells.
+    QByteArray rows;
+    const qint64 rowCount = kMaxWorkbookCells / kMaxWorkbookColumns + 1;
+    for (qint64 i = 0; i < rowCount; ++i)
+        rows += "<row><c r=\"XFD1\"/></row>";
+    EXPECT_THROW(readXlsx(oneSheetWorkbook(rows)), std::runtime_error);
+}
+
+TEST(TableReader, ScansUnclosedMarkupInOnePass)
+{
+    // Each unclosed opening would otherwise search the rest of the part again for its ">" and closing tag.
+    const QByteArray openings = QByteArray("<c ").repeated(200000);
+    EXPECT_EQ(oneSheetRows("<row>" + openings + "></row>"), Rows({{}}));
+    EXPECT_EQ(oneSheetRows(QByteArray("<row ").repeated(200000) + "><c r=\"B1\"/>"), Rows());
+}
+
+TEST(TableReader, NamesSheetsByPositionAndOrdersThemByNumber)
+{
+    const QByteArray workbook = makeXlsx({
+        {"[Content_Types].xml", "<Types/>"},
+        {"xl/worksheets/sheet10.xml", sheetXml("<row><c><v>ten</v></c></row>")},
+        {"xl/worksheets/sheet2.xml", sheetXml("<row><c><v>two</v></c></row>")},
+        {"xl/worksheets/_rels/sheet2.xml.rels", "<Relationships/>"},
+        {"xl/workbook.xml", workbookXml({"First &amp; Main", "Second"})},
+        {"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>one</v></c></row>")},
+    });
+    const QList<TableSheet> sheets = readXlsx(workbook);
+    ASSERT_EQ(sheets.size(), 3);
+    EXPECT_EQ(sheets[0].name, QString("First & Main"));
+    EXPECT_EQ(sheets[0].rows, Rows({{"one"}}));
+    EXPECT_EQ(sheets[1].name, QString("Second"));
+    EXPECT_EQ(sheets[1].rows, Rows({{"two"}}));
+    EXPECT_EQ(sheets[2].name, QString("Sheet3"));
+    EXPECT_EQ(sheets[2].rows, Rows({{"ten"}}));
+}
+
+TEST(TableReader, ReadsSheetPartsWithoutWorkbookOrNumbers)
+{
+    const QList<TableSheet> sheets = readXlsx(makeXlsx({
+        {"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>1</v></c></row>")},
+        {"xl/worksheets/sheetData.xml", sheetXml("<row><c><v>0</v></c></row>")},
+        {"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>again</v></c></row>")},
+    }));
+    ASSERT_EQ(sheets.size(), 3);
+    EXPECT_EQ(sheets[0].name, QString("Sheet1"));
+    EXPECT_EQ(sheets[0].rows, Rows({{"0"}}));
+    EXPECT_EQ(sheets[1].rows, Rows({{"1"}}));
+    EXPECT_EQ(sheets[2].rows, Rows({{"again"}}));
+    EXPECT_EQ(sheets[2].name, QString("Sheet3"));
+}
+
+TEST(TableReader, UsesTheLaterOfTwoSharedStringParts)
+{
+    const QByteArray workbook = makeXlsx({
+        {"xl/sharedStrings.xml", sharedStringsXml("<si><t>old</t></si>")},
+        {"xl/worksheets/sheet1.xml", sheetXml("<row><c t=\"s\"><v>0</v></c></row>")},
+        {"xl/sharedStrings.xml", sharedStringsXml("<si><t>new</t></si>")},
+    });
+    EXPECT_EQ(readXlsx(workbook)[0].rows, Rows({{"new"}}));
+}
+
+TEST(TableReader, UnescapesOneLevelOfEntities)
+{
+    struct Case
+    {
+        QByteArray xml;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a &lt;b&gt; &quot;c&quot; &apos;d&apos;", "a <b> \"c\" 'd'"},
+        {"&amp;lt;", "&lt;"},
+        {"&#8377;500", QString::fromUtf16(u"\u20B9500")},
+        {"&#x20B9;", "&#x20B9;"},
+        {"&#128512;", QString::fromUtf16(u"\U0001F600")},
+        {"&amp;#65;", "&#65;"},
+        {"&nbsp;&copy;", "&nbsp;&copy;"},
+        {"&#;&#12", "&#;&#12"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.xml.toStdString());
+        EXPECT_EQ(oneSheetRows("<row><c t=\"inlineStr\"><is><t>" + c.xml + "</t></is></c></row>"), Rows({{c.text}}));
+        EXPECT_EQ(oneSheetRows("<row><c t=\"str\"><v>" + c.xml + "</v></c></row>"), Rows({{c.text}}));
+    }
+    EXPECT_THROW(oneSheetRows("<row><c t=\"inlineStr\"><is><t>&#1114112;</t></is></c></row>"), std::runtime_error);
+    EXPECT_THROW(oneSheetRows("<row><c><v>&#99999999999999999999999;</v></c></row>"), std::runtime_error);
+}
+
+TEST(TableReader, TurnsADamagedPackageIntoSentences)
+{
+    EXPECT_EQ(readFailure(makeZip({{"docProps/app.xml", "<Properties/>"}}), "book.xlsx"), noSheetsSentence);
+    EXPECT_EQ(readFailure(makeZip({}), "book.xlsx"), noSheetsSentence);
+    EXPECT_EQ(readFailure(QByteArray("PK\x03\x04garbage without a directory"), "book.csv"), unreadableSentence);
+    EXPECT_EQ(readFailure(QByteArray(), "book.xlsx"), unreadableSentence);
+
+    // A damaged part is not the user's sentence but a failure of another kind.
+    ZipSpec sheet{"xl/worksheets/sheet1.xml", "not deflate at all", 0};
+    QByteArray damaged = makeZip({sheet});
+    damaged[8] = 8;
+    damaged[damaged.indexOf("PK\x01\x02") + 10] = 8;
+    try {
+        readTableBytes(damaged, "book.xlsx");
+        ADD_FAILURE() << "no failure";
+    } catch (const TableReadException &) {
+        ADD_FAILURE() << "a damaged part has no sentence of its own";
+    } catch (const std::runtime_error &) {
+    }
+}
+
+TEST(TableReader, TellsAnEmptySheet)
+{
+    EXPECT_TRUE((TableSheet{"S", {}}).isEmpty());
+    EXPECT_TRUE((TableSheet{"S", {{}, {"", ""}}}).isEmpty());
+    EXPECT_TRUE((TableSheet{"S", {{QString::fromUtf16(u" \u00A0")}}}).isEmpty());
+    EXPECT_FALSE((TableSheet{"S", {{"", "x"}}}).isEmpty());
+    EXPECT_TRUE(readTableBytes("", "empty.csv")[0].isEmpty());
+    EXPECT_TRUE(readTableBytes("", "empty.csv")[0].rows.isEmpty());
+}
+
+TEST(TableReader, ConvertsSpreadsheetSerialsToDates)
+{
+    struct Case
+    {
+        double serial;
+        std::optional<QDate> date;
+    };
+    const Case cases[] = {
+        {0.5, std::nullopt},
+        {0, std::nullopt},
+        {-1, std::nullopt},
+        {1, QDate(1899, 12, 31)},
+        {60, QDate(1900, 2, 28)},
+        {61, QDate(1900, 3, 1)},
+        {45292.75, QDate(2024, 1, 1)},
+        {45383, QDate(2024, 4, 1)},
+        {80000, QDate(2119, 1, 11)},
+        {80000.5, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        EXPECT_EQ(excelSerialToDate(c.serial), c.date);
+    }
+}
+
+TEST(TableReader, ReadsAnOpenpyxlWorkbookCellForCell)
+{
+    QFile file(QStringLiteral(VARNELO_FIXTURES_DIR "/import/openpyxl_workbook.xlsx"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<TableSheet> sheets = readTableBytes(file.readAll(), "openpyxl_workbook.xlsx");
+    ASSERT_EQ(sheets.size(), 3);
+
+    EXPECT_EQ(sheets[0].name, QString("Statement"));
+    const Rows statement = {
+        {"HDFC Bank Ltd", "", "Statement of account"},
+        {"Account No :", "50100012345678"},
+        {"Date", "Narration", "Chq./Ref.No.", "Value Dt", "Withdrawal Amt.", "Deposit Amt.", "Closing Balance"},
+        {"45383", "UPI-SHARMA & SONS-PAYMENT", "0000412345678901", "45383", "1250.5", "", "48749.5"},
+        {"45384", "NEFT CR <ACME> \"ADVANCE\"", "N092241234", "02/04/24", "", "25000", "73749.5"},
+        {"45385", QString::fromUtf16(u"Cash deposit \u20B9"), "7", "1", "0.3", "-3", ""},
+        {"Opening balance", QString::fromUtf16(u"Caf\u00E9 \u0928\u092E\u0938\u094D\u0924\u0947"), "0", "1e-07",
+         "123456789012", "line one\nline two", "UPI-SHARMA & SONS-PAYMENT"},
+    };
+    EXPECT_EQ(sheets[0].rows, statement);
+    EXPECT_EQ(excelSerialToDate(sheets[0].rows[3][0].toDouble()), QDate(2024, 4, 1));
+
+    EXPECT_EQ(sheets[1].name, QString("Notes"));
+    EXPECT_EQ(sheets[1].rows, Rows({{"Only sheet names and cells are read"}}));
+
+    EXPECT_EQ(sheets[2].name, QString("GSTR-2A B2B"));
+    QStringList second(28);
+    second[2] = "INV/24-25/001";
+    second[4] = "11800";
+    second[27] = "far right";
+    EXPECT_EQ(
+        sheets[2].rows,
+        Rows({{"GSTIN of supplier", "", "Invoice number", "", "Invoice value"}, second, {"", "27AAPFU0939F1ZV"}}));
+}
