@@ -447,19 +447,32 @@ class Rebuild : public Books
 {
 protected:
     // A small company: openings, dated vouchers (entered out of date order), and a manual journal.
+    // Everything is posted one by one, as the forms do, so a rebuild is compared with single postings.
     void fill()
     {
-        customer = party("Asha", {.openingBalance = 1500.0});
-        supplier = party("Bharat", {.type = QString("supplier"), .openingBalance = -800.0});
-        run([&](sql::Executor &ex) { ex.execute("UPDATE accounts SET opening_balance = 5000 WHERE code = '1010'"); });
+        setSetting("state_code", "29");
+        customer = party("Asha", {.stateCode = QString("29"), .openingBalance = 1500.0});
+        supplier = party("Bharat",
+                         {.gstin = QString("27AAAPL1234C1Z5"), .type = QString("supplier"), .openingBalance = -800.0});
+        const int64_t bank = accountId("1010");
+        const int64_t rent = accountId("5100");
+        run([&](sql::Executor &ex) { ex.execute("UPDATE accounts SET opening_balance = 5000 WHERE id = ?", {bank}); });
         later = voucher("sale", 1180, {.partyId = customer, .amountPaid = 500.0}, kDay.addDays(5));
         line(later, 1000, 90, 90, 0);
         earlier = voucher("purchase", 590, {.partyId = supplier, .subtotal = 500.0, .taxAmount = 90.0}, kDay);
-        voucher("expense", 100, {.status = QString("cancelled")}, kDay);
-        voucher("sales_order", 100, {.partyId = customer}, kDay);
-        const int64_t rent = accountId("5100");
+        split = voucher("sale", 300, {.partyId = customer, .subtotal = 300.0}, kDay.addDays(2));
+        const int64_t cancelled = voucher("expense", 100, {.status = QString("cancelled")}, kDay);
+        const int64_t order = voucher("sales_order", 100, {.partyId = customer}, kDay);
         run([&](sql::Executor &ex) {
-            rebuildLedger(db(), ex);
+            VoucherPaymentsCompanion second = VoucherPaymentsCompanion::insert(split, bank, 120);
+            second.sortOrder = 1;
+            db().voucherPayments().insert(ex, second);
+            db().voucherPayments().insert(ex, VoucherPaymentsCompanion::insert(split, bank, 80));
+            postAccountOpening(db(), ex, bank);
+            for (int64_t id : {customer, supplier})
+                postPartyOpening(db(), ex, id);
+            for (int64_t id : {later, earlier, split, cancelled, order})
+                postVoucher(db(), ex, id);
             Posting dr, cr;
             dr.accountId = rent;
             dr.debit = 1200;
@@ -468,7 +481,7 @@ protected:
             manual = *_writeEntry(db(), ex, kDay, QString("Rent for June"), {dr, cr});
         });
     }
-    int64_t customer = 0, supplier = 0, later = 0, earlier = 0, manual = 0;
+    int64_t customer = 0, supplier = 0, later = 0, earlier = 0, split = 0, manual = 0;
 };
 
 TEST_F(Rebuild, KeepsManualJournalsAndRecreatesTheRestInOrder)
@@ -476,10 +489,18 @@ TEST_F(Rebuild, KeepsManualJournalsAndRecreatesTheRestInOrder)
     fill();
     const auto balancesBefore = balances();
     const auto manualBefore = linesWhere("e.id = ?", manual);
+    std::vector<std::vector<StoredLine>> vouchersBefore;
+    for (int64_t id : {later, earlier, split})
+        vouchersBefore.push_back(voucherLines(id));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 7);
     run([&](sql::Executor &ex) { rebuildLedger(db(), ex); });
 
     EXPECT_EQ(balances(), balancesBefore);
     EXPECT_EQ(linesWhere("e.id = ?", manual), manualBefore);
+    EXPECT_EQ(voucherLines(later), vouchersBefore[0]);
+    EXPECT_EQ(voucherLines(earlier), vouchersBefore[1]);
+    EXPECT_EQ(voucherLines(split), vouchersBefore[2]);
+    EXPECT_EQ(voucherLines(split)[2], _l("bank", 80, 0, {}, "Received against bill")); // sort order 0 first
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries WHERE id = ? AND voucher_id IS NULL AND party_opening_for "
                     "IS NULL AND account_opening_for IS NULL",
                     {manual}),
@@ -495,10 +516,10 @@ TEST_F(Rebuild, KeepsManualJournalsAndRecreatesTheRestInOrder)
     });
     EXPECT_EQ(owners, (std::vector<QString>{"a" + QString::number(accountId("1010")), "p" + QString::number(customer),
                                             "p" + QString::number(supplier), "v" + QString::number(earlier),
-                                            "v" + QString::number(later)}));
+                                            "v" + QString::number(split), "v" + QString::number(later)}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_lines l JOIN journal_entries e ON e.id = l.entry_id "
-                    "WHERE e.voucher_id = ? AND l.account_id = ? AND l.debit = 45",
-                    {earlier, accountId("1300")}),
+                    "WHERE e.voucher_id = ? AND l.account_id = ? AND l.debit = 90",
+                    {earlier, accountId("1320")}), // the supplier's GSTIN is of another state
               1);
 }
 
