@@ -1,5 +1,6 @@
 #include "data/database/app_database.h"
 
+#include "data/database/system_account_cache.h"
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/app_settings_table.h"
@@ -104,7 +105,8 @@ struct AppDatabase::Tables {
 };
 
 AppDatabase::AppDatabase(std::unique_ptr<sql::Connection> connection)
-    : sql::Database(std::move(connection)), m_tables(std::make_unique<Tables>(this))
+    : sql::Database(std::move(connection)), m_tables(std::make_unique<Tables>(this)),
+      m_systemAccountCache(std::make_unique<SystemAccountCache>())
 {
     this->connection().setOpeningStrategy(migration());
     watchHub().setPropagationRules(propagationRules());

@@ -36,6 +36,7 @@ class ItemColorsTable;
 class ItemSizesTable;
 class VoucherPaymentsTable;
 class VoucherCreditAdjustmentsTable;
+struct SystemAccountCache;
 
 // The company database object: one per open company file. It owns the table descriptions, knows the
 // schema version and gives the connection its opening steps (create, upgrade, before open). Each area's
@@ -82,6 +83,9 @@ public:
     const VoucherPaymentsTable &voucherPayments() const;
     const VoucherCreditAdjustmentsTable &voucherCreditAdjustments() const;
 
+    // The system-key map of this company, kept between postings (see accounting_queries).
+    SystemAccountCache &systemAccountCache() const { return *m_systemAccountCache; }
+
     // Every table description, in table order (the order in which a new file's tables are created).
     std::vector<const sql::TableInfo *> allSchemaEntities() const;
     // The delete rules of the keys with ON DELETE CASCADE or SET NULL, as the watchers follow them.
@@ -105,5 +109,6 @@ private:
 
     struct Tables;
     std::unique_ptr<Tables> m_tables;
+    std::unique_ptr<SystemAccountCache> m_systemAccountCache;
     UpgradeActionHook m_upgradeHook;
 };

@@ -120,6 +120,12 @@ void Executor::noteWrites(const Statement &stmt)
 
 int Executor::run(Statement &stmt, const SqlArgs &args)
 {
+    step(stmt, args, nullptr);
+    return sqlite3_changes(m_db);
+}
+
+void Executor::step(Statement &stmt, const SqlArgs &args, const std::function<void(Statement &)> *onRow)
+{
     stmt.reset();
     stmt.bind(args);
     if (m_observer)
@@ -127,17 +133,18 @@ int Executor::run(Statement &stmt, const SqlArgs &args)
     if (m_tracking)
         m_read.insert(stmt.tables().reads.begin(), stmt.tables().reads.end());
     try {
-        while (stmt.step()) {
-        }
+        while (stmt.step())
+            if (onRow)
+                (*onRow)(stmt);
     } catch (...) {
         stmt.reset();
+        // A failed statement outside a transaction has ended; what it wrote before failing is gone too.
         afterStatement();
         throw;
     }
     stmt.reset();
     noteWrites(stmt);
     afterStatement();
-    return sqlite3_changes(m_db);
 }
 
 int Executor::execute(std::string_view sqlText, const SqlArgs &args)
@@ -201,23 +208,7 @@ SqlValue Executor::scalar(std::string_view sqlText, const SqlArgs &args)
 
 void Executor::forEachRow(std::string_view sqlText, const SqlArgs &args, const std::function<void(Statement &)> &onRow)
 {
-    Statement &stmt = cachedStatement(sqlText);
-    stmt.reset();
-    stmt.bind(args);
-    if (m_observer)
-        m_observer(stmt.sql());
-    if (m_tracking)
-        m_read.insert(stmt.tables().reads.begin(), stmt.tables().reads.end());
-    try {
-        while (stmt.step())
-            onRow(stmt);
-    } catch (...) {
-        stmt.reset();
-        throw;
-    }
-    stmt.reset();
-    noteWrites(stmt);
-    afterStatement();
+    step(cachedStatement(sqlText), args, &onRow);
 }
 
 int64_t Executor::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }

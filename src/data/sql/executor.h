@@ -85,6 +85,8 @@ public:
 
 private:
     std::unique_ptr<Statement> prepare(std::string_view sqlText, const char **tail = nullptr);
+    // Runs a statement to its end, handing each row to onRow when given, and records what it wrote.
+    void step(Statement &stmt, const SqlArgs &args, const std::function<void(Statement &)> *onRow);
     void afterStatement();
     void flushUpdates();
 

@@ -1,5 +1,7 @@
 #include "data/sql/statement.h"
 
+#include "data/sql/column.h"
+
 #include <sqlite3.h>
 
 namespace sql {
@@ -20,39 +22,9 @@ const SqlValue &Row::operator[](std::string_view name) const
     throw std::out_of_range("The result has no column named " + std::string(name));
 }
 
-int64_t Row::intValue(std::string_view name) const
-{
-    const SqlValue &v = (*this)[name];
-    if (auto i = std::get_if<int64_t>(&v))
-        return *i;
-    if (auto d = std::get_if<double>(&v))
-        return static_cast<int64_t>(*d);
-    if (auto s = std::get_if<QString>(&v))
-        return s->toLongLong();
-    return 0;
-}
-
-double Row::realValue(std::string_view name) const
-{
-    const SqlValue &v = (*this)[name];
-    if (auto d = std::get_if<double>(&v))
-        return *d;
-    if (auto i = std::get_if<int64_t>(&v))
-        return static_cast<double>(*i);
-    if (auto s = std::get_if<QString>(&v))
-        return s->toDouble();
-    return 0.0;
-}
-
-QString Row::textValue(std::string_view name) const
-{
-    const SqlValue &v = (*this)[name];
-    if (auto s = std::get_if<QString>(&v))
-        return *s;
-    if (isNull(v))
-        return {};
-    return QString::fromStdString(describe(v));
-}
+int64_t Row::intValue(std::string_view name) const { return FieldTraits<int64_t>::fromSql((*this)[name]); }
+double Row::realValue(std::string_view name) const { return FieldTraits<double>::fromSql((*this)[name]); }
+QString Row::textValue(std::string_view name) const { return FieldTraits<QString>::fromSql((*this)[name]); }
 
 Statement::Statement(sqlite3 *db, sqlite3_stmt *stmt, std::string sqlText, StatementTables tables)
     : m_db(db), m_stmt(stmt), m_sql(std::move(sqlText)), m_tables(std::move(tables))

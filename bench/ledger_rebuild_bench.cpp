@@ -1,0 +1,229 @@
+// A ledger rebuild over 100,000 generated vouchers, against a raw insert of the same journal rows in one
+// transaction (after the same delete), and the posting of one sale right after it is saved into those books.
+#include "synthetic_books.h"
+
+#include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kVouchers = 100000;
+constexpr const char *kDeleteEngineEntries = "DELETE FROM journal_entries WHERE voucher_id IS NOT NULL OR "
+                                             "party_opening_for IS NOT NULL OR account_opening_for IS NOT NULL";
+
+// One generated company, made once per process and shared by the benchmarks below.
+struct Books
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    SyntheticBooks made;
+    int64_t entries = 0;
+    int64_t lines = 0;
+
+    Books()
+    {
+        db = AppDatabase::open(dir.filePath("books.sqlite"));
+        made = db->runSync([&](sql::Executor &ex) {
+            return fillSyntheticBooks(*db, ex, {.vouchers = kVouchers, .parties = 2000, .items = 500});
+        });
+        db->runSync([&](sql::Executor &ex) {
+            entries = std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM journal_entries"));
+            lines = std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM journal_lines"));
+        });
+    }
+};
+
+Books &_books()
+{
+    static Books books;
+    return books;
+}
+
+void BM_RebuildLedger(benchmark::State &state)
+{
+    Books &b = _books();
+    for (auto _ : state)
+        b.db->runSync([&](sql::Executor &ex) { rebuildLedger(*b.db, ex); });
+    state.counters["entries"] = double(b.entries);
+    state.counters["lines"] = double(b.lines);
+    // Shown beside the figures as a check on the generated books: entries whose sides differ, and the types that
+    // received entries.
+    b.db->runSync([&](sql::Executor &ex) {
+        state.counters["unbalanced"] = double(
+            std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM (SELECT entry_id FROM journal_lines GROUP BY entry_id "
+                                        "HAVING ABS(SUM(debit) - SUM(credit)) > 0.005)")));
+        state.counters["posted_types"] = double(std::get<int64_t>(
+            ex.scalar("SELECT COUNT(DISTINCT v.type) FROM journal_entries e JOIN vouchers v ON v.id = e.voucher_id")));
+    });
+}
+
+struct EntryRow
+{
+    int64_t date = 0;
+    sql::SqlValue voucherId{}, partyOpeningFor{}, accountOpeningFor{}, narration{};
+};
+struct LineRow
+{
+    int64_t entryIndex = 0, accountId = 0;
+    sql::SqlValue partyId{}, note{};
+    double debit = 0, credit = 0;
+};
+
+void _bind(sqlite3_stmt *st, int i, const sql::SqlValue &v)
+{
+    if (const auto *n = std::get_if<int64_t>(&v))
+        sqlite3_bind_int64(st, i, *n);
+    else if (const auto *t = std::get_if<QString>(&v))
+        sqlite3_bind_text16(st, i, t->utf16(), int(t->size() * 2), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_null(st, i);
+}
+
+void BM_RawInsertOfTheSameRows(benchmark::State &state)
+{
+    Books &b = _books();
+    std::vector<EntryRow> entries;
+    std::vector<LineRow> lines;
+    b.db->runSync([&](sql::Executor &ex) {
+        std::unordered_map<int64_t, int64_t> index;
+        for (const auto &r : ex.select("SELECT id, date, voucher_id, party_opening_for, account_opening_for, narration "
+                                       "FROM journal_entries WHERE voucher_id IS NOT NULL OR party_opening_for IS NOT "
+                                       "NULL OR account_opening_for IS NOT NULL ORDER BY id")) {
+            index[std::get<int64_t>(r.at(0))] = int64_t(entries.size());
+            entries.push_back({std::get<int64_t>(r.at(1)), r.at(2), r.at(3), r.at(4), r.at(5)});
+        }
+        for (const auto &r : ex.select("SELECT entry_id, account_id, party_id, debit, credit, note FROM journal_lines "
+                                       "ORDER BY id")) {
+            const auto it = index.find(std::get<int64_t>(r.at(0)));
+            if (it != index.end())
+                lines.push_back({it->second, std::get<int64_t>(r.at(1)), r.at(2), r.at(5), std::get<double>(r.at(3)),
+                                 std::get<double>(r.at(4))});
+        }
+    });
+    for (auto _ : state) {
+        b.db->runSync([&](sql::Executor &ex) {
+            sqlite3 *h = ex.handle();
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_exec(h, kDeleteEngineEntries, nullptr, nullptr, nullptr);
+            sqlite3_stmt *entry = nullptr, *line = nullptr;
+            sqlite3_prepare_v2(h,
+                               "INSERT INTO journal_entries (date, voucher_id, party_opening_for, account_opening_for, "
+                               "narration) VALUES (?, ?, ?, ?, ?)",
+                               -1, &entry, nullptr);
+            sqlite3_prepare_v2(h,
+                               "INSERT INTO journal_lines (entry_id, account_id, party_id, debit, credit, note) "
+                               "VALUES (?, ?, ?, ?, ?, ?)",
+                               -1, &line, nullptr);
+            std::vector<int64_t> ids(entries.size());
+            size_t next = 0;
+            for (size_t e = 0; e < entries.size(); ++e) {
+                const EntryRow &r = entries[e];
+                sqlite3_bind_int64(entry, 1, r.date);
+                _bind(entry, 2, r.voucherId);
+                _bind(entry, 3, r.partyOpeningFor);
+                _bind(entry, 4, r.accountOpeningFor);
+                _bind(entry, 5, r.narration);
+                sqlite3_step(entry);
+                sqlite3_reset(entry);
+                ids[e] = sqlite3_last_insert_rowid(h);
+                for (; next < lines.size() && lines[next].entryIndex == int64_t(e); ++next) {
+                    const LineRow &l = lines[next];
+                    sqlite3_bind_int64(line, 1, ids[e]);
+                    sqlite3_bind_int64(line, 2, l.accountId);
+                    _bind(line, 3, l.partyId);
+                    sqlite3_bind_double(line, 4, l.debit);
+                    sqlite3_bind_double(line, 5, l.credit);
+                    _bind(line, 6, l.note);
+                    sqlite3_step(line);
+                    sqlite3_reset(line);
+                }
+            }
+            sqlite3_finalize(entry);
+            sqlite3_finalize(line);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    }
+    state.counters["entries"] = double(entries.size());
+    state.counters["lines"] = double(lines.size());
+}
+
+// Saves one sale with two lines into the generated books, then times only its posting.
+void _postAfterSave(benchmark::State &state)
+{
+    Books &b = _books();
+    int64_t number = 900000;
+    for (auto _ : state) {
+        const double seconds = b.db->runSync([&](sql::Executor &ex) {
+            VouchersCompanion v = VouchersCompanion::insert("sale", ++number, QDateTime::currentDateTime(), 2360);
+            v.partyId = std::optional<int64_t>(b.made.partyIds.front());
+            v.subtotal = 2000.0;
+            v.taxAmount = 360.0;
+            v.amountPaid = 1000.0;
+            const int64_t id = sql::transaction(ex, [&] {
+                const int64_t vid = b.db->vouchers().insert(ex, v);
+                for (int l = 0; l < 2; ++l) {
+                    VoucherLinesCompanion c =
+                        VoucherLinesCompanion::insert(vid, b.made.itemIds.front(), 1, 1000, 1000, 1180);
+                    c.gstRate = 18.0;
+                    c.cgst = 90.0;
+                    c.sgst = 90.0;
+                    b.db->voucherLines().insert(ex, c);
+                }
+                return vid;
+            });
+            const auto start = std::chrono::steady_clock::now();
+            postVoucher(*b.db, ex, id);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+        state.SetIterationTime(seconds);
+    }
+}
+
+// Arguments: whether an index on the entry's voucher link exists (the schema has none, so the old entry is
+// found by a scan of the journal), and whether the file is in WAL mode with synchronous=NORMAL (the connection
+// opens it in the default rollback-journal mode, where each commit waits for several disk syncs).
+void BM_PostVoucherAfterSave(benchmark::State &state)
+{
+    Books &b = _books();
+    const bool index = state.range(0) != 0;
+    const bool wal = state.range(1) != 0;
+    b.db->runSync([&](sql::Executor &ex) {
+        if (index)
+            ex.execute("CREATE INDEX IF NOT EXISTS bench_journal_entries_voucher_id ON journal_entries (voucher_id)");
+        if (wal) {
+            ex.execute("PRAGMA journal_mode = WAL");
+            ex.execute("PRAGMA synchronous = NORMAL");
+        }
+    });
+    _postAfterSave(state);
+    b.db->runSync([&](sql::Executor &ex) {
+        ex.execute("DROP INDEX IF EXISTS bench_journal_entries_voucher_id");
+        ex.execute("PRAGMA journal_mode = DELETE");
+        ex.execute("PRAGMA synchronous = FULL");
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_RebuildLedger)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawInsertOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PostVoucherAfterSave)
+    ->ArgNames({"index", "wal"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);

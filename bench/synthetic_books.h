@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class AppDatabase;
+namespace sql {
+class Executor;
+}
+
+// The shape of a generated company: how many vouchers, parties and items, and the random seed.
+struct SyntheticBooksOptions
+{
+    int vouchers = 1000;
+    int parties = 200;
+    int items = 100;
+    uint32_t seed = 7;
+    // Post each voucher as the voucher forms do (slow for large books); otherwise rebuild the ledger once.
+    bool postEach = false;
+};
+
+// What was written, for benchmarks that work on particular rows afterwards.
+struct SyntheticBooks
+{
+    std::vector<int64_t> partyIds{};
+    std::vector<int64_t> itemIds{};
+    std::vector<int64_t> voucherIds{};
+};
+
+// Fills a company with a year of plausible books through the ordinary write paths: the default chart and
+// units, parties with opening balances (local and inter-state), items, account openings, and vouchers of every
+// posting type with GST lines, header-only taxes, split payments, walk-in sales, cancellations and a few
+// non-posting documents; then posts them.
+SyntheticBooks fillSyntheticBooks(AppDatabase &db, sql::Executor &ex, const SyntheticBooksOptions &options);

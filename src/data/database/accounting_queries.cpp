@@ -1,0 +1,405 @@
+#include "data/database/accounting_queries.h"
+
+#include "core/accounting/chart_of_accounts.h"
+#include "core/accounting/system_keys.h"
+#include "data/database/app_database.h"
+#include "data/database/settings_queries.h"
+#include "data/database/system_account_cache.h"
+#include "data/database/unit_queries.h"
+#include "data/database/voucher_queries.h"
+#include "data/tables/account_groups_table.h"
+#include "data/tables/accounts_table.h"
+#include "data/tables/journal_entries_table.h"
+#include "data/tables/journal_lines_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/vouchers_table.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// Amounts within half a paisa of zero count as zero.
+constexpr double kZeroTolerance = 0.005;
+constexpr int kMaxAccountCodeLength = 12;
+
+QString _latin1(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+AccountsCompanion _seedCompanion(const SeedAccount &seed, const QString &code)
+{
+    AccountsCompanion c = AccountsCompanion::insert(code, QString::fromUtf8(seed.name), accountTypeName(seed.type));
+    c.groupName = std::optional<QString>(QString::fromUtf8(seed.groupName));
+    c.systemKey = seed.systemKey ? std::optional<QString>(_latin1(*seed.systemKey)) : std::nullopt;
+    c.isBankAccount = seed.systemKey && QLatin1String(*seed.systemKey) == QLatin1String(SystemKey::bank);
+    return c;
+}
+
+struct LineSums
+{
+    double taxable = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+};
+
+LineSums _lineSums(sql::Executor &ex, int64_t voucherId)
+{
+    LineSums s;
+    ex.forEachRow("SELECT TOTAL(\"taxable_value\"), TOTAL(\"cgst\"), TOTAL(\"sgst\"), TOTAL(\"igst\") "
+                  "FROM \"voucher_lines\" WHERE \"voucher_id\" = ?",
+                  {voucherId}, [&](sql::Statement &st) {
+                      s = {st.real(0), st.real(1), st.real(2), st.real(3)};
+                  });
+    return s;
+}
+
+// What the rebuild reads once for all vouchers instead of once per voucher.
+struct VoucherSources
+{
+    std::unordered_map<int64_t, LineSums> sums{};
+    std::unordered_map<int64_t, std::vector<PaymentLine>> payments{};
+    std::unordered_map<int64_t, bool> interState{};
+};
+
+VoucherPosting _voucherPosting(const Voucher &v, const LineSums &sums, std::vector<PaymentLine> payments,
+                               const std::function<bool()> &isInterState)
+{
+    const bool hasLineFigures = sums.taxable != 0 || sums.cgst != 0 || sums.igst != 0;
+    double cgst = sums.cgst, sgst = sums.sgst, igst = sums.igst;
+    if (!hasLineFigures && v.taxAmount != 0) {
+        // A header-only voucher: its tax is split by the place of supply. The halves stay unrounded here;
+        // the rules round each to paise and let the round-off line absorb the difference.
+        if (isInterState()) {
+            igst = v.taxAmount;
+        } else {
+            cgst = v.taxAmount / 2;
+            sgst = v.taxAmount / 2;
+        }
+    }
+    VoucherPosting p;
+    p.type = v.type;
+    p.partyId = v.partyId;
+    p.taxable = hasLineFigures ? sums.taxable : v.subtotal;
+    p.cgst = cgst;
+    p.sgst = sgst;
+    p.igst = igst;
+    p.roundOff = v.roundOff;
+    p.total = v.total;
+    p.amountPaid = v.amountPaid;
+    p.accountId = v.accountId;
+    p.paymentAccountId = v.paymentAccountId;
+    p.paymentLines = std::move(payments);
+    p.labourCost = v.labourCost;
+    p.overheadCost = v.overheadCost;
+    return p;
+}
+
+bool _isCancelled(const Voucher &v)
+{
+    return v.status == QLatin1String("cancelled");
+}
+
+void _writeVoucherEntry(AppDatabase &db, sql::Executor &ex, const Voucher &v, const VoucherPosting &p)
+{
+    EntryLinks links;
+    links.voucherId = v.id;
+    _writeEntry(db, ex, v.date, v.notes, postingsFor(p), links);
+}
+
+QString _openingNarration(const QString &name)
+{
+    return QStringLiteral("Opening balance — ") + name;
+}
+
+Posting _keyed(const char *key, double debit, double credit, std::optional<int64_t> partyId = std::nullopt)
+{
+    Posting p;
+    p.systemKey = _latin1(key);
+    p.partyId = partyId;
+    p.debit = debit;
+    p.credit = credit;
+    return p;
+}
+
+} // namespace
+
+bool ensureChartOfAccounts(AppDatabase &db, sql::Executor &ex)
+{
+    return sql::transaction(ex, [&] {
+        if (std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM \"accounts\"")) > 0)
+            return false;
+        std::map<QString, int64_t> groupIds;
+        for (const SeedGroup &g : defaultChartGroups()) {
+            const QString key = accountTypeName(g.type) + QStringLiteral("::") + QString::fromUtf8(g.name);
+            groupIds[key] = db.accountGroups().insert(
+                ex, AccountGroupsCompanion::insert(QString::fromUtf8(g.name), accountTypeName(g.type)));
+        }
+        for (const SeedAccount &seed : defaultChart()) {
+            AccountsCompanion c = _seedCompanion(seed, _latin1(seed.code));
+            c.groupId = std::optional<int64_t>(
+                groupIds.at(accountTypeName(seed.type) + QStringLiteral("::") + QString::fromUtf8(seed.groupName)));
+            db.accounts().insert(ex, c);
+        }
+        _invalidateAccountCache(db);
+        return true;
+    });
+}
+
+SystemAccountMap systemAccounts(AppDatabase &db, sql::Executor &ex)
+{
+    SystemAccountCache &cache = db.systemAccountCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (cache.map)
+            return *cache.map;
+    }
+    SystemAccountMap map;
+    // Read from the highest id down so that, of two accounts carrying one key, the older one wins.
+    ex.forEachRow(
+        "SELECT \"system_key\", \"id\" FROM \"accounts\" WHERE \"system_key\" IS NOT NULL ORDER BY \"id\" DESC", {},
+        [&](sql::Statement &st) { map.insert(st.text(0), st.int64(1)); });
+    std::lock_guard lock(cache.mutex);
+    cache.map = map;
+    return map;
+}
+
+void _invalidateAccountCache(AppDatabase &db)
+{
+    SystemAccountCache &cache = db.systemAccountCache();
+    std::lock_guard lock(cache.mutex);
+    cache.map.reset();
+}
+
+int64_t _ensureSystemAccount(AppDatabase &db, sql::Executor &ex, const QString &key, SystemAccountMap &map)
+{
+    const auto seed = defaultAccountFor(key);
+    if (!seed)
+        throw std::logic_error("No default account is defined for system key \"" + key.toStdString() +
+                               "\" — this is a bug in the posting rules, not a missing chart of accounts.");
+    const QString seedCode = _latin1(seed->code);
+    auto taken = [&](const QString &code) {
+        return ex.selectOne("SELECT 1 FROM \"accounts\" WHERE \"code\" = ?", {code}).has_value();
+    };
+    // Codes hold at most 12 characters, so the seeded code with the key appended is cut to fit ("4050-sales_r");
+    // when that is taken as well, the first free numbered code follows.
+    QString code = seedCode;
+    if (taken(code))
+        code = (seedCode + QLatin1Char('-') + key).left(kMaxAccountCodeLength);
+    for (int n = 2; taken(code); ++n)
+        code = seedCode + QLatin1Char('-') + QString::number(n);
+    const int64_t id = db.accounts().insert(ex, _seedCompanion(*seed, code));
+    map.insert(key, id);
+    _invalidateAccountCache(db);
+    return id;
+}
+
+std::optional<int64_t> _writeEntry(AppDatabase &db, sql::Executor &ex, const QDateTime &date,
+                                   const std::optional<QString> &narration, const std::vector<Posting> &postings,
+                                   const EntryLinks &links)
+{
+    if (postings.empty())
+        return std::nullopt;
+    double debits = 0, credits = 0;
+    for (const Posting &p : postings) {
+        if (!p.hasAccount())
+            throw JournalEntryError("A journal line has no account; the entry was not written.");
+        debits += p.debit;
+        credits += p.credit;
+    }
+    if (!(std::fabs(debits - credits) <= kZeroTolerance))
+        throw JournalEntryError("The debits of a journal entry do not equal its credits; the entry was not written.");
+
+    return sql::transaction(ex, [&] {
+        SystemAccountMap map = systemAccounts(db, ex);
+        JournalEntriesCompanion entry = JournalEntriesCompanion::insert(date);
+        entry.narration = narration;
+        entry.voucherId = links.voucherId;
+        entry.partyOpeningFor = links.partyOpeningFor;
+        entry.accountOpeningFor = links.accountOpeningFor;
+        const int64_t entryId = db.journalEntries().insert(ex, entry);
+        for (const Posting &p : postings) {
+            int64_t accountId = 0;
+            if (p.accountId) {
+                accountId = *p.accountId;
+            } else if (const auto it = map.constFind(*p.systemKey); it != map.constEnd()) {
+                accountId = it.value();
+            } else {
+                accountId = _ensureSystemAccount(db, ex, *p.systemKey, map);
+            }
+            JournalLinesCompanion line = JournalLinesCompanion::insert(entryId, accountId);
+            line.partyId = p.partyId;
+            line.debit = p.debit;
+            line.credit = p.credit;
+            line.note = p.note;
+            db.journalLines().insert(ex, line);
+        }
+        return std::optional<int64_t>(entryId);
+    });
+}
+
+void postVoucher(AppDatabase &db, sql::Executor &ex, int64_t voucherId)
+{
+    sql::transaction(ex, [&] {
+        ex.execute("DELETE FROM \"journal_entries\" WHERE \"voucher_id\" = ?", {voucherId});
+        const auto v = db.vouchers().byId(ex, voucherId);
+        if (!v || _isCancelled(*v))
+            return;
+        const VoucherPosting p =
+            _voucherPosting(*v, _lineSums(ex, voucherId), voucherPaymentLinesFor(db, ex, voucherId),
+                            [&] { return _isInterState(db, ex, v->partyId); });
+        _writeVoucherEntry(db, ex, *v, p);
+    });
+}
+
+void rebuildLedger(AppDatabase &db, sql::Executor &ex)
+{
+    _invalidateAccountCache(db);
+    sql::transaction(ex, [&] {
+        ex.execute("DELETE FROM \"journal_entries\" WHERE \"voucher_id\" IS NOT NULL OR \"party_opening_for\" IS NOT "
+                   "NULL OR \"account_opening_for\" IS NOT NULL");
+        std::vector<int64_t> ids;
+        ex.forEachRow("SELECT \"id\" FROM \"accounts\" ORDER BY \"id\"", {},
+                      [&](sql::Statement &st) { ids.push_back(st.int64(0)); });
+        for (const int64_t id : ids)
+            postAccountOpening(db, ex, id);
+        ids.clear();
+        ex.forEachRow("SELECT \"id\" FROM \"parties\" ORDER BY \"id\"", {},
+                      [&](sql::Statement &st) { ids.push_back(st.int64(0)); });
+        for (const int64_t id : ids)
+            postPartyOpening(db, ex, id);
+
+        // The same steps as postVoucher, with the lines, split payments and places of supply read in bulk:
+        // every voucher entry was deleted above, so nothing is left to delete per voucher.
+        VoucherSources src;
+        ex.forEachRow("SELECT \"voucher_id\", TOTAL(\"taxable_value\"), TOTAL(\"cgst\"), TOTAL(\"sgst\"), "
+                      "TOTAL(\"igst\") FROM \"voucher_lines\" GROUP BY \"voucher_id\"",
+                      {}, [&](sql::Statement &st) {
+                          src.sums[st.int64(0)] = {st.real(1), st.real(2), st.real(3), st.real(4)};
+                      });
+        ex.forEachRow("SELECT \"voucher_id\", \"account_id\", \"amount\" FROM \"voucher_payments\" "
+                      "ORDER BY \"voucher_id\", \"sort_order\", \"id\"",
+                      {}, [&](sql::Statement &st) {
+                          src.payments[st.int64(0)].push_back({st.int64(1), st.real(2)});
+                      });
+        const auto vouchers = db.vouchers().select(ex, "ORDER BY \"date\", \"id\"");
+        for (const Voucher &v : vouchers) {
+            if (_isCancelled(v))
+                continue;
+            const auto sums = src.sums.find(v.id);
+            auto payments = src.payments.find(v.id);
+            const VoucherPosting p = _voucherPosting(
+                v, sums == src.sums.end() ? LineSums{} : sums->second,
+                payments == src.payments.end() ? std::vector<PaymentLine>{} : std::move(payments->second), [&] {
+                    if (!v.partyId)
+                        return false;
+                    const auto known = src.interState.find(*v.partyId);
+                    if (known != src.interState.end())
+                        return known->second;
+                    return src.interState[*v.partyId] = _isInterState(db, ex, v.partyId);
+                });
+            _writeVoucherEntry(db, ex, v, p);
+        }
+    });
+}
+
+void ensureAccountingReady(AppDatabase &db, sql::Executor &ex)
+{
+    ensureUnits(db, ex);
+    const bool seeded = ensureChartOfAccounts(db, ex);
+    const auto counts =
+        ex.selectOne("SELECT (SELECT COUNT(*) FROM \"journal_entries\"), (SELECT COUNT(*) FROM \"vouchers\")");
+    const int64_t entries = std::get<int64_t>(counts->at(0));
+    const int64_t vouchers = std::get<int64_t>(counts->at(1));
+    if (seeded || (entries == 0 && vouchers > 0))
+        rebuildLedger(db, ex);
+}
+
+void postPartyOpening(AppDatabase &db, sql::Executor &ex, int64_t partyId)
+{
+    sql::transaction(ex, [&] {
+        ex.execute("DELETE FROM \"journal_entries\" WHERE \"party_opening_for\" = ?", {partyId});
+        const auto party = db.parties().byId(ex, partyId);
+        if (!party || party->openingBalance == 0)
+            return;
+        const double b = party->openingBalance;
+        const double a = std::fabs(b);
+        // Positive: the party owes the business (debtors); negative: the business owes the party (creditors).
+        std::vector<Posting> lines;
+        if (b > 0)
+            lines = {_keyed(SystemKey::debtors, a, 0, partyId), _keyed(SystemKey::openingEquity, 0, a)};
+        else
+            lines = {_keyed(SystemKey::creditors, 0, a, partyId), _keyed(SystemKey::openingEquity, a, 0)};
+        EntryLinks links;
+        links.partyOpeningFor = partyId;
+        _writeEntry(db, ex, _openingBalanceDate(db, ex, party->createdAt), _openingNarration(party->name), lines,
+                    links);
+    });
+}
+
+void postAccountOpening(AppDatabase &db, sql::Executor &ex, int64_t accountId)
+{
+    sql::transaction(ex, [&] {
+        ex.execute("DELETE FROM \"journal_entries\" WHERE \"account_opening_for\" = ?", {accountId});
+        const auto account = accountById(db, ex, accountId);
+        if (!account || account->openingBalance == 0)
+            return;
+        if (account->systemKey == QLatin1String(SystemKey::openingEquity))
+            return;
+        const double b = account->openingBalance;
+        const double a = std::fabs(b);
+        const AccountType type = accountTypeFrom(account->type);
+        // A positive balance sits on the side of the account's nature: debit for assets and expenses.
+        const bool debitNatured = type == AccountType::asset || type == AccountType::expense;
+        const bool accountDebit = debitNatured == (b > 0);
+        Posting own;
+        own.accountId = accountId;
+        (accountDebit ? own.debit : own.credit) = a;
+        const Posting equity = _keyed(SystemKey::openingEquity, accountDebit ? 0 : a, accountDebit ? a : 0);
+        EntryLinks links;
+        links.accountOpeningFor = accountId;
+        _writeEntry(db, ex, _openingBalanceDate(db, ex, account->createdAt), _openingNarration(account->name),
+                    {own, equity}, links);
+    });
+}
+
+QDateTime _openingBalanceDate(AppDatabase &db, sql::Executor &ex, const QDateTime &fallback)
+{
+    const auto stored = readSetting(ex, db, QStringLiteral("opening_balance_date"));
+    if (!stored || stored->trimmed().isEmpty())
+        return fallback;
+    QString text = stored->trimmed();
+    if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
+        text[10] = QLatin1Char('T');
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid()) {
+        // A date alone means local midnight.
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            moment = day.startOfDay();
+    }
+    return moment.isValid() ? moment : fallback;
+}
+
+std::optional<Account> accountById(AppDatabase &db, sql::Executor &ex, int64_t accountId)
+{
+    return db.accounts().byId(ex, accountId);
+}
+
+std::vector<Account> moneyAccounts(AppDatabase &db, sql::Executor &ex)
+{
+    std::vector<Account> kept;
+    for (Account &a : db.accounts().select(ex, "WHERE \"active\" = 1 AND \"type\" = 'asset' ORDER BY \"code\"")) {
+        const bool cashOrBank =
+            a.systemKey == QLatin1String(SystemKey::cash) || a.systemKey == QLatin1String(SystemKey::bank);
+        const bool plainCurrentAsset = !a.systemKey && a.groupName == QLatin1String("Current Assets");
+        if (cashOrBank || a.isBankAccount || plainCurrentAsset)
+            kept.push_back(std::move(a));
+    }
+    return kept;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/invoice/series.h"
+#include "data/sql/watch_hub.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class AppDatabase;
+class Clock;
+namespace sql {
+class Executor;
+}
+
+// The company's numbering series, kept as one JSON list in the setting "invoice_series_json". Every change
+// loads the whole list, changes it and writes it back, so the last writer wins; a caller that takes a number
+// inside its saving transaction has the counter's advance committed or rolled back with its voucher.
+
+// A change refused because the stored list is there but cannot be read: writing would replace every series
+// with what little the change knows. Nothing is written and the stored text stays as it is.
+class InvoiceSeriesUnreadableError : public std::runtime_error
+{
+public:
+    InvoiceSeriesUnreadableError();
+};
+
+// The stored list; a missing, blank or unreadable setting gives no series.
+std::vector<InvoiceSeries> loadInvoiceSeries(sql::Executor &ex, const AppDatabase &db);
+std::optional<InvoiceSeries> invoiceSeriesById(sql::Executor &ex, const AppDatabase &db, const QString &id);
+
+// The changes below throw InvoiceSeriesUnreadableError, writing nothing, when the stored list cannot be read.
+
+// Takes the next number of the series and advances its counter; none, writing nothing, when no series has
+// the id (the caller then numbers the voucher by its type's own counter).
+std::optional<std::int64_t> allocateInvoiceSeriesNumber(sql::Executor &ex, const AppDatabase &db, const QString &id);
+// Changes the series with that id, or adds a new active one whose id is the clock's time in microseconds
+// since the epoch. Gives the id of the series written.
+QString upsertInvoiceSeries(sql::Executor &ex, const AppDatabase &db, const Clock &clock,
+                            const std::optional<QString> &id, const QString &name, std::int64_t nextNumber,
+                            const QString &prefix, const QString &voucherType);
+// Removes every series with that id; the documents already numbered by it keep their numbers.
+void deleteInvoiceSeries(sql::Executor &ex, const AppDatabase &db, const QString &id);
+// Writes the list as it is, replacing whatever is stored.
+void _saveInvoiceSeries(sql::Executor &ex, const AppDatabase &db, const std::vector<InvoiceSeries> &list);
+
+// The same operations run on the database's worker, for screens. The new series' id is read from the clock
+// when the call is made.
+QFuture<std::vector<InvoiceSeries>> loadInvoiceSeries(AppDatabase &db);
+QFuture<std::optional<InvoiceSeries>> invoiceSeriesById(AppDatabase &db, const QString &id);
+QFuture<std::optional<std::int64_t>> allocateInvoiceSeriesNumber(AppDatabase &db, const QString &id);
+QFuture<QString> upsertInvoiceSeries(AppDatabase &db, const Clock &clock, const std::optional<QString> &id,
+                                     const QString &name, std::int64_t nextNumber, const QString &prefix,
+                                     const QString &voucherType);
+QFuture<void> deleteInvoiceSeries(AppDatabase &db, const QString &id);
+
+// The list, delivered to `context` now and after every write through `db` that touches the settings table.
+sql::WatchHandle watchInvoiceSeries(AppDatabase &db, QObject *context,
+                                    std::function<void(const std::vector<InvoiceSeries> &)> onList);
