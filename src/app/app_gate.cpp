@@ -120,22 +120,12 @@ void AppGate::_autoBackup(const SettingsMap &settings)
     // The scope, not the gate, receives the result: the backup outlives a sign-out or a rebuilt page but
     // not the company's database.
     CompanyScope *scope = &m_scope;
-    QPointer<AppGate> gate(this);
-    service.backupIfDue(m_scope.database(), last).then(scope, [scope, gate](bool made) {
-        if (made) {
-            const QString now = scope->platform().clock.now().toString(Qt::ISODateWithMs);
-            saveSetting(scope->database(), _lastAutoBackupKey, now)
-                .then(scope, [gate] {
-                    if (gate)
-                        emit gate->autoBackupFinished(true);
-                })
-                .onFailed(scope, [gate] {
-                    if (gate)
-                        emit gate->autoBackupFinished(true);
-                });
-        } else if (gate) {
-            emit gate->autoBackupFinished(false);
-        }
+    service.backupIfDue(m_scope.database(), last).then(scope, [scope](bool made) {
+        if (!made)
+            return;
+        // A failed save only means the next opening copies again.
+        saveSetting(scope->database(), _lastAutoBackupKey, scope->platform().clock.now().toString(Qt::ISODateWithMs))
+            .onFailed(scope, [] {});
     });
 }
 

@@ -43,8 +43,6 @@ public:
 
 signals:
     void routeChanged(AppGate::Route route);
-    // The automatic backup has finished; `made` tells whether a copy was written.
-    void autoBackupFinished(bool made);
 
 private:
     void _bootstrap();

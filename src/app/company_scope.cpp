@@ -4,6 +4,7 @@
 #include "core/auth/current_user.h"
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
+#include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
 
@@ -30,7 +31,7 @@ CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatf
       m_database(AppDatabase::open(m_company.dbPath)), m_currentUser(std::make_unique<auth::CurrentUser>()),
       m_auth(std::make_unique<auth::AuthService>(*m_database, *m_currentUser,
                                                  [&clock = platform.clock] { return clock.now(); })),
-      m_prepareBooks([](AppDatabase &, sql::Executor &) {})
+      m_prepareBooks(&ensureAccountingReady)
 {
     m_settingsWatch = m_database->watch<SettingsMap>(
         this, [db = m_database.get()](sql::Executor &ex) { return readSettingsMap(ex, *db); },

@@ -1,9 +1,12 @@
 #include "app/app_window.h"
 #include "app/company_scope.h"
+#include "core/auth/auth_service.h"
 #include "core/company/company_manager.h"
 #include "core/theme/app_theme.h"
 #include "data/database/settings_queries.h"
 #include "features/appearance/appearance_screen.h"
+#include "features/auth/first_run_screen.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -96,7 +99,11 @@ private slots:
         QTRY_VERIFY(window.scope()->settingsLoaded());
         const QColor lightWindow = QApplication::palette().color(QPalette::Window);
 
-        QTest::mouseClick(_child<QPushButton>(&window, "appearanceButton"), Qt::LeftButton);
+        // The owner's first login leads home, where the Appearance shortcut is.
+        QTRY_VERIFY(window.findChild<FirstRunScreen *>());
+        window.scope()->auth().createFirstOwner("Owner", "pass1", "owner");
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QToolButton *>("quick_appearance"), 20000);
+        QTest::mouseClick(_child<QToolButton>(&window, "quick_appearance"), Qt::LeftButton);
         auto *screen = window.findChild<AppearanceScreen *>();
         QVERIFY(screen);
         QTest::mouseClick(_child<ThemeModeCard>(screen, "darkThemeCard"), Qt::LeftButton);
@@ -109,8 +116,8 @@ private slots:
         QTRY_COMPARE(QApplication::palette().color(QPalette::Highlight).hslHue(), QColor("#6A1B9A").hslHue());
 
         QTest::mouseClick(_child<QToolButton>(screen, "backButton"), Qt::LeftButton);
-        QTRY_VERIFY(window.findChild<QWidget *>("companyHomePage"));
-        QVERIFY(!window.findChild<AppearanceScreen *>());
+        QTRY_VERIFY(!window.findChild<AppearanceScreen *>());
+        QVERIFY(window.findChild<DashboardScreen *>()->isVisible());
 
         // Another company keeps its own look.
         window.scope()->actions().switchCompany(other);

@@ -2,6 +2,7 @@
 #include "app/company_scope.h"
 #include "core/company/company_manager.h"
 #include "features/common/dialogs.h"
+#include "features/auth/first_run_screen.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
 #include "support/fake_clock.h"
@@ -82,16 +83,14 @@ private slots:
         QCOMPARE(QFileInfo(dbPath).path(), documents.filePath("Companies/sharma_stores_" +
                                                               QString::number(clock.now().toMSecsSinceEpoch())));
         QCOMPARE(_userVersion(dbPath), 21);
-        QCOMPARE(window.findChild<QLabel *>("companyTitle")->text(), QString("Sharma Stores"));
+        // The company's gate takes over: with no login yet it asks for the owner.
+        QTRY_VERIFY(window.findChild<FirstRunScreen *>());
 
-        // From the company window, deleting the open company is refused and it stays.
-        QTest::mouseClick(window.findChild<QPushButton *>("companiesButton"), Qt::LeftButton);
-        auto *picker = window.findChild<CompanySelectScreen *>();
-        QVERIFY(picker);
+        // While the window has the company open, deleting it from a picker is refused and it stays.
+        auto *picker = new CompanySelectScreen(manager, launcher, manager.listCompanies(), {}, &window);
         _answerNextDialog({}, "confirmButton");
         picker->deleteCompany(window.scope()->company());
-        QCOMPARE(window.messageBar()->text(),
-                 QString("Close every window open on \"Sharma Stores\" first, then try again."));
+        QCOMPARE(window.messageBar()->text(), QString("Close every window open on \"Sharma Stores\" first, then try again."));
         QCOMPARE(picker->companies().size(), 1);
         QVERIFY(QFileInfo::exists(dbPath));
 

@@ -1,0 +1,222 @@
+#include "app/app_gate.h"
+#include "app/app_window.h"
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/auth/current_user.h"
+#include "core/backup/backup_service.h"
+#include "core/company/company_manager.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/settings_queries.h"
+#include "data/tables/journal_entries_table.h"
+#include "data/tables/vouchers_table.h"
+#include "features/auth/first_run_screen.h"
+#include "features/auth/login_screen.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+#include "support/temp_database.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+template <class W> W *_child(QWidget *root, const QString &name)
+{
+    auto *w = root->findChild<W *>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
+// The page the window's gate shows now, beneath any screen opened from it.
+QWidget *_gatePage(AppWindow &window)
+{
+    auto *gate = window.findChild<AppGate *>();
+    return gate ? gate->basePage() : nullptr;
+}
+
+template <class Screen> bool _shows(AppWindow &window) { return qobject_cast<Screen *>(_gatePage(window)); }
+template <class Screen> bool _showsPlain(AppWindow &window) { return dynamic_cast<Screen *>(_gatePage(window)); }
+
+int64_t _count(CompanyScope &scope, const char *table)
+{
+    return scope.database().runSync([table](sql::Executor &ex) {
+        return std::get<int64_t>(ex.scalar(std::string("SELECT count(*) FROM \"") + table + "\""));
+    });
+}
+
+QStringList _autoBackups(const CompanyInfo &company, const Clock &clock)
+{
+    return BackupService(company, clock).listBackups().filter(QStringLiteral("/auto-"));
+}
+
+// Documents, registry, clock and launcher shared by the windows of one test, as by processes of one user.
+struct Desk
+{
+    QTemporaryDir documents;
+    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5, 12, 345))};
+    testsupport::RecordingLauncher launcher;
+    CompanyManager manager{documents.path(), clock};
+
+    std::unique_ptr<AppWindow> start()
+    {
+        auto window = std::make_unique<AppWindow>(manager, launcher);
+        window->start({"varnelo"});
+        window->show();
+        return window;
+    }
+};
+
+} // namespace
+
+class AppGateTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fromAnEmptyFolderToTheHomeScreenAndBack()
+    {
+        Desk desk;
+        auto window = desk.start();
+        QVERIFY(window->findChild<QWidget *>("emptyState"));
+
+        QTimer::singleShot(0, [] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(), "Sharma Stores");
+            QTest::mouseClick(dialog->findChild<QPushButton *>("acceptButton"), Qt::LeftButton);
+        });
+        QTest::mouseClick(_child<QPushButton>(window.get(), "createCompanyButton"), Qt::LeftButton);
+        QTRY_VERIFY(_showsPlain<FirstRunScreen>(*window));
+        const CompanyInfo company = window->scope()->company();
+
+        // The gate prepared the books and made the day's automatic copy.
+        QCOMPARE(_count(*window->scope(), "accounts"), 37);
+        QCOMPARE(_count(*window->scope(), "units"), 27);
+        QTRY_COMPARE(window->scope()->settings().value("last_auto_backup_at"), QString("2026-12-13T09:05:12.345"));
+        QCOMPARE(_autoBackups(company, desk.clock).size(), 1);
+        QVERIFY(_autoBackups(company, desk.clock).first().endsWith("/auto-20261213-0905.sqlite"));
+
+        QWidget *firstRun = _gatePage(*window);
+        QTest::keyClicks(_child<QLineEdit>(firstRun, "nameField"), "Ravi Sharma");
+        QTest::keyClicks(_child<QLineEdit>(firstRun, "userIdField"), "ravi");
+        QTest::keyClicks(_child<QLineEdit>(firstRun, "passwordField"), "secret1");
+        QTest::keyClicks(_child<QLineEdit>(firstRun, "confirmField"), "secret1");
+        QTest::mouseClick(_child<QPushButton>(firstRun, "createOwnerButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(_shows<DashboardScreen>(*window), 20000);
+        QCOMPARE(_child<QToolButton>(window.get(), "accountButton")->text(), QString("R"));
+
+        // Reopened within the day: straight home (the owner is remembered), and no second copy.
+        window.reset();
+        desk.clock.advanceMs(3600 * 1000);
+        window = desk.start();
+        QTRY_VERIFY(_shows<DashboardScreen>(*window));
+        testsupport::settle(300);
+        QCOMPARE(_autoBackups(company, desk.clock).size(), 1);
+        QCOMPARE(window->scope()->settings().value("last_auto_backup_at"), QString("2026-12-13T09:05:12.345"));
+
+        // Signing out shows the sign-in screen; signing in without keeping it is forgotten at the next start.
+        qobject_cast<DashboardScreen *>(_gatePage(*window))->chooseMenuEntry("signout");
+        QTRY_VERIFY(_showsPlain<LoginScreen>(*window));
+        QWidget *login = _gatePage(*window);
+        QCOMPARE(_child<QLabel>(login, "headingLabel")->text(), QString("Varnelo"));
+        QTest::keyClicks(_child<QLineEdit>(login, "userIdField"), "Ravi");
+        QTest::keyClicks(_child<QLineEdit>(login, "passwordField"), "secret1");
+        _child<QCheckBox>(login, "keepSignedInCheck")->setChecked(false);
+        QTest::mouseClick(_child<QPushButton>(login, "signInButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(_shows<DashboardScreen>(*window), 20000);
+
+        window.reset();
+        desk.clock.advanceMs(24LL * 3600 * 1000);
+        window = desk.start();
+        QTRY_VERIFY(_showsPlain<LoginScreen>(*window));
+        // A day later the next automatic copy is made.
+        QTRY_COMPARE(_autoBackups(company, desk.clock).size(), 2);
+    }
+
+    void bookPreparationRebuildsOnlyAJournalThatIsMissing()
+    {
+        Desk desk;
+        desk.manager.ensureInitialized();
+        const CompanyInfo missing = desk.manager.createCompany("Missing Journal");
+        desk.clock.advanceMs(1);
+        const CompanyInfo kept = desk.manager.createCompany("Kept Journal");
+        const QDateTime day(QDate(2026, 4, 2), QTime(10, 0));
+        // Both companies have their chart and one sale; only the second has any journal entry.
+        for (const CompanyInfo &company : {missing, kept}) {
+            auto db = AppDatabase::open(company.dbPath);
+            db->runSync([&](sql::Executor &ex) {
+                ensureAccountingReady(*db, ex);
+                ex.execute("DELETE FROM \"journal_entries\"");
+                db->vouchers().insert(ex, VouchersCompanion::insert("sale", 1, day, 118.0));
+                if (company.id == kept.id)
+                    db->journalEntries().insert(ex, JournalEntriesCompanion::insert(day));
+            });
+        }
+        for (const auto &[company, entries] : {std::pair{missing, -1}, std::pair{kept, 1}}) {
+            CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
+            AppGate gate(scope);
+            QTRY_VERIFY(gate.isReady());
+            QCOMPARE(gate.route(), AppGate::Route::firstRun);
+            if (entries < 0)
+                QVERIFY(_count(scope, "journal_entries") >= 1);
+            else
+                QCOMPARE(_count(scope, "journal_entries"), entries);
+            QCOMPARE(_count(scope, "accounts"), 37);
+        }
+    }
+
+    void missingOwnerIsRestoredBeforeSignIn()
+    {
+        Desk desk;
+        desk.manager.ensureInitialized();
+        const CompanyInfo company = desk.manager.createCompany("Shop");
+        {
+            auto db = AppDatabase::open(company.dbPath);
+            db->runSync([&](sql::Executor &ex) {
+                for (const char *name : {"zara", "amit"}) {
+                    UsersCompanion row = UsersCompanion::insert(name, name, "hash");
+                    row.role = QString("cashier");
+                    row.active = false;
+                    db->users().insert(ex, row);
+                }
+            });
+        }
+        CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
+        AppGate gate(scope);
+        QTRY_COMPARE(gate.route(), AppGate::Route::signIn);
+        const auto roles = scope.database().runSync([&](sql::Executor &ex) {
+            return ex.select("SELECT username, role, active FROM users ORDER BY id");
+        });
+        QCOMPARE(std::get<QString>(roles[0]["role"]), QString("owner"));
+        QCOMPARE(std::get<int64_t>(roles[0]["active"]), 1);
+        QCOMPARE(std::get<QString>(roles[1]["role"]), QString("cashier"));
+    }
+
+    void aFailedPreparationIsShownAndNothingElse()
+    {
+        Desk desk;
+        desk.manager.ensureInitialized();
+        const CompanyInfo company = desk.manager.createCompany("Shop");
+        CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
+        scope.setPrepareBooks([](AppDatabase &, sql::Executor &) { throw std::runtime_error("disk I/O error"); });
+        AppGate gate(scope);
+        QTRY_COMPARE(gate.route(), AppGate::Route::booksFailed);
+        QVERIFY(!gate.isReady());
+        QCOMPARE(_child<QLabel>(&gate, "gateMessage")->text(),
+                 QString("Could not prepare the company's books: disk I/O error"));
+    }
+};
+VARNELO_QTEST(AppGateTest)
+#include "app_gate_test.moc"
