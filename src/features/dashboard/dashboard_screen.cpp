@@ -123,6 +123,8 @@ void DashboardScreen::rebuild()
     if (m_content) {
         layout()->removeWidget(m_content);
         m_content->hide();
+        // Out of the tree at once, deleted once any handler of it has returned.
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     const QString businessName = _businessName(m_scope.settings());
@@ -146,6 +148,7 @@ void DashboardScreen::rebuild()
         column->addWidget(buildBody(false, businessName), 1);
     }
     layout()->addWidget(m_content);
+    m_content->show();
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 

@@ -82,9 +82,9 @@ private slots:
         const QString dbPath = window.scope()->company().dbPath;
         QCOMPARE(QFileInfo(dbPath).path(), documents.filePath("Companies/sharma_stores_" +
                                                               QString::number(clock.now().toMSecsSinceEpoch())));
-        QCOMPARE(_userVersion(dbPath), 21);
         // The company's gate takes over: with no login yet it asks for the owner.
         QTRY_VERIFY(window.findChild<FirstRunScreen *>());
+        QTRY_COMPARE(_userVersion(dbPath), 21);
 
         // While the window has the company open, deleting it from a picker is refused and it stays.
         auto *picker = new CompanySelectScreen(manager, launcher, manager.listCompanies(), {}, &window);

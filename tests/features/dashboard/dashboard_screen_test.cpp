@@ -1,0 +1,314 @@
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/auth/current_user.h"
+#include "core/company/company_manager.h"
+#include "data/database/settings_queries.h"
+#include "features/common/message_bar.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "features/dashboard/quick_access_section.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+#include "support/temp_database.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// One company opened in a scope with a user of the given role signed in, and a home screen in a window
+// with a message bar, as the gate shows it.
+struct Home
+{
+    explicit Home(const QString &role)
+    {
+        manager.ensureInitialized();
+        company = manager.createCompany("Shop");
+        scope = std::make_unique<CompanyScope>(company, AppActions{[this](const std::optional<CompanyInfo> &next) {
+                                                   switchedTo = next;
+                                               }},
+                                               CompanyPlatform{manager, launcher, clock});
+        AppUser user;
+        user.id = 1;
+        user.username = "asha";
+        user.displayName = "asha Rao";
+        user.role = role;
+        user.active = true;
+        scope->currentUser().set(user);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack);
+        layout->addWidget(new MessageBar(&window));
+        navigator = std::make_unique<Navigator>(*scope, stack);
+        screen = new DashboardScreen(*scope, *navigator);
+        stack->addWidget(screen);
+        window.resize(1100, 800);
+        window.show();
+        testsupport::waitUntil([this] { return scope->settingsLoaded(); });
+    }
+
+    template <class W = QWidget> W *find(const QString &name) const { return window.findChild<W *>(name); }
+    QStringList names(const QString &prefix) const
+    {
+        QStringList result;
+        for (QObject *o : window.findChildren<QObject *>()) {
+            const QString name = o->objectName();
+            if (name.startsWith(prefix) && (!qobject_cast<QWidget *>(o) || !qobject_cast<QWidget *>(o)->isHidden()))
+                result.append(name.mid(prefix.size()));
+        }
+        return result;
+    }
+    void setWidth(int width)
+    {
+        window.resize(width, 800);
+        QTest::qWait(20);
+    }
+
+    QTemporaryDir documents;
+    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
+    testsupport::RecordingLauncher launcher;
+    CompanyManager manager{documents.path(), clock};
+    CompanyInfo company;
+    std::unique_ptr<CompanyScope> scope;
+    std::optional<std::optional<CompanyInfo>> switchedTo;
+    QWidget window;
+    QStackedWidget *stack = new QStackedWidget(&window);
+    std::unique_ptr<Navigator> navigator;
+    DashboardScreen *screen = nullptr;
+};
+
+} // namespace
+
+class DashboardScreenTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void whatEachRoleSees_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("sidebar");
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<bool>("tiles");
+        QTest::addColumn<QStringList>("shortcuts");
+        const QStringList everyone{"dashboard", "sales", "purchases", "expenses", "payments", "parties", "items"};
+        const QStringList base{"parties", "items", "daybook", "appearance"};
+        const QStringList vouchers{"bank", "manufacturing", "purchase_orders", "grn", "quotations", "sales_orders",
+                                   "delivery_challans", "gst_import"};
+        const QStringList reports{"reports", "health", "accounts"};
+        QTest::newRow("owner") << "owner" << everyone + QStringList{"reports", "settings", "help"}
+                               << QStringList{"users", "backup", "companies", "new_window", "printer", "help",
+                                              "password", "signout"}
+                               << true << base + vouchers + reports + QStringList{"journal", "transfer"};
+        QTest::newRow("cashier") << "cashier" << everyone + QStringList{"help"}
+                                 << QStringList{"help", "password", "signout"} << true << base + vouchers;
+        QTest::newRow("viewer") << "viewer" << everyone + QStringList{"reports", "help"}
+                                << QStringList{"help", "password", "signout"} << false << base + reports;
+        // A stored role that is not exactly a known name has the fewest rights.
+        QTest::newRow("Owner (capital)") << "Owner" << everyone + QStringList{"reports", "help"}
+                                         << QStringList{"help", "password", "signout"} << false << base + reports;
+    }
+
+    void whatEachRoleSees()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, sidebar);
+        QFETCH(QStringList, menu);
+        QFETCH(bool, tiles);
+        QFETCH(QStringList, shortcuts);
+        Home home(role);
+        QCOMPARE(home.names("sidebar_"), sidebar);
+        QStringList menuKeys;
+        for (QAction *action : home.find<QMenu>("accountMenu")->actions()) {
+            if (action->objectName().startsWith("menu_"))
+                menuKeys.append(action->data().toString());
+        }
+        QCOMPARE(menuKeys, menu);
+        QCOMPARE(home.find("actionTiles") != nullptr, tiles);
+        QCOMPARE(home.find("readOnlyCard") != nullptr, !tiles);
+        const bool owner = role == "owner";
+        QCOMPARE(home.find("businessProfileButton") != nullptr, owner);
+        QCOMPARE(home.find("profileCard") != nullptr, owner);
+
+        // The default four shortcuts, and the rest behind the unfold button in their fixed order.
+        auto *section = home.find<QuickAccessSection>("quickAccessSection");
+        QCOMPARE(section->selectedIds(), (QStringList{"parties", "items", "daybook", "appearance"}));
+        auto *toggle = home.find<QPushButton>("showAllFeaturesButton");
+        QCOMPARE(toggle->text(), QString("Show all features (%1)").arg(shortcuts.size() - 4));
+        QVERIFY(home.find("extraFeaturesGrid")->isHidden());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(toggle->text(), QString("Hide extra features"));
+        QStringList shown;
+        for (QWidget *grid : home.find<QuickAccessSection>("quickAccessSection")->findChildren<QWidget *>()) {
+            if (grid->objectName().startsWith("quick_") && grid->isVisible())
+                shown.append(grid->objectName().mid(6));
+        }
+        QCOMPARE(shown, shortcuts);
+    }
+
+    void nameAvatarAndProfileCardFollowTheSettings()
+    {
+        Home home("owner");
+        QCOMPARE(home.find<QLabel>("businessNameHeading")->text(), QString("My Business"));
+        QCOMPARE(home.find<QLabel>("todayLabel")->text(), QString("13 Dec 2026"));
+        auto *avatar = home.find<QToolButton>("accountButton");
+        QCOMPARE(avatar->text(), QString("A"));
+        QCOMPARE(avatar->toolTip(), QString("asha Rao"));
+        QCOMPARE(home.find<QLabel>("accountMenuHeader")->text(), QString("asha Rao\nasha · Owner"));
+
+        saveSetting(home.scope->database(), "business_name", "Kavrun Traders");
+        saveSetting(home.scope->database(), "gstin", "   ");
+        QTRY_VERIFY(home.find<QLabel>("businessNameHeading") &&
+                    home.find<QLabel>("businessNameHeading")->text() == "Kavrun Traders");
+        // A GSTIN of blanks counts as set.
+        QTRY_VERIFY(!home.find("profileCard"));
+
+        // Nobody signed in: a question mark and "Account".
+        home.scope->currentUser().set(std::nullopt);
+        QTRY_COMPARE(home.find<QToolButton>("accountButton")->text(), QString("?"));
+        QCOMPARE(home.find<QToolButton>("accountButton")->toolTip(), QString("Account"));
+        QCOMPARE(home.find<QLabel>("accountMenuHeader")->text(), QString("\n · Viewer (read only)"));
+    }
+
+    void layoutSwitchesAtNineHundredPixels()
+    {
+        Home home("owner");
+        home.setWidth(900);
+        QVERIFY(home.screen->isWide());
+        QVERIFY(home.find("sidebar"));
+        QVERIFY(home.find("searchField"));
+        QVERIFY(!home.find("searchButton"));
+        home.setWidth(899);
+        QTRY_VERIFY(!home.screen->isWide());
+        QTRY_VERIFY(!home.find("sidebar"));
+        QVERIFY(home.find("searchButton"));
+        QCOMPARE(home.find<QLabel>("appBarTitle")->text(), QString("My Business"));
+        QVERIFY(!home.find("businessNameHeading"));
+        home.setWidth(1200);
+        QTRY_VERIFY(home.find("sidebar"));
+    }
+
+    void entriesOpenTheirScreensThroughTheNavigator()
+    {
+        Home home("owner");
+        QTest::mouseClick(home.find<QPushButton>("sidebar_dashboard"), Qt::LeftButton);
+        QCOMPARE(home.navigator->depth(), 0);
+
+        QTest::mouseClick(home.find<QPushButton>("sidebar_payments"), Qt::LeftButton);
+        QCOMPARE(home.navigator->depth(), 1);
+        QCOMPARE(home.navigator->top()->findChild<QLabel *>("pageTitle")->text(), QString("Daybook — Payment In"));
+        QTest::mouseClick(home.navigator->top()->findChild<QToolButton *>("pageBackButton"), Qt::LeftButton);
+        QCOMPARE(home.navigator->depth(), 0);
+
+        QTest::mouseClick(home.find<QToolButton>("tile_new_sale"), Qt::LeftButton);
+        QCOMPARE(home.navigator->top()->property("screenId").toString(), QString("voucher_form"));
+        home.navigator->closeAll();
+
+        home.screen->chooseMenuEntry("new_window");
+        QCOMPARE(home.launcher.launches.size(), 1);
+        QCOMPARE(home.launcher.launches[0].arguments, QStringList{"--company=" + home.company.id});
+        QCOMPARE(home.find<MessageBar>("messageBar")->text(), QString("Opening a new window…"));
+
+        // Companies: closing the picker without a choice keeps this company; a choice switches.
+        home.screen->chooseMenuEntry("companies");
+        QWidget *picker = home.navigator->top();
+        QCOMPARE(picker->objectName(), QString("companiesPage"));
+        QTest::mouseClick(picker->findChild<QToolButton *>("pageBackButton"), Qt::LeftButton);
+        QCOMPARE(home.navigator->depth(), 0);
+        QVERIFY(!home.switchedTo);
+
+        home.screen->chooseMenuEntry("nothing");
+        QCOMPARE(home.navigator->depth(), 0);
+        home.screen->chooseMenuEntry("signout");
+        QTRY_VERIFY(!home.scope->currentUser().isSignedIn());
+    }
+
+    void quickAccessSelection_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QStringList>("selected");
+        const QStringList defaults{"parties", "items", "daybook", "appearance"};
+        QTest::newRow("missing") << "owner" << QVariant() << defaults;
+        QTest::newRow("empty text") << "owner" << QVariant("") << defaults;
+        QTest::newRow("not JSON") << "owner" << QVariant("[reports") << defaults;
+        QTest::newRow("an object") << "owner" << QVariant("{\"a\": \"reports\"}") << defaults;
+        QTest::newRow("a number in the list") << "owner" << QVariant("[\"reports\", 3]") << defaults;
+        QTest::newRow("empty list") << "owner" << QVariant("[]") << defaults;
+        QTest::newRow("stored order") << "owner" << QVariant("[\"journal\", \"bank\", \"reports\"]")
+                                      << QStringList{"journal", "bank", "reports"};
+        QTest::newRow("not offered to a cashier") << "cashier" << QVariant("[\"journal\", \"bank\", \"reports\"]")
+                                                  << QStringList{"bank"};
+        QTest::newRow("nothing offered") << "viewer" << QVariant("[\"bank\", \"journal\"]") << defaults;
+    }
+
+    void quickAccessSelection()
+    {
+        QFETCH(QString, role);
+        QFETCH(QVariant, stored);
+        QFETCH(QStringList, selected);
+        QStringList offered;
+        for (const QuickAccessTile &tile : visibleTiles(auth::roleFromName(role)))
+            offered.append(tile.id);
+        const auto value = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
+        QCOMPARE(selectedQuickAccessIds(offered, value), selected);
+    }
+
+    void customizingStoresTheChoiceInTheFixedOrder()
+    {
+        Home home("cashier");
+        saveSetting(home.scope->database(), "dashboard_quick_access", "[\"reports\", \"journal\", \"items\"]");
+        QTRY_COMPARE(home.find<QuickAccessSection>("quickAccessSection")->selectedIds(), QStringList{"items"});
+
+        const auto answer = [](const QStringList &tick, const QStringList &untick, const char *button) {
+            QTimer::singleShot(0, [=] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                auto *list = dialog->findChild<QListWidget *>("quickAccessList");
+                for (int i = 0; i < list->count(); ++i) {
+                    QListWidgetItem *item = list->item(i);
+                    const QString id = item->data(Qt::UserRole).toString();
+                    if (tick.contains(id))
+                        item->setCheckState(Qt::Checked);
+                    if (untick.contains(id))
+                        item->setCheckState(Qt::Unchecked);
+                }
+                QTest::mouseClick(dialog->findChild<QPushButton *>(button), Qt::LeftButton);
+            });
+        };
+        const auto stored = [&] {
+            return home.scope->database().runSync([&](sql::Executor &ex) {
+                return readSetting(ex, home.scope->database(), "dashboard_quick_access");
+            });
+        };
+        // Ticked in another order than the fixed one; the owner's ids the cashier is not offered go.
+        answer({"grn", "bank", "parties"}, {}, "saveButton");
+        home.find<QuickAccessSection>("quickAccessSection")->customize();
+        QTRY_COMPARE(stored(), std::optional<QString>("[\"parties\",\"items\",\"bank\",\"grn\"]"));
+        QTRY_COMPARE(home.find<QuickAccessSection>("quickAccessSection")->selectedIds(),
+                     (QStringList{"parties", "items", "bank", "grn"}));
+
+        answer({}, {"grn", "bank", "parties", "items"}, "cancelButton");
+        home.find<QuickAccessSection>("quickAccessSection")->customize();
+        testsupport::settle(100);
+        QCOMPARE(stored(), std::optional<QString>("[\"parties\",\"items\",\"bank\",\"grn\"]"));
+
+        answer({}, {"grn", "bank", "parties", "items"}, "saveButton");
+        home.find<QuickAccessSection>("quickAccessSection")->customize();
+        QTRY_COMPARE(stored(), std::optional<QString>("[]"));
+        QTRY_COMPARE(home.find<QuickAccessSection>("quickAccessSection")->selectedIds(),
+                     (QStringList{"parties", "items", "daybook", "appearance"}));
+    }
+};
+VARNELO_QTEST(DashboardScreenTest)
+#include "dashboard_screen_test.moc"
