@@ -101,9 +101,7 @@ QWidget *Navigator::placeholder(const QString &title)
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setProperty("role", "secondary");
-    layout->addStretch();
-    layout->addWidget(text);
-    layout->addStretch(2);
+    layout->addWidget(text, 1);
     return framed(title, body);
 }
 

@@ -301,7 +301,10 @@ QWidget *DashboardScreen::buildAccountButton(QWidget *parent)
     menu->addSeparator();
     for (const AccountMenuEntry &entry : accountMenuEntries(role)) {
         // The subtitle stands in the menu's right-hand column.
-        const QString text = entry.subtitle.isEmpty() ? entry.label : entry.label + QLatin1Char('\t') + entry.subtitle;
+        QString text = entry.label;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (!entry.subtitle.isEmpty())
+            text += QLatin1Char('\t') + entry.subtitle;
         QAction *action = menu->addAction(text);
         action->setObjectName(QStringLiteral("menu_") + entry.key);
         action->setData(entry.key);
@@ -364,24 +367,9 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         auto *grid = new TileGrid(4, 1.6, 8, body);
         grid->setObjectName(QStringLiteral("actionTiles"));
         for (const ActionTile &tile : actionTiles()) {
-            auto *button = new QToolButton(grid);
-            button->setObjectName(QStringLiteral("tile_") + tile.key);
-            button->setText(tile.label);
-            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-            button->setIconSize(QSize(28, 28));
-            button->setProperty("highlighted", tile.highlighted);
-            const QColor ink = tile.highlighted ? palette().color(QPalette::HighlightedText)
-                                                : palette().color(QPalette::Highlight);
-            button->setIcon(tileIcon(tile.label, ink, 28));
-            button->setStyleSheet(
-                tile.highlighted
-                    ? QStringLiteral("QToolButton { background: palette(highlight); color: palette(highlighted-text);"
-                                     " border: 1px solid palette(highlight); border-radius: 12px; font-weight: bold; }")
-                    : QStringLiteral("QToolButton { background: palette(base); border: 1px solid palette(mid);"
-                                     " border-radius: 12px; font-weight: bold; }"
-                                     "QToolButton:hover { border-color: palette(highlight); }"));
-            connect(button, &QToolButton::clicked, this,
+            auto *button = new TileButton(QStringLiteral("tile_") + tile.key, tile.label,
+                                          tile.highlighted ? TileButton::Look::filled : TileButton::Look::framed, grid);
+            connect(button, &TileButton::clicked, this,
                     [this, screen = tile.screen, args = tile.args] { open(screen, args); });
             grid->addTile(button);
         }

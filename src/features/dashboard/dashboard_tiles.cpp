@@ -1,8 +1,14 @@
 #include "features/dashboard/dashboard_tiles.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
-#include <QToolButton>
+
+namespace {
+
+constexpr int _iconSize = 32;
+
+} // namespace
 
 QIcon tileIcon(const QString &label, const QColor &color, int size)
 {
@@ -26,16 +32,79 @@ QIcon tileIcon(const QString &label, const QColor &color, int size)
     return QIcon(pixmap);
 }
 
-QToolButton *makeNavTile(const QString &objectName, const QString &label, QWidget *parent)
+TileButton::TileButton(const QString &objectName, const QString &label, Look look, QWidget *parent)
+    : QAbstractButton(parent), m_look(look)
 {
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setText(label);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIcon(tileIcon(label, parent->palette().color(QPalette::Highlight)));
-    button->setIconSize(QSize(32, 32));
-    button->setAutoRaise(true);
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    button->setStyleSheet(QStringLiteral("QToolButton { border-radius: 12px; }"));
-    return button;
+    setObjectName(objectName);
+    setText(label);
+    setToolTip(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setAttribute(Qt::WA_Hover);
+}
+
+void TileButton::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void TileButton::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void TileButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette pal = palette();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor ink = pal.color(QPalette::WindowText);
+    QColor accent = pal.color(QPalette::Highlight);
+    switch (m_look) {
+    case Look::filled:
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_hovered ? accent.lighter(110) : accent);
+        p.drawRoundedRect(box, 12, 12);
+        ink = pal.color(QPalette::HighlightedText);
+        accent = ink;
+        break;
+    case Look::framed: {
+        QColor border = hasFocus() || m_hovered ? accent : pal.color(QPalette::Mid);
+        if (!(hasFocus() || m_hovered))
+            border.setAlphaF(0.6f);
+        p.setPen(QPen(border, 1));
+        p.setBrush(pal.color(QPalette::Base));
+        p.drawRoundedRect(box, 12, 12);
+        break;
+    }
+    case Look::plain:
+        if (m_hovered || hasFocus()) {
+            QColor tint = accent;
+            tint.setAlphaF(0.08f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(tint);
+            p.drawRoundedRect(box, 12, 12);
+        }
+        break;
+    }
+
+    QFont font = this->font();
+    if (m_look != Look::plain)
+        font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int gap = 8;
+    const int total = _iconSize + gap + metrics.height();
+    const int top = (height() - total) / 2;
+    const QRect iconRect((width() - _iconSize) / 2, top, _iconSize, _iconSize);
+    tileIcon(text(), accent, _iconSize).paint(&p, iconRect);
+    p.setFont(font);
+    p.setPen(ink);
+    const QRect textRect(4, top + _iconSize + gap, width() - 8, metrics.height());
+    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter, metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
 }

@@ -135,12 +135,13 @@ void QuickAccessSection::setUnfolded(bool unfolded)
 TileGrid *QuickAccessSection::makeGrid(const QStringList &ids)
 {
     auto *grid = new TileGrid(4, 1.0, 0, this);
+    grid->setMaximumCellHeight(112);
     for (const QString &id : ids) {
         const auto found = std::find_if(m_offered.begin(), m_offered.end(),
                                         [&](const QuickAccessTile &tile) { return tile.id == id; });
         const QuickAccessTile tile = *found;
-        auto *button = makeNavTile(QStringLiteral("quick_") + tile.id, tile.label, grid);
-        connect(button, &QToolButton::clicked, this, [this, tile] { m_open(tile); });
+        auto *button = new TileButton(QStringLiteral("quick_") + tile.id, tile.label, TileButton::Look::plain, grid);
+        connect(button, &TileButton::clicked, this, [this, tile] { m_open(tile); });
         grid->addTile(button);
     }
     return grid;

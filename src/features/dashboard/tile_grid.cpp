@@ -21,6 +21,12 @@ void TileGrid::addTile(QWidget *tile)
 
 double TileGrid::cellWidth(int width) const { return (width - m_spacing * (m_columns - 1)) / double(m_columns); }
 
+double TileGrid::cellHeight(int width) const
+{
+    const double h = cellWidth(width) / m_aspect;
+    return m_maxCellHeight > 0 ? std::min<double>(h, m_maxCellHeight) : h;
+}
+
 int TileGrid::rows() const { return (int(m_tiles.size()) + m_columns - 1) / m_columns; }
 
 int TileGrid::heightForWidth(int width) const
@@ -28,8 +34,7 @@ int TileGrid::heightForWidth(int width) const
     const int n = rows();
     if (n == 0)
         return 0;
-    const double cellHeight = cellWidth(width) / m_aspect;
-    return int(std::ceil(n * cellHeight + (n - 1) * m_spacing));
+    return int(std::ceil(n * cellHeight(width) + (n - 1) * m_spacing));
 }
 
 QSize TileGrid::sizeHint() const { return {480, heightForWidth(480)}; }
@@ -40,7 +45,7 @@ void TileGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const double w = cellWidth(event->size().width());
-    const double h = w / m_aspect;
+    const double h = cellHeight(event->size().width());
     for (int i = 0; i < m_tiles.size(); ++i) {
         const int row = i / m_columns;
         const int column = i % m_columns;

@@ -10,6 +10,9 @@ class TileGrid : public QWidget
 public:
     TileGrid(int columns, double aspect, int spacing, QWidget *parent = nullptr);
 
+    // Caps the cell height on wide windows, where cells of the given ratio would be mostly empty.
+    void setMaximumCellHeight(int height) { m_maxCellHeight = height; updateGeometry(); }
+
     void addTile(QWidget *tile);
     const QList<QWidget *> &tiles() const { return m_tiles; }
 
@@ -23,10 +26,12 @@ protected:
 
 private:
     double cellWidth(int width) const;
+    double cellHeight(int width) const;
     int rows() const;
 
     int m_columns;
     double m_aspect;
     int m_spacing;
+    int m_maxCellHeight = 0;
     QList<QWidget *> m_tiles;
 };

@@ -102,8 +102,8 @@ private slots:
         // The owner's first login leads home, where the Appearance shortcut is.
         QTRY_VERIFY(window.findChild<FirstRunScreen *>());
         window.scope()->auth().createFirstOwner("Owner", "pass1", "owner");
-        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QToolButton *>("quick_appearance"), 20000);
-        QTest::mouseClick(_child<QToolButton>(&window, "quick_appearance"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QAbstractButton *>("quick_appearance"), 20000);
+        QTest::mouseClick(_child<QAbstractButton>(&window, "quick_appearance"), Qt::LeftButton);
         auto *screen = window.findChild<AppearanceScreen *>();
         QVERIFY(screen);
         QTest::mouseClick(_child<ThemeModeCard>(screen, "darkThemeCard"), Qt::LeftButton);

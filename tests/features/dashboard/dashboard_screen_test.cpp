@@ -210,7 +210,7 @@ private slots:
         QTest::mouseClick(home.navigator->top()->findChild<QToolButton *>("pageBackButton"), Qt::LeftButton);
         QCOMPARE(home.navigator->depth(), 0);
 
-        QTest::mouseClick(home.find<QToolButton>("tile_new_sale"), Qt::LeftButton);
+        QTest::mouseClick(home.find<QAbstractButton>("tile_new_sale"), Qt::LeftButton);
         QCOMPARE(home.navigator->top()->property("screenId").toString(), QString("voucher_form"));
         home.navigator->closeAll();
 
