@@ -23,7 +23,10 @@ const QByteArray _sqliteHeader = QByteArrayLiteral("SQLite format 3");
 QString _missingFile() { return QStringLiteral("That backup file no longer exists"); }
 QString _notSqlite() { return QStringLiteral("That file is not a valid backup of this app"); }
 QString _noSafetyCopy() { return QStringLiteral("Could not save a safety copy first — restore cancelled"); }
-QString _openElsewhere() { return QStringLiteral("Close every other window open on this company first, then restore."); }
+QString _openElsewhere()
+{
+    return QStringLiteral("Close every other window open on this company first, then restore.");
+}
 
 // Writes a copy of the database as its connection sees it. The path is bound, so any character in the
 // company's folder name is safe.
@@ -141,7 +144,8 @@ QFuture<std::optional<QString>> BackupService::restoreFrom(const QString &file, 
         }
         QFile::remove(staged);
         if (!QFile::copy(file, staged))
-            return Prepared{QFileInfo(file).isFile() ? QStringLiteral("Could not read that backup file") : _missingFile()};
+            return Prepared{QFileInfo(file).isFile() ? QStringLiteral("Could not read that backup file")
+                                                     : _missingFile()};
         return Prepared{};
     });
     return prepared.then(context, [&db, staged, target = databaseFile()](const Prepared &result) -> Result {
@@ -149,8 +153,8 @@ QFuture<std::optional<QString>> BackupService::restoreFrom(const QString &file, 
             return result.refusal;
         db.close();
         std::error_code error;
-        std::filesystem::rename(std::filesystem::path(staged.toStdWString()), std::filesystem::path(target.toStdWString()),
-                                error);
+        std::filesystem::rename(std::filesystem::path(staged.toStdWString()),
+                                std::filesystem::path(target.toStdWString()), error);
         if (error) {
             QFile::remove(staged);
             return QStringLiteral("Could not replace the company's file (%1). Nothing was changed; open the app again.")

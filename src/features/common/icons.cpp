@@ -151,7 +151,8 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawEllipse(QPointF(12, 12), 3, 3);
         for (int i = 0; i < 8; ++i) {
             const double a = i * std::numbers::pi / 4;
-            p.drawLine(QPointF(12 + 6 * std::cos(a), 12 + 6 * std::sin(a)), QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
+            p.drawLine(QPointF(12 + 6 * std::cos(a), 12 + 6 * std::sin(a)),
+                       QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
         }
         p.drawEllipse(QPointF(12, 12), 6, 6);
         break;

@@ -281,10 +281,10 @@ QWidget *DashboardScreen::buildAccountButton(QWidget *parent)
     button->setToolTip(user ? user->displayName : QStringLiteral("Account"));
     button->setFixedSize(34, 34);
     button->setPopupMode(QToolButton::InstantPopup);
-    button->setStyleSheet(QStringLiteral(
-        "QToolButton#accountButton { border-radius: 17px; background: palette(highlight); color: palette(highlighted-text);"
-        " font-weight: bold; padding: 0; }"
-        "QToolButton#accountButton::menu-indicator { image: none; width: 0; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton#accountButton { border-radius: 17px; background: "
+                                         "palette(highlight); color: palette(highlighted-text);"
+                                         " font-weight: bold; padding: 0; }"
+                                         "QToolButton#accountButton::menu-indicator { image: none; width: 0; }"));
 
     auto *menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("accountMenu"));
@@ -349,9 +349,9 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     }
 
     if (settings.value(QStringLiteral("tip_seen_dashboard")) != QStringLiteral("1")) {
-        QFrame *tip = _noticeCard(QStringLiteral("dashboardTip"), Glyph::info, QString(),
-                                  QStringLiteral("Tap your initial in the top-right for staff logins, backup and help."),
-                                  {}, body);
+        QFrame *tip = _noticeCard(
+            QStringLiteral("dashboardTip"), Glyph::info, QString(),
+            QStringLiteral("Tap your initial in the top-right for staff logins, backup and help."), {}, body);
         auto *close = new QToolButton(tip);
         close->setObjectName(QStringLiteral("dismissTipButton"));
         close->setText(QStringLiteral("✕"));
@@ -384,7 +384,8 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     auto *quick = new QuickAccessSection(
         visibleTiles(current.role()), settings, m_scope.database(),
         [this](const QuickAccessTile &tile) { open(tile.screen, tile.args); }, m_quickAccessUnfolded, body);
-    connect(quick, &QuickAccessSection::unfoldedChanged, this, [this](bool unfolded) { m_quickAccessUnfolded = unfolded; });
+    connect(quick, &QuickAccessSection::unfoldedChanged, this,
+            [this](bool unfolded) { m_quickAccessUnfolded = unfolded; });
     column->addWidget(quick);
 
     // A GSTIN of blanks counts as set; only a missing or empty one asks for the profile.
@@ -405,7 +406,8 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         auto *title = new QLabel(QStringLiteral("Set up your business profile"), card);
         title->setStyleSheet(QStringLiteral("font-weight: bold;"));
         auto *line = new QLabel(
-            QStringLiteral("Add your business name, GSTIN and state so invoices calculate CGST/SGST vs IGST correctly."),
+            QStringLiteral(
+                "Add your business name, GSTIN and state so invoices calculate CGST/SGST vs IGST correctly."),
             card);
         line->setWordWrap(true);
         texts->addWidget(title);

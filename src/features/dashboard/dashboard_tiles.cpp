@@ -106,5 +106,6 @@ void TileButton::paintEvent(QPaintEvent *)
     p.setFont(font);
     p.setPen(ink);
     const QRect textRect(4, top + _iconSize + gap, width() - 8, metrics.height());
-    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter, metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
+    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter,
+               metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
 }

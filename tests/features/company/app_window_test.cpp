@@ -90,7 +90,8 @@ private slots:
         auto *picker = new CompanySelectScreen(manager, launcher, manager.listCompanies(), {}, &window);
         _answerNextDialog({}, "confirmButton");
         picker->deleteCompany(window.scope()->company());
-        QCOMPARE(window.messageBar()->text(), QString("Close every window open on \"Sharma Stores\" first, then try again."));
+        QCOMPARE(window.messageBar()->text(),
+                 QString("Close every window open on \"Sharma Stores\" first, then try again."));
         QCOMPARE(picker->companies().size(), 1);
         QVERIFY(QFileInfo::exists(dbPath));
 
