@@ -3,15 +3,16 @@
 #include "core/auth/auth_service.h"
 #include "core/auth/current_user.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
+#include "features/common/message_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::function<void(const QString &)> showNotice,
-                                           std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_showNotice(std::move(showNotice)), m_close(std::move(close))
+ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_auth(auth), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("changePasswordScreen"));
     setWindowTitle(QStringLiteral("Change Password"));
@@ -22,8 +23,9 @@ ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::functio
     m_new = authui::makeField(this, QStringLiteral("newPasswordField"), QStringLiteral("New password"), true);
     m_confirm = authui::makeField(this, QStringLiteral("confirmField"), QStringLiteral("Confirm new password"), true);
     m_error = authui::makeErrorLabel(this);
-    m_update = new QPushButton(QStringLiteral("Update Password"), this);
+    m_update = new BusyButton(QStringLiteral("Update Password"), QStringLiteral("Saving…"), this);
     m_update->setObjectName(QStringLiteral("updatePasswordButton"));
+    m_update->setProperty("filled", true);
 
     auto *column = new QVBoxLayout(this);
     column->addWidget(title);
@@ -38,12 +40,6 @@ ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::functio
     connect(m_update, &QPushButton::clicked, this, [this] { _save(); });
 }
 
-void ChangePasswordScreen::setBusy(bool busy)
-{
-    m_update->setEnabled(!busy);
-    m_update->setText(busy ? QStringLiteral("Saving…") : QStringLiteral("Update Password"));
-}
-
 void ChangePasswordScreen::_save()
 {
     const auto &user = m_auth.currentUser().user();
@@ -53,10 +49,10 @@ void ChangePasswordScreen::_save()
         authui::showError(m_error, QStringLiteral("Passwords do not match"));
         return;
     }
-    setBusy(true);
+    m_update->setBusy(true);
     authui::showError(m_error, {});
     m_auth.changePassword(m_current->text(), m_new->text(), *user).then(this, [this](QFuture<auth::AuthMessage> done) {
-        setBusy(false);
+        m_update->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
             authui::showError(m_error, QStringLiteral("Could not save: ") + authui::failureText(error));
             return;
@@ -65,8 +61,7 @@ void ChangePasswordScreen::_save()
             authui::showError(m_error, *message);
             return;
         }
-        if (m_showNotice)
-            m_showNotice(QStringLiteral("Password updated"));
+        showMessage(this, QStringLiteral("Password updated"));
         if (m_close)
             m_close();
     });

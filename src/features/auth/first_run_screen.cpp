@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_service.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,8 +54,9 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     cardLayout->addWidget(cardTitle);
     cardLayout->addWidget(cardText);
 
-    m_create = new QPushButton(QStringLiteral("Create Owner Account"), this);
+    m_create = new BusyButton(QStringLiteral("Create Owner Account"), QStringLiteral("Creating…"), this);
     m_create->setObjectName(QStringLiteral("createOwnerButton"));
+    m_create->setProperty("filled", true);
     m_create->setDefault(true);
 
     auto *passwordRow = new QHBoxLayout;
@@ -86,23 +88,17 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     connect(m_create, &QPushButton::clicked, this, [this] { _create(); });
 }
 
-void FirstRunScreen::setBusy(bool busy)
-{
-    m_create->setEnabled(!busy);
-    m_create->setText(busy ? QStringLiteral("Creating…") : QStringLiteral("Create Owner Account"));
-}
-
 void FirstRunScreen::_create()
 {
     if (m_password->text() != m_confirm->text()) {
         authui::showError(m_error, QStringLiteral("Passwords do not match"));
         return;
     }
-    setBusy(true);
+    m_create->setBusy(true);
     authui::showError(m_error, {});
     m_auth.createFirstOwner(m_name->text(), m_password->text(), m_userId->text())
         .then(this, [this](QFuture<auth::AuthMessage> done) {
-            setBusy(false);
+            m_create->setBusy(false);
             if (const auto error = authui::failureOf(done)) {
                 authui::showError(m_error, QStringLiteral("Could not save: ") + authui::failureText(error));
                 return;

@@ -5,6 +5,7 @@
 #include "features/auth/change_password_screen.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/common/message_bar.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
 
@@ -114,21 +115,22 @@ private slots:
         AuthFixture f;
         const AppUser asha = f.addOwner();
         f.current.set(asha);
-        QString notice;
         bool closed = false;
-        ChangePasswordScreen screen(
-            f.service, [&](const QString &n) { notice = n; }, [&] { closed = true; });
-        QTest::keyClicks(child<QLineEdit>(&screen, "currentPasswordField"), "wrong");
-        QTest::keyClicks(child<QLineEdit>(&screen, "newPasswordField"), "newpass");
-        QTest::keyClicks(child<QLineEdit>(&screen, "confirmField"), "newpass");
-        QTest::mouseClick(child<QPushButton>(&screen, "updatePasswordButton"), Qt::LeftButton);
-        QTRY_COMPARE(errorText(&screen), QString("Current password is wrong"));
+        QWidget window;
+        auto *bar = new MessageBar(&window);
+        auto *screen = new ChangePasswordScreen(f.service, [&] { closed = true; }, &window);
+        window.show();
+        QTest::keyClicks(child<QLineEdit>(screen, "currentPasswordField"), "wrong");
+        QTest::keyClicks(child<QLineEdit>(screen, "newPasswordField"), "newpass");
+        QTest::keyClicks(child<QLineEdit>(screen, "confirmField"), "newpass");
+        QTest::mouseClick(child<QPushButton>(screen, "updatePasswordButton"), Qt::LeftButton);
+        QTRY_COMPARE(errorText(screen), QString("Current password is wrong"));
         QVERIFY(!closed);
 
-        child<QLineEdit>(&screen, "currentPasswordField")->setText("pass");
-        QTest::keyClick(child<QLineEdit>(&screen, "confirmField"), Qt::Key_Return);
+        child<QLineEdit>(screen, "currentPasswordField")->setText("pass");
+        QTest::keyClick(child<QLineEdit>(screen, "confirmField"), Qt::Key_Return);
         QTRY_VERIFY(closed);
-        QCOMPARE(notice, QString("Password updated"));
+        QCOMPARE(bar->text(), QString("Password updated"));
         QVERIFY(auth::verifyPassword("newpass", f.current.user()->passwordHash));
     }
 };
