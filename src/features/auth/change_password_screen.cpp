@@ -16,25 +16,33 @@ ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::functio
 {
     setObjectName(QStringLiteral("changePasswordScreen"));
     setWindowTitle(QStringLiteral("Change Password"));
-    auto *title = new QLabel(QStringLiteral("Change Password"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    m_current =
-        authui::makeField(this, QStringLiteral("currentPasswordField"), QStringLiteral("Current password"), true);
-    m_new = authui::makeField(this, QStringLiteral("newPasswordField"), QStringLiteral("New password"), true);
-    m_confirm = authui::makeField(this, QStringLiteral("confirmField"), QStringLiteral("Confirm new password"), true);
-    m_error = authui::makeErrorLabel(this);
-    m_update = new BusyButton(QStringLiteral("Update Password"), QStringLiteral("Saving…"), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(authui::makeTitleBar(QStringLiteral("Change Password"), this, [this] {
+        if (m_close)
+            m_close();
+    }));
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_current = authui::makeField(form, QStringLiteral("currentPasswordField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("Current password"), m_current);
+    m_new = authui::makeField(form, QStringLiteral("newPasswordField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("New password"), m_new);
+    m_confirm = authui::makeField(form, QStringLiteral("confirmField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("Confirm new password"), m_confirm);
+    m_error = authui::makeErrorLabel(form);
+    column->addWidget(m_error);
+    column->addSpacing(16);
+    m_update = new BusyButton(QStringLiteral("Update Password"), QStringLiteral("Saving…"), form);
     m_update->setObjectName(QStringLiteral("updatePasswordButton"));
     m_update->setProperty("filled", true);
-
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(title);
-    column->addWidget(m_current);
-    column->addWidget(m_new);
-    column->addWidget(m_confirm);
-    column->addWidget(m_error);
     column->addWidget(m_update);
     column->addStretch();
+    layout->addWidget(authui::makeCentredColumn(form, this, 480), 1);
+    m_current->setFocus();
 
     connect(m_confirm, &QLineEdit::returnPressed, this, [this] { _save(); });
     connect(m_update, &QPushButton::clicked, this, [this] { _save(); });

@@ -16,9 +16,7 @@ namespace {
 
 QLabel *_help(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setEnabled(false);
-    return label;
+    return authui::makeSecondaryLabel(text, parent);
 }
 
 } // namespace
@@ -43,16 +41,23 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     m_error = authui::makeErrorLabel(this);
 
     auto *card = new QFrame(this);
-    card->setFrameShape(QFrame::StyledPanel);
-    auto *cardLayout = new QVBoxLayout(card);
-    auto *cardTitle = new QLabel(QStringLiteral("⚠ Write this password down"), card);
+    card->setProperty("card", true);
+    auto *cardLayout = new QHBoxLayout(card);
+    cardLayout->setContentsMargins(14, 12, 14, 12);
+    cardLayout->setSpacing(12);
+    cardLayout->addWidget(authui::makeIconLabel(authui::AuthGlyph::warning, QColor(0xb2, 0x6a, 0x00), 22, card), 0,
+                          Qt::AlignTop);
+    auto *cardTexts = new QVBoxLayout;
+    cardTexts->setSpacing(2);
+    auto *cardTitle = new QLabel(QStringLiteral("Write this password down"), card);
     cardTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto *cardText = new QLabel(QStringLiteral("The app works fully offline, so there is no \"forgot password\" email. "
                                                "Keep it somewhere safe."),
                                 card);
     cardText->setWordWrap(true);
-    cardLayout->addWidget(cardTitle);
-    cardLayout->addWidget(cardText);
+    cardTexts->addWidget(cardTitle);
+    cardTexts->addWidget(cardText);
+    cardLayout->addLayout(cardTexts, 1);
 
     m_create = new BusyButton(QStringLiteral("Create Owner Account"), QStringLiteral("Creating…"), this);
     m_create->setObjectName(QStringLiteral("createOwnerButton"));
@@ -62,7 +67,10 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     auto *passwordRow = new QHBoxLayout;
     passwordRow->addWidget(m_password);
     passwordRow->addWidget(reveal);
-    auto *column = new QVBoxLayout;
+    auto *columnHost = new QWidget(this);
+    columnHost->setFixedWidth(420);
+    auto *column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(heading);
     column->addWidget(lead);
     column->addSpacing(12);
@@ -79,7 +87,7 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     outer->addStretch();
     auto *centre = new QVBoxLayout;
     centre->addStretch();
-    centre->addLayout(column);
+    centre->addWidget(columnHost);
     centre->addStretch();
     outer->addLayout(centre);
     outer->addStretch();

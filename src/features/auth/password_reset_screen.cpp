@@ -206,7 +206,7 @@ QWidget *PasswordResetScreen::_passwordStep()
     m_passwordError->setObjectName(QStringLiteral("passwordErrorLabel"));
     column->addWidget(m_passwordError);
     column->addSpacing(8);
-    m_setButton = new BusyButton(QStringLiteral("Set Password & Sign In"), QStringLiteral("Signing in…"), page);
+    m_setButton = new BusyButton(QStringLiteral("Set Password && Sign In"), QStringLiteral("Signing in…"), page);
     m_setButton->setObjectName(QStringLiteral("setPasswordButton"));
     m_setButton->setProperty("filled", true);
     column->addWidget(m_setButton);

@@ -59,6 +59,7 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
         m_name->setText(m_user->displayName);
         m_userId->setText(m_user->username);
         m_userId->setReadOnly(true);
+        m_userId->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     }
     authui::addLabelledField(column, QStringLiteral("User ID"), m_userId,
                              editing ? QStringLiteral("User ID cannot be changed")
