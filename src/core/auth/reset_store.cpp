@@ -24,8 +24,8 @@ void recordResetRequest(sql::Executor &ex, const AppDatabase &db, const QString 
 ResetState readResetState(sql::Executor &ex, const AppDatabase &db)
 {
     ResetState state;
-    const QDateTime at = QDateTime::fromString(readAuthSetting(ex, db, kResetAtKey).value_or(QString()),
-                                               Qt::ISODateWithMs);
+    const QDateTime at =
+        QDateTime::fromString(readAuthSetting(ex, db, kResetAtKey).value_or(QString()), Qt::ISODateWithMs);
     if (at.isValid())
         state.requestedAt = at;
     state.candidates = ownerUsers(ex, db);

@@ -88,7 +88,8 @@ void LoginScreen::openPasswordReset()
     if (m_resetPage)
         return;
     auth::ResetConfig config = m_loadResetConfig ? m_loadResetConfig() : auth::ResetConfig{};
-    m_resetPage = new PasswordResetScreen(m_auth, std::move(config), [this] { closePasswordReset(); }, m_pages);
+    m_resetPage = new PasswordResetScreen(
+        m_auth, std::move(config), [this] { closePasswordReset(); }, m_pages);
     m_pages->addWidget(m_resetPage);
     m_pages->setCurrentWidget(m_resetPage);
 }

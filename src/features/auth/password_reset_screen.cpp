@@ -64,8 +64,8 @@ QWidget *_staffCard(QWidget *parent)
 
 } // namespace
 
-PasswordResetScreen::PasswordResetScreen(auth::AuthService &auth, auth::ResetConfig config,
-                                         std::function<void()> close, QWidget *parent)
+PasswordResetScreen::PasswordResetScreen(auth::AuthService &auth, auth::ResetConfig config, std::function<void()> close,
+                                         QWidget *parent)
     : QWidget(parent), m_auth(auth), m_config(std::move(config)), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("passwordResetScreen"));
@@ -100,9 +100,9 @@ QWidget *PasswordResetScreen::_introStep()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("introStep"));
     auto *column = _stepColumn(page);
-    column->addWidget(authui::makeIconLabel(authui::AuthGlyph::lockReset, palette().color(QPalette::Highlight), 56,
-                                            page),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        authui::makeIconLabel(authui::AuthGlyph::lockReset, palette().color(QPalette::Highlight), 56, page), 0,
+        Qt::AlignHCenter);
     auto *heading = authui::makeHeading(QStringLiteral("Locked out of the owner account?"), page);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
@@ -239,8 +239,8 @@ void PasswordResetScreen::showCandidates()
     heading->setFont(bold);
     m_candidateBox->addWidget(heading);
     for (const AppUser &user : m_candidates) {
-        auto *card =
-            new authui::ChoiceCard(QStringLiteral("accountCard_") + user.username, user.displayName, user.username, page);
+        auto *card = new authui::ChoiceCard(QStringLiteral("accountCard_") + user.username, user.displayName,
+                                            user.username, page);
         card->setChosen(m_chosen && m_chosen->id == user.id);
         m_candidateBox->addWidget(card);
         connect(card->radio(), &QRadioButton::toggled, this, [this, user](bool on) {
@@ -272,17 +272,18 @@ void PasswordResetScreen::_requestCode()
     m_requestButton->setBusy(true);
     const QString nonce = auth::generateResetNonce();
     AppDatabase *db = &m_auth.database();
-    db->run([db, nonce, at = m_auth.now()](sql::Executor &ex) { auth::recordResetRequest(ex, *db, nonce, at); })
-        .then(this, [this, nonce](QFuture<void> done) {
-            m_requestButton->setBusy(false);
-            if (const auto error = authui::failureOf(done)) {
-                showMessage(this, QStringLiteral("Could not save: ") + authui::failureText(error));
-                return;
-            }
-            m_code = auth::resetCode(m_config.installationId, nonce);
-            m_codeLabel->setText(m_code);
-            goTo(Step::awaitingKey);
-        });
+    auto saved =
+        db->run([db, nonce, at = m_auth.now()](sql::Executor &ex) { auth::recordResetRequest(ex, *db, nonce, at); });
+    saved.then(this, [this, nonce](QFuture<void> done) {
+        m_requestButton->setBusy(false);
+        if (const auto error = authui::failureOf(done)) {
+            showMessage(this, QStringLiteral("Could not save: ") + authui::failureText(error));
+            return;
+        }
+        m_code = auth::resetCode(m_config.installationId, nonce);
+        m_codeLabel->setText(m_code);
+        goTo(Step::awaitingKey);
+    });
 }
 
 void PasswordResetScreen::_verifyKey()
@@ -292,31 +293,31 @@ void PasswordResetScreen::_verifyKey()
     m_verifyButton->setBusy(true);
     authui::showError(m_keyError, {});
     AppDatabase *db = &m_auth.database();
-    db->run([db](sql::Executor &ex) { return auth::readResetState(ex, *db); })
-        .then(this, [this](QFuture<auth::ResetState> done) {
-            m_verifyButton->setBusy(false);
-            if (const auto error = authui::failureOf(done)) {
-                authui::showError(m_keyError, QStringLiteral("Could not check the key: ") + authui::failureText(error));
-                return;
-            }
-            const auth::ResetState state = done.result();
-            if (!state.requestedAt || !auth::isResetCodeFresh(*state.requestedAt, m_auth.now())) {
-                authui::showError(m_keyError, QStringLiteral("This reset code has expired — get a new one"));
-                return;
-            }
-            if (!m_config.secret || !auth::isValidResetKey(*m_config.secret, m_code, m_keyField->text())) {
-                authui::showError(m_keyError, QStringLiteral("Invalid key — check and try again"));
-                return;
-            }
-            if (state.candidates.empty()) {
-                authui::showError(m_keyError, QStringLiteral("No account found on this device"));
-                return;
-            }
-            m_candidates = state.candidates;
-            m_chosen = m_candidates.front();
-            showCandidates();
-            goTo(Step::setPassword);
-        });
+    auto state = db->run([db](sql::Executor &ex) { return auth::readResetState(ex, *db); });
+    state.then(this, [this](QFuture<auth::ResetState> done) {
+        m_verifyButton->setBusy(false);
+        if (const auto error = authui::failureOf(done)) {
+            authui::showError(m_keyError, QStringLiteral("Could not check the key: ") + authui::failureText(error));
+            return;
+        }
+        const auth::ResetState read = done.result();
+        if (!read.requestedAt || !auth::isResetCodeFresh(*read.requestedAt, m_auth.now())) {
+            authui::showError(m_keyError, QStringLiteral("This reset code has expired — get a new one"));
+            return;
+        }
+        if (!m_config.secret || !auth::isValidResetKey(*m_config.secret, m_code, m_keyField->text())) {
+            authui::showError(m_keyError, QStringLiteral("Invalid key — check and try again"));
+            return;
+        }
+        if (read.candidates.empty()) {
+            authui::showError(m_keyError, QStringLiteral("No account found on this device"));
+            return;
+        }
+        m_candidates = read.candidates;
+        m_chosen = m_candidates.front();
+        showCandidates();
+        goTo(Step::setPassword);
+    });
 }
 
 void PasswordResetScreen::_setPassword()
@@ -335,37 +336,44 @@ void PasswordResetScreen::_setPassword()
     m_setButton->setBusy(true);
     authui::showError(m_passwordError, {});
     const AppUser chosen = *m_chosen;
+    auto changed = m_auth.changePassword(QString(), password, chosen, false);
+    changed.then(this, [this, chosen, password](QFuture<auth::AuthMessage> done) {
+        if (const auto error = authui::failureOf(done))
+            return failSetPassword(QStringLiteral("Could not save: ") + authui::failureText(error));
+        if (const auto message = done.result())
+            return failSetPassword(*message);
+        completeAndSignIn(chosen, password);
+    });
+}
+
+void PasswordResetScreen::completeAndSignIn(const AppUser &chosen, const QString &password)
+{
+    // Books without any owner get one: the login whose password the reset sets.
     const bool anyOwner = std::any_of(m_candidates.begin(), m_candidates.end(), [](const AppUser &user) {
         return auth::roleFromName(user.role) == auth::UserRole::owner;
     });
-    const auto fail = [this](const QString &text) {
-        m_setButton->setBusy(false);
-        authui::showError(m_passwordError, text);
-    };
-    m_auth.changePassword(QString(), password, chosen, false)
-        .then(this, [this, fail, chosen, password, anyOwner](QFuture<auth::AuthMessage> changed) {
-            if (const auto error = authui::failureOf(changed))
-                return fail(QStringLiteral("Could not save: ") + authui::failureText(error));
-            if (const auto message = changed.result())
-                return fail(*message);
-            AppDatabase *db = &m_auth.database();
-            // Books without any owner get one: the login whose password the reset sets.
-            const bool makeOwner = !anyOwner && auth::roleFromName(chosen.role) != auth::UserRole::owner;
-            db->run([db, id = chosen.id, makeOwner](sql::Executor &ex) { auth::completeReset(ex, *db, id, makeOwner); })
-                .then(this, [this, fail, chosen, password](QFuture<void> completed) {
-                    if (const auto error = authui::failureOf(completed))
-                        return fail(QStringLiteral("Could not save: ") + authui::failureText(error));
-                    m_auth.signIn(chosen.username, password, true)
-                        .then(this, [this, fail](QFuture<auth::LoginResult> signedIn) {
-                            if (const auto error = authui::failureOf(signedIn))
-                                return fail(QStringLiteral("Could not sign in: ") + authui::failureText(error));
-                            const auth::LoginResult result = signedIn.result();
-                            if (result.failure)
-                                return fail(authui::loginFailureText(*result.failure));
-                            m_setButton->setBusy(false);
-                            if (m_close)
-                                m_close();
-                        });
-                });
+    const bool makeOwner = !anyOwner && auth::roleFromName(chosen.role) != auth::UserRole::owner;
+    AppDatabase *db = &m_auth.database();
+    auto completed =
+        db->run([db, id = chosen.id, makeOwner](sql::Executor &ex) { auth::completeReset(ex, *db, id, makeOwner); });
+    completed.then(this, [this, chosen, password](QFuture<void> done) {
+        if (const auto error = authui::failureOf(done))
+            return failSetPassword(QStringLiteral("Could not save: ") + authui::failureText(error));
+        auto signedIn = m_auth.signIn(chosen.username, password, true);
+        signedIn.then(this, [this](QFuture<auth::LoginResult> result) {
+            if (const auto error = authui::failureOf(result))
+                return failSetPassword(QStringLiteral("Could not sign in: ") + authui::failureText(error));
+            if (const auto failure = result.result().failure)
+                return failSetPassword(authui::loginFailureText(*failure));
+            m_setButton->setBusy(false);
+            if (m_close)
+                m_close();
         });
+    });
+}
+
+void PasswordResetScreen::failSetPassword(const QString &text)
+{
+    m_setButton->setBusy(false);
+    authui::showError(m_passwordError, text);
 }

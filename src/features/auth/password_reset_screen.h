@@ -49,6 +49,8 @@ private:
     void showCandidates();
     void choose(const AppUser &user);
     void copyCode();
+    void completeAndSignIn(const AppUser &chosen, const QString &password);
+    void failSetPassword(const QString &text);
 
     auth::AuthService &m_auth;
     auth::ResetConfig m_config;

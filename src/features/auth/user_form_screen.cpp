@@ -41,11 +41,11 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(authui::makeTitleBar(editing ? QStringLiteral("Edit User") : QStringLiteral("Add User"), this,
-                                           [this] {
-                                               if (m_close)
-                                                   m_close();
-                                           }));
+    layout->addWidget(
+        authui::makeTitleBar(editing ? QStringLiteral("Edit User") : QStringLiteral("Add User"), this, [this] {
+            if (m_close)
+                m_close();
+        }));
 
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
@@ -100,8 +100,8 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
         m_active->setObjectName(QStringLiteral("activeSwitch"));
         m_active->setChecked(m_user->active);
         column->addWidget(m_active);
-        column->addWidget(authui::makeSecondaryLabel(
-            QStringLiteral("Turn off to block sign-in without deleting the history"), form));
+        column->addWidget(
+            authui::makeSecondaryLabel(QStringLiteral("Turn off to block sign-in without deleting the history"), form));
     }
 
     column->addSpacing(16);
@@ -181,7 +181,8 @@ void UserFormScreen::_save()
     setBusy(true);
     authui::showError(m_error, {});
     if (!m_user) {
-        afterStep(m_auth.createUser(m_name->text(), m_password->text(), m_role, m_userId->text()), [this] { finish(); });
+        afterStep(m_auth.createUser(m_name->text(), m_password->text(), m_role, m_userId->text()),
+                  [this] { finish(); });
         return;
     }
     saveEdit(*m_user);

@@ -69,8 +69,7 @@ QLabel *_centredLabel(QWidget *parent)
 
 } // namespace
 
-UserListScreen::UserListScreen(auth::AuthService &auth, OpenForm openForm, std::function<void()> close,
-                               QWidget *parent)
+UserListScreen::UserListScreen(auth::AuthService &auth, OpenForm openForm, std::function<void()> close, QWidget *parent)
     : QWidget(parent), m_auth(auth), m_openForm(std::move(openForm))
 {
     setObjectName(QStringLiteral("userListScreen"));

@@ -40,7 +40,8 @@ struct AuthScreenFixture
     }
     QString setting(const char *key)
     {
-        return temp.sync([&](sql::Executor &ex) { return auth::readAuthSetting(ex, temp.db(), key); }).value_or("<none>");
+        return temp.sync([&](sql::Executor &ex) { return auth::readAuthSetting(ex, temp.db(), key); })
+            .value_or("<none>");
     }
 };
 

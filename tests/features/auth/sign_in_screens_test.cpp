@@ -95,7 +95,8 @@ private slots:
         bool closed = false;
         QWidget window;
         auto *bar = new MessageBar(&window);
-        auto *screen = new ChangePasswordScreen(f.service, [&] { closed = true; }, &window);
+        auto *screen = new ChangePasswordScreen(
+            f.service, [&] { closed = true; }, &window);
         window.show();
         QTest::keyClicks(child<QLineEdit>(screen, "currentPasswordField"), "wrong");
         QTest::keyClicks(child<QLineEdit>(screen, "newPasswordField"), "newpass");

@@ -27,7 +27,8 @@ struct FormHost
 
     FormHost(auth::AuthService &service, std::optional<AppUser> user)
     {
-        form = new UserFormScreen(service, std::move(user), [this] { closed = true; }, &window);
+        form = new UserFormScreen(
+            service, std::move(user), [this] { closed = true; }, &window);
         window.resize(640, 800);
         window.show();
     }
