@@ -529,7 +529,13 @@ TEST_F(Rebuild, FailurePartWayLeavesTheJournalAsItWas)
     // Dated last, so the rebuild has re-posted everything else when this receipt with no account fails.
     voucher("payment_in", 100, {}, kDay.addDays(30));
     const auto before = journal();
-    EXPECT_THROW(run([&](sql::Executor &ex) { rebuildLedger(db(), ex); }), JournalEntryError);
+    try {
+        run([&](sql::Executor &ex) { rebuildLedger(db(), ex); });
+        FAIL() << "the rebuild should have been refused";
+    } catch (const JournalEntryError &e) {
+        // The message names the voucher, so the accountant can find and mend it.
+        EXPECT_NE(std::string(e.what()).find("payment_in"), std::string::npos) << e.what();
+    }
     EXPECT_EQ(journal(), before);
 }
 

@@ -303,7 +303,15 @@ void rebuildLedger(AppDatabase &db, sql::Executor &ex)
                         return known->second;
                     return src.interState[*v.partyId] = _isInterState(db, ex, v.partyId);
                 });
-            _writeVoucherEntry(db, ex, v, p);
+            try {
+                _writeVoucherEntry(db, ex, v, p);
+            } catch (const JournalEntryError &e) {
+                // The whole rebuild rolls back; name the voucher so the books can be mended.
+                throw JournalEntryError(QStringLiteral("Voucher %1 (%2 of %3) could not be posted: %4")
+                                            .arg(v.docNo.value_or(QString::number(v.number)), v.type,
+                                                 v.date.toString("dd MMM yyyy"), QString::fromUtf8(e.what()))
+                                            .toStdString());
+            }
         }
     });
 }

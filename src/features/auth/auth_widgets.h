@@ -1,17 +1,28 @@
 #pragma once
 
+#include <QColor>
+#include <QFrame>
 #include <QFuture>
+#include <QIcon>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMouseEvent;
+class QRadioButton;
 class QToolButton;
 class QWidget;
 
-// Small pieces shared by the sign-in, first-run, password and user screens.
+namespace auth {
+enum class LoginFailure;
+}
+
+// Small pieces shared by the sign-in, first-run, password, user and reset screens.
 namespace authui {
 
 QLineEdit *makeField(QWidget *parent, const QString &objectName, const QString &placeholder, bool hidden = false);
@@ -19,6 +30,49 @@ QLineEdit *makeField(QWidget *parent, const QString &objectName, const QString &
 QToolButton *addRevealButton(QLineEdit *field, std::initializer_list<QLineEdit *> alsoToggle = {});
 QLabel *makeErrorLabel(QWidget *parent);
 void showError(QLabel *label, const QString &text);
+// A caption above the field and, when given, a help line under it.
+void addLabelledField(QBoxLayout *layout, const QString &caption, QWidget *field, const QString &help = {});
+QLabel *makeSecondaryLabel(const QString &text, QWidget *parent);
+QLabel *makeHeading(const QString &text, QWidget *parent);
+// The screen's title row: an optional back button (shown when `onBack` is set) and the title.
+QWidget *makeTitleBar(const QString &title, QWidget *parent, std::function<void()> onBack = {});
+// Centres `content` in a scrollable column no wider than `maxWidth`.
+QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth = 560);
+// The theme's error colour for text drawn on the window background.
+QColor errorColor(const QWidget *widget);
+
+enum class AuthGlyph
+{
+    lockReset,
+    info,
+    checkCircle,
+    personAdd,
+    chevronRight,
+    copy,
+    warning,
+};
+QIcon authIcon(AuthGlyph glyph, const QColor &color, int size = 24);
+QLabel *makeIconLabel(AuthGlyph glyph, const QColor &color, int size, QWidget *parent);
+
+// A card with a radio mark, a title and a line under it; clicking anywhere on it chooses it, and the
+// chosen card is tinted with the accent colour.
+class ChoiceCard : public QFrame
+{
+public:
+    ChoiceCard(const QString &objectName, const QString &title, const QString &subtitle, QWidget *parent);
+    QRadioButton *radio() const { return m_radio; }
+    void setChosen(bool chosen);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QRadioButton *m_radio;
+};
+
+// What the sign-in screens say for a refused sign-in.
+QString loginFailureText(auth::LoginFailure failure);
+
 // The readable text of a failure carried by a finished future (pool tasks wrap what they throw).
 QString failureText(std::exception_ptr error);
 

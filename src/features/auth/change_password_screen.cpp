@@ -3,45 +3,49 @@
 #include "core/auth/auth_service.h"
 #include "core/auth/current_user.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
+#include "features/common/message_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::function<void(const QString &)> showNotice,
-                                           std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_showNotice(std::move(showNotice)), m_close(std::move(close))
+ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_auth(auth), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("changePasswordScreen"));
     setWindowTitle(QStringLiteral("Change Password"));
-    auto *title = new QLabel(QStringLiteral("Change Password"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    m_current =
-        authui::makeField(this, QStringLiteral("currentPasswordField"), QStringLiteral("Current password"), true);
-    m_new = authui::makeField(this, QStringLiteral("newPasswordField"), QStringLiteral("New password"), true);
-    m_confirm = authui::makeField(this, QStringLiteral("confirmField"), QStringLiteral("Confirm new password"), true);
-    m_error = authui::makeErrorLabel(this);
-    m_update = new QPushButton(QStringLiteral("Update Password"), this);
-    m_update->setObjectName(QStringLiteral("updatePasswordButton"));
-
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(title);
-    column->addWidget(m_current);
-    column->addWidget(m_new);
-    column->addWidget(m_confirm);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(authui::makeTitleBar(QStringLiteral("Change Password"), this, [this] {
+        if (m_close)
+            m_close();
+    }));
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_current = authui::makeField(form, QStringLiteral("currentPasswordField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("Current password"), m_current);
+    m_new = authui::makeField(form, QStringLiteral("newPasswordField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("New password"), m_new);
+    m_confirm = authui::makeField(form, QStringLiteral("confirmField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("Confirm new password"), m_confirm);
+    m_error = authui::makeErrorLabel(form);
     column->addWidget(m_error);
+    column->addSpacing(16);
+    m_update = new BusyButton(QStringLiteral("Update Password"), QStringLiteral("Saving…"), form);
+    m_update->setObjectName(QStringLiteral("updatePasswordButton"));
+    m_update->setProperty("filled", true);
     column->addWidget(m_update);
     column->addStretch();
+    layout->addWidget(authui::makeCentredColumn(form, this, 480), 1);
+    m_current->setFocus();
 
     connect(m_confirm, &QLineEdit::returnPressed, this, [this] { _save(); });
     connect(m_update, &QPushButton::clicked, this, [this] { _save(); });
-}
-
-void ChangePasswordScreen::setBusy(bool busy)
-{
-    m_update->setEnabled(!busy);
-    m_update->setText(busy ? QStringLiteral("Saving…") : QStringLiteral("Update Password"));
 }
 
 void ChangePasswordScreen::_save()
@@ -53,10 +57,10 @@ void ChangePasswordScreen::_save()
         authui::showError(m_error, QStringLiteral("Passwords do not match"));
         return;
     }
-    setBusy(true);
+    m_update->setBusy(true);
     authui::showError(m_error, {});
     m_auth.changePassword(m_current->text(), m_new->text(), *user).then(this, [this](QFuture<auth::AuthMessage> done) {
-        setBusy(false);
+        m_update->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
             authui::showError(m_error, QStringLiteral("Could not save: ") + authui::failureText(error));
             return;
@@ -65,8 +69,7 @@ void ChangePasswordScreen::_save()
             authui::showError(m_error, *message);
             return;
         }
-        if (m_showNotice)
-            m_showNotice(QStringLiteral("Password updated"));
+        showMessage(this, QStringLiteral("Password updated"));
         if (m_close)
             m_close();
     });

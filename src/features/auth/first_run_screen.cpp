@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_service.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,9 +16,7 @@ namespace {
 
 QLabel *_help(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setEnabled(false);
-    return label;
+    return authui::makeSecondaryLabel(text, parent);
 }
 
 } // namespace
@@ -42,25 +41,36 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     m_error = authui::makeErrorLabel(this);
 
     auto *card = new QFrame(this);
-    card->setFrameShape(QFrame::StyledPanel);
-    auto *cardLayout = new QVBoxLayout(card);
-    auto *cardTitle = new QLabel(QStringLiteral("⚠ Write this password down"), card);
+    card->setProperty("card", true);
+    auto *cardLayout = new QHBoxLayout(card);
+    cardLayout->setContentsMargins(14, 12, 14, 12);
+    cardLayout->setSpacing(12);
+    cardLayout->addWidget(authui::makeIconLabel(authui::AuthGlyph::warning, QColor(0xb2, 0x6a, 0x00), 22, card), 0,
+                          Qt::AlignTop);
+    auto *cardTexts = new QVBoxLayout;
+    cardTexts->setSpacing(2);
+    auto *cardTitle = new QLabel(QStringLiteral("Write this password down"), card);
     cardTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto *cardText = new QLabel(QStringLiteral("The app works fully offline, so there is no \"forgot password\" email. "
                                                "Keep it somewhere safe."),
                                 card);
     cardText->setWordWrap(true);
-    cardLayout->addWidget(cardTitle);
-    cardLayout->addWidget(cardText);
+    cardTexts->addWidget(cardTitle);
+    cardTexts->addWidget(cardText);
+    cardLayout->addLayout(cardTexts, 1);
 
-    m_create = new QPushButton(QStringLiteral("Create Owner Account"), this);
+    m_create = new BusyButton(QStringLiteral("Create Owner Account"), QStringLiteral("Creating…"), this);
     m_create->setObjectName(QStringLiteral("createOwnerButton"));
+    m_create->setProperty("filled", true);
     m_create->setDefault(true);
 
     auto *passwordRow = new QHBoxLayout;
     passwordRow->addWidget(m_password);
     passwordRow->addWidget(reveal);
-    auto *column = new QVBoxLayout;
+    auto *columnHost = new QWidget(this);
+    columnHost->setFixedWidth(420);
+    auto *column = new QVBoxLayout(columnHost);
+    column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(heading);
     column->addWidget(lead);
     column->addSpacing(12);
@@ -77,7 +87,7 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     outer->addStretch();
     auto *centre = new QVBoxLayout;
     centre->addStretch();
-    centre->addLayout(column);
+    centre->addWidget(columnHost);
     centre->addStretch();
     outer->addLayout(centre);
     outer->addStretch();
@@ -86,23 +96,17 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     connect(m_create, &QPushButton::clicked, this, [this] { _create(); });
 }
 
-void FirstRunScreen::setBusy(bool busy)
-{
-    m_create->setEnabled(!busy);
-    m_create->setText(busy ? QStringLiteral("Creating…") : QStringLiteral("Create Owner Account"));
-}
-
 void FirstRunScreen::_create()
 {
     if (m_password->text() != m_confirm->text()) {
         authui::showError(m_error, QStringLiteral("Passwords do not match"));
         return;
     }
-    setBusy(true);
+    m_create->setBusy(true);
     authui::showError(m_error, {});
     m_auth.createFirstOwner(m_name->text(), m_password->text(), m_userId->text())
         .then(this, [this](QFuture<auth::AuthMessage> done) {
-            setBusy(false);
+            m_create->setBusy(false);
             if (const auto error = authui::failureOf(done)) {
                 authui::showError(m_error, QStringLiteral("Could not save: ") + authui::failureText(error));
                 return;

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
+class BusyButton;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace auth {
 class AuthService;
@@ -19,7 +19,6 @@ public:
 
 private:
     void _create();
-    void setBusy(bool busy);
 
     auth::AuthService &m_auth;
     QLineEdit *m_name = nullptr;
@@ -27,5 +26,5 @@ private:
     QLineEdit *m_password = nullptr;
     QLineEdit *m_confirm = nullptr;
     QLabel *m_error = nullptr;
-    QPushButton *m_create = nullptr;
+    BusyButton *m_create = nullptr;
 };

@@ -1,12 +1,9 @@
-#include "core/auth/auth_service.h"
-#include "core/auth/current_user.h"
-#include "core/auth/password.h"
-#include "data/database/user_queries.h"
+#include "features/auth/auth_screen_fixture.h"
 #include "features/auth/change_password_screen.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/common/message_bar.h"
 #include "support/qt_test_registry.h"
-#include "support/temp_database.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,38 +11,19 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
+using testsupport::child;
 
 namespace {
 
-// A company database with one owner "asha" whose password is "pass", and a service over it.
-struct AuthFixture
+// A service over a company with one owner "asha" whose password is "pass".
+struct AuthFixture : testsupport::AuthScreenFixture
 {
-    testsupport::TempDatabase temp;
-    auth::CurrentUser current;
-    auth::AuthService service{temp.db(), current};
-
-    AppUser addOwner()
-    {
-        return temp.sync([&](sql::Executor &ex) {
-            UsersCompanion row = UsersCompanion::insert("asha", "Asha", auth::hashPassword("pass", 10));
-            row.role = QString("owner");
-            return *userById(ex, temp.db(), temp.db().users().insert(ex, row));
-        });
-    }
+    AppUser addOwner() { return addUser("asha", "owner"); }
 };
-
-template <class W> W *child(QWidget *screen, const char *name)
-{
-    auto *w = screen->findChild<W *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no widget %s", name);
-    return w;
-}
 
 QString errorText(QWidget *screen)
 {
-    return child<QLabel>(screen, "errorLabel")->text();
+    return testsupport::labelText(screen, "errorLabel");
 }
 
 } // namespace
@@ -114,21 +92,23 @@ private slots:
         AuthFixture f;
         const AppUser asha = f.addOwner();
         f.current.set(asha);
-        QString notice;
         bool closed = false;
-        ChangePasswordScreen screen(
-            f.service, [&](const QString &n) { notice = n; }, [&] { closed = true; });
-        QTest::keyClicks(child<QLineEdit>(&screen, "currentPasswordField"), "wrong");
-        QTest::keyClicks(child<QLineEdit>(&screen, "newPasswordField"), "newpass");
-        QTest::keyClicks(child<QLineEdit>(&screen, "confirmField"), "newpass");
-        QTest::mouseClick(child<QPushButton>(&screen, "updatePasswordButton"), Qt::LeftButton);
-        QTRY_COMPARE(errorText(&screen), QString("Current password is wrong"));
+        QWidget window;
+        auto *bar = new MessageBar(&window);
+        auto *screen = new ChangePasswordScreen(
+            f.service, [&] { closed = true; }, &window);
+        window.show();
+        QTest::keyClicks(child<QLineEdit>(screen, "currentPasswordField"), "wrong");
+        QTest::keyClicks(child<QLineEdit>(screen, "newPasswordField"), "newpass");
+        QTest::keyClicks(child<QLineEdit>(screen, "confirmField"), "newpass");
+        QTest::mouseClick(child<QPushButton>(screen, "updatePasswordButton"), Qt::LeftButton);
+        QTRY_COMPARE(errorText(screen), QString("Current password is wrong"));
         QVERIFY(!closed);
 
-        child<QLineEdit>(&screen, "currentPasswordField")->setText("pass");
-        QTest::keyClick(child<QLineEdit>(&screen, "confirmField"), Qt::Key_Return);
+        child<QLineEdit>(screen, "currentPasswordField")->setText("pass");
+        QTest::keyClick(child<QLineEdit>(screen, "confirmField"), Qt::Key_Return);
         QTRY_VERIFY(closed);
-        QCOMPARE(notice, QString("Password updated"));
+        QCOMPARE(bar->text(), QString("Password updated"));
         QVERIFY(auth::verifyPassword("newpass", f.current.user()->passwordHash));
     }
 };

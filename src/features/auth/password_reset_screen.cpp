@@ -1,0 +1,379 @@
+#include "features/auth/password_reset_screen.h"
+
+#include "core/auth/auth_service.h"
+#include "core/auth/password.h"
+#include "core/auth/reset_store.h"
+#include "data/database/app_database.h"
+#include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
+#include "features/common/message_bar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QVBoxLayout *_stepColumn(QWidget *page)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return column;
+}
+
+QLabel *_paragraph(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget *_staffCard(QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setProperty("card", true);
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    row->addWidget(
+        authui::makeIconLabel(authui::AuthGlyph::info, parent->palette().color(QPalette::Highlight), 22, card), 0,
+        Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(QStringLiteral("Staff accounts are easier"), card);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    texts->addWidget(title);
+    texts->addWidget(authui::makeSecondaryLabel(
+        QStringLiteral("If you are not the owner, just ask the owner to set a new password for you in Users & Access."),
+        card));
+    row->addLayout(texts, 1);
+    return card;
+}
+
+} // namespace
+
+PasswordResetScreen::PasswordResetScreen(auth::AuthService &auth, auth::ResetConfig config, std::function<void()> close,
+                                         QWidget *parent)
+    : QWidget(parent), m_auth(auth), m_config(std::move(config)), m_close(std::move(close))
+{
+    setObjectName(QStringLiteral("passwordResetScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    std::function<void()> back;
+    if (m_close)
+        back = [this] { m_close(); };
+    layout->addWidget(authui::makeTitleBar(QStringLiteral("Reset Owner Password"), this, std::move(back)));
+
+    m_steps = new QStackedWidget;
+    m_steps->addWidget(_introStep());
+    m_steps->addWidget(_keyStep());
+    m_steps->addWidget(_passwordStep());
+    layout->addWidget(authui::makeCentredColumn(m_steps, this, 520), 1);
+    goTo(Step::intro);
+}
+
+void PasswordResetScreen::goTo(Step step)
+{
+    m_step = step;
+    m_steps->setCurrentIndex(static_cast<int>(step));
+    if (step == Step::awaitingKey)
+        m_keyField->setFocus();
+    else if (step == Step::setPassword)
+        m_newPassword->setFocus();
+}
+
+QWidget *PasswordResetScreen::_introStep()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("introStep"));
+    auto *column = _stepColumn(page);
+    column->addWidget(
+        authui::makeIconLabel(authui::AuthGlyph::lockReset, palette().color(QPalette::Highlight), 56, page), 0,
+        Qt::AlignHCenter);
+    auto *heading = authui::makeHeading(QStringLiteral("Locked out of the owner account?"), page);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    column->addSpacing(4);
+    column->addWidget(_paragraph(
+        QStringLiteral("This app keeps everything on your own phone, so there is no password reset by email."), page));
+    if (!m_config.secret) {
+        auto *unavailable = _paragraph(QStringLiteral("Password reset is not set up on this computer."), page);
+        unavailable->setObjectName(QStringLiteral("resetUnavailableLabel"));
+        QFont bold = unavailable->font();
+        bold.setWeight(QFont::DemiBold);
+        unavailable->setFont(bold);
+        column->addWidget(unavailable);
+        column->addSpacing(8);
+        column->addWidget(_staffCard(page));
+        column->addStretch();
+        return page;
+    }
+    column->addWidget(_paragraph(QStringLiteral("Instead, tap below to get a Reset Code. Send that code to us on "
+                                                "WhatsApp and we will send back a Reset Key that lets you choose a "
+                                                "new password on this phone."),
+                                 page));
+    column->addSpacing(8);
+    column->addWidget(_staffCard(page));
+    column->addSpacing(12);
+    m_requestButton = new BusyButton(QStringLiteral("Get my Reset Code"), QStringLiteral("Please wait…"), page);
+    m_requestButton->setObjectName(QStringLiteral("requestCodeButton"));
+    m_requestButton->setProperty("filled", true);
+    column->addWidget(m_requestButton);
+    column->addStretch();
+    connect(m_requestButton, &QPushButton::clicked, this, [this] { _requestCode(); });
+    return page;
+}
+
+QWidget *PasswordResetScreen::_keyStep()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("keyStep"));
+    auto *column = _stepColumn(page);
+    column->addWidget(authui::makeHeading(QStringLiteral("Send us this Reset Code"), page));
+
+    auto *card = new QFrame(page);
+    card->setProperty("card", true);
+    auto *cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(18, 14, 10, 14);
+    m_codeLabel = new QLabel(card);
+    m_codeLabel->setObjectName(QStringLiteral("resetCodeLabel"));
+    m_codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont codeFont = m_codeLabel->font();
+    codeFont.setPointSizeF(codeFont.pointSizeF() * 1.8);
+    codeFont.setBold(true);
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    m_codeLabel->setFont(codeFont);
+    auto *copy = new QToolButton(card);
+    copy->setObjectName(QStringLiteral("copyCodeButton"));
+    copy->setToolTip(QStringLiteral("Copy"));
+    copy->setIcon(authui::authIcon(authui::AuthGlyph::copy, palette().color(QPalette::Highlight)));
+    copy->setIconSize(QSize(22, 22));
+    cardRow->addWidget(m_codeLabel, 1);
+    cardRow->addWidget(copy);
+    column->addWidget(card);
+    connect(copy, &QToolButton::clicked, this, [this] { copyCode(); });
+    column->addWidget(authui::makeSecondaryLabel(
+        QStringLiteral("This code works for 48 hours. Asking for a new code cancels the old one."), page));
+
+    m_keyField = authui::makeField(page, QStringLiteral("resetKeyField"), QStringLiteral("RST-XXXX-XXXX-XXXX"));
+    authui::addLabelledField(column, QStringLiteral("Reset key"), m_keyField);
+    m_keyError = authui::makeErrorLabel(page);
+    m_keyError->setObjectName(QStringLiteral("keyErrorLabel"));
+    column->addWidget(m_keyError);
+    column->addSpacing(8);
+    m_verifyButton = new BusyButton(QStringLiteral("Verify Key"), QStringLiteral("Checking…"), page);
+    m_verifyButton->setObjectName(QStringLiteral("verifyKeyButton"));
+    m_verifyButton->setProperty("filled", true);
+    column->addWidget(m_verifyButton);
+    column->addStretch();
+    connect(m_keyField, &QLineEdit::returnPressed, this, [this] { _verifyKey(); });
+    connect(m_verifyButton, &QPushButton::clicked, this, [this] { _verifyKey(); });
+    return page;
+}
+
+QWidget *PasswordResetScreen::_passwordStep()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("passwordStep"));
+    auto *column = _stepColumn(page);
+    auto *headingRow = new QHBoxLayout;
+    headingRow->setSpacing(10);
+    headingRow->addWidget(authui::makeIconLabel(authui::AuthGlyph::checkCircle, QColor(0x2e, 0x7d, 0x32), 28, page));
+    headingRow->addWidget(authui::makeHeading(QStringLiteral("Key accepted"), page), 1);
+    column->addLayout(headingRow);
+    m_candidateBox = new QVBoxLayout;
+    m_candidateBox->setSpacing(8);
+    column->addLayout(m_candidateBox);
+
+    m_newPassword = authui::makeField(page, QStringLiteral("newPasswordField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("New password"), m_newPassword);
+    m_confirm = authui::makeField(page, QStringLiteral("confirmField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("Confirm new password"), m_confirm);
+    m_passwordError = authui::makeErrorLabel(page);
+    m_passwordError->setObjectName(QStringLiteral("passwordErrorLabel"));
+    column->addWidget(m_passwordError);
+    column->addSpacing(8);
+    m_setButton = new BusyButton(QStringLiteral("Set Password && Sign In"), QStringLiteral("Signing in…"), page);
+    m_setButton->setObjectName(QStringLiteral("setPasswordButton"));
+    m_setButton->setProperty("filled", true);
+    column->addWidget(m_setButton);
+    column->addStretch();
+    connect(m_confirm, &QLineEdit::returnPressed, this, [this] { _setPassword(); });
+    connect(m_setButton, &QPushButton::clicked, this, [this] { _setPassword(); });
+    return page;
+}
+
+void PasswordResetScreen::showCandidates()
+{
+    while (QLayoutItem *item = m_candidateBox->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    QWidget *page = m_newPassword->parentWidget();
+    if (m_candidates.size() == 1) {
+        auto *target = new QLabel(QStringLiteral("Setting a new password for \"") + m_candidates.front().username +
+                                      QStringLiteral("\"."),
+                                  page);
+        target->setObjectName(QStringLiteral("resetTargetLabel"));
+        target->setWordWrap(true);
+        m_candidateBox->addWidget(target);
+        return;
+    }
+    auto *heading = new QLabel(QStringLiteral("Which account?"), page);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+    m_candidateBox->addWidget(heading);
+    for (const AppUser &user : m_candidates) {
+        auto *card = new authui::ChoiceCard(QStringLiteral("accountCard_") + user.username, user.displayName,
+                                            user.username, page);
+        card->setChosen(m_chosen && m_chosen->id == user.id);
+        m_candidateBox->addWidget(card);
+        connect(card->radio(), &QRadioButton::toggled, this, [this, user](bool on) {
+            if (on)
+                choose(user);
+        });
+    }
+}
+
+void PasswordResetScreen::choose(const AppUser &user)
+{
+    m_chosen = user;
+    for (int i = 0; i < m_candidateBox->count(); ++i) {
+        if (auto *card = dynamic_cast<authui::ChoiceCard *>(m_candidateBox->itemAt(i)->widget()))
+            card->setChosen(card->objectName() == QStringLiteral("accountCard_") + user.username);
+    }
+}
+
+void PasswordResetScreen::copyCode()
+{
+    QApplication::clipboard()->setText(m_code);
+    showMessage(this, QStringLiteral("Reset code copied"));
+}
+
+void PasswordResetScreen::_requestCode()
+{
+    if (!m_config.secret || m_requestButton->isBusy())
+        return;
+    m_requestButton->setBusy(true);
+    const QString nonce = auth::generateResetNonce();
+    AppDatabase *db = &m_auth.database();
+    auto saved =
+        db->run([db, nonce, at = m_auth.now()](sql::Executor &ex) { auth::recordResetRequest(ex, *db, nonce, at); });
+    saved.then(this, [this, nonce](QFuture<void> done) {
+        m_requestButton->setBusy(false);
+        if (const auto error = authui::failureOf(done)) {
+            showMessage(this, QStringLiteral("Could not save: ") + authui::failureText(error));
+            return;
+        }
+        m_code = auth::resetCode(m_config.installationId, nonce);
+        m_codeLabel->setText(m_code);
+        goTo(Step::awaitingKey);
+    });
+}
+
+void PasswordResetScreen::_verifyKey()
+{
+    if (m_verifyButton->isBusy())
+        return;
+    m_verifyButton->setBusy(true);
+    authui::showError(m_keyError, {});
+    AppDatabase *db = &m_auth.database();
+    auto state = db->run([db](sql::Executor &ex) { return auth::readResetState(ex, *db); });
+    state.then(this, [this](QFuture<auth::ResetState> done) {
+        m_verifyButton->setBusy(false);
+        if (const auto error = authui::failureOf(done)) {
+            authui::showError(m_keyError, QStringLiteral("Could not check the key: ") + authui::failureText(error));
+            return;
+        }
+        const auth::ResetState read = done.result();
+        if (!read.requestedAt || !auth::isResetCodeFresh(*read.requestedAt, m_auth.now())) {
+            authui::showError(m_keyError, QStringLiteral("This reset code has expired — get a new one"));
+            return;
+        }
+        if (!m_config.secret || !auth::isValidResetKey(*m_config.secret, m_code, m_keyField->text())) {
+            authui::showError(m_keyError, QStringLiteral("Invalid key — check and try again"));
+            return;
+        }
+        if (read.candidates.empty()) {
+            authui::showError(m_keyError, QStringLiteral("No account found on this device"));
+            return;
+        }
+        m_candidates = read.candidates;
+        m_chosen = m_candidates.front();
+        showCandidates();
+        goTo(Step::setPassword);
+    });
+}
+
+void PasswordResetScreen::_setPassword()
+{
+    if (!m_chosen || m_setButton->isBusy())
+        return;
+    const QString password = m_newPassword->text();
+    if (password != m_confirm->text()) {
+        authui::showError(m_passwordError, QStringLiteral("Passwords do not match"));
+        return;
+    }
+    if (const auto message = auth::validatePassword(password)) {
+        authui::showError(m_passwordError, *message);
+        return;
+    }
+    m_setButton->setBusy(true);
+    authui::showError(m_passwordError, {});
+    const AppUser chosen = *m_chosen;
+    auto changed = m_auth.changePassword(QString(), password, chosen, false);
+    changed.then(this, [this, chosen, password](QFuture<auth::AuthMessage> done) {
+        if (const auto error = authui::failureOf(done))
+            return failSetPassword(QStringLiteral("Could not save: ") + authui::failureText(error));
+        if (const auto message = done.result())
+            return failSetPassword(*message);
+        completeAndSignIn(chosen, password);
+    });
+}
+
+void PasswordResetScreen::completeAndSignIn(const AppUser &chosen, const QString &password)
+{
+    // Books without any owner get one: the login whose password the reset sets.
+    const bool anyOwner = std::any_of(m_candidates.begin(), m_candidates.end(), [](const AppUser &user) {
+        return auth::roleFromName(user.role) == auth::UserRole::owner;
+    });
+    const bool makeOwner = !anyOwner && auth::roleFromName(chosen.role) != auth::UserRole::owner;
+    AppDatabase *db = &m_auth.database();
+    auto completed =
+        db->run([db, id = chosen.id, makeOwner](sql::Executor &ex) { auth::completeReset(ex, *db, id, makeOwner); });
+    completed.then(this, [this, chosen, password](QFuture<void> done) {
+        if (const auto error = authui::failureOf(done))
+            return failSetPassword(QStringLiteral("Could not save: ") + authui::failureText(error));
+        auto signedIn = m_auth.signIn(chosen.username, password, true);
+        signedIn.then(this, [this](QFuture<auth::LoginResult> result) {
+            if (const auto error = authui::failureOf(result))
+                return failSetPassword(QStringLiteral("Could not sign in: ") + authui::failureText(error));
+            if (const auto failure = result.result().failure)
+                return failSetPassword(authui::loginFailureText(*failure));
+            m_setButton->setBusy(false);
+            if (m_close)
+                m_close();
+        });
+    });
+}
+
+void PasswordResetScreen::failSetPassword(const QString &text)
+{
+    m_setButton->setBusy(false);
+    authui::showError(m_passwordError, text);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/auth/auth_service.h"
+#include "core/auth/auth_settings.h"
+#include "core/auth/current_user.h"
+#include "core/auth/password.h"
+#include "data/database/user_queries.h"
+#include "support/temp_database.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace testsupport {
+
+// A company database, the window's signed-in user and a service over both with a clock the test moves.
+struct AuthScreenFixture
+{
+    TempDatabase temp;
+    auth::CurrentUser current;
+    QDateTime clock{QDate(2025, 4, 10), QTime(9, 30)};
+    auth::AuthService service{temp.db(), current, [this] { return clock; }};
+
+    // A login written straight to the table; few hashing rounds keep the tests quick.
+    AppUser addUser(const QString &username, const QString &role, bool active = true, const QString &password = "pass")
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            UsersCompanion row = UsersCompanion::insert(username, username.toUpper(), auth::hashPassword(password, 10));
+            row.role = role;
+            row.active = active;
+            return *userById(ex, temp.db(), temp.db().users().insert(ex, row));
+        });
+    }
+    std::optional<AppUser> reload(int64_t id)
+    {
+        return temp.sync([&](sql::Executor &ex) { return userById(ex, temp.db(), id); });
+    }
+    std::optional<AppUser> byName(const QString &username)
+    {
+        return temp.sync([&](sql::Executor &ex) { return findUserByName(ex, temp.db(), username); });
+    }
+    QString setting(const char *key)
+    {
+        return temp.sync([&](sql::Executor &ex) { return auth::readAuthSetting(ex, temp.db(), key); })
+            .value_or("<none>");
+    }
+};
+
+template <class W> W *child(const QWidget *screen, const QString &name)
+{
+    auto *w = screen->findChild<W *>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
+inline QString labelText(const QWidget *screen, const QString &name)
+{
+    return child<QLabel>(screen, name)->text();
+}
+
+} // namespace testsupport
