@@ -4,6 +4,7 @@
 #include "app/navigator.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/current_user.h"
+#include "core/auth/reset_key.h"
 #include "core/backup/backup_service.h"
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -177,7 +179,10 @@ void AppGate::showRoute(Route route, const QString &message)
         page = new FirstRunScreen(m_scope.auth());
         break;
     case Route::signIn: {
-        auto *login = new LoginScreen(m_scope.auth(), [this] { m_navigator->open(QStringLiteral("password_reset")); });
+        // The reset secret belongs to the installation, not to a company: it lives in the configuration folder.
+        auto *login = new LoginScreen(m_scope.auth(), [] {
+            return auth::ResetConfig::load(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+        });
         if (m_scope.settingsLoaded())
             login->setBusinessName(_businessName(m_scope.settings()));
         page = login;

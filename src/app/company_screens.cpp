@@ -2,35 +2,57 @@
 #include "app/navigator.h"
 #include "features/appearance/appearance_screen.h"
 #include "features/auth/change_password_screen.h"
-#include "features/common/message_bar.h"
+#include "features/auth/user_form_screen.h"
+#include "features/auth/user_list_screen.h"
 
 #include <QPointer>
 
 #include <memory>
 
+namespace {
+
+// A close action for a screen built before its page exists: it closes whatever page it is later bound to.
+struct PageCloser
+{
+    std::shared_ptr<QPointer<QWidget>> page = std::make_shared<QPointer<QWidget>>();
+
+    std::function<void()> action(Navigator &nav) const
+    {
+        return [&nav, page = page] {
+            if (*page)
+                nav.close(*page);
+        };
+    }
+    QWidget *bind(QWidget *widget) const
+    {
+        *page = widget;
+        return widget;
+    }
+};
+
+} // namespace
+
 // Every screen id of a company window and what opens it. Ids without an entry here open their stand-in.
 void registerCompanyScreens(Navigator &navigator)
 {
     navigator.registerScreen(QStringLiteral("change_password"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
-        auto holder = std::make_shared<QPointer<QWidget>>();
-        auto *screen = new ChangePasswordScreen(
-            nav.scope().auth(), [&nav](const QString &notice) { showMessage(nav.top(), notice); },
-            [&nav, holder] {
-                if (*holder)
-                    nav.close(*holder);
-            });
-        // The screen shows its own title.
-        QWidget *page = nav.framed(QString(), screen);
-        *holder = page;
-        return page;
+        PageCloser closer;
+        return closer.bind(new ChangePasswordScreen(nav.scope().auth(), closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("users"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const auto openForm = [&nav](const std::optional<AppUser> &user) {
+            PageCloser formCloser;
+            nav.push(formCloser.bind(new UserFormScreen(nav.scope().auth(), user, formCloser.action(nav))));
+        };
+        return closer.bind(new UserListScreen(nav.scope().auth(), openForm, closer.action(nav)));
     });
     navigator.registerScreen(QStringLiteral("appearance"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         auto *screen = new AppearanceScreen(nav.scope().database(), nav.scope().settings());
-        QObject::connect(screen, &AppearanceScreen::backRequested, &nav,
-                         [&nav, guard = QPointer<QWidget>(screen)] {
-                             if (guard)
-                                 nav.close(guard);
-                         });
+        QObject::connect(screen, &AppearanceScreen::backRequested, &nav, [&nav, guard = QPointer<QWidget>(screen)] {
+            if (guard)
+                nav.close(guard);
+        });
         return screen;
     });
 }

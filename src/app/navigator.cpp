@@ -131,7 +131,6 @@ QString screenTitle(const QString &id, const QVariantMap &args)
         {QStringLiteral("users"), QStringLiteral("Users & Access")},
         {QStringLiteral("backup"), QStringLiteral("Backup & Restore")},
         {QStringLiteral("printer"), QStringLiteral("Receipt Printer")},
-        {QStringLiteral("password_reset"), QStringLiteral("Reset owner password")},
         {QStringLiteral("change_password"), QStringLiteral("Change Password")},
         {QStringLiteral("appearance"), QStringLiteral("Appearance")},
         {QStringLiteral("bank"), QStringLiteral("Bank")},

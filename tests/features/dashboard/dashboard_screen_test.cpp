@@ -3,6 +3,8 @@
 #include "core/auth/current_user.h"
 #include "core/company/company_manager.h"
 #include "data/database/settings_queries.h"
+#include "features/auth/change_password_screen.h"
+#include "features/auth/user_list_screen.h"
 #include "features/common/message_bar.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/quick_access_section.h"
@@ -51,6 +53,7 @@ struct Home
         layout->addWidget(stack);
         layout->addWidget(new MessageBar(&window));
         navigator = std::make_unique<Navigator>(*scope, stack);
+        registerCompanyScreens(*navigator);
         screen = new DashboardScreen(*scope, *navigator);
         stack->addWidget(screen);
         window.resize(1100, 800);
@@ -212,6 +215,18 @@ private slots:
 
         QTest::mouseClick(home.find<QAbstractButton>("tile_new_sale"), Qt::LeftButton);
         QCOMPARE(home.navigator->top()->property("screenId").toString(), QString("voucher_form"));
+        home.navigator->closeAll();
+
+        // Screens that exist open themselves; the others open a page naming them.
+        home.screen->chooseMenuEntry("users");
+        QVERIFY(dynamic_cast<UserListScreen *>(home.navigator->top()));
+        home.screen->chooseMenuEntry("password");
+        QVERIFY(dynamic_cast<ChangePasswordScreen *>(home.navigator->top()));
+        QCOMPARE(home.navigator->depth(), 2);
+        home.navigator->closeAll();
+        home.screen->chooseMenuEntry("backup");
+        QCOMPARE(home.navigator->top()->findChild<QLabel *>("placeholderText")->text(),
+                 QString("Backup & Restore is not available in this version yet."));
         home.navigator->closeAll();
 
         home.screen->chooseMenuEntry("new_window");
