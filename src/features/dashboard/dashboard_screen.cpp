@@ -458,8 +458,23 @@ void DashboardScreen::_openCompanies()
                                                    navigator->close(*page);
                                                actions.switchCompany(company);
                                            });
-    *page = m_navigator.framed(QStringLiteral("Companies"), picker);
+    // The picker has its own title row; the page only adds the way back above it.
+    *page = new QWidget;
     (*page)->setObjectName(QStringLiteral("companiesPage"));
+    auto *layout = new QVBoxLayout(*page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *back = new QPushButton(QStringLiteral("Back to ") + m_scope.company().name, *page);
+    back->setObjectName(QStringLiteral("pageBackButton"));
+    back->setProperty("flat", true);
+    setGlyphIcon(back, Glyph::back, 18);
+    layout->addWidget(back, 0, Qt::AlignLeft);
+    picker->setParent(*page);
+    layout->addWidget(picker, 1);
+    connect(back, &QPushButton::clicked, this, [navigator, page] {
+        if (*page)
+            navigator->close(*page);
+    });
     m_navigator.push(*page);
 }
 

@@ -6,6 +6,7 @@
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_list_screen.h"
 #include "features/common/message_bar.h"
+#include "features/company/company_select_screen.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/quick_access_section.h"
 #include "support/fake_clock.h"
@@ -238,7 +239,8 @@ private slots:
         home.screen->chooseMenuEntry("companies");
         QWidget *picker = home.navigator->top();
         QCOMPARE(picker->objectName(), QString("companiesPage"));
-        QTest::mouseClick(picker->findChild<QToolButton *>("pageBackButton"), Qt::LeftButton);
+        QVERIFY(picker->findChild<CompanySelectScreen *>());
+        QTest::mouseClick(picker->findChild<QAbstractButton *>("pageBackButton"), Qt::LeftButton);
         QCOMPARE(home.navigator->depth(), 0);
         QVERIFY(!home.switchedTo);
 
