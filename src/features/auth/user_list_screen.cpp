@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "data/database/user_queries.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/clickable_card.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,35 +20,6 @@
 namespace {
 
 // A list row that opens its user when clicked anywhere on it.
-class UserRow : public QFrame
-{
-public:
-    UserRow(std::function<void()> onClick, QWidget *parent) : QFrame(parent), m_onClick(std::move(onClick))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
-QLabel *_avatar(const QString &name, const QColor &color, QWidget *parent)
-{
-    auto *avatar = new QLabel(initial(name), parent);
-    avatar->setFixedSize(40, 40);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 20px; font-weight: 600; "
-                                         "font-size: 13pt;")
-                              .arg(color.name()));
-    return avatar;
-}
 
 QLabel *_chip(const QString &text, const QColor &color, QWidget *parent)
 {
@@ -195,7 +167,7 @@ void UserListScreen::rebuildRows()
 
 QWidget *UserListScreen::makeRow(const AppUser &user, bool isSelf)
 {
-    auto *row = new UserRow(
+    auto *row = new ClickableCard(
         [this, user] {
             if (allowed() && m_openForm)
                 m_openForm(user);
@@ -206,7 +178,7 @@ QWidget *UserListScreen::makeRow(const AppUser &user, bool isSelf)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 12, 4, 12);
     layout->setSpacing(14);
-    layout->addWidget(_avatar(user.displayName, accent, row), 0, Qt::AlignTop);
+    layout->addWidget(initialAvatar(user.displayName, accent, Qt::white, row), 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -2,6 +2,7 @@
 
 #include "core/company/company_manager.h"
 #include "core/format/format.h"
+#include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
@@ -22,37 +23,6 @@
 namespace {
 
 // A card that opens its company when clicked anywhere but on its menu button.
-class CompanyCard : public QFrame
-{
-public:
-    CompanyCard(std::function<void()> onClick, QWidget *parent) : QFrame(parent), m_onClick(std::move(onClick))
-    {
-        setProperty("card", true);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onClick();
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
-QLabel *_avatar(const QString &name, const QPalette &palette, QWidget *parent)
-{
-    auto *avatar = new QLabel(initial(name), parent);
-    avatar->setFixedSize(40, 40);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: 600; "
-                       "font-size: 13pt;")
-            .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::HighlightedText).name()));
-    return avatar;
-}
 
 std::optional<QString> _askName(QWidget *parent, const QString &title, const QString &initialName,
                                 const QString &acceptText)
@@ -184,12 +154,14 @@ QString CompanySelectScreen::subtitleFor(const CompanyInfo &company, const QList
 
 QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
 {
-    auto *card = new CompanyCard([this, company] { m_onOpen(company); }, this);
+    auto *card = new ClickableCard([this, company] { m_onOpen(company); }, this);
+    card->setProperty("card", true);
     card->setObjectName(QStringLiteral("companyCard_") + company.id);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 8, 12);
     row->setSpacing(14);
-    row->addWidget(_avatar(company.name, palette(), card));
+    row->addWidget(initialAvatar(company.name, palette().color(QPalette::Highlight),
+                                 palette().color(QPalette::HighlightedText), card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(company.name, card);
