@@ -187,6 +187,201 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawEllipse(QPointF(15, 12), 2, 2);
         p.drawEllipse(QPointF(10, 17), 2, 2);
         break;
+    case Glyph::receipt: {
+        QPolygonF paper({QPointF(5, 3), QPointF(19, 3), QPointF(19, 21)});
+        // A torn lower edge tells a bill from a plain page.
+        for (int i = 1; i <= 6; ++i)
+            paper << QPointF(19 - i * 14.0 / 6, i % 2 ? 19.5 : 21);
+        p.drawPolygon(paper);
+        p.drawLine(QPointF(9, 8), QPointF(15, 8));
+        p.drawLine(QPointF(9, 12), QPointF(15, 12));
+        p.drawLine(QPointF(9, 16), QPointF(12, 16));
+        break;
+    }
+    case Glyph::cart:
+        p.drawPolyline(QPolygonF({QPointF(2.5, 4), QPointF(5, 4), QPointF(7.5, 15), QPointF(18, 15), QPointF(20.5, 7.5),
+                                  QPointF(6.2, 7.5)}));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(9, 19.5), 1.2, 1.2);
+        p.drawEllipse(QPointF(17, 19.5), 1.2, 1.2);
+        break;
+    case Glyph::moneyIn:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+        p.drawPolyline(QPolygonF({QPointF(8.5, 10.5), QPointF(8.5, 15.5), QPointF(13.5, 15.5)}));
+        break;
+    case Glyph::moneyOut:
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        p.drawLine(QPointF(8.5, 15.5), QPointF(15.5, 8.5));
+        p.drawPolyline(QPolygonF({QPointF(10.5, 8.5), QPointF(15.5, 8.5), QPointF(15.5, 13.5)}));
+        break;
+    case Glyph::wallet:
+        p.drawRoundedRect(QRectF(3, 7, 18, 13), 2.5, 2.5);
+        p.drawRoundedRect(QRectF(14, 11, 7, 5), 1.5, 1.5);
+        p.drawPolyline(QPolygonF({QPointF(5.5, 7), QPointF(15.5, 3.5), QPointF(17, 7)}));
+        break;
+    case Glyph::trendingUp:
+        p.drawPolyline(QPolygonF({QPointF(3, 17), QPointF(9, 11), QPointF(13, 15), QPointF(20.5, 7.5)}));
+        p.drawPolyline(QPolygonF({QPointF(15, 7.5), QPointF(20.5, 7.5), QPointF(20.5, 13)}));
+        break;
+    case Glyph::undo:
+    case Glyph::redo: {
+        if (glyph == Glyph::redo) {
+            p.translate(24, 0);
+            p.scale(-1, 1);
+        }
+        QPainterPath arrow(QPointF(5, 9));
+        arrow.lineTo(14, 9);
+        arrow.cubicTo(QPointF(17.5, 9), QPointF(20, 11.5), QPointF(20, 14.5));
+        arrow.cubicTo(QPointF(20, 17.5), QPointF(17.5, 20), QPointF(14, 20));
+        arrow.lineTo(8, 20);
+        p.drawPath(arrow);
+        p.drawPolyline(QPolygonF({QPointF(9, 5), QPointF(5, 9), QPointF(9, 13)}));
+        break;
+    }
+    case Glyph::people:
+        p.drawEllipse(QPointF(9, 8), 3.5, 3.5);
+        p.drawArc(QRectF(2.5, 14, 13, 12), 0, 180 * 16);
+        p.drawArc(QRectF(13.5, 4.5, 7, 7), -90 * 16, 230 * 16);
+        p.drawArc(QRectF(14, 14, 8, 12), 0, 90 * 16);
+        break;
+    case Glyph::person:
+        p.drawEllipse(QPointF(12, 8), 4, 4);
+        p.drawArc(QRectF(4.5, 14.5, 15, 12), 0, 180 * 16);
+        break;
+    case Glyph::box:
+        p.drawPolygon(QPolygonF(
+            {QPointF(12, 3), QPointF(20, 7.5), QPointF(20, 16.5), QPointF(12, 21), QPointF(4, 16.5), QPointF(4, 7.5)}));
+        p.drawPolyline(QPolygonF({QPointF(4, 7.5), QPointF(12, 12), QPointF(20, 7.5)}));
+        p.drawLine(QPointF(12, 12), QPointF(12, 21));
+        break;
+    case Glyph::barChart:
+        p.drawLine(QPointF(3, 20.5), QPointF(21, 20.5));
+        p.setPen(QPen(color, 3.0, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(7, 19), QPointF(7, 12));
+        p.drawLine(QPointF(12, 19), QPointF(12, 5));
+        p.drawLine(QPointF(17, 19), QPointF(17, 9));
+        break;
+    case Glyph::book: {
+        QPainterPath pages(QPointF(12, 7));
+        pages.cubicTo(QPointF(9.5, 5), QPointF(6, 4.5), QPointF(3, 5));
+        pages.lineTo(3, 18);
+        pages.cubicTo(QPointF(6, 17.5), QPointF(9.5, 18), QPointF(12, 20));
+        pages.cubicTo(QPointF(14.5, 18), QPointF(18, 17.5), QPointF(21, 18));
+        pages.lineTo(21, 5);
+        pages.cubicTo(QPointF(18, 4.5), QPointF(14.5, 5), QPointF(12, 7));
+        p.drawPath(pages);
+        p.drawLine(QPointF(12, 7), QPointF(12, 20));
+        break;
+    }
+    case Glyph::bank:
+        p.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(12, 4), QPointF(21, 9)}));
+        for (qreal x : {6.5, 12.0, 17.5})
+            p.drawLine(QPointF(x, 12), QPointF(x, 17));
+        p.drawLine(QPointF(3, 20), QPointF(21, 20));
+        break;
+    case Glyph::factory:
+        p.drawPolygon(QPolygonF({QPointF(3, 20), QPointF(3, 10), QPointF(8.5, 13.5), QPointF(8.5, 10),
+                                 QPointF(14, 13.5), QPointF(14, 4), QPointF(19.5, 4), QPointF(19.5, 20)}));
+        for (qreal x : {6.5, 11.0})
+            p.drawLine(QPointF(x, 17), QPointF(x + 1, 17));
+        break;
+    case Glyph::clipboard:
+    case Glyph::clipboardCheck: {
+        QPainterPath board;
+        board.addRoundedRect(QRectF(5, 4.5, 14, 16.5), 2, 2);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(9, 2.5, 6, 4), 1, 1);
+        p.drawPath(board.subtracted(clip));
+        p.drawPath(clip);
+        if (glyph == Glyph::clipboardCheck) {
+            p.drawPolyline(QPolygonF({QPointF(8.5, 13.5), QPointF(11, 16), QPointF(15.5, 11)}));
+        } else {
+            p.drawLine(QPointF(9, 11), QPointF(15, 11));
+            p.drawLine(QPointF(9, 15), QPointF(13, 15));
+        }
+        break;
+    }
+    case Glyph::tag:
+        p.drawPolygon(QPolygonF({QPointF(13, 3), QPointF(21, 3), QPointF(21, 11), QPointF(11, 21), QPointF(3, 13)}));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(17, 7), 0.8, 0.8);
+        break;
+    case Glyph::inbox:
+        p.drawPolyline(QPolygonF({QPointF(3, 13), QPointF(3, 20), QPointF(21, 20), QPointF(21, 13)}));
+        p.drawLine(QPointF(12, 3), QPointF(12, 15));
+        p.drawPolyline(QPolygonF({QPointF(7.5, 10.5), QPointF(12, 15), QPointF(16.5, 10.5)}));
+        break;
+    case Glyph::fileImport:
+        p.drawPolyline(QPolygonF({QPointF(8, 10), QPointF(8, 3), QPointF(15, 3), QPointF(20, 8), QPointF(20, 21),
+                                  QPointF(8, 21), QPointF(8, 18)}));
+        p.drawPolyline(QPolygonF({QPointF(15, 3), QPointF(15, 8), QPointF(20, 8)}));
+        p.drawLine(QPointF(3, 14), QPointF(13.5, 14));
+        p.drawPolyline(QPolygonF({QPointF(10.5, 11), QPointF(13.5, 14), QPointF(10.5, 17)}));
+        break;
+    case Glyph::truck:
+        p.drawRect(QRectF(2.5, 5.5, 11.5, 11));
+        p.drawPolyline(
+            QPolygonF({QPointF(14, 9), QPointF(18, 9), QPointF(21.5, 12.5), QPointF(21.5, 16.5), QPointF(14, 16.5)}));
+        p.drawEllipse(QPointF(7, 18.5), 2, 2);
+        p.drawEllipse(QPointF(17.5, 18.5), 2, 2);
+        break;
+    case Glyph::heart: {
+        QPainterPath heart(QPointF(12, 20));
+        heart.cubicTo(QPointF(5, 15), QPointF(2.5, 11.5), QPointF(3, 8.5));
+        heart.cubicTo(QPointF(3.5, 5.5), QPointF(6, 4), QPointF(8.2, 4));
+        heart.cubicTo(QPointF(10, 4), QPointF(11.3, 5.2), QPointF(12, 6.5));
+        heart.cubicTo(QPointF(12.7, 5.2), QPointF(14, 4), QPointF(15.8, 4));
+        heart.cubicTo(QPointF(18, 4), QPointF(20.5, 5.5), QPointF(21, 8.5));
+        heart.cubicTo(QPointF(21.5, 11.5), QPointF(19, 15), QPointF(12, 20));
+        p.drawPath(heart);
+        p.drawPolyline(QPolygonF({QPointF(6, 11.5), QPointF(9.5, 11.5), QPointF(11, 9), QPointF(13, 14),
+                                  QPointF(14.5, 11.5), QPointF(18, 11.5)}));
+        break;
+    }
+    case Glyph::list:
+        for (qreal y : {7.0, 12.0, 17.0})
+            p.drawLine(QPointF(9, y), QPointF(20, y));
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        for (qreal y : {7.0, 12.0, 17.0})
+            p.drawEllipse(QPointF(5, y), 1.5, 1.5);
+        break;
+    case Glyph::notebook:
+        p.drawRoundedRect(QRectF(5, 3, 15, 18), 2, 2);
+        p.drawLine(QPointF(9, 3), QPointF(9, 21));
+        p.drawLine(QPointF(12.5, 8), QPointF(16.5, 8));
+        p.drawLine(QPointF(12.5, 12), QPointF(16.5, 12));
+        break;
+    case Glyph::banknote:
+        p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
+        p.drawEllipse(QPointF(12, 12), 2.8, 2.8);
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(6, 12), 1.1, 1.1);
+        p.drawEllipse(QPointF(18, 12), 1.1, 1.1);
+        break;
+    case Glyph::restore:
+        p.drawArc(QRectF(4, 4, 16, 16), 180 * 16, -315 * 16);
+        p.drawPolyline(QPolygonF({QPointF(1.5, 9.5), QPointF(4, 12), QPointF(6.5, 9.5)}));
+        p.drawPolyline(QPolygonF({QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)}));
+        break;
+    case Glyph::printer:
+        p.drawPolyline(QPolygonF({QPointF(7, 8.5), QPointF(7, 3.5), QPointF(17, 3.5), QPointF(17, 8.5)}));
+        p.drawPolyline(QPolygonF(
+            {QPointF(6.5, 17), QPointF(3, 17), QPointF(3, 8.5), QPointF(21, 8.5), QPointF(21, 17), QPointF(17.5, 17)}));
+        p.drawRect(QRectF(7, 13.5, 10, 7));
+        break;
+    case Glyph::key:
+        p.drawEllipse(QPointF(7.5, 12), 4, 4);
+        p.drawPolyline(QPolygonF({QPointF(11.5, 12), QPointF(21, 12), QPointF(21, 15.5)}));
+        p.drawLine(QPointF(17.5, 12), QPointF(17.5, 15));
+        break;
+    case Glyph::logout:
+        p.drawPolyline(QPolygonF({QPointF(10, 4), QPointF(4, 4), QPointF(4, 20), QPointF(10, 20)}));
+        p.drawLine(QPointF(9, 12), QPointF(20, 12));
+        p.drawPolyline(QPolygonF({QPointF(16, 8), QPointF(20, 12), QPointF(16, 16)}));
+        break;
     }
     p.end();
     return QIcon(pixmap);

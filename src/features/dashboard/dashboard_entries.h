@@ -26,6 +26,7 @@ struct ActionTile
 {
     QString key;
     QString label;
+    Glyph icon;
     QString screen;
     QVariantMap args;
     bool highlighted = false;
@@ -35,6 +36,7 @@ struct QuickAccessTile
 {
     QString id;
     QString label;
+    Glyph icon;
     QString screen;
     QVariantMap args;
 };
@@ -43,6 +45,7 @@ struct AccountMenuEntry
 {
     QString key;
     QString label;
+    Glyph icon;
     QString subtitle;
 };
 

@@ -309,6 +309,10 @@ QWidget *DashboardScreen::buildAccountButton(QWidget *parent)
         action->setObjectName(QStringLiteral("menu_") + entry.key);
         action->setData(entry.key);
         connect(action, &QAction::triggered, this, [this, key = entry.key] { chooseMenuEntry(key); });
+        // Drawn as the menu opens, so the icons take the colours of the theme in force at that moment.
+        connect(menu, &QMenu::aboutToShow, action, [menu, action, glyph = entry.icon] {
+            action->setIcon(glyphIcon(glyph, menu->palette().color(QPalette::Text), 18));
+        });
     }
     button->setMenu(menu);
     return button;
@@ -366,8 +370,9 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     if (current.can(Permission::createVoucher)) {
         auto *grid = new TileGrid(4, 1.6, 8, body);
         grid->setObjectName(QStringLiteral("actionTiles"));
+        grid->setMaximumCellHeight(104);
         for (const ActionTile &tile : actionTiles()) {
-            auto *button = new TileButton(QStringLiteral("tile_") + tile.key, tile.label,
+            auto *button = new TileButton(QStringLiteral("tile_") + tile.key, tile.label, tile.icon,
                                           tile.highlighted ? TileButton::Look::filled : TileButton::Look::framed, grid);
             connect(button, &TileButton::clicked, this,
                     [this, screen = tile.screen, args = tile.args] { open(screen, args); });

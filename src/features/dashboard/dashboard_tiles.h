@@ -1,12 +1,14 @@
 #pragma once
 
+#include "features/common/icons.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
 #include <QString>
 
-// A shortcut's icon: the label's first letter in a rounded square of `color`.
-QIcon tileIcon(const QString &label, const QColor &color, int size = 32);
+// A tile's icon: the glyph in `color` on a rounded square faintly tinted with it.
+QIcon tileIcon(Glyph glyph, const QColor &color, int size = 40);
 
 // A tile of the home screen: its icon above its one-line label (cut with an ellipsis), both centred in a
 // rounded area that tints under the pointer. `Framed` draws the surface with a thin border, `Filled` the
@@ -21,7 +23,7 @@ public:
         filled,
     };
 
-    TileButton(const QString &objectName, const QString &label, Look look, QWidget *parent = nullptr);
+    TileButton(const QString &objectName, const QString &label, Glyph glyph, Look look, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {96, 72}; }
 
@@ -31,6 +33,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    Glyph m_glyph;
     Look m_look;
     bool m_hovered = false;
 };

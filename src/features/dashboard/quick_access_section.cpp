@@ -140,7 +140,8 @@ TileGrid *QuickAccessSection::makeGrid(const QStringList &ids)
         const auto found = std::find_if(m_offered.begin(), m_offered.end(),
                                         [&](const QuickAccessTile &tile) { return tile.id == id; });
         const QuickAccessTile tile = *found;
-        auto *button = new TileButton(QStringLiteral("quick_") + tile.id, tile.label, TileButton::Look::plain, grid);
+        auto *button =
+            new TileButton(QStringLiteral("quick_") + tile.id, tile.label, tile.icon, TileButton::Look::plain, grid);
         connect(button, &TileButton::clicked, this, [this, tile] { m_open(tile); });
         grid->addTile(button);
     }
@@ -160,8 +161,10 @@ void QuickAccessSection::customize()
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("quickAccessList"));
     list->setFixedWidth(360);
+    list->setIconSize(QSize(28, 28));
     for (const QuickAccessTile &tile : m_offered) {
-        auto *item = new QListWidgetItem(tileIcon(tile.label, palette().color(QPalette::Highlight)), tile.label, list);
+        auto *item =
+            new QListWidgetItem(tileIcon(tile.icon, palette().color(QPalette::Highlight), 28), tile.label, list);
         item->setData(Qt::UserRole, tile.id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(working.contains(tile.id) ? Qt::Checked : Qt::Unchecked);

@@ -15,6 +15,7 @@
 #include "support/temp_database.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -248,6 +249,30 @@ private slots:
         QCOMPARE(home.navigator->depth(), 0);
         home.screen->chooseMenuEntry("signout");
         QTRY_VERIFY(!home.scope->currentUser().isSignedIn());
+    }
+
+    void everyEntryHasAnIconOfItsOwn()
+    {
+        using Entries = QList<std::pair<QString, Glyph>>;
+        const auto entries = [](const auto &list, auto id) {
+            Entries out;
+            for (const auto &entry : list)
+                out.append({entry.*id, entry.icon});
+            return out;
+        };
+        // Drawn images are compared, so two glyphs that draw alike count as one.
+        const auto image = [](Glyph glyph) { return glyphIcon(glyph, Qt::black, 24).pixmap(24, 24).toImage(); };
+        const auto owner = auth::UserRole::owner;
+        for (const Entries &list :
+             {entries(sidebarItems(owner), &SidebarItem::key), entries(actionTiles(), &ActionTile::key),
+              entries(visibleTiles(owner), &QuickAccessTile::id),
+              entries(accountMenuEntries(owner), &AccountMenuEntry::key)}) {
+            for (int i = 0; i < list.size(); ++i) {
+                for (int j = i + 1; j < list.size(); ++j)
+                    QVERIFY2(image(list[i].second) != image(list[j].second),
+                             qPrintable(list[i].first + " and " + list[j].first));
+            }
+        }
     }
 
     void quickAccessSelection_data()
