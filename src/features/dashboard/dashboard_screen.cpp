@@ -370,7 +370,6 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     if (current.can(Permission::createVoucher)) {
         auto *grid = new TileGrid(4, 1.6, 8, body);
         grid->setObjectName(QStringLiteral("actionTiles"));
-        grid->setMaximumCellHeight(104);
         for (const ActionTile &tile : actionTiles()) {
             auto *button = new TileButton(QStringLiteral("tile_") + tile.key, tile.label, tile.icon,
                                           tile.highlighted ? TileButton::Look::filled : TileButton::Look::framed, grid);
