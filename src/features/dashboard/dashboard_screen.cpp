@@ -8,6 +8,7 @@
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "data/database/settings_queries.h"
+#include "features/common/clickable_card.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
 #include "features/dashboard/dashboard_entries.h"
@@ -73,22 +74,6 @@ QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title
     row->addLayout(texts, 1);
     return card;
 }
-
-// A card that reacts to a click as a whole.
-class ClickableCard : public QFrame
-{
-public:
-    using QFrame::QFrame;
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (onClick && rect().contains(event->position().toPoint()))
-            onClick();
-    }
-};
 
 } // namespace
 
@@ -394,10 +379,9 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
 
     // A GSTIN of blanks counts as set; only a missing or empty one asks for the profile.
     if (current.can(Permission::manageSettings) && settings.value(QStringLiteral("gstin")).isEmpty()) {
-        auto *card = new ClickableCard(body);
+        auto *card = new ClickableCard([this] { open(QStringLiteral("settings")); }, body);
         card->setObjectName(QStringLiteral("profileCard"));
         card->setProperty("card", true);
-        card->setCursor(Qt::PointingHandCursor);
         card->setStyleSheet(QStringLiteral("QFrame#profileCard { background: #FFF3CD; border: 1px solid #F0C36D; }"
                                            "QFrame#profileCard QLabel { color: #5C4400; background: transparent; }"));
         auto *row = new QHBoxLayout(card);
@@ -417,7 +401,6 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         texts->addWidget(title);
         texts->addWidget(line);
         row->addLayout(texts, 1);
-        card->onClick = [this] { open(QStringLiteral("settings")); };
         column->addWidget(card);
     }
     column->addStretch();
