@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 
 #include "features/common/icons.h"
+#include "features/common/title_bar.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -66,28 +67,16 @@ QWidget *Navigator::framed(const QString &title, QWidget *content)
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QWidget(page);
-    bar->setProperty("titleBar", true);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 16, 8);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("pageBackButton"));
-    back->setToolTip(QStringLiteral("Back"));
-    back->setAutoRaise(true);
-    setGlyphIcon(back, Glyph::back, 20, QPalette::WindowText);
-    auto *heading = new QLabel(title, bar);
-    heading->setObjectName(QStringLiteral("pageTitle"));
-    heading->setProperty("role", "title");
-    row->addWidget(back);
-    row->addWidget(heading, 1);
+    auto *bar = new TitleBar(title, page, QStringLiteral("pageTitle"));
+    bar->addBackButton(
+        [this, guard = QPointer<QWidget>(page)] {
+            if (guard)
+                close(guard);
+        },
+        QStringLiteral("pageBackButton"));
     layout->addWidget(bar);
     content->setParent(page);
     layout->addWidget(content, 1);
-    connect(back, &QToolButton::clicked, this, [this, guard = QPointer<QWidget>(page)] {
-        if (guard)
-            close(guard);
-    });
     return page;
 }
 

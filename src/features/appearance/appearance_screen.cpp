@@ -6,6 +6,7 @@
 #include "features/common/flow_layout.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -201,25 +202,9 @@ AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *titleBar = new QWidget(this);
-    titleBar->setProperty("titleBar", true);
-    titleBar->setAttribute(Qt::WA_StyledBackground);
-    auto *titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(12, 10, 16, 10);
-    titleRow->setSpacing(8);
-    auto *backButton = new QToolButton(titleBar);
-    backButton->setObjectName(QStringLiteral("backButton"));
-    backButton->setToolTip(QStringLiteral("Back"));
-    backButton->setIconSize(QSize(22, 22));
-    setGlyphIcon(backButton, Glyph::back, 22, QPalette::WindowText);
-    titleRow->addWidget(backButton);
-    auto *title = new QLabel(QStringLiteral("Appearance"), titleBar);
-    title->setObjectName(QStringLiteral("screenTitle"));
-    title->setProperty("role", "title");
-    titleRow->addWidget(title);
-    titleRow->addStretch();
+    auto *titleBar = new TitleBar(QStringLiteral("Appearance"), this, QStringLiteral("screenTitle"));
+    titleBar->addBackButton([this] { emit backRequested(); });
     layout->addWidget(titleBar);
-    connect(backButton, &QToolButton::clicked, this, &AppearanceScreen::backRequested);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("appearanceScroll"));

@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_service.h"
 #include "features/common/icons.h"
+#include "features/common/title_bar.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -97,25 +98,9 @@ void addLabelledField(QBoxLayout *layout, const QString &caption, QWidget *field
 
 QWidget *makeTitleBar(const QString &title, QWidget *parent, std::function<void()> onBack)
 {
-    auto *bar = new QWidget(parent);
-    bar->setProperty("titleBar", true);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(onBack ? 12 : 24, 12, 16, 12);
-    if (onBack) {
-        auto *back = new QToolButton(bar);
-        back->setObjectName(QStringLiteral("backButton"));
-        back->setToolTip(QStringLiteral("Back"));
-        back->setIcon(glyphIcon(Glyph::back, bar->palette().color(QPalette::WindowText)));
-        back->setIconSize(QSize(22, 22));
-        QObject::connect(back, &QToolButton::clicked, bar, [onBack = std::move(onBack)] { onBack(); });
-        row->addWidget(back);
-    }
-    auto *label = new QLabel(title, bar);
-    label->setObjectName(QStringLiteral("titleLabel"));
-    label->setProperty("role", "title");
-    row->addWidget(label);
-    row->addStretch();
+    auto *bar = new TitleBar(title, parent);
+    if (onBack)
+        bar->addBackButton(std::move(onBack));
     return bar;
 }
 

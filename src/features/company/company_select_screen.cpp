@@ -6,6 +6,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/title_bar.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -47,21 +48,13 @@ CompanySelectScreen::CompanySelectScreen(CompanyManager &manager, ProcessLaunche
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *titleBar = new QWidget(this);
-    titleBar->setProperty("titleBar", true);
-    titleBar->setAttribute(Qt::WA_StyledBackground);
-    auto *titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(24, 12, 16, 12);
-    auto *title = new QLabel(QStringLiteral("Companies"), titleBar);
-    title->setProperty("role", "title");
-    titleRow->addWidget(title);
-    titleRow->addStretch();
+    auto *titleBar = new TitleBar(QStringLiteral("Companies"), this);
     m_addButton = new QToolButton(titleBar);
     m_addButton->setObjectName(QStringLiteral("newCompanyButton"));
     m_addButton->setToolTip(QStringLiteral("New company"));
     setGlyphIcon(m_addButton, Glyph::add);
     m_addButton->setIconSize(QSize(24, 24));
-    titleRow->addWidget(m_addButton);
+    titleBar->addTrailing(m_addButton);
     layout->addWidget(titleBar);
     connect(m_addButton, &QToolButton::clicked, this, &CompanySelectScreen::createCompany);
 
