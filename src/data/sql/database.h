@@ -17,7 +17,6 @@ public:
     void createAll(const std::vector<const TableInfo *> &tables);
     // ALTER TABLE "t" ADD COLUMN <definition>;
     void addColumn(const TableInfo &table, const ColumnDef &column);
-    Executor &executor() { return m_ex; }
 
 private:
     Executor &m_ex;
