@@ -1,16 +1,13 @@
 #include "core/accounting/posting.h"
 
+#include "core/format/money.h"
+
 #include "core/accounting/system_keys.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-double _r2(double x)
-{
-    return std::round(x * 100.0) / 100.0;
-}
 
 enum class Side
 {
@@ -55,7 +52,7 @@ Posting _settle(std::optional<int64_t> accountId, Side side, double amount, std:
 
 void _taxLines(const VoucherPosting &p, bool input, std::vector<Posting> &out)
 {
-    const double amounts[3] = {_r2(p.cgst), _r2(p.sgst), _r2(p.igst)};
+    const double amounts[3] = {r2(p.cgst), r2(p.sgst), r2(p.igst)};
     const char *inputKeys[3] = {SystemKey::inputCgst, SystemKey::inputSgst, SystemKey::inputIgst};
     const char *outputKeys[3] = {SystemKey::outputCgst, SystemKey::outputSgst, SystemKey::outputIgst};
     for (int i = 0; i < 3; ++i) {
@@ -71,14 +68,14 @@ double _taxLineSum(const std::vector<Posting> &taxLines)
     double sum = 0;
     for (const Posting &l : taxLines)
         sum += l.debit + l.credit;
-    return _r2(sum);
+    return r2(sum);
 }
 
 // The round-off is derived, not read: whatever the total holds beyond the taxable value and the posted taxes.
 // This keeps every entry balanced even when the stored round-off disagrees with the rounded tax halves.
 double _deriveRoundOff(double total, double taxable, double taxSum)
 {
-    return _r2((total - taxable) - taxSum);
+    return r2((total - taxable) - taxSum);
 }
 
 void _roundOffLines(double r, bool invert, std::vector<Posting> &out)
@@ -116,7 +113,7 @@ Figures _figures(const VoucherPosting &p)
 {
     // The amount paid is limited to 0..total; a negative total leaves nothing that can have been paid.
     const double paid = p.total > 0 ? std::min(std::max(p.amountPaid, 0.0), p.total) : 0.0;
-    return {_r2(p.total), _r2(p.taxable), _r2(paid)};
+    return {r2(p.total), r2(p.taxable), r2(paid)};
 }
 
 void _taxAndRoundOff(const VoucherPosting &p, const Figures &f, bool purchaseSide, std::vector<Posting> &out)
@@ -143,7 +140,7 @@ std::vector<Posting> _sale(const VoucherPosting &p)
     const QString note = QString::fromLatin1(kNoteReceivedAgainstBill);
     if (!p.paymentLines.empty()) {
         for (const PaymentLine &line : p.paymentLines) {
-            const double g = _r2(line.amount);
+            const double g = r2(line.amount);
             if (g == 0)
                 continue;
             out.push_back(_settle(line.accountId, Side::debit, g, note));
@@ -171,7 +168,7 @@ std::vector<Posting> _purchase(const VoucherPosting &p)
     const QString note = QString::fromLatin1(kNotePaidAgainstBill);
     if (!p.paymentLines.empty()) {
         for (const PaymentLine &line : p.paymentLines) {
-            const double g = _r2(line.amount);
+            const double g = r2(line.amount);
             if (g == 0)
                 continue;
             out.push_back(_onKey(SystemKey::creditors, Side::debit, g, p.partyId, note));
@@ -196,7 +193,7 @@ VoucherPosting _asPlain(const VoucherPosting &p, const char *type)
 
 std::vector<Posting> _paymentIn(const VoucherPosting &p)
 {
-    const double t = _r2(p.total);
+    const double t = r2(p.total);
     std::vector<Posting> out;
     out.push_back(_settle(p.paymentAccountId, Side::debit, t));
     if (p.partyId)
@@ -208,7 +205,7 @@ std::vector<Posting> _paymentIn(const VoucherPosting &p)
 
 std::vector<Posting> _paymentOut(const VoucherPosting &p)
 {
-    const double t = _r2(p.total);
+    const double t = r2(p.total);
     std::vector<Posting> out;
     if (p.partyId)
         out.push_back(_onKey(SystemKey::creditors, Side::debit, t, p.partyId));
@@ -252,9 +249,9 @@ std::vector<Posting> _income(const VoucherPosting &p)
 
 std::vector<Posting> _production(const VoucherPosting &p)
 {
-    const double labour = _r2(p.labourCost);
-    const double overhead = _r2(p.overheadCost);
-    const double head = _r2(labour + overhead);
+    const double labour = r2(p.labourCost);
+    const double overhead = r2(p.overheadCost);
+    const double head = r2(labour + overhead);
     std::vector<Posting> out;
     if (head == 0)
         return out;

@@ -1,15 +1,10 @@
 #include "core/gst/gst_engine.h"
 
+#include "core/format/money.h"
+
 #include <cmath>
 
 namespace {
-
-// Paise rounding, halves away from zero. The steps where it is applied are part of the result: moving or
-// merging one changes figures by a paisa.
-double _r2(double x)
-{
-    return std::round(x * 100.0) / 100.0;
-}
 
 bool _isAsciiDigit(QChar c)
 {
@@ -20,12 +15,12 @@ bool _isAsciiDigit(QChar c)
 
 double GstLineResult::taxAmount() const
 {
-    return _r2(cgst + sgst + igst);
+    return r2(cgst + sgst + igst);
 }
 
 double GstInvoiceResult::taxAmount() const
 {
-    return _r2(cgst + sgst + igst);
+    return r2(cgst + sgst + igst);
 }
 
 GstLineResult computeLine(const GstLineInput &input, SupplyType supplyType)
@@ -33,12 +28,12 @@ GstLineResult computeLine(const GstLineInput &input, SupplyType supplyType)
     GstLineResult line;
     line.rate = input.rate;
     line.gstRate = input.gstRate;
-    line.taxableValue = _r2((input.quantity * input.rate) * (1 - input.discountPercent / 100));
+    line.taxableValue = r2((input.quantity * input.rate) * (1 - input.discountPercent / 100));
     if (supplyType == SupplyType::interState) {
-        line.igst = _r2(line.taxableValue * input.gstRate / 100);
+        line.igst = r2(line.taxableValue * input.gstRate / 100);
     } else {
         // The half is rounded on its own, so CGST + SGST may differ by a paisa from the full-rate tax.
-        line.cgst = _r2(line.taxableValue * input.gstRate / 100 / 2);
+        line.cgst = r2(line.taxableValue * input.gstRate / 100 / 2);
         line.sgst = line.cgst;
     }
     return line;
@@ -54,7 +49,7 @@ GstInvoiceResult computeInvoice(const std::vector<GstLineInput> &inputs, SupplyT
         bill.lines.push_back(computeLine(input, supplyType));
         gross += bill.lines.back().taxableValue;
     }
-    bill.gross = _r2(gross);
+    bill.gross = r2(gross);
 
     double discount = 0;
     if (bill.gross > 0) {
@@ -64,7 +59,7 @@ GstInvoiceResult computeInvoice(const std::vector<GstLineInput> &inputs, SupplyT
             base = 0;
         else if (base > bill.gross)
             base = bill.gross;
-        discount = _r2(base);
+        discount = r2(base);
     }
     bill.invoiceDiscount = discount;
 
@@ -72,10 +67,10 @@ GstInvoiceResult computeInvoice(const std::vector<GstLineInput> &inputs, SupplyT
     if (factor != 1.0) {
         // Tax is scaled with the taxable value, not recomputed, so CGST and SGST stay equal.
         for (GstLineResult &line : bill.lines) {
-            line.taxableValue = _r2(line.taxableValue * factor);
-            line.cgst = _r2(line.cgst * factor);
-            line.sgst = _r2(line.sgst * factor);
-            line.igst = _r2(line.igst * factor);
+            line.taxableValue = r2(line.taxableValue * factor);
+            line.cgst = r2(line.cgst * factor);
+            line.sgst = r2(line.sgst * factor);
+            line.igst = r2(line.igst * factor);
         }
     }
 
@@ -86,14 +81,14 @@ GstInvoiceResult computeInvoice(const std::vector<GstLineInput> &inputs, SupplyT
         sgst += line.sgst;
         igst += line.igst;
     }
-    bill.taxableValue = _r2(taxable);
-    bill.cgst = _r2(cgst);
-    bill.sgst = _r2(sgst);
-    bill.igst = _r2(igst);
+    bill.taxableValue = r2(taxable);
+    bill.cgst = r2(cgst);
+    bill.sgst = r2(sgst);
+    bill.igst = r2(igst);
 
-    const double exactTotal = _r2(bill.taxableValue + bill.cgst + bill.sgst + bill.igst);
+    const double exactTotal = r2(bill.taxableValue + bill.cgst + bill.sgst + bill.igst);
     bill.grandTotal = std::round(exactTotal);
-    bill.roundOff = _r2(bill.grandTotal - exactTotal);
+    bill.roundOff = r2(bill.grandTotal - exactTotal);
     return bill;
 }
 
