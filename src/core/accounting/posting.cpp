@@ -1,8 +1,7 @@
 #include "core/accounting/posting.h"
 
-#include "core/format/money.h"
-
 #include "core/accounting/system_keys.h"
+#include "core/format/money.h"
 
 #include <algorithm>
 #include <cmath>
