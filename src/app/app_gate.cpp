@@ -12,6 +12,7 @@
 #include "data/database/user_queries.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/common/error_text.h"
 #include "features/dashboard/dashboard_screen.h"
 
 #include <QDebug>
@@ -24,16 +25,6 @@
 
 namespace {
 
-QString _describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 std::optional<QString> _businessName(const SettingsMap &settings)
 {
@@ -93,8 +84,7 @@ void AppGate::_bootstrap()
                       });
               })
         .onFailed(this, [this](const std::exception &error) {
-            showRoute(Route::booksFailed, QStringLiteral("Could not prepare the company's books: ") +
-                                              QString::fromUtf8(error.what()));
+            showRoute(Route::booksFailed, errorText(FailedAction::prepareBooks, error));
         });
 }
 
@@ -109,7 +99,7 @@ void AppGate::becomeReady()
             reroute();
         },
         [this](std::exception_ptr error) {
-            m_usersError = _describe(error);
+            m_usersError = describeFailure(error);
             reroute();
         });
     reroute();
@@ -176,7 +166,7 @@ void AppGate::showRoute(Route route, const QString &message)
         page = messagePage(QStringLiteral("usersFailedPage"), message);
         break;
     case Route::firstRun:
-        page = new FirstRunScreen(m_scope.auth());
+        page = new FirstRunScreen(m_scope.auth(), m_scope.actions().showCompanies);
         break;
     case Route::signIn: {
         // The reset secret belongs to the installation, not to a company: it lives in the configuration folder.
@@ -211,6 +201,7 @@ QWidget *AppGate::messagePage(const QString &objectName, const QString &text)
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 24, 24, 24);
     auto *label = new QLabel(text, page);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("gateMessage"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -57,9 +57,16 @@ public:
     const CompanyPlatform &platform() const { return m_platform; }
     const BookPreparation &prepareBooks() const { return m_prepareBooks; }
     void setPrepareBooks(BookPreparation prepare) { m_prepareBooks = std::move(prepare); }
+    // The registry renamed this company (from the companies page of its own window).
+    void setCompanyName(const QString &name)
+    {
+        m_company.name = name;
+        emit companyRenamed();
+    }
 
 signals:
     void settingsChanged();
+    void companyRenamed();
     // The company's database could not be opened or read.
     void failed(const QString &message);
 

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -12,6 +13,13 @@
 Navigator::Navigator(CompanyScope &scope, QStackedWidget *stack, QObject *parent)
     : QObject(parent), m_scope(scope), m_stack(stack)
 {
+    // Esc leaves the page on top, wherever the focus is inside it; the base page has no way back.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), stack);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (QWidget *page = top())
+            close(page);
+    });
 }
 
 void Navigator::registerScreen(const QString &id, Factory factory) { m_factories.insert(id, std::move(factory)); }
@@ -31,7 +39,18 @@ void Navigator::push(QWidget *page)
 {
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    focusPage(page);
     emit pagesChanged();
+}
+
+// The field a screen gave focus while it was being built (its first field), else the page itself, so
+// typing and Esc reach the page that is now on top.
+void Navigator::focusPage(QWidget *page)
+{
+    if (QWidget *wanted = page->focusWidget())
+        wanted->setFocus();
+    else
+        page->setFocus();
 }
 
 void Navigator::close(QWidget *page)
@@ -48,6 +67,7 @@ void Navigator::close(QWidget *page)
         last->deleteLater();
     }
     m_stack->setCurrentIndex(m_stack->count() - 1);
+    focusPage(m_stack->currentWidget());
     emit pagesChanged();
 }
 

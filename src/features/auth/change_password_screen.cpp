@@ -4,6 +4,7 @@
 #include "core/auth/current_user.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
+#include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 
 #include <QLabel>
@@ -62,7 +63,7 @@ void ChangePasswordScreen::_save()
     m_auth.changePassword(m_current->text(), m_new->text(), *user).then(this, [this](QFuture<auth::AuthMessage> done) {
         m_update->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
-            authui::showError(m_error, QStringLiteral("Could not save: ") + authui::failureText(error));
+            authui::showError(m_error, errorText(FailedAction::save, error));
             return;
         }
         if (const auto message = done.result()) {
