@@ -190,6 +190,11 @@ void AppGate::showRoute(Route route, const QString &message)
     m_base = page;
     m_stack->insertWidget(0, page);
     m_stack->setCurrentWidget(page);
+    // The first field of the new page takes the keyboard (the sign-in form after signing out, too).
+    if (QWidget *wanted = page->focusWidget())
+        wanted->setFocus();
+    else
+        page->setFocus();
     m_route = route;
     emit routeChanged(route);
 }
