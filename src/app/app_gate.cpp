@@ -25,7 +25,6 @@
 
 namespace {
 
-
 std::optional<QString> _businessName(const SettingsMap &settings)
 {
     const auto found = settings.constFind(QStringLiteral("business_name"));

@@ -32,7 +32,6 @@ const QString _pickerTitle = QStringLiteral("Varnelo — Multi Company");
 
 constexpr int _themeFadeMs = 200;
 
-
 } // namespace
 
 AppWindow::AppWindow(CompanyManager &manager, ProcessLauncher &launcher, QWidget *parent)
@@ -144,7 +143,8 @@ void AppWindow::launchCompany(const CompanyInfo &company)
             QMetaObject::invokeMethod(this, [this, next] { switchCompany(next); }, Qt::QueuedConnection);
         };
         actions.showCompanies = [this] {
-            QMetaObject::invokeMethod(this, [this] { backToCompanies(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { backToCompanies(); }, Qt::QueuedConnection);
         };
         m_scope = std::make_unique<CompanyScope>(company, std::move(actions),
                                                  CompanyPlatform{m_manager, m_launcher, m_manager.clock()});
@@ -246,8 +246,10 @@ void AppWindow::showError(const QString &text)
     layout->addSpacing(12);
     layout->addWidget(back, 0, Qt::AlignHCenter);
     layout->addStretch(2);
-    connect(back, &QPushButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { backToCompanies(); }, Qt::QueuedConnection); });
+    connect(back, &QPushButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { backToCompanies(); }, Qt::QueuedConnection);
+    });
     setRoot(page);
     back->setFocus();
 }
@@ -290,7 +292,8 @@ void AppWindow::showMissingFile(const CompanyInfo &company, bool empty)
     text->setAlignment(Qt::AlignCenter);
     text->setMaximumWidth(560);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setText((empty ? QStringLiteral("The company's file is empty: ") : QStringLiteral("The company's file was not found: ")) +
+    text->setText((empty ? QStringLiteral("The company's file is empty: ")
+                         : QStringLiteral("The company's file was not found: ")) +
                   QDir::toNativeSeparators(company.dbPath) + QLatin1Char('\n') +
                   (copies.isEmpty() ? QStringLiteral("There are no backups of this company. Put the file back in "
                                                      "place, or go back to the companies.")
@@ -301,9 +304,8 @@ void AppWindow::showMissingFile(const CompanyInfo &company, bool empty)
     QPushButton *first = nullptr;
     for (const QString &copy : copies) {
         const QFileInfo info(copy);
-        auto *restore = new QPushButton(QStringLiteral("Restore %1 (%2)")
-                                            .arg(info.fileName(), BackupService::formatSize(info.size())),
-                                        page);
+        auto *restore = new QPushButton(
+            QStringLiteral("Restore %1 (%2)").arg(info.fileName(), BackupService::formatSize(info.size())), page);
         restore->setObjectName(QStringLiteral("restoreBackup_") + info.fileName());
         connect(restore, &QPushButton::clicked, this, [this, company, copy] {
             QMetaObject::invokeMethod(
@@ -319,8 +321,10 @@ void AppWindow::showMissingFile(const CompanyInfo &company, bool empty)
     layout->addSpacing(8);
     layout->addWidget(back, 0, Qt::AlignHCenter);
     layout->addStretch(2);
-    connect(back, &QPushButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { backToCompanies(); }, Qt::QueuedConnection); });
+    connect(back, &QPushButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { backToCompanies(); }, Qt::QueuedConnection);
+    });
     setRoot(page);
     (first ? first : back)->setFocus();
 }

@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 
-
 CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatform platform, QObject *parent)
     : QObject(parent), m_company(std::move(company)), m_actions(std::move(actions)), m_platform(platform),
       m_lock(std::make_unique<CompanyLock>(QFileInfo(m_company.dbPath).path())),

@@ -180,7 +180,8 @@ AppTheme buildAppTheme(Brightness brightness, const QColor &accent)
     // Qt's style sheets drop a corner radius that does not fit (two radii larger than the box) instead of
     // shrinking it, and clip the background to the rounded shape only when a border is drawn. So buttons get
     // a minimum height of twice their radius, and borderless looks use a 1px border in the fill's colour.
-    theme.styleSheet = QStringLiteral(R"(
+    theme.styleSheet =
+        QStringLiteral(R"(
 QFrame[card="true"] { background: %1; border: 1px solid %2; border-radius: 12px; }
 QFrame[card="true"]:hover { border-color: %3; }
 QFrame[card="true"]:focus { border: 1px solid %3; }
@@ -225,16 +226,21 @@ QCheckBox::indicator:unchecked, QRadioButton::indicator:unchecked { border: 1px 
     height: 14px; border-radius: 3px; }
 QRadioButton::indicator:unchecked { border-radius: 8px; }
 )")
-                           .arg(_rgba(s.surface), _rgba(s.outlineVariant, 0.6), _rgba(s.primary), _rgba(s.outline),
-                                _rgba(s.onSurface), _rgba(s.primaryContainer), _rgba(s.onPrimary), _rgba(s.error),
-                                _rgba(s.onSurfaceVariant), _rgba(s.primaryContainer), _rgba(s.onPrimaryContainer),
-                                _rgba(brightness == Brightness::light ? s.primary.darker(115) : s.primary.lighter(110)))
-                           .arg(_rgba(s.onError), _rgba(s.banner), _rgba(s.bannerOutline), _rgba(s.onBanner),
-                                _rgba(s.navigation), _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12),
-                                _rgba(s.onNavigation, 0.18), _rgba(s.success));
+            .arg(_rgba(s.surface), _rgba(s.outlineVariant, 0.6), _rgba(s.primary), _rgba(s.outline), _rgba(s.onSurface),
+                 _rgba(s.primaryContainer), _rgba(s.onPrimary), _rgba(s.error), _rgba(s.onSurfaceVariant),
+                 _rgba(s.primaryContainer), _rgba(s.onPrimaryContainer),
+                 _rgba(brightness == Brightness::light ? s.primary.darker(115) : s.primary.lighter(110)))
+            .arg(_rgba(s.onError), _rgba(s.banner), _rgba(s.bannerOutline), _rgba(s.onBanner), _rgba(s.navigation),
+                 _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12), _rgba(s.onNavigation, 0.18), _rgba(s.success));
     return theme;
 }
 
-const ColorScheme &currentColorScheme() { return _current(); }
+const ColorScheme &currentColorScheme()
+{
+    return _current();
+}
 
-void setCurrentColorScheme(const ColorScheme &scheme) { _current() = scheme; }
+void setCurrentColorScheme(const ColorScheme &scheme)
+{
+    _current() = scheme;
+}

@@ -98,8 +98,7 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> ba
     column->addWidget(_help(QStringLiteral("Shown in the app, e.g. Kavrun (up to 60 characters)"), this));
     column->addWidget(m_userId);
     m_userIdError = new FieldError(m_userId, column);
-    column->addWidget(
-        _help(QStringLiteral("3 to 40 letters, numbers, dots, underscores or dashes; no spaces"), this));
+    column->addWidget(_help(QStringLiteral("3 to 40 letters, numbers, dots, underscores or dashes; no spaces"), this));
     column->addLayout(passwordRow);
     m_passwordError = new FieldError(m_password, column);
     column->addWidget(_help(QStringLiteral("At least 4 characters"), this));

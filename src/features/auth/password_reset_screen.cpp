@@ -49,9 +49,8 @@ QWidget *_staffCard(QWidget *parent)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    row->addWidget(
-        makeGlyphLabel(Glyph::info, parent->palette().color(QPalette::Highlight), 22, card), 0,
-        Qt::AlignTop);
+    row->addWidget(makeGlyphLabel(Glyph::info, parent->palette().color(QPalette::Highlight), 22, card), 0,
+                   Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Staff accounts are easier"), card);
@@ -104,15 +103,15 @@ QWidget *PasswordResetScreen::_introStep()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("introStep"));
     auto *column = _stepColumn(page);
-    column->addWidget(
-        makeGlyphLabel(Glyph::lockReset, palette().color(QPalette::Highlight), 56, page), 0,
-        Qt::AlignHCenter);
+    column->addWidget(makeGlyphLabel(Glyph::lockReset, palette().color(QPalette::Highlight), 56, page), 0,
+                      Qt::AlignHCenter);
     auto *heading = authui::makeHeading(QStringLiteral("Locked out of the owner account?"), page);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
     column->addSpacing(4);
     column->addWidget(_paragraph(
-        QStringLiteral("This app keeps everything on your own computer, so there is no password reset by email."), page));
+        QStringLiteral("This app keeps everything on your own computer, so there is no password reset by email."),
+        page));
     if (!m_config.secret) {
         auto *unavailable = _paragraph(QStringLiteral("Password reset is not set up on this computer."), page);
         unavailable->setObjectName(QStringLiteral("resetUnavailableLabel"));

@@ -181,7 +181,8 @@ QWidget *UserListScreen::makeRow(const AppUser &user, bool isSelf)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 12, 4, 12);
     layout->setSpacing(14);
-    layout->addWidget(initialAvatar(user.displayName, accent, Qt::white, row), 0, Qt::AlignTop);
+    layout->addWidget(initialAvatar(user.displayName, accent, palette().color(QPalette::HighlightedText), row), 0,
+                      Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -214,7 +215,6 @@ QWidget *UserListScreen::makeRow(const AppUser &user, bool isSelf)
         texts->addWidget(lastLogin);
     }
     layout->addLayout(texts, 1);
-    layout->addWidget(
-        makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, row));
+    layout->addWidget(makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, row));
     return row;
 }

@@ -38,7 +38,8 @@ QString describeFailure(std::exception_ptr error);
 
 // A broken field rule worded for the form: `field` is the record field ("displayName"), `text` the message
 // shown under it, with the field's caption in front ("Name: 60 characters at most").
-struct FieldMessage {
+struct FieldMessage
+{
     QString field;
     QString text;
 };

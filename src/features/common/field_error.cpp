@@ -20,4 +20,7 @@ void FieldError::show(const QString &text)
     setVisible(!text.isEmpty());
 }
 
-void FieldError::clear() { show({}); }
+void FieldError::clear()
+{
+    show({});
+}

@@ -129,7 +129,7 @@ QWidget *CompanySelectScreen::makeEmptyState()
     auto *create = new QPushButton(QStringLiteral("Create company"), column);
     create->setObjectName(QStringLiteral("createCompanyButton"));
     create->setProperty("filled", true);
-    create->setIcon(glyphIcon(Glyph::add, Qt::white, 18));
+    setGlyphIcon(create, Glyph::add, 18, QPalette::HighlightedText);
     connect(create, &QPushButton::clicked, this, &CompanySelectScreen::createCompany);
     layout->addWidget(icon);
     layout->addWidget(heading);

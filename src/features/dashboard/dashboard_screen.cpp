@@ -42,7 +42,10 @@ QString _businessName(const SettingsMap &settings, const QString &registryName)
     return profile.isEmpty() ? registryName : profile;
 }
 
-QString _buttonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString _buttonText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 QFrame *_card(const QString &objectName, QWidget *parent)
 {
@@ -53,8 +56,7 @@ QFrame *_card(const QString &objectName, QWidget *parent)
 }
 
 // A card with an icon at the left, a bold title and one line.
-QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title, const QString &line,
-                    QWidget *parent)
+QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title, const QString &line, QWidget *parent)
 {
     QFrame *card = _card(objectName, parent);
     auto *row = new QHBoxLayout(card);
@@ -225,10 +227,11 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
         auto *menu = new QMenu(menuButton);
         menu->setObjectName(QStringLiteral("navigationMenu"));
         std::vector<SidebarItem> items = sidebarItems(m_scope.currentUser().role());
-        items.push_back({QStringLiteral("help"), QStringLiteral("Help"), Glyph::help, QStringLiteral("help"), {}, false});
+        items.push_back(
+            {QStringLiteral("help"), QStringLiteral("Help"), Glyph::help, QStringLiteral("help"), {}, false});
         for (const SidebarItem &item : items) {
-            QAction *action = menu->addAction(glyphIcon(item.icon, palette().color(QPalette::Text), 18),
-                                              _buttonText(item.label));
+            QAction *action =
+                menu->addAction(glyphIcon(item.icon, palette().color(QPalette::Text), 18), _buttonText(item.label));
             action->setObjectName(QStringLiteral("navigation_") + item.key);
             if (item.screen.isEmpty()) {
                 action->setEnabled(!item.selected);
@@ -363,9 +366,9 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     }
 
     if (settings.value(QStringLiteral("tip_seen_dashboard")) != QStringLiteral("1")) {
-        QFrame *tip = _noticeCard(
-            QStringLiteral("dashboardTip"), Glyph::info, QString(),
-            QStringLiteral("Click your initial in the top-right for staff logins, backup and help."), body);
+        QFrame *tip =
+            _noticeCard(QStringLiteral("dashboardTip"), Glyph::info, QString(),
+                        QStringLiteral("Click your initial in the top-right for staff logins, backup and help."), body);
         auto *close = new QToolButton(tip);
         close->setObjectName(QStringLiteral("dismissTipButton"));
         close->setText(QStringLiteral("✕"));
@@ -390,8 +393,7 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         column->addWidget(grid);
     } else {
         column->addWidget(_noticeCard(QStringLiteral("readOnlyCard"), Glyph::eye, QStringLiteral("Read-only access"),
-                                      QStringLiteral("Your account can view the books but not create entries."),
-                                      body));
+                                      QStringLiteral("Your account can view the books but not create entries."), body));
     }
 
     auto *quick = new QuickAccessSection(

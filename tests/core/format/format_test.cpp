@@ -38,7 +38,8 @@ TEST(Format, DmyQtyAndInitial)
 
 TEST(Format, CleanNameDropsControlAndFormatCharacters)
 {
-    const struct {
+    const struct
+    {
         const char16_t *typed;
         const char16_t *stored;
     } cases[] = {

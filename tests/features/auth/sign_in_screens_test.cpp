@@ -74,7 +74,8 @@ private slots:
         AuthFixture f;
         int backs = 0;
         QWidget window;
-        auto *screen = new FirstRunScreen(f.service, [&] { ++backs; }, &window);
+        auto *screen = new FirstRunScreen(
+            f.service, [&] { ++backs; }, &window);
         window.resize(800, 700);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));

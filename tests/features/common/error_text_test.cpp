@@ -28,7 +28,8 @@ private slots:
         const std::string companion =
             "Sorry, UsersCompanion(id: Value.absent(), username: Value(ravi), displayName: Value(xxxx), "
             "passwordHash: Value(pbkdf2_sha256$120000$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaA==)) cannot be used";
-        const struct {
+        const struct
+        {
             const char *what;
             std::exception_ptr error;
             QString expected;
@@ -40,8 +41,7 @@ private slots:
                  std::runtime_error("Another window is updating this company's books. Try again in a moment.")),
              "Could not save: Another window is updating this company's books. Try again in a moment."},
             {"record text", std::make_exception_ptr(std::runtime_error(companion)), "Could not save: " + kUnexpected},
-            {"hash alone",
-             std::make_exception_ptr(std::runtime_error("bad pbkdf2_sha256$1$abcdefghijklmnopqrstu")),
+            {"hash alone", std::make_exception_ptr(std::runtime_error("bad pbkdf2_sha256$1$abcdefghijklmnopqrstu")),
              "Could not save: " + kUnexpected},
             {"SQL text", std::make_exception_ptr(std::runtime_error("near x: syntax error in SELECT id FROM users")),
              "Could not save: " + kUnexpected},
@@ -66,12 +66,12 @@ private slots:
              "Could not save: A record with the same details already exists."},
             {"field rule",
              std::make_exception_ptr(sql::InvalidDataError(
-                 companion, {{"displayName", "Must at most be 60 characters long.",
-                              sql::ValidationFailure::Rule::tooLong, 60}})),
+                 companion,
+                 {{"displayName", "Must at most be 60 characters long.", sql::ValidationFailure::Rule::tooLong, 60}})),
              "Could not save: Display name: 60 characters at most"},
             {"wrapped by a pool task",
-             std::make_exception_ptr(QUnhandledException(
-                 std::make_exception_ptr(sql::SqlError(SQLITE_CORRUPT, "malformed", "SELECT 1")))),
+             std::make_exception_ptr(
+                 QUnhandledException(std::make_exception_ptr(sql::SqlError(SQLITE_CORRUPT, "malformed", "SELECT 1")))),
              "Could not save: The company file is damaged."},
         };
         for (const auto &c : cases)
@@ -97,12 +97,12 @@ private slots:
     void fieldRulesBecomeFieldMessages()
     {
         using Rule = sql::ValidationFailure::Rule;
-        const auto error = std::make_exception_ptr(sql::InvalidDataError(
-            "UsersCompanion(…)", {{"displayName", "x", Rule::tooLong, 60},
-                                  {"username", "x", Rule::tooShort, 3},
-                                  {"role", "x", Rule::required, 0},
-                                  {"passwordHash", "x", Rule::tooShort, 1},
-                                  {"lastLoginAt", "x", Rule::notNull, 0}}));
+        const auto error = std::make_exception_ptr(
+            sql::InvalidDataError("UsersCompanion(…)", {{"displayName", "x", Rule::tooLong, 60},
+                                                        {"username", "x", Rule::tooShort, 3},
+                                                        {"role", "x", Rule::required, 0},
+                                                        {"passwordHash", "x", Rule::tooShort, 1},
+                                                        {"lastLoginAt", "x", Rule::notNull, 0}}));
         const auto messages = fieldMessages(error, {{"displayName", "Name"}, {"username", "User ID"}});
         QCOMPARE(messages.size(), 5);
         const QStringList expected{"Name: 60 characters at most", "User ID: 3 characters at least", "Role: required",
