@@ -13,13 +13,6 @@
 Navigator::Navigator(CompanyScope &scope, QStackedWidget *stack, QObject *parent)
     : QObject(parent), m_scope(scope), m_stack(stack)
 {
-    // Esc leaves the page on top, wherever the focus is inside it; the base page has no way back.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), stack);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (QWidget *page = top())
-            close(page);
-    });
 }
 
 void Navigator::registerScreen(const QString &id, Factory factory) { m_factories.insert(id, std::move(factory)); }
@@ -39,6 +32,14 @@ void Navigator::push(QWidget *page)
 {
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    // Esc leaves the page, wherever the focus is inside it. The base page (the gate's) has no such way back,
+    // so its own Esc handling is left alone.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this, guard = QPointer<QWidget>(page)] {
+        if (guard)
+            close(guard);
+    });
     focusPage(page);
     emit pagesChanged();
 }
