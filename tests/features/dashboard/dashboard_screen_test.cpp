@@ -209,7 +209,12 @@ private slots:
                                        "reports", "settings", "help"}));
         home.find<QMenu>("navigationMenu")->findChild<QAction *>("navigation_sales")->trigger();
         QTRY_COMPARE(home.navigator->depth(), 1);
-        home.navigator->closeAll();
+        // The page on top has the keyboard, and Esc leaves it.
+        QVERIFY(QTest::qWaitForWindowActive(&home.window));
+        QVERIFY(home.navigator->top()->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == home.navigator->top());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(home.navigator->depth(), 0);
         home.setWidth(1200);
         QTRY_VERIFY(home.find("sidebar"));
     }
