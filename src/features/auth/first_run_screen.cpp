@@ -54,7 +54,8 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> ba
     auto *cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(14, 12, 14, 12);
     cardLayout->setSpacing(12);
-    cardLayout->addWidget(makeGlyphLabel(Glyph::warning, currentColorScheme().onBanner, 22, card), 0, Qt::AlignTop);
+    m_bannerIcon = makeGlyphLabel(Glyph::warning, currentColorScheme().onBanner, 22, card);
+    cardLayout->addWidget(m_bannerIcon, 0, Qt::AlignTop);
     auto *cardTexts = new QVBoxLayout;
     cardTexts->setSpacing(2);
     auto *cardTitle = new QLabel(QStringLiteral("Write this password down"), card);
@@ -134,6 +135,13 @@ void FirstRunScreen::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void FirstRunScreen::changeEvent(QEvent *event)
+{
+    if (m_bannerIcon && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
+        m_bannerIcon->setPixmap(glyphIcon(Glyph::warning, currentColorScheme().onBanner, 22).pixmap(22, 22));
+    QWidget::changeEvent(event);
 }
 
 // The service words its refusals by field; each goes under the field it is about.

@@ -23,6 +23,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Redraws the banner's icon in the new theme's colour.
+    void changeEvent(QEvent *event) override;
 
 private:
     void _create();
@@ -38,6 +40,7 @@ private:
     FieldError *m_passwordError = nullptr;
     FieldError *m_confirmError = nullptr;
     QLabel *m_error = nullptr;
+    QLabel *m_bannerIcon = nullptr;
     BusyButton *m_create = nullptr;
     std::function<void()> m_backToCompanies;
 };
