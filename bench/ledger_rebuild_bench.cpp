@@ -6,21 +6,18 @@
 
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
-#include "data/tables/voucher_lines_table.h"
-#include "data/tables/vouchers_table.h"
-
 #include "data/database/settings_queries.h"
 #include "data/database/supplementary_indexes.h"
 #include "data/sql/database_busy.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -70,7 +67,8 @@ Books &_books(int vouchers)
     return *b;
 }
 
-// The process's peak resident memory (VmHWM) in MB; resetPeak starts a new peak from the current size.
+// The process's peak and current resident memory (VmHWM, VmRSS) in MB; _resetPeak starts a new peak from the
+// current size.
 double _peakMb()
 {
     std::ifstream status("/proc/self/status");
