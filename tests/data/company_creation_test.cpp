@@ -123,7 +123,7 @@ TEST_P(CrashDuringCreation, LeavesNoHalfSchema)
 }
 
 INSTANTIATE_TEST_SUITE_P(CompanyCreation, CrashDuringCreation, ::testing::ValuesIn(kCrashPoints),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CrashPoint> &p) { return std::string(p.param.name); });
 
 // A failure part-way (a full disk, an I/O error) fails the opening and writes nothing; a later opening works.
 TEST(CompanyCreation, FailurePartWayWritesNothing)
