@@ -254,8 +254,8 @@ void _postAfterSave(benchmark::State &state)
 }
 
 // Arguments: whether the journal's voucher-key index is there (a new or opened company has it; without it the
-// old entry is found by a scan of the journal) and whether the file is in write-ahead-log mode (an opened
-// company is; otherwise the rollback journal, where each commit waits for several disk syncs).
+// old entry is found by a scan of the journal) and whether the file is switched to write-ahead logging (a
+// company file keeps the rollback journal, where each commit waits for several disk syncs).
 void BM_PostVoucherAfterSave(benchmark::State &state)
 {
     Books &b = _books(100000);
@@ -264,13 +264,13 @@ void BM_PostVoucherAfterSave(benchmark::State &state)
     b.db->runSync([&](sql::Executor &ex) {
         if (!index)
             ex.execute("DROP INDEX IF EXISTS aux_journal_entries_voucher_id");
-        if (!wal)
-            ex.execute("PRAGMA journal_mode = DELETE");
+        if (wal)
+            ex.execute("PRAGMA journal_mode = WAL");
     });
     _postAfterSave(state);
     b.db->runSync([&](sql::Executor &ex) {
         createSupplementaryIndexes(ex);
-        ex.execute("PRAGMA journal_mode = WAL");
+        ex.execute("PRAGMA journal_mode = DELETE");
     });
 }
 

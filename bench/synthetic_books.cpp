@@ -291,9 +291,7 @@ QString syntheticBooksFile(const SyntheticBooksOptions &o)
         QFile::remove(partial + QLatin1String(side));
     {
         auto db = AppDatabase::open(partial);
-        // One transaction through the ordinary write paths, with the rollback journal: a new file journals
-        // almost nothing, where write-ahead logging would write every page twice.
-        db->runSync([](sql::Executor &ex) { ex.execute("PRAGMA journal_mode = DELETE"); });
+        // One transaction through the ordinary write paths: a new file journals almost nothing.
         db->runSync([&](sql::Executor &ex) { fillSyntheticBooks(*db, ex, o); });
         db->close();
     }

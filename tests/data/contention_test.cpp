@@ -99,7 +99,7 @@ TEST(Contention, SaveDuringAnotherWindowsWriteWaitsThenReportsBusy)
         }
         EXPECT_GE(waited.elapsed(), 250);
 
-        // Reading goes on while the other window writes.
+        // Reading goes on while the other window holds its write lock (short of committing).
         EXPECT_EQ(t.sync([&](sql::Executor &ex) { return readSetting(ex, t.db(), QStringLiteral("business_name")); }),
                   std::nullopt);
 

@@ -289,17 +289,17 @@ TEST(Schema, IndexSetsRunAgainChangeNothing)
 }
 
 // The supplementary indexes (named apart from the format's 23) are on a new file, on a file upgraded from the
-// first version, and on a current file made without them; the journal is in write-ahead-log mode after opening.
-TEST(Schema, SupplementaryIndexesAndJournalModeOnEveryOpenedFile)
+// first version, and on a current file made without them.
+TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
 {
-    const auto indexesAndMode = [](const QString &path) {
+    const auto indexes = [](const QString &path) {
         sql::Connection raw(path);
         return raw.runSync([](sql::Executor &ex) {
             std::vector<std::string> names;
             for (const auto &row : ex.select("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND name "
                                              "LIKE 'aux_%' ORDER BY name"))
                 names.push_back(row.textValue("name").toStdString() + ": " + row.textValue("sql").toStdString());
-            return std::make_pair(names, std::get<QString>(ex.scalar("PRAGMA journal_mode")).toStdString());
+            return names;
         });
     };
     const std::vector<std::string> expected = {
@@ -318,17 +318,12 @@ TEST(Schema, SupplementaryIndexesAndJournalModeOnEveryOpenedFile)
             // A current file from before the index existed.
             openAndClose(t.path());
             sql::Connection raw(t.path());
-            raw.runSync([](sql::Executor &ex) {
-                ex.execute("DROP INDEX aux_journal_entries_voucher_id");
-                ex.execute("PRAGMA journal_mode = DELETE");
-            });
+            raw.runSync([](sql::Executor &ex) { ex.execute("DROP INDEX aux_journal_entries_voucher_id"); });
         } else if (version > 0) {
             sql::Connection raw(t.path());
             raw.runSync([&](sql::Executor &ex) { writeSchemaFixture(ex, version); });
         }
         openAndClose(t.path());
-        const auto [names, mode] = indexesAndMode(t.path());
-        EXPECT_EQ(names, expected);
-        EXPECT_EQ(mode, "wal");
+        EXPECT_EQ(indexes(t.path()), expected);
     }
 }

@@ -273,8 +273,7 @@ TEST(SchemaUpgrade, EveryEarlierVersionEndsWithTheCurrentSchema)
         EXPECT_EQ(schemaDifference(schemaOf(file.path), freshSchema()), "");
         // A second opening finds nothing to do: it writes nothing.
         EXPECT_EQ(statementsOfOpening(file.path),
-                  (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON", "PRAGMA journal_mode",
-                                            "PRAGMA journal_size_limit = 67108864",
+                  (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON",
                                             "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
                                             "SELECT 1"}));
     }

@@ -71,8 +71,7 @@ TEST(Opening, CurrentVersionRunsOnlyBeforeOpen)
     t.db().close();
     const auto seen = statementsOfOpening(t.path());
     // No write: the journal mode and the supplementary indexes are already in place.
-    EXPECT_EQ(seen, (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON", "PRAGMA journal_mode",
-                                              "PRAGMA journal_size_limit = 67108864",
+    EXPECT_EQ(seen, (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON",
                                               "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
                                               "SELECT 1"}));
 }

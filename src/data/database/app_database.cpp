@@ -208,16 +208,6 @@ void AppDatabase::onUpgrade(sql::Executor &ex, int from, int) const { upgradeSch
 void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) const
 {
     ex.execute("PRAGMA foreign_keys = ON");
-    // Write-ahead logging: a save commits with one disk sync instead of several, and other windows keep reading
-    // while one writes (a rebuild no longer blocks their lists). The mode is stored in the file; when another
-    // process holds the file in a way that prevents the switch, this opening stays in the mode it found.
-    try {
-        if (std::get<QString>(ex.scalar("PRAGMA journal_mode")).compare(QLatin1String("wal"), Qt::CaseInsensitive))
-            ex.execute("PRAGMA journal_mode = WAL");
-    } catch (const sql::SqlError &) {
-    }
-    // A large transaction (a rebuild) grows the log; it is cut back to this size once checkpointed.
-    ex.execute("PRAGMA journal_size_limit = 67108864");
     try {
         ensureSupplementaryIndexes(ex);
     } catch (const sql::DatabaseBusy &) {
