@@ -276,7 +276,8 @@ void BM_PostVoucherAfterSave(benchmark::State &state)
 
 // A save (one setting, in its own write transaction) from a second connection on the same file while the
 // first runs a rebuild: the save waits for the busy timeout (5 s) and is then refused with DatabaseBusy, or goes
-// through if the rebuild ends first. A read from the second connection during the rebuild is timed too.
+// through if the rebuild ends first. A read from the second connection during the rebuild is timed too (it waits
+// as well once the rebuild holds the exclusive lock).
 void BM_SaveFromAnotherWindowDuringRebuild(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
@@ -284,13 +285,19 @@ void BM_SaveFromAnotherWindowDuringRebuild(benchmark::State &state)
     other->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
     double readMs = 0;
     int refused = 0;
+    int readsRefused = 0;
     for (auto _ : state) {
         auto rebuild = b.db->run([&](sql::Executor &ex) { rebuildLedger(*b.db, ex); });
         // The rebuild's first statement takes the write lock at once; this only makes sure it has begun.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         QElapsedTimer read;
         read.start();
-        other->runSync([](sql::Executor &ex) { return ex.scalar("SELECT COUNT(*) FROM vouchers"); });
+        try {
+            other->runSync([](sql::Executor &ex) { return ex.scalar("SELECT COUNT(*) FROM vouchers"); });
+        } catch (const sql::DatabaseBusy &) {
+            // Once the rebuild spills its cache it holds the exclusive lock: readers wait out the timeout too.
+            ++readsRefused;
+        }
         readMs = double(read.nsecsElapsed()) / 1e6;
         QElapsedTimer waited;
         waited.start();
@@ -306,6 +313,7 @@ void BM_SaveFromAnotherWindowDuringRebuild(benchmark::State &state)
     }
     state.counters["refused"] = refused;
     state.counters["read_during_rebuild_ms"] = readMs;
+    state.counters["reads_refused"] = readsRefused;
     other->close();
 }
 
