@@ -1,8 +1,8 @@
 #include "core/company/command_line.h"
-#include "core/company/company_manager.h"
 #include "core/platform/company_lock.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/recording_launcher.h"
 
