@@ -122,7 +122,7 @@ private slots:
         desk.clock.advanceMs(3600 * 1000);
         window = desk.start();
         QTRY_VERIFY(_shows<DashboardScreen>(*window));
-        testsupport::settle(300);
+        testsupport::drainWorker(window->scope()->database());
         QCOMPARE(_autoBackups(company, desk.clock).size(), 1);
         QCOMPARE(window->scope()->settings().value("last_auto_backup_at"), QString("2026-12-13T09:05:12.345"));
 

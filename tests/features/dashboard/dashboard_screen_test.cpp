@@ -342,7 +342,7 @@ private slots:
 
         answer({}, {"grn", "bank", "parties", "items"}, "cancelButton");
         home.find<QuickAccessSection>("quickAccessSection")->customize();
-        testsupport::settle(100);
+        testsupport::drainWorker(home.scope->database());
         QCOMPARE(stored(), std::optional<QString>("[\"parties\",\"items\",\"bank\",\"grn\"]"));
 
         answer({}, {"grn", "bank", "parties", "items"}, "saveButton");
