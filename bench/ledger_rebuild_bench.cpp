@@ -111,7 +111,7 @@ void BM_RebuildLedger(benchmark::State &state)
         const double before = _currentMb();
         _resetPeak();
         state.ResumeTiming();
-        b.db->runSync([&](sql::Executor &ex) { rebuildLedger(*b.db, ex); });
+        b.db->runSync([&](sql::Executor &ex) { rebuildLedger(ex, *b.db); });
         state.PauseTiming();
         growth = std::max(growth, _peakMb() - before);
         state.ResumeTiming();
@@ -246,7 +246,7 @@ void _postAfterSave(benchmark::State &state)
                 return vid;
             });
             const auto start = std::chrono::steady_clock::now();
-            postVoucher(*b.db, ex, id);
+            postVoucher(ex, *b.db, id);
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
         state.SetIterationTime(seconds);
@@ -287,7 +287,7 @@ void BM_SaveFromAnotherWindowDuringRebuild(benchmark::State &state)
     int refused = 0;
     int readsRefused = 0;
     for (auto _ : state) {
-        auto rebuild = b.db->run([&](sql::Executor &ex) { rebuildLedger(*b.db, ex); });
+        auto rebuild = b.db->run([&](sql::Executor &ex) { rebuildLedger(ex, *b.db); });
         // The rebuild's first statement takes the write lock at once; this only makes sure it has begun.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         QElapsedTimer read;

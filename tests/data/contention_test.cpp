@@ -38,7 +38,7 @@ public:
         m_held = m_db->run([this, rebuildFirst, &holding](sql::Executor &ex) {
             sql::transaction(ex, [&] {
                 if (rebuildFirst)
-                    rebuildLedger(*m_db, ex);
+                    rebuildLedger(ex, *m_db);
                 else
                     saveSetting(ex, *m_db, QStringLiteral("other_window"), QStringLiteral("1"));
                 holding.set_value();
@@ -81,7 +81,7 @@ TEST(Contention, SaveDuringAnotherWindowsWriteWaitsThenReportsBusy)
         SCOPED_TRACE(rebuild ? "rebuild" : "save");
         TempDatabase t;
         t.sync([&](sql::Executor &ex) {
-            ensureAccountingReady(t.db(), ex);
+            ensureAccountingReady(ex, t.db());
             // The timeout is 5 s; a shorter one keeps the test quick.
             ex.execute("PRAGMA busy_timeout = 300");
         });
