@@ -6,13 +6,13 @@
 #include "app/app_gate.h"
 #include "app/app_window.h"
 #include "core/auth/password.h"
-#include "core/company/company_manager.h"
 #include "core/platform/clock.h"
 #include "core/platform/process_launcher.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/users_table.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "services/company/company_manager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,9 +59,9 @@ struct Company
     {
         manager.ensureInitialized();
         info = manager.createCompany("Bench Traders");
+        copySyntheticBooks({.vouchers = kVouchers, .parties = 2000, .items = 500}, info.dbPath);
         auto db = AppDatabase::open(info.dbPath);
         db->runSync([&](sql::Executor &ex) {
-            fillSyntheticBooks(*db, ex, {.vouchers = kVouchers, .parties = 2000, .items = 500});
             UsersCompanion owner = UsersCompanion::insert("owner", "Owner", auth::hashPassword("pass1", 10));
             owner.role = QString("owner");
             const int64_t id = db->users().insert(ex, owner);

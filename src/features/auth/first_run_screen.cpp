@@ -1,6 +1,5 @@
 #include "features/auth/first_run_screen.h"
 
-#include "core/auth/auth_service.h"
 #include "core/theme/app_theme.h"
 #include "data/tables/users_table.h"
 #include "features/auth/auth_widgets.h"
@@ -8,6 +7,7 @@
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
 #include "features/common/icons.h"
+#include "services/auth/auth_service.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

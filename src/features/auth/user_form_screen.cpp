@@ -1,6 +1,5 @@
 #include "features/auth/user_form_screen.h"
 
-#include "core/auth/current_user.h"
 #include "core/theme/app_theme.h"
 #include "data/database/user_queries.h"
 #include "features/auth/auth_widgets.h"
@@ -10,6 +9,7 @@
 #include "features/common/field_error.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "services/auth/current_user.h"
 
 #include <QCheckBox>
 #include <QFrame>

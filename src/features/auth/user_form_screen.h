@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/auth/auth_service.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/users_table.h"
+#include "services/auth/auth_service.h"
 
 #include <QWidget>
 
@@ -22,8 +22,8 @@ class ChoiceCard;
 
 // Adds a login, or edits one: its name, role, whether it may sign in and its password, or removes it.
 // Every change goes through the authentication service, whose refusals (credential rules, a taken user ID,
-// the last-owner rule) appear under the field they speak of, or at the foot of the form. Closes through `close` once
-// saved or deleted.
+// the last-owner rule) appear under the field they speak of, or at the foot of the form. Closes through
+// `close` once saved or deleted.
 class UserFormScreen : public QWidget
 {
 public:
