@@ -1,5 +1,6 @@
 #include "features/common/error_text.h"
 
+#include "data/sql/database_busy.h"
 #include "data/sql/sql_value.h"
 
 #include <QException>
@@ -7,8 +8,8 @@
 
 #include <sqlite3.h>
 
-const QString kBusyBooksText =
-    QStringLiteral("Another window is updating this company's books. Try again in a moment.");
+// The data layer's own sentence for a busy database, so the two never drift apart.
+const QString kBusyBooksText = QString::fromUtf8(sql::DatabaseBusy::kMessage);
 
 namespace {
 
