@@ -232,8 +232,8 @@ protected:
     // The workbook as openpyxl reads it back (see check_xlsx.py).
     json readBack(const QString &path)
     {
-        const QString script =
-            QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("check_xlsx.py"));
+        // Not __FILE__: a compiler launcher may pass the source by a relative path.
+        const QString script = QStringLiteral(VARNELO_TESTS_DIR "/core/export/check_xlsx.py");
         const ToolRun run = runTool(pythonWithOpenpyxl(), {script, path});
         EXPECT_EQ(run.exitCode, 0) << run.err.constData();
         return json::parse(run.out.toStdString(), nullptr, false);
