@@ -375,11 +375,11 @@ const char *TableReadException::what() const noexcept
     return m_what.constData();
 }
 
-QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName)
+QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName, const WorkbookLimits &limits)
 {
     const QString name = fileName.toLower();
     if ((bytes.size() > 4 && bytes.startsWith("PK\x03\x04")) || name.endsWith(u".xlsx") || name.endsWith(u".xlsm"))
-        return readXlsx(bytes);
+        return readXlsx(bytes, limits);
     if (name.endsWith(u".xls"))
         throw TableReadException(_oldFormatSentence);
     return {TableSheet{QStringLiteral("Sheet1"), parseDelimited(_decodeText(bytes))}};
@@ -451,11 +451,11 @@ QList<QStringList> parseDelimited(const QString &text)
     return rows;
 }
 
-QList<TableSheet> readXlsx(const QByteArray &bytes)
+QList<TableSheet> readXlsx(const QByteArray &bytes, const WorkbookLimits &limits)
 {
     QList<ZipEntry> entries;
     try {
-        entries = readZip(bytes);
+        entries = readZip(bytes, limits.zip);
     } catch (const ZipFormatException &) {
         throw TableReadException(_unreadableSentence);
     }
@@ -483,11 +483,12 @@ QList<TableSheet> readXlsx(const QByteArray &bytes)
     std::stable_sort(sheetParts.begin(), sheetParts.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    qint64 cellBudget = kMaxWorkbookCells;
+    qint64 cellBudget = limits.maxCells;
     QList<TableSheet> sheets;
     for (qsizetype j = 0; j < qsizetype(sheetParts.size()); ++j) {
         const QString xml = QString::fromUtf8(entries[sheetParts[j].second].bytes);
-        const QString sheetName = j < names.size() ? names[j] : QStringLiteral("Sheet%1").arg(j + 1);
+        const QString sheetName =
+            j < names.size() && !names[j].isEmpty() ? names[j] : QStringLiteral("Sheet%1").arg(j + 1);
         sheets.append(TableSheet{sheetName, _parseSheetXml(xml, sharedStrings, cellBudget)});
     }
     return sheets;
