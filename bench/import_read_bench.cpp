@@ -166,8 +166,8 @@ double medianMillis(const QString &path, const QString &name)
     return times[times.size() / 2];
 }
 
-BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The console output as usual, and each benchmark's real time per iteration kept for the comparison.
 class KeepingReporter : public benchmark::ConsoleReporter
