@@ -2,7 +2,7 @@
 // the stock summary and the stock value before a date against a plain GROUP BY of the lines joined to their
 // vouchers; one item's stock and its variant map against a plain SUM of that item's lines through
 // idx_voucher_lines_item_id. The number of vouchers comes from VARNELO_BENCH_VOUCHERS (default 100,000).
-// Before measuring, a copy of the books gets colour variants on ten items, with a third of their lines
+// The books are generated once per size and kept; before measuring, a copy of them gets colour variants on ten items, with a third of their lines
 // naming a variant, and a few production runs, so every source the queries read has rows.
 #include "synthetic_books.h"
 
@@ -14,6 +14,7 @@
 #include "data/tables/vouchers_table.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,12 +38,39 @@ int _vouchers()
     return n > 0 ? n : 100000;
 }
 
-// The generated books, made once per process, with the extra rows described above.
+// The generated books of this size, kept in $VARNELO_BENCH_DIR (else the system's temporary folder) and made
+// on first use ($VARNELO_BENCH_BOOKS names a kept file to use instead); each run works on a copy with the extra
+// rows described above.
+QString _keptBooks(int vouchers)
+{
+    // Books kept elsewhere (another benchmark's generated file of the same shape) can be named directly.
+    if (qEnvironmentVariableIsSet("VARNELO_BENCH_BOOKS"))
+        return qEnvironmentVariable("VARNELO_BENCH_BOOKS");
+    const QString folder = qEnvironmentVariableIsSet("VARNELO_BENCH_DIR") ? qEnvironmentVariable("VARNELO_BENCH_DIR")
+                                                                           : QDir::tempPath();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("stock-books-%1.sqlite").arg(vouchers));
+    if (QFile::exists(path))
+        return path;
+    const QString partial = path + QStringLiteral(".partial");
+    QFile::remove(partial);
+    {
+        auto db = AppDatabase::open(partial);
+        db->runSync([&](sql::Executor &ex) {
+            fillSyntheticBooks(*db, ex, {.vouchers = vouchers, .parties = 2000, .items = 500});
+        });
+        db->close();
+    }
+    QFile::rename(partial, path);
+    return path;
+}
+
 struct Books
 {
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
-    SyntheticBooks made;
+    std::vector<int64_t> itemIds;
+    int64_t vouchers = 0;
     int64_t lines = 0;
     int64_t busiestItem = 0;
     int64_t busiestLines = 0;
@@ -50,14 +78,14 @@ struct Books
 
     Books()
     {
-        db = AppDatabase::open(dir.filePath("books.sqlite"));
-        const int vouchers = _vouchers();
-        made = db->runSync([&](sql::Executor &ex) {
-            return fillSyntheticBooks(*db, ex,
-                                      {.vouchers = vouchers, .parties = std::max(200, vouchers / 50), .items = 500});
-        });
-        db->runSync([&](sql::Executor &ex) { addVariantsAndProduction(ex); });
+        const QString copy = dir.filePath("books.sqlite");
+        QFile::copy(_keptBooks(_vouchers()), copy);
+        db = AppDatabase::open(copy);
         db->runSync([&](sql::Executor &ex) {
+            for (const sql::Row &row : ex.select("SELECT id FROM items ORDER BY id"))
+                itemIds.push_back(row.intValue("id"));
+            addVariantsAndProduction(ex);
+            vouchers = std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM vouchers"));
             lines = std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM voucher_lines"));
             const auto row = *ex.selectOne("SELECT item_id, COUNT(*) AS n FROM voucher_lines GROUP BY item_id "
                                            "ORDER BY n DESC LIMIT 1");
@@ -70,8 +98,8 @@ struct Books
     {
         sql::transaction(ex, [&] {
             const char *colours[] = {"Red", "Blue", "Green", "Black"};
-            for (size_t i = 0; i < 10 && i < made.itemIds.size(); ++i) {
-                const int64_t item = made.itemIds[i];
+            for (size_t i = 0; i < 10 && i < itemIds.size(); ++i) {
+                const int64_t item = itemIds[i];
                 std::vector<int64_t> variants;
                 for (const char *colour : colours)
                     variants.push_back(findOrCreateItemVariant(ex, *db, item, QString(colour), std::nullopt));
@@ -79,14 +107,14 @@ struct Books
                     ex.execute("UPDATE voucher_lines SET item_variant_id = ? WHERE item_id = ? AND id % 12 = ?",
                                {variants[k], item, int64_t(k)});
             }
-            variantItem = made.itemIds.front();
+            variantItem = itemIds.front();
             for (int run = 0; run < 200; ++run) {
                 const int64_t v = db->vouchers().insert(
                     ex, VouchersCompanion::insert("production", 900000 + run, QDateTime(QDate(2025, 10, 1), QTime(9, 0)), 0));
                 db->productionLines().insert(
-                    ex, ProductionLinesCompanion::insert(v, made.itemIds[run % made.itemIds.size()], "output", 5));
+                    ex, ProductionLinesCompanion::insert(v, itemIds[run % itemIds.size()], "output", 5));
                 db->productionLines().insert(
-                    ex, ProductionLinesCompanion::insert(v, made.itemIds[(run + 1) % made.itemIds.size()], "input", 3));
+                    ex, ProductionLinesCompanion::insert(v, itemIds[(run + 1) % itemIds.size()], "input", 3));
             }
         });
     }
@@ -100,7 +128,7 @@ Books &_books()
 
 void _counters(benchmark::State &state, const Books &b)
 {
-    state.counters["vouchers"] = double(b.made.voucherIds.size());
+    state.counters["vouchers"] = double(b.vouchers);
     state.counters["lines"] = double(b.lines);
 }
 

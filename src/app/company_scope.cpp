@@ -1,7 +1,5 @@
 #include "app/company_scope.h"
 
-#include "core/auth/auth_service.h"
-#include "core/auth/current_user.h"
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
 #include "data/database/accounting_queries.h"
@@ -9,6 +7,8 @@
 #include "data/database/item_barcode_queries.h"
 #include "data/database/item_group_queries.h"
 #include "data/database/settings_queries.h"
+#include "services/auth/auth_service.h"
+#include "services/auth/current_user.h"
 
 #include <QFileInfo>
 

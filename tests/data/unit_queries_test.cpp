@@ -40,7 +40,7 @@ TEST(Units, SeededOnceAndAgainOnlyWhenAllAreGone)
     TempDatabase t;
     AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
-        ensureAccountingReady(db, ex);
+        ensureAccountingReady(ex, db);
         const auto units = unitsInOrder(ex, db);
         ASSERT_EQ(units.size(), 27u);
         for (size_t i = 0; i < units.size(); ++i) {
@@ -53,12 +53,12 @@ TEST(Units, SeededOnceAndAgainOnlyWhenAllAreGone)
 
         // A second opening adds nothing, even with units missing.
         ASSERT_EQ(deleteUnit(ex, db, units[0].id), std::nullopt);
-        ensureUnits(db, ex);
+        ensureUnits(ex, db);
         EXPECT_EQ(unitsInOrder(ex, db).size(), 26u);
 
         for (const Unit &u : unitsInOrder(ex, db))
             ASSERT_EQ(deleteUnit(ex, db, u.id), std::nullopt);
-        ensureUnits(db, ex);
+        ensureUnits(ex, db);
         EXPECT_EQ(_codes(unitsInOrder(ex, db)).first(), "PCS");
         EXPECT_EQ(unitsInOrder(ex, db).size(), 27u);
     });
@@ -69,7 +69,7 @@ TEST(Units, OrderActiveOnlyAndTheUqcMap)
     TempDatabase t;
     AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
-        ensureUnits(db, ex);
+        ensureUnits(ex, db);
         // User units take sort order 100 and list after the seeds, ties by code.
         const int64_t zed = upsertUnit(ex, db, UnitsCompanion::insert("ZED", "Zeds"));
         upsertUnit(ex, db, UnitsCompanion::insert("ABC", "Abcs", {.uqc = QString("NOS-NUMBERS")}));
@@ -105,7 +105,7 @@ TEST(Units, ADuplicateCodeIsTheOnlyClashAndLengthIsChecked)
     TempDatabase t;
     AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
-        ensureUnits(db, ex);
+        ensureUnits(ex, db);
         const auto clash = _failureOf([&] { upsertUnit(ex, db, UnitsCompanion::insert("KG", "Kilos again")); });
         ASSERT_TRUE(clash);
         EXPECT_TRUE(isDuplicateUnitCode(clash));
@@ -130,7 +130,7 @@ TEST(Units, DeleteIsRefusedOnlyWhileAnItemCountsInTheUnit)
     TempDatabase t;
     AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
-        ensureUnits(db, ex);
+        ensureUnits(ex, db);
         const auto unit = [&](const char *code) { return *db.units().selectOne(ex, "WHERE code = ?", {QString(code)}); };
         db.items().insert(ex, ItemsCompanion::insert("Kurta", {.unit = QString("pcs")}));
         db.items().insert(ex, ItemsCompanion::insert("Dupatta", {.unit = QString("Pcs")}));
@@ -158,7 +158,7 @@ TEST(Units, TheWatchedListFollowsWrites)
 {
     TempDatabase t;
     AppDatabase &db = t.db();
-    t.sync([&](sql::Executor &ex) { ensureUnits(db, ex); });
+    t.sync([&](sql::Executor &ex) { ensureUnits(ex, db); });
     QObject context;
     std::vector<QStringList> all, active;
     auto h1 = watchUnits(db, &context, false, [&](const std::vector<Unit> &u) { all.push_back(_codes(u)); });

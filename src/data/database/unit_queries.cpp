@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-void ensureUnits(AppDatabase &db, sql::Executor &ex)
+void ensureUnits(sql::Executor &ex, const AppDatabase &db)
 {
     // One transaction, so a failure part-way cannot leave a short list that later openings would keep.
     sql::transaction(ex, [&] {

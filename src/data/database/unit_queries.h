@@ -22,7 +22,7 @@ class Executor;
 // this table, so renaming or deleting a unit changes no item and no line.
 
 // Seeds the 27 default units when the company has no unit at all.
-void ensureUnits(AppDatabase &db, sql::Executor &ex);
+void ensureUnits(sql::Executor &ex, const AppDatabase &db);
 
 // Units by sort order, then code; with activeOnly only those switched on.
 std::vector<Unit> unitsInOrder(sql::Executor &ex, const AppDatabase &db, bool activeOnly = false);

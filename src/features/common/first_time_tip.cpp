@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "features/common/message_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,5 +47,9 @@ void FirstTimeTip::dismiss()
 {
     hide();
     // Nothing waits for the write: the watched settings keep the card hidden once it lands.
-    (void)saveSetting(m_db, m_key, QStringLiteral("1"));
+    saveSetting(m_db, m_key, QStringLiteral("1")).onFailed(this, [this](const std::exception &error) {
+        show();
+        showMessage(this, QStringLiteral("Could not save: ") +
+                              QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0));
+    });
 }

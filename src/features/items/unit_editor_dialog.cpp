@@ -1,6 +1,6 @@
 #include "features/items/unit_editor_dialog.h"
 
-#include "core/auth/current_user.h"
+#include "services/auth/current_user.h"
 #include "core/inventory/uqc_codes.h"
 #include "data/database/app_database.h"
 #include "data/database/unit_queries.h"

@@ -1,6 +1,6 @@
 #include "features/items/unit_list_screen.h"
 
-#include "core/auth/current_user.h"
+#include "services/auth/current_user.h"
 #include "data/database/app_database.h"
 #include "data/database/unit_queries.h"
 #include "features/common/first_time_tip.h"
@@ -161,8 +161,12 @@ UnitListScreen::UnitListScreen(AppDatabase &db, auth::CurrentUser &user, std::fu
     layout->setSpacing(0);
 
     auto *titleBar = new TitleBar(QStringLiteral("Units"), this);
-    if (close)
-        titleBar->addBackButton(std::move(close));
+    if (close) {
+        titleBar->addBackButton(close);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, this, close);
+    }
     m_addButton = new QPushButton(QStringLiteral("Unit"), titleBar);
     m_addButton->setObjectName(QStringLiteral("addUnitButton"));
     m_addButton->setProperty("filled", true);
@@ -299,7 +303,10 @@ void UnitListScreen::setActive(int64_t unitId, bool active)
         return;
     UnitsCompanion changes;
     changes.active = active;
-    (void)upsertUnit(m_db, changes, unitId);
+    upsertUnit(m_db, changes, unitId).onFailed(this, [this](const std::exception &error) {
+        showMessage(this, QStringLiteral("Could not save: ") +
+                              QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0));
+    });
 }
 
 void UnitListScreen::deleteRow(int row)

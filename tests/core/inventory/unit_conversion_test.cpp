@@ -48,7 +48,8 @@ TEST(UqcCodes, FortyFiveChoicesWithEverySeedUnitsCodeAndOthersLast)
     QStringList sortedHead = codes.mid(0, 44);
     sortedHead.sort();
     EXPECT_EQ(sortedHead, codes.mid(0, 44));
-    EXPECT_EQ(codes.removeDuplicates(), 0);
+    QStringList copy = codes;
+    EXPECT_EQ(copy.removeDuplicates(), 0);
     for (const SeedUnit &seed : defaultUnits())
         EXPECT_TRUE(codes.contains(QString::fromLatin1(seed.uqc))) << seed.code;
 }

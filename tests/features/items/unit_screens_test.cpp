@@ -1,4 +1,4 @@
-#include "core/auth/current_user.h"
+#include "services/auth/current_user.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
 #include "data/database/unit_queries.h"
@@ -51,7 +51,7 @@ struct UnitsHost
 
     explicit UnitsHost(const QString &role)
     {
-        temp.sync([&](sql::Executor &ex) { ensureUnits(temp.db(), ex); });
+        temp.sync([&](sql::Executor &ex) { ensureUnits(ex, temp.db()); });
         user.set(_user(role));
         auto *layout = new QVBoxLayout(&window);
         screen = new UnitListScreen(temp.db(), user, [this] { closed = true; }, &window);
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QString("New unit"));
         QLineEdit *code = child<QLineEdit>(dialog, "codeField");
         QLineEdit *name = child<QLineEdit>(dialog, "nameField");
-        QTRY_VERIFY(code->hasFocus());
+        QTRY_COMPARE(dialog->focusWidget(), code);
         QCOMPARE(code->maxLength(), 10);
         QCOMPARE(name->maxLength(), 40);
         QCOMPARE(child<QComboBox>(dialog, "uqcField")->currentText(), QString("OTH-OTHERS"));
@@ -213,6 +213,10 @@ private slots:
         host.user.set(_user("cashier"));
         QVERIFY(child<QPushButton>(host.screen, "addUnitButton")->isVisible());
         QVERIFY(!host.table()->isColumnHidden(UnitTableModel::deleteColumn));
+
+        // Esc goes back.
+        QTest::keyClick(host.table(), Qt::Key_Escape);
+        QVERIFY(host.closed);
     }
 
     void theTipShowsUntilItIsClosed()
