@@ -24,14 +24,16 @@ const char *const kItemStock =
     " FROM items i WHERE i.id = ?";
 
 // Every item at once: each source is summed per item in one pass, then joined to the items, so the lines are
-// read once rather than once per item.
+// read once rather than once per item. The lines are read in their stored order (NOT INDEXED), which is the
+// order of their vouchers, so each voucher is found on the page just read; walking them by the item index
+// instead jumps between pages for every line and was measured five times slower.
 const char *const kStockSummary =
     "SELECT i.id, i.name, i.unit, i.min_stock, i.has_variants,"
     " i.opening_stock + COALESCE(vo.q, 0) + COALESCE(mv.q, 0) + COALESCE(pr.q, 0) AS stock"
     " FROM items i"
     " LEFT JOIN (SELECT item_id, SUM(opening_stock) AS q FROM item_variants GROUP BY item_id) vo"
     "   ON vo.item_id = i.id"
-    " LEFT JOIN (SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l"
+    " LEFT JOIN (SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l NOT INDEXED"
     "   JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " GROUP BY l.item_id) mv"
     "   ON mv.item_id = i.id"
     " LEFT JOIN (SELECT p.item_id, SUM(" VARNELO_PRODUCTION_MOVE ") AS q FROM production_lines p"
@@ -55,13 +57,13 @@ const char *const kVariantStockMap =
     "   GROUP BY l.item_variant_id) m ON m.variant_id = iv.id"
     " WHERE iv.item_id = ?1";
 
-// One row per item: its quantity before the date and its purchase price.
+// One row per item: its quantity before the date and its purchase price. The lines are read as in the summary.
 const char *const kStockValueRows =
     "SELECT i.opening_stock + COALESCE(vo.q, 0) + COALESCE(mv.q, 0) AS qty, i.purchase_price AS price"
     " FROM items i"
     " LEFT JOIN (SELECT item_id, SUM(opening_stock) AS q FROM item_variants GROUP BY item_id) vo"
     "   ON vo.item_id = i.id"
-    " LEFT JOIN (SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l"
+    " LEFT JOIN (SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l NOT INDEXED"
     "   JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " AND v.date < ?"
     "   GROUP BY l.item_id) mv ON mv.item_id = i.id";
 
