@@ -2,7 +2,7 @@
 // the stock summary and the stock value before a date against a plain GROUP BY of the lines joined to their
 // vouchers; one item's stock and its variant map against a plain SUM of that item's lines through
 // idx_voucher_lines_item_id. The number of vouchers comes from VARNELO_BENCH_VOUCHERS (default 100,000).
-// The books are generated once per size and kept; before measuring, a copy of them gets colour variants on ten items, with a third of their lines
+// The books are generated once per size and kept (bench/synthetic_books); before measuring, a copy of them gets colour variants on ten items, with a third of their lines
 // naming a variant, and a few production runs, so every source the queries read has rows.
 #include "synthetic_books.h"
 
@@ -14,7 +14,6 @@
 #include "data/tables/vouchers_table.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -38,33 +37,6 @@ int _vouchers()
     return n > 0 ? n : 100000;
 }
 
-// The generated books of this size, kept in $VARNELO_BENCH_DIR (else the system's temporary folder) and made
-// on first use ($VARNELO_BENCH_BOOKS names a kept file to use instead); each run works on a copy with the extra
-// rows described above.
-QString _keptBooks(int vouchers)
-{
-    // Books kept elsewhere (another benchmark's generated file of the same shape) can be named directly.
-    if (qEnvironmentVariableIsSet("VARNELO_BENCH_BOOKS"))
-        return qEnvironmentVariable("VARNELO_BENCH_BOOKS");
-    const QString folder = qEnvironmentVariableIsSet("VARNELO_BENCH_DIR") ? qEnvironmentVariable("VARNELO_BENCH_DIR")
-                                                                           : QDir::tempPath();
-    QDir().mkpath(folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("stock-books-%1.sqlite").arg(vouchers));
-    if (QFile::exists(path))
-        return path;
-    const QString partial = path + QStringLiteral(".partial");
-    QFile::remove(partial);
-    {
-        auto db = AppDatabase::open(partial);
-        db->runSync([&](sql::Executor &ex) {
-            fillSyntheticBooks(*db, ex, {.vouchers = vouchers, .parties = 2000, .items = 500});
-        });
-        db->close();
-    }
-    QFile::rename(partial, path);
-    return path;
-}
-
 struct Books
 {
     QTemporaryDir dir;
@@ -78,8 +50,9 @@ struct Books
 
     Books()
     {
+        // The kept books of this size (generated on first use), copied: the extra rows below are written.
         const QString copy = dir.filePath("books.sqlite");
-        QFile::copy(_keptBooks(_vouchers()), copy);
+        copySyntheticBooks({.vouchers = _vouchers(), .parties = 2000, .items = 500}, copy);
         db = AppDatabase::open(copy);
         db->runSync([&](sql::Executor &ex) {
             for (const sql::Row &row : ex.select("SELECT id FROM items ORDER BY id"))
