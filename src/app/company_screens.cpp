@@ -4,6 +4,9 @@
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_form_screen.h"
 #include "features/auth/user_list_screen.h"
+#include "features/common/desktop_platform.h"
+#include "features/items/barcode_label_screen.h"
+#include "features/items/unit_list_screen.h"
 
 #include <QPointer>
 
@@ -54,5 +57,21 @@ void registerCompanyScreens(Navigator &navigator)
                 nav.close(guard);
         });
         return screen;
+    });
+    navigator.registerScreen(QStringLiteral("units"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new UnitListScreen(nav.scope().database(), nav.scope().currentUser(), closer.action(nav)));
+    });
+    // args: "name" (the item's name) and "code" (the code to print).
+    navigator.registerScreen(QStringLiteral("barcode_label"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        auto *printer = new DesktopDocumentPrinter;
+        auto *share = new DesktopShareSheet;
+        auto *screen = new BarcodeLabelScreen(args.value(QStringLiteral("name")).toString(),
+                                              args.value(QStringLiteral("code")).toString(), *printer, *share,
+                                              closer.action(nav));
+        printer->setParent(screen);
+        share->setParent(screen);
+        return closer.bind(screen);
     });
 }
