@@ -153,6 +153,8 @@ protected:
         std::vector<PlRow> want;
         std::vector<PlRow> wantExpenses;
         for (const sql::Row &r : ref) {
+            if (r.realValue("dr") == r.realValue("cr"))
+                continue; // the statement leaves out accounts whose debits equal their credits
             const bool income = accountTypeFrom(std::get<QString>(r.at(3))) == AccountType::income;
             const double drSum = r.realValue("dr");
             const double crSum = r.realValue("cr");
@@ -450,8 +452,8 @@ TEST_F(Statements, BalanceSheetFromTheTrialBalanceWithProfitInEquity)
     entry(at(2031, 1, 1), dr(SystemKey::cash, 50), cr(loan, 50));
 
     const BalanceSheet sheet = bs(asOf);
-    EXPECT_EQ(sheet.assets, (std::vector<PlRow>{{overdrawn, "Overdrawn bank", "Current Assets", -1000},
-                                                 {cash, tbRow(cash).name, tbRow(cash).groupName, 10000}}))
+    EXPECT_EQ(sheet.assets, (std::vector<PlRow>{{cash, tbRow(cash).name, tbRow(cash).groupName, 10000},
+                                                 {overdrawn, "Overdrawn bank", "Current Assets", -1000}}))
         << "code order, an asset in credit negative, the idle account left out";
     EXPECT_EQ(sheet.liabilities, (std::vector<PlRow>{{loan, "Loan", "Loans", 2000}}));
     EXPECT_EQ(sheet.equity, (std::vector<PlRow>{{owner, "Owner's capital", "Capital", 5000}}));

@@ -25,8 +25,8 @@ constexpr const char *kTrialBalanceSql =
     ") s ON s.account_id = a.id "
     "ORDER BY a.code";
 
-// The income and expense accounts' sums over the period, driven by the entries' date index; accounts whose
-// debits equal their credits are left out. The unary + keeps the account index out of the period's scan.
+// The income and expense accounts' sums over the period, driven by the entries' date index, without the
+// accounts that have no movement. The unary + keeps the account index out of the period's scan.
 constexpr const char *kProfitAndLossSql =
     "SELECT a.id, a.code, a.name, a.type, a.group_name, s.dr, s.cr FROM ("
     "SELECT jl.account_id AS account_id, SUM(jl.debit) AS dr, SUM(jl.credit) AS cr "
@@ -95,6 +95,9 @@ ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDat
     ex.forEachRow(kProfitAndLossSql, {sql::toEpochSeconds(start), sql::toEpochSeconds(end)}, [&](sql::Statement &st) {
         const double dr = st.real(5);
         const double cr = st.real(6);
+        // The statement leaves out an account whose debits equal its credits over the period.
+        if (dr == cr)
+            return;
         const bool income = accountTypeFrom(st.text(3)) == AccountType::income;
         PlRow row{st.int64(0), st.text(2), _groupName(st, 4), income ? cr - dr : dr - cr};
         (income ? pl.income : pl.expenses).push_back(std::move(row));
