@@ -198,7 +198,8 @@ std::optional<HeaderMatch> _mapHeader(const QStringList &row, int index)
     QList<int> indicators;
     for (int col = 0; col < row.size(); ++col) {
         const QString cell = trimImportText(row[col]).toLower();
-        if (cell.isEmpty())
+        // Every kind's pattern needs a letter; figures and dates are passed over without a search.
+        if (std::none_of(cell.begin(), cell.end(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
             continue;
         for (int kind = 0; kind < kKindCount; ++kind) {
             if (!_kindPattern(kind).match(cell).hasMatch())
