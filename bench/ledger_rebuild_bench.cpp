@@ -54,7 +54,7 @@ void BM_RebuildLedger(benchmark::State &state)
 {
     Books &b = _books();
     for (auto _ : state)
-        b.db->runSync([&](sql::Executor &ex) { rebuildLedger(*b.db, ex); });
+        b.db->runSync([&](sql::Executor &ex) { rebuildLedger(ex, *b.db); });
     state.counters["entries"] = double(b.entries);
     state.counters["lines"] = double(b.lines);
     // Shown beside the figures as a check on the generated books: entries whose sides differ, and the types that
@@ -183,7 +183,7 @@ void _postAfterSave(benchmark::State &state)
                 return vid;
             });
             const auto start = std::chrono::steady_clock::now();
-            postVoucher(*b.db, ex, id);
+            postVoucher(ex, *b.db, id);
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
         state.SetIterationTime(seconds);

@@ -6,13 +6,13 @@
 #include "app/app_gate.h"
 #include "app/app_window.h"
 #include "core/auth/password.h"
-#include "core/company/company_manager.h"
 #include "core/platform/clock.h"
 #include "core/platform/process_launcher.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/users_table.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "services/company/company_manager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

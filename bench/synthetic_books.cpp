@@ -39,7 +39,7 @@ public:
 
     SyntheticBooks run()
     {
-        ensureAccountingReady(m_db, m_ex);
+        ensureAccountingReady(m_ex, m_db);
         sql::transaction(m_ex, [&] {
             saveSetting(m_ex, m_db, "state_code", "29");
             saveSetting(m_ex, m_db, "gstin", "29ABCDE1234F1Z5");
@@ -58,13 +58,13 @@ public:
         });
         if (m_o.postEach) {
             for (const int64_t id : m_books.voucherIds)
-                postVoucher(m_db, m_ex, id);
+                postVoucher(m_ex, m_db, id);
             for (const int64_t id : m_books.partyIds)
-                postPartyOpening(m_db, m_ex, id);
+                postPartyOpening(m_ex, m_db, id);
             for (const char *code : {"1000", "1010", "2200"})
-                postAccountOpening(m_db, m_ex, _accountByCode(m_ex, code));
+                postAccountOpening(m_ex, m_db, _accountByCode(m_ex, code));
         } else {
-            rebuildLedger(m_db, m_ex);
+            rebuildLedger(m_ex, m_db);
         }
         return m_books;
     }

@@ -1,8 +1,8 @@
 #include "app/app_window.h"
-#include "core/company/company_manager.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
 #include "core/platform/process_launcher.h"
+#include "services/company/company_manager.h"
 
 #include <QApplication>
 

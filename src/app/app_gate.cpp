@@ -2,10 +2,7 @@
 
 #include "app/company_scope.h"
 #include "app/navigator.h"
-#include "core/auth/auth_service.h"
-#include "core/auth/current_user.h"
 #include "core/auth/reset_key.h"
-#include "core/backup/backup_service.h"
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
@@ -13,6 +10,9 @@
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "services/auth/auth_service.h"
+#include "services/auth/current_user.h"
+#include "services/backup/backup_service.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -67,17 +67,7 @@ AppGate::~AppGate() { m_usersWatch.cancel(); }
 
 void AppGate::_bootstrap()
 {
-    AppDatabase &db = m_scope.database();
-    const CompanyScope::BookPreparation prepare = m_scope.prepareBooks();
-    // Settings first (the remembered sign-in and the last backup are read from this one-off map), then the
-    // books, then the owner repair, each after the one before, in one job on the worker.
-    db.run([&db, prepare](sql::Executor &ex) {
-          SettingsMap settings = readSettingsMap(ex, db);
-          prepare(db, ex);
-          if (const auto promoted = restoreMissingOwner(ex, db))
-              qInfo().noquote() << "Restored" << *promoted << "to owner: the company had no owner login";
-          return settings;
-      })
+    openBooks(m_scope.database(), m_scope.prepareBooks())
         .then(this,
               [this](const SettingsMap &settings) {
                   m_scope.auth()

@@ -3,12 +3,12 @@
 #include "app/app_gate.h"
 #include "app/company_scope.h"
 #include "core/company/command_line.h"
-#include "core/company/company_manager.h"
 #include "core/theme/app_theme.h"
 #include "features/common/cross_fade.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
+#include "services/company/company_manager.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "app/company_scope.h"
 
-#include "core/auth/auth_service.h"
-#include "core/auth/current_user.h"
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "services/auth/auth_service.h"
+#include "services/auth/current_user.h"
 
 #include <QFileInfo>
 

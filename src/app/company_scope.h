@@ -3,7 +3,9 @@
 #include "app/app_actions.h"
 #include "core/company/company_info.h"
 #include "core/settings/settings_map.h"
+#include "data/database/opening_queries.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/company_context.h"
 
 #include <QObject>
 
@@ -36,25 +38,35 @@ struct CompanyPlatform
 // the open-company mark, the watched settings map, the signed-in user and the authentication service. A
 // switch destroys the scope whole (and with it the database), so nothing of one company can leak into the
 // next: nobody is signed in to a fresh scope.
-class CompanyScope : public QObject
+class CompanyScope : public QObject, public CompanyContext
 {
     Q_OBJECT
 public:
-    // Seeds and repairs a company's books on opening; runs on the database's worker.
-    using BookPreparation = std::function<void(AppDatabase &, sql::Executor &)>;
-
     CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatform platform, QObject *parent = nullptr);
     ~CompanyScope() override;
 
-    AppDatabase &database() { return *m_database; }
-    const CompanyInfo &company() const { return m_company; }
+    AppDatabase &database() override { return *m_database; }
+    const CompanyInfo &company() const override { return m_company; }
     const AppActions &actions() const { return m_actions; }
     // The settings map; empty until the first result arrives.
-    const SettingsMap &settings() const { return m_settings; }
+    const SettingsMap &settings() const override { return m_settings; }
     bool settingsLoaded() const { return m_settingsLoaded; }
-    auth::CurrentUser &currentUser() { return *m_currentUser; }
-    auth::AuthService &auth() { return *m_auth; }
+    auth::CurrentUser &currentUser() override { return *m_currentUser; }
+    auth::AuthService &auth() override { return *m_auth; }
     const CompanyPlatform &platform() const { return m_platform; }
+    QMetaObject::Connection onSettingsChanged(QObject *receiver, std::function<void()> changed) override
+    {
+        return connect(this, &CompanyScope::settingsChanged, receiver, std::move(changed));
+    }
+    const Clock &clock() const override { return m_platform.clock; }
+    CompanyManager &companies() const override { return m_platform.companies; }
+    ProcessLauncher &launcher() const override { return m_platform.launcher; }
+    // Runs a copy of the action: the switch destroys this scope.
+    void switchCompany(const CompanyInfo &next) const override
+    {
+        const auto action = m_actions.switchCompany;
+        action(next);
+    }
     const BookPreparation &prepareBooks() const { return m_prepareBooks; }
     void setPrepareBooks(BookPreparation prepare) { m_prepareBooks = std::move(prepare); }
 

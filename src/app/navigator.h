@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/common/company_context.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -14,7 +16,7 @@ class QWidget;
 // Opens a company window's screens as full pages on top of the current one, by screen id, so the home
 // screen and its tiles need not know the screens themselves. Each id has a factory; closing a page returns
 // to the one beneath. An id without a screen yet opens a page that names it.
-class Navigator : public QObject
+class Navigator : public QObject, public PageStack
 {
     Q_OBJECT
 public:
@@ -30,11 +32,11 @@ public:
     bool hasScreen(const QString &id) const { return m_factories.contains(id); }
 
     // Opens the screen `id` on top and returns its page.
-    QWidget *open(const QString &id, const QVariantMap &args = {});
+    QWidget *open(const QString &id, const QVariantMap &args = {}) override;
     // Puts `page` on top; the navigator owns it from now on.
-    void push(QWidget *page);
+    void push(QWidget *page) override;
     // Closes `page` (and everything above it) and shows what lies beneath. Safe from the page's own handlers.
-    void close(QWidget *page);
+    void close(QWidget *page) override;
     void closeAll();
     int depth() const;
     QWidget *top() const;

@@ -75,7 +75,7 @@ protected:
     void SetUp() override
     {
         run([&](sql::Executor &ex) {
-            ensureAccountingReady(db(), ex);
+            ensureAccountingReady(ex, db());
             itemId = db().items().insert(ex, ItemsCompanion::insert("Widget"));
         });
     }
@@ -121,7 +121,7 @@ protected:
     }
     void post(int64_t voucherId)
     {
-        run([&](sql::Executor &ex) { postVoucher(db(), ex, voucherId); });
+        run([&](sql::Executor &ex) { postVoucher(ex, db(), voucherId); });
     }
     std::vector<StoredLine> linesWhere(const char *condition, int64_t id)
     {
@@ -211,14 +211,14 @@ TEST_F(Books, NewCompanyGetsTheDefaultChartAndUnitsOnce)
     EXPECT_EQ(units[2].uqc, "KGS-KILOGRAMS");
     EXPECT_EQ(units.back().sortOrder, 26);
     EXPECT_EQ(units.back().code, "OTH");
-    EXPECT_EQ(run([&](sql::Executor &ex) { return systemAccounts(db(), ex).size(); }), 20);
+    EXPECT_EQ(run([&](sql::Executor &ex) { return systemAccounts(ex, db()).size(); }), 20);
 
     // Seeding again writes nothing, even when the only account left is inactive.
     run([&](sql::Executor &ex) {
         ex.execute("DELETE FROM accounts WHERE code <> '1400'");
         ex.execute("UPDATE accounts SET active = 0");
-        EXPECT_FALSE(ensureChartOfAccounts(db(), ex));
-        ensureUnits(db(), ex);
+        EXPECT_FALSE(ensureChartOfAccounts(ex, db()));
+        ensureUnits(ex, db());
     });
     EXPECT_EQ(count("SELECT COUNT(*) FROM accounts"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM units"), 27);
@@ -304,8 +304,8 @@ TEST_F(Books, WriterRefusesLinesWithoutAccountAndUnbalancedEntries)
         dr.debit = 100;
         cr.systemKey = "sales";
         cr.credit = 99.99;
-        EXPECT_THROW(_writeEntry(db(), ex, kDay, std::nullopt, {dr, cr}), JournalEntryError);
-        EXPECT_EQ(_writeEntry(db(), ex, kDay, std::nullopt, {}), std::nullopt);
+        EXPECT_THROW(_writeEntry(ex, db(), kDay, std::nullopt, {dr, cr}), JournalEntryError);
+        EXPECT_EQ(_writeEntry(ex, db(), kDay, std::nullopt, {}), std::nullopt);
     });
     EXPECT_EQ(journal(), before);
 }
@@ -337,16 +337,16 @@ TEST_F(Books, MissingSystemAccountsAreRecreatedFromTheDefaultChart)
     EXPECT_EQ(count("SELECT COUNT(*) FROM accounts WHERE code = '4050-2' AND system_key = 'sales_return'"), 1);
 
     const int64_t opening = party("Opening", {.openingBalance = 100.0});
-    run([&](sql::Executor &ex) { postPartyOpening(db(), ex, opening); });
+    run([&](sql::Executor &ex) { postPartyOpening(ex, db(), opening); });
     EXPECT_EQ(count("SELECT COUNT(*) FROM accounts WHERE code = '3100' AND system_key = 'opening_equity' AND name = "
                     "'Opening Balance Equity'"),
               1);
 
     const int64_t accountsBefore = count("SELECT COUNT(*) FROM accounts");
     run([&](sql::Executor &ex) {
-        SystemAccountMap map = systemAccounts(db(), ex);
+        SystemAccountMap map = systemAccounts(ex, db());
         try {
-            _ensureSystemAccount(db(), ex, "petty_cash", map);
+            _ensureSystemAccount(ex, db(), "petty_cash", map);
             ADD_FAILURE() << "no error";
         } catch (const std::logic_error &e) {
             EXPECT_NE(std::string(e.what()).find("\"petty_cash\""), std::string::npos) << e.what();
@@ -384,9 +384,9 @@ TEST_F(Books, OpeningBalancesPostAgainstOpeningEquity)
         ex.execute("UPDATE accounts SET opening_balance = -300, active = 0 WHERE id = ?", {furniture});
         ex.execute("UPDATE accounts SET opening_balance = 777 WHERE id = ?", {equity});
         for (int64_t id : {owes, owed})
-            postPartyOpening(db(), ex, id);
+            postPartyOpening(ex, db(), id);
         for (int64_t id : {bank, loan, furniture, equity})
-            postAccountOpening(db(), ex, id);
+            postAccountOpening(ex, db(), id);
     });
     EXPECT_EQ(linesWhere("e.party_opening_for = ?", owes),
               (std::vector<StoredLine>{_l("debtors", 2500, 0, owes), _l("opening_equity", 0, 2500)}));
@@ -406,7 +406,7 @@ TEST_F(Books, OpeningBalancesPostAgainstOpeningEquity)
     // Back to zero removes the entry; a dated setting moves the next posting; an unreadable one falls back.
     run([&](sql::Executor &ex) {
         ex.execute("UPDATE parties SET opening_balance = 0 WHERE id = ?", {owes});
-        postPartyOpening(db(), ex, owes);
+        postPartyOpening(ex, db(), owes);
     });
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries WHERE party_opening_for = ?", {owes}), 0);
     const QDateTime april(QDate(2025, 4, 1), QTime(0, 0));
@@ -414,7 +414,7 @@ TEST_F(Books, OpeningBalancesPostAgainstOpeningEquity)
              {"2025-04-01T00:00:00", april}, {"2025-04-01", april}, {"", std::nullopt}, {"1st April", std::nullopt}}) {
         setSetting("opening_balance_date", setting);
         const auto [date, createdAt] = run([&](sql::Executor &ex) {
-            postAccountOpening(db(), ex, bank);
+            postAccountOpening(ex, db(), bank);
             const auto e = db().journalEntries().selectOne(ex, "WHERE account_opening_for = ?", {bank});
             return std::pair(e->date, db().accounts().byId(ex, bank)->createdAt);
         });
@@ -426,7 +426,7 @@ TEST_F(Books, MoneyAccountsAndAccountById)
 {
     auto codes = [&] {
         std::vector<QString> out;
-        for (const Account &a : run([&](sql::Executor &ex) { return moneyAccounts(db(), ex); }))
+        for (const Account &a : run([&](sql::Executor &ex) { return moneyAccounts(ex, db()); }))
             out.push_back(a.code);
         return out;
     };
@@ -439,8 +439,8 @@ TEST_F(Books, MoneyAccountsAndAccountById)
         ex.execute("UPDATE accounts SET active = 0 WHERE code = '1000-cash'");
     });
     EXPECT_EQ(codes(), (std::vector<QString>{"1000", "1010", "1020", "1430"}));
-    EXPECT_EQ(run([&](sql::Executor &ex) { return accountById(db(), ex, 424242); }), std::nullopt);
-    EXPECT_EQ(run([&](sql::Executor &ex) { return accountById(db(), ex, 1)->code; }), "1000");
+    EXPECT_EQ(run([&](sql::Executor &ex) { return accountById(ex, db(), 424242); }), std::nullopt);
+    EXPECT_EQ(run([&](sql::Executor &ex) { return accountById(ex, db(), 1)->code; }), "1000");
 }
 
 class Rebuild : public Books
@@ -468,17 +468,17 @@ protected:
             second.sortOrder = 1;
             db().voucherPayments().insert(ex, second);
             db().voucherPayments().insert(ex, VoucherPaymentsCompanion::insert(split, bank, 80));
-            postAccountOpening(db(), ex, bank);
+            postAccountOpening(ex, db(), bank);
             for (int64_t id : {customer, supplier})
-                postPartyOpening(db(), ex, id);
+                postPartyOpening(ex, db(), id);
             for (int64_t id : {later, earlier, split, cancelled, order})
-                postVoucher(db(), ex, id);
+                postVoucher(ex, db(), id);
             Posting dr, cr;
             dr.accountId = rent;
             dr.debit = 1200;
             cr.systemKey = "cash";
             cr.credit = 1200;
-            manual = *_writeEntry(db(), ex, kDay, QString("Rent for June"), {dr, cr});
+            manual = *_writeEntry(ex, db(), kDay, QString("Rent for June"), {dr, cr});
         });
     }
     int64_t customer = 0, supplier = 0, later = 0, earlier = 0, split = 0, manual = 0;
@@ -493,7 +493,7 @@ TEST_F(Rebuild, KeepsManualJournalsAndRecreatesTheRestInOrder)
     for (int64_t id : {later, earlier, split})
         vouchersBefore.push_back(voucherLines(id));
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 7);
-    run([&](sql::Executor &ex) { rebuildLedger(db(), ex); });
+    run([&](sql::Executor &ex) { rebuildLedger(ex, db()); });
 
     EXPECT_EQ(balances(), balancesBefore);
     EXPECT_EQ(linesWhere("e.id = ?", manual), manualBefore);
@@ -530,7 +530,7 @@ TEST_F(Rebuild, FailurePartWayLeavesTheJournalAsItWas)
     voucher("payment_in", 100, {}, kDay.addDays(30));
     const auto before = journal();
     try {
-        run([&](sql::Executor &ex) { rebuildLedger(db(), ex); });
+        run([&](sql::Executor &ex) { rebuildLedger(ex, db()); });
         FAIL() << "the rebuild should have been refused";
     } catch (const JournalEntryError &e) {
         // The message names the voucher, so the accountant can find and mend it.
@@ -543,14 +543,14 @@ TEST(AccountingReady, RebuildsOnlyBooksWithVouchersAndNoEntries)
 {
     testsupport::TempDatabase t;
     t.sync([&](sql::Executor &ex) {
-        ensureUnits(t.db(), ex);
-        ensureChartOfAccounts(t.db(), ex);
+        ensureUnits(ex, t.db());
+        ensureChartOfAccounts(ex, t.db());
         ex.execute("INSERT INTO vouchers (type, number, date, total, subtotal) VALUES ('sale', 1, 0, 10, 10)");
-        ensureAccountingReady(t.db(), ex);
+        ensureAccountingReady(ex, t.db());
         EXPECT_EQ(std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM journal_entries")), 1);
 
         ex.execute("INSERT INTO vouchers (type, number, date, total, subtotal) VALUES ('sale', 2, 0, 20, 20)");
-        ensureAccountingReady(t.db(), ex);
+        ensureAccountingReady(ex, t.db());
         EXPECT_EQ(std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM journal_entries")), 1);
     });
 }

@@ -15,9 +15,9 @@
 
 #include <functional>
 
+using testsupport::drainWorker;
 using testsupport::rowCounts;
 using testsupport::SampleBooks;
-using testsupport::settle;
 using testsupport::TempDatabase;
 using testsupport::waitUntil;
 
@@ -403,7 +403,7 @@ TEST(DeleteRules, WatchersOfReachedTablesRunAgainAfterADelete)
         ASSERT_TRUE(waitUntil([&] {
             return std::all_of(c.reached.begin(), c.reached.end(), [&](const auto &n) { return deliveries[n] == 2; });
         })) << c.table;
-        settle();
+        drainWorker(t.db());
         for (const auto &[name, n] : deliveries)
             EXPECT_EQ(n, c.reached.count(name) ? 2 : 1) << c.table << " -> " << name;
     }

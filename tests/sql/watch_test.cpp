@@ -3,9 +3,11 @@
 #include "data/tables/parties_table.h"
 #include "support/temp_database.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
-using testsupport::settle;
+using testsupport::drainWorker;
 using testsupport::TempDatabase;
 using testsupport::waitUntil;
 
@@ -49,12 +51,12 @@ TEST(Watch, RerunsAfterCommitOnlyAndNotAfterRollback)
         });
     } catch (const std::runtime_error &) {
     }
-    settle();
+    drainWorker(t.db());
     EXPECT_EQ(counter.deliveries, 2);
 
     // A write to a table the query does not read re-runs nothing.
     t.sync([&](sql::Executor &ex) { t.db().appSettings().upsert(ex, AppSettingsCompanion::insert("k", "v")); });
-    settle();
+    drainWorker(t.db());
     EXPECT_EQ(counter.deliveries, 2);
 }
 
@@ -72,7 +74,7 @@ TEST(Watch, WritesInOneTransactionNotifyOnceAndBurstsCoalesce)
         });
     });
     ASSERT_TRUE(waitUntil([&] { return counter.last == 10; }));
-    settle();
+    drainWorker(t.db());
     EXPECT_EQ(counter.deliveries, 2);
 
     // Fifty separate commits queued back to back: the re-runs coalesce, the last result is delivered.
@@ -81,7 +83,7 @@ TEST(Watch, WritesInOneTransactionNotifyOnceAndBurstsCoalesce)
             t.db().parties().insert(ex, PartiesCompanion::insert("Q"));
     });
     ASSERT_TRUE(waitUntil([&] { return counter.last == 60; }));
-    settle();
+    drainWorker(t.db());
     EXPECT_LT(counter.deliveries, 50);
 }
 
@@ -93,7 +95,7 @@ TEST(Watch, NothingAfterContextGoneCancelOrClose)
     ASSERT_TRUE(waitUntil([&] { return counter.deliveries == 1; }));
     context.reset();
     t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("A")); });
-    settle();
+    drainWorker(t.db());
     EXPECT_EQ(counter.deliveries, 1);
 
     QObject other;
@@ -101,14 +103,14 @@ TEST(Watch, NothingAfterContextGoneCancelOrClose)
     ASSERT_TRUE(waitUntil([&] { return second.deliveries == 1; }));
     second.handle.cancel();
     t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("B")); });
-    settle();
+    drainWorker(t.db());
     EXPECT_EQ(second.deliveries, 1);
 
     PartyCounter third(t.db(), &other);
     ASSERT_TRUE(waitUntil([&] { return third.deliveries == 1; }));
     t.db().run([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("C")); });
     t.db().close();
-    settle();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(third.deliveries, 1);
     EXPECT_EQ(t.db().watchHub().activeCount(), 0u);
 }

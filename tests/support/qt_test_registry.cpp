@@ -2,9 +2,9 @@
 
 namespace testsupport {
 
-std::vector<QtTestFactory> &qtTestRegistry()
+std::vector<QtTestEntry> &qtTestRegistry()
 {
-    static std::vector<QtTestFactory> registry;
+    static std::vector<QtTestEntry> registry;
     return registry;
 }
 

@@ -1,23 +1,46 @@
 #include "support/qt_test_registry.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QTest>
 
-#include <cstdlib>
-#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
+// ui_tests                 runs every registered class
+// ui_tests Class [args]    runs one class (QtTest's own arguments follow, e.g. a test function's name)
+// ui_tests --list-classes  prints the class names, one a line (ctest registers one entry for each)
 int main(int argc, char **argv)
 {
-    setenv("TZ", "Asia/Kolkata", 1);
-    tzset();
-    if (!getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto &registry = testsupport::qtTestRegistry();
+    if (argc == 2 && std::strcmp(argv[1], "--list-classes") == 0) {
+        for (const auto &entry : registry)
+            std::printf("%s\n", entry.name.c_str());
+        return 0;
+    }
+    testsupport::setUpTestEnvironment();
     QApplication app(argc, argv);
     app.setStyle("Fusion");
+
+    std::vector<char *> arguments(argv, argv + argc);
+    const testsupport::QtTestEntry *only = nullptr;
+    if (argc >= 2 && argv[1][0] != '-') {
+        for (const auto &entry : registry)
+            if (entry.name == argv[1])
+                only = &entry;
+        if (!only) {
+            std::fprintf(stderr, "No test class named %s (ui_tests --list-classes names them)\n", argv[1]);
+            return 2;
+        }
+        arguments.erase(arguments.begin() + 1);
+    }
     int failures = 0;
-    for (const auto &make : testsupport::qtTestRegistry()) {
-        auto test = make();
-        failures += QTest::qExec(test.get(), argc, argv);
+    for (const auto &entry : registry) {
+        if (only && &entry != only)
+            continue;
+        auto test = entry.make();
+        failures += QTest::qExec(test.get(), int(arguments.size()), arguments.data());
     }
     return failures == 0 ? 0 : 1;
 }

@@ -57,13 +57,12 @@ inline bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000)
     return true;
 }
 
-// Lets queued deliveries arrive for a while (to show that none come).
-inline void settle(int ms = 150)
+// Waits until the database's worker has run everything queued on it so far, then delivers what that work
+// posted to this thread: afterwards no earlier write can still bring a delivery (to show that none comes).
+inline void drainWorker(AppDatabase &db)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    db.runSync([](sql::Executor &) {});
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include "core/accounting/chart_of_accounts.h"
 #include "core/accounting/system_keys.h"
 #include "data/database/app_database.h"
+#include "data/database/numbering_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/database/system_account_cache.h"
 #include "data/database/unit_queries.h"
@@ -109,7 +110,7 @@ void _writeVoucherEntry(AppDatabase &db, sql::Executor &ex, const Voucher &v, co
 {
     EntryLinks links;
     links.voucherId = v.id;
-    _writeEntry(db, ex, v.date, v.notes, postingsFor(p), links);
+    _writeEntry(ex, db, v.date, v.notes, postingsFor(p), links);
 }
 
 QString _openingNarration(const QString &name)
@@ -129,7 +130,7 @@ Posting _keyed(const char *key, double debit, double credit, std::optional<int64
 
 } // namespace
 
-bool ensureChartOfAccounts(AppDatabase &db, sql::Executor &ex)
+bool ensureChartOfAccounts(sql::Executor &ex, AppDatabase &db)
 {
     return sql::transaction(ex, [&] {
         if (std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM \"accounts\"")) > 0)
@@ -151,7 +152,7 @@ bool ensureChartOfAccounts(AppDatabase &db, sql::Executor &ex)
     });
 }
 
-SystemAccountMap systemAccounts(AppDatabase &db, sql::Executor &ex)
+SystemAccountMap systemAccounts(sql::Executor &ex, AppDatabase &db)
 {
     SystemAccountCache &cache = db.systemAccountCache();
     {
@@ -176,7 +177,7 @@ void _invalidateAccountCache(AppDatabase &db)
     cache.map.reset();
 }
 
-int64_t _ensureSystemAccount(AppDatabase &db, sql::Executor &ex, const QString &key, SystemAccountMap &map)
+int64_t _ensureSystemAccount(sql::Executor &ex, AppDatabase &db, const QString &key, SystemAccountMap &map)
 {
     const auto seed = defaultAccountFor(key);
     if (!seed)
@@ -199,7 +200,7 @@ int64_t _ensureSystemAccount(AppDatabase &db, sql::Executor &ex, const QString &
     return id;
 }
 
-std::optional<int64_t> _writeEntry(AppDatabase &db, sql::Executor &ex, const QDateTime &date,
+std::optional<int64_t> _writeEntry(sql::Executor &ex, AppDatabase &db, const QDateTime &date,
                                    const std::optional<QString> &narration, const std::vector<Posting> &postings,
                                    const EntryLinks &links)
 {
@@ -216,7 +217,7 @@ std::optional<int64_t> _writeEntry(AppDatabase &db, sql::Executor &ex, const QDa
         throw JournalEntryError("The debits of a journal entry do not equal its credits; the entry was not written.");
 
     return sql::transaction(ex, [&] {
-        SystemAccountMap map = systemAccounts(db, ex);
+        SystemAccountMap map = systemAccounts(ex, db);
         JournalEntriesCompanion entry = JournalEntriesCompanion::insert(date);
         entry.narration = narration;
         entry.voucherId = links.voucherId;
@@ -230,7 +231,7 @@ std::optional<int64_t> _writeEntry(AppDatabase &db, sql::Executor &ex, const QDa
             } else if (const auto it = map.constFind(*p.systemKey); it != map.constEnd()) {
                 accountId = it.value();
             } else {
-                accountId = _ensureSystemAccount(db, ex, *p.systemKey, map);
+                accountId = _ensureSystemAccount(ex, db, *p.systemKey, map);
             }
             JournalLinesCompanion line = JournalLinesCompanion::insert(entryId, accountId);
             line.partyId = p.partyId;
@@ -243,7 +244,7 @@ std::optional<int64_t> _writeEntry(AppDatabase &db, sql::Executor &ex, const QDa
     });
 }
 
-void postVoucher(AppDatabase &db, sql::Executor &ex, int64_t voucherId)
+void postVoucher(sql::Executor &ex, AppDatabase &db, int64_t voucherId)
 {
     sql::transaction(ex, [&] {
         ex.execute("DELETE FROM \"journal_entries\" WHERE \"voucher_id\" = ?", {voucherId});
@@ -251,13 +252,13 @@ void postVoucher(AppDatabase &db, sql::Executor &ex, int64_t voucherId)
         if (!v || _isCancelled(*v))
             return;
         const VoucherPosting p =
-            _voucherPosting(*v, _lineSums(ex, voucherId), voucherPaymentLinesFor(db, ex, voucherId),
-                            [&] { return _isInterState(db, ex, v->partyId); });
+            _voucherPosting(*v, _lineSums(ex, voucherId), voucherPaymentLinesFor(ex, db, voucherId),
+                            [&] { return _isInterState(ex, db, v->partyId); });
         _writeVoucherEntry(db, ex, *v, p);
     });
 }
 
-void rebuildLedger(AppDatabase &db, sql::Executor &ex)
+void rebuildLedger(sql::Executor &ex, AppDatabase &db)
 {
     _invalidateAccountCache(db);
     sql::transaction(ex, [&] {
@@ -267,12 +268,12 @@ void rebuildLedger(AppDatabase &db, sql::Executor &ex)
         ex.forEachRow("SELECT \"id\" FROM \"accounts\" ORDER BY \"id\"", {},
                       [&](sql::Statement &st) { ids.push_back(st.int64(0)); });
         for (const int64_t id : ids)
-            postAccountOpening(db, ex, id);
+            postAccountOpening(ex, db, id);
         ids.clear();
         ex.forEachRow("SELECT \"id\" FROM \"parties\" ORDER BY \"id\"", {},
                       [&](sql::Statement &st) { ids.push_back(st.int64(0)); });
         for (const int64_t id : ids)
-            postPartyOpening(db, ex, id);
+            postPartyOpening(ex, db, id);
 
         // The same steps as postVoucher, with the lines, split payments and places of supply read in bulk:
         // every voucher entry was deleted above, so nothing is left to delete per voucher.
@@ -301,7 +302,7 @@ void rebuildLedger(AppDatabase &db, sql::Executor &ex)
                     const auto known = src.interState.find(*v.partyId);
                     if (known != src.interState.end())
                         return known->second;
-                    return src.interState[*v.partyId] = _isInterState(db, ex, v.partyId);
+                    return src.interState[*v.partyId] = _isInterState(ex, db, v.partyId);
                 });
             try {
                 _writeVoucherEntry(db, ex, v, p);
@@ -316,19 +317,19 @@ void rebuildLedger(AppDatabase &db, sql::Executor &ex)
     });
 }
 
-void ensureAccountingReady(AppDatabase &db, sql::Executor &ex)
+void ensureAccountingReady(sql::Executor &ex, AppDatabase &db)
 {
-    ensureUnits(db, ex);
-    const bool seeded = ensureChartOfAccounts(db, ex);
+    ensureUnits(ex, db);
+    const bool seeded = ensureChartOfAccounts(ex, db);
     const auto counts =
         ex.selectOne("SELECT (SELECT COUNT(*) FROM \"journal_entries\"), (SELECT COUNT(*) FROM \"vouchers\")");
     const int64_t entries = std::get<int64_t>(counts->at(0));
     const int64_t vouchers = std::get<int64_t>(counts->at(1));
     if (seeded || (entries == 0 && vouchers > 0))
-        rebuildLedger(db, ex);
+        rebuildLedger(ex, db);
 }
 
-void postPartyOpening(AppDatabase &db, sql::Executor &ex, int64_t partyId)
+void postPartyOpening(sql::Executor &ex, AppDatabase &db, int64_t partyId)
 {
     sql::transaction(ex, [&] {
         ex.execute("DELETE FROM \"journal_entries\" WHERE \"party_opening_for\" = ?", {partyId});
@@ -345,16 +346,16 @@ void postPartyOpening(AppDatabase &db, sql::Executor &ex, int64_t partyId)
             lines = {_keyed(SystemKey::creditors, 0, a, partyId), _keyed(SystemKey::openingEquity, a, 0)};
         EntryLinks links;
         links.partyOpeningFor = partyId;
-        _writeEntry(db, ex, _openingBalanceDate(db, ex, party->createdAt), _openingNarration(party->name), lines,
+        _writeEntry(ex, db, _openingBalanceDate(ex, db, party->createdAt), _openingNarration(party->name), lines,
                     links);
     });
 }
 
-void postAccountOpening(AppDatabase &db, sql::Executor &ex, int64_t accountId)
+void postAccountOpening(sql::Executor &ex, AppDatabase &db, int64_t accountId)
 {
     sql::transaction(ex, [&] {
         ex.execute("DELETE FROM \"journal_entries\" WHERE \"account_opening_for\" = ?", {accountId});
-        const auto account = accountById(db, ex, accountId);
+        const auto account = accountById(ex, db, accountId);
         if (!account || account->openingBalance == 0)
             return;
         if (account->systemKey == QLatin1String(SystemKey::openingEquity))
@@ -371,12 +372,12 @@ void postAccountOpening(AppDatabase &db, sql::Executor &ex, int64_t accountId)
         const Posting equity = _keyed(SystemKey::openingEquity, accountDebit ? 0 : a, accountDebit ? a : 0);
         EntryLinks links;
         links.accountOpeningFor = accountId;
-        _writeEntry(db, ex, _openingBalanceDate(db, ex, account->createdAt), _openingNarration(account->name),
+        _writeEntry(ex, db, _openingBalanceDate(ex, db, account->createdAt), _openingNarration(account->name),
                     {own, equity}, links);
     });
 }
 
-QDateTime _openingBalanceDate(AppDatabase &db, sql::Executor &ex, const QDateTime &fallback)
+QDateTime _openingBalanceDate(sql::Executor &ex, const AppDatabase &db, const QDateTime &fallback)
 {
     const auto stored = readSetting(ex, db, QStringLiteral("opening_balance_date"));
     if (!stored || stored->trimmed().isEmpty())
@@ -394,12 +395,12 @@ QDateTime _openingBalanceDate(AppDatabase &db, sql::Executor &ex, const QDateTim
     return moment.isValid() ? moment : fallback;
 }
 
-std::optional<Account> accountById(AppDatabase &db, sql::Executor &ex, int64_t accountId)
+std::optional<Account> accountById(sql::Executor &ex, const AppDatabase &db, int64_t accountId)
 {
     return db.accounts().byId(ex, accountId);
 }
 
-std::vector<Account> moneyAccounts(AppDatabase &db, sql::Executor &ex)
+std::vector<Account> moneyAccounts(sql::Executor &ex, const AppDatabase &db)
 {
     std::vector<Account> kept;
     for (Account &a : db.accounts().select(ex, "WHERE \"active\" = 1 AND \"type\" = 'asset' ORDER BY \"code\"")) {

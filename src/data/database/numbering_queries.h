@@ -41,8 +41,8 @@ std::int64_t nextSaleNumber(sql::Executor &ex, const AppDatabase &db, const Invo
 std::int64_t nextVoucherNumber(sql::Executor &ex, const AppDatabase &db, const QString &type);
 
 // The same reads run on the database's worker, for screens (proposals only: see above).
-QFuture<bool> _isInterState(AppDatabase &db, const std::optional<std::int64_t> &partyId);
-QFuture<std::int64_t> nextNumberForType(AppDatabase &db, const QString &type, const InvoiceNumbering &numbering,
+[[nodiscard]] QFuture<bool> _isInterState(AppDatabase &db, const std::optional<std::int64_t> &partyId);
+[[nodiscard]] QFuture<std::int64_t> nextNumberForType(AppDatabase &db, const QString &type, const InvoiceNumbering &numbering,
                                         const QDateTime &date);
-QFuture<std::int64_t> nextSaleNumber(AppDatabase &db, const InvoiceNumbering &numbering, const QDateTime &date);
-QFuture<std::int64_t> nextVoucherNumber(AppDatabase &db, const QString &type);
+[[nodiscard]] QFuture<std::int64_t> nextSaleNumber(AppDatabase &db, const InvoiceNumbering &numbering, const QDateTime &date);
+[[nodiscard]] QFuture<std::int64_t> nextVoucherNumber(AppDatabase &db, const QString &type);

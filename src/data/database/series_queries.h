@@ -51,13 +51,13 @@ void _saveInvoiceSeries(sql::Executor &ex, const AppDatabase &db, const std::vec
 
 // The same operations run on the database's worker, for screens. The new series' id is read from the clock
 // when the call is made.
-QFuture<std::vector<InvoiceSeries>> loadInvoiceSeries(AppDatabase &db);
-QFuture<std::optional<InvoiceSeries>> invoiceSeriesById(AppDatabase &db, const QString &id);
-QFuture<std::optional<std::int64_t>> allocateInvoiceSeriesNumber(AppDatabase &db, const QString &id);
-QFuture<QString> upsertInvoiceSeries(AppDatabase &db, const Clock &clock, const std::optional<QString> &id,
+[[nodiscard]] QFuture<std::vector<InvoiceSeries>> loadInvoiceSeries(AppDatabase &db);
+[[nodiscard]] QFuture<std::optional<InvoiceSeries>> invoiceSeriesById(AppDatabase &db, const QString &id);
+[[nodiscard]] QFuture<std::optional<std::int64_t>> allocateInvoiceSeriesNumber(AppDatabase &db, const QString &id);
+[[nodiscard]] QFuture<QString> upsertInvoiceSeries(AppDatabase &db, const Clock &clock, const std::optional<QString> &id,
                                      const QString &name, std::int64_t nextNumber, const QString &prefix,
                                      const QString &voucherType);
-QFuture<void> deleteInvoiceSeries(AppDatabase &db, const QString &id);
+[[nodiscard]] QFuture<void> deleteInvoiceSeries(AppDatabase &db, const QString &id);
 
 // The list, delivered to `context` now and after every write through `db` that touches the settings table.
 sql::WatchHandle watchInvoiceSeries(AppDatabase &db, QObject *context,

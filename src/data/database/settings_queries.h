@@ -28,11 +28,11 @@ void saveLogo(sql::Executor &ex, const AppDatabase &db, const std::optional<QByt
 std::optional<QByteArray> readLogo(sql::Executor &ex, const AppDatabase &db);
 
 // The same operations run on the database's worker, for screens.
-QFuture<void> saveSetting(AppDatabase &db, const QString &key, const QString &value);
-QFuture<std::optional<QString>> readSetting(AppDatabase &db, const QString &key);
-QFuture<int> deleteSetting(AppDatabase &db, const QString &key);
-QFuture<void> saveLogo(AppDatabase &db, const std::optional<QByteArray> &bytes);
-QFuture<std::optional<QByteArray>> readLogo(AppDatabase &db);
+[[nodiscard]] QFuture<void> saveSetting(AppDatabase &db, const QString &key, const QString &value);
+[[nodiscard]] QFuture<std::optional<QString>> readSetting(AppDatabase &db, const QString &key);
+[[nodiscard]] QFuture<int> deleteSetting(AppDatabase &db, const QString &key);
+[[nodiscard]] QFuture<void> saveLogo(AppDatabase &db, const std::optional<QByteArray> &bytes);
+[[nodiscard]] QFuture<std::optional<QByteArray>> readLogo(AppDatabase &db);
 
 // The settings map, delivered to `context` now and after every write through `db` that touches the table.
 sql::WatchHandle watchSettings(AppDatabase &db, QObject *context, std::function<void(const SettingsMap &)> onMap);

@@ -4,7 +4,7 @@
 #include "data/database/app_database.h"
 #include "data/tables/units_table.h"
 
-void ensureUnits(AppDatabase &db, sql::Executor &ex)
+void ensureUnits(sql::Executor &ex, const AppDatabase &db)
 {
     // One transaction, so a failure part-way cannot leave a short list that later openings would keep.
     sql::transaction(ex, [&] {

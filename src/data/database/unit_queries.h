@@ -6,4 +6,4 @@ class Executor;
 }
 
 // Seeds the 27 default units when the company has no unit at all.
-void ensureUnits(AppDatabase &db, sql::Executor &ex);
+void ensureUnits(sql::Executor &ex, const AppDatabase &db);

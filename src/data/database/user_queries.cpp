@@ -26,6 +26,21 @@ void touchLastLogin(sql::Executor &ex, const AppDatabase &db, int64_t userId, co
     db.users().updateById(ex, changes, userId);
 }
 
+int64_t insertUser(sql::Executor &ex, const AppDatabase &db, const UsersCompanion &row)
+{
+    return db.users().insert(ex, row);
+}
+
+void updateUser(sql::Executor &ex, const AppDatabase &db, int64_t userId, const UsersCompanion &changes)
+{
+    db.users().updateById(ex, changes, userId);
+}
+
+void removeUser(sql::Executor &ex, const AppDatabase &db, int64_t userId)
+{
+    db.users().deleteWhere(ex, "\"id\" = ?", {userId});
+}
+
 std::vector<AppUser> allUsers(sql::Executor &ex, const AppDatabase &db)
 {
     return db.users().select(ex, "ORDER BY \"role\" ASC, \"username\" ASC");

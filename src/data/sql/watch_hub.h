@@ -33,6 +33,8 @@ public:
         std::function<void(Executor &)> rerun;
         std::set<std::string> tables; // guarded by the hub's mutex
         bool scheduled = false;       // guarded by the hub's mutex
+        // Lives on the context's thread; results are posted to it and only there is the context looked at.
+        std::shared_ptr<QObject> relay;
     };
     WatchHandle() = default;
     explicit WatchHandle(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -67,21 +69,27 @@ public:
     {
         auto state = std::make_shared<WatchHandle::State>();
         std::weak_ptr<WatchHandle::State> weak = state;
+        // The worker never reads the context: whether it is still there is asked on its own thread, when a
+        // result arrives, so a context destroyed meanwhile is never touched.
+        if (context) {
+            state->relay = std::shared_ptr<QObject>(new QObject, [](QObject *relay) { relay->deleteLater(); });
+            state->relay->moveToThread(context->thread());
+        }
         QPointer<QObject> target(context);
         state->rerun = [this, weak, target, query = std::move(query), onResult = std::move(onResult),
                         onError = std::move(onError)](Executor &ex) {
             auto self = weak.lock();
-            if (!self || !self->active || !target)
+            if (!self || !self->active || !self->relay)
                 return;
             try {
                 ex.startReadTracking();
                 T result = query(ex);
                 setTables(*self, ex.stopReadTracking());
                 QMetaObject::invokeMethod(
-                    target.data(),
-                    [weak, onResult, result = std::move(result)] {
+                    self->relay.get(),
+                    [weak, target, onResult, result = std::move(result)] {
                         auto s = weak.lock();
-                        if (s && s->active)
+                        if (s && s->active && target)
                             onResult(result);
                     },
                     Qt::QueuedConnection);
@@ -90,10 +98,10 @@ public:
                 if (onError) {
                     auto error = std::current_exception();
                     QMetaObject::invokeMethod(
-                        target.data(),
-                        [weak, onError, error] {
+                        self->relay.get(),
+                        [weak, target, onError, error] {
                             auto s = weak.lock();
-                            if (s && s->active)
+                            if (s && s->active && target)
                                 onError(error);
                         },
                         Qt::QueuedConnection);

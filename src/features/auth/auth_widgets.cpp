@@ -1,8 +1,8 @@
 #include "features/auth/auth_widgets.h"
 
-#include "core/auth/auth_service.h"
 #include "features/common/icons.h"
 #include "features/common/title_bar.h"
+#include "services/auth/auth_service.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -1,10 +1,10 @@
 #include "features/auth/change_password_screen.h"
 
-#include "core/auth/auth_service.h"
-#include "core/auth/current_user.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
 #include "features/common/message_bar.h"
+#include "services/auth/auth_service.h"
+#include "services/auth/current_user.h"
 
 #include <QLabel>
 #include <QLineEdit>

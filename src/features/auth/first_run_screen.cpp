@@ -1,8 +1,8 @@
 #include "features/auth/first_run_screen.h"
 
-#include "core/auth/auth_service.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
+#include "services/auth/auth_service.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "features/auth/login_screen.h"
 
-#include "core/auth/auth_service.h"
 #include "features/auth/auth_widgets.h"
 #include "features/auth/password_reset_screen.h"
 #include "features/common/busy_button.h"
+#include "services/auth/auth_service.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

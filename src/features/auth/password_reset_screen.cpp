@@ -1,12 +1,12 @@
 #include "features/auth/password_reset_screen.h"
 
-#include "core/auth/auth_service.h"
 #include "core/auth/password.h"
-#include "core/auth/reset_store.h"
 #include "data/database/app_database.h"
+#include "data/database/auth_queries.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
 #include "features/common/message_bar.h"
+#include "services/auth/auth_service.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -271,9 +271,7 @@ void PasswordResetScreen::_requestCode()
         return;
     m_requestButton->setBusy(true);
     const QString nonce = auth::generateResetNonce();
-    AppDatabase *db = &m_auth.database();
-    auto saved =
-        db->run([db, nonce, at = m_auth.now()](sql::Executor &ex) { auth::recordResetRequest(ex, *db, nonce, at); });
+    auto saved = auth::recordResetRequest(m_auth.database(), nonce, m_auth.now());
     saved.then(this, [this, nonce](QFuture<void> done) {
         m_requestButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
@@ -292,8 +290,7 @@ void PasswordResetScreen::_verifyKey()
         return;
     m_verifyButton->setBusy(true);
     authui::showError(m_keyError, {});
-    AppDatabase *db = &m_auth.database();
-    auto state = db->run([db](sql::Executor &ex) { return auth::readResetState(ex, *db); });
+    auto state = auth::readResetState(m_auth.database());
     state.then(this, [this](QFuture<auth::ResetState> done) {
         m_verifyButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
@@ -353,9 +350,7 @@ void PasswordResetScreen::completeAndSignIn(const AppUser &chosen, const QString
         return auth::roleFromName(user.role) == auth::UserRole::owner;
     });
     const bool makeOwner = !anyOwner && auth::roleFromName(chosen.role) != auth::UserRole::owner;
-    AppDatabase *db = &m_auth.database();
-    auto completed =
-        db->run([db, id = chosen.id, makeOwner](sql::Executor &ex) { auth::completeReset(ex, *db, id, makeOwner); });
+    auto completed = auth::completeReset(m_auth.database(), chosen.id, makeOwner);
     completed.then(this, [this, chosen, password](QFuture<void> done) {
         if (const auto error = authui::failureOf(done))
             return failSetPassword(QStringLiteral("Could not save: ") + authui::failureText(error));

@@ -1,11 +1,11 @@
 #include "features/auth/user_form_screen.h"
 
-#include "core/auth/current_user.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
 #include "features/common/dialogs.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "services/auth/current_user.h"
 
 #include <QCheckBox>
 #include <QFrame>

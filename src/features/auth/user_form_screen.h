@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/auth/auth_service.h"
 #include "data/tables/users_table.h"
+#include "services/auth/auth_service.h"
 
 #include <QWidget>
 

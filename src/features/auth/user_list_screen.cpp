@@ -1,11 +1,11 @@
 #include "features/auth/user_list_screen.h"
 
-#include "core/auth/auth_service.h"
-#include "core/auth/current_user.h"
 #include "core/format/format.h"
 #include "data/database/user_queries.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/clickable_card.h"
+#include "services/auth/auth_service.h"
+#include "services/auth/current_user.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "features/company/company_select_screen.h"
 
-#include "core/company/company_manager.h"
 #include "core/format/format.h"
 #include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "services/company/company_manager.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,20 +1,19 @@
 #include "features/dashboard/dashboard_screen.h"
 
-#include "app/company_scope.h"
-#include "app/navigator.h"
-#include "core/auth/auth_service.h"
-#include "core/auth/current_user.h"
-#include "core/company/company_manager.h"
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "data/database/settings_queries.h"
 #include "features/common/clickable_card.h"
+#include "features/common/company_context.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
 #include "features/dashboard/dashboard_entries.h"
 #include "features/dashboard/dashboard_tiles.h"
 #include "features/dashboard/quick_access_section.h"
 #include "features/dashboard/tile_grid.h"
+#include "services/auth/auth_service.h"
+#include "services/auth/current_user.h"
+#include "services/company/company_manager.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -77,7 +76,7 @@ QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title
 
 } // namespace
 
-DashboardScreen::DashboardScreen(CompanyScope &scope, Navigator &navigator, QWidget *parent)
+DashboardScreen::DashboardScreen(CompanyContext &scope, PageStack &navigator, QWidget *parent)
     : QWidget(parent), m_scope(scope), m_navigator(navigator)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
@@ -86,7 +85,7 @@ DashboardScreen::DashboardScreen(CompanyScope &scope, Navigator &navigator, QWid
     layout->setSpacing(0);
     m_wide = width() >= kWideMinWidth;
     rebuild();
-    connect(&m_scope, &CompanyScope::settingsChanged, this, &DashboardScreen::rebuild);
+    m_scope.onSettingsChanged(this, [this] { rebuild(); });
     connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &DashboardScreen::rebuild);
 }
 
@@ -330,7 +329,7 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         titles->addWidget(name);
         titles->addWidget(line);
         heading->addLayout(titles, 1);
-        auto *today = new QLabel(dmy(m_scope.platform().clock.now()), body);
+        auto *today = new QLabel(dmy(m_scope.clock().now()), body);
         today->setObjectName(QStringLiteral("todayLabel"));
         today->setProperty("role", "secondary");
         heading->addWidget(today, 0, Qt::AlignTop | Qt::AlignRight);
@@ -348,7 +347,12 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         close->setAutoRaise(true);
         tip->layout()->addWidget(close);
         connect(close, &QToolButton::clicked, this,
-                [this] { saveSetting(m_scope.database(), QStringLiteral("tip_seen_dashboard"), QStringLiteral("1")); });
+                [this] {
+                    saveSetting(m_scope.database(), QStringLiteral("tip_seen_dashboard"), QStringLiteral("1"))
+                        .onFailed(this, [this](const std::exception &error) {
+                            showMessage(this, QStringLiteral("Could not save: ") + QString::fromUtf8(error.what()));
+                        });
+                });
         column->addWidget(tip);
     }
 
@@ -431,19 +435,19 @@ void DashboardScreen::_openCompanies()
 {
     QList<CompanyInfo> companies;
     try {
-        companies = m_scope.platform().companies.listCompanies();
+        companies = m_scope.companies().listCompanies();
     } catch (const std::exception &error) {
         showMessage(this, QStringLiteral("Could not read the list of companies: ") + QString::fromUtf8(error.what()));
         return;
     }
     auto page = std::make_shared<QPointer<QWidget>>();
-    const AppActions actions = m_scope.actions();
-    Navigator *navigator = &m_navigator;
-    auto *picker = new CompanySelectScreen(m_scope.platform().companies, m_scope.platform().launcher, companies,
-                                           [navigator, page, actions](const CompanyInfo &company) {
+    CompanyContext *scope = &m_scope;
+    PageStack *navigator = &m_navigator;
+    auto *picker = new CompanySelectScreen(m_scope.companies(), m_scope.launcher(), companies,
+                                           [navigator, page, scope](const CompanyInfo &company) {
                                                if (*page)
                                                    navigator->close(*page);
-                                               actions.switchCompany(company);
+                                               scope->switchCompany(company);
                                            });
     // The picker has its own title row; the page only adds the way back above it.
     *page = new QWidget;
@@ -467,7 +471,7 @@ void DashboardScreen::_openCompanies()
 
 void DashboardScreen::openNewWindow()
 {
-    if (!launchNewWindow(m_scope.platform().launcher, m_scope.company().id))
+    if (!launchNewWindow(m_scope.launcher(), m_scope.company().id))
         return;
     showMessage(this, QStringLiteral("Opening a new window…"), MessageBar::kDefaultMs);
 }

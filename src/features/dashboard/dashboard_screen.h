@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-class CompanyScope;
-class Navigator;
+class CompanyContext;
+class PageStack;
 class QScrollArea;
 
 // The home screen of an opened company: the business name and today's date, the new-voucher tiles (or the
@@ -17,7 +17,7 @@ class DashboardScreen : public QWidget
 public:
     static constexpr int kWideMinWidth = 900;
 
-    DashboardScreen(CompanyScope &scope, Navigator &navigator, QWidget *parent = nullptr);
+    DashboardScreen(CompanyContext &scope, PageStack &navigator, QWidget *parent = nullptr);
 
     bool isWide() const { return m_wide; }
     // Runs the account menu's entry `key`; anything but the menu's keys is ignored.
@@ -36,8 +36,8 @@ private:
     void openNewWindow();
     void open(const QString &screen, const QVariantMap &args = {});
 
-    CompanyScope &m_scope;
-    Navigator &m_navigator;
+    CompanyContext &m_scope;
+    PageStack &m_navigator;
     QWidget *m_content = nullptr;
     QScrollArea *m_scroll = nullptr;
     bool m_wide = true;

@@ -1,6 +1,7 @@
 #include "features/dashboard/quick_access_section.h"
 
 #include "data/database/settings_queries.h"
+#include "features/common/message_bar.h"
 #include "features/dashboard/dashboard_tiles.h"
 #include "features/dashboard/tile_grid.h"
 
@@ -193,5 +194,8 @@ void QuickAccessSection::customize()
     });
     if (dialog.exec() != QDialog::Accepted)
         return;
-    saveSetting(m_db, _settingKey, quickAccessSetting(_ids(m_offered), working));
+    saveSetting(m_db, _settingKey, quickAccessSetting(_ids(m_offered), working))
+        .onFailed(this, [this](const std::exception &error) {
+            showMessage(this, QStringLiteral("Could not save: ") + QString::fromUtf8(error.what()));
+        });
 }

@@ -2,9 +2,6 @@
 #include "app/app_window.h"
 #include "app/company_scope.h"
 #include "app/navigator.h"
-#include "core/auth/current_user.h"
-#include "core/backup/backup_service.h"
-#include "core/company/company_manager.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/journal_entries_table.h"
@@ -12,6 +9,9 @@
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "services/auth/current_user.h"
+#include "services/backup/backup_service.h"
+#include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -122,7 +122,7 @@ private slots:
         desk.clock.advanceMs(3600 * 1000);
         window = desk.start();
         QTRY_VERIFY(_shows<DashboardScreen>(*window));
-        testsupport::settle(300);
+        testsupport::drainWorker(window->scope()->database());
         QCOMPARE(_autoBackups(company, desk.clock).size(), 1);
         QCOMPARE(window->scope()->settings().value("last_auto_backup_at"), QString("2026-12-13T09:05:12.345"));
 
@@ -157,7 +157,7 @@ private slots:
         for (const CompanyInfo &company : {missing, kept}) {
             auto db = AppDatabase::open(company.dbPath);
             db->runSync([&](sql::Executor &ex) {
-                ensureAccountingReady(*db, ex);
+                ensureAccountingReady(ex, *db);
                 ex.execute("DELETE FROM \"journal_entries\"");
                 db->vouchers().insert(ex, VouchersCompanion::insert("sale", 1, day, 118.0));
                 if (company.id == kept.id)
@@ -210,7 +210,7 @@ private slots:
         desk.manager.ensureInitialized();
         const CompanyInfo company = desk.manager.createCompany("Shop");
         CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
-        scope.setPrepareBooks([](AppDatabase &, sql::Executor &) { throw std::runtime_error("disk I/O error"); });
+        scope.setPrepareBooks([](sql::Executor &, AppDatabase &) { throw std::runtime_error("disk I/O error"); });
         AppGate gate(scope);
         QTRY_COMPARE(gate.route(), AppGate::Route::booksFailed);
         QVERIFY(!gate.isReady());

@@ -166,7 +166,7 @@ private slots:
         edit.choose(auth::UserRole::viewer);
         edit.save();
         QCOMPARE(edit.error(), QString("Only an owner can manage users."));
-        testsupport::settle();
+        testsupport::drainWorker(f.temp.db());
         QCOMPARE(f.reload(asha.id)->role, QString("owner"));
 
         f.current.set(asha);

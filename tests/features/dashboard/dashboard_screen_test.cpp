@@ -1,7 +1,5 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
-#include "core/auth/current_user.h"
-#include "core/company/company_manager.h"
 #include "data/database/settings_queries.h"
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_list_screen.h"
@@ -9,6 +7,8 @@
 #include "features/company/company_select_screen.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/quick_access_section.h"
+#include "services/auth/current_user.h"
+#include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -342,7 +342,7 @@ private slots:
 
         answer({}, {"grn", "bank", "parties", "items"}, "cancelButton");
         home.find<QuickAccessSection>("quickAccessSection")->customize();
-        testsupport::settle(100);
+        testsupport::drainWorker(home.scope->database());
         QCOMPARE(stored(), std::optional<QString>("[\"parties\",\"items\",\"bank\",\"grn\"]"));
 
         answer({}, {"grn", "bank", "parties", "items"}, "saveButton");

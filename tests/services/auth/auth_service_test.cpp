@@ -1,9 +1,9 @@
-#include "core/auth/auth_service.h"
+#include "services/auth/auth_service.h"
 
-#include "core/auth/auth_settings.h"
-#include "core/auth/current_user.h"
 #include "core/auth/password.h"
+#include "data/database/auth_queries.h"
 #include "data/database/user_queries.h"
+#include "services/auth/current_user.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
 

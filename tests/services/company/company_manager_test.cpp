@@ -1,10 +1,11 @@
 #include "core/company/command_line.h"
-#include "core/company/company_manager.h"
 #include "core/platform/company_lock.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/recording_launcher.h"
+#include "support/test_helpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,15 +210,13 @@ TEST_F(Registry, DeleteIsRefusedWhileThisProcessHasTheCompanyOpen)
 }
 
 // Run by the test below in a child process: holds the company lock until killed.
-TEST(CompanyLockHelper, HoldLockWhenAsked)
+VARNELO_TEST_HELPER(holdCompanyLock)
 {
-    const QString folder = qEnvironmentVariable("VARNELO_HOLD_COMPANY_LOCK");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "only runs as a helper process";
-    CompanyLock lock(folder);
+    CompanyLock lock(arguments.value(0));
     fprintf(stdout, lock.isHeld() ? "locked\n" : "failed\n");
     fflush(stdout);
     QThread::sleep(60);
+    return 0;
 }
 
 TEST_F(Registry, DeleteIsRefusedWhileAnotherProcessHasTheCompanyOpenAndAllowedOnceItDied)
@@ -225,10 +224,8 @@ TEST_F(Registry, DeleteIsRefusedWhileAnotherProcessHasTheCompanyOpenAndAllowedOn
     manager.ensureInitialized();
     const CompanyInfo open = manager.createCompany("Shared");
     QProcess helper;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VARNELO_HOLD_COMPANY_LOCK", QFileInfo(open.dbPath).path());
-    helper.setProcessEnvironment(env);
-    helper.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CompanyLockHelper.HoldLockWhenAsked"});
+    helper.start(QCoreApplication::applicationFilePath(),
+                 testsupport::helperArguments("holdCompanyLock", {QFileInfo(open.dbPath).path()}));
     ASSERT_TRUE(helper.waitForStarted());
     QByteArray output;
     while (!output.contains("locked") && helper.waitForReadyRead(10000))

@@ -1,4 +1,4 @@
-#include "core/backup/backup_service.h"
+#include "services/backup/backup_service.h"
 
 #include "core/platform/company_lock.h"
 #include "data/tables/parties_table.h"

@@ -1,4 +1,4 @@
-#include "core/company/company_manager.h"
+#include "services/company/company_manager.h"
 
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"

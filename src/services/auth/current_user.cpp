@@ -1,4 +1,4 @@
-#include "core/auth/current_user.h"
+#include "services/auth/current_user.h"
 
 namespace auth {
 

@@ -1,0 +1,350 @@
+#include "services/auth/auth_service.h"
+
+#include "core/auth/password.h"
+#include "data/database/app_database.h"
+#include "data/database/auth_queries.h"
+#include "data/database/user_queries.h"
+#include "services/auth/current_user.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace auth {
+
+// What an operation does to the signed-in user once it is back on the service's thread.
+struct AuthService::UserChange
+{
+    enum class Kind
+    {
+        none,
+        signIn,
+        refreshIfSame,
+        signOutIfSame
+    };
+    Kind kind = Kind::none;
+    std::optional<AppUser> user{};
+    int64_t userId = 0;
+
+    static UserChange none() { return {}; }
+    static UserChange signIn(AppUser u) { return {Kind::signIn, std::move(u), 0}; }
+    static UserChange refreshIfSame(AppUser u) { return {Kind::refreshIfSame, std::move(u), 0}; }
+    static UserChange signOutIfSame(int64_t id) { return {Kind::signOutIfSame, std::nullopt, id}; }
+};
+
+namespace {
+
+QString _messageLastOwnerRole()
+{
+    return QStringLiteral("You cannot remove the only owner account — add another owner first");
+}
+
+QDateTime _sessionEnd(const QDateTime &now) { return now.addSecs(AuthService::kSessionSecs); }
+
+QString _displayNameOr(const QString &displayName, const QString &username)
+{
+    const QString name = displayName.trimmed();
+    return name.isEmpty() ? username.trimmed() : name;
+}
+
+template <class T> QFuture<T> _ready(T value) { return QtFuture::makeReadyFuture(std::move(value)); }
+
+// Password hashing and checking: pure work for the pool, given copies of everything it reads. It never
+// sees the company's database, so a company closed while a hash runs leaves nothing behind to touch.
+QFuture<QString> _hashOnPool(const QString &password)
+{
+    return QtConcurrent::run([password] { return hashPassword(password); });
+}
+
+QFuture<bool> _verifyOnPool(const QString &password, const QString &storedHash)
+{
+    return QtConcurrent::run(
+        [password, storedHash] { return verifyPasswordArgs({.password = password, .storedHash = storedHash}); });
+}
+
+// The last-owner rule: an owner may not be disabled, deleted or demoted when that would leave no owner
+// row at all, nor when it is active and no other owner is active (two disabled owners lock everyone out).
+bool _isLastOwner(sql::Executor &ex, const AppDatabase &db, const AppUser &target)
+{
+    if (roleFromName(target.role) != UserRole::owner)
+        return false;
+    const auto owners = ownerUsers(ex, db);
+    if (owners.size() <= 1)
+        return true;
+    if (!target.active)
+        return false;
+    for (const AppUser &other : owners) {
+        if (other.id != target.id && other.active)
+            return false;
+    }
+    return true;
+}
+
+// The stored row when it is still there: another window may have changed it since the caller read it.
+AppUser _fresh(sql::Executor &ex, const AppDatabase &db, const AppUser &user)
+{
+    return userById(ex, db, user.id).value_or(user);
+}
+
+// After a change to a user, what the window must do when that user is the one signed in here.
+AuthService::UserChange _selfChange(sql::Executor &ex, const AppDatabase &db, int64_t userId,
+                                    std::optional<int64_t> signedInId, const QDateTime &now)
+{
+    if (!signedInId || *signedInId != userId)
+        return AuthService::UserChange::none();
+    const auto fresh = userById(ex, db, userId);
+    if (fresh && fresh->active)
+        return AuthService::UserChange::refreshIfSame(*fresh);
+    writeSession(ex, db, std::nullopt, _sessionEnd(now));
+    return AuthService::UserChange::signOutIfSame(userId);
+}
+
+} // namespace
+
+AuthService::AuthService(AppDatabase &db, CurrentUser &currentUser, Now now, QObject *parent)
+    : QObject(parent), m_db(db), m_currentUser(currentUser), m_now(std::move(now))
+{
+}
+
+std::optional<int64_t> AuthService::signedInId() const
+{
+    if (const auto &user = m_currentUser.user())
+        return user->id;
+    return std::nullopt;
+}
+
+template <class T> QFuture<T> AuthService::finish(QFuture<std::pair<T, UserChange>> work)
+{
+    return work.then(this, [this](const std::pair<T, UserChange> &result) {
+        apply(result.second);
+        return result.first;
+    });
+}
+
+void AuthService::apply(const UserChange &change)
+{
+    switch (change.kind) {
+    case UserChange::Kind::none:
+        break;
+    case UserChange::Kind::signIn:
+        m_currentUser.set(change.user);
+        break;
+    case UserChange::Kind::refreshIfSame:
+        if (signedInId() == change.user->id)
+            m_currentUser.set(change.user);
+        break;
+    case UserChange::Kind::signOutIfSame:
+        if (signedInId() == change.userId)
+            m_currentUser.set(std::nullopt);
+        break;
+    }
+}
+
+// Each operation below is a chain of steps: database work on the connection's worker (which the database
+// finishes or fails before it closes), hashing on the pool over copies, and every hop between them through
+// this object's thread. When the service goes with its company, the next hop does not run.
+
+QFuture<LoginResult> AuthService::signIn(const QString &username, const QString &password, bool remember)
+{
+    using Result = std::pair<LoginResult, UserChange>;
+    AppDatabase *db = &m_db;
+    auto found = db->run([db, username](sql::Executor &ex) { return findUserByName(ex, *db, username); });
+    auto checked = found.then(this, [this, db, password, remember](const std::optional<AppUser> &user) {
+        if (!user)
+            return _ready(Result{LoginResult::failed(LoginFailure::unknownUser), UserChange::none()});
+        if (!user->active)
+            return _ready(Result{LoginResult::failed(LoginFailure::disabled), UserChange::none()});
+        return _verifyOnPool(password, user->passwordHash)
+            .then(this, [this, db, user = *user, remember](bool matches) {
+                if (!matches)
+                    return _ready(Result{LoginResult::failed(LoginFailure::wrongPassword), UserChange::none()});
+                return db->run([db, user, remember, at = m_now()](sql::Executor &ex) {
+                    touchLastLogin(ex, *db, user.id, at);
+                    writeSession(ex, *db, remember ? std::optional<int64_t>(user.id) : std::nullopt, _sessionEnd(at));
+                    return Result{LoginResult::success(user), UserChange::signIn(user)};
+                });
+            })
+            .unwrap();
+    });
+    return finish(checked.unwrap());
+}
+
+QFuture<void> AuthService::signOut()
+{
+    m_currentUser.set(std::nullopt);
+    AppDatabase *db = &m_db;
+    return db->run(
+        [db, at = m_now()](sql::Executor &ex) { writeSession(ex, *db, std::nullopt, _sessionEnd(at)); });
+}
+
+QFuture<std::optional<AppUser>> AuthService::restoreSession(const QMap<QString, QString> &settings)
+{
+    using Result = std::pair<std::optional<AppUser>, UserChange>;
+    bool ok = false;
+    const int64_t id = settings.value(kSessionUserIdKey).toLongLong(&ok);
+    const QDateTime expires = QDateTime::fromString(settings.value(kSessionExpiresKey), Qt::ISODateWithMs);
+    if (!ok || !expires.isValid())
+        return _ready(std::optional<AppUser>());
+    const QDateTime at = m_now();
+    if (at > expires)
+        return _ready(std::optional<AppUser>());
+    AppDatabase *db = &m_db;
+    return finish(db->run([db, id, at](sql::Executor &ex) {
+        const auto user = userById(ex, *db, id);
+        if (!user || !user->active) {
+            writeSession(ex, *db, std::nullopt, _sessionEnd(at));
+            return Result{std::nullopt, UserChange::none()};
+        }
+        return Result{user, UserChange::signIn(*user)};
+    }));
+}
+
+QFuture<AuthMessage> AuthService::createFirstOwner(const QString &displayName, const QString &password,
+                                                   const QString &username)
+{
+    using Result = std::pair<AuthMessage, UserChange>;
+    if (auto message = validateUsername(username))
+        return _ready(AuthMessage(message));
+    if (auto message = validatePassword(password))
+        return _ready(AuthMessage(message));
+    AppDatabase *db = &m_db;
+    auto written = _hashOnPool(password).then(this, [this, db, displayName, username](const QString &hash) {
+        return db->run([db, displayName, username, hash, at = m_now()](sql::Executor &ex) {
+            return sql::transaction(ex, [&] {
+                // Counted inside the write: another window may have made an owner since this one looked.
+                if (userCount(ex, *db) > 0)
+                    return Result{QStringLiteral("An owner account already exists — sign in instead"),
+                                  UserChange::none()};
+                UsersCompanion row =
+                    UsersCompanion::insert(normalizeUsername(username), _displayNameOr(displayName, username), hash);
+                row.role = roleName(UserRole::owner);
+                const int64_t id = insertUser(ex, *db, row);
+                const AppUser inserted = *userById(ex, *db, id);
+                touchLastLogin(ex, *db, id, at);
+                writeSession(ex, *db, id, _sessionEnd(at));
+                return Result{std::nullopt, UserChange::signIn(inserted)};
+            });
+        });
+    });
+    return finish(written.unwrap());
+}
+
+QFuture<AuthMessage> AuthService::createUser(const QString &displayName, const QString &password, UserRole role,
+                                             const QString &username)
+{
+    if (auto message = validateUsername(username))
+        return _ready(AuthMessage(message));
+    if (auto message = validatePassword(password))
+        return _ready(AuthMessage(message));
+    const QString normalized = normalizeUsername(username);
+    const QString taken = QStringLiteral("That user ID is already taken");
+    AppDatabase *db = &m_db;
+    auto exists = db->run([db, normalized](sql::Executor &ex) { return findUserByName(ex, *db, normalized).has_value(); });
+    return exists
+        .then(this,
+              [this, db, displayName, password, role, username, normalized, taken](bool isTaken) {
+                  if (isTaken)
+                      return _ready(AuthMessage(taken));
+                  return _hashOnPool(password)
+                      .then(this,
+                            [db, displayName, role, username, normalized, taken](const QString &hash) {
+                                return db->run([db, displayName, role, username, normalized, taken,
+                                                hash](sql::Executor &ex) {
+                                    return sql::transaction(ex, [&]() -> AuthMessage {
+                                        if (findUserByName(ex, *db, normalized))
+                                            return taken;
+                                        UsersCompanion row = UsersCompanion::insert(
+                                            normalized, _displayNameOr(displayName, username), hash);
+                                        row.role = roleName(role);
+                                        insertUser(ex, *db, row);
+                                        return std::nullopt;
+                                    });
+                                });
+                            })
+                      .unwrap();
+              })
+        .unwrap();
+}
+
+QFuture<AuthMessage> AuthService::updateProfile(const AppUser &user, const QString &displayName, UserRole role)
+{
+    AppDatabase *db = &m_db;
+    return finish(db->run([db, at = m_now(), user, displayName, role, self = signedInId()](sql::Executor &ex) {
+        const AuthMessage message = sql::transaction(ex, [&]() -> AuthMessage {
+            const bool allowed = role == UserRole::owner || !_isLastOwner(ex, *db, _fresh(ex, *db, user));
+            UsersCompanion changes;
+            changes.displayName = displayName;
+            if (allowed)
+                changes.role = roleName(role);
+            updateUser(ex, *db, user.id, changes);
+            return allowed ? AuthMessage() : _messageLastOwnerRole();
+        });
+        return std::pair{message, _selfChange(ex, *db, user.id, self, at)};
+    }));
+}
+
+QFuture<AuthMessage> AuthService::setActive(const AppUser &user, bool active)
+{
+    AppDatabase *db = &m_db;
+    return finish(db->run([db, at = m_now(), user, active, self = signedInId()](sql::Executor &ex) {
+        const AuthMessage message = sql::transaction(ex, [&]() -> AuthMessage {
+            if (!active && _isLastOwner(ex, *db, _fresh(ex, *db, user)))
+                return QStringLiteral("You cannot disable the only owner account");
+            UsersCompanion changes;
+            changes.active = active;
+            updateUser(ex, *db, user.id, changes);
+            return std::nullopt;
+        });
+        return std::pair{message, _selfChange(ex, *db, user.id, self, at)};
+    }));
+}
+
+QFuture<AuthMessage> AuthService::deleteUser(const AppUser &user)
+{
+    AppDatabase *db = &m_db;
+    return finish(db->run([db, at = m_now(), user, self = signedInId()](sql::Executor &ex) {
+        const AuthMessage message = sql::transaction(ex, [&]() -> AuthMessage {
+            if (_isLastOwner(ex, *db, _fresh(ex, *db, user)))
+                return QStringLiteral("You cannot delete the only owner account");
+            removeUser(ex, *db, user.id);
+            return std::nullopt;
+        });
+        return std::pair{message, _selfChange(ex, *db, user.id, self, at)};
+    }));
+}
+
+QFuture<AuthMessage> AuthService::changePassword(const QString &currentPassword, const QString &newPassword,
+                                                 const AppUser &user, bool requireCurrent)
+{
+    using Result = std::pair<AuthMessage, UserChange>;
+    AppDatabase *db = &m_db;
+    // Step one: the current password, checked against the stored row when asked for.
+    QFuture<bool> currentOk = _ready(true);
+    if (requireCurrent) {
+        currentOk = db->run([db, user](sql::Executor &ex) { return _fresh(ex, *db, user).passwordHash; })
+                        .then(this, [currentPassword](const QString &stored) {
+                            return _verifyOnPool(currentPassword, stored);
+                        })
+                        .unwrap();
+    }
+    auto written = currentOk.then(this, [this, db, newPassword, user](bool matches) {
+        if (!matches)
+            return _ready(Result{QStringLiteral("Current password is wrong"), UserChange::none()});
+        if (auto message = validatePassword(newPassword))
+            return _ready(Result{message, UserChange::none()});
+        return _hashOnPool(newPassword)
+            .then(this,
+                  [db, user](const QString &hash) {
+                      return db->run([db, user, hash](sql::Executor &ex) {
+                          UsersCompanion changes;
+                          changes.passwordHash = hash;
+                          updateUser(ex, *db, user.id, changes);
+                          if (const auto fresh = userById(ex, *db, user.id))
+                              return Result{std::nullopt, UserChange::refreshIfSame(*fresh)};
+                          return Result{std::nullopt, UserChange::none()};
+                      });
+                  })
+            .unwrap();
+    });
+    return finish(written.unwrap());
+}
+
+} // namespace auth
