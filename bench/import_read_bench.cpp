@@ -143,8 +143,8 @@ void BM_ReadCsv(benchmark::State &state)
     readAndCount(state, g_csvPath, QStringLiteral("statement.csv"));
 }
 
-BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The console output as usual, and each benchmark's real time per iteration kept for the comparison.
 class KeepingReporter : public benchmark::ConsoleReporter

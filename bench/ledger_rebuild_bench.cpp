@@ -1,28 +1,43 @@
-// A ledger rebuild over 100,000 generated vouchers, against a raw insert of the same journal rows in one
-// transaction (after the same delete), and the posting of one sale right after it is saved into those books.
+// A ledger rebuild over 100,000 and 1,000,000 generated vouchers, against a raw insert of the same journal rows in
+// one transaction (after the same delete); the posting of one sale right after it is saved into those books; and
+// a save from a second connection (another window) while a rebuild holds the write lock. All figures are wall
+// time: the work runs on the database's worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/settings_queries.h"
+#include "data/database/supplementary_indexes.h"
+#include "data/sql/database_busy.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <fstream>
+#include <future>
+#include <map>
 #include <memory>
+#include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace {
 
-constexpr int kVouchers = 100000;
 constexpr const char *kDeleteEngineEntries = "DELETE FROM journal_entries WHERE voucher_id IS NOT NULL OR "
                                              "party_opening_for IS NOT NULL OR account_opening_for IS NOT NULL";
 
-// One generated company, made once per process and shared by the benchmarks below.
+SyntheticBooksOptions _options(int vouchers)
+{
+    return {.vouchers = vouchers, .parties = 2000, .items = 500};
+}
+
+// A working copy of the kept books of one size, made once per process and shared by the benchmarks below.
 struct Books
 {
     QTemporaryDir dir;
@@ -31,30 +46,78 @@ struct Books
     int64_t entries = 0;
     int64_t lines = 0;
 
-    Books()
+    explicit Books(int vouchers)
     {
-        db = AppDatabase::open(dir.filePath("books.sqlite"));
-        made = db->runSync([&](sql::Executor &ex) {
-            return fillSyntheticBooks(*db, ex, {.vouchers = kVouchers, .parties = 2000, .items = 500});
-        });
+        made = copySyntheticBooks(_options(vouchers), path());
+        db = AppDatabase::open(path());
         db->runSync([&](sql::Executor &ex) {
             entries = std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM journal_entries"));
             lines = std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM journal_lines"));
         });
     }
+    QString path() const { return dir.filePath("books.sqlite"); }
 };
 
-Books &_books()
+Books &_books(int vouchers)
 {
-    static Books books;
-    return books;
+    static std::map<int, std::unique_ptr<Books>> books;
+    auto &b = books[vouchers];
+    if (!b)
+        b = std::make_unique<Books>(vouchers);
+    return *b;
+}
+
+// The process's peak and current resident memory (VmHWM, VmRSS) in MB; _resetPeak starts a new peak from the
+// current size.
+double _peakMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+double _currentMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+void _resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_RebuildLedger(benchmark::State &state)
 {
-    Books &b = _books();
-    for (auto _ : state)
+    Books &b = _books(int(state.range(0)));
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double before = _currentMb();
+        _resetPeak();
+        state.ResumeTiming();
         b.db->runSync([&](sql::Executor &ex) { rebuildLedger(ex, *b.db); });
+        state.PauseTiming();
+        growth = std::max(growth, _peakMb() - before);
+        state.ResumeTiming();
+    }
+    // How far the process's resident memory rose above where it stood when the rebuild began.
+    state.counters["peak_growth_MB"] = growth;
     state.counters["entries"] = double(b.entries);
     state.counters["lines"] = double(b.lines);
     // Shown beside the figures as a check on the generated books: entries whose sides differ, and the types that
@@ -92,7 +155,7 @@ void _bind(sqlite3_stmt *st, int i, const sql::SqlValue &v)
 
 void BM_RawInsertOfTheSameRows(benchmark::State &state)
 {
-    Books &b = _books();
+    Books &b = _books(int(state.range(0)));
     std::vector<EntryRow> entries;
     std::vector<LineRow> lines;
     b.db->runSync([&](sql::Executor &ex) {
@@ -161,7 +224,7 @@ void BM_RawInsertOfTheSameRows(benchmark::State &state)
 // Saves one sale with two lines into the generated books, then times only its posting.
 void _postAfterSave(benchmark::State &state)
 {
-    Books &b = _books();
+    Books &b = _books(100000);
     int64_t number = 900000;
     for (auto _ : state) {
         const double seconds = b.db->runSync([&](sql::Executor &ex) {
@@ -190,34 +253,86 @@ void _postAfterSave(benchmark::State &state)
     }
 }
 
-// Arguments: whether an index on the entry's voucher link exists (the schema has none, so the old entry is
-// found by a scan of the journal), and whether the file is in WAL mode with synchronous=NORMAL (the connection
-// opens it in the default rollback-journal mode, where each commit waits for several disk syncs).
+// Arguments: whether the journal's voucher-key index is there (a new or opened company has it; without it the
+// old entry is found by a scan of the journal) and whether the file is switched to write-ahead logging (a
+// company file keeps the rollback journal, where each commit waits for several disk syncs).
 void BM_PostVoucherAfterSave(benchmark::State &state)
 {
-    Books &b = _books();
+    Books &b = _books(100000);
     const bool index = state.range(0) != 0;
     const bool wal = state.range(1) != 0;
     b.db->runSync([&](sql::Executor &ex) {
-        if (index)
-            ex.execute("CREATE INDEX IF NOT EXISTS bench_journal_entries_voucher_id ON journal_entries (voucher_id)");
-        if (wal) {
+        if (!index)
+            ex.execute("DROP INDEX IF EXISTS aux_journal_entries_voucher_id");
+        if (wal)
             ex.execute("PRAGMA journal_mode = WAL");
-            ex.execute("PRAGMA synchronous = NORMAL");
-        }
     });
     _postAfterSave(state);
     b.db->runSync([&](sql::Executor &ex) {
-        ex.execute("DROP INDEX IF EXISTS bench_journal_entries_voucher_id");
+        createSupplementaryIndexes(ex);
         ex.execute("PRAGMA journal_mode = DELETE");
-        ex.execute("PRAGMA synchronous = FULL");
     });
+}
+
+// A save (one setting, in its own write transaction) from a second connection on the same file while the
+// first runs a rebuild: the save waits for the busy timeout (5 s) and is then refused with DatabaseBusy, or goes
+// through if the rebuild ends first. A read from the second connection during the rebuild is timed too (it waits
+// as well once the rebuild holds the exclusive lock).
+void BM_SaveFromAnotherWindowDuringRebuild(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    auto other = AppDatabase::open(b.path());
+    other->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
+    double readMs = 0;
+    int refused = 0;
+    int readsRefused = 0;
+    for (auto _ : state) {
+        auto rebuild = b.db->run([&](sql::Executor &ex) { rebuildLedger(ex, *b.db); });
+        // The rebuild's first statement takes the write lock at once; this only makes sure it has begun.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QElapsedTimer read;
+        read.start();
+        try {
+            other->runSync([](sql::Executor &ex) { return ex.scalar("SELECT COUNT(*) FROM vouchers"); });
+        } catch (const sql::DatabaseBusy &) {
+            // Once the rebuild spills its cache it holds the exclusive lock: readers wait out the timeout too.
+            ++readsRefused;
+        }
+        readMs = double(read.nsecsElapsed()) / 1e6;
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            other->runSync([&](sql::Executor &ex) {
+                sql::transaction(ex, [&] { saveSetting(ex, *other, QStringLiteral("bench_note"), QStringLiteral("x")); });
+            });
+        } catch (const sql::DatabaseBusy &) {
+            ++refused;
+        }
+        state.SetIterationTime(double(waited.nsecsElapsed()) / 1e9);
+        rebuild.waitForFinished();
+    }
+    state.counters["refused"] = refused;
+    state.counters["read_during_rebuild_ms"] = readMs;
+    state.counters["reads_refused"] = readsRefused;
+    other->close();
 }
 
 } // namespace
 
-BENCHMARK(BM_RebuildLedger)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RawInsertOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildLedger)->ArgName("vouchers")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RawInsertOfTheSameRows)
+    ->ArgName("vouchers")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_RebuildLedger)->ArgName("vouchers")->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RawInsertOfTheSameRows)
+    ->ArgName("vouchers")
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_PostVoucherAfterSave)
     ->ArgNames({"index", "wal"})
     ->Args({0, 0})
@@ -227,3 +342,9 @@ BENCHMARK(BM_PostVoucherAfterSave)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(200);
+BENCHMARK(BM_SaveFromAnotherWindowDuringRebuild)
+    ->ArgName("vouchers")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);

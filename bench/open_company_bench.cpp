@@ -59,9 +59,9 @@ struct Company
     {
         manager.ensureInitialized();
         info = manager.createCompany("Bench Traders");
+        copySyntheticBooks({.vouchers = kVouchers, .parties = 2000, .items = 500}, info.dbPath);
         auto db = AppDatabase::open(info.dbPath);
         db->runSync([&](sql::Executor &ex) {
-            fillSyntheticBooks(*db, ex, {.vouchers = kVouchers, .parties = 2000, .items = 500});
             UsersCompanion owner = UsersCompanion::insert("owner", "Owner", auth::hashPassword("pass1", 10));
             owner.role = QString("owner");
             const int64_t id = db->users().insert(ex, owner);

@@ -76,5 +76,6 @@ void BM_InsertRawStatement(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_InsertThroughChangeSets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_InsertRawStatement)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Wall time: the inserts run on the database's worker thread while the benchmark thread waits for them.
+BENCHMARK(BM_InsertThroughChangeSets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_InsertRawStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -10,7 +10,7 @@ void BM_HashPassword(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(auth::hashPassword(QStringLiteral("correct horse battery")));
 }
-BENCHMARK(BM_HashPassword)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HashPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VerifyPassword(benchmark::State &state)
 {
@@ -18,6 +18,6 @@ void BM_VerifyPassword(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(auth::verifyPassword(QStringLiteral("correct horse battery"), stored));
 }
-BENCHMARK(BM_VerifyPassword)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -12,12 +12,19 @@
 #include "data/tables/vouchers_table.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 
 #include <cmath>
 #include <map>
 #include <random>
 
 namespace {
+
+// Bump when the generator writes different books, so kept files of the old shape are not reused.
+constexpr int kGeneratorVersion = 1;
 
 double _r2(double x)
 {
@@ -249,4 +256,61 @@ private:
 SyntheticBooks fillSyntheticBooks(AppDatabase &db, sql::Executor &ex, const SyntheticBooksOptions &options)
 {
     return Generator(db, ex, options).run();
+}
+
+SyntheticBooks readSyntheticBooks(sql::Executor &ex)
+{
+    SyntheticBooks books;
+    const auto ids = [&](const char *sqlText, std::vector<int64_t> &out) {
+        ex.forEachRow(sqlText, {}, [&](sql::Statement &st) { out.push_back(st.int64(0)); });
+    };
+    ids("SELECT id FROM parties ORDER BY id", books.partyIds);
+    ids("SELECT id FROM items ORDER BY id", books.itemIds);
+    ids("SELECT id FROM vouchers ORDER BY id", books.voucherIds);
+    return books;
+}
+
+QString syntheticBooksFile(const SyntheticBooksOptions &o)
+{
+    QString folder = qEnvironmentVariable("VARNELO_BENCH_DIR");
+    if (folder.isEmpty())
+        folder = QStringLiteral(VARNELO_BENCH_BOOKS_DIR);
+    const QString name = QStringLiteral("books-g%1-v%2-p%3-i%4-s%5%6.sqlite")
+                             .arg(kGeneratorVersion)
+                             .arg(o.vouchers)
+                             .arg(o.parties)
+                             .arg(o.items)
+                             .arg(o.seed)
+                             .arg(o.postEach ? "-posted" : "");
+    const QString path = QDir(folder).filePath(name);
+    if (QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(folder);
+    const QString partial = path + QStringLiteral(".partial");
+    for (const char *side : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(partial + QLatin1String(side));
+    {
+        auto db = AppDatabase::open(partial);
+        // One transaction through the ordinary write paths: a new file journals almost nothing.
+        db->runSync([&](sql::Executor &ex) { fillSyntheticBooks(*db, ex, o); });
+        db->close();
+    }
+    if (!QFile::rename(partial, path))
+        throw std::runtime_error("Could not keep the generated books as " + path.toStdString());
+    return path;
+}
+
+SyntheticBooks copySyntheticBooks(const SyntheticBooksOptions &options, const QString &path)
+{
+    const QString kept = syntheticBooksFile(options);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    for (const char *side : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(side));
+    if (!QFile::copy(kept, path))
+        throw std::runtime_error("Could not copy the generated books to " + path.toStdString());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    auto db = AppDatabase::open(path);
+    SyntheticBooks books = db->runSync([](sql::Executor &ex) { return readSyntheticBooks(ex); });
+    db->close();
+    return books;
 }

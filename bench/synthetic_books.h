@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
@@ -32,3 +34,14 @@ struct SyntheticBooks
 // posting type with GST lines, header-only taxes, split payments, walk-in sales, cancellations and a few
 // non-posting documents; then posts them.
 SyntheticBooks fillSyntheticBooks(AppDatabase &db, sql::Executor &ex, const SyntheticBooksOptions &options);
+
+// Reads back the ids of a generated company (parties, items and vouchers, in id order).
+SyntheticBooks readSyntheticBooks(sql::Executor &ex);
+
+// Large books are generated once and kept: the file for these options lives in the bench-books folder
+// ($VARNELO_BENCH_DIR, else build/bench-books), named by the generator's version and the options, and is made
+// on first use (into a temporary name, renamed when complete). Never open it for writing: copy it.
+QString syntheticBooksFile(const SyntheticBooksOptions &options);
+// Copies the kept books for these options to path (replacing a file there and its -wal/-shm) and returns their
+// ids. Benchmarks that write work on such a copy.
+SyntheticBooks copySyntheticBooks(const SyntheticBooksOptions &options, const QString &path);

@@ -91,7 +91,7 @@ void BM_XlsxSave(benchmark::State &state)
     state.counters["cells_per_s"] =
         benchmark::Counter(double(state.range(0)) * 8, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_XlsxSave)->Arg(_rowCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxSave)->Arg(_rowCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Building the rows and saving them: the same work the openpyxl script does.
 void BM_XlsxBuildAndSave(benchmark::State &state)
@@ -102,7 +102,7 @@ void BM_XlsxBuildAndSave(benchmark::State &state)
         benchmark::DoNotOptimize(file.constData());
     }
 }
-BENCHMARK(BM_XlsxBuildAndSave)->Arg(_rowCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxBuildAndSave)->Arg(_rowCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenpyxlWriteOnly(benchmark::State &state)
 {

@@ -1,4 +1,6 @@
 #include "data/database/app_database.h"
+#include "data/database/schema_fixture.h"
+#include "data/database/supplementary_indexes.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -284,4 +286,44 @@ TEST(Schema, IndexSetsRunAgainChangeNothing)
         AppDatabase::_createManufacturingIndexes(ex);
         EXPECT_EQ(storedIndexes(ex), kIndexes);
     });
+}
+
+// The supplementary indexes (named apart from the format's 23) are on a new file, on a file upgraded from the
+// first version, and on a current file made without them.
+TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
+{
+    const auto indexes = [](const QString &path) {
+        sql::Connection raw(path);
+        return raw.runSync([](sql::Executor &ex) {
+            std::vector<std::string> names;
+            for (const auto &row : ex.select("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND name "
+                                             "LIKE 'aux_%' ORDER BY name"))
+                names.push_back(row.textValue("name").toStdString() + ": " + row.textValue("sql").toStdString());
+            return names;
+        });
+    };
+    const std::vector<std::string> expected = {
+        "aux_journal_entries_voucher_id: CREATE INDEX aux_journal_entries_voucher_id ON journal_entries (voucher_id)"};
+    ASSERT_EQ(supplementaryIndexNames(), std::vector<std::string>{"aux_journal_entries_voucher_id"});
+
+    const auto openAndClose = [](const QString &path) {
+        auto db = AppDatabase::open(path);
+        db->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
+        db->close();
+    };
+    for (const int version : {0, 1, 20, 21}) {
+        SCOPED_TRACE(version);
+        TempDatabase t;
+        if (version == 21) {
+            // A current file from before the index existed.
+            openAndClose(t.path());
+            sql::Connection raw(t.path());
+            raw.runSync([](sql::Executor &ex) { ex.execute("DROP INDEX aux_journal_entries_voucher_id"); });
+        } else if (version > 0) {
+            sql::Connection raw(t.path());
+            raw.runSync([&](sql::Executor &ex) { writeSchemaFixture(ex, version); });
+        }
+        openAndClose(t.path());
+        EXPECT_EQ(indexes(t.path()), expected);
+    }
 }

@@ -271,9 +271,11 @@ TEST(SchemaUpgrade, EveryEarlierVersionEndsWithTheCurrentSchema)
         ASSERT_EQ(openCompany(file.path), "");
         EXPECT_EQ(storedVersion(file.path), 21);
         EXPECT_EQ(schemaDifference(schemaOf(file.path), freshSchema()), "");
-        // A second opening finds nothing to do.
+        // A second opening finds nothing to do: it writes nothing.
         EXPECT_EQ(statementsOfOpening(file.path),
-                  (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON", "SELECT 1"}));
+                  (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON",
+                                            "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
+                                            "SELECT 1"}));
     }
 }
 

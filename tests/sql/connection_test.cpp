@@ -70,7 +70,10 @@ TEST(Opening, CurrentVersionRunsOnlyBeforeOpen)
     t.sync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
     t.db().close();
     const auto seen = statementsOfOpening(t.path());
-    EXPECT_EQ(seen, (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON", "SELECT 1"}));
+    // No write: the journal mode and the supplementary indexes are already in place.
+    EXPECT_EQ(seen, (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON",
+                                              "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
+                                              "SELECT 1"}));
 }
 
 TEST(Opening, NewerVersionIsStampedBack)

@@ -60,14 +60,6 @@ LineSums _lineSums(sql::Executor &ex, int64_t voucherId)
     return s;
 }
 
-// What the rebuild reads once for all vouchers instead of once per voucher.
-struct VoucherSources
-{
-    std::unordered_map<int64_t, LineSums> sums{};
-    std::unordered_map<int64_t, std::vector<PaymentLine>> payments{};
-    std::unordered_map<int64_t, bool> interState{};
-};
-
 VoucherPosting _voucherPosting(const Voucher &v, const LineSums &sums, std::vector<PaymentLine> payments,
                                const std::function<bool()> &isInterState)
 {
@@ -275,35 +267,37 @@ void rebuildLedger(sql::Executor &ex, AppDatabase &db)
         for (const int64_t id : ids)
             postPartyOpening(ex, db, id);
 
-        // The same steps as postVoucher, with the lines, split payments and places of supply read in bulk:
-        // every voucher entry was deleted above, so nothing is left to delete per voucher.
-        VoucherSources src;
-        ex.forEachRow("SELECT \"voucher_id\", TOTAL(\"taxable_value\"), TOTAL(\"cgst\"), TOTAL(\"sgst\"), "
-                      "TOTAL(\"igst\") FROM \"voucher_lines\" GROUP BY \"voucher_id\"",
-                      {}, [&](sql::Statement &st) {
-                          src.sums[st.int64(0)] = {st.real(1), st.real(2), st.real(3), st.real(4)};
-                      });
+        // The same steps as postVoucher, voucher by voucher in date order. The vouchers are streamed from one
+        // statement rather than read whole, so memory stays bounded however large the books; the line sums are
+        // postVoucher's own query per voucher (an index lookup), and the split payments, which few vouchers
+        // have and which no index reaches by voucher, are read once. Every voucher entry was deleted above, so
+        // nothing is left to delete per voucher.
+        std::unordered_map<int64_t, std::vector<PaymentLine>> payments;
         ex.forEachRow("SELECT \"voucher_id\", \"account_id\", \"amount\" FROM \"voucher_payments\" "
                       "ORDER BY \"voucher_id\", \"sort_order\", \"id\"",
-                      {}, [&](sql::Statement &st) {
-                          src.payments[st.int64(0)].push_back({st.int64(1), st.real(2)});
-                      });
-        const auto vouchers = db.vouchers().select(ex, "ORDER BY \"date\", \"id\"");
-        for (const Voucher &v : vouchers) {
+                      {}, [&](sql::Statement &st) { payments[st.int64(0)].push_back({st.int64(1), st.real(2)}); });
+        std::unordered_map<int64_t, bool> interState;
+        const auto &columns = db.vouchers().spec().bindings();
+        ex.forEachRow(db.vouchers().selectSql("ORDER BY \"date\", \"id\""), {}, [&](sql::Statement &st) {
+            Voucher v{};
+            for (size_t i = 0; i < columns.size(); ++i)
+                columns[i]->read(v, st.value(static_cast<int>(i)));
             if (_isCancelled(v))
-                continue;
-            const auto sums = src.sums.find(v.id);
-            auto payments = src.payments.find(v.id);
-            const VoucherPosting p = _voucherPosting(
-                v, sums == src.sums.end() ? LineSums{} : sums->second,
-                payments == src.payments.end() ? std::vector<PaymentLine>{} : std::move(payments->second), [&] {
-                    if (!v.partyId)
-                        return false;
-                    const auto known = src.interState.find(*v.partyId);
-                    if (known != src.interState.end())
-                        return known->second;
-                    return src.interState[*v.partyId] = _isInterState(ex, db, v.partyId);
-                });
+                return;
+            auto paid = payments.find(v.id);
+            std::vector<PaymentLine> lines;
+            if (paid != payments.end()) {
+                lines = std::move(paid->second);
+                payments.erase(paid);
+            }
+            const VoucherPosting p = _voucherPosting(v, _lineSums(ex, v.id), std::move(lines), [&] {
+                if (!v.partyId)
+                    return false;
+                const auto known = interState.find(*v.partyId);
+                if (known != interState.end())
+                    return known->second;
+                return interState[*v.partyId] = _isInterState(ex, db, v.partyId);
+            });
             try {
                 _writeVoucherEntry(db, ex, v, p);
             } catch (const JournalEntryError &e) {
@@ -313,7 +307,7 @@ void rebuildLedger(sql::Executor &ex, AppDatabase &db)
                                                  v.date.toString("dd MMM yyyy"), QString::fromUtf8(e.what()))
                                             .toStdString());
             }
-        }
+        });
     });
 }
 

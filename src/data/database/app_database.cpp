@@ -1,6 +1,8 @@
 #include "data/database/app_database.h"
 
+#include "data/database/supplementary_indexes.h"
 #include "data/database/system_account_cache.h"
+#include "data/sql/database_busy.h"
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/app_settings_table.h"
@@ -196,6 +198,7 @@ void AppDatabase::onCreate(sql::Executor &ex) const
     creator.createAll(allSchemaEntities());
     _createPerformanceIndexes(ex);
     _createManufacturingIndexes(ex);
+    createSupplementaryIndexes(ex);
 }
 
 // The target version is not consulted: the steps end at the current schema, and a file stamped above it
@@ -205,6 +208,11 @@ void AppDatabase::onUpgrade(sql::Executor &ex, int from, int) const { upgradeSch
 void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) const
 {
     ex.execute("PRAGMA foreign_keys = ON");
+    try {
+        ensureSupplementaryIndexes(ex);
+    } catch (const sql::DatabaseBusy &) {
+        // Another window is writing; a later opening builds the index.
+    }
 }
 
 bool AppDatabase::_tableExists(sql::Executor &ex, const std::string &name)

@@ -154,20 +154,33 @@ void Connection::openOnWorker()
     if (!m_strategy)
         return;
     const OpeningStrategy &strategy = *m_strategy;
-    const int stored = static_cast<int>(std::get<int64_t>(ex.scalar("PRAGMA user_version;")));
+    const auto storedVersion = [&] { return static_cast<int>(std::get<int64_t>(ex.scalar("PRAGMA user_version;"))); };
     const int target = strategy.schemaVersion;
-    OpeningDetails details{stored == 0 ? std::nullopt : std::optional<int>(stored), target};
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(target) + ";";
+    int stored = storedVersion();
+    bool created = false;
     if (stored == 0) {
-        if (strategy.onCreate)
-            strategy.onCreate(ex);
-    } else if (stored != target) {
-        if (strategy.onUpgrade)
-            strategy.onUpgrade(ex, stored, target);
+        // The whole schema and its version stamp are one transaction: a crash or failure part-way leaves an
+        // empty file that the next opening creates afresh. The version is read again under the write lock in
+        // case another process created the file meanwhile.
+        Transaction txn(ex);
+        stored = storedVersion();
+        if (stored == 0) {
+            if (strategy.onCreate)
+                strategy.onCreate(ex);
+            ex.execute(stamp);
+            created = true;
+        }
+        txn.commit();
     }
+    const OpeningDetails details{created ? std::nullopt : std::optional<int>(stored), target};
+    // Upgrades keep their own resumable steps, each committed as it runs.
+    if (!created && stored != target && strategy.onUpgrade)
+        strategy.onUpgrade(ex, stored, target);
     if (strategy.beforeOpen)
         strategy.beforeOpen(ex, details);
-    if (stored != target)
-        ex.execute("PRAGMA user_version = " + std::to_string(target) + ";");
+    if (!created && stored != target)
+        ex.execute(stamp);
 }
 
 } // namespace sql

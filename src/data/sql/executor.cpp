@@ -1,5 +1,7 @@
 #include "data/sql/executor.h"
 
+#include "data/sql/database_busy.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -80,7 +82,7 @@ std::unique_ptr<Statement> Executor::prepare(std::string_view sqlText, const cha
     sqlite3_set_authorizer(m_db, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        throw SqlError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), std::string(sqlText));
+        throwSqlError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), std::string(sqlText));
     }
     const char *end = tail && *tail ? *tail : sqlText.data() + sqlText.size();
     std::string text(sqlText.data(), static_cast<size_t>(end - sqlText.data()));
@@ -106,16 +108,23 @@ Statement &Executor::cachedStatement(const void *owner, uint64_t key, const std:
 
 void Executor::noteWrites(const Statement &stmt)
 {
+    // Each table and kind is kept once: a long transaction (a ledger rebuild runs millions of inserts) must not
+    // grow this list with every statement. Keeping only the first is right across savepoints: a rollback to a
+    // savepoint drops what was noted after it, and an earlier note outlives every later one.
+    const auto note = [this](const std::string &table, UpdateKind kind) {
+        if (_isInternal(table))
+            return;
+        const TableUpdate update{table, kind};
+        if (std::find(m_pending.begin(), m_pending.end(), update) == m_pending.end())
+            m_pending.push_back(update);
+    };
     const StatementTables &t = stmt.tables();
     for (const auto &name : t.inserts)
-        if (!_isInternal(name))
-            m_pending.push_back({name, UpdateKind::insert});
+        note(name, UpdateKind::insert);
     for (const auto &name : t.updates)
-        if (!_isInternal(name))
-            m_pending.push_back({name, UpdateKind::update});
+        note(name, UpdateKind::update);
     for (const auto &name : t.deletes)
-        if (!_isInternal(name))
-            m_pending.push_back({name, UpdateKind::remove});
+        note(name, UpdateKind::remove);
 }
 
 int Executor::run(Statement &stmt, const SqlArgs &args)

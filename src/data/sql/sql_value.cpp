@@ -1,5 +1,7 @@
 #include "data/sql/sql_value.h"
 
+#include "data/sql/database_busy.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -34,6 +36,13 @@ static std::string _errorText(int code, const std::string &message, const std::s
 SqlError::SqlError(int code, const std::string &message, const std::string &statement)
     : std::runtime_error(_errorText(code, message, statement)), m_code(code), m_statement(statement)
 {
+}
+
+void throwSqlError(int code, const std::string &message, const std::string &statement)
+{
+    if ((code & 0xff) == SQLITE_BUSY)
+        throw DatabaseBusy(code, message, statement);
+    throw SqlError(code, message, statement);
 }
 
 } // namespace sql

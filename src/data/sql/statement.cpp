@@ -1,6 +1,7 @@
 #include "data/sql/statement.h"
 
 #include "data/sql/column.h"
+#include "data/sql/database_busy.h"
 
 #include <sqlite3.h>
 
@@ -72,7 +73,7 @@ bool Statement::step()
     const std::string message = sqlite3_errmsg(m_db);
     const int code = sqlite3_extended_errcode(m_db);
     sqlite3_reset(m_stmt);
-    throw SqlError(code, message, m_sql);
+    throwSqlError(code, message, m_sql);
 }
 
 void Statement::reset()
