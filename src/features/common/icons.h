@@ -60,6 +60,13 @@ enum class Glyph
     printer,
     key,
     logout,
+    folder,
+    newFolder,
+    subLevel,
+    lock,
+    block,
+    lightbulb,
+    tree,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);
