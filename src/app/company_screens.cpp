@@ -1,5 +1,7 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "features/accounts/account_form_screen.h"
+#include "features/accounts/account_list_screen.h"
 #include "features/appearance/appearance_screen.h"
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_form_screen.h"
@@ -73,5 +75,23 @@ void registerCompanyScreens(Navigator &navigator)
         printer->setParent(screen);
         share->setParent(screen);
         return closer.bind(screen);
+    });
+    navigator.registerScreen(QStringLiteral("accounts"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        AccountListScreen::Actions actions;
+        actions.openForm = [&nav](const AccountFormInputs &inputs) {
+            nav.open(QStringLiteral("account_form"), {{QStringLiteral("inputs"), QVariant::fromValue(inputs)}});
+        };
+        actions.openLedger = [&nav](int64_t accountId) {
+            nav.open(QStringLiteral("ledger"), {{QStringLiteral("accountId"), QVariant::fromValue<qlonglong>(accountId)}});
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new AccountListScreen(nav.scope().database(), actions));
+    });
+    // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
+    navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const auto inputs = args.value(QStringLiteral("inputs")).value<AccountFormInputs>();
+        return closer.bind(new AccountFormScreen(nav.scope().database(), inputs, closer.action(nav)));
     });
 }
