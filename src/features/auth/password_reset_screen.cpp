@@ -108,7 +108,7 @@ QWidget *PasswordResetScreen::_introStep()
     column->addWidget(heading);
     column->addSpacing(4);
     column->addWidget(_paragraph(
-        QStringLiteral("This app keeps everything on your own phone, so there is no password reset by email."), page));
+        QStringLiteral("This app keeps everything on your own computer, so there is no password reset by email."), page));
     if (!m_config.secret) {
         auto *unavailable = _paragraph(QStringLiteral("Password reset is not set up on this computer."), page);
         unavailable->setObjectName(QStringLiteral("resetUnavailableLabel"));
@@ -121,9 +121,9 @@ QWidget *PasswordResetScreen::_introStep()
         column->addStretch();
         return page;
     }
-    column->addWidget(_paragraph(QStringLiteral("Instead, tap below to get a Reset Code. Send that code to us on "
+    column->addWidget(_paragraph(QStringLiteral("Instead, click below to get a Reset Code. Send that code to us on "
                                                 "WhatsApp and we will send back a Reset Key that lets you choose a "
-                                                "new password on this phone."),
+                                                "new password on this computer."),
                                  page));
     column->addSpacing(8);
     column->addWidget(_staffCard(page));

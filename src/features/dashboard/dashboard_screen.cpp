@@ -339,7 +339,7 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     if (settings.value(QStringLiteral("tip_seen_dashboard")) != QStringLiteral("1")) {
         QFrame *tip = _noticeCard(
             QStringLiteral("dashboardTip"), Glyph::info, QString(),
-            QStringLiteral("Tap your initial in the top-right for staff logins, backup and help."), {}, body);
+            QStringLiteral("Click your initial in the top-right for staff logins, backup and help."), {}, body);
         auto *close = new QToolButton(tip);
         close->setObjectName(QStringLiteral("dismissTipButton"));
         close->setText(QStringLiteral("✕"));
