@@ -127,44 +127,43 @@ void _checkRows(benchmark::State &state, qsizetype rows)
         state.SkipWithError("the statement did not read whole");
 }
 
+// The sheet reader alone, and the reader with column detection and row parsing, over one file's bytes.
+void _readSheet(benchmark::State &state, const QByteArray &bytes, const QString &fileName)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readTableBytes(bytes, fileName));
+    state.counters["bytes"] = double(bytes.size());
+}
+
+void _readDetectParse(benchmark::State &state, const QByteArray &bytes, const QString &fileName)
+{
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        const QList<TableSheet> sheets = readTableBytes(bytes, fileName);
+        const std::optional<BankColumnMap> layout = detectColumns(sheets[0].rows);
+        rows = layout ? parseRows(sheets[0].rows, *layout).rows.size() : 0;
+    }
+    _checkRows(state, rows);
+}
+
 void BM_CsvRead(benchmark::State &state)
 {
-    const QByteArray csv = _csv(_lines());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readTableBytes(csv, QStringLiteral("statement.csv")));
-    state.counters["bytes"] = double(csv.size());
+    _readSheet(state, _csv(_lines()), QStringLiteral("statement.csv"));
 }
 
 void BM_CsvReadDetectParse(benchmark::State &state)
 {
-    const QByteArray csv = _csv(_lines());
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        const QList<TableSheet> sheets = readTableBytes(csv, QStringLiteral("statement.csv"));
-        const std::optional<BankColumnMap> layout = detectColumns(sheets[0].rows);
-        rows = layout ? parseRows(sheets[0].rows, *layout).rows.size() : 0;
-    }
-    _checkRows(state, rows);
+    _readDetectParse(state, _csv(_lines()), QStringLiteral("statement.csv"));
 }
 
 void BM_XlsxRead(benchmark::State &state)
 {
-    const QByteArray xlsx = _xlsx(_lines());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readTableBytes(xlsx, QStringLiteral("statement.xlsx")));
-    state.counters["bytes"] = double(xlsx.size());
+    _readSheet(state, _xlsx(_lines()), QStringLiteral("statement.xlsx"));
 }
 
 void BM_XlsxReadDetectParse(benchmark::State &state)
 {
-    const QByteArray xlsx = _xlsx(_lines());
-    qsizetype rows = 0;
-    for (auto _ : state) {
-        const QList<TableSheet> sheets = readTableBytes(xlsx, QStringLiteral("statement.xlsx"));
-        const std::optional<BankColumnMap> layout = detectColumns(sheets[0].rows);
-        rows = layout ? parseRows(sheets[0].rows, *layout).rows.size() : 0;
-    }
-    _checkRows(state, rows);
+    _readDetectParse(state, _xlsx(_lines()), QStringLiteral("statement.xlsx"));
 }
 
 void BM_PdfExtractThreeViews(benchmark::State &state)

@@ -47,7 +47,8 @@ AppWindow::AppWindow(CompanyManager &manager, ProcessLauncher &launcher, QWidget
     m_layout->addLayout(barRow);
     resize(1100, 720);
     setMinimumSize(720, 480);
-    auto *quit = new QShortcut(QKeySequence::Quit, this);
+    // Spelled out: the platform's standard quit key is empty under some desktops and on Windows.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     quit->setContext(Qt::ApplicationShortcut);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 }

@@ -18,6 +18,7 @@ class AuthService;
 // that was opened by mistake without creating anyone.
 class FirstRunScreen : public QWidget
 {
+    Q_OBJECT
 public:
     FirstRunScreen(auth::AuthService &auth, std::function<void()> backToCompanies, QWidget *parent = nullptr);
 

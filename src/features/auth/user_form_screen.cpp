@@ -260,10 +260,6 @@ void UserFormScreen::_save()
     authui::showError(m_error, {});
     for (FieldError *error : {m_nameError, m_userIdError, m_passwordError})
         error->clear();
-    if (!m_user && m_name->text().trimmed().isEmpty()) {
-        showFieldMessage(QStringLiteral("displayName"), QStringLiteral("Name: required"));
-        return;
-    }
     setBusy(true);
     if (!m_user) {
         afterStep(m_auth.createUser(m_name->text(), m_password->text(), m_role, m_userId->text()),

@@ -26,6 +26,7 @@ class ChoiceCard;
 // `close` once saved or deleted.
 class UserFormScreen : public QWidget
 {
+    Q_OBJECT
 public:
     UserFormScreen(auth::AuthService &auth, std::optional<AppUser> user, std::function<void()> close,
                    QWidget *parent = nullptr);

@@ -141,7 +141,7 @@ private slots:
             child<QCheckBox>(edit.form, "activeSwitch")->setChecked(false);
             edit.field("passwordField")->setText("abc");
             edit.save();
-            QTRY_COMPARE(edit.error(), QString("Password must be at least 4 characters"));
+            QTRY_COMPARE(labelText(edit.form, "passwordFieldError"), QString("Password must be at least 4 characters"));
             const AppUser saved = *f.reload(ravi.id);
             QCOMPARE(saved.displayName, QString("Ravi K"));
             QCOMPARE(saved.role, QString("viewer"));

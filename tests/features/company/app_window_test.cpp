@@ -32,8 +32,9 @@ void _answerNextDialog(const QString &text, const QString &button)
     QTimer::singleShot(0, [text, button] {
         QWidget *dialog = QApplication::activeModalWidget();
         QVERIFY(dialog);
+        // Inserted rather than typed: the text may hold characters no key produces.
         if (auto *field = dialog->findChild<QLineEdit *>())
-            QTest::keyClicks(field, text);
+            field->insert(text);
         auto *press = dialog->findChild<QPushButton *>(button);
         QVERIFY(press);
         QTest::mouseClick(press, Qt::LeftButton);
@@ -99,7 +100,7 @@ private slots:
         // The company's gate takes over: with no login yet it asks for the owner.
         QTRY_VERIFY(window.findChild<FirstRunScreen *>());
         QTRY_COMPARE(_userVersion(dbPath), 21);
-        QCOMPARE(QApplication::focusWidget(), window.findChild<QLineEdit *>("nameField"));
+        QCOMPARE(window.focusWidget(), window.findChild<QLineEdit *>("nameField"));
 
         // While the window has the company open, deleting it from a picker is refused and it stays.
         auto *picker = new CompanySelectScreen(manager, launcher, manager.listCompanies(), {}, &window);
