@@ -7,6 +7,8 @@
 #include "features/accounts/group_picker_sheet.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
+#include "features/common/error_text.h"
+#include "features/common/field_error.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
@@ -60,14 +62,6 @@ QLabel *_note(const QString &text, QWidget *parent)
     small.setPointSizeF(small.pointSizeF() * 0.9);
     label->setFont(small);
     label->setWordWrap(true);
-    return label;
-}
-
-QLabel *_error(const QString &objectName, QWidget *parent)
-{
-    QLabel *label = authui::makeErrorLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -185,8 +179,7 @@ void AccountFormScreen::buildForm()
     m_name = _field(form, QStringLiteral("nameField"), kNameMax);
     _capitaliseWords(m_name);
     column->addWidget(m_name);
-    m_nameError = _error(QStringLiteral("nameError"), form);
-    column->addWidget(m_nameError);
+    m_nameError = new FieldError(m_name, column);
 
     column->addSpacing(6);
     column->addWidget(_caption(QStringLiteral("Type"), form));
@@ -260,9 +253,11 @@ void AccountFormScreen::buildForm()
     codeGroup->addWidget(_caption(QStringLiteral("Code *"), form), 0, 0);
     m_code = _field(form, QStringLiteral("codeField"), kCodeMax);
     codeGroup->addWidget(m_code, 1, 0);
-    codeGroup->addWidget(_note(QStringLiteral("Sort order"), form), 2, 0);
-    m_codeError = _error(QStringLiteral("codeError"), form);
-    codeGroup->addWidget(m_codeError, 3, 0);
+    auto *codeNotes = new QVBoxLayout;
+    codeNotes->setSpacing(2);
+    codeNotes->addWidget(_note(QStringLiteral("Sort order"), form));
+    m_codeError = new FieldError(m_code, codeNotes);
+    codeGroup->addLayout(codeNotes, 2, 0, Qt::AlignTop);
     codeGroup->addWidget(_caption(QStringLiteral("Group"), form), 0, 1);
     m_groupButton = new QToolButton(form);
     m_groupButton->setObjectName(QStringLiteral("groupField"));
@@ -273,12 +268,11 @@ void AccountFormScreen::buildForm()
     setGlyphIcon(m_groupButton, Glyph::tree, 18, QPalette::ButtonText);
     codeGroup->addWidget(m_groupButton, 1, 1);
     m_groupNote = _note(QString(), form);
-    codeGroup->addWidget(m_groupNote, 2, 1);
+    codeGroup->addWidget(m_groupNote, 2, 1, Qt::AlignTop);
     codeGroup->setColumnStretch(0, 1);
     codeGroup->setColumnStretch(1, 2);
     column->addLayout(codeGroup);
     connect(m_groupButton, &QToolButton::clicked, this, [this] { _pickGroup(); });
-    connect(m_code, &QLineEdit::textEdited, this, [this] { m_codeError->hide(); });
 
     column->addSpacing(6);
     column->addWidget(_caption(QStringLiteral("Opening balance"), form));
@@ -287,8 +281,7 @@ void AccountFormScreen::buildForm()
     column->addWidget(m_opening);
     m_openingNote = _note(QString(), form);
     column->addWidget(m_openingNote);
-    m_openingError = _error(QStringLiteral("openingError"), form);
-    column->addWidget(m_openingError);
+    m_openingError = new FieldError(m_opening, column);
 
     column->addSpacing(6);
     m_active = new QCheckBox(QStringLiteral("Active"), form);
@@ -459,16 +452,10 @@ void AccountFormScreen::_pickBankName()
     search->setFocus();
 }
 
-void AccountFormScreen::showFieldError(QLabel *error, const QString &text)
-{
-    error->setText(text);
-    error->setVisible(!text.isEmpty());
-}
-
 void AccountFormScreen::clearErrors()
 {
-    for (QLabel *error : {m_nameError, m_codeError, m_openingError})
-        showFieldError(error, QString());
+    for (FieldError *error : {m_nameError, m_codeError, m_openingError})
+        error->clear();
 }
 
 void AccountFormScreen::_save()
@@ -481,15 +468,15 @@ void AccountFormScreen::_save()
     const auto opening = readOpeningAmount(m_opening->text());
     QWidget *firstBad = nullptr;
     if (name.isEmpty()) {
-        showFieldError(m_nameError, QStringLiteral("Name is required"));
+        m_nameError->show(QStringLiteral("Account name: required"));
         firstBad = m_name;
     }
     if (code.isEmpty()) {
-        showFieldError(m_codeError, QStringLiteral("Required"));
+        m_codeError->show(QStringLiteral("Code: required"));
         firstBad = firstBad ? firstBad : m_code;
     }
     if (!opening) {
-        showFieldError(m_openingError, QStringLiteral("Enter a valid amount"));
+        m_openingError->show(QStringLiteral("Enter a valid amount"));
         firstBad = firstBad ? firstBad : m_opening;
     }
     if (firstBad) {
@@ -526,11 +513,21 @@ void AccountFormScreen::_save()
         if (const auto error = authui::failureOf(done)) {
             if (isDuplicateCode(error)) {
                 const QString text = QStringLiteral("Code ") + code + QStringLiteral(" is already in use");
-                showFieldError(m_codeError, text);
+                m_codeError->show(text);
+                m_code->setFocus();
                 showMessage(this, text);
+                return;
             }
-            else
-                showMessage(this, QStringLiteral("Could not save: ") + authui::failureText(error));
+            // Field rules of the table go under their field; anything else is said in the message bar.
+            const QList<FieldMessage> fields = fieldMessages(
+                error, {{QStringLiteral("name"), QStringLiteral("Account name")}, {QStringLiteral("code"), QStringLiteral("Code")}});
+            for (const FieldMessage &message : fields) {
+                FieldError *beside = message.field == QLatin1String("code") ? m_codeError : m_nameError;
+                beside->show(message.text);
+                beside->field()->setFocus();
+            }
+            showMessage(this, fields.isEmpty() ? errorText(FailedAction::save, error)
+                                               : failurePrefix(FailedAction::save) + fields.first().text);
             return;
         }
         const Account account = done.result();

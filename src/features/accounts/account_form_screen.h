@@ -12,6 +12,7 @@
 
 class AppDatabase;
 class BusyButton;
+class FieldError;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -59,7 +60,6 @@ private:
     void _pickBankName();
     void _save();
     void setGroupLabel(const QString &label);
-    void showFieldError(QLabel *error, const QString &text);
     void clearErrors();
     void finish();
 
@@ -74,7 +74,7 @@ private:
     bool m_isCash = false;
 
     QLineEdit *m_name = nullptr;
-    QLabel *m_nameError = nullptr;
+    FieldError *m_nameError = nullptr;
     QComboBox *m_typeBox = nullptr;
     QWidget *m_bankSwitchRow = nullptr;
     QCheckBox *m_bankSwitch = nullptr;
@@ -83,13 +83,13 @@ private:
     QLineEdit *m_bankAccountNo = nullptr;
     QLineEdit *m_ifsc = nullptr;
     QLineEdit *m_code = nullptr;
-    QLabel *m_codeError = nullptr;
+    FieldError *m_codeError = nullptr;
     QToolButton *m_groupButton = nullptr;
     QLabel *m_groupText = nullptr;
     QLabel *m_groupNote = nullptr;
     QLineEdit *m_opening = nullptr;
     QLabel *m_openingNote = nullptr;
-    QLabel *m_openingError = nullptr;
+    FieldError *m_openingError = nullptr;
     QCheckBox *m_active = nullptr;
     BusyButton *m_saveButton = nullptr;
 };

@@ -3,10 +3,11 @@
 #include "core/accounting/account_type.h"
 #include "data/database/account_queries.h"
 #include "data/database/app_database.h"
-#include "data/database/settings_queries.h"
 #include "features/accounts/group_picker_sheet.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/dialogs.h"
+#include "features/common/error_text.h"
+#include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
@@ -41,7 +42,6 @@ namespace {
 using Kind = AccountListScreen::RowKind;
 using Role = AccountListScreen::Role;
 
-const QString kTipKey = QStringLiteral("tip_seen_chart_of_accounts");
 constexpr AccountType kTypeOrder[] = {AccountType::asset, AccountType::liability, AccountType::equity,
                                       AccountType::income, AccountType::expense};
 constexpr int kSlot = 28;
@@ -363,34 +363,12 @@ AccountListScreen::AccountListScreen(AppDatabase &db, Actions actions, QWidget *
     column->setContentsMargins(16, 8, 16, 12);
     column->setSpacing(8);
 
-    m_tip = new QFrame(content);
-    m_tip->setObjectName(QStringLiteral("chartTip"));
-    m_tip->setProperty("card", true);
-    auto *tipRow = new QHBoxLayout(m_tip);
-    tipRow->setContentsMargins(14, 10, 8, 10);
-    tipRow->setSpacing(12);
-    auto *bulb = new QLabel(m_tip);
-    bulb->setPixmap(glyphIcon(Glyph::lightbulb, palette().color(QPalette::Highlight), 22).pixmap(22, 22));
-    tipRow->addWidget(bulb, 0, Qt::AlignTop);
-    auto *tipText = new QLabel(QStringLiteral("Every sale, purchase, payment and expense posts into these accounts "
-                                              "automatically. Double-click any one to see its ledger."),
-                               m_tip);
-    tipText->setObjectName(QStringLiteral("chartTipText"));
-    tipText->setWordWrap(true);
-    tipText->setStyleSheet(QStringLiteral("background: transparent;"));
-    tipRow->addWidget(tipText, 1);
-    auto *dismiss = new QToolButton(m_tip);
-    dismiss->setObjectName(QStringLiteral("dismissTipButton"));
-    dismiss->setText(QStringLiteral("✕"));
-    dismiss->setToolTip(QStringLiteral("Close"));
-    dismiss->setAutoRaise(true);
-    tipRow->addWidget(dismiss, 0, Qt::AlignTop);
-    m_tip->hide();
-    column->addWidget(m_tip);
-    connect(dismiss, &QToolButton::clicked, this, [this] {
-        showTip(false);
-        (void)saveSetting(m_db, kTipKey, QStringLiteral("1"));
-    });
+    // The first-time tip, shared with the other screens' tips (closing it is remembered for this company).
+    column->addWidget(new FirstTimeTip(m_db, QStringLiteral("chart_of_accounts"),
+                                       QStringLiteral("Every sale, purchase, payment and expense posts into these "
+                                                      "accounts automatically. Double-click any one to see its "
+                                                      "ledger."),
+                                       Glyph::lightbulb, content));
 
     m_body = new QStackedWidget(content);
     auto *loading = new QWidget(m_body);
@@ -428,13 +406,6 @@ AccountListScreen::AccountListScreen(AppDatabase &db, Actions actions, QWidget *
     connect(m_tree, &QTreeView::activated, this, &AccountListScreen::activate);
     connect(m_tree, &QTreeView::customContextMenuRequested, this, &AccountListScreen::showRowMenu);
 
-    readSetting(m_db, kTipKey).then(this, [this](QFuture<std::optional<QString>> done) {
-        if (authui::failureOf(done))
-            return;
-        const auto seen = done.result();
-        showTip(!seen || *seen != QStringLiteral("1"));
-    });
-
     // Before the groups arrive the sections are built as if there were none; while no account has arrived
     // the progress indicator stays.
     m_groupsWatch = watchAccountGroups(m_db, this, [this](const std::vector<AccountGroup> &groups) {
@@ -449,7 +420,7 @@ AccountListScreen::AccountListScreen(AppDatabase &db, Actions actions, QWidget *
             rebuild();
         },
         [this](std::exception_ptr error) {
-            showMessage(this, QStringLiteral("Could not load the accounts: ") + authui::failureText(error));
+            showMessage(this, errorText(FailedAction::load, error));
         });
 }
 
@@ -458,8 +429,6 @@ AccountListScreen::~AccountListScreen()
     m_accountsWatch.cancel();
     m_groupsWatch.cancel();
 }
-
-void AccountListScreen::showTip(bool show) { m_tip->setVisible(show); }
 
 void AccountListScreen::rebuild()
 {
@@ -624,7 +593,7 @@ void AccountListScreen::_deleteAccount(int64_t accountId)
     // A rule that forbids the delete is said at once, without asking first.
     accountDeleteRefusal(m_db, accountId).then(this, [this, accountId, name](QFuture<std::optional<QString>> check) {
         if (const auto error = authui::failureOf(check)) {
-            showMessage(this, QStringLiteral("Could not delete: ") + authui::failureText(error));
+            showMessage(this, errorText(FailedAction::remove, error));
             return;
         }
         if (const auto refusal = check.result()) {
@@ -643,7 +612,7 @@ void AccountListScreen::_deleteAccount(int64_t accountId)
         connect(dialog, &QDialog::accepted, this, [this, accountId] {
             deleteAccount(m_db, accountId).then(this, [this](QFuture<std::optional<QString>> done) {
                 if (const auto error = authui::failureOf(done)) {
-                    showMessage(this, QStringLiteral("Could not delete: ") + authui::failureText(error));
+                    showMessage(this, errorText(FailedAction::remove, error));
                     return;
                 }
                 if (const auto refusal = done.result())

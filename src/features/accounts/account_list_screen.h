@@ -55,7 +55,6 @@ protected:
 
 private:
     void rebuild();
-    void showTip(bool show);
     void activate(const QModelIndex &index);
     void rowAction(const QModelIndex &index, int action);
     void showRowMenu(const QPoint &at);
@@ -72,7 +71,6 @@ private:
     bool m_accountsArrived = false;
     bool m_loaded = false;
     QStackedWidget *m_body = nullptr;
-    QFrame *m_tip = nullptr;
     QTreeView *m_tree = nullptr;
     QStandardItemModel *m_model = nullptr;
 };

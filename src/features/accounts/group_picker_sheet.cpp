@@ -4,6 +4,7 @@
 #include "data/database/app_database.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/dialogs.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 
 #include <QHBoxLayout>
@@ -327,6 +328,10 @@ void GroupPickerSheet::_promptName(const QString &title, const QString &initial,
     options.label = QStringLiteral("Name");
     options.initial = initial;
     options.acceptText = QStringLiteral("Save");
+    // A blank name is refused in the prompt instead of closing it without a word.
+    options.check = [](const QString &text) {
+        return text.trimmed().isEmpty() ? QStringLiteral("Name: required") : QString();
+    };
     auto *prompt = new TextPromptDialog(options, this);
     prompt->setObjectName(QStringLiteral("groupNamePrompt"));
     prompt->setAttribute(Qt::WA_DeleteOnClose);
@@ -343,7 +348,7 @@ void GroupPickerSheet::_promptName(const QString &title, const QString &initial,
 void GroupPickerSheet::showFailure(std::exception_ptr error)
 {
     m_loading = false;
-    m_error->setText(QStringLiteral("Could not save: ") + authui::failureText(error));
+    m_error->setText(errorText(FailedAction::save, error));
     m_error->show();
     if (m_body->currentWidget() != m_tree)
         showGroups();

@@ -24,6 +24,8 @@ enum class FailedAction
     deleteCompany,
     readCompanies,
     prepareBooks,
+    print,
+    share,
 };
 
 // "Could not save: " and the like; openCompany takes the company's name as `subject`.

@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 
 #include <QHBoxLayout>
@@ -49,7 +50,6 @@ void FirstTimeTip::dismiss()
     // Nothing waits for the write: the watched settings keep the card hidden once it lands.
     saveSetting(m_db, m_key, QStringLiteral("1")).onFailed(this, [this](const std::exception &error) {
         show();
-        showMessage(this, QStringLiteral("Could not save: ") +
-                              QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0));
+        showMessage(this, errorText(FailedAction::save, error));
     });
 }

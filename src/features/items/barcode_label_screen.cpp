@@ -3,6 +3,7 @@
 #include "core/items/barcode_label.h"
 #include "core/platform/document_printer.h"
 #include "core/platform/share_sheet.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
@@ -15,15 +16,6 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
-
-namespace {
-
-QString _firstLine(const std::exception &error)
-{
-    return QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0);
-}
-
-} // namespace
 
 BarcodeLabelScreen::BarcodeLabelScreen(const QString &name, const QString &code, DocumentPrinter &printer,
                                        ShareSheet &share, std::function<void()> close, QWidget *parent)
@@ -108,7 +100,7 @@ void BarcodeLabelScreen::print()
         if (m_printer.printPdf(buildLabelPdf(), fileName()) == DocumentPrinter::Outcome::printed)
             showMessage(this, QStringLiteral("Printing…"), MessageBar::kShortMs);
     } catch (const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not print: ") + _firstLine(error));
+        showMessage(this, errorText(FailedAction::print, error));
     }
 }
 
@@ -119,6 +111,6 @@ void BarcodeLabelScreen::share()
         if (result.completed && !result.savedPath.isEmpty())
             showMessage(this, QStringLiteral("Saved ") + result.savedPath, MessageBar::kShortMs);
     } catch (const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not share: ") + _firstLine(error));
+        showMessage(this, errorText(FailedAction::share, error));
     }
 }

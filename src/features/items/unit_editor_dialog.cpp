@@ -5,6 +5,8 @@
 #include "data/database/app_database.h"
 #include "data/database/unit_queries.h"
 #include "features/common/busy_button.h"
+#include "features/common/error_text.h"
+#include "features/common/field_error.h"
 #include "features/common/message_bar.h"
 
 #include <QComboBox>
@@ -30,10 +32,10 @@ QLabel *_small(const QString &text, const QString &role, QWidget *parent)
     return label;
 }
 
-// A field with its help line and its error line beneath it.
-QWidget *_fieldBlock(const QString &title, QWidget *field, QLabel *help, QLabel *error, QWidget *parent)
+// A field with its help line beneath it; the field's message line (FieldError) goes into the returned layout.
+QVBoxLayout *_fieldBlock(QBoxLayout *outer, const QString &title, QWidget *field, QLabel *help)
 {
-    auto *block = new QWidget(parent);
+    auto *block = new QWidget;
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
@@ -43,21 +45,8 @@ QWidget *_fieldBlock(const QString &title, QWidget *field, QLabel *help, QLabel 
     layout->addWidget(field);
     if (help)
         layout->addWidget(help);
-    if (error)
-        layout->addWidget(error);
-    return block;
-}
-
-// The readable part of an unexpected failure: the first line, never the statement that failed.
-QString _failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    outer->addWidget(block);
+    return layout;
 }
 
 } // namespace
@@ -87,21 +76,15 @@ UnitEditorDialog::UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &use
     m_code->setObjectName(QStringLiteral("codeField"));
     m_code->setPlaceholderText(QStringLiteral("PCS, KG, BOX"));
     m_code->setMaxLength(kCodeMax);
-    m_codeError = _small(QString(), QStringLiteral("error"), this);
-    m_codeError->setObjectName(QStringLiteral("codeError"));
-    m_codeError->hide();
-    layout->addWidget(_fieldBlock(QStringLiteral("Short code *"), m_code,
-                                  _small(QStringLiteral("Prints on the invoice"), QStringLiteral("secondary"), this),
-                                  m_codeError, this));
+    m_codeError = new FieldError(
+        m_code, _fieldBlock(layout, QStringLiteral("Short code *"), m_code,
+                            _small(QStringLiteral("Prints on the invoice"), QStringLiteral("secondary"), this)));
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("nameField"));
     m_name->setPlaceholderText(QStringLiteral("Pieces"));
     m_name->setMaxLength(kNameMax);
-    m_nameError = _small(QString(), QStringLiteral("error"), this);
-    m_nameError->setObjectName(QStringLiteral("nameError"));
-    m_nameError->hide();
-    layout->addWidget(_fieldBlock(QStringLiteral("Full name *"), m_name, nullptr, m_nameError, this));
+    m_nameError = new FieldError(m_name, _fieldBlock(layout, QStringLiteral("Full name *"), m_name, nullptr));
 
     m_uqc = new QComboBox(this);
     m_uqc->setObjectName(QStringLiteral("uqcField"));
@@ -112,7 +95,7 @@ UnitEditorDialog::UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &use
         list->setTextElideMode(Qt::ElideRight);
     auto *uqcHelp = _small(QStringLiteral("Used in the GSTR-1 HSN summary"), QStringLiteral("secondary"), this);
     uqcHelp->setMaximumHeight(uqcHelp->fontMetrics().lineSpacing() * 2 + 2);
-    layout->addWidget(_fieldBlock(QStringLiteral("GST unit code (UQC)"), m_uqc, uqcHelp, nullptr, this));
+    _fieldBlock(layout, QStringLiteral("GST unit code (UQC)"), m_uqc, uqcHelp);
 
     QString uqc = QString::fromLatin1(kDefaultUqc);
     if (m_existing) {
@@ -142,6 +125,9 @@ UnitEditorDialog::UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &use
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &UnitEditorDialog::save);
+    // Enter saves from either field (the save button is the default one as well).
+    connect(m_code, &QLineEdit::returnPressed, this, &UnitEditorDialog::save);
+    connect(m_name, &QLineEdit::returnPressed, this, &UnitEditorDialog::save);
     m_code->setFocus();
 }
 
@@ -154,8 +140,8 @@ void UnitEditorDialog::save()
 {
     if (m_save->isBusy())
         return;
-    m_codeError->hide();
-    m_nameError->hide();
+    m_codeError->clear();
+    m_nameError->clear();
     if (!m_user.can(auth::Permission::manageItems)) {
         notify(manageItemsRefusal());
         return;
@@ -164,13 +150,11 @@ void UnitEditorDialog::save()
     const QString name = m_name->text().trimmed();
     bool valid = true;
     if (code.isEmpty()) {
-        m_codeError->setText(QStringLiteral("Required"));
-        m_codeError->show();
+        m_codeError->show(QStringLiteral("Short code: required"));
         valid = false;
     }
     if (name.isEmpty()) {
-        m_nameError->setText(QStringLiteral("Required"));
-        m_nameError->show();
+        m_nameError->show(QStringLiteral("Full name: required"));
         valid = false;
     }
     if (!valid) {
@@ -202,33 +186,23 @@ void UnitEditorDialog::showFailure(std::exception_ptr error, const QString &code
 {
     if (isDuplicateUnitCode(error)) {
         const QString text = QStringLiteral("Unit ") + code + QStringLiteral(" already exists");
-        m_codeError->setText(text);
-        m_codeError->show();
+        m_codeError->show(text);
         m_code->setFocus();
         notify(text);
         return;
     }
-    QString reason;
-    QLabel *beside = nullptr;
-    try {
-        std::rethrow_exception(error);
-    } catch (const sql::InvalidDataError &) {
-        // The fields stop at the column's length, but upper-casing can lengthen a code ("ß" becomes "SS").
-        if (code.size() > kCodeMax) {
-            reason = QStringLiteral("Short code: %1 characters at most").arg(kCodeMax);
-            beside = m_codeError;
-        } else {
-            reason = QStringLiteral("Full name: %1 characters at most").arg(kNameMax);
-            beside = m_nameError;
-        }
-    } catch (...) {
-        reason = _failureText(error);
+    // Field rules of the table (the fields stop at the column's length, but upper-casing can lengthen a code:
+    // "ß" becomes "SS") go under their field; anything else is said in the message bar.
+    const QList<FieldMessage> fields =
+        fieldMessages(error, {{QStringLiteral("code"), QStringLiteral("Short code")},
+                              {QStringLiteral("name"), QStringLiteral("Full name")}});
+    for (const FieldMessage &message : fields) {
+        FieldError *beside = message.field == QLatin1String("code") ? m_codeError : m_nameError;
+        beside->show(message.text);
+        beside->field()->setFocus();
     }
-    if (beside) {
-        beside->setText(reason);
-        beside->show();
-    }
-    notify(QStringLiteral("Could not save: ") + reason);
+    notify(fields.isEmpty() ? errorText(FailedAction::save, error)
+                            : failurePrefix(FailedAction::save) + fields.first().text);
 }
 
 UnitEditorDialog *showUnitEditor(QWidget *parent, AppDatabase &db, const auth::CurrentUser &user,

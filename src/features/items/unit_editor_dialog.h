@@ -9,6 +9,7 @@
 
 class AppDatabase;
 class BusyButton;
+class FieldError;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,8 +46,8 @@ private:
     QLineEdit *m_code = nullptr;
     QLineEdit *m_name = nullptr;
     QComboBox *m_uqc = nullptr;
-    QLabel *m_codeError = nullptr;
-    QLabel *m_nameError = nullptr;
+    FieldError *m_codeError = nullptr;
+    FieldError *m_nameError = nullptr;
     BusyButton *m_save = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "services/auth/current_user.h"
 #include "data/database/app_database.h"
 #include "data/database/unit_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
@@ -303,9 +304,10 @@ void UnitListScreen::setActive(int64_t unitId, bool active)
         return;
     UnitsCompanion changes;
     changes.active = active;
-    upsertUnit(m_db, changes, unitId).onFailed(this, [this](const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not save: ") +
-                              QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0));
+    // A refused switch is said in the message bar; the watched list keeps showing the stored state.
+    (void)upsertUnit(m_db, changes, unitId).onFailed(this, [this](const std::exception &error) {
+        showMessage(this, errorText(FailedAction::save, error));
+        return int64_t(0);
     });
 }
 
@@ -323,7 +325,6 @@ void UnitListScreen::deleteRow(int row)
                       showMessage(this, *refusal, MessageBar::kDefaultMs);
               })
         .onFailed(this, [this](const std::exception &error) {
-            showMessage(this, QStringLiteral("Could not delete: ") +
-                                  QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0));
+            showMessage(this, errorText(FailedAction::remove, error));
         });
 }

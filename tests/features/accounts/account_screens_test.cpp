@@ -313,8 +313,8 @@ private slots:
 
         QTest::keyClicks(opening, "abc");
         QTest::keyClick(opening, Qt::Key_Return);
-        QCOMPARE(child<QLabel>(form, "openingError")->text(), QString("Enter a valid amount"));
-        QVERIFY(child<QLabel>(form, "openingError")->isVisibleTo(form));
+        QCOMPARE(child<QLabel>(form, "openingFieldError")->text(), QString("Enter a valid amount"));
+        QVERIFY(child<QLabel>(form, "openingFieldError")->isVisibleTo(form));
         testsupport::drainWorker(b.db());
         QVERIFY(!closed);
         QCOMPARE(*b.byCode("1400"), furniture);
@@ -365,8 +365,8 @@ private slots:
         child<QLineEdit>(form, "codeField")->setText("   ");
         QTest::keyClicks(child<QLineEdit>(form, "nameField"), "  ");
         QTest::mouseClick(child<QPushButton>(form, "saveButton"), Qt::LeftButton);
-        QCOMPARE(child<QLabel>(form, "nameError")->text(), QString("Name is required"));
-        QCOMPARE(child<QLabel>(form, "codeError")->text(), QString("Required"));
+        QCOMPARE(child<QLabel>(form, "nameFieldError")->text(), QString("Account name: required"));
+        QCOMPARE(child<QLabel>(form, "codeFieldError")->text(), QString("Code: required"));
         QVERIFY(child<QPushButton>(form, "saveButton")->isEnabled());
         QCOMPARE(b.count("SELECT COUNT(*) FROM accounts"), int64_t(37));
     }

@@ -104,16 +104,19 @@ private slots:
 
         // Both fields are required.
         QTest::keyClick(code, Qt::Key_Return);
-        QCOMPARE(child<QLabel>(dialog, "codeError")->text(), QString("Required"));
-        QCOMPARE(child<QLabel>(dialog, "nameError")->text(), QString("Required"));
+        QCOMPARE(child<QLabel>(dialog, "codeFieldError")->text(), QString("Short code: required"));
+        QCOMPARE(child<QLabel>(dialog, "nameFieldError")->text(), QString("Full name: required"));
         QVERIFY(dialog->isVisible());
 
-        // "kg" is stored upper-cased, so it clashes with the seed unit KG; the dialog stays open.
+        // "kg" is stored upper-cased, so it clashes with the seed unit KG; the dialog stays open. Typing
+        // clears the field's message.
         QTest::keyClicks(code, " kg ");
+        QVERIFY(!child<QLabel>(dialog, "codeFieldError")->isVisibleTo(dialog));
+        QVERIFY(child<QLabel>(dialog, "nameFieldError")->isVisibleTo(dialog));
         QTest::keyClicks(name, "Kilos");
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(host.bar->text(), QString("Unit KG already exists"));
-        QCOMPARE(child<QLabel>(dialog, "codeError")->text(), QString("Unit KG already exists"));
+        QCOMPARE(child<QLabel>(dialog, "codeFieldError")->text(), QString("Unit KG already exists"));
         QVERIFY(dialog->isVisible());
 
         code->clear();
@@ -242,7 +245,7 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(dialog, "nameField"), "Strasse");
         QTest::keyClick(child<QLineEdit>(dialog, "nameField"), Qt::Key_Enter);
         QTRY_COMPARE(host.bar->text(), QString("Could not save: Short code: 10 characters at most"));
-        QCOMPARE(child<QLabel>(dialog, "codeError")->text(), QString("Short code: 10 characters at most"));
+        QCOMPARE(child<QLabel>(dialog, "codeFieldError")->text(), QString("Short code: 10 characters at most"));
         QVERIFY(dialog->isVisible());
         dialog->reject();
     }
