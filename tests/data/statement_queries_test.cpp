@@ -2,6 +2,7 @@
 
 #include "core/accounting/system_keys.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/stock_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
@@ -580,6 +581,30 @@ TEST_F(Statements, AsyncWrappersRunOnTheWorker)
     EXPECT_EQ(p.systemClosingStock, 42);
     EXPECT_EQ(testsupport::awaitFuture(balanceSheet(db(), end)).profit, 100);
     EXPECT_EQ(testsupport::awaitFuture(gstLiability(db(), start, end)), GstLiability{});
+}
+
+TEST_F(Statements, TheSystemClosingStockIsTheItemsStockValueAtThePeriodsEnd)
+{
+    // 10 on hand at 25 from the opening, 4 bought on the last day of the period, 3 the day after.
+    run([&](sql::Executor &ex) {
+        const int64_t item =
+            db().items().insert(ex, ItemsCompanion::insert("Kettle", {.purchasePrice = 25, .openingStock = 10}));
+        int64_t number = 0;
+        for (const auto &[date, qty] : {std::pair(at(2026, 3, 31, 18), 4.0), std::pair(at(2026, 4, 1, 9), 3.0)}) {
+            const int64_t v = db().vouchers().insert(ex, VouchersCompanion::insert("purchase", ++number, date, 0, {}));
+            db().voucherLines().insert(ex, VoucherLinesCompanion::insert(v, item, qty, 1, qty, qty));
+        }
+    });
+    const QDateTime start = at(2025, 4, 1);
+    const QDateTime end = at(2026, 4, 1);
+    const ProfitAndLoss p = run([&](sql::Executor &ex) { return profitAndLoss(ex, db(), start, end); });
+    EXPECT_EQ(p.systemClosingStock, 350);
+    EXPECT_EQ(p.closingStock, 350);
+    EXPECT_EQ(p.systemClosingStock, run([&](sql::Executor &ex) { return stockValueAsOf(ex, db(), end.date()); }));
+    const ProfitAndLoss manual = testsupport::awaitFuture(profitAndLoss(db(), start, end, 100.0));
+    EXPECT_EQ(manual.systemClosingStock, 350);
+    EXPECT_EQ(manual.closingStock, 100);
+    EXPECT_TRUE(manual.closingStockOverridden);
 }
 
 } // namespace

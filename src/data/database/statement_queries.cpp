@@ -3,6 +3,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
 #include "data/database/app_database.h"
+#include "data/database/stock_queries.h"
 #include "data/sql/column.h"
 
 #include <QHash>
@@ -86,6 +87,11 @@ std::vector<TrialBalanceRow> trialBalance(sql::Executor &ex, const AppDatabase &
                         st.real(5), st.real(6)});
     });
     return rows;
+}
+
+double itemsClosingStock(sql::Executor &ex, const AppDatabase &db, const QDateTime &end)
+{
+    return stockValueAsOf(ex, db, end.toLocalTime().date());
 }
 
 ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDateTime &start, const QDateTime &end,

@@ -114,6 +114,10 @@ struct GstLiability
 // The value of stock on hand before the end of a period (the items' closing stock).
 using ClosingStockValue = std::function<double(sql::Executor &ex, const AppDatabase &db, const QDateTime &end)>;
 
+// The system closing stock: the items' stock value before the local date of `end` (stockValueAsOf). A period
+// ends at a day's first moment, so this is the stock at the close of its last day.
+double itemsClosingStock(sql::Executor &ex, const AppDatabase &db, const QDateTime &end);
+
 // Every account in code order with the sums of its lines whose entry is dated strictly before asOf (every line
 // when asOf is absent). Accounts without lines give 0 and 0.
 std::vector<TrialBalanceRow> trialBalance(sql::Executor &ex, const AppDatabase &db,
@@ -122,7 +126,8 @@ std::vector<TrialBalanceRow> trialBalance(sql::Executor &ex, const AppDatabase &
 // The income and expense accounts that moved in [start, end), with the closing stock from stockValue (or the
 // override when one is given; the system figure is kept beside it).
 ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDateTime &start, const QDateTime &end,
-                            const std::optional<double> &closingStockOverride, const ClosingStockValue &stockValue);
+                            const std::optional<double> &closingStockOverride = std::nullopt,
+                            const ClosingStockValue &stockValue = itemsClosingStock);
 
 // Assets, liabilities and equity from the trial balance before asOf, with the profit to date in equity.
 BalanceSheet balanceSheet(sql::Executor &ex, const AppDatabase &db, const QDateTime &asOf);
@@ -138,7 +143,7 @@ std::vector<GroupedPlRows> groupPlRowsByGroup(const std::vector<PlRow> &rows);
 // The same queries run on the database's worker, for the statement tabs.
 [[nodiscard]] QFuture<std::vector<TrialBalanceRow>> trialBalance(AppDatabase &db, const std::optional<QDateTime> &asOf);
 [[nodiscard]] QFuture<ProfitAndLoss> profitAndLoss(AppDatabase &db, const QDateTime &start, const QDateTime &end,
-                                                   const std::optional<double> &closingStockOverride,
-                                                   ClosingStockValue stockValue);
+                                                   const std::optional<double> &closingStockOverride = std::nullopt,
+                                                   ClosingStockValue stockValue = itemsClosingStock);
 [[nodiscard]] QFuture<BalanceSheet> balanceSheet(AppDatabase &db, const QDateTime &asOf);
 [[nodiscard]] QFuture<GstLiability> gstLiability(AppDatabase &db, const QDateTime &start, const QDateTime &end);
