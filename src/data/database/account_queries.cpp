@@ -162,6 +162,9 @@ int64_t upsertAccount(sql::Executor &ex, AppDatabase &db, AccountsCompanion chan
         }
         _invalidateAccountCache(db);
         postAccountOpening(ex, db, savedId);
+        // Posting the opening reads the system accounts again; drop what it cached inside this transaction
+        // too, so the next reader loads the committed chart.
+        _invalidateAccountCache(db);
         return savedId;
     });
 }

@@ -51,6 +51,7 @@ TEST(ItemIdMapJson, MembersKeepTheOrderItemsWereFirstGiven)
     EXPECT_EQ(decodeItemGroupMap(encodeItemGroupMap(map)), map);
     EXPECT_TRUE(map.remove(3));
     EXPECT_FALSE(map.remove(3));
+    map.set(5, "g1");
     EXPECT_EQ(map.removeValue("g1"), 2u);
     EXPECT_EQ(encodeItemGroupMap(map), R"({"12":"g3"})");
     EXPECT_EQ(encodeItemGroupMap({}), "{}");

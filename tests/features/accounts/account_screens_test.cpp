@@ -92,8 +92,10 @@ QStringList _section(const QAbstractItemModel &model, const QString &label)
     QStringList out;
     for (int r = 0; r < model.rowCount(); ++r) {
         const QModelIndex i = model.index(r, 0);
-        if (i.data().toString() == label)
-            _dump(model, i, 0, out);
+        if (i.data().toString() == label) {
+            out << QStringLiteral("section ") + label;
+            _dump(model, i, 1, out);
+        }
     }
     return out;
 }

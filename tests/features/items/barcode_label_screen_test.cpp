@@ -30,6 +30,10 @@ struct LabelHost
         layout->addWidget(bar);
         window.resize(800, 600);
         window.show();
+        // Shortcuts reach only the active window.
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qFatal("the label window did not become active");
     }
     void click(const char *name) const { QTest::mouseClick(screen->findChild<QPushButton *>(name), Qt::LeftButton); }
 };

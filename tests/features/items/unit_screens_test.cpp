@@ -206,7 +206,7 @@ private slots:
         host.table()->setCurrentIndex(host.cell("KG", UnitTableModel::nameColumn));
         QTest::keyClick(host.table(), Qt::Key_Return);
         QTest::keyClick(host.table(), Qt::Key_Delete);
-        testsupport::settle();
+        testsupport::drainWorker(host.temp.db());
         QVERIFY(!host.dialog());
         QCOMPARE(host.bar->text(), QString("Only an owner or a cashier can change items and units"));
         QVERIFY(host.stored("KG").active);
