@@ -78,14 +78,10 @@ QImage invoiceLogo(const std::optional<QByteArray> &bytes)
     QByteArray data = *bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
+    // The format is recognised from the bytes themselves; anything unreadable gives no logo.
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    // A logo larger than a page at print resolution is refused rather than decoded into memory.
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > 40'000'000)
-        return {};
-    QImage picture = reader.read();
-    return picture;
+    return reader.read();
 }
 
 std::vector<int64_t> itemIdsNeedingSizeOrder(const std::vector<InvoiceDocLine> &lines)

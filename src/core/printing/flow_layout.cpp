@@ -40,8 +40,7 @@ public:
         if (m_text.isEmpty())
             return 0;
         QTextLayout layout;
-        const double h = _layout(layout, device, _unbounded);
-        Q_UNUSED(h);
+        _layout(layout, device, _unbounded);
         double widest = 0;
         for (int i = 0; i < layout.lineCount(); ++i)
             widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
