@@ -2,6 +2,7 @@
 
 #include "core/files/attachment_store.h"
 #include "data/sql/watch_hub.h"
+#include "data/tables/attachments_table.h"
 
 #include <QDialog>
 
@@ -14,7 +15,6 @@ class QLabel;
 class QTimer;
 class QVBoxLayout;
 class ShareSheet;
-struct Attachment;
 
 // "Attached files": a voucher's files, live; clicking one opens it through the share sheet, and each can be
 // removed (the file first, then its row).
