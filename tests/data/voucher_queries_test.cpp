@@ -243,7 +243,7 @@ TEST_F(VoucherStore, EditReplacesRowsRepostsAndAuditsOnlyAChange)
     row.subtotal = 250.0;
     row.notes = std::optional<QString>("Paid by cheque");
     const std::vector<VoucherLinesCompanion> lines = {VoucherLinesCompanion::insert(0, itemId, 2, 125, 250, 250)};
-    const AuditUser owner{3, "Meera"};
+    const AuditUser owner{std::nullopt, "Meera"};
 
     // No change found: rows re-saved and re-posted, no audit row.
     run([&](sql::Executor &ex) { editVoucher(ex, db(), Json::object(), owner, row, lines, "x", id, std::nullopt); });
@@ -267,7 +267,7 @@ TEST_F(VoucherStore, EditReplacesRowsRepostsAndAuditsOnlyAChange)
     const auto logs = audit(id);
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].action, "edit");
-    EXPECT_EQ(logs[0].userId, std::optional<int64_t>(3));
+    EXPECT_EQ(logs[0].userId, std::nullopt);
     EXPECT_EQ(logs[0].userName, "Meera");
     EXPECT_EQ(logs[0].reason, "Customer asked");
     EXPECT_EQ(logs[0].changes, R"({"Notes":{"old":null,"new":"Paid by cheque"},"Total":{"old":100.0,"new":250.0}})");
