@@ -1,5 +1,6 @@
 // Reading a 50,000-row bank statement workbook and the same rows as CSV through readTableBytes, against
-// python3-openpyxl in read-only mode on the same workbook, printed side by side. The files are written
+// python3-openpyxl in read-only mode on the same workbook, printed side by side; the ratio compares the
+// median of the same number of runs on both sides. The files are written
 // once per run by a Python script (openpyxl for the workbook, the csv module for the text) in a temporary
 // folder. Not part of the test suite: run build/bin/import_read_bench by hand.
 #include "core/import/table_reader.h"
@@ -11,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -22,7 +25,7 @@ constexpr int kRows = 50000;
 // Writes statement.xlsx and statement.csv (argv[1] is the folder, argv[2] the row count), or times
 // openpyxl reading the workbook (argv[1] "time", argv[2] the workbook, argv[3] the repetitions).
 const char *const kPythonScript = R"PY(
-import csv, datetime, os, random, sys, time
+import csv, datetime, io, os, random, sys, time
 
 def generate(folder, count):
     import openpyxl
@@ -59,20 +62,23 @@ def generate(folder, count):
                           "%.2f" % r[6]])
 
 def time_openpyxl(path, repetitions):
-    import openpyxl
-    best = None
+    import openpyxl, statistics
+    times = []
     cells = 0
-    for _ in range(repetitions):
+    for i in range(repetitions + 1):
         start = time.perf_counter()
-        wb = openpyxl.load_workbook(path, read_only=True)
+        with open(path, "rb") as f:
+            data = io.BytesIO(f.read())
+        wb = openpyxl.load_workbook(data, read_only=True)
         sheets = []
         for ws in wb.worksheets:
             sheets.append([list(row) for row in ws.iter_rows(values_only=True)])
         wb.close()
         elapsed = time.perf_counter() - start
         cells = sum(len(r) for s in sheets for r in s)
-        best = elapsed if best is None else min(best, elapsed)
-    print("%.6f %d %s" % (best, cells, openpyxl.__version__))
+        if i > 0:  # the first run warms the caches, as it does on our side
+            times.append(elapsed)
+    print("%.6f %d %s" % (statistics.median(times), cells, openpyxl.__version__))
 
 if sys.argv[1] == "time":
     time_openpyxl(sys.argv[2], int(sys.argv[3]))
@@ -143,6 +149,23 @@ void BM_ReadCsv(benchmark::State &state)
     readAndCount(state, g_csvPath, QStringLiteral("statement.csv"));
 }
 
+constexpr int kRuns = 7;
+
+double medianMillis(const QString &path, const QString &name)
+{
+    std::vector<double> times;
+    for (int i = 0; i <= kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const QList<TableSheet> sheets = readTableBytes(readFile(path), name);
+        benchmark::DoNotOptimize(sheets.size());
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        if (i > 0)
+            times.push_back(elapsed.count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -190,14 +213,17 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("Timing openpyxl (read-only, best of 3)...\n");
-    const QList<QByteArray> fields =
-        runPython({QStringLiteral("time"), g_xlsxPath, QStringLiteral("3")}).trimmed().split(' ');
-    const double openpyxlMs = fields.value(0).toDouble() * 1000.0;
-    const double xlsxMs = reporter.millis["BM_ReadXlsx"];
-    const double csvMs = reporter.millis["BM_ReadCsv"];
-    if (xlsxMs <= 0 || csvMs <= 0) // filtered out on the command line
+    if (reporter.millis["BM_ReadXlsx"] <= 0 || reporter.millis["BM_ReadCsv"] <= 0) // filtered out
         return 0;
+
+    // The comparison takes the same statistic on both sides: the median of kRuns wall times after one
+    // warming run, each from reading the file's bytes to having every row of every sheet in memory.
+    std::printf("Timing both readers (median of %d runs after one warming run)...\n", kRuns);
+    const QList<QByteArray> fields =
+        runPython({QStringLiteral("time"), g_xlsxPath, QString::number(kRuns)}).trimmed().split(' ');
+    const double openpyxlMs = fields.value(0).toDouble() * 1000.0;
+    const double xlsxMs = medianMillis(g_xlsxPath, QStringLiteral("statement.xlsx"));
+    const double csvMs = medianMillis(g_csvPath, QStringLiteral("statement.csv"));
 
     std::printf("\n%d rows x 7 columns (%s cells as read by openpyxl); workbook %lld KiB, CSV %lld KiB\n", kRows,
                 fields.value(1).constData(), xlsxSize / 1024, csvSize / 1024);

@@ -84,6 +84,10 @@ def main():
     write("table_bytes", "xls", b"\x02\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1\x00\x00")
     write("table_bytes", "not_a_zip", b"\x00Date;Amount\n")
     write("table_bytes", "no_sheets", b"\x03" + zip_bytes([("docProps/app.xml", b"<Properties/>", D)]))
+    # Found by fuzzing: a sheet whose name is empty is named by its position.
+    write("table_bytes", "empty_sheet_name", b"\x00" + zip_bytes([
+        ("xl/workbook.xml", b'<workbook><sheets><sheet name="" sheetId="1"/></sheets></workbook>', S),
+        ("xl/worksheets/sheet1.xml", b'<worksheet><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>', S)]))
 
     write("delimited_text", "comma", b"\xef\xbb\xbfDate,Narration,Amount\n01/04/2024,\"a \"\"b\"\" c\",\"1,00,000.00\"\n")
     write("delimited_text", "tab", b"Date\tAmount\r\n1 Apr 2024\t-500\r\n\r\n")

@@ -142,8 +142,9 @@ TEST(InvoiceSeriesStore, UpsertChangesOrAddsAndDeleteRemoves)
     EXPECT_EQ(loadInvoiceSeries(db).result().size(), 3u);
 }
 
-// A list that cannot be read would be replaced by what the change alone knows, losing every series.
-TEST(InvoiceSeriesStore, ChangesRefuseAStoredListThatCannotBeRead)
+// A list that cannot be read would be replaced by what the change alone knows, losing every series; a damaged
+// list must not stop a sale either, so allocation gives no series and the voucher uses its type's counter.
+TEST(InvoiceSeriesStore, ChangesRefuseAStoredListThatCannotBeReadAndAllocationFallsBack)
 {
     const QString unreadable[] = {
         "not json",
@@ -165,7 +166,9 @@ TEST(InvoiceSeriesStore, ChangesRefuseAStoredListThatCannotBeRead)
                          InvoiceSeriesUnreadableError)
                 << label;
             EXPECT_THROW(deleteInvoiceSeries(ex, db, "11"), InvoiceSeriesUnreadableError) << label;
-            EXPECT_THROW(allocateInvoiceSeriesNumber(ex, db, "11"), InvoiceSeriesUnreadableError) << label;
+            std::optional<std::int64_t> number = 1;
+            EXPECT_NO_THROW(number = allocateInvoiceSeriesNumber(ex, db, "11")) << label;
+            EXPECT_EQ(number, std::nullopt) << label;
             EXPECT_EQ(readSetting(ex, db, seriesKey), stored) << label;
             EXPECT_TRUE(loadInvoiceSeries(ex, db).empty()) << label;
         }
@@ -184,6 +187,18 @@ TEST(InvoiceSeriesStore, ChangesRefuseAStoredListThatCannotBeRead)
     } catch (const InvoiceSeriesUnreadableError &error) {
         EXPECT_STREQ(error.what(), "The saved numbering series cannot be read, so they were left unchanged.");
     }
+
+    // Inside a saving transaction the fallback keeps the transaction alive and commits nothing of its own.
+    t.sync([&](sql::Executor &ex) {
+        sql::transaction(ex, [&] {
+            EXPECT_EQ(allocateInvoiceSeriesNumber(ex, db, "11"), std::nullopt);
+            saveSetting(ex, db, "other_key", "saved with the voucher");
+        });
+    });
+    t.sync([&](sql::Executor &ex) {
+        EXPECT_EQ(readSetting(ex, db, seriesKey), QString("not json"));
+        EXPECT_EQ(readSetting(ex, db, "other_key"), QString("saved with the voucher"));
+    });
 }
 
 TEST(InvoiceSeriesStore, TheWatchedListFollowsTheSettingsTable)

@@ -80,7 +80,7 @@ bool verifyPassword(const QString &password, const QString &storedHash)
         return false;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1)
+    if (!ok || iterations < 1 || iterations > kMaxIterations)
         return false;
     const auto salt = _decodeBase64(parts[2]);
     const auto expected = _decodeBase64(parts[3]);

@@ -13,6 +13,8 @@ namespace auth {
 
 inline constexpr int kDefaultIterations = 20000;
 inline constexpr const char *kHashScheme = "pbkdf2_sha256";
+// A stored hash asking for more rounds than this is malformed: a tampered row must not tie a worker up.
+inline constexpr int kMaxIterations = 1000000;
 
 // What a background check needs: the password as typed and the stored hash text.
 struct PasswordCheck

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@ constexpr auto _relationshipsNamespace = "http://schemas.openxmlformats.org/offi
 constexpr auto _packageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships"sv;
 constexpr auto _contentTypesNamespace = "http://schemas.openxmlformats.org/package/2006/content-types"sv;
 constexpr int _maxSheetNameLength = 31;
+constexpr qsizetype _maxCellTextLength = 32767; // the format's limit; longer texts make the file unreadable
 
 constexpr auto _styleSheet =
     R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
@@ -124,6 +126,7 @@ void _appendUtf8(std::string &out, char32_t codePoint)
 // Appends `text` as UTF-8 XML character data. Only characters that XML 1.0 allows are written: a lone
 // surrogate becomes U+FFFD (it has no UTF-8 form), and the controls below 32 other than tab, line feed and
 // carriage return are dropped, as are U+FFFE and U+FFFF. A spreadsheet program refuses the whole file otherwise.
+// A carriage return is written as a character reference: a raw one is read back as a line feed.
 void _appendEscaped(std::string &out, const QString &text)
 {
     const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
@@ -148,7 +151,9 @@ void _appendEscaped(std::string &out, const QString &text)
                 out.append("&apos;");
                 break;
             default:
-                if (unit >= 32 || unit == '\t' || unit == '\n' || unit == '\r')
+                if (unit == '\r')
+                    out.append("&#13;");
+                else if (unit >= 32 || unit == '\t' || unit == '\n')
                     out.push_back(char(unit));
             }
         } else if (QChar::isHighSurrogate(unit) && i + 1 < length && QChar::isLowSurrogate(units[i + 1])) {
@@ -258,7 +263,7 @@ void _writeSheet(std::string &out, const Sheet &sheet)
             out.append(cell.bold() ? R"(" s="1")" : R"(")");
             if (cell.hasText()) {
                 out.append(R"( t="inlineStr"><is><t xml:space="preserve">)");
-                _appendEscaped(out, cell.text());
+                _appendEscaped(out, _cut(cell.text(), _maxCellTextLength));
                 out.append("</t></is></c>");
             } else {
                 out.append("><v>");
@@ -311,6 +316,15 @@ Cell t(const char *value, bool bold)
     return value ? Cell::ofText(QString::fromUtf8(value), bold) : Cell();
 }
 
+void Sheet::add(Row cells)
+{
+    for (size_t j = size_t(kMaxColumns); j < cells.size(); ++j) {
+        if (!cells[j].isEmpty())
+            throw std::out_of_range("A worksheet row holds a cell beyond the last column (XFD).");
+    }
+    m_rows.push_back(std::move(cells));
+}
+
 Sheet::Sheet(QString name, std::vector<double> columnWidths)
     : m_name(std::move(name)), m_columnWidths(std::move(columnWidths))
 {
@@ -337,10 +351,22 @@ QString Workbook::uniqueName(const QString &name) const
             c = u' ';
         }
     }
-    cleaned = cleaned.trimmed();
+    // A name may not begin or end with an apostrophe: spreadsheet programs refuse the file.
+    const auto trimApostrophes = [](QString text) {
+        qsizetype start = 0;
+        qsizetype end = text.size();
+        while (start < end && (text[start] == u'\'' || text[start].isSpace()))
+            ++start;
+        while (end > start && (text[end - 1] == u'\'' || text[end - 1].isSpace()))
+            --end;
+        return text.sliced(start, end - start);
+    };
+    cleaned = trimApostrophes(cleaned);
     if (cleaned.isEmpty())
         cleaned = QStringLiteral("Sheet");
-    const QString base = _cut(cleaned, _maxSheetNameLength);
+    QString base = _cut(cleaned, _maxSheetNameLength);
+    while (base.endsWith(u'\''))
+        base.chop(1);
 
     const auto taken = [this](const QString &candidate) {
         const QString lower = candidate.toLower();

@@ -68,7 +68,13 @@ public:
     const std::vector<double> &columnWidths() const { return m_columnWidths; }
     int frozenRows() const { return 1; }
 
-    void add(Row cells) { m_rows.push_back(std::move(cells)); }
+    // The last column a worksheet has (XFD).
+    static constexpr int kMaxColumns = 16384;
+
+    // Appends a row. A row with a cell beyond the last column is refused (std::out_of_range) and nothing is
+    // added: no spreadsheet program could open the file. Texts longer than 32,767 characters, the format's
+    // limit for one cell, are written cut to it.
+    void add(Row cells);
     void addBlank() { m_rows.emplace_back(); }
 
 private:

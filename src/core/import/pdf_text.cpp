@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -51,9 +52,197 @@ int _hexValue(char c)
     return (c | 0x20) - 'a' + 10;
 }
 
-// The content streams that may hold text, in file order, each as Latin-1 bytes. Image and font streams
-// are never inflated; a Flate stream that does not inflate, or any other filter, is left out.
-QList<QByteArray> _contentStreams(const QByteArray &file)
+bool _isPdfSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool _isPdfDelimiter(char c)
+{
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
+           c == '/' || c == '%';
+}
+
+// The name token at i ("/Type1C" from its "/"), up to white space or a delimiter.
+QByteArrayView _nameAt(QByteArrayView text, qsizetype i)
+{
+    qsizetype j = i + 1;
+    while (j < text.size() && !_isPdfSpace(text[j]) && !_isPdfDelimiter(text[j]))
+        ++j;
+    return text.sliced(i, j - i);
+}
+
+qsizetype _skipSpace(QByteArrayView text, qsizetype i)
+{
+    while (i < text.size() && _isPdfSpace(text[i]))
+        ++i;
+    return i;
+}
+
+// Where the name (with its "/") stands as a whole token in a dictionary's text; -1 when it does not.
+qsizetype _findName(QByteArrayView dict, QByteArrayView name)
+{
+    for (qsizetype at = dict.indexOf(name); at >= 0; at = dict.indexOf(name, at + 1)) {
+        if (_nameAt(dict, at) == name)
+            return at;
+    }
+    return -1;
+}
+
+// True when the dictionary's key has the name as its value ("/Type /Metadata").
+bool _entryIs(QByteArrayView dict, QByteArrayView key, QByteArrayView value)
+{
+    for (qsizetype at = dict.indexOf(key); at >= 0; at = dict.indexOf(key, at + 1)) {
+        if (_nameAt(dict, at) != key)
+            continue;
+        const qsizetype v = _skipSpace(dict, at + key.size());
+        if (v < dict.size() && dict[v] == '/' && _nameAt(dict, v) == value)
+            return true;
+    }
+    return false;
+}
+
+// Streams that never hold page text: font programs, images, metadata, cross-reference and object streams.
+bool _isNotPageContent(QByteArrayView dict)
+{
+    if (dict.contains("/FontFile") || _findName(dict, "/Length1") >= 0 || _findName(dict, "/Length2") >= 0 ||
+        _findName(dict, "/Length3") >= 0)
+        return true;
+    for (const char *subtype : {"/Image", "/Type1C", "/CIDFontType0C", "/OpenType", "/XML"}) {
+        if (_entryIs(dict, "/Subtype", subtype))
+            return true;
+    }
+    for (const char *type : {"/Metadata", "/XRef", "/ObjStm"}) {
+        if (_entryIs(dict, "/Type", type))
+            return true;
+    }
+    return dict.contains("/Image") || dict.contains("/DCTDecode") || dict.contains("/JPXDecode");
+}
+
+// The stream's filters in the order they are applied: "/Filter /X" or "/Filter [/X /Y]". Nothing when the
+// value is of another kind (an indirect reference).
+std::optional<QList<QByteArrayView>> _filters(QByteArrayView dict)
+{
+    const qsizetype key = _findName(dict, "/Filter");
+    if (key < 0)
+        return QList<QByteArrayView>();
+    qsizetype i = _skipSpace(dict, key + 7);
+    if (i < dict.size() && dict[i] == '/')
+        return QList<QByteArrayView>{_nameAt(dict, i)};
+    if (i >= dict.size() || dict[i] != '[')
+        return std::nullopt;
+    QList<QByteArrayView> names;
+    for (i = _skipSpace(dict, i + 1); i < dict.size() && dict[i] == '/'; i = _skipSpace(dict, i)) {
+        names.append(_nameAt(dict, i));
+        i += names.last().size();
+    }
+    if (i >= dict.size() || dict[i] != ']')
+        return std::nullopt;
+    return names;
+}
+
+// ASCIIHexDecode: pairs of hex digits, white space ignored, up to ">"; an odd last digit is followed by 0.
+std::optional<QByteArray> _decodeAsciiHex(QByteArrayView data)
+{
+    QByteArray out;
+    out.reserve(data.size() / 2);
+    int high = -1;
+    for (char c : data) {
+        if (c == '>')
+            break;
+        if (_isPdfSpace(c))
+            continue;
+        if (!_isHexDigit(c))
+            return std::nullopt;
+        if (high < 0) {
+            high = _hexValue(c);
+        } else {
+            out += char(high * 16 + _hexValue(c));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        out += char(high * 16);
+    return out;
+}
+
+// ASCII85Decode: groups of five characters "!" to "u" for four bytes, "z" for four zero bytes, up to "~>";
+// a last group of n characters gives n - 1 bytes.
+std::optional<QByteArray> _decodeAscii85(QByteArrayView data)
+{
+    QByteArray out;
+    out.reserve(data.size() * 4 / 5 + 4);
+    quint64 group = 0;
+    int count = 0;
+    qsizetype i = 0;
+    if (data.startsWith("<~"))
+        i = 2;
+    for (; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '~')
+            break;
+        if (_isPdfSpace(c))
+            continue;
+        if (c == 'z' && count == 0) {
+            out.append(4, '\0');
+            continue;
+        }
+        if (c < '!' || c > 'u')
+            return std::nullopt;
+        group = group * 85 + quint64(c - '!');
+        if (++count == 5) {
+            if (group > 0xFFFFFFFFu)
+                return std::nullopt;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out += char((group >> shift) & 0xFF);
+            group = 0;
+            count = 0;
+        }
+    }
+    if (count == 1)
+        return std::nullopt;
+    if (count > 1) {
+        for (int pad = count; pad < 5; ++pad)
+            group = group * 85 + 84;
+        if (group > 0xFFFFFFFFu)
+            return std::nullopt;
+        for (int k = 0, shift = 24; k < count - 1; ++k, shift -= 8)
+            out += char((group >> shift) & 0xFF);
+    }
+    return out;
+}
+
+// The dictionary of the stream whose keyword starts at `word`: the "<<" that the ">>" just before the keyword
+// closes. Nothing when the keyword does not follow a ">>" or the brackets do not balance within reach.
+std::optional<QByteArrayView> _streamDictionary(const QByteArray &file, qsizetype word)
+{
+    qsizetype i = word - 1;
+    while (i >= 0 && _isPdfSpace(file[i]))
+        --i;
+    if (i < 1 || file[i] != '>' || file[i - 1] != '>')
+        return std::nullopt;
+    const qsizetype end = i + 1;
+    const qsizetype stop = std::max<qsizetype>(0, end - 65536);
+    int depth = 0;
+    while (i >= stop + 1) {
+        if (file[i] == '>' && file[i - 1] == '>') {
+            ++depth;
+            i -= 2;
+        } else if (file[i] == '<' && file[i - 1] == '<') {
+            if (--depth == 0)
+                return QByteArrayView(file).sliced(i - 1, end - (i - 1));
+            i -= 2;
+        } else {
+            --i;
+        }
+    }
+    return std::nullopt;
+}
+
+// The content streams that may hold text, in file order, each as Latin-1 bytes: filters applied in order
+// (Flate, ASCII85 and ASCIIHex); a stream with another filter or data that does not decode is left out, and
+// so are font programs, images, metadata and character maps, which are not pages.
+QList<QByteArray> _contentStreams(const QByteArray &file, const PdfLimits &limits)
 {
     QList<QByteArray> streams;
     qsizetype inflatedTotal = 0;
@@ -72,8 +261,8 @@ QList<QByteArray> _contentStreams(const QByteArray &file)
             if (file[dictScan] == '<' && file[dictScan + 1] == '<')
                 lastDict = dictScan;
         }
-        const QByteArrayView dict =
-            lastDict < 0 ? QByteArrayView() : QByteArrayView(file).sliced(lastDict, word - lastDict);
+        const QByteArrayView dict = _streamDictionary(file, word).value_or(
+            lastDict < 0 ? QByteArrayView() : QByteArrayView(file).sliced(lastDict, word - lastDict));
 
         qsizetype start = word + 6;
         if (start < file.size() && file[start] == '\r')
@@ -86,22 +275,36 @@ QList<QByteArray> _contentStreams(const QByteArray &file)
         pos = end + 9;
         const QByteArrayView data = QByteArrayView(file).sliced(start, end - start);
 
-        if (dict.contains("/Image") || dict.contains("/FontFile") || dict.contains("/DCTDecode") ||
-            dict.contains("/JPXDecode"))
+        if (_isNotPageContent(dict))
             continue;
-        QByteArray text;
-        if (dict.contains("/FlateDecode")) {
-            const qsizetype allowed = std::min(kMaxPdfStreamBytes, kMaxPdfTotalBytes - inflatedTotal);
-            InflateResult inflated = inflateBytes(data, DeflateWrapping::Zlib, allowed);
-            if (inflated.status != InflateStatus::Ok)
-                continue;
-            inflatedTotal += inflated.bytes.size();
-            text = std::move(inflated.bytes);
-        } else if (dict.contains("/Filter")) {
+        const std::optional<QList<QByteArrayView>> filters = _filters(dict);
+        if (!filters)
             continue;
-        } else {
-            text = data.toByteArray();
+        QByteArray text = data.toByteArray();
+        bool readable = true;
+        for (QByteArrayView filter : *filters) {
+            std::optional<QByteArray> decoded;
+            if (filter == "/FlateDecode" || filter == "/Fl") {
+                const qsizetype allowed =
+                    std::min(limits.maxStreamBytes, limits.maxTotalBytes - inflatedTotal);
+                InflateResult inflated = inflateBytes(text, DeflateWrapping::Zlib, std::max<qsizetype>(allowed, 0));
+                if (inflated.status == InflateStatus::Ok) {
+                    inflatedTotal += inflated.bytes.size();
+                    decoded = std::move(inflated.bytes);
+                }
+            } else if (filter == "/ASCII85Decode" || filter == "/A85") {
+                decoded = _decodeAscii85(text);
+            } else if (filter == "/ASCIIHexDecode" || filter == "/AHx") {
+                decoded = _decodeAsciiHex(text);
+            }
+            if (!decoded) {
+                readable = false;
+                break;
+            }
+            text = std::move(*decoded);
         }
+        if (!readable || text.contains("begincmap"))
+            continue;
         if (text.contains("Tj") || text.contains("TJ") || text.contains('\'') || text.contains("BT"))
             streams.append(std::move(text));
     }
@@ -268,30 +471,61 @@ QString _textFromContentStream(const QByteArray &stream)
     return out;
 }
 
-// The text runs of a stream at their raw positions. Positions carry across text objects: BT does not
-// reset them, as the producers this reads position each text object relative to the last.
+// A PDF matrix [a b c d e f]: a point (x, y) goes to (a x + c y + e, b x + d y + f).
+struct _Matrix
+{
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    // This matrix followed by `then`: this × then in the format's row-vector convention.
+    _Matrix times(const _Matrix &then) const
+    {
+        return {a * then.a + b * then.c,         a * then.b + b * then.d,         c * then.a + d * then.c,
+                c * then.b + d * then.d,         e * then.a + f * then.c + then.e, e * then.b + f * then.d + then.f};
+    }
+};
+
+_Matrix _lastSix(const QList<double> &numbers)
+{
+    const qsizetype n = numbers.size();
+    return {numbers[n - 6], numbers[n - 5], numbers[n - 4], numbers[n - 3], numbers[n - 2], numbers[n - 1]};
+}
+
+// The text runs of a stream at their positions on the page: the text matrix within the graphics state's
+// transformation, as the format places them. BT starts each text object at the origin; the leading carries.
 QList<_PositionedText> _positionedItemsFromContentStream(const QByteArray &stream)
 {
     QList<_PositionedText> runs;
-    double x = 0;
-    double y = 0;
+    QList<_Matrix> saved;
+    _Matrix ctm;
+    _Matrix line; // the text line matrix; the text matrix equals it, as runs do not advance
     double leading = 0;
+    const auto moveLine = [&](double tx, double ty) { line = _Matrix{1, 0, 0, 1, tx, ty}.times(line); };
     const auto emitRun = [&](const QStringList &strings) {
         const QString text = strings.join(QString());
-        if (!trimmedImportText(text).isEmpty())
-            runs.append({x, y, text});
+        if (trimmedImportText(text).isEmpty())
+            return;
+        const _Matrix place = line.times(ctm);
+        runs.append({place.e, place.f, text});
     };
     _walk(stream, true, [&](QByteArrayView op, const QStringList &strings, const QList<double> &numbers) {
         const qsizetype count = numbers.size();
-        if (op == "Tm") {
-            if (count >= 6) {
-                x = numbers[count - 2];
-                y = numbers[count - 1];
-            }
+        if (op == "q") {
+            if (saved.size() < 64) // deeper nesting than any real page keeps the innermost state
+                saved.append(ctm);
+        } else if (op == "Q") {
+            if (!saved.isEmpty())
+                ctm = saved.takeLast();
+        } else if (op == "cm") {
+            if (count >= 6)
+                ctm = _lastSix(numbers).times(ctm);
+        } else if (op == "BT") {
+            line = _Matrix();
+        } else if (op == "Tm") {
+            if (count >= 6)
+                line = _lastSix(numbers);
         } else if (op == "Td" || op == "TD") {
             if (count >= 2) {
-                x += numbers[count - 2];
-                y += numbers[count - 1];
+                moveLine(numbers[count - 2], numbers[count - 1]);
                 if (op == "TD")
                     leading = -numbers[count - 1];
             }
@@ -299,11 +533,11 @@ QList<_PositionedText> _positionedItemsFromContentStream(const QByteArray &strea
             if (count >= 1)
                 leading = numbers[count - 1];
         } else if (op == "T*") {
-            y -= leading;
+            moveLine(0, -leading);
         } else if (op == "Tj" || op == "TJ") {
             emitRun(strings);
         } else if (op == "'" || op == "\"") {
-            y -= leading;
+            moveLine(0, -leading);
             emitRun(strings);
         }
     });
@@ -395,20 +629,20 @@ bool looksLikePdf(const QByteArray &bytes)
     return bytes.size() > 4 && bytes.startsWith("%PDF");
 }
 
-QString extractPdfText(const QByteArray &bytes)
+QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits)
 {
     QString all;
-    for (const QByteArray &stream : _contentStreams(bytes)) {
+    for (const QByteArray &stream : _contentStreams(bytes, limits)) {
         all += _textFromContentStream(stream);
         all += u'\n';
     }
     return _tidy(all);
 }
 
-QString extractPdfTextByPosition(const QByteArray &bytes)
+QString extractPdfTextByPosition(const QByteArray &bytes, const PdfLimits &limits)
 {
     QString all;
-    for (const QByteArray &stream : _contentStreams(bytes)) {
+    for (const QByteArray &stream : _contentStreams(bytes, limits)) {
         for (const QString &line : _reconstructRows(_positionedItemsFromContentStream(stream))) {
             all += line;
             all += u'\n';
@@ -417,11 +651,11 @@ QString extractPdfTextByPosition(const QByteArray &bytes)
     return _tidy(all);
 }
 
-QList<QList<PositionedWord>> extractPdfWordsByPage(const QByteArray &bytes)
+QList<QList<PositionedWord>> extractPdfWordsByPage(const QByteArray &bytes, const PdfLimits &limits)
 {
     constexpr double charWidth = 4.2;
     QList<QList<PositionedWord>> pages;
-    for (const QByteArray &stream : _contentStreams(bytes)) {
+    for (const QByteArray &stream : _contentStreams(bytes, limits)) {
         QList<PositionedWord> words;
         for (const _PositionedText &run : _positionedItemsFromContentStream(stream)) {
             double x = run.x;

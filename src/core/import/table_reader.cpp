@@ -20,12 +20,6 @@ const QString _unreadableSentence =
     QStringLiteral("That file is not a readable spreadsheet. Save it as .xlsx or .csv and try again.");
 const QString _noSheetsSentence = QStringLiteral("That workbook has no sheets in it.");
 
-bool _isWordChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-}
-
 // Strict UTF-8 after an optional byte-order mark; Latin-1 when the bytes are not UTF-8.
 QString _decodeText(const QByteArray &bytes)
 {
@@ -131,33 +125,60 @@ QString _unescape(QStringView text)
     return s;
 }
 
-// Plain comparisons for the short literals of the scanner; Qt's general ones cost more than the scan.
-bool _matchesAt(QStringView text, qsizetype at, QStringView needle)
+// The parts of a package are scanned as their UTF-8 bytes: every character of the markup is ASCII, and no
+// byte of a multi-byte UTF-8 sequence is, so only the texts taken out are decoded (malformed sequences as
+// U+FFFD, as decoding the whole part would give).
+using Utf8View = QByteArrayView;
+
+bool _isWordByte(char c)
 {
-    return at >= 0 && at + needle.size() <= text.size() &&
-           std::memcmp(text.data() + at, needle.data(), size_t(needle.size()) * sizeof(QChar)) == 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool _equals(QStringView a, QStringView b)
+bool _matchesAt(Utf8View text, qsizetype at, Utf8View needle)
+{
+    return at >= 0 && at + needle.size() <= text.size() &&
+           std::memcmp(text.data() + at, needle.data(), size_t(needle.size())) == 0;
+}
+
+bool _equals(Utf8View a, Utf8View b)
 {
     return a.size() == b.size() && _matchesAt(a, 0, b);
 }
 
-// The first occurrence of a needle at or after from, found by its first character.
-qsizetype _find(QStringView text, QStringView needle, qsizetype from)
+// The first occurrence of a needle at or after from, found by its first byte.
+qsizetype _find(Utf8View text, Utf8View needle, qsizetype from)
 {
     while (true) {
-        const qsizetype at = text.indexOf(needle.front(), from);
-        if (at < 0 || _matchesAt(text, at, needle))
+        if (from >= text.size())
+            return -1;
+        const void *hit = std::memchr(text.data() + from, needle.front(), size_t(text.size() - from));
+        if (!hit)
+            return -1;
+        const qsizetype at = static_cast<const char *>(hit) - text.data();
+        if (_matchesAt(text, at, needle))
             return at;
         from = at + 1;
     }
 }
 
+qsizetype _findByte(Utf8View text, char c, qsizetype from)
+{
+    if (from >= text.size())
+        return -1;
+    const void *hit = std::memchr(text.data() + from, c, size_t(text.size() - from));
+    return hit ? static_cast<const char *>(hit) - text.data() : -1;
+}
+
+QString _decode(Utf8View bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
 struct Element
 {
-    QStringView attributes;
-    QStringView inner;
+    Utf8View attributes;
+    Utf8View inner;
 };
 
 // Finds the elements of one tag left to right, without overlap: "<tag", a word boundary, the attributes up
@@ -166,7 +187,7 @@ struct Element
 class ElementScanner
 {
 public:
-    ElementScanner(QStringView text, QStringView openTag, QStringView closeTag)
+    ElementScanner(Utf8View text, Utf8View openTag, Utf8View closeTag)
         : m_text(text), m_open(openTag), m_close(closeTag)
     {
     }
@@ -180,17 +201,17 @@ public:
             const qsizetype after = at + m_open.size();
             if (after >= m_text.size())
                 return std::nullopt;
-            if (_isWordChar(m_text[after])) {
+            if (_isWordByte(m_text[after])) {
                 m_pos = at + 1;
                 continue;
             }
             // Remembered: a run of unclosed openings before one distant ">" must not rescan it each time.
             if (m_gt < after)
-                m_gt = m_text.indexOf(u'>', after);
+                m_gt = _findByte(m_text, '>', after);
             const qsizetype gt = m_gt;
             if (gt < 0)
                 return std::nullopt;
-            if (gt - 1 >= after && m_text[gt - 1] == u'/') {
+            if (gt - 1 >= after && m_text[gt - 1] == '/') {
                 m_pos = gt + 1;
                 return Element{m_text.sliced(after, gt - 1 - after), {}};
             }
@@ -206,30 +227,30 @@ public:
     }
 
 private:
-    QStringView m_text;
-    QStringView m_open;
-    QStringView m_close;
+    Utf8View m_text;
+    Utf8View m_open;
+    Utf8View m_close;
     qsizetype m_pos = 0;
     qsizetype m_gt = -1; // the first ">" at or after the last element's attributes
     bool m_noClose = false;
 };
 
-#define VARNELO_TAG(name) QStringView(u"<" name), QStringView(u"</" name ">")
+#define VARNELO_TAG(name) Utf8View("<" name), Utf8View("</" name ">")
 
 // The value of an attribute written name="value", the name standing at a word boundary.
-std::optional<QStringView> _attribute(QStringView attributes, QStringView nameWithEquals)
+std::optional<Utf8View> _attribute(Utf8View attributes, Utf8View nameWithEquals)
 {
     qsizetype from = 0;
     while (true) {
         const qsizetype at = _find(attributes, nameWithEquals, from);
         if (at < 0)
             return std::nullopt;
-        if (at > 0 && _isWordChar(attributes[at - 1])) {
+        if (at > 0 && _isWordByte(attributes[at - 1])) {
             from = at + 1;
             continue;
         }
         const qsizetype start = at + nameWithEquals.size();
-        const qsizetype end = attributes.indexOf(u'"', start);
+        const qsizetype end = _findByte(attributes, '"', start);
         if (end < 0)
             return std::nullopt;
         return attributes.sliced(start, end - start);
@@ -238,40 +259,50 @@ std::optional<QStringView> _attribute(QStringView attributes, QStringView nameWi
 
 // The column of a cell reference such as r="AB12": A is 0, Z is 25, AA is 26. Nothing when the attributes
 // hold no reference starting with capital letters; -1 when the column lies beyond the last one (XFD).
-std::optional<int> _referenceColumn(QStringView attributes)
+std::optional<int> _referenceColumn(Utf8View attributes)
 {
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = _find(attributes, u"r=\"", from);
+        const qsizetype at = _find(attributes, "r=\"", from);
         if (at < 0)
             return std::nullopt;
         from = at + 1;
-        if (at > 0 && _isWordChar(attributes[at - 1]))
+        if (at > 0 && _isWordByte(attributes[at - 1]))
             continue;
         qsizetype i = at + 3;
-        if (i >= attributes.size() || attributes[i] < u'A' || attributes[i] > u'Z')
+        if (i >= attributes.size() || attributes[i] < 'A' || attributes[i] > 'Z')
             continue;
         qint64 value = 0;
-        for (; i < attributes.size() && attributes[i] >= u'A' && attributes[i] <= u'Z'; ++i) {
+        for (; i < attributes.size() && attributes[i] >= 'A' && attributes[i] <= 'Z'; ++i) {
             // Stop folding once past the last column, so long letter runs cannot overflow.
             if (value <= kMaxWorkbookColumns)
-                value = value * 26 + (attributes[i].unicode() - 64);
+                value = value * 26 + (attributes[i] - 64);
         }
         return value > kMaxWorkbookColumns ? -1 : int(value - 1);
     }
 }
 
-// The inner texts of every element of a tag inside a text, unescaped and joined.
-QString _joinedTexts(QStringView text, QStringView openTag, QStringView closeTag)
+// A text of the part, decoded and unescaped.
+QString _text(Utf8View raw)
 {
-    QString joined;
+    QString text = _decode(raw);
+    return raw.contains('&') ? _unescape(text) : text;
+}
+
+// The inner texts of every element of a tag inside a text, unescaped and joined.
+QString _joinedTexts(Utf8View text, Utf8View openTag, Utf8View closeTag)
+{
     ElementScanner scanner(text, openTag, closeTag);
+    auto first = scanner.next();
+    if (!first)
+        return QString();
+    QString joined = _text(first->inner);
     while (auto element = scanner.next())
-        joined += _unescape(element->inner);
+        joined += _text(element->inner);
     return joined;
 }
 
-QStringList _sharedStrings(const QString &xml)
+QStringList _sharedStrings(Utf8View xml)
 {
     QStringList table;
     ElementScanner items(xml, VARNELO_TAG("si"));
@@ -280,35 +311,35 @@ QStringList _sharedStrings(const QString &xml)
     return table;
 }
 
-QStringList _sheetNames(const QString &xml)
+QStringList _sheetNames(Utf8View xml)
 {
     QStringList names;
     ElementScanner sheets(xml, VARNELO_TAG("sheet"));
     while (auto sheet = sheets.next()) {
-        if (auto name = _attribute(sheet->attributes, u"name=\""))
-            names.append(_unescape(*name));
+        if (auto name = _attribute(sheet->attributes, "name=\""))
+            names.append(_text(*name));
     }
     return names;
 }
 
 QString _cellText(const Element &cell, const QStringList &sharedStrings)
 {
-    const QStringView type = _attribute(cell.attributes, u"t=\"").value_or(u"n");
-    if (_equals(type, u"inlineStr"))
+    const Utf8View type = _attribute(cell.attributes, "t=\"").value_or("n");
+    if (_equals(type, "inlineStr"))
         return _joinedTexts(cell.inner, VARNELO_TAG("t"));
     ElementScanner values(cell.inner, VARNELO_TAG("v"));
     const auto value = values.next();
-    const QStringView raw = value ? value->inner : QStringView();
-    if (_equals(type, u"s")) {
+    const Utf8View raw = value ? value->inner : Utf8View();
+    if (_equals(type, "s")) {
         bool ok = false;
-        const qlonglong index = trimmedImportText(raw).toLongLong(&ok);
+        const qlonglong index = trimmedImportText(_decode(raw)).toLongLong(&ok);
         return ok && index >= 0 && index < sharedStrings.size() ? sharedStrings.at(index) : QString();
     }
-    return _unescape(raw);
+    return _text(raw);
 }
 
 // One row per row element; each cell at the column of its reference, or right of the highest so far.
-QList<QStringList> _parseSheetXml(const QString &xml, const QStringList &sharedStrings, qint64 &cellBudget)
+QList<QStringList> _parseSheetXml(Utf8View xml, const QStringList &sharedStrings, qint64 &cellBudget)
 {
     QList<QStringList> rows;
     std::vector<std::pair<int, QString>> cells;
@@ -375,11 +406,11 @@ const char *TableReadException::what() const noexcept
     return m_what.constData();
 }
 
-QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName)
+QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName, const WorkbookLimits &limits)
 {
     const QString name = fileName.toLower();
     if ((bytes.size() > 4 && bytes.startsWith("PK\x03\x04")) || name.endsWith(u".xlsx") || name.endsWith(u".xlsm"))
-        return readXlsx(bytes);
+        return readXlsx(bytes, limits);
     if (name.endsWith(u".xls"))
         throw TableReadException(_oldFormatSentence);
     return {TableSheet{QStringLiteral("Sheet1"), parseDelimited(_decodeText(bytes))}};
@@ -451,11 +482,11 @@ QList<QStringList> parseDelimited(const QString &text)
     return rows;
 }
 
-QList<TableSheet> readXlsx(const QByteArray &bytes)
+QList<TableSheet> readXlsx(const QByteArray &bytes, const WorkbookLimits &limits)
 {
     QList<ZipEntry> entries;
     try {
-        entries = readZip(bytes);
+        entries = readZip(bytes, limits.zip);
     } catch (const ZipFormatException &) {
         throw TableReadException(_unreadableSentence);
     }
@@ -463,15 +494,13 @@ QList<TableSheet> readXlsx(const QByteArray &bytes)
     QHash<QString, qsizetype> byName; // the later of two equal names wins
     for (qsizetype i = 0; i < entries.size(); ++i)
         byName.insert(entries[i].name, i);
-    const auto part = [&](const QString &name) -> std::optional<QString> {
+    const auto part = [&](const QString &name) -> Utf8View {
         const auto found = byName.constFind(name);
-        if (found == byName.constEnd())
-            return std::nullopt;
-        return QString::fromUtf8(entries[*found].bytes);
+        return found == byName.constEnd() ? Utf8View() : Utf8View(entries[*found].bytes);
     };
 
-    const QStringList sharedStrings = _sharedStrings(part(QStringLiteral("xl/sharedStrings.xml")).value_or(QString()));
-    const QStringList names = _sheetNames(part(QStringLiteral("xl/workbook.xml")).value_or(QString()));
+    const QStringList sharedStrings = _sharedStrings(part(QStringLiteral("xl/sharedStrings.xml")));
+    const QStringList names = _sheetNames(part(QStringLiteral("xl/workbook.xml")));
 
     std::vector<std::pair<qint64, qsizetype>> sheetParts; // (number in the name, entry index)
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -483,11 +512,12 @@ QList<TableSheet> readXlsx(const QByteArray &bytes)
     std::stable_sort(sheetParts.begin(), sheetParts.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    qint64 cellBudget = kMaxWorkbookCells;
+    qint64 cellBudget = limits.maxCells;
     QList<TableSheet> sheets;
     for (qsizetype j = 0; j < qsizetype(sheetParts.size()); ++j) {
-        const QString xml = QString::fromUtf8(entries[sheetParts[j].second].bytes);
-        const QString sheetName = j < names.size() ? names[j] : QStringLiteral("Sheet%1").arg(j + 1);
+        const Utf8View xml = entries[sheetParts[j].second].bytes;
+        const QString sheetName =
+            j < names.size() && !names[j].isEmpty() ? names[j] : QStringLiteral("Sheet%1").arg(j + 1);
         sheets.append(TableSheet{sheetName, _parseSheetXml(xml, sharedStrings, cellBudget)});
     }
     return sheets;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/import/zip_reader.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -35,24 +37,35 @@ private:
     QByteArray m_what;
 };
 
-// Reads a file by its first bytes and its name (as shown to the user). Raises TableReadException for an
-// old .xls file, a damaged workbook package or a workbook without sheets; other failures inside a workbook
-// (a damaged part, an impossible character reference, more cells than can be held) pass as
-// std::runtime_error. Delimited text never fails.
-QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName);
-
-// The rows of a delimited text, its delimiter detected from the first non-blank line, cells trimmed.
-QList<QStringList> parseDelimited(const QString &text);
-
-// The sheets of an XLSX/XLSM package, in the order of their part numbers.
-QList<TableSheet> readXlsx(const QByteArray &bytes);
-
-// A spreadsheet day number (1 to 80000) as a calendar date; the time of day is dropped and the 1900
-// leap-year quirk is not corrected. Anything else gives nothing.
-std::optional<QDate> excelSerialToDate(double serial);
-
 // Workbook cells are never placed beyond this column (XFD); cells further right are ignored.
 inline constexpr int kMaxWorkbookColumns = 16384;
 // Cells one workbook may unfold into (padding cells included, an empty row counting as one) before the read
 // is refused: a few kilobytes of cells at XFD would otherwise ask for gigabytes of empty cells.
 inline constexpr qint64 kMaxWorkbookCells = 5'000'000;
+
+// What reading one workbook may take: its package's inflated parts and the cells they unfold into. The
+// defaults are the program's; tests pass smaller ones.
+struct WorkbookLimits
+{
+    ZipLimits zip{};
+    qint64 maxCells = kMaxWorkbookCells;
+};
+
+// Reads a file by its first bytes and its name (as shown to the user). Raises TableReadException for an
+// old .xls file, a damaged workbook package or a workbook without sheets; other failures inside a workbook
+// (a damaged part, an impossible character reference, more cells than can be held) pass as
+// std::runtime_error. Delimited text never fails.
+QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName,
+                                const WorkbookLimits &limits = {});
+
+// The rows of a delimited text, its delimiter detected from the first non-blank line, cells trimmed.
+QList<QStringList> parseDelimited(const QString &text);
+
+// The sheets of an XLSX/XLSM package, in the order of their part numbers. A sheet without a name in the
+// workbook part, or with an empty one, is called "Sheet" and its position from 1.
+QList<TableSheet> readXlsx(const QByteArray &bytes, const WorkbookLimits &limits = {});
+
+// A spreadsheet day number (1 to 80000) as a calendar date; the time of day is dropped and the 1900
+// leap-year quirk is not corrected. Anything else gives nothing.
+std::optional<QDate> excelSerialToDate(double serial);
+

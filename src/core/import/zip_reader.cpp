@@ -73,6 +73,7 @@ QList<ZipEntry> readZip(const QByteArray &bytes, const ZipLimits &limits)
             break;
         const quint32 method = _u16(bytes, p + 10);
         const qint64 compressedSize = _u32(bytes, p + 20);
+        const qint64 declaredSize = _u32(bytes, p + 24);
         const qint64 nameLength = _u16(bytes, p + 28);
         const qint64 extraLength = _u16(bytes, p + 30);
         const qint64 commentLength = _u16(bytes, p + 32);
@@ -97,7 +98,7 @@ QList<ZipEntry> readZip(const QByteArray &bytes, const ZipLimits &limits)
                 throw std::runtime_error("The archive holds more data than can be read.");
             entry.bytes = data.toByteArray();
         } else if (method == 8) {
-            InflateResult inflated = inflateBytes(data, DeflateWrapping::Raw, allowed);
+            InflateResult inflated = inflateBytes(data, DeflateWrapping::Raw, allowed, declaredSize);
             if (inflated.status == InflateStatus::OverLimit)
                 throw std::runtime_error("The archive holds more data than can be read.");
             if (inflated.status != InflateStatus::Ok)

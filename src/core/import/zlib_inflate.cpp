@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput)
+InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput, qsizetype expectedSize)
 {
     z_stream zs{};
     if (inflateInit2(&zs, wrapping == DeflateWrapping::Raw ? -MAX_WBITS : MAX_WBITS) != Z_OK)
@@ -15,7 +15,10 @@ InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizet
     const qsizetype hardLimit = std::max<qsizetype>(maxOutput, 0) + 1;
     constexpr qsizetype chunkLimit = qsizetype(1) << 30; // zlib counts in 32-bit units
     QByteArray out;
-    out.resize(std::min(hardLimit, std::max<qsizetype>(data.size() * 4, 16 * 1024)));
+    // Deflate gives at most about 1,032 bytes for one byte of input.
+    const qsizetype possible = data.size() < (qsizetype(1) << 40) ? data.size() * 1032 + 1 : hardLimit;
+    const qsizetype hint = std::min(std::max<qsizetype>(expectedSize, 0), possible) + 1;
+    out.resize(std::min(hardLimit, std::max({data.size() * 4, qsizetype(16 * 1024), hint})));
     qsizetype produced = 0;
     qsizetype consumed = 0;
     int rc = Z_OK;

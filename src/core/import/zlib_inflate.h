@@ -27,4 +27,7 @@ struct InflateResult
 
 // Inflates one stream up to its end marker; bytes after the end marker are ignored.
 // At most maxOutput bytes are produced: a stream that would give more is OverLimit.
-InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput);
+// A size the caller expects (a ZIP entry's declared size) lets the output be allocated once; it is only a
+// hint, bounded by the cap and by what the input could possibly inflate to.
+InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput,
+                           qsizetype expectedSize = 0);

@@ -72,7 +72,9 @@ std::optional<InvoiceSeries> invoiceSeriesById(sql::Executor &ex, const AppDatab
 
 std::optional<std::int64_t> allocateInvoiceSeriesNumber(sql::Executor &ex, const AppDatabase &db, const QString &id)
 {
-    std::vector<InvoiceSeries> list = _loadForChange(ex, db);
+    // An unreadable list holds no series to number from: the voucher takes its type's own counter, and the
+    // damaged text is left for the series screen to refuse, instead of stopping every save.
+    std::vector<InvoiceSeries> list = loadInvoiceSeries(ex, db);
     const std::optional<std::int64_t> number = allocateSeriesNumber(list, id);
     if (number)
         _saveInvoiceSeries(ex, db, list);

@@ -34,11 +34,12 @@ public:
 std::vector<InvoiceSeries> loadInvoiceSeries(sql::Executor &ex, const AppDatabase &db);
 std::optional<InvoiceSeries> invoiceSeriesById(sql::Executor &ex, const AppDatabase &db, const QString &id);
 
+// Takes the next number of the series and advances its counter; none, writing nothing, when no series has
+// the id or the stored list cannot be read (the caller then numbers the voucher by its type's own counter).
+std::optional<std::int64_t> allocateInvoiceSeriesNumber(sql::Executor &ex, const AppDatabase &db, const QString &id);
+
 // The changes below throw InvoiceSeriesUnreadableError, writing nothing, when the stored list cannot be read.
 
-// Takes the next number of the series and advances its counter; none, writing nothing, when no series has
-// the id (the caller then numbers the voucher by its type's own counter).
-std::optional<std::int64_t> allocateInvoiceSeriesNumber(sql::Executor &ex, const AppDatabase &db, const QString &id);
 // Changes the series with that id, or adds a new active one whose id is the clock's time in microseconds
 // since the epoch. Gives the id of the series written.
 QString upsertInvoiceSeries(sql::Executor &ex, const AppDatabase &db, const Clock &clock,

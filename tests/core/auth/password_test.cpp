@@ -97,6 +97,10 @@ TEST(PasswordHash, MalformedStoredTextsNeverMatchNorThrow)
         {"zero rounds", p[0] + "$0$" + p[2] + "$" + p[3]},
         {"negative rounds", p[0] + "$-1$" + p[2] + "$" + p[3]},
         {"text rounds", p[0] + "$many$" + p[2] + "$" + p[3]},
+        // A true hash of "abcd": only the bound on the rounds refuses it, before any hashing is done.
+        {"rounds over a million",
+         "pbkdf2_sha256$1000001$MDEyMzQ1Njc4OWFiY2RlZg==$BA1PTN+oKfE1uQTTGS3PufkUCAq5W1c4rOKCb+TaJ+4="},
+        {"rounds past int", p[0] + "$4294967301$" + p[2] + "$" + p[3]},
         {"bad salt", p[0] + "$5$***$" + p[3]},
         {"bad key", p[0] + "$5$" + p[2] + "$%%%%"},
         {"non-Latin key", p[0] + "$5$" + p[2] + QStringLiteral("$ключ")},

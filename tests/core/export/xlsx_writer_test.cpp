@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -76,6 +77,11 @@ TEST(XlsxWriter, SheetNamesAreCleanedCutAndMadeUniqueWithoutRegardToCase)
          {QString(30, u'x'), QString(27, u'X') + " (2)", QString(27, u'x') + " (3)"}},
         // A cut never leaves half of a surrogate pair behind.
         {"cut keeps surrogate pairs whole", {QString(30, u'a') + pair}, {QString(30, u'a')}},
+        {"no apostrophe at either end", {"'Quoted'", " ' spaced ' ", "it's", "''"}, {"Quoted", "spaced", "it's", "Sheet"}},
+        {"a cut that ends on an apostrophe loses it", {QString(30, u'x') + "'y"}, {QString(30, u'x')}},
+        {"a clash suffix may follow an apostrophe",
+         {QString(26, u'x') + "'abcd", QString(26, u'x') + "'abcd"},
+         {QString(26, u'x') + "'abcd", QString(26, u'x') + "' (2)"}},
     };
     for (const Case &c : cases) {
         Workbook workbook;
@@ -176,7 +182,12 @@ TEST(XlsxWriter, TextIsEscapedAndKeptToCharactersXmlAllows)
         {"the five entities", QStringLiteral("Tom & Jerry <Ltd> \"quoted\" 'it'"),
          "Tom &amp; Jerry &lt;Ltd&gt; &quot;quoted&quot; &apos;it&apos;"},
         {"form feed and NUL dropped", "a\fb" + nul + "c\x01\x1f", "abc"},
-        {"tab, line feed and carriage return kept", QStringLiteral("a\tb\nc\rd"), "a\tb\nc\rd"},
+        {"tab and line feed kept, carriage return as a reference", QStringLiteral("a\tb\nc\rd\r\n"),
+         "a\tb\nc&#13;d&#13;\n"},
+        {"cut at 32,767 characters", QString(32767, u'x') + "y", QByteArray(32767, 'x')},
+        {"the cut keeps a surrogate pair whole", QString(32766, u'x') + QString::fromUtf16(u"\U0001F600"),
+         QByteArray(32766, 'x')},
+        {"32,767 characters pass whole", QString(32766, u'x') + "y", QByteArray(32766, 'x') + "y"},
         {"empty text", QString(), ""},
         {"rupee sign and Devanagari", QStringLiteral("₹500 खाता"),
          "\xE2\x82\xB9"
@@ -196,6 +207,26 @@ TEST(XlsxWriter, TextIsEscapedAndKeptToCharactersXmlAllows)
                 .toStdString())
             << c.what;
     }
+}
+
+TEST(XlsxWriter, RowsReachingPastTheLastColumnAreRefused)
+{
+    Workbook workbook;
+    Sheet &sheet = workbook.addSheet(QStringLiteral("Wide"));
+    Sheet::Row full(Sheet::kMaxColumns);
+    full.back() = t("XFD");
+    sheet.add(full);
+    EXPECT_TRUE(Workbook::sheetXml(sheet).contains(R"(<c r="XFD1" t="inlineStr">)"));
+
+    Sheet::Row trailingEmpty(Sheet::kMaxColumns + 5); // empty places write nothing
+    trailingEmpty.front() = n(1);
+    sheet.add(trailingEmpty);
+
+    Sheet::Row beyond(Sheet::kMaxColumns + 1);
+    beyond.back() = n(1);
+    EXPECT_THROW(sheet.add(beyond), std::out_of_range);
+    EXPECT_EQ(sheet.rows().size(), 2u);
+    EXPECT_FALSE(Workbook::sheetXml(sheet).contains("XFE"));
 }
 
 TEST(XlsxWriter, CellMakers)
@@ -232,8 +263,8 @@ protected:
     // The workbook as openpyxl reads it back (see check_xlsx.py).
     json readBack(const QString &path)
     {
-        const QString script =
-            QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("check_xlsx.py"));
+        // Not __FILE__: a compiler launcher may pass the source by a relative path.
+        const QString script = QStringLiteral(VARNELO_TESTS_DIR "/core/export/check_xlsx.py");
         const ToolRun run = runTool(pythonWithOpenpyxl(), {script, path});
         EXPECT_EQ(run.exitCode, 0) << run.err.constData();
         return json::parse(run.out.toStdString(), nullptr, false);
@@ -325,7 +356,9 @@ TEST_F(XlsxPackageTest, OpenpyxlReadsBackSheetsCellsBoldWidthsAndPane)
     Sheet &mends = workbook.addSheet(QStringLiteral("Texts"));
     mends.add({t("Tom & Jerry <Ltd> \"quoted\" 'it'"),
                t("lone " + QString(QChar(0xD83D)) + " high, FFFE" + QChar(0xFFFE) + ", FF" + QChar(0x0C) + "end"),
-               t(QString::fromUtf16(u"tab\there\nnext line \U0001F600"))});
+               t(QString::fromUtf16(u"tab\there\nnext line \U0001F600")), t("carriage\r\nreturn\r"),
+               t(QString(32767, u'x') + "cut")});
+    workbook.addSheet(QStringLiteral("'Quoted'"));
 
     const json expected = {
         {"sheets",
@@ -356,7 +389,10 @@ TEST_F(XlsxPackageTest, OpenpyxlReadsBackSheetsCellsBoldWidthsAndPane)
            {"cells",
             {{"A1", "Tom & Jerry <Ltd> \"quoted\" 'it'", false},
              {"B1", "lone \xEF\xBF\xBD high, FFFE, FFend", false},
-             {"C1", "tab\there\nnext line \xF0\x9F\x98\x80", false}}}}}}};
+             {"C1", "tab\there\nnext line \xF0\x9F\x98\x80", false},
+             {"D1", "carriage\r\nreturn\r", false},
+             {"E1", std::string(32767, 'x'), false}}}},
+          {{"name", "Quoted"}, {"freeze", nullptr}, {"widths", json::object()}, {"cells", json::array()}}}}};
     const json actual = readBack(save(workbook, QStringLiteral("report.xlsx")));
     EXPECT_EQ(actual, expected) << "actual:   " << actual.dump() << "\nexpected: " << expected.dump();
 }

@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
@@ -193,6 +194,29 @@ inline QByteArray makePdf(const QList<PdfStream> &streams)
                QByteArray::number(stream.data.size()) + " >>\nstream\n" + stream.data + "\nendstream\nendobj\n";
     }
     out += "trailer\n<< /Root 1 0 R >>\n%%EOF\n";
+    return out;
+}
+
+// ASCII85 encoding of the data, without the "~>" end marker; four zero bytes as "z".
+inline QByteArray ascii85(const QByteArray &data)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < data.size(); i += 4) {
+        const qsizetype n = std::min<qsizetype>(4, data.size() - i);
+        quint32 group = 0;
+        for (qsizetype k = 0; k < 4; ++k)
+            group = group << 8 | (k < n ? quint8(data[i + k]) : 0);
+        if (n == 4 && group == 0) {
+            out += 'z';
+            continue;
+        }
+        char digits[5];
+        for (int k = 4; k >= 0; --k) {
+            digits[k] = char('!' + group % 85);
+            group /= 85;
+        }
+        out.append(digits, n + 1);
+    }
     return out;
 }
 

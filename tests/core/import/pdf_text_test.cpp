@@ -2,6 +2,11 @@
 
 #include "core/import/import_test_support.h"
 
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace importtest;
@@ -93,8 +98,10 @@ TEST(PdfText, TreatsDictionaryBracketsLikeTheRest)
 TEST(PdfText, PositionsRunsByTheTextOperators)
 {
     EXPECT_EQ(runsOf("BT /F1 12 Tf 72 712 Td (Hello) Tj ET"), QStringList{"72,712:Hello"});
-    // Positions carry across text objects.
-    EXPECT_EQ(runsOf("BT 72 712 Td (one) Tj ET BT 72 700 Td (two) Tj ET"), (QStringList{"72,712:one", "144,1412:two"}));
+    // Each text object starts at the origin, so a producer writing one object per table cell is read in place;
+    // the leading carries over, as it belongs to the text state.
+    EXPECT_EQ(runsOf("BT 72 712 Td (one) Tj ET BT 72 700 Td (two) Tj ET"), (QStringList{"72,712:one", "72,700:two"}));
+    EXPECT_EQ(runsOf("BT 1 0 0 1 50 600 Tm 14 TL ET BT T* (next) Tj ET"), QStringList{"0,-14:next"});
     EXPECT_EQ(runsOf("BT 1 0 0 1 50.5 600 Tm (abs) Tj 10 -20 Td (rel) Tj ET"),
               (QStringList{"50.5,600:abs", "60.5,580:rel"}));
     EXPECT_EQ(runsOf("BT 0 0 1 50 600 Tm (five numbers ignored) Tj ET"),
@@ -106,6 +113,31 @@ TEST(PdfText, PositionsRunsByTheTextOperators)
     EXPECT_EQ(runsOf("BT 5 5 Td (   ) Tj (x) Tj ET"), QStringList{"5,5:x"});
     EXPECT_EQ(runsOf("BT +5 -.5 Td (x) Tj ET"), QStringList{"5,-0.5:x"});
     EXPECT_EQ(runsOf("BT 1-2 7 8 Td (x) Tj ET"), QStringList{"7,8:x"});
+}
+
+TEST(PdfText, PlacesRunsThroughTheTextAndTransformationMatrices)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray content;
+        QStringList runs;
+    };
+    const Case cases[] = {
+        {"cm moves what follows", "1 0 0 1 56 700 cm BT 1 0 0 1 6 4 Tm (cell) Tj ET", {"62,704:cell"}},
+        {"q and Q save and restore",
+         "q 1 0 0 1 100 100 cm BT 5 5 Td (in) Tj ET Q BT 5 5 Td (out) Tj ET", {"105,105:in", "5,5:out"}},
+        {"cm concatenates", "q .1 0 0 .1 0 0 cm q 10 0 0 10 0 0 cm BT 1 0 0 1 23 793 Tm (line) Tj ET Q Q",
+         {"23,793:line"}},
+        {"Td moves in text space, scaled by Tm", "BT 12 0 0 12 100 700 Tm (a) Tj 0 -2 Td (b) Tj ET",
+         {"100,700:a", "100,676:b"}},
+        {"an unbalanced Q keeps the page's state", "Q Q 1 0 0 1 10 10 cm BT (x) Tj ET", {"10,10:x"}},
+        {"cm with too few numbers is ignored", "1 0 0 1 10 cm BT (x) Tj ET", {"0,0:x"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(runsOf(c.content), c.runs);
+    }
 }
 
 TEST(PdfText, SplitsRunsIntoPositionedWords)
@@ -171,22 +203,56 @@ TEST(PdfText, RebuildsRowsByPosition)
     EXPECT_EQ(extractPdfTextByPosition(twoPages), "p1 high\np1 low\np2");
 }
 
-TEST(PdfText, InflatesFlateStreamsAndLeavesOutTheRest)
+TEST(PdfText, AppliesFilterChainsAndLeavesOutWhatIsNotPageText)
 {
     const QByteArray content = "BT /F1 12 Tf 72 712 Td (Compressed text) Tj ET";
-    const QByteArray pdf = makePdf({
-        PdfStream{"/Filter /FlateDecode", deflateZlib(content)},
-        PdfStream{"/Filter [/FlateDecode]", deflateZlib("BT (array filter) Tj ET")},
-        PdfStream{"/Filter /FlateDecode", "not zlib data (broken) Tj"},
-        PdfStream{"/Filter /FlateDecode", deflateRaw("BT (raw deflate is not zlib) Tj ET")},
-        PdfStream{"/Filter /ASCIIHexDecode", "BT (other filter) Tj ET"},
-        PdfStream{"/Type /XObject /Subtype /Image /Width 1", "BT (image) Tj ET"},
-        PdfStream{"/Filter /DCTDecode", "BT (jpeg) Tj ET"},
-        PdfStream{"/Filter /JPXDecode", "BT (jpeg 2000) Tj ET"},
-        PdfStream{"/Subtype /FontFile3 /Filter /FlateDecode", deflateZlib("BT (font program) Tj ET")},
-        PdfStream{"/Length1 120", "BT (plain) Tj ET"},
-    });
-    EXPECT_EQ(extractPdfText(pdf), "Compressed text\n\narray filter\n\nplain");
+    struct Case
+    {
+        const char *what;
+        PdfStream stream;
+        QString text; // empty when the stream is left out
+    };
+    const Case cases[] = {
+        {"Flate", {"/Filter /FlateDecode", deflateZlib(content)}, "Compressed text"},
+        {"Flate in an array", {"/Filter [/FlateDecode]", deflateZlib("BT (array filter) Tj ET")}, "array filter"},
+        {"ASCII85 then Flate",
+         {"/Filter [ /ASCII85Decode /FlateDecode ]", ascii85(deflateZlib("BT (chain) Tj ET")) + "~>"}, "chain"},
+        {"ASCIIHex then Flate, no spaces",
+         {"/Filter[/ASCIIHexDecode/FlateDecode]", deflateZlib("BT (hex chain) Tj ET").toHex() + ">"}, "hex chain"},
+        {"ASCIIHex alone, spaced and odd", {"/Filter /ASCIIHexDecode", "42 54 28 61 29 54 6a 20 45 54 2"}, "a"},
+        {"ASCII85 with z and a short last group", {"/Filter /ASCII85Decode", "z" + ascii85("BT (z) Tj ET") + "~>"},
+         "z"},
+        {"abbreviated names", {"/Filter [/A85 /Fl]", ascii85(deflateZlib("BT (short) Tj ET"))}, "short"},
+        {"filters in the wrong order", {"/Filter [/FlateDecode /ASCII85Decode]", ascii85(deflateZlib(content))}, ""},
+        {"broken Flate", {"/Filter /FlateDecode", "not zlib data (broken) Tj"}, ""},
+        {"raw deflate is not zlib", {"/Filter /FlateDecode", deflateRaw("BT (raw) Tj ET")}, ""},
+        {"bad ASCII85", {"/Filter /ASCII85Decode", "BT (v is out of range) Tj ET"}, ""},
+        {"bad ASCIIHex", {"/Filter /ASCIIHexDecode", "BT (other filter) Tj ET"}, ""},
+        {"unknown filter", {"/Filter /LZWDecode", "BT (lzw) Tj ET"}, ""},
+        {"filter by reference", {"/Filter 9 0 R", "BT (indirect) Tj ET"}, ""},
+        {"image", {"/Type /XObject /Subtype /Image /Width 1", "BT (image) Tj ET"}, ""},
+        {"JPEG", {"/Filter /DCTDecode", "BT (jpeg) Tj ET"}, ""},
+        {"JPEG 2000", {"/Filter /JPXDecode", "BT (jpeg 2000) Tj ET"}, ""},
+        {"font file key", {"/FontFile3 /Filter /FlateDecode", deflateZlib("BT (font program) Tj ET")}, ""},
+        {"bare CFF", {"/Filter/FlateDecode/Subtype/Type1C", deflateZlib("BT (cff) Tj ET")}, ""},
+        {"CID CFF", {"/Subtype /CIDFontType0C", "BT (cid cff) Tj ET"}, ""},
+        {"OpenType", {"/Subtype /OpenType", "BT (otf) Tj ET"}, ""},
+        {"TrueType or Type 1 program by its lengths", {"/Length1 120", "BT (ttf) Tj ET"}, ""},
+        {"Type 1 program", {"/Length2 5 /Length3 0", "BT (type1) Tj ET"}, ""},
+        {"metadata", {"/Type /Metadata /Subtype /XML", "<x:xmpmeta>BT (xmp) Tj ET</x:xmpmeta>"}, ""},
+        {"character map", {"", "/CIDInit /ProcSet findresource begin begincmap (Adobe) Tj endcmap"}, ""},
+        {"cross-reference stream", {"/Type /XRef /W [1 2 1]", "BT (xref) Tj ET"}, ""},
+        {"a key only like a skipped one", {"/Length10 5 /Typeface /Metadata", "BT (kept) Tj ET"}, "kept"},
+        {"metadata named as a key, not the type", {"/Metadata 7 0 R", "BT (form) Tj ET"}, "form"},
+        {"nested dictionary before the filter",
+         {"/DecodeParms << /Columns 4 >> /Filter /FlateDecode", deflateZlib("BT (nested) Tj ET")}, "nested"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray pdf = makePdf({c.stream});
+        EXPECT_EQ(extractPdfText(pdf), c.text);
+        EXPECT_EQ(extractPdfWordsByPage(pdf).size(), c.text.isEmpty() ? 0 : 1);
+    }
 }
 
 TEST(PdfText, FindsStreamsByScanningTheBytes)
@@ -222,12 +288,107 @@ TEST(PdfText, TidiesTheText)
     }
 }
 
-TEST(PdfText, DropsAFlateStreamOverTwoHundredFiftySixMebibytes)
+TEST(PdfText, DropsAFlateStreamOverTheLimits)
 {
-    QByteArray big = "BT (too big) Tj ET ";
-    big += QByteArray(kMaxPdfStreamBytes + 1 - big.size(), ' ');
-    const QByteArray pdf = makePdf({PdfStream{"/Filter /FlateDecode", deflateZlib(big)},
+    const QByteArray kilobyte = "BT (big) Tj ET " + QByteArray(1024 - 15, ' ');
+    const QByteArray pdf = makePdf({PdfStream{"/Filter /FlateDecode", deflateZlib(kilobyte)},
                                     PdfStream{"/Filter /FlateDecode", deflateZlib("BT (small) Tj ET")}});
-    EXPECT_LT(pdf.size(), 512 * 1024);
-    EXPECT_EQ(extractPdfText(pdf), "small");
+    EXPECT_EQ(extractPdfText(pdf), "big\n\nsmall");
+    EXPECT_EQ(extractPdfText(pdf, PdfLimits{1024, 1 << 20}), "big\n\nsmall");
+    EXPECT_EQ(extractPdfText(pdf, PdfLimits{1023, 1 << 20}), "small");
+    // The file's total: the first stream fits, the second no longer does.
+    EXPECT_EQ(extractPdfText(pdf, PdfLimits{1024, 1030}), "big");
+    EXPECT_EQ(extractPdfWordsByPage(pdf, PdfLimits{1023, 1 << 20}).size(), 1);
+    EXPECT_EQ(extractPdfTextByPosition(pdf, PdfLimits{1023, 1 << 20}), "small");
+
+    EXPECT_EQ(PdfLimits{}.maxStreamBytes, qsizetype(256) * 1024 * 1024);
+    EXPECT_EQ(PdfLimits{}.maxTotalBytes, qsizetype(512) * 1024 * 1024);
+}
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(VARNELO_FIXTURES_DIR "/import/pdf/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+// A text's non-blank lines with runs of white space as one space, to compare layouts without their spacing.
+QStringList shapeOf(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(u'\n')) {
+        const QString simple = line.simplified();
+        if (!simple.isEmpty())
+            lines.append(simple);
+    }
+    return lines;
+}
+
+} // namespace
+
+// Files from real generators, each beside the text a reference extractor reads from it. Strings in fonts with
+// their own glyph numbering (LibreOffice's subsets, reportlab's TrueType) are not mapped back to letters, so
+// for those only the rows and pages are compared.
+TEST(PdfText, ReadsFilesOfRealGeneratorsInReadingOrder)
+{
+    struct Case
+    {
+        const char *file;
+        int pages;
+        bool lettersReadable;
+    };
+    const Case cases[] = {
+        {"reportlab_default", 1, true},         // ASCII85 and Flate chain, one text object per cell, cm
+        {"reportlab_uncompressed", 1, true},    // the same without filters
+        {"handwritten_bt_per_cell", 1, true},   // one text object per cell placed by Td alone
+        {"gs_enscript", 1, true},               // bare CFF font program and XMP metadata
+        {"gs_pdf11_lzw_type1", 1, true},        // Type 1 font program (Length1 to Length3) under LZW
+        {"lo_writer_table", 1, false},          // TrueType subsets with Length1, character maps
+        {"lo_writer_type1", 1, false},          // Type 1 subsets
+        {"lo_calc_sheet", 1, false},            // header and footer rows
+        {"reportlab_two_page_ttf", 2, false},   // two pages, TrueType subset and character map
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray pdf = fixture(QString::fromLatin1(c.file) + ".pdf");
+        const QStringList expected = shapeOf(QString::fromUtf8(fixture(QString::fromLatin1(c.file) + ".txt")));
+        EXPECT_EQ(extractPdfWordsByPage(pdf).size(), c.pages);
+        const QStringList read = shapeOf(extractPdfTextByPosition(pdf));
+        if (c.lettersReadable) {
+            EXPECT_EQ(read, expected);
+        } else {
+            // Glyph numbers read as control characters, so the rows are counted by the words' heights.
+            qsizetype rows = 0;
+            for (const QList<PositionedWord> &page : extractPdfWordsByPage(pdf)) {
+                QList<double> heights;
+                for (const PositionedWord &word : page) {
+                    if (std::none_of(heights.begin(), heights.end(), [&](double y) { return std::abs(y - word.y) <= 2; }))
+                        heights.append(word.y);
+                }
+                rows += heights.size();
+            }
+            EXPECT_EQ(rows, expected.size());
+        }
+    }
+}
+
+// The rows of one page come out in the order they stand on the page, and each row's cells left to right.
+TEST(PdfText, KeepsTheCellsOfATableRowTogether)
+{
+    const QByteArray pdf = fixture("handwritten_bt_per_cell.pdf");
+    const auto pages = extractPdfWordsByPage(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    QStringList totalRow;
+    double totalY = 0;
+    for (const PositionedWord &word : pages[0]) {
+        if (word.text == u"Total")
+            totalY = word.y;
+    }
+    for (const PositionedWord &word : pages[0]) {
+        if (word.y == totalY)
+            totalRow.append(word.text);
+    }
+    EXPECT_EQ(totalRow, (QStringList{"Total", "24,756.00"}));
 }

@@ -298,12 +298,31 @@ TEST(TableReader, IgnoresCellsBeyondTheLastColumn)
 
 TEST(TableReader, RefusesAWorkbookThatUnfoldsIntoTooManyCells)
 {
-    // Each row of a few bytes asks for a full row of 16,384 cells.
-    QByteArray rows;
-    const qint64 rowCount = kMaxWorkbookCells / kMaxWorkbookColumns + 1;
-    for (qint64 i = 0; i < rowCount; ++i)
-        rows += "<row><c r=\"XFD1\"/></row>";
-    EXPECT_THROW(readXlsx(oneSheetWorkbook(rows)), std::runtime_error);
+    // A row of a few bytes asks for a full row of 16,384 cells; padding cells and empty rows count.
+    const QByteArray farRow = "<row><c r=\"XFD1\"/></row>";
+    WorkbookLimits limits;
+    limits.maxCells = 3 * kMaxWorkbookColumns;
+    EXPECT_EQ(readXlsx(oneSheetWorkbook(farRow.repeated(3)), limits)[0].rows.size(), 3);
+    EXPECT_THROW(readXlsx(oneSheetWorkbook(farRow.repeated(3) + "<row/>"), limits), std::runtime_error);
+
+    // The budget is the workbook's, shared by its sheets.
+    limits.maxCells = 4;
+    const QByteArray twoSheets = makeXlsx({{"xl/worksheets/sheet1.xml", sheetXml("<row><c r=\"C1\"/></row>")},
+                                           {"xl/worksheets/sheet2.xml", sheetXml("<row><c r=\"B1\"/></row>")}});
+    EXPECT_THROW(readXlsx(twoSheets, limits), std::runtime_error);
+    limits.maxCells = 5;
+    EXPECT_EQ(readXlsx(twoSheets, limits).size(), 2);
+
+    // The package limits reach the ZIP reader through readTableBytes as well.
+    const QByteArray kilobyteSheet = oneSheetWorkbook("<row><c><v>" + QByteArray(1024, '7') + "</v></c></row>");
+    EXPECT_NO_THROW(readTableBytes(kilobyteSheet, "big.xlsx"));
+    EXPECT_THROW(readTableBytes(kilobyteSheet, "big.xlsx", WorkbookLimits{ZipLimits{1024, 1 << 20}}),
+                 std::runtime_error);
+
+    // The program's own limits.
+    EXPECT_EQ(WorkbookLimits{}.maxCells, 5'000'000);
+    EXPECT_EQ(WorkbookLimits{}.zip.maxEntryBytes, qsizetype(256) * 1024 * 1024);
+    EXPECT_EQ(WorkbookLimits{}.zip.maxTotalBytes, qsizetype(512) * 1024 * 1024);
 }
 
 TEST(TableReader, ScansUnclosedMarkupInOnePass)
@@ -332,6 +351,18 @@ TEST(TableReader, NamesSheetsByPositionAndOrdersThemByNumber)
     EXPECT_EQ(sheets[1].rows, Rows({{"two"}}));
     EXPECT_EQ(sheets[2].name, QString("Sheet3"));
     EXPECT_EQ(sheets[2].rows, Rows({{"ten"}}));
+
+    // An empty name is no name: the sheet is called by its position (a fuzzer's workbook had one).
+    const QList<TableSheet> unnamed = readXlsx(makeXlsx({
+        {"xl/workbook.xml", workbookXml({"", "Second", ""})},
+        {"xl/worksheets/sheet1.xml", sheetXml("<row><c><v>one</v></c></row>")},
+        {"xl/worksheets/sheet2.xml", sheetXml("<row><c><v>two</v></c></row>")},
+        {"xl/worksheets/sheet3.xml", sheetXml("<row><c><v>three</v></c></row>")},
+    }));
+    ASSERT_EQ(unnamed.size(), 3);
+    EXPECT_EQ(unnamed[0].name, QString("Sheet1"));
+    EXPECT_EQ(unnamed[1].name, QString("Second"));
+    EXPECT_EQ(unnamed[2].name, QString("Sheet3"));
 }
 
 TEST(TableReader, ReadsSheetPartsWithoutWorkbookOrNumbers)

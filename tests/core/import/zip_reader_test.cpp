@@ -225,11 +225,8 @@ TEST(ZipReader, CapsWhatOneEntryAndOneArchiveInflateTo)
     EXPECT_THROW(readZip(bomb, ZipLimits{1 << 19, 1 << 30}), std::runtime_error);
 }
 
-TEST(ZipReader, RefusesAnEntryOverTwoHundredFiftySixMebibytes)
+TEST(ZipReader, TheProgramsLimitsAreTwoHundredFiftySixAndFiveHundredTwelveMebibytes)
 {
-    const qsizetype cap = ZipLimits{}.maxEntryBytes;
-    ASSERT_EQ(cap, qsizetype(256) * 1024 * 1024);
-    const QByteArray zip = makeZip({{"xl/worksheets/sheet1.xml", QByteArray(cap + 1, '\0')}});
-    EXPECT_LT(zip.size(), 512 * 1024); // a small file
-    EXPECT_THROW(readZip(zip), std::runtime_error);
+    EXPECT_EQ(ZipLimits{}.maxEntryBytes, qsizetype(256) * 1024 * 1024);
+    EXPECT_EQ(ZipLimits{}.maxTotalBytes, qsizetype(512) * 1024 * 1024);
 }
