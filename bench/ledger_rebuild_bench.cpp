@@ -69,12 +69,13 @@ Books &_books(int vouchers)
 
 // The process's peak and current resident memory (VmHWM, VmRSS) in MB; _resetPeak starts a new peak from the
 // current size.
-double _peakMb()
+// One "Key:  N kB" line of /proc/self/status, in MB.
+double _statusMb(const std::string &field)
 {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == field) {
             double kb = 0;
             status >> kb;
             return kb / 1024.0;
@@ -83,19 +84,13 @@ double _peakMb()
     }
     return 0;
 }
+double _peakMb()
+{
+    return _statusMb("VmHWM:");
+}
 double _currentMb()
 {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
+    return _statusMb("VmRSS:");
 }
 void _resetPeak()
 {

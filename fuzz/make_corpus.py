@@ -111,6 +111,32 @@ def main():
     ]:
         write("value_parsers", name, text.encode("utf-8"))
 
+    # statement_parsers: one input read as a grid, as text lines, as "y x words" lines (form feed: next page)
+    # and as a JSON layout.
+    write("statement_parsers", "debit_credit_csv",
+          b"Bank statement\nAccount,0001234\n\nTxn Date,Value Date,Narration,Chq./Ref.No.,Withdrawal Amt.,"
+          b"Deposit Amt.,Closing Balance\n01/04/2024,02/04/2024,\"UPI/123/\nACME\",-,500.00,,\"9,500.00\"\n"
+          b"02/04/2024,02/04/2024,SALARY,N0912,,\"1,000.00\",\"10,500.00\"\nOpening Balance,,,,,,\n")
+    write("statement_parsers", "dr_cr_tsv",
+          b"Tran Date\tParticulars\tCHQNO\tAmount\tDr / Cr\tBAL\tDr / Cr\n"
+          b"01-04-2024\tATM WDL\t-\t1,500.00\tDR\t500.00\tDR\n05-04-2024\tCHQ DEP\t004512\t2,000.00 Cr\tCR\t"
+          b"1,500.00\tCR\n45383\tserial\t\t10\tD\t1490\tC\n")
+    write("statement_parsers", "headerless", b"01/04/2024,UPI/123456/ACME TRADERS,500.00,Dr,\"10,500.00\",Cr\n")
+    write("statement_parsers", "pdf_lines",
+          b"STATEMENT OF ACCOUNT\nOpening Balance 80,000.00\n"
+          b"12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 1,05,000.00\n"
+          b"02/04/2024\nUPI/4455/\nKIRANA STORE\n250.00 Dr 1,04,750.00\n\nACME 9,500.00\n03/04/2024 500.00\n"
+          b"04/04/2024 (1,250.00) Cr\n05/04/2024 02/04/2024 500.00 9,000.00\nRENT 500.00\nPage 1 of 2\n")
+    write("statement_parsers", "pdf_words",
+          b"700 30 Date\n700 80 Narration\n700 260 Chq/Ref\n700 330 Withdrawal Amt. (INR)\n700 420 Deposit\n"
+          b"700 510 Balance\n680 30 01/04/2024 UPI/123/\n680 347 500.00\n680 505.4 9,500.00\n672 80 ACME TRADERS\n"
+          b"650 30 02/04/2024N0912 SALARY\n650 415.4 2,000.00\n650 496.6 11,500.00Cr\n40 250 Page 1 of 2\f"
+          b"760 30 03/04/2024 ATM\n760 334.2 12,750.00\n760 492.4 1,250.00Dr\n100 80 more text\n")
+    write("statement_parsers", "layout_json",
+          b'{"headerRow":5,"date":0,"narration":1,"reference":-1,"debit":2,"credit":3,"amount":-1,"balance":4,'
+          b'"dayFirst":true,"drCr":6,"balanceDrCr":7}')
+    write("statement_parsers", "layout_json_bad", b'{"headerRow":1.5,"date":"0","dayFirst":null,"balance":1e300}')
+
 
 if __name__ == "__main__":
     main()

@@ -9,7 +9,6 @@
 #include "data/database/user_queries.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
-#include "features/common/error_text.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
@@ -24,6 +23,17 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QString _describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
 
 std::optional<QString> _businessName(const SettingsMap &settings)
 {
@@ -73,7 +83,8 @@ void AppGate::_bootstrap()
                       });
               })
         .onFailed(this, [this](const std::exception &error) {
-            showRoute(Route::booksFailed, errorText(FailedAction::prepareBooks, error));
+            showRoute(Route::booksFailed, QStringLiteral("Could not prepare the company's books: ") +
+                                              QString::fromUtf8(error.what()));
         });
 }
 
@@ -88,7 +99,7 @@ void AppGate::becomeReady()
             reroute();
         },
         [this](std::exception_ptr error) {
-            m_usersError = describeFailure(error);
+            m_usersError = _describe(error);
             reroute();
         });
     reroute();
@@ -155,7 +166,7 @@ void AppGate::showRoute(Route route, const QString &message)
         page = messagePage(QStringLiteral("usersFailedPage"), message);
         break;
     case Route::firstRun:
-        page = new FirstRunScreen(m_scope.auth(), m_scope.actions().showCompanies);
+        page = new FirstRunScreen(m_scope.auth());
         break;
     case Route::signIn: {
         // The reset secret belongs to the installation, not to a company: it lives in the configuration folder.
@@ -179,11 +190,6 @@ void AppGate::showRoute(Route route, const QString &message)
     m_base = page;
     m_stack->insertWidget(0, page);
     m_stack->setCurrentWidget(page);
-    // The first field of the new page takes the keyboard (the sign-in form after signing out, too).
-    if (QWidget *wanted = page->focusWidget())
-        wanted->setFocus();
-    else
-        page->setFocus();
     m_route = route;
     emit routeChanged(route);
 }
@@ -195,7 +201,6 @@ QWidget *AppGate::messagePage(const QString &objectName, const QString &text)
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 24, 24, 24);
     auto *label = new QLabel(text, page);
-    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("gateMessage"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

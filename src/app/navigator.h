@@ -50,8 +50,6 @@ signals:
     void pagesChanged();
 
 private:
-    void focusPage(QWidget *page);
-
     CompanyScope &m_scope;
     QStackedWidget *m_stack;
     QHash<QString, Factory> m_factories;

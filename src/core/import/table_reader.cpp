@@ -34,6 +34,17 @@ QString _decodeText(const QByteArray &bytes)
     return text;
 }
 
+// No control bytes other than tab, line feed, form feed and carriage return: text in any 8-bit encoding.
+bool _looksLikeText(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\f' && u != '\r') || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 // Occurrences of a candidate on a line, not counting those inside double-quoted stretches.
 int _countOutsideQuotes(QStringView line, QChar candidate)
 {
@@ -411,7 +422,9 @@ QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileNam
     const QString name = fileName.toLower();
     if ((bytes.size() > 4 && bytes.startsWith("PK\x03\x04")) || name.endsWith(u".xlsx") || name.endsWith(u".xlsm"))
         return readXlsx(bytes, limits);
-    if (name.endsWith(u".xls"))
+    // Banks' "Excel" downloads are often tab-separated text named .xls: only a real legacy workbook (an OLE
+    // compound file) or bytes that are not text get the old-format sentence.
+    if (name.endsWith(u".xls") && (bytes.startsWith("\xD0\xCF\x11\xE0") || !_looksLikeText(bytes)))
         throw TableReadException(_oldFormatSentence);
     return {TableSheet{QStringLiteral("Sheet1"), parseDelimited(_decodeText(bytes))}};
 }

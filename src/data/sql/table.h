@@ -14,6 +14,11 @@
 
 namespace sql {
 
+struct ValidationFailure {
+    std::string field;
+    std::string message;
+    bool operator==(const ValidationFailure &) const = default;
+};
 
 inline constexpr const char *kNotNullableMessage =
     "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.";
@@ -163,18 +168,16 @@ public:
                 const SqlValue v = b.sqlValue(changes);
                 if (isNull(v)) {
                     if (!c.nullable)
-                        failures.push_back({c.field, kNotNullableMessage, ValidationFailure::Rule::notNull});
+                        failures.push_back({c.field, kNotNullableMessage});
                 } else if (c.length) {
                     const auto len = std::get<QString>(v).size(); // UTF-16 code units
                     if (len < c.length->min)
-                        failures.push_back({c.field, "Must at least be " + std::to_string(c.length->min) + " characters long.",
-                                            ValidationFailure::Rule::tooShort, int(c.length->min)});
+                        failures.push_back({c.field, "Must at least be " + std::to_string(c.length->min) + " characters long."});
                     else if (len > c.length->max)
-                        failures.push_back({c.field, "Must at most be " + std::to_string(c.length->max) + " characters long.",
-                                            ValidationFailure::Rule::tooLong, int(c.length->max)});
+                        failures.push_back({c.field, "Must at most be " + std::to_string(c.length->max) + " characters long."});
                 }
             } else if (isInserting && c.requiredOnInsert()) {
-                failures.push_back({c.field, kRequiredMessage, ValidationFailure::Rule::required});
+                failures.push_back({c.field, kRequiredMessage});
             }
         }
         return failures;
@@ -365,7 +368,7 @@ public:
     {
         const auto failures = validateIntegrity(changes, isInserting);
         if (!failures.empty())
-            throw InvalidDataError(detail::invalidDataMessage(m_spec->companionText(changes), failures), failures);
+            throw InvalidDataError(detail::invalidDataMessage(m_spec->companionText(changes), failures));
     }
 
 private:

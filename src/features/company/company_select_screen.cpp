@@ -3,7 +3,6 @@
 #include "core/format/format.h"
 #include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
-#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
@@ -34,14 +33,7 @@ std::optional<QString> _askName(QWidget *parent, const QString &title, const QSt
     options.label = QStringLiteral("Company name");
     options.initial = initialName;
     options.acceptText = acceptText;
-    // The same rule as every other name: what is stored is what the check saw.
-    options.check = [](const QString &typed) {
-        return cleanName(typed).isEmpty() ? QStringLiteral("Company name: required") : QString();
-    };
-    const auto typed = askText(parent, options);
-    if (!typed)
-        return std::nullopt;
-    return cleanName(*typed);
+    return askText(parent, options);
 }
 
 } // namespace
@@ -129,7 +121,7 @@ QWidget *CompanySelectScreen::makeEmptyState()
     auto *create = new QPushButton(QStringLiteral("Create company"), column);
     create->setObjectName(QStringLiteral("createCompanyButton"));
     create->setProperty("filled", true);
-    setGlyphIcon(create, Glyph::add, 18, QPalette::HighlightedText);
+    create->setIcon(glyphIcon(Glyph::add, Qt::white, 18));
     connect(create, &QPushButton::clicked, this, &CompanySelectScreen::createCompany);
     layout->addWidget(icon);
     layout->addWidget(heading);
@@ -165,19 +157,13 @@ QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
                                  palette().color(QPalette::HighlightedText), card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(card);
+    auto *name = new QLabel(company.name, card);
     name->setObjectName(QStringLiteral("companyName"));
-    name->setTextFormat(Qt::PlainText);
-    name->setText(company.name);
-    name->setToolTip(company.name);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont bold = name->font();
     bold.setPointSizeF(bold.pointSizeF() * 1.1);
     bold.setWeight(QFont::DemiBold);
     name->setFont(bold);
-    auto *subtitle = new QLabel(card);
-    subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setText(subtitleFor(company, m_companies));
+    auto *subtitle = new QLabel(subtitleFor(company, m_companies), card);
     subtitle->setObjectName(QStringLiteral("companySubtitle"));
     subtitle->setProperty("role", "secondary");
     texts->addWidget(name);
@@ -232,11 +218,11 @@ void CompanySelectScreen::createCompany()
     if (m_busy)
         return;
     const auto typed = _askName(this, QStringLiteral("New company"), QString(), QStringLiteral("Create"));
-    if (!typed)
+    if (!typed || typed->trimmed().isEmpty())
         return;
     setBusy(true);
     CompanyManager *manager = &m_manager;
-    const QString name = *typed;
+    const QString name = typed->trimmed();
     QtConcurrent::run([manager, name] { return manager->createCompany(name); })
         .then(this,
               [this](const CompanyInfo &company) {
@@ -245,23 +231,22 @@ void CompanySelectScreen::createCompany()
               })
         .onFailed(this, [this](const std::exception &error) {
             setBusy(false);
-            showMessage(this, errorText(FailedAction::createCompany, error));
+            showMessage(this, QStringLiteral("Could not create the company: ") + QString::fromUtf8(error.what()));
         });
 }
 
 void CompanySelectScreen::renameCompany(const CompanyInfo &company)
 {
     const auto typed = _askName(this, QStringLiteral("Rename company"), company.name, QStringLiteral("Save"));
-    if (!typed)
+    if (!typed || typed->trimmed().isEmpty())
         return;
     try {
-        m_manager.renameCompany(company.id, *typed);
+        m_manager.renameCompany(company.id, typed->trimmed());
     } catch (const std::exception &error) {
-        showMessage(this, errorText(FailedAction::renameCompany, error));
+        showMessage(this, QStringLiteral("Could not rename the company: ") + QString::fromUtf8(error.what()));
         return;
     }
     refresh();
-    emit renamed(company.id, *typed);
 }
 
 void CompanySelectScreen::deleteCompany(const CompanyInfo &company)
@@ -276,7 +261,7 @@ void CompanySelectScreen::deleteCompany(const CompanyInfo &company)
     try {
         refusal = m_manager.deleteCompany(company);
     } catch (const std::exception &error) {
-        showMessage(this, errorText(FailedAction::deleteCompany, error));
+        showMessage(this, QStringLiteral("Could not delete the company: ") + QString::fromUtf8(error.what()));
         return;
     }
     if (refusal) {
@@ -300,7 +285,7 @@ void CompanySelectScreen::refresh()
     try {
         m_companies = m_manager.listCompanies();
     } catch (const std::exception &error) {
-        showMessage(this, errorText(FailedAction::readCompanies, error));
+        showMessage(this, QStringLiteral("Could not read the companies: ") + QString::fromUtf8(error.what()));
         return;
     }
     rebuild();

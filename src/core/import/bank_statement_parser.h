@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/import/pdf_text.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <stdexcept>
+
+// Reading bank statements into dated, signed lines: the column layout of a statement sheet (found from its
+// header row or inferred from its first transaction), the rows read with that layout, and three readings of
+// a PDF's text layer (plain lines, position-ordered lines, positioned words) with the score that chooses
+// among them. Pure functions over values; nothing here reads files or raises, except fromJson's type error.
+
+// A stored layout holding a value of the wrong kind (a text where a number belongs); callers treat it as no
+// saved layout.
+class BankColumnMapTypeError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The column layout of a statement sheet. Columns are 0-based; -1 means no such column. headerRow is the
+// row naming the columns, -1 when the layout was inferred without one. drCr and balanceDrCr are the
+// "Dr"/"Cr" indicator columns that sign a one-column amount and the balance.
+struct BankColumnMap
+{
+    int headerRow = 0;
+    int date = -1;
+    int narration = -1;
+    int reference = -1;
+    int debit = -1;
+    int credit = -1;
+    int amount = -1;
+    int balance = -1;
+    bool dayFirst = true;
+    int drCr = -1;
+    int balanceDrCr = -1;
+
+    // A date column and at least one of amount, debit and credit.
+    bool isUsable() const;
+
+    BankColumnMap copyWith(std::optional<int> headerRow = {}, std::optional<int> date = {},
+                           std::optional<int> narration = {}, std::optional<int> reference = {},
+                           std::optional<int> debit = {}, std::optional<int> credit = {},
+                           std::optional<int> amount = {}, std::optional<int> balance = {},
+                           std::optional<bool> dayFirst = {}, std::optional<int> drCr = {},
+                           std::optional<int> balanceDrCr = {}) const;
+
+    // Keys headerRow, date, narration, reference, debit, credit, amount, balance, dayFirst in this order;
+    // drCr and balanceDrCr follow only when set, so a layout without indicators keeps its stored text.
+    nlohmann::ordered_json toJson() const;
+    // toJson as compact text, the form stored on an import.
+    QString toJsonText() const;
+    // Missing or null keys: headerRow 0, columns -1, dayFirst true; fractions are cut off. Raises
+    // BankColumnMapTypeError for a value of the wrong kind, a number beyond a column index or a non-object.
+    static BankColumnMap fromJson(const nlohmann::ordered_json &object);
+
+    // The header row reduced to its letters a to z, lower-cased, empty cells dropped, joined with "|".
+    static QString signatureOf(const QStringList &cells);
+
+    bool operator==(const BankColumnMap &) const = default;
+};
+
+// One statement line. amount is positive for money into the account, negative for money out, never zero.
+struct BankRow
+{
+    QDate date;
+    QString narration;
+    QString reference;
+    double amount = 0;
+    std::optional<double> balance;
+
+    // The duplicate key: date as y-M-d, amount with two decimals, narration lower-cased with its white space
+    // collapsed, joined by "~". The reference and the balance take no part.
+    QString fingerprint() const;
+
+    bool operator==(const BankRow &) const = default;
+};
+
+// What every statement reading returns: the lines read in source order, and the 1-based numbers of the
+// source rows (or text lines) that looked like transactions but could not be read.
+struct StatementParseResult
+{
+    QList<BankRow> rows;
+    QList<int> skipped;
+
+    bool operator==(const StatementParseResult &) const = default;
+};
+
+// The layout of a sheet: the best header row among the first 40, else one inferred from the first row that
+// holds a date and a number. None when neither is found.
+std::optional<BankColumnMap> detectColumns(const QList<QStringList> &rows);
+
+// The rows after the layout's header row read as statement lines.
+StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnMap &layout);
+
+// Statement lines from plain text lines (the text of extractPdfText or extractPdfTextByPosition); none when
+// no line was read.
+std::optional<StatementParseResult> parseStatementText(const QString &text);
+
+// Statement lines from the positioned words of each page (extractPdfWordsByPage), columns found from the
+// header words' positions; none without a recognisable header or when no line was read.
+std::optional<StatementParseResult> parseStatementPositional(const QList<QList<PositionedWord>> &pages);
+
+// How many lines' balances follow from the previous balance and the line's amount (within 1 rupee).
+int balanceChainScore(const StatementParseResult &result);
+
+// The three readings of a PDF in their order of preference: the plain text, the position-ordered text
+// (only when not blank) and the positioned words. Readings that read nothing are absent.
+struct PdfStatementReadings
+{
+    std::optional<StatementParseResult> plainText;
+    std::optional<StatementParseResult> positionedText;
+    std::optional<StatementParseResult> positional;
+};
+
+// The best of the readings: the highest balance-chain score, then the most rows, then the earlier reading.
+std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings);
+
+// Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read.
+std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes);

@@ -1,0 +1,888 @@
+#include "core/import/bank_statement_parser.h"
+
+#include "core/import/import_test_support.h"
+#include "core/import/table_reader.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace importtest;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+inline void PrintTo(const BankRow &row, std::ostream *os)
+{
+    *os << row.fingerprint().toStdString() << " ref=" << row.reference.toStdString();
+    if (row.balance)
+        *os << " bal=" << *row.balance;
+}
+
+BankColumnMap layoutOf(int date, int narration, int reference, int debit, int credit, int amount, int balance,
+                       int headerRow = 0)
+{
+    BankColumnMap m;
+    m.headerRow = headerRow;
+    m.date = date;
+    m.narration = narration;
+    m.reference = reference;
+    m.debit = debit;
+    m.credit = credit;
+    m.amount = amount;
+    m.balance = balance;
+    return m;
+}
+
+// Every balance follows from the one before and the line's amount, to the paisa.
+void expectChained(const QList<BankRow> &rows)
+{
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        ASSERT_TRUE(rows[i - 1].balance && rows[i].balance) << "line " << i;
+        EXPECT_NEAR(*rows[i - 1].balance + rows[i].amount, *rows[i].balance, 0.005) << "line " << i + 1;
+    }
+}
+
+PositionedWord word(const QString &text, double left, double y)
+{
+    return PositionedWord{text, left, left + 4.2 * double(text.size()), y};
+}
+
+// A word whose right edge is at `right`, as figures stand in their columns.
+PositionedWord figure(const QString &text, double right, double y)
+{
+    return word(text, right - 4.2 * double(text.size()), y);
+}
+
+// One text cell of a hand-made statement page, at an absolute position.
+struct Cell
+{
+    double x;
+    double y;
+    QByteArray text;
+};
+
+// A PDF with one content stream per page and one text object per cell, placed with Tm (literal strings).
+QByteArray statementPdf(const QList<QList<Cell>> &pages)
+{
+    QList<PdfStream> streams;
+    for (const QList<Cell> &page : pages) {
+        QByteArray content;
+        for (const Cell &cell : page) {
+            QByteArray text = cell.text;
+            text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)");
+            content += "BT /F1 9 Tf 1 0 0 1 " + QByteArray::number(cell.x) + ' ' + QByteArray::number(cell.y) +
+                       " Tm (" + text + ") Tj ET\n";
+        }
+        streams.append(PdfStream{"", content});
+    }
+    return makePdf(streams);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Columns
+
+TEST(BankColumns, FindsTheHeaderRowAndItsColumns)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList header;
+        BankColumnMap expected;
+    };
+    BankColumnMap indicators = layoutOf(0, 1, -1, -1, -1, 2, 4);
+    indicators.drCr = 3;
+    indicators.balanceDrCr = 5;
+    const Case cases[] = {
+        {"plain", {"Date", "Description", "Debit", "Credit", "Balance"}, layoutOf(0, 1, -1, 2, 3, -1, 4)},
+        {"Dr/Cr indicators beside the amount and the balance",
+         {"Txn Date", "Description", "Amount", "Dr / Cr", "Balance", "Cr/Dr"},
+         indicators},
+        {"short names", {"Txn Date", "Particulars", "CHQNO", "Withdrawal Amt", "Deposit Amt", "BAL"},
+         layoutOf(0, 1, 2, 3, 4, -1, 5)},
+        {"more short names", {"Tran Date", "Chq No", "Remarks", "Wdl", "Dep", "Bal."}, layoutOf(0, 2, 1, 3, 4, -1, 5)},
+        {"abbreviated reference and amount", {"Txn Dt", "Chq/Ref", "Narration", "Txn Amt", "Closing Bal"},
+         layoutOf(0, 2, 1, -1, -1, 3, 4)},
+        {"transaction date after a value date",
+         {"Value Date", "Transaction Date", "Description", "Debit", "Credit", "Balance"},
+         layoutOf(1, 2, -1, 3, 4, -1, 5)},
+        {"transaction date before a value date",
+         {"Txn Date", "Value Dt", "Narration", "Withdrawal", "Deposit", "Balance"}, layoutOf(0, 2, -1, 3, 4, -1, 5)},
+        {"a plain date over a value date", {"Value Date", "Date", "Details", "Amount", "Balance"},
+         layoutOf(1, 2, -1, -1, -1, 3, 4)},
+        {"remarks are a narration, withdrawal amount a debit",
+         {"Date", "Transaction Remarks", "Withdrawal Amt.", "Deposit Amt.", "Balance"},
+         layoutOf(0, 1, -1, 2, 3, -1, 4)},
+        {"a second balance amount becomes the amount", {"Date", "Narration", "Balance Amount", "Balance Amount"},
+         layoutOf(0, 1, -1, -1, -1, 3, 2)},
+        {"a reference of cheque, UTR or instrument",
+         {"Posting Date", "UTR", "Payee", "Paid Out", "Paid In", "Balance"}, layoutOf(0, 2, 1, 3, 4, -1, 5)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<BankColumnMap> layout = detectColumns({c.header, {"01/04/2024", "x", "1.00"}});
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->toJsonText(), c.expected.toJsonText());
+    }
+}
+
+TEST(BankColumns, HeaderAfterPreambleAndTheUpperOfEqualHeaders)
+{
+    const Rows preamble = {{"State Bank"},
+                           {"Account Name", "ACME TRADERS"},
+                           {"Account Number", "0001234567"},
+                           {"Period", "01/04/2024 to 30/04/2024"},
+                           {""},
+                           {"Date", "Narration", "Chq./Ref.No.", "Withdrawal Amt.", "Deposit Amt.", "Closing Balance"},
+                           {"01/04/2024", "UPI/ACME", "-", "500.00", "", "9,500.00"}};
+    const std::optional<BankColumnMap> layout = detectColumns(preamble);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->headerRow, 5);
+    const StatementParseResult read = parseRows(preamble, *layout);
+    ASSERT_EQ(read.rows.size(), 1);
+    EXPECT_EQ(read.rows[0].amount, -500);
+    EXPECT_EQ(read.rows[0].reference, QString()); // "-" is no reference
+    EXPECT_TRUE(read.skipped.isEmpty());
+
+    const Rows twoHeaders = {{"x"},
+                             {"Date", "Narration", "Debit", "Credit", "Balance"},
+                             {"01/04/2024", "a", "1.00", "", "1.00"},
+                             {"Date", "Details", "Withdrawal", "Deposit", "Balance"}};
+    EXPECT_EQ(detectColumns(twoHeaders)->headerRow, 1);
+
+    // A better score lower down wins; rows past the first 40 are not looked at.
+    Rows lower = {{"Date", "Amount"}, {"Date", "Narration", "Debit", "Credit", "Balance"}};
+    EXPECT_EQ(detectColumns(lower)->headerRow, 1);
+    Rows near(39, QStringList{"preamble"});
+    near.append({"Date", "Narration", "Debit", "Credit", "Balance"});
+    near.append({"01/04/2024", "UPI", "500.00", "", "10,500.00"});
+    EXPECT_EQ(detectColumns(near)->headerRow, 39);
+    Rows far = near;
+    far.prepend({"preamble"});
+    EXPECT_FALSE(detectColumns(far)); // neither header nor transaction within the first 40 rows
+}
+
+TEST(BankColumns, IndicatorColumnsFoundByTheirCells)
+{
+    struct Case
+    {
+        const char *what;
+        Rows rows;
+        int drCr;
+        int balanceDrCr;
+        int debit;
+    };
+    const Case cases[] = {
+        {"an unnamed column of DR and CR beside the amount",
+         {{"Date", "Particulars", "Amount", "Type", "Balance"},
+          {"01/04/2024", "RENT", "500.00", "DR", "9,500.00"},
+          {"02/04/2024", "SALE", "800.00", "cr.", "10,300.00"}},
+         3, -1, -1},
+        {"a Debit/Credit header over marks is an indicator, not the debit column",
+         {{"Date", "Particulars", "Amount", "Debit/Credit", "Balance", ""},
+          {"01/04/2024", "RENT", "500.00", "D", "9,500.00", "Cr"},
+          {"02/04/2024", "SALE", "800.00", "C", "10,300.00", "Cr"}},
+         3, 5, -1},
+        {"a column of C alone is a status, not an indicator",
+         {{"Date", "Particulars", "Amount", "Status", "Balance"},
+          {"01/04/2024", "RENT", "-500.00", "C", "9,500.00"},
+          {"02/04/2024", "SALE", "800.00", "C", "10,300.00"}},
+         -1, -1, -1},
+        {"without a header, a mark beside a number",
+         {{"01/04/2024", "UPI/ACME TRADERS", "500.00", "Dr", "9,500.00", "Cr"}},
+         3, 5, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<BankColumnMap> layout = detectColumns(c.rows);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->drCr, c.drCr);
+        EXPECT_EQ(layout->balanceDrCr, c.balanceDrCr);
+        EXPECT_EQ(layout->debit, c.debit);
+        EXPECT_EQ(layout->amount, 2);
+        EXPECT_EQ(layout->narration, 1);
+    }
+}
+
+TEST(BankColumns, InfersTheLayoutWithoutAHeader)
+{
+    struct Case
+    {
+        const char *what;
+        Rows rows;
+        BankColumnMap expected;
+    };
+    const Case cases[] = {
+        {"amount and balance",
+         {{"01/04/2024", "UPI/123456/ACME TRADERS", "500.00", "10,500.00"}},
+         layoutOf(0, 1, -1, -1, -1, 2, 3, -1)},
+        {"one number", {{"Statement"}, {"x", "01/04/2024", "RENT", "500.00"}}, layoutOf(1, 2, -1, -1, -1, 3, -1, 0)},
+        {"three or more numbers: debit, credit, last as balance",
+         {{"01/04/2024", "500.00", "", "NEFT SALARY", "7", "10,500.00"}},
+         layoutOf(0, 3, -1, 1, 4, -1, 5, -1)},
+        {"the longest text is the narration",
+         {{"01/04/2024", "UPI", "ACME TRADERS", "ACME", "500.00"}},
+         layoutOf(0, 2, -1, -1, -1, 4, -1, -1)},
+        {"no narration", {{"01/04/2024", "500.00", "9,500.00"}}, layoutOf(0, -1, -1, -1, -1, 1, 2, -1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<BankColumnMap> layout = detectColumns(c.rows);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->toJsonText(), c.expected.toJsonText());
+    }
+    EXPECT_FALSE(detectColumns({{"Name", "Amount"}, {"ACME", "500.00"}}));
+    EXPECT_FALSE(detectColumns({{"01/04/2024", "only text"}}));
+    EXPECT_FALSE(detectColumns({}));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rows
+
+TEST(BankRows, SignsAndSkipsRows)
+{
+    const BankColumnMap layout = layoutOf(0, 1, 2, 3, 4, -1, 5);
+    const Rows rows = {
+        {"Date", "Narration", "Ref", "Debit", "Credit", "Balance"},
+        {"01/04/2024", "debit only", "", "500.00", "", "9,500.00"},       // row 2
+        {"02/04/2024", "credit only", "", "", "1,000.00", "10,500.00"},   // row 3
+        {"03/04/2024", "both", "", "250", "1000", ""},                    // row 4
+        {"04/04/2024", "both zero", "", "0.00", "0.00", ""},              // row 5: skipped
+        {"", "", "", "", "", ""},                                         // row 6: blank, no trace
+        {"2", "serial day", "", "10", "", ""},                            // row 7
+        {"Opening Balance", "", "", "", "", "10,000.00"},                 // row 8: passed over
+        {"Opening Balance", "", "", "10,000.00", "", ""},                 // row 9: skipped
+        {"05/04/2024", "short row", "Q1", "75"},                          // row 10
+        {"06/04/2024", "unreadable", "", "abc", "", ""},                  // row 11: skipped
+        {"07/04/2024", "NEFT  Rent\nAPRIL", "UTR1", "", "(200.00)", "x"}, // row 12
+        {"45383.75", "serial with a time", "", "1", "", ""},              // row 13
+    };
+    const StatementParseResult read = parseRows(rows, layout);
+    EXPECT_EQ(read.skipped, QList<int>({5, 9, 11}));
+    ASSERT_EQ(read.rows.size(), 7);
+    const QList<BankRow> expected = {
+        {QDate(2024, 4, 1), "debit only", "", -500, 9500},
+        {QDate(2024, 4, 2), "credit only", "", 1000, 10500},
+        {QDate(2024, 4, 3), "both", "", 1000, std::nullopt},
+        {QDate(1900, 1, 1), "serial day", "", -10, std::nullopt},
+        {QDate(2024, 4, 5), "short row", "Q1", -75, std::nullopt},
+        {QDate(2024, 4, 7), "NEFT  Rent APRIL", "UTR1", 200, std::nullopt},
+        {QDate(2024, 4, 1), "serial with a time", "", -1, std::nullopt},
+    };
+    EXPECT_EQ(read.rows, expected);
+
+    // Month-first dates, and a layout whose header row is -1 starts at row 0.
+    BankColumnMap usDates = layoutOf(0, 1, -1, -1, -1, 2, -1, -1);
+    usDates.dayFirst = false;
+    const StatementParseResult us = parseRows({{"04/03/2024", "x", "5.00"}}, usDates);
+    ASSERT_EQ(us.rows.size(), 1);
+    EXPECT_EQ(us.rows[0].date, QDate(2024, 4, 3));
+}
+
+TEST(BankRows, DrCrIndicatorsAndSuffixesSignTheAmountAndTheBalance)
+{
+    BankColumnMap layout = layoutOf(0, 1, -1, -1, -1, 2, 4);
+    layout.drCr = 3;
+    layout.balanceDrCr = 5;
+    const Rows rows = {
+        {"Date", "Narration", "Amount", "Dr/Cr", "Balance", "Dr/Cr"},
+        {"01/04/2024", "rent", "1,500.00", "DR", "500.00", "CR"},
+        {"02/04/2024", "fuel", "800.00", "Dr.", "300.00", "Dr"},
+        {"03/04/2024", "sale", "1,000.00", "c", "700.00", "c"},
+        {"04/04/2024", "suffix", "1,250.00 Dr", "", "550.00DR.", ""},
+        {"05/04/2024", "suffix cr", "50.00Cr", "Dr", "500.00 Dr", "Cr"},
+        {"06/04/2024", "no mark", "-20.00", "", "520.00", "Dr"},
+    };
+    const StatementParseResult read = parseRows(rows, layout);
+    ASSERT_EQ(read.rows.size(), 6);
+    QList<double> amounts;
+    QList<double> balances;
+    for (const BankRow &row : read.rows) {
+        amounts.append(row.amount);
+        balances.append(row.balance.value_or(0));
+    }
+    EXPECT_EQ(amounts, QList<double>({-1500, -800, 1000, -1250, 50, -20}));
+    EXPECT_EQ(balances, QList<double>({500, -300, 700, -550, -500, -520}));
+    expectChained(read.rows);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// JSON, signature, fingerprint
+
+TEST(BankColumnMapJson, WritesItsKeysInOrderAndReadsThemBack)
+{
+    const BankColumnMap plain = layoutOf(0, 1, -1, 2, 3, -1, 4, 5);
+    EXPECT_EQ(plain.toJsonText(), QStringLiteral("{\"headerRow\":5,\"date\":0,\"narration\":1,\"reference\":-1,"
+                                                 "\"debit\":2,\"credit\":3,\"amount\":-1,\"balance\":4,"
+                                                 "\"dayFirst\":true}"));
+    const BankColumnMap marked = plain.copyWith({}, {}, {}, {}, -1, -1, 2, {}, false, 3, 6);
+    EXPECT_EQ(marked.toJsonText(), QStringLiteral("{\"headerRow\":5,\"date\":0,\"narration\":1,\"reference\":-1,"
+                                                  "\"debit\":-1,\"credit\":-1,\"amount\":2,\"balance\":4,"
+                                                  "\"dayFirst\":false,\"drCr\":3,\"balanceDrCr\":6}"));
+    EXPECT_EQ(BankColumnMap::fromJson(plain.toJson()), plain);
+    EXPECT_EQ(BankColumnMap::fromJson(marked.toJson()), marked);
+    EXPECT_EQ(plain.copyWith(), plain);
+
+    const BankColumnMap empty = BankColumnMap::fromJson(nlohmann::ordered_json::object());
+    EXPECT_EQ(empty, layoutOf(-1, -1, -1, -1, -1, -1, -1, 0));
+    EXPECT_TRUE(empty.dayFirst);
+    EXPECT_FALSE(empty.isUsable());
+
+    const auto read = [](const char *text) { return BankColumnMap::fromJson(nlohmann::ordered_json::parse(text)); };
+    EXPECT_EQ(read(R"({"date":3.9,"amount":-2.5,"headerRow":null,"dayFirst":null})"),
+              layoutOf(3, -1, -1, -1, -1, -2, -1, 0));
+    for (const char *bad : {R"({"date":"0"})", R"({"headerRow":true})", R"({"dayFirst":1})", R"({"balance":[1]})",
+                            R"({"debit":1e12})", R"({"credit":-3000000000})", R"([1,2])", R"("text")"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(read(bad), BankColumnMapTypeError);
+    }
+}
+
+TEST(BankColumnMapJson, SignatureOfAHeaderRow)
+{
+    EXPECT_EQ(BankColumnMap::signatureOf({"Txn Date", "Narration", "Chq./Ref.No.", "Value Dt", "Withdrawal Amt.",
+                                          "Deposit Amt.", "Closing Balance"}),
+              QStringLiteral("txndate|narration|chqrefno|valuedt|withdrawalamt|depositamt|closingbalance"));
+    EXPECT_EQ(BankColumnMap::signatureOf({"  DATE ", "", "12/04", "Amount (₹)"}), QStringLiteral("date|amount"));
+    EXPECT_EQ(BankColumnMap::signatureOf({"1", "2.00", "--", ""}), QString());
+}
+
+TEST(BankRowFingerprint, KeysTheDateAmountAndNarration)
+{
+    const BankRow rent{QDate(2024, 4, 3), "NEFT  Rent APRIL  ", "REF1", -1500, 10000};
+    EXPECT_EQ(rent.fingerprint(), QStringLiteral("2024-4-3~-1500.00~neft rent april"));
+    BankRow twin = rent;
+    twin.reference = "REF2";
+    twin.balance = std::nullopt;
+    twin.narration = QString::fromUtf8("\u00A0neft rent\tapril");
+    EXPECT_EQ(twin.fingerprint(), rent.fingerprint());
+
+    struct Case
+    {
+        double amount;
+        const char *text;
+    };
+    // Halves go away from zero (printf would give 1000.12 and -0.12).
+    for (const Case &c : {Case{25000.5, "25000.50"}, Case{1000.125, "1000.13"}, Case{-0.125, "-0.13"},
+                          Case{1234567.891, "1234567.89"}, Case{-0.001, "0.00"}}) {
+        const BankRow row{QDate(2024, 12, 25), "", "", c.amount, std::nullopt};
+        EXPECT_EQ(row.fingerprint(), QStringLiteral("2024-12-25~") + c.text + u'~');
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Line reading
+
+TEST(BankStatementText, ReadsTheAmountFromTheBalanceMoveOrAMark)
+{
+    const QString line = QStringLiteral("12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 1,05,000.00");
+    struct Case
+    {
+        const char *what;
+        QString text;
+        double amount;
+    };
+    const Case cases[] = {
+        {"no running balance, no mark", line, -25000},
+        {"balance went up", "Opening Balance 80,000.00\n" + line, 25000},
+        {"balance went down", "Opening Balance 1,30,000.00\n" + line, -25000},
+        {"no move", "Opening Balance 1,05,000.00\n" + line, 25000},
+        {"Cr beats a falling balance",
+         "Opening Balance 1,30,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Cr 1,05,000.00", 25000},
+        {"Dr beats a rising balance",
+         "Opening Balance 80,000.00\n12. 01/04/2024 02/04/2024 NEFT-RENT APRIL 25,000.00 Dr 1,05,000.00", -25000},
+        {"the printed amount with the move's direction", "Opening Balance 70,000.00\n" + line, 25000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<StatementParseResult> read = parseStatementText(c.text);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->rows.size(), 1);
+        const BankRow &row = read->rows[0];
+        EXPECT_EQ(row.date, QDate(2024, 4, 1));
+        EXPECT_EQ(row.narration, QStringLiteral("NEFT-RENT APRIL"));
+        EXPECT_EQ(row.amount, c.amount);
+        EXPECT_EQ(row.balance, 105000);
+        EXPECT_TRUE(row.reference.isEmpty());
+    }
+
+    // One figure without a balance: money out unless a Cr stands in the line.
+    struct Single
+    {
+        const char *text;
+        double amount;
+    };
+    for (const Single &c : {Single{"03/04/2024 UPI-ABC-123 500.00", -500}, Single{"03/04/2024 SALARY 500.00 Cr", 500},
+                            Single{"03/04/2024 BY CR TRANSFER 500.00", 500},
+                            Single{"03/04/2024 ATM WDL 500.00 Dr", -500}}) {
+        SCOPED_TRACE(c.text);
+        const auto read = parseStatementText(c.text);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->rows[0].amount, c.amount);
+        EXPECT_FALSE(read->rows[0].balance);
+    }
+    EXPECT_EQ(parseStatementText("03/04/2024 UPI-ABC-123 500.00")->rows[0].narration, QStringLiteral("UPI-ABC-123"));
+}
+
+TEST(BankStatementText, OverdrawnBalancesCarryTheirDrMark)
+{
+    const QString text = QStringLiteral("Opening Balance 1,000.00 Dr\n"
+                                        "01/04/2024 ATM CASH 500.00 1,500.00 Dr\n"
+                                        "02/04/2024 SALARY CREDIT 2,000.00 500.00 Cr\n");
+    const auto read = parseStatementText(text);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->rows.size(), 2);
+    EXPECT_EQ(read->rows[0].amount, -500);
+    EXPECT_EQ(read->rows[0].balance, -1500);
+    EXPECT_EQ(read->rows[1].amount, 2000);
+    EXPECT_EQ(read->rows[1].balance, 500);
+    expectChained(read->rows);
+}
+
+TEST(BankStatementText, ReadsBlocksOverSeveralLines)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        QStringList narrations;
+        QList<double> amounts;
+        QList<int> skipped;
+    };
+    const Case cases[] = {
+        {"a block ends at the next date line",
+         "01/04/2024\nUPI/123456/\nACME TRADERS\n500.00 9,500.00\n02/04/2024 SALARY 1,000.00 10,500.00",
+         {"UPI/123456/ACME TRADERS", "SALARY"}, {-500, 1000}, {}},
+        {"a block holds six lines at most",
+         "01/04/2024 IMPS\na\nb\nc\nd\ne\n500.00 9,500.00", {}, {}, {1}},
+        {"a footer ends a block", "01/04/2024 IMPS\nPage 1 of 2\n500.00 9,500.00", {}, {}, {1}},
+        {"one blank line is tolerated", "01/04/2024 IMPS\nACME\n\n500.00 9,500.00", {"IMPS ACME"}, {-500}, {}},
+        {"two blank lines end the block", "01/04/2024 IMPS\nACME\n\n\n500.00 9,500.00", {}, {}, {1}},
+        {"text after the figures joins the narration", "01/04/2024\nNEFT\n500.00 9,500.00 REF 77", {"NEFT REF 77"},
+         {-500}, {}},
+        {"a line of seven characters is never read", "1/4/24\nRENT 500.00", {}, {}, {}},
+        {"eight characters are", "01/04/24\nRENT 500.00", {"RENT"}, {-500}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = parseStatementText(c.text);
+        if (c.amounts.isEmpty()) {
+            EXPECT_FALSE(read);
+            continue;
+        }
+        ASSERT_TRUE(read);
+        QStringList narrations;
+        QList<double> amounts;
+        for (const BankRow &row : read->rows) {
+            narrations.append(row.narration);
+            amounts.append(row.amount);
+        }
+        EXPECT_EQ(narrations, c.narrations);
+        EXPECT_EQ(amounts, c.amounts);
+        EXPECT_EQ(read->skipped, c.skipped);
+    }
+
+    // Skipped lines: a date line without figures, and an unreadable figure, which leaves the running
+    // balance as it was for the next line's move.
+    const auto read = parseStatementText(QStringLiteral("Opening Balance 10,000.00\n"
+                                                        "01/04/2024 NO FIGURES HERE\n"
+                                                        "02/04/2024\n"
+                                                        "RENT (1,250.00) Cr\n"
+                                                        "03/04/2024 SALE 1,000.00 11,000.00"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->skipped, QList<int>({2, 3}));
+    ASSERT_EQ(read->rows.size(), 1);
+    EXPECT_EQ(read->rows[0].amount, 1000);
+}
+
+TEST(BankStatementText, BorrowsNarrationAndBalanceFromNeighbours)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        QString narration;
+        double amount;
+        std::optional<double> balance;
+    };
+    const Case cases[] = {
+        {"the line before gives the narration and, with one figure, the balance",
+         "Opening Balance 10,000.00\nACME TRADERS 9,500.00\n01/04/2024 500.00", "ACME TRADERS", -500, 9500},
+        {"the line before without figures", "Opening Balance 10,000.00\nACME TRADERS\n01/04/2024 500.00",
+         "ACME TRADERS", -500, std::nullopt},
+        {"the line after", "01/04/2024 02/04/2024 500.00 9,500.00\nRENT APRIL 500.00", "RENT APRIL", -500, 9500},
+        {"a lone mark after is no narration", "01/04/2024 02/04/2024 500.00 9,500.00\n500.00 Cr", "Bank transaction",
+         -500, 9500},
+        {"a long line before is not used",
+         "01/01/2024 X 1.00 1.00\nTHIS LINE IS FAR TOO LONG TO BE A NARRATION OF ANOTHER LINE, REALLY\n"
+         "01/04/2024 500.00",
+         "Bank transaction", -500, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = parseStatementText(c.text);
+        ASSERT_TRUE(read);
+        const BankRow &row = read->rows.last();
+        EXPECT_EQ(row.narration, c.narration);
+        EXPECT_EQ(row.amount, c.amount);
+        EXPECT_EQ(row.balance, c.balance);
+    }
+    EXPECT_FALSE(parseStatementText(""));
+    EXPECT_FALSE(parseStatementText("Statement of account\nNothing here"));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Positional reading
+
+namespace {
+
+// A header row at y 700: Date 30, Narration 80, Chq/Ref 260, Withdrawal 330, Deposit 420, Balance 510.
+QList<PositionedWord> headerWords(double y = 700)
+{
+    return {word("Date", 30, y),        word("Narration", 80, y), word("Chq/Ref", 260, y),
+            word("Withdrawal", 330, y), word("Deposit", 420, y),  word("Balance", 510, y)};
+}
+
+// The right edges of the header above: debit 372, credit 449.4, balance 539.4.
+QList<PositionedWord> txnWords(const QString &date, const QStringList &narration, double y, const QString &debit,
+                               const QString &credit, const QString &balance)
+{
+    QList<PositionedWord> out{word(date, 30, y)};
+    double x = 80;
+    for (const QString &w : narration) {
+        out.append(word(w, x, y));
+        x += 4.2 * double(w.size() + 1);
+    }
+    if (!debit.isEmpty())
+        out.append(figure(debit, 372, y));
+    if (!credit.isEmpty())
+        out.append(figure(credit, 449, y));
+    if (!balance.isEmpty())
+        out.append(figure(balance, 539, y));
+    return out;
+}
+
+} // namespace
+
+TEST(BankStatementPositional, ReadsColumnsAcrossPages)
+{
+    QList<PositionedWord> page1 = headerWords();
+    page1 += txnWords("01/04/2024", {"UPI/123456/"}, 680, "500.00", "", "9,500.00");
+    page1 += {word("ACME", 80, 672), word("TRADERS", 101, 672)}; // wrapped narration, 8 below
+    page1 += txnWords("02/04/2024", {"SALARY"}, 650, "", "2,000.00", "11,500.00");
+    page1 += word("Page 1 of 2", 250, 40);
+    // Page 2 has no header; its lines stand higher than page 1's header and are all read.
+    QList<PositionedWord> page2 = txnWords("03/04/2024", {"ATM", "CASH"}, 760, "12,750.00", "", "1,250.00Dr");
+    page2 += txnWords("04/04/2024", {"INTEREST"}, 740, "", "1,250.00", "0.00");
+    const std::optional<StatementParseResult> read = parseStatementPositional({page1, page2});
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->skipped.isEmpty());
+    const QList<BankRow> expected = {
+        {QDate(2024, 4, 1), "UPI/123456/ACME TRADERS", "", -500, 9500},
+        {QDate(2024, 4, 2), "SALARY", "", 2000, 11500},
+        {QDate(2024, 4, 3), "ATM CASH", "", -12750, -1250},
+        {QDate(2024, 4, 4), "INTEREST", "", 1250, 0},
+    };
+    EXPECT_EQ(read->rows, expected);
+}
+
+TEST(BankStatementPositional, ContinuationLines)
+{
+    QList<PositionedWord> page1 = headerWords();
+    page1 += txnWords("01/04/2024", {"NEFT"}, 680, "500.00", "", "9,500.00");
+    page1 += word("NEAR", 80, 665); // 15 below: joins
+    page1 += txnWords("02/04/2024", {"IMPS"}, 640, "100.00", "", "9,400.00");
+    page1 += word("AWAY", 80, 624); // 16 below the nearest date line: ignored
+    // A page without date lines continues the last transaction, whatever the distance.
+    const QList<PositionedWord> page2 = {word("REF", 80, 100), word("9999", 101, 100)};
+    const auto read = parseStatementPositional({page1, page2});
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->rows.size(), 2);
+    EXPECT_EQ(read->rows[0].narration, QStringLiteral("NEFT NEAR"));
+    EXPECT_EQ(read->rows[1].narration, QStringLiteral("IMPS REF 9999"));
+
+    // Figures on a continuation line fill the empty slots of their transaction.
+    QList<PositionedWord> split = headerWords();
+    split += txnWords("05/04/2024", {"CHQ", "DEPOSIT"}, 680, "", "", "");
+    split += figure("700.00", 449, 672);
+    split += figure("10,100.00", 539, 672);
+    const auto figures = parseStatementPositional({split});
+    ASSERT_TRUE(figures);
+    EXPECT_EQ(figures->rows[0].amount, 700);
+    EXPECT_EQ(figures->rows[0].balance, 10100);
+}
+
+TEST(BankStatementPositional, QualifierWordsExtendAHeaderEdge)
+{
+    // "Withdrawal Amt. (INR)": the debit edge moves over each qualifier that starts within 12 units of it, and
+    // the text limit (120 left of the edge, without a reference header) moves with it.
+    const auto narrationOf = [](double gap) {
+        QList<PositionedWord> page = {word("Date", 30, 700), word("Particulars", 80, 700)};
+        const PositionedWord withdrawal = word("Withdrawal", 300, 700); // right 342
+        const PositionedWord amt = word("Amt.", withdrawal.right + gap, 700);
+        const PositionedWord inr = word("(INR)", amt.right + gap, 700);
+        page += {withdrawal, amt, inr, word("Deposit", 480, 700), word("Balance", 560, 700)};
+        page += {word("01/04/2024", 30, 680), word("RENT", 80, 680), word("WAREHOUSE", 220, 680), // right 257.8
+                 figure("500.00", inr.right, 680), figure("9,500.00", 589.4, 680)};
+        const auto read = parseStatementPositional({page});
+        EXPECT_TRUE(read);
+        EXPECT_EQ(read->rows[0].amount, -500);
+        return read->rows[0].narration;
+    };
+    EXPECT_EQ(narrationOf(12), QStringLiteral("RENT WAREHOUSE")); // edge 403.8, limit 283.8
+    EXPECT_EQ(narrationOf(13), QStringLiteral("RENT"));           // edge 342, limit 222
+}
+
+TEST(BankStatementPositional, NothingWithoutAHeader)
+{
+    EXPECT_FALSE(parseStatementPositional({}));
+    EXPECT_FALSE(parseStatementPositional({{}, txnWords("01/04/2024", {"X"}, 600, "1.00", "", "2.00")}));
+    // A withdrawal word without deposit and balance on its row is no header.
+    QList<PositionedWord> page = {word("Date", 30, 700), word("Withdrawal", 330, 700), word("Balance", 510, 690)};
+    page += txnWords("01/04/2024", {"X"}, 600, "1.00", "", "2.00");
+    EXPECT_FALSE(parseStatementPositional({page}));
+    // Positions that are not numbers are left out rather than grouped.
+    QList<PositionedWord> odd = headerWords();
+    odd += txnWords("01/04/2024", {"X"}, 680, "1.00", "", "2.00");
+    odd.append(PositionedWord{"NAN", 80, 90, std::nan("")});
+    odd.append(PositionedWord{"INF", std::numeric_limits<double>::infinity(), 1, 675});
+    const auto read = parseStatementPositional({odd});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rows[0].narration, QStringLiteral("X"));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Score and choice
+
+TEST(BankStatementChoice, ScoresBalanceChainsAndKeepsTheBest)
+{
+    const auto result = [](const QList<std::pair<double, std::optional<double>>> &lines) {
+        StatementParseResult r;
+        for (const auto &[amount, balance] : lines)
+            r.rows.append(BankRow{QDate(2024, 4, 1), "x", "", amount, balance});
+        return r;
+    };
+    EXPECT_EQ(balanceChainScore(result({{-500, 10000}, {-500, 9500}, {-500, 9499.5}})), 1);
+    EXPECT_EQ(balanceChainScore(result({{-500, 10000}, {-500, 9500.9}, {100, 9600}})), 2);
+    EXPECT_EQ(balanceChainScore(result({{-500, 10000}, {7, std::nullopt}, {-500, 0}, {-500, 9500}})), 1);
+    EXPECT_EQ(balanceChainScore(result({{-500, std::nullopt}, {-500, std::nullopt}})), 0);
+    EXPECT_EQ(balanceChainScore({}), 0);
+
+    // Scores 5, 5 and 3 with 40, 42 and 50 rows keep the second.
+    const auto withScore = [&](int score, int rows) {
+        StatementParseResult r;
+        double balance = 1000;
+        for (int i = 0; i < rows; ++i) {
+            balance += 10;
+            r.rows.append(BankRow{QDate(2024, 4, 1), "x", "", 10, i <= score ? std::optional(balance) : std::nullopt});
+        }
+        EXPECT_EQ(balanceChainScore(r), score);
+        return r;
+    };
+    const PdfStatementReadings readings{withScore(5, 40), withScore(5, 42), withScore(3, 50)};
+    EXPECT_EQ(chooseStatementReading(readings)->rows.size(), 42);
+    EXPECT_EQ(chooseStatementReading({withScore(2, 10), withScore(2, 10), std::nullopt})->rows.size(), 10);
+    EXPECT_EQ(chooseStatementReading({std::nullopt, std::nullopt, withScore(0, 3)})->rows.size(), 3);
+    EXPECT_FALSE(chooseStatementReading({}));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Statements as banks hand them out
+
+TEST(BankStatementFiles, OneAmountColumnWithDrCrIndicators)
+{
+    // A CSV download: the balance goes overdrawn and back, marked by the second indicator.
+    const QByteArray csv = "Statement of Account,,,,,,\n"
+                           "Account No,000123,,,,,\n"
+                           "Txn Date,Value Date,Description,CHQNO,Amount,Dr / Cr,BAL,Dr / Cr\n"
+                           "01-04-2024,01-04-2024,OPENING,-,\"1,000.00\",CR,\"1,000.00\",CR\n"
+                           "03-04-2024,02-04-2024,ATM WDL,-,\"1,500.00\",DR,500.00,DR\n"
+                           "05-04-2024,05-04-2024,\"CHQ DEP\",004512,\"2,000.00\",CR,\"1,500.00\",CR\n"
+                           "06-04-2024,06-04-2024,POS SHOP,-,250.50,Dr,\"1,249.50\",Cr\n";
+    const QList<TableSheet> sheets = readTableBytes(csv, "statement.csv");
+    const std::optional<BankColumnMap> layout = detectColumns(sheets[0].rows);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->headerRow, 2);
+    EXPECT_EQ(layout->date, 0);
+    EXPECT_EQ(layout->reference, 3);
+    EXPECT_EQ(layout->amount, 4);
+    EXPECT_EQ(layout->drCr, 5);
+    EXPECT_EQ(layout->balance, 6);
+    EXPECT_EQ(layout->balanceDrCr, 7);
+    const StatementParseResult read = parseRows(sheets[0].rows, *layout);
+    const QList<BankRow> expected = {
+        {QDate(2024, 4, 1), "OPENING", "", 1000, 1000},
+        {QDate(2024, 4, 3), "ATM WDL", "", -1500, -500},
+        {QDate(2024, 4, 5), "CHQ DEP", "004512", 2000, 1500},
+        {QDate(2024, 4, 6), "POS SHOP", "", -250.5, 1249.5},
+    };
+    EXPECT_EQ(read.rows, expected);
+    EXPECT_TRUE(read.skipped.isEmpty());
+    expectChained(read.rows);
+}
+
+TEST(BankStatementFiles, TabSeparatedTextNamedXls)
+{
+    const QByteArray tsv = "Tran Date\tChq No\tParticulars\tDebit\tCredit\tBalance\n"
+                           "01/04/2024\t\tNEFT ACME\t\t5,000.00\t15,000.00\n"
+                           "02/04/2024\t123456\tCHQ PAID\t2,500.00\t\t12,500.00\n";
+    const QList<TableSheet> sheets = readTableBytes(tsv, "OpTransactionHistory.XLS");
+    ASSERT_EQ(sheets.size(), 1);
+    const std::optional<BankColumnMap> layout = detectColumns(sheets[0].rows);
+    ASSERT_TRUE(layout);
+    const StatementParseResult read = parseRows(sheets[0].rows, *layout);
+    ASSERT_EQ(read.rows.size(), 2);
+    EXPECT_EQ(read.rows[1].amount, -2500);
+    EXPECT_EQ(read.rows[1].reference, QStringLiteral("123456"));
+    expectChained(read.rows);
+
+    // Latin-1 text is text too; a real legacy workbook and binary bytes still get the sentence.
+    EXPECT_EQ(readTableBytes("Date\tNarration\n01/04/2024\tCaf\xE9\n", "x.xls")[0].rows[1][1],
+              QString::fromUtf8("Caf\u00e9"));
+    const QString oldFormat = QString::fromUtf8(
+        "The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv, then try again.");
+    for (const QByteArray &bytes : {QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00", 10),
+                                    QByteArray("\xD0\xCF\x11\xE0 text after the mark"),
+                                    QByteArray("\x09\x00\x04\x00\x02\x00\x10\x00", 8)}) {
+        try {
+            readTableBytes(bytes, "statement.xls");
+            ADD_FAILURE() << "read as text";
+        } catch (const TableReadException &e) {
+            EXPECT_EQ(e.message, oldFormat);
+        }
+    }
+}
+
+TEST(BankStatementFiles, WorkbookWithSerialDates)
+{
+    const QByteArray shared = sharedStringsXml("<si><t>Bank of Somewhere</t></si><si><t>Date</t></si>"
+                                               "<si><t>Narration</t></si><si><t>Withdrawal Amt.</t></si>"
+                                               "<si><t>Deposit Amt.</t></si><si><t>Closing Balance</t></si>"
+                                               "<si><t>UPI/98765/</t></si>");
+    const QByteArray sheet = sheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                      "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>1</v></c><c r=\"B3\" t=\"s\"><v>2</v></c>"
+                                      "<c r=\"C3\" t=\"s\"><v>3</v></c><c r=\"D3\" t=\"s\"><v>4</v></c>"
+                                      "<c r=\"E3\" t=\"s\"><v>5</v></c></row>"
+                                      "<row r=\"4\"><c r=\"A4\"><v>45383</v></c><c r=\"B4\" t=\"inlineStr\"><is><t>"
+                                      "UPI/98765/\nKIRANA STORE</t></is></c><c r=\"C4\"><v>120.5</v></c>"
+                                      "<c r=\"E4\"><v>9879.5</v></c></row>"
+                                      "<row r=\"5\"><c r=\"A5\"><v>45384</v></c><c r=\"B5\" t=\"s\"><v>6</v></c>"
+                                      "<c r=\"D5\"><v>20000</v></c><c r=\"E5\"><v>29879.5</v></c></row>");
+    const QByteArray xlsx = makeXlsx({{"xl/workbook.xml", workbookXml({"Statement"})},
+                                      {"xl/sharedStrings.xml", shared},
+                                      {"xl/worksheets/sheet1.xml", sheet}});
+    const QList<TableSheet> sheets = readTableBytes(xlsx, "statement.xlsx");
+    const std::optional<BankColumnMap> layout = detectColumns(sheets[0].rows);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->headerRow, 1);
+    const StatementParseResult read = parseRows(sheets[0].rows, *layout);
+    const QList<BankRow> expected = {
+        {QDate(2024, 4, 1), "UPI/98765/KIRANA STORE", "", -120.5, 9879.5},
+        {QDate(2024, 4, 2), "UPI/98765/", "", 20000, 29879.5},
+    };
+    EXPECT_EQ(read.rows, expected);
+    expectChained(read.rows);
+}
+
+TEST(BankStatementFiles, HandMadePdfStatement)
+{
+    // A two-page statement, one text object per cell; page 2 repeats no header. The second line's narration
+    // wraps inside its cell.
+    const QList<Cell> header = {{30, 700, "Date"},        {80, 700, "Narration"}, {260, 700, "Chq/Ref"},
+                                {330, 700, "Withdrawal"}, {420, 700, "Deposit"},  {510, 700, "Balance"}};
+    const auto txn = [](double y, const char *date, QList<QByteArray> narration, const char *ref, const char *debit,
+                        const char *credit, const char *balance) {
+        QList<Cell> cells = {{30, y, date}};
+        for (qsizetype k = 0; k < narration.size(); ++k)
+            cells.append({80, y - 8 * double(k), narration[k]});
+        if (*ref)
+            cells.append({260, y, ref});
+        if (*debit)
+            cells.append({372 - 4.2 * double(qstrlen(debit)), y, debit});
+        if (*credit)
+            cells.append({449 - 4.2 * double(qstrlen(credit)), y, credit});
+        cells.append({539 - 4.2 * double(qstrlen(balance)), y, balance});
+        return cells;
+    };
+    QList<Cell> page1 = {{30, 740, "ACME TRADERS"}, {80, 720, "Statement of account"},
+                         {30, 712, "Opening Balance 10,000.00"}};
+    page1 += header;
+    page1 += txn(680, "01/04/2024", {"NEFT-ACME"}, "N0912345", "", "5,000.00", "15,000.00");
+    page1 += txn(660, "02/04/2024", {"UPI/4455/", "KIRANA STORE"}, "", "250.00", "", "14,750.00");
+    page1 += txn(630, "03/04/2024", {"ATM WDL"}, "", "20,000.00", "", "5,250.00Dr");
+    QList<Cell> page2 = txn(760, "04/04/2024", {"SALARY APRIL"}, "", "", "30,000.00", "24,750.00");
+    page2 += {{250, 40, "Page 2 of 2"}};
+    const QByteArray pdf = statementPdf({page1, page2});
+
+    const auto summary = [](const StatementParseResult &read) {
+        QStringList out;
+        for (const BankRow &row : read.rows) {
+            out.append(QStringLiteral("%1|%2|%3|%4|%5")
+                           .arg(row.date.toString(Qt::ISODate), row.narration, row.reference)
+                           .arg(row.amount)
+                           .arg(row.balance.value_or(0)));
+        }
+        return out;
+    };
+    // The positional reading keeps the reference apart and joins the wrapped narration.
+    const std::optional<StatementParseResult> positional = parseStatementPositional(extractPdfWordsByPage(pdf));
+    ASSERT_TRUE(positional);
+    EXPECT_EQ(summary(*positional), QStringList({"2024-04-01|NEFT-ACME|N0912345|5000|15000",
+                                                 "2024-04-02|UPI/4455/KIRANA STORE||-250|14750",
+                                                 "2024-04-03|ATM WDL||-20000|-5250",
+                                                 "2024-04-04|SALARY APRIL||30000|24750"}));
+    EXPECT_EQ(balanceChainScore(*positional), 3);
+
+    // The line reading of the plain text scores as well and, coming first, is the one kept; it reads the
+    // reference as part of the narration.
+    const std::optional<StatementParseResult> chosen = parseStatementPdf(pdf);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(summary(*chosen), QStringList({"2024-04-01|NEFT-ACME N0912345||5000|15000",
+                                             "2024-04-02|UPI/4455/KIRANA STORE||-250|14750",
+                                             "2024-04-03|ATM WDL||-20000|-5250",
+                                             "2024-04-04|SALARY APRIL||30000|24750"}));
+    expectChained(chosen->rows);
+}
+
+TEST(BankStatementFiles, LineLayoutPdfReadsByLines)
+{
+    // One text run per printed line, as text-mode report writers make them.
+    const QList<Cell> lines = {
+        {40, 760, "STATEMENT OF ACCOUNT FOR THE PERIOD 01/04/2024 TO 30/04/2024"},
+        {40, 748, "Opening Balance 10,000.00"},
+        {40, 736, "1 01/04/2024 01/04/2024 UPI/CR/ACME    5,000.00   15,000.00"},
+        {40, 724, "2 02/04/2024 02/04/2024 NEFT/RENT/MAY  12,000.00    3,000.00"},
+        {40, 712, "3 03/04/2024 03/04/2024 IMPS/"},
+        {40, 700, "SHARMA TRADERS    3,500.00      500.00 Dr"},
+        {40, 688, "Closing Balance 500.00 Dr"},
+    };
+    const QByteArray pdf = statementPdf({lines});
+    const std::optional<StatementParseResult> read = parseStatementPdf(pdf);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->rows.size(), 3);
+    EXPECT_EQ(read->rows[2].narration, QStringLiteral("IMPS/SHARMA TRADERS"));
+    EXPECT_EQ(read->rows[2].amount, -3500);
+    EXPECT_EQ(read->rows[2].balance, -500);
+    EXPECT_EQ(read->rows[0].amount, 5000);
+    expectChained(read->rows);
+}
+
+TEST(BankStatementFiles, PriceListPdfsFromRealGeneratorsAreNoStatements)
+{
+    for (const char *name : {"reportlab_uncompressed.pdf", "handwritten_bt_per_cell.pdf"}) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(VARNELO_FIXTURES_DIR "/import/") + QLatin1StringView(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray pdf = file.readAll();
+        ASSERT_FALSE(extractPdfText(pdf).isEmpty());
+        EXPECT_FALSE(parseStatementText(extractPdfText(pdf)));
+        EXPECT_FALSE(parseStatementText(extractPdfTextByPosition(pdf)));
+        EXPECT_FALSE(parseStatementPositional(extractPdfWordsByPage(pdf)));
+        EXPECT_FALSE(parseStatementPdf(pdf));
+    }
+}
