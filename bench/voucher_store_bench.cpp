@@ -151,7 +151,7 @@ void BM_EditVoucher(benchmark::State &state)
         VouchersCompanion v;
         v.notes = std::optional<QString>(QString::number(++n));
         b.db->runSync([&](sql::Executor &ex) {
-            editVoucher(ex, *b.db, changes, {1, "Owner"}, v, b.lines(), "Bench", id, payments);
+            editVoucher(ex, *b.db, changes, {std::nullopt, "Owner"}, v, b.lines(), "Bench", id, payments);
         });
     }
 }
@@ -176,7 +176,7 @@ void BM_PlainEdit(benchmark::State &state)
                            "(?, ?, 1200, 0), (?, ?, 1160, 1)",
                            {id, b.cash, id, b.bank});
                 ex.execute("INSERT INTO audit_logs (voucher_id, action, user_id, user_name, reason, changes, "
-                           "created_at) VALUES (?, 'edit', 1, 'Owner', 'Bench', '{}', strftime('%s','now'))",
+                           "created_at) VALUES (?, 'edit', NULL, 'Owner', 'Bench', '{}', strftime('%s','now'))",
                            {id});
                 ex.execute("DELETE FROM journal_entries WHERE voucher_id = ?", {id});
                 ex.execute("INSERT INTO journal_entries (date, voucher_id, narration, created_at) VALUES "
@@ -201,7 +201,7 @@ void BM_CancelVoucher(benchmark::State &state)
         state.PauseTiming();
         const int64_t id = b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
         state.ResumeTiming();
-        b.db->runSync([&](sql::Executor &ex) { return cancelVoucher(ex, *b.db, clock, {1, "Owner"}, "Bench", id); });
+        b.db->runSync([&](sql::Executor &ex) { return cancelVoucher(ex, *b.db, clock, {std::nullopt, "Owner"}, "Bench", id); });
     }
 }
 
@@ -215,11 +215,11 @@ void BM_PlainCancel(benchmark::State &state)
         b.db->runSync([&](sql::Executor &ex) {
             sql::transaction(ex, [&] {
                 ex.execute("UPDATE vouchers SET status = 'cancelled', cancelled_at = strftime('%s','now'), "
-                           "cancelled_by = 1, cancel_reason = 'Bench' WHERE id = ?",
+                           "cancelled_by = NULL, cancel_reason = 'Bench' WHERE id = ?",
                            {id});
                 ex.execute("DELETE FROM journal_entries WHERE voucher_id = ?", {id});
                 ex.execute("INSERT INTO audit_logs (voucher_id, action, user_id, user_name, reason, changes, "
-                           "created_at) VALUES (?, 'cancel', 1, 'Owner', 'Bench', '{}', strftime('%s','now'))",
+                           "created_at) VALUES (?, 'cancel', NULL, 'Owner', 'Bench', '{}', strftime('%s','now'))",
                            {id});
             });
         });

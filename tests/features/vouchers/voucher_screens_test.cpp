@@ -82,14 +82,15 @@ struct Fixture
         window.resize(600, 400);
         window.show();
     }
-    void signIn(const char *role)
+    // Signs in a stored user named Meera (audit rows name users by id).
+    int64_t signIn(const char *role)
     {
-        AppUser u;
-        u.id = 4;
-        u.displayName = "Meera";
-        u.role = QString::fromLatin1(role);
-        u.active = true;
-        user.set(u);
+        UsersCompanion row = UsersCompanion::insert("meera", "Meera", "x");
+        row.role = QString::fromLatin1(role);
+        row.active = true;
+        const int64_t id = temp.sync([&](sql::Executor &ex) { return insertUser(ex, temp.db(), row); });
+        user.set(*temp.sync([&](sql::Executor &ex) { return userById(ex, temp.db(), id); }));
+        return id;
     }
     int64_t voucher(const char *type, int64_t number, const char *status = "active")
     {
@@ -97,9 +98,7 @@ struct Fixture
             VouchersCompanion c = VouchersCompanion::insert(type, number, clock.now(), 100);
             c.status = QString::fromLatin1(status);
             c.docNo = std::optional<QString>("INV-" + QString::number(number));
-            const int64_t id = temp.db().vouchers().insert(ex, c);
-            postVoucher(ex, temp.db(), id);
-            return id;
+            return temp.db().vouchers().insert(ex, c);
         });
     }
     VoucherActionsMenu *menu(int64_t id)
@@ -187,7 +186,7 @@ private slots:
     void cancellingConfirmsByNumberAsksAReasonAndWrites()
     {
         Fixture f;
-        f.signIn("owner");
+        const int64_t userId = f.signIn("owner");
         const int64_t id = f.voucher("sale", 45);
         VoucherActionsMenu *m = f.menu(id);
         QTRY_VERIFY(m->isVisible());
@@ -213,7 +212,7 @@ private slots:
         QTRY_COMPARE(m->entries(), QStringList({"history"}));
         const auto logs = f.temp.sync([&](sql::Executor &ex) { return auditLogsFor(ex, f.temp.db(), id); });
         QCOMPARE(logs.size(), size_t(1));
-        QCOMPARE(logs[0].userId, std::optional<int64_t>(4));
+        QCOMPARE(logs[0].userId, std::optional<int64_t>(userId));
         QCOMPARE(logs[0].userName, QString("Meera"));
         QCOMPARE(logs[0].reason, QString("Wrong party"));
 
@@ -227,12 +226,13 @@ private slots:
     void historyListsChangesNewestFirst()
     {
         Fixture f;
+        const int64_t ravi = f.signIn("owner");
         const int64_t id = f.voucher("sale", 1);
         f.temp.sync([&](sql::Executor &ex) {
             recordAudit(ex, f.temp.db(), "edit", {{"Notes", {{"old", ""}, {"new", "Paid by cheque"}}}}, "Typo", {}, id);
             f.temp.db().auditLogs().updateById(ex, [] { AuditLogsCompanion c; c.createdAt = QDateTime(QDate(2025, 5, 2), QTime(9, 0)); return c; }(), 1);
             recordAudit(ex, f.temp.db(), "cancel", {{"status", {{"old", "active"}, {"new", "cancelled"}}}}, "Dup",
-                        {2, "Ravi"}, id);
+                        {ravi, "Ravi"}, id);
         });
         EditHistoryScreen screen(f.temp.db(), id, f.pages);
         screen.resize(800, 600);
