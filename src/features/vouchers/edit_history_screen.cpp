@@ -8,6 +8,7 @@
 #include "features/common/title_bar.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QLabel>
 #include <QProgressBar>
@@ -23,6 +24,17 @@ QLabel *plainLabel(const QString &text, QWidget *parent, const QString &name)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setObjectName(name);
+    return label;
+}
+
+// The user name and the change lines are set in the smaller type of the card.
+QLabel *smallLabel(const QString &text, QWidget *parent, const QString &name)
+{
+    QLabel *label = plainLabel(text, parent, name);
+    label->setProperty("role", "secondary");
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    label->setFont(font);
     return label;
 }
 
@@ -67,11 +79,17 @@ EditHistoryScreen::EditHistoryScreen(AppDatabase &db, int64_t voucherId, PageSta
     scroll->setObjectName(QStringLiteral("historyList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // On a wide window the cards keep a readable width, centred.
     auto *body = new QWidget(scroll);
-    m_cards = new QVBoxLayout(body);
-    m_cards->setContentsMargins(16, 12, 16, 12);
+    auto *centre = new QHBoxLayout(body);
+    centre->setContentsMargins(16, 12, 16, 12);
+    auto *column = new QWidget(body);
+    column->setMaximumWidth(760);
+    m_cards = new QVBoxLayout(column);
+    m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(8);
     m_cards->addStretch();
+    centre->addWidget(column, 1);
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
@@ -106,17 +124,12 @@ void EditHistoryScreen::display(const std::vector<AuditLog> &logs)
         top->addWidget(plainLabel(QLocale(QLocale::English).toString(log.createdAt.date(), QStringLiteral("dd MMM yyyy")),
                                   card, QStringLiteral("historyDate")));
         v->addLayout(top);
-        QLabel *user = plainLabel(log.userName.isEmpty() ? QStringLiteral("Unknown user") : log.userName, card,
-                                  QStringLiteral("historyUser"));
-        user->setProperty("role", "secondary");
-        v->addWidget(user);
+        v->addWidget(smallLabel(log.userName.isEmpty() ? QStringLiteral("Unknown user") : log.userName, card,
+                                QStringLiteral("historyUser")));
         v->addWidget(plainLabel(QStringLiteral("Reason: ") + log.reason, card, QStringLiteral("historyReason")));
         const QStringList lines = describeChanges(log.changes);
-        for (int j = 0; j < lines.size(); ++j) {
-            QLabel *line = plainLabel(lines[j], card, QStringLiteral("historyChange_%1").arg(j));
-            line->setProperty("role", "secondary");
-            v->addWidget(line);
-        }
+        for (int j = 0; j < lines.size(); ++j)
+            v->addWidget(smallLabel(lines[j], card, QStringLiteral("historyChange_%1").arg(j)));
         m_cards->insertWidget(m_cards->count() - 1, card);
     }
     if (logs.empty())

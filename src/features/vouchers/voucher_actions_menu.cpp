@@ -21,6 +21,8 @@ VoucherActionsMenu::VoucherActionsMenu(Services services, int64_t voucherId, std
     m_menu->setObjectName(QStringLiteral("voucherActionsMenu"));
     setMenu(m_menu);
     setPopupMode(QToolButton::InstantPopup);
+    // The dots say "more" already; the style's menu arrow beside them would only crowd the title row.
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     setToolTip(QStringLiteral("More"));
     setAutoRaise(true);
     setGlyphIcon(this, Glyph::more, 24, QPalette::ButtonText);

@@ -6,7 +6,8 @@
 std::optional<QString> promptReason(QWidget *parent, const ReasonPrompt &prompt)
 {
     const std::optional<QString> reason =
-        askReason(parent, prompt.title, QStringLiteral("Shown in this transaction's edit history."), prompt.actionLabel);
+        askReason(parent, prompt.title, QStringLiteral("Shown in this transaction's edit history."), prompt.actionLabel,
+                  QStringLiteral("Reason"), QStringLiteral("e.g. Customer returned one item"));
     if (!reason || reason->trimmed().isEmpty())
         return std::nullopt;
     return reason->trimmed();

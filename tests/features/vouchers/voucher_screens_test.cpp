@@ -14,18 +14,24 @@
 #include "features/vouchers/daybook_display_settings_sheet.h"
 #include "features/vouchers/edit_history_screen.h"
 #include "features/vouchers/voucher_actions_menu.h"
+#include "features/vouchers/voucher_dialogs.h"
 #include "services/auth/current_user.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -221,6 +227,35 @@ private slots:
         f.reasonAnswer.reset();
         production->choose("cancel");
         QCOMPARE(f.confirmations.back().title, QString("Cancel Production #7?"));
+    }
+
+    void reasonDialogRefusesABlankReasonAndTrims()
+    {
+        // Drives the real dialog once its modal loop runs; whatever happens, it is closed at the end.
+        const auto answer = [](const QString &typed, bool *enabled) {
+            QWidget parent;
+            QTimer::singleShot(0, [&] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                auto *field = dialog->findChild<QPlainTextEdit *>("reasonField");
+                auto *ok = dialog->findChild<QPushButton *>("confirmButton");
+                QCOMPARE(dialog->findChild<QLabel *>("reasonLabel")->text(), QString("Reason"));
+                QCOMPARE(field->placeholderText(), QString("e.g. Customer returned one item"));
+                QCOMPARE(ok->text(), QString("Cancel transaction"));
+                field->insertPlainText(typed);
+                *enabled = ok->isEnabled();
+                QTest::keyClick(field, Qt::Key_Return);
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            return promptReason(&parent, cancelReasonPrompt());
+        };
+        bool enabled = true;
+        QCOMPARE(answer("   ", &enabled), std::nullopt);
+        QVERIFY(!enabled);
+        QCOMPARE(answer("  Wrong party ", &enabled), std::optional<QString>("Wrong party"));
+        QVERIFY(enabled);
     }
 
     void historyListsChangesNewestFirst()
