@@ -5,6 +5,8 @@
 #include "services/company/company_manager.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 int main(int argc, char **argv)
 {
@@ -17,6 +19,8 @@ int main(int argc, char **argv)
     QtProcessLauncher launcher;
     CompanyManager companies(documentsFolder(), clock);
     AppWindow window(companies, launcher);
+    window.keepGeometryIn(QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                              .filePath(QStringLiteral("window.ini")));
     window.start(QApplication::arguments());
     window.show();
     return app.exec();
