@@ -4,6 +4,7 @@
 #include "data/database/voucher_queries.h"
 #include "data/tables/attachments_table.h"
 #include "features/common/dialogs.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "services/backup/backup_service.h"
@@ -148,7 +149,7 @@ void AttachmentsSheet::removeRow(int row)
         return;
     }
     removeAttachment(m_db, a.id).onFailed(this, [this](const std::exception &e) {
-        say(QStringLiteral("Could not remove: ") + QString::fromUtf8(e.what()), 4000);
+        say(errorText(FailedAction::remove, e), 4000);
     });
 }
 

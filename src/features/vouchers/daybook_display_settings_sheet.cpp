@@ -2,6 +2,7 @@
 
 #include "core/export/daybook_display_options.h"
 #include "data/database/settings_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ DaybookDisplaySettingsSheet::DaybookDisplaySettingsSheet(AppDatabase &db, QWidge
         connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
             saveSetting(m_db, key, on ? QStringLiteral("1") : QStringLiteral("0"))
                 .onFailed(this, [this](const std::exception &e) {
-                    showMessage(this, QStringLiteral("Could not save: ") + QString::fromUtf8(e.what()));
+                    showMessage(this, errorText(FailedAction::save, e));
                 });
         });
         m_switches.push_back(box);

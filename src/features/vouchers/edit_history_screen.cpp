@@ -4,6 +4,7 @@
 #include "data/database/voucher_queries.h"
 #include "data/tables/audit_logs_table.h"
 #include "features/common/company_context.h"
+#include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 
@@ -97,7 +98,7 @@ EditHistoryScreen::EditHistoryScreen(AppDatabase &db, int64_t voucherId, PageSta
         .then(this, [this](const std::vector<AuditLog> &logs) { display(logs); })
         .onFailed(this, [this](const std::exception &e) {
             m_busy->setVisible(false);
-            showMessage(this, QStringLiteral("Could not read the edit history: ") + QString::fromUtf8(e.what()));
+            showMessage(this, errorText(FailedAction::load, e));
         });
 }
 

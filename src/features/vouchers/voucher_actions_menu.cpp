@@ -4,6 +4,7 @@
 #include "data/database/voucher_queries.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/company_context.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/vouchers/edit_history_screen.h"
@@ -132,7 +133,7 @@ void VoucherActionsMenu::cancel()
                 m_onChanged();
         })
         .onFailed(this, [this](const std::exception &e) {
-            showMessage(this, QStringLiteral("Could not cancel: ") + QString::fromUtf8(e.what()));
+            showMessage(this, errorText(FailedAction::cancel, e));
         });
 }
 
