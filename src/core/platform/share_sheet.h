@@ -2,9 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
-// Hands a document or a text to the user to pass on. The desktop has no share sheet: a file is saved where
-// the user chooses (the suggested name filled in) and its folder shown; a text is copied to the clipboard.
+// Hands a document, stored files or a text to the user to pass on: the seam through which screens share, so
+// tests can record it. The desktop has no share sheet: a document is saved where the user chooses (the
+// suggested name filled in) and its folder shown, stored files open with the program the computer associates
+// with them, and a text is copied to the clipboard.
 class ShareSheet
 {
 public:
@@ -19,4 +22,6 @@ public:
     // message when the file cannot be written.
     virtual Result shareFile(const QByteArray &bytes, const QString &fileName) = 0;
     virtual Result shareText(const QString &text) = 0;
+    // Hands files already on disk to the system; false when it could not take them.
+    virtual bool shareFiles(const QStringList &paths, const QString &subject) = 0;
 };
