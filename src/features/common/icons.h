@@ -71,6 +71,13 @@ enum class Glyph
     copy,
     warning,
     menu,
+    folder,
+    newFolder,
+    subLevel,
+    lock,
+    block,
+    lightbulb,
+    tree,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);
