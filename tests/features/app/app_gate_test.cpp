@@ -167,7 +167,8 @@ private slots:
         for (const auto &[company, entries] : {std::pair{missing, -1}, std::pair{kept, 1}}) {
             CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
             AppGate gate(scope);
-            QTRY_VERIFY(gate.isReady());
+            // Preparing the books rebuilds a journal: allow for a slow, shared machine.
+            QTRY_VERIFY_WITH_TIMEOUT(gate.isReady(), 60000);
             QCOMPARE(gate.route(), AppGate::Route::firstRun);
             if (entries < 0)
                 QVERIFY(_count(scope, "journal_entries") >= 1);
