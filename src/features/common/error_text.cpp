@@ -146,6 +146,8 @@ QString failurePrefix(FailedAction action, const QString &subject)
         return QStringLiteral("Could not print: ");
     case FailedAction::share:
         return QStringLiteral("Could not share: ");
+    case FailedAction::cancel:
+        return QStringLiteral("Could not cancel: ");
     }
     return QStringLiteral("Could not finish: ");
 }

@@ -26,6 +26,7 @@ enum class FailedAction
     prepareBooks,
     print,
     share,
+    cancel,
 };
 
 // "Could not save: " and the like; openCompany takes the company's name as `subject`.
