@@ -30,6 +30,36 @@ const QStringList kLabelledTypes{QStringLiteral("sale"),       QStringLiteral("p
                                  QStringLiteral("payment_in"), QStringLiteral("payment_out"),
                                  QStringLiteral("expense"),    QStringLiteral("income")};
 
+// Local date-times of many stored seconds. Converting each through the time-zone rules costs more than the
+// rest of a row; within one local day of a single UTC offset the offset is reused, so only the first line of
+// each day pays for it. The values are the same instants as sql::fromEpochSeconds gives.
+class LocalTimes
+{
+public:
+    QDateTime at(int64_t seconds)
+    {
+        if (seconds < m_start || seconds >= m_end) {
+            const QDateTime local = sql::fromEpochSeconds(seconds);
+            m_offset = local.offsetFromUtc();
+            const QDate day = local.date();
+            const QDateTime start = day.startOfDay(), next = day.addDays(1).startOfDay();
+            if (start.offsetFromUtc() == m_offset && next.addSecs(-1).offsetFromUtc() == m_offset) {
+                m_start = start.toSecsSinceEpoch();
+                m_end = next.toSecsSinceEpoch();
+            } else {
+                m_start = m_end = 0; // a day with a change of offset: no reuse
+                return local;
+            }
+        }
+        return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, m_offset);
+    }
+
+private:
+    int64_t m_start = 0;
+    int64_t m_end = 0;
+    int m_offset = 0;
+};
+
 std::optional<QString> _text(sql::Statement &st, int column)
 {
     return st.isNull(column) ? std::nullopt : std::optional<QString>(st.text(column));
@@ -56,9 +86,10 @@ AccountLedger accountLedger(sql::Executor &ex, const AppDatabase &db, int64_t ac
                                                                       : double(std::get<int64_t>(opening))) * s;
 
     double balance = ledger.openingBalance;
+    LocalTimes times;
     ex.forEachRow(kPeriodSql, {accountId, fromSeconds, sql::toEpochSeconds(to)}, [&](sql::Statement &st) {
         LedgerRow row;
-        row.date = sql::fromEpochSeconds(st.int64(0));
+        row.date = times.at(st.int64(0));
         row.debit = st.real(2);
         row.credit = st.real(3);
         if (!st.isNull(6)) {
