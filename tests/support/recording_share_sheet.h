@@ -32,8 +32,14 @@ public:
         texts.append(text);
         return {!cancel, {}};
     }
+    bool shareFiles(const QStringList &paths, const QString &) override
+    {
+        sharedPaths += paths;
+        return !cancel;
+    }
     QList<File> files;
     QStringList texts;
+    QStringList sharedPaths;
     bool cancel = false;
     QString savedFolder = QStringLiteral("/saved");
     std::string failure;

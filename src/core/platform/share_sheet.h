@@ -4,9 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-// Hands a document, a text or stored files to the user to pass on, so tests can record it. The desktop has no
-// share sheet: a document is saved where the user chooses (the suggested name filled in) and its folder shown;
-// a text is copied to the clipboard; stored files are opened with the program the computer associates with them.
+// Hands a document, stored files or a text to the user to pass on: the seam through which screens share, so
+// tests can record it. The desktop has no share sheet: a document is saved where the user chooses (the
+// suggested name filled in) and its folder shown, stored files open with the program the computer associates
+// with them, and a text is copied to the clipboard.
 class ShareSheet
 {
 public:
@@ -21,7 +22,6 @@ public:
     // message when the file cannot be written.
     virtual Result shareFile(const QByteArray &bytes, const QString &fileName) = 0;
     virtual Result shareText(const QString &text) = 0;
-    // Opens each stored file with the program the computer associates with it. Returns false when the system
-    // could not take the files.
-    virtual bool shareFiles(const QStringList &paths, const QString &subject);
+    // Hands files already on disk to the system; false when it could not take them.
+    virtual bool shareFiles(const QStringList &paths, const QString &subject) = 0;
 };

@@ -100,3 +100,11 @@ ShareSheet::Result DesktopShareSheet::shareText(const QString &text)
     QGuiApplication::clipboard()->setText(text);
     return {true, {}};
 }
+
+bool DesktopShareSheet::shareFiles(const QStringList &paths, const QString &)
+{
+    bool ok = !paths.isEmpty();
+    for (const QString &path : paths)
+        ok = QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && ok;
+    return ok;
+}

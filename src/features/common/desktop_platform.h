@@ -17,7 +17,7 @@ public:
 
 // The desktop's share sheet: a file is saved where the user chooses (Documents and the suggested name offered
 // first, the name cleared of characters no file name may hold) and its folder is opened; a text is copied to
-// the clipboard.
+// the clipboard; stored files open in their own programs.
 class DesktopShareSheet : public QObject, public ShareSheet
 {
     Q_OBJECT
@@ -25,6 +25,8 @@ public:
     using QObject::QObject;
     Result shareFile(const QByteArray &bytes, const QString &fileName) override;
     Result shareText(const QString &text) override;
+    // Opens each file with the program the computer associates with it.
+    bool shareFiles(const QStringList &paths, const QString &subject) override;
 };
 
 // `name` with every character a file name cannot hold on Windows or Linux (path separators, : * ? " < > |

@@ -125,9 +125,6 @@ UnitEditorDialog::UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &use
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &UnitEditorDialog::save);
-    // Enter saves from either field (the save button is the default one as well).
-    connect(m_code, &QLineEdit::returnPressed, this, &UnitEditorDialog::save);
-    connect(m_name, &QLineEdit::returnPressed, this, &UnitEditorDialog::save);
     m_code->setFocus();
 }
 

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QImage>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -90,8 +91,12 @@ TEST(BarcodeLabel, TheBarsDrawnAreTheSymbolsElementsCentredOnThePage)
     ASSERT_EQ(document.pageCount(), 1);
     // 10 pixels to the point: a narrow element is 9 pixels, a wide one 22.5.
     const QSizeF points = document.pagePointSize(0);
-    const QImage page = document.render(0, (points * 10).toSize()).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(page.isNull());
+    // The page renders on a transparent ground: lay it on white paper.
+    const QImage rendered = document.render(0, (points * 10).toSize());
+    ASSERT_FALSE(rendered.isNull());
+    QImage page(rendered.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, rendered);
 
     // A row through the middle of the bars (the page's vertical middle falls inside them).
     const auto runs = _runs(page, page.height() / 2);

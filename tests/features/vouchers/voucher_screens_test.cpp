@@ -17,7 +17,6 @@
 #include "features/vouchers/voucher_dialogs.h"
 #include "services/auth/current_user.h"
 #include "support/fake_clock.h"
-#include "support/recording_share_sheet.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
 
@@ -58,7 +57,7 @@ struct RecordingPages : PageStack
     }
 };
 
-struct RecordingShare : testsupport::RecordingShareSheet
+struct RecordingShare : ShareSheet
 {
     QStringList shared;
     bool ok = true;
@@ -67,6 +66,8 @@ struct RecordingShare : testsupport::RecordingShareSheet
         shared += paths;
         return ok;
     }
+    Result shareFile(const QByteArray &, const QString &) override { return {}; }
+    Result shareText(const QString &) override { return {}; }
 };
 
 // A company file with a signed-in user, a window with its message bar, and answers for the two dialogs.
