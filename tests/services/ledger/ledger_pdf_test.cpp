@@ -41,7 +41,9 @@ TEST(LedgerPdf, LetterheadPeriodRowsAndSides)
 {
     const testsupport::PdfProbe probe(_pdf(_ledger(AccountType::income, 2)));
     const QString text = probe.flatText();
-    EXPECT_EQ(probe.pageSize(), QSizeF(595.28, 841.89));
+    // A4 portrait; Qt writes the page box in whole points.
+    EXPECT_NEAR(probe.pageSize().width(), 595.28, 0.5);
+    EXPECT_NEAR(probe.pageSize().height(), 841.89, 0.5);
     for (const char *phrase : {"Sharma Traders", "GSTIN: 27ABCDE1234F1Z5", "LEDGER", "1 Apr 2024 to 31 Mar 2025",
                                "Cash in Hand", "Current Assets", "Date Particulars Reference Debit Credit Balance",
                                "Opening balance 0.00", "05 May 2024 Customer 0 Sale #100 1,23,456.50 1,23,456.50 Dr",
