@@ -1,7 +1,10 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "core/platform/clock.h"
 #include "features/accounts/account_form_screen.h"
 #include "features/accounts/account_list_screen.h"
+#include "features/accounts/ledger_pdf_preview_screen.h"
+#include "features/accounts/ledger_screen.h"
 #include "features/appearance/appearance_screen.h"
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_form_screen.h"
@@ -87,6 +90,43 @@ void registerCompanyScreens(Navigator &navigator)
         };
         actions.close = closer.action(nav);
         return closer.bind(new AccountListScreen(nav.scope().database(), actions));
+    });
+    // args: "accountId". The ledger of today's financial year.
+    navigator.registerScreen(QStringLiteral("ledger"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        LedgerScreen::Actions actions;
+        actions.openAccount = [&nav](const Account &account) {
+            AccountFormInputs inputs;
+            inputs.account = account;
+            nav.open(QStringLiteral("account_form"), {{QStringLiteral("inputs"), QVariant::fromValue(inputs)}});
+        };
+        actions.openVoucher = [&nav](const VoucherTarget &target) { nav.open(target.screen, target.args); };
+        actions.openPreview = [&nav](const AccountLedger &ledger, const QString &title,
+                                     const std::optional<QString> &group, const DateRange &period) {
+            nav.open(QStringLiteral("ledger_pdf_preview"),
+                     {{QStringLiteral("ledger"), QVariant::fromValue(ledger)},
+                      {QStringLiteral("title"), title},
+                      {QStringLiteral("group"), group ? QVariant(*group) : QVariant()},
+                      {QStringLiteral("period"), QVariant::fromValue(period)}});
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new LedgerScreen(nav.scope().database(), args.value(QStringLiteral("accountId")).toLongLong(),
+                                            nav.scope().clock().now().date(), actions));
+    });
+    // args: "ledger" (AccountLedger), "title", "group" (absent for none) and "period" (DateRange).
+    navigator.registerScreen(QStringLiteral("ledger_pdf_preview"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        auto *printer = new DesktopDocumentPrinter;
+        auto *share = new DesktopShareSheet;
+        const QVariant group = args.value(QStringLiteral("group"));
+        auto *screen = new LedgerPdfPreviewScreen(
+            nav.scope().database(), args.value(QStringLiteral("ledger")).value<AccountLedger>(),
+            args.value(QStringLiteral("title")).toString(),
+            group.isValid() ? std::optional<QString>(group.toString()) : std::nullopt,
+            args.value(QStringLiteral("period")).value<DateRange>(), *printer, *share, closer.action(nav));
+        printer->setParent(screen);
+        share->setParent(screen);
+        return closer.bind(screen);
     });
     // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
     navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {

@@ -155,6 +155,7 @@ QString screenTitle(const QString &id, const QVariantMap &args)
         {QStringLiteral("accounts"), QStringLiteral("Chart of Accounts")},
         {QStringLiteral("account_form"), QStringLiteral("Account")},
         {QStringLiteral("ledger"), QStringLiteral("Ledger")},
+        {QStringLiteral("ledger_pdf_preview"), QStringLiteral("Ledger")},
         {QStringLiteral("journal"), QStringLiteral("Journal Entries")},
         {QStringLiteral("transfer"), QStringLiteral("Transfer")},
     };

@@ -1,0 +1,135 @@
+// The account ledger over 100,000 and 1,000,000 generated vouchers, beside the plainest SQL for the same rows
+// (one SUM for the opening, one SELECT of the period's lines with their entry, voucher and party). The account
+// is the bank account (about 283,000 lines in the year at 1,000,000 vouchers). Two periods: FY 2025-26, the
+// books' first year (nothing before it), and FY 2026-27, whose opening sums every line of the year before.
+// Cold runs reopen the connection first (SQLite's page cache empty); warm runs follow the same query.
+#include "synthetic_books.h"
+
+#include "data/database/app_database.h"
+#include "data/database/ledger_queries.h"
+#include "data/sql/column.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Books
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    int64_t bankId = 0;
+
+    explicit Books(int vouchers)
+    {
+        copySyntheticBooks({.vouchers = vouchers, .parties = 2000, .items = 500}, path());
+        reopen();
+        db->runSync([&](sql::Executor &ex) {
+            bankId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'bank'"));
+        });
+    }
+    QString path() const { return dir.filePath("books.sqlite"); }
+    void reopen()
+    {
+        if (db)
+            db->close();
+        db = AppDatabase::open(path());
+    }
+};
+
+Books &_books(int vouchers)
+{
+    static std::map<int, std::unique_ptr<Books>> books;
+    auto &b = books[vouchers];
+    if (!b)
+        b = std::make_unique<Books>(vouchers);
+    return *b;
+}
+
+constexpr const char *kPlainOpening = "SELECT SUM(jl.debit - jl.credit) FROM journal_lines jl "
+                                      "JOIN journal_entries je ON je.id = jl.entry_id "
+                                      "WHERE jl.account_id = ? AND je.date < ?";
+constexpr const char *kPlainLines =
+    "SELECT je.date, jl.debit, jl.credit, jl.note, je.narration, je.voucher_id, v.type, v.number, p.name "
+    "FROM journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id "
+    "LEFT JOIN vouchers v ON v.id = je.voucher_id LEFT JOIN parties p ON p.id = jl.party_id "
+    "WHERE jl.account_id = ? AND je.date >= ? AND je.date < ? ORDER BY je.date, je.id, jl.id";
+
+struct Period
+{
+    QDateTime from;
+    QDateTime to;
+};
+const Period kFirstYear{QDateTime(QDate(2025, 4, 1), QTime(0, 0)), QDateTime(QDate(2026, 4, 1), QTime(0, 0))};
+const Period kSecondYear{QDateTime(QDate(2026, 4, 1), QTime(0, 0)), QDateTime(QDate(2027, 4, 1), QTime(0, 0))};
+
+double _run(Books &b, const Period &p, bool plain, benchmark::State &state)
+{
+    return b.db->runSync([&](sql::Executor &ex) -> double {
+        if (!plain) {
+            const AccountLedger l = accountLedger(ex, *b.db, b.bankId, p.from, p.to);
+            state.counters["rows"] = double(l.rows.size());
+            return l.closingBalance;
+        }
+        const int64_t from = sql::toEpochSeconds(p.from);
+        double sink = 0;
+        const sql::SqlValue opening = ex.scalar(kPlainOpening, {b.bankId, from});
+        if (std::holds_alternative<double>(opening))
+            sink += std::get<double>(opening);
+        size_t rows = 0;
+        ex.forEachRow(kPlainLines, {b.bankId, from, sql::toEpochSeconds(p.to)}, [&](sql::Statement &st) {
+            ++rows;
+            sink += double(st.int64(0)) + st.real(1) - st.real(2) + (st.isNull(5) ? 0 : double(st.int64(5)));
+            for (int i : {3, 4, 6, 8})
+                if (!st.isNull(i))
+                    sink += st.text(i).size();
+            if (!st.isNull(7))
+                sink += double(st.int64(7));
+        });
+        state.counters["rows"] = double(rows);
+        return sink;
+    });
+}
+
+void BM_Cold(benchmark::State &state, Period p, bool plain)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.reopen();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(_run(b, p, plain, state));
+    }
+}
+
+void BM_Warm(benchmark::State &state, Period p, bool plain)
+{
+    Books &b = _books(int(state.range(0)));
+    benchmark::DoNotOptimize(_run(b, p, plain, state));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(_run(b, p, plain, state));
+}
+
+const bool kRegistered = [] {
+    for (const auto &[kind, fn] : {std::pair{"Cold", &BM_Cold}, std::pair{"Warm", &BM_Warm}})
+        for (const auto &[period, p] : {std::pair{"FirstYear", kFirstYear}, std::pair{"SecondYear", kSecondYear}})
+            for (bool plain : {false, true})
+                benchmark::RegisterBenchmark(
+                    (std::string(kind) + "/" + (plain ? "PlainLedger" : "AccountLedger") + period).c_str(), fn, p,
+                    plain)
+                    ->ArgName("vouchers")
+                    ->Arg(100000)
+                    ->Arg(1000000)
+                    ->Iterations(3)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/accounting/account_type.h"
+#include "data/tables/accounts_table.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QMetaType>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+namespace sql {
+class Executor;
+}
+
+// One journal line of a ledger, with the balance after it.
+struct LedgerRow
+{
+    QDateTime date;
+    QString particulars; // the party, else the line's note, else the entry's narration, else the reference
+    QString reference;   // the voucher's label ("Sale #104"), "Opening" for an entry without a voucher
+    double debit = 0;
+    double credit = 0;
+    double balance = 0; // signed by the ledger's nature: positive on its normal side
+    std::optional<int64_t> voucherId;
+    std::optional<QString> voucherType;
+
+    bool operator==(const LedgerRow &) const = default;
+};
+
+// The ledger of one account (or one party) over a half-open period [from, to). Balances are signed by the
+// nature: debit − credit for assets and expenses, credit − debit for the others.
+struct AccountLedger
+{
+    std::optional<Account> account; // none when no account has the id, and in a party's ledger
+    AccountType type = AccountType::asset;
+    double openingBalance = 0;
+    double closingBalance = 0;
+    std::vector<LedgerRow> rows;
+
+    bool operator==(const AccountLedger &) const = default;
+};
+
+Q_DECLARE_METATYPE(AccountLedger)
+
+// +1 for assets and expenses, −1 for liabilities, equity and income.
+int ledgerSign(AccountType type);
+
+// The account's ledger: the opening from one aggregate of the lines before `from`, then the lines of entries
+// dated in [from, to) by date, entry and line. Two reads, not one transaction. An unknown id gives a ledger
+// without account, signed as an asset.
+AccountLedger accountLedger(sql::Executor &ex, const AppDatabase &db, int64_t accountId, const QDateTime &from,
+                            const QDateTime &to);
+
+[[nodiscard]] QFuture<AccountLedger> accountLedger(AppDatabase &db, int64_t accountId, const QDateTime &from,
+                                                   const QDateTime &to);

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/accounting/financial_year.h"
+#include "core/export/ledger_display_options.h"
+#include "data/database/ledger_queries.h"
+#include "data/sql/watch_hub.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class QPushButton;
+
+// The screen a ledger row's voucher opens on: invoices on their preview, money vouchers on the receipt
+// preview with its title; none for any other type (a production run) or a row without a voucher.
+struct VoucherTarget
+{
+    QString screen;
+    QVariantMap args;
+};
+std::optional<VoucherTarget> openVoucherFor(std::optional<int64_t> voucherId, const std::optional<QString> &voucherType);
+
+// "Select financial year": ten start years, next year first; none when dismissed.
+std::optional<int> pickFinancialYear(QWidget *parent, const QDate &today);
+// The date-range picker (days from 1 January 2020 to 1 January 2100), opened on `first`..`last`; the chosen
+// first and last days, or none when cancelled.
+std::optional<std::pair<QDate, QDate>> pickDateRange(QWidget *parent, const QDate &first, const QDate &last);
+
+// "Nil" for exactly 0, else "Debit balance" or "Credit balance" by the nature and the sign.
+QString balanceSideText(AccountType type, double balance);
+
+// The rows of one ledger as the screen lists them: the opening item (when on) and one item per journal line.
+// Only the visible rows are painted, so a ledger of hundreds of thousands of lines costs no widgets.
+class LedgerRowsModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        subtitleRole = Qt::UserRole + 1, // date, and " · " reference when on; the opening item's hint
+        amountRole,                      // "₹1,000.00 Dr" / "₹0.00 Cr"; the opening's amount
+        debitRole,                       // true for a debit amount (painted blue), false for credit (orange)
+        balanceRole,                     // the running balance, empty when off
+        openableRole,                    // a chevron and a reaction to activation
+        openingRole,                     // the opening item
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setLedger(AccountLedger ledger, const LedgerDisplayOptions &options);
+    void setOptions(const LedgerDisplayOptions &options);
+    const AccountLedger &ledger() const { return m_ledger; }
+    // The ledger row behind a model row, or none for the opening item.
+    const LedgerRow *rowAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    AccountLedger m_ledger;
+    LedgerDisplayOptions m_options;
+    int m_offset = 0; // 1 when the opening item leads
+};
+
+class LedgerRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// "Ledger": one account's lines over a period (the financial year of today at first), with the opening and
+// closing balances. The period changes through "FY" and "Change period"; "Configure columns" edits the
+// company's ledger switches; "Print" opens the PDF preview once the ledger has loaded.
+class LedgerScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void(const Account &)> openAccount;
+        std::function<void(const VoucherTarget &)> openVoucher;
+        // The loaded ledger, its title ("Account" without an account), group name (none when hidden or
+        // empty) and period.
+        std::function<void(const AccountLedger &, const QString &title, const std::optional<QString> &group,
+                           const DateRange &period)>
+            openPreview;
+        std::function<void()> close;
+        // Seams for the two pickers; the dialogs when empty.
+        std::function<std::optional<int>(const QDate &today)> pickYear;
+        std::function<std::optional<std::pair<QDate, QDate>>(const QDate &first, const QDate &last)> pickRange;
+    };
+
+    LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &today, Actions actions, QWidget *parent = nullptr);
+
+    const DateRange &period() const { return m_period; }
+    void setPeriod(const DateRange &period);
+    LedgerRowsModel *model() const { return m_model; }
+    QListView *list() const { return m_list; }
+    bool isLoaded() const { return m_loaded; }
+
+    void pickYear();
+    void pickRange();
+    void print();
+
+signals:
+    // After a ledger has been shown.
+    void shown();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void load();
+    void showLedger(AccountLedger ledger);
+    void applyOptions();
+    void activate(const QModelIndex &index);
+
+    AppDatabase &m_db;
+    int64_t m_accountId;
+    QDate m_today;
+    Actions m_actions;
+    DateRange m_period;
+    SettingsMap m_settings;
+    sql::WatchHandle m_settingsWatch;
+    quint64 m_generation = 0;
+    bool m_loaded = false;
+
+    QLabel *m_title = nullptr;
+    QLabel *m_periodLabel = nullptr;
+    QLabel *m_group = nullptr;
+    QLabel *m_closing = nullptr;
+    QLabel *m_side = nullptr;
+    QLabel *m_empty = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QListView *m_list = nullptr;
+    LedgerRowsModel *m_model = nullptr;
+    QPushButton *m_print = nullptr;
+};

@@ -1,0 +1,174 @@
+#include "data/database/ledger_queries.h"
+
+#include "data/database/accounting_queries.h"
+#include "data/tables/accounts_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/vouchers_table.h"
+#include "support/await_future.h"
+#include "support/temp_database.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime at(int y, int m, int d, int hh = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(hh, 0));
+}
+
+class Ledger : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        run([&](sql::Executor &ex) { ensureAccountingReady(ex, db()); });
+        other = account("9001", "Suspense", "asset");
+    }
+    AppDatabase &db() { return t.db(); }
+    template <class F> std::invoke_result_t<F, sql::Executor &> run(F f) { return t.sync(std::move(f)); }
+
+    int64_t account(const char *code, const char *name, const char *type)
+    {
+        return run([&](sql::Executor &ex) { return db().accounts().insert(ex, AccountsCompanion::insert(code, name, type)); });
+    }
+    int64_t voucher(const char *type, int64_t number, std::optional<QString> notes = {})
+    {
+        VouchersCompanion c = VouchersCompanion::insert(type, number, at(2024, 5, 1), 0);
+        c.notes = std::move(notes);
+        return run([&](sql::Executor &ex) { return db().vouchers().insert(ex, c); });
+    }
+    // One entry: each posting on `id` against the suspense account for the same amount.
+    void entry(const QDateTime &date, std::vector<Posting> lines, std::optional<QString> narration = {},
+               std::optional<int64_t> voucherId = {})
+    {
+        double dr = 0, cr = 0;
+        for (const Posting &p : lines) {
+            dr += p.debit;
+            cr += p.credit;
+        }
+        lines.push_back({.accountId = other, .debit = cr, .credit = dr});
+        run([&](sql::Executor &ex) { _writeEntry(ex, db(), date, narration, lines, {.voucherId = voucherId}); });
+    }
+    AccountLedger ledger(int64_t id, const QDateTime &from, const QDateTime &to)
+    {
+        return testsupport::awaitFuture(accountLedger(db(), id, from, to));
+    }
+
+    testsupport::TempDatabase t;
+    int64_t other = 0;
+};
+
+TEST_F(Ledger, SignsFollowTheAccountsNature)
+{
+    const std::pair<const char *, int> natures[] = {
+        {"asset", 1}, {"expense", 1}, {"liability", -1}, {"equity", -1}, {"income", -1},
+    };
+    int code = 100;
+    for (const auto &[type, s] : natures) {
+        SCOPED_TRACE(type);
+        const int64_t id = account(QString::number(++code).toLatin1().constData(), type, type);
+        entry(at(2024, 3, 1), {{.accountId = id, .debit = 300}});          // opening: debit 300
+        entry(at(2024, 4, 2), {{.accountId = id, .credit = 1000}});        // period
+        entry(at(2024, 4, 3), {{.accountId = id, .debit = 200}});
+        const AccountLedger l = ledger(id, at(2024, 4, 1), at(2025, 4, 1));
+        ASSERT_TRUE(l.account);
+        EXPECT_EQ(l.account->id, id);
+        EXPECT_EQ(l.type, accountTypeFrom(QString::fromLatin1(type)));
+        EXPECT_DOUBLE_EQ(l.openingBalance, 300 * s);
+        ASSERT_EQ(l.rows.size(), 2u);
+        EXPECT_DOUBLE_EQ(l.rows[0].balance, (300 - 1000) * s);
+        EXPECT_DOUBLE_EQ(l.rows[1].balance, (300 - 800) * s);
+        EXPECT_DOUBLE_EQ(l.closingBalance, (300 - 800) * s);
+    }
+}
+
+TEST_F(Ledger, ThePeriodIncludesItsStartAndExcludesItsEnd)
+{
+    const int64_t id = account("100", "Cash", "asset");
+    const QDateTime from = at(2024, 4, 1), to = at(2025, 4, 1);
+    entry(from.addSecs(-1), {{.accountId = id, .debit = 1}});
+    entry(from, {{.accountId = id, .debit = 10}});
+    entry(to.addSecs(-1), {{.accountId = id, .debit = 100}});
+    entry(to, {{.accountId = id, .debit = 1000}});
+    const AccountLedger l = ledger(id, from, to);
+    EXPECT_DOUBLE_EQ(l.openingBalance, 1);
+    ASSERT_EQ(l.rows.size(), 2u);
+    EXPECT_EQ(l.rows[0].date, from);
+    EXPECT_EQ(l.rows[1].date, to.addSecs(-1));
+    EXPECT_DOUBLE_EQ(l.closingBalance, 111);
+
+    const AccountLedger empty = ledger(id, at(2030, 4, 1), at(2031, 4, 1));
+    EXPECT_TRUE(empty.rows.empty());
+    EXPECT_DOUBLE_EQ(empty.openingBalance, 1111);
+    EXPECT_DOUBLE_EQ(empty.closingBalance, 1111);
+    EXPECT_DOUBLE_EQ(ledger(id, at(2020, 4, 1), at(2021, 4, 1)).openingBalance, 0);
+}
+
+TEST_F(Ledger, ParticularsFallBackFromPartyToNoteToNarrationToLabel)
+{
+    const int64_t id = account("100", "Debtors", "asset");
+    const int64_t party = run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesCompanion::insert("Acme")); });
+    const int64_t sale = voucher("sale", 12, QString("Diwali order"));
+    const int64_t bare = voucher("sale", 13);
+    const int64_t production = voucher("production", 4);
+    const auto day = [](int d) { return at(2024, 5, d); };
+    entry(day(1), {{.accountId = id, .partyId = party, .debit = 1, .note = QString("ignored")}}, QString("n"), sale);
+    entry(day(2), {{.accountId = id, .debit = 1, .note = QString("Freight")}}, QString("n"), sale);
+    entry(day(3), {{.accountId = id, .debit = 1}}, QString("Diwali order"), sale);
+    entry(day(4), {{.accountId = id, .debit = 1, .note = QString("")}}, QString("narration"), bare);
+    entry(day(5), {{.accountId = id, .debit = 1}}, std::nullopt, bare);
+    entry(day(6), {{.accountId = id, .debit = 1}}, std::nullopt, production);
+    entry(day(7), {{.accountId = id, .debit = 1}}, QString("Owner's capital"));
+    entry(day(8), {{.accountId = id, .debit = 1}});
+
+    const struct
+    {
+        const char *particulars;
+        const char *reference;
+        std::optional<const char *> type;
+    } expected[] = {
+        {"Acme", "Sale #12", "sale"},
+        {"Freight", "Sale #12", "sale"},
+        {"Diwali order", "Sale #12", "sale"},
+        {"", "Sale #13", "sale"}, // an empty note counts as present
+        {"Sale #13", "Sale #13", "sale"},
+        {"Opening", "Opening", "production"},
+        {"Owner's capital", "Opening", std::nullopt},
+        {"Opening", "Opening", std::nullopt},
+    };
+    const AccountLedger l = ledger(id, at(2024, 4, 1), at(2025, 4, 1));
+    ASSERT_EQ(l.rows.size(), std::size(expected));
+    for (size_t i = 0; i < l.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(l.rows[i].particulars, QString::fromUtf8(expected[i].particulars));
+        EXPECT_EQ(l.rows[i].reference, QString::fromLatin1(expected[i].reference));
+        EXPECT_EQ(l.rows[i].voucherType.has_value(), expected[i].type.has_value());
+        if (expected[i].type)
+            EXPECT_EQ(*l.rows[i].voucherType, QString::fromLatin1(*expected[i].type));
+        EXPECT_EQ(l.rows[i].voucherId.has_value(), expected[i].type.has_value());
+    }
+    EXPECT_EQ(l.rows[0].voucherId, sale);
+}
+
+TEST_F(Ledger, TwoLinesOfOneEntryAreTwoRowsInLineOrder)
+{
+    const int64_t id = account("400", "Sales", "income");
+    entry(at(2024, 6, 1), {{.accountId = id, .credit = 1000, .note = QString("first")},
+                           {.accountId = id, .debit = 200, .note = QString("second")}});
+    const AccountLedger l = ledger(id, at(2024, 4, 1), at(2025, 4, 1));
+    ASSERT_EQ(l.rows.size(), 2u);
+    EXPECT_EQ(l.rows[0].particulars, "first");
+    EXPECT_DOUBLE_EQ(l.rows[0].balance, 1000);
+    EXPECT_DOUBLE_EQ(l.rows[1].balance, 800);
+}
+
+TEST_F(Ledger, AnUnknownAccountIsAnEmptyAssetLedger)
+{
+    const AccountLedger l = ledger(987654, at(2024, 4, 1), at(2025, 4, 1));
+    EXPECT_FALSE(l.account);
+    EXPECT_EQ(l.type, AccountType::asset);
+    EXPECT_TRUE(l.rows.empty());
+    EXPECT_DOUBLE_EQ(l.closingBalance, 0);
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+#include "core/format/format.h"
+#include "core/theme/app_theme.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/settings_queries.h"
+#include "data/tables/accounts_table.h"
+#include "data/tables/vouchers_table.h"
+#include "features/accounts/ledger_pdf_preview_screen.h"
+#include "features/accounts/ledger_screen.h"
+#include "features/reports/ledger_display_settings_sheet.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_printer.h"
+#include "support/recording_share_sheet.h"
+#include "support/temp_database.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+template <class W> W *child(const QObject *parent, const QString &name)
+{
+    auto *w = parent->findChild<W *>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
+const QDate kToday(2025, 5, 15);
+
+QDateTime at(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(10, 0));
+}
+
+struct Books
+{
+    testsupport::TempDatabase temp;
+    int64_t suspense = 0;
+
+    Books()
+    {
+        temp.sync([&](sql::Executor &ex) { ensureAccountingReady(ex, temp.db()); });
+        suspense = account("9901", "Suspense", "asset");
+    }
+    AppDatabase &db() { return temp.db(); }
+    int64_t account(const char *code, const char *name, const char *type, std::optional<QString> group = {})
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            AccountsCompanion c = AccountsCompanion::insert(code, name, type);
+            c.groupName = std::move(group);
+            return db().accounts().insert(ex, c);
+        });
+    }
+    int64_t voucher(const char *type, int64_t number)
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            return db().vouchers().insert(ex, VouchersCompanion::insert(type, number, at(2025, 5, 1), 0));
+        });
+    }
+    // `amount` debited (positive) or credited (negative) to the account against the suspense account.
+    void entry(int64_t id, const QDateTime &date, double amount, std::optional<int64_t> voucherId = {})
+    {
+        temp.sync([&](sql::Executor &ex) {
+            const double dr = amount > 0 ? amount : 0, cr = amount < 0 ? -amount : 0;
+            _writeEntry(ex, db(), date, std::nullopt,
+                        {{.accountId = id, .debit = dr, .credit = cr}, {.accountId = suspense, .debit = cr, .credit = dr}},
+                        {.voucherId = voucherId});
+        });
+    }
+};
+
+} // namespace
+
+class LedgerScreenTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closingSideTexts()
+    {
+        Books b;
+        const int64_t liability = b.account("2901", "Loan", "liability", QString("Loans"));
+        const int64_t expense = b.account("5901", "Rent", "expense");
+        const int64_t nil = b.account("1901", "Petty", "asset");
+        b.entry(liability, at(2025, 6, 1), 250);
+        b.entry(expense, at(2025, 6, 1), -250);
+        const struct
+        {
+            int64_t id;
+            const char *side;
+        } cases[] = {{liability, "Debit balance"}, {expense, "Credit balance"}, {nil, "Nil"}};
+        for (const auto &c : cases) {
+            LedgerScreen screen(b.db(), c.id, kToday, {});
+            QTRY_VERIFY(screen.isLoaded());
+            QCOMPARE(child<QLabel>(&screen, "closingSide")->text(), QString(c.side));
+            QCOMPARE(child<QLabel>(&screen, "closingBalance")->text(), inr(c.id == nil ? 0 : 250));
+            QCOMPARE(child<QLabel>(&screen, "periodLabel")->text(), QString("01 Apr 2025 — 31 Mar 2026"));
+        }
+        LedgerScreen loan(b.db(), liability, kToday, {});
+        QTRY_VERIFY(loan.isLoaded());
+        QCOMPARE(child<QLabel>(&loan, "accountName")->text(), QString("Loan"));
+        QVERIFY(!child<QLabel>(&loan, "groupLabel")->isHidden());
+        QCOMPARE(child<QLabel>(&loan, "groupLabel")->text(), QString("Loans"));
+
+        LedgerScreen empty(b.db(), nil, kToday, {});
+        QTRY_VERIFY(empty.isLoaded());
+        QCOMPARE(child<QLabel>(&empty, "emptyText")->text(), QString("No entries in this period.\nOpening balance ₹0.00."));
+        QCOMPARE(empty.model()->rowCount(), 0);
+
+        LedgerScreen gone(b.db(), 987654, kToday, {});
+        QTRY_VERIFY(gone.isLoaded());
+        QCOMPARE(child<QLabel>(&gone, "accountName")->text(), QString("Account"));
+    }
+
+    void periodPickers()
+    {
+        Books b;
+        const int64_t cash = b.account("1902", "Till", "asset");
+        b.entry(cash, at(2024, 4, 1), 100);
+        b.entry(cash, at(2025, 3, 31), 50);
+        b.entry(cash, QDateTime(QDate(2025, 4, 1), QTime(0, 0)), 7);
+        QList<std::pair<QDate, QDate>> offered;
+        LedgerScreen::Actions actions;
+        actions.pickRange = [&](const QDate &first, const QDate &last) -> std::optional<std::pair<QDate, QDate>> {
+            offered.append({first, last});
+            return std::pair{QDate(2024, 4, 1), QDate(2025, 3, 31)};
+        };
+        actions.pickYear = [&](const QDate &today) -> std::optional<int> {
+            return today == kToday ? std::optional(2024) : std::nullopt;
+        };
+        LedgerScreen screen(b.db(), cash, kToday, actions);
+        QTRY_VERIFY(screen.isLoaded());
+        QCOMPARE(screen.period(), financialYearStarting(2025));
+
+        screen.pickRange();
+        QCOMPARE(offered.front(), std::pair(QDate(2025, 4, 1), QDate(2026, 3, 31)));
+        QCOMPARE(screen.period(), financialYearStarting(2024));
+        QTRY_COMPARE(screen.model()->ledger().rows.size(), size_t(2)); // not the line at 1 Apr 2025
+        screen.pickRange();
+        QCOMPARE(offered.back(), std::pair(QDate(2024, 4, 1), QDate(2025, 3, 31)));
+
+        screen.setPeriod(financialYearStarting(2025));
+        screen.pickYear();
+        QCOMPARE(screen.period(), financialYearStarting(2024));
+    }
+
+    void rowsFollowTheSwitchesAndOpenTheirVoucher()
+    {
+        Books b;
+        const int64_t debtors = b.account("1903", "Debtors", "asset");
+        const int64_t sale = b.voucher("sale", 12);
+        const int64_t run = b.voucher("production", 3);
+        b.entry(debtors, at(2025, 4, 2), 1000, sale);
+        b.entry(debtors, at(2025, 4, 3), -400);
+        b.entry(debtors, at(2025, 4, 4), 10, run);
+
+        std::vector<VoucherTarget> opened;
+        std::vector<int64_t> accounts;
+        LedgerScreen::Actions actions;
+        actions.openVoucher = [&](const VoucherTarget &t) { opened.push_back(t); };
+        actions.openAccount = [&](const Account &a) { accounts.push_back(a.id); };
+        LedgerScreen screen(b.db(), debtors, kToday, actions);
+        QTRY_VERIFY(screen.isLoaded());
+        auto *model = screen.model();
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(model->index(0).data().toString(), QString("Opening balance"));
+        QCOMPARE(model->index(1).data(LedgerRowsModel::subtitleRole).toString(), QString("02 Apr 2025 · Sale #12"));
+        QCOMPARE(model->index(1).data(LedgerRowsModel::amountRole).toString(), QString("₹1,000.00 Dr"));
+        QCOMPARE(model->index(2).data(LedgerRowsModel::amountRole).toString(), QString("₹400.00 Cr"));
+        QCOMPARE(model->index(2).data(LedgerRowsModel::balanceRole).toString(), QString("₹600.00"));
+
+        const auto activate = [&](int row) {
+            screen.list()->setCurrentIndex(model->index(row));
+            QTest::keyClick(screen.list(), Qt::Key_Return);
+        };
+        activate(0);
+        activate(1);
+        activate(2); // a manual line: nothing
+        activate(3); // a production run: nothing
+        QCOMPARE(accounts, std::vector<int64_t>{debtors});
+        QCOMPARE(opened.size(), size_t(1));
+        QCOMPARE(opened[0].screen, QString("invoice_preview"));
+        QCOMPARE(opened[0].args.value("voucherId").toLongLong(), sale);
+        QVERIFY(!model->index(2).data(LedgerRowsModel::openableRole).toBool());
+
+        // The sheet saves each switch as it is flipped; the screen follows.
+        LedgerDisplaySettingsSheet sheet(b.db(), &screen);
+        const QStringList keys{"ledger_show_reference", "ledger_show_running_balance", "ledger_show_opening_closing",
+                               "ledger_show_group"};
+        for (const QString &key : keys) {
+            auto *box = child<QCheckBox>(&sheet, "switch_" + key);
+            QTRY_VERIFY(box->isChecked());
+            box->click();
+        }
+        for (const QString &key : keys)
+            QTRY_COMPARE(b.temp.sync([&](sql::Executor &ex) { return readSetting(ex, b.db(), key); }),
+                         std::optional<QString>("0"));
+        QTRY_COMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(0).data(LedgerRowsModel::subtitleRole).toString(), QString("02 Apr 2025"));
+        QCOMPARE(model->index(0).data(LedgerRowsModel::balanceRole).toString(), QString());
+    }
+
+    void previewPrintsAndSharesTheDocument()
+    {
+        Books b;
+        const int64_t cash = b.account("1904", "Cash in Hand", "asset");
+        b.entry(cash, at(2025, 5, 5), 500);
+        std::optional<std::tuple<AccountLedger, QString, std::optional<QString>, DateRange>> asked;
+        LedgerScreen::Actions actions;
+        actions.openPreview = [&](const AccountLedger &l, const QString &title, const std::optional<QString> &group,
+                                  const DateRange &period) { asked.emplace(l, title, group, period); };
+        LedgerScreen screen(b.db(), cash, kToday, actions);
+        QTRY_VERIFY(child<QPushButton>(&screen, "printButton")->isEnabled());
+        child<QPushButton>(&screen, "printButton")->click();
+        QVERIFY(asked);
+        QCOMPARE(std::get<1>(*asked), QString("Cash in Hand"));
+        QCOMPARE(std::get<3>(*asked), financialYearStarting(2025));
+
+        testsupport::RecordingPrinter printer;
+        testsupport::RecordingShareSheet share;
+        LedgerPdfPreviewScreen preview(b.db(), std::get<0>(*asked), std::get<1>(*asked), std::get<2>(*asked),
+                                       std::get<3>(*asked), printer, share);
+        QCOMPARE(preview.findChild<QLabel *>("titleLabel")->text(), QString("Cash in Hand — Ledger"));
+        QTRY_VERIFY(preview.isReady());
+        QVERIFY(preview.pdf().startsWith("%PDF"));
+        child<QPushButton>(&preview, "printButton")->click();
+        child<QPushButton>(&preview, "shareButton")->click();
+        QCOMPARE(printer.jobs.size(), 1);
+        QCOMPARE(printer.jobs[0].pdf, preview.pdf());
+        QCOMPARE(printer.jobs[0].jobName, QString("ledger_Cash-in-Hand.pdf"));
+        QCOMPARE(share.files.size(), 1);
+        QCOMPARE(share.files[0].bytes, preview.pdf());
+        QCOMPARE(share.files[0].fileName, QString("ledger_Cash-in-Hand.pdf"));
+    }
+
+    // Screenshots for looking at the screen: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        Books b;
+        const int64_t debtors = b.account("1905", "Sundry Debtors", "asset", QString("Current Assets — Debtors"));
+        const int64_t sale = b.voucher("sale", 104);
+        b.entry(debtors, at(2025, 3, 20), 15000);
+        for (int i = 0; i < 40; ++i)
+            b.entry(debtors, at(2025, 4, 2).addDays(i * 3), i % 3 ? -(1250.5 * i) : 98765.25, i % 3 ? std::nullopt : std::optional(sale));
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            for (int width : {1366, 800}) {
+                LedgerScreen screen(b.db(), debtors, kToday, {.close = [] {}});
+                screen.resize(width, 760);
+                screen.show();
+                QTRY_VERIFY(screen.isLoaded());
+                QTest::qWait(50);
+                const QString name = QStringLiteral("ledger_%1_%2.png")
+                                         .arg(brightness == Brightness::light ? "light" : "dark")
+                                         .arg(width);
+                QVERIFY(screen.grab().save(QDir(dir).filePath(name)));
+            }
+        }
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(original);
+    }
+
+    void voucherTargets()
+    {
+        const std::pair<const char *, const char *> receipts[] = {
+            {"payment_in", "Payment In"}, {"payment_out", "Payment Out"}, {"expense", "Expense"}, {"income", "Other Income"}};
+        for (const auto &[type, title] : receipts) {
+            const auto t = openVoucherFor(5, QString(type));
+            QVERIFY(t);
+            QCOMPARE(t->screen, QString("receipt_preview"));
+            QCOMPARE(t->args.value("title").toString(), QString(title));
+        }
+        for (const char *type : {"sale", "purchase", "sales_return", "purchase_return"})
+            QCOMPARE(openVoucherFor(5, QString(type))->screen, QString("invoice_preview"));
+        QVERIFY(!openVoucherFor(5, QString("production")));
+        QVERIFY(!openVoucherFor(std::nullopt, QString("sale")));
+        QVERIFY(!openVoucherFor(5, std::nullopt));
+    }
+};
+
+VARNELO_QTEST(LedgerScreenTest)
+#include "ledger_screen_test.moc"
