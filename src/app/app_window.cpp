@@ -25,8 +25,8 @@ QString _describe(const std::exception &error) { return QString::fromUtf8(error.
 
 } // namespace
 
-AppWindow::AppWindow(CompanyManager &manager, ProcessLauncher &launcher, QWidget *parent)
-    : QWidget(parent), m_manager(manager), m_launcher(launcher), m_layout(new QVBoxLayout(this)),
+AppWindow::AppWindow(CompanyManager &manager, ProcessLauncher &launcher, PrinterLink *printerLink, QWidget *parent)
+    : QWidget(parent), m_manager(manager), m_launcher(launcher), m_printerLink(printerLink), m_layout(new QVBoxLayout(this)),
       m_messageBar(new MessageBar(this))
 {
     setObjectName(QStringLiteral("appWindow"));
@@ -106,7 +106,7 @@ void AppWindow::launchCompany(const CompanyInfo &company)
             QMetaObject::invokeMethod(this, [this, next] { switchCompany(next); }, Qt::QueuedConnection);
         };
         m_scope = std::make_unique<CompanyScope>(company, std::move(actions),
-                                                 CompanyPlatform{m_manager, m_launcher, m_manager.clock()});
+                                                 CompanyPlatform{m_manager, m_launcher, m_manager.clock(), m_printerLink});
     } catch (const std::exception &error) {
         showError(QStringLiteral("Could not open \"%1\": ").arg(company.name) + _describe(error));
         return;

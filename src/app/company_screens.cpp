@@ -4,6 +4,10 @@
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_form_screen.h"
 #include "features/auth/user_list_screen.h"
+#include "features/settings/thermal_printer_screen.h"
+#include "services/auth/current_user.h"
+
+#include <QLabel>
 
 #include <QPointer>
 
@@ -53,6 +57,23 @@ void registerCompanyScreens(Navigator &navigator)
             if (guard)
                 nav.close(guard);
         });
+        return screen;
+    });
+    navigator.registerScreen(QStringLiteral("printer"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        CompanyScope &scope = nav.scope();
+        // The screen writes company settings; whoever reaches it without the right is told so instead.
+        if (!scope.currentUser().can(auth::Permission::manageSettings)) {
+            auto *refusal = new QLabel(QStringLiteral("Only the owner can set up the receipt printer"));
+            refusal->setObjectName(QStringLiteral("refusalText"));
+            refusal->setAlignment(Qt::AlignCenter);
+            return nav.framed(QStringLiteral("Receipt Printer"), refusal);
+        }
+        auto *screen = new ThermalPrinterScreen(scope.database(), scope.settings(), scope.printer());
+        QObject::connect(screen, &ThermalPrinterScreen::backRequested, &nav,
+                         [&nav, guard = QPointer<QWidget>(screen)] {
+                             if (guard)
+                                 nav.close(guard);
+                         });
         return screen;
     });
 }

@@ -60,6 +60,11 @@ enum class Glyph
     printer,
     key,
     logout,
+    bluetooth,
+    bluetoothAudio,
+    refresh,
+    close,
+    checkCircle,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);
