@@ -234,14 +234,15 @@ ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &s
     errorRow->addWidget(m_errorText);
     body->addWidget(m_errorCard);
 
-    m_scanSpinner = new Spinner(32, column);
-    m_scanSpinner->setObjectName(QStringLiteral("scanSpinner"));
-    auto *spinnerRow = new QHBoxLayout;
+    m_scanBox = new QWidget(column);
+    auto *spinnerRow = new QHBoxLayout(m_scanBox);
     spinnerRow->setContentsMargins(24, 24, 24, 24);
+    m_scanSpinner = new Spinner(32, m_scanBox);
+    m_scanSpinner->setObjectName(QStringLiteral("scanSpinner"));
     spinnerRow->addStretch();
     spinnerRow->addWidget(m_scanSpinner);
     spinnerRow->addStretch();
-    body->addLayout(spinnerRow);
+    body->addWidget(m_scanBox);
 
     m_emptyText = new QLabel(QStringLiteral("No paired Bluetooth devices found. Pair the printer in this computer's "
                                             "Bluetooth settings, then click refresh."),
@@ -375,6 +376,14 @@ void ThermalPrinterScreen::showSettings(const SettingsMap &settings)
         m_paper80->setChecked(false);
         m_paperGroup->setExclusive(true);
     }
+    // The chosen segment is drawn filled.
+    for (QPushButton *segment : {m_paper58, m_paper80}) {
+        if (segment->property("filled").toBool() != segment->isChecked()) {
+            segment->setProperty("filled", segment->isChecked());
+            segment->style()->unpolish(segment);
+            segment->style()->polish(segment);
+        }
+    }
     showState();
 }
 
@@ -391,7 +400,7 @@ void ThermalPrinterScreen::showState()
     m_refresh->setEnabled(!m_scanning);
     m_errorCard->setVisible(m_error.has_value());
     m_errorText->setText(m_error.value_or(QString()));
-    m_scanSpinner->setVisible(m_scanning);
+    m_scanBox->setVisible(m_scanning);
     m_emptyText->setVisible(!m_scanning && m_devices.isEmpty() && !m_error);
     m_deviceList->setVisible(!m_scanning && !m_devices.isEmpty());
     showDevices();

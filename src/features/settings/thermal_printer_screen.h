@@ -73,6 +73,7 @@ private:
     QToolButton *m_forgetButton;
     QFrame *m_errorCard;
     QLabel *m_errorText;
+    QWidget *m_scanBox;
     Spinner *m_scanSpinner;
     QLabel *m_emptyText;
     QListWidget *m_deviceList;

@@ -95,6 +95,7 @@ void ThermalPrintButton::askToSetUp()
     auto *setUp = new QPushButton(QStringLiteral("Set up printer"), dialog);
     setUp->setObjectName(QStringLiteral("setUpPrinterButton"));
     setUp->setDefault(true);
+    setUp->setProperty("filled", true);
     buttons->addWidget(notNow);
     buttons->addWidget(setUp);
     layout->addLayout(buttons);
