@@ -6,6 +6,8 @@
 #include "services/company/company_manager.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 int main(int argc, char **argv)
 {
@@ -19,6 +21,8 @@ int main(int argc, char **argv)
     CompanyManager companies(documentsFolder(), clock);
     const std::unique_ptr<PrinterLink> printerLink = makeSystemPrinterLink();
     AppWindow window(companies, launcher, printerLink.get());
+    window.keepGeometryIn(QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                              .filePath(QStringLiteral("window.ini")));
     window.start(QApplication::arguments());
     window.show();
     return app.exec();

@@ -9,4 +9,6 @@
 struct AppActions {
     // Closes the current company and opens `next`, or runs the start-up choice again without one.
     std::function<void(const std::optional<CompanyInfo> &next)> switchCompany;
+    // Closes the current company and shows the company picker (never reopening a company by itself).
+    std::function<void()> showCompanies;
 };

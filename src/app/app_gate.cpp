@@ -9,6 +9,7 @@
 #include "data/database/user_queries.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/common/error_text.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
@@ -23,17 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString _describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 std::optional<QString> _businessName(const SettingsMap &settings)
 {
@@ -83,8 +73,7 @@ void AppGate::_bootstrap()
                       });
               })
         .onFailed(this, [this](const std::exception &error) {
-            showRoute(Route::booksFailed, QStringLiteral("Could not prepare the company's books: ") +
-                                              QString::fromUtf8(error.what()));
+            showRoute(Route::booksFailed, errorText(FailedAction::prepareBooks, error));
         });
 }
 
@@ -99,7 +88,7 @@ void AppGate::becomeReady()
             reroute();
         },
         [this](std::exception_ptr error) {
-            m_usersError = _describe(error);
+            m_usersError = describeFailure(error);
             reroute();
         });
     reroute();
@@ -166,7 +155,7 @@ void AppGate::showRoute(Route route, const QString &message)
         page = messagePage(QStringLiteral("usersFailedPage"), message);
         break;
     case Route::firstRun:
-        page = new FirstRunScreen(m_scope.auth());
+        page = new FirstRunScreen(m_scope.auth(), m_scope.actions().showCompanies);
         break;
     case Route::signIn: {
         // The reset secret belongs to the installation, not to a company: it lives in the configuration folder.
@@ -190,6 +179,11 @@ void AppGate::showRoute(Route route, const QString &message)
     m_base = page;
     m_stack->insertWidget(0, page);
     m_stack->setCurrentWidget(page);
+    // The first field of the new page takes the keyboard (the sign-in form after signing out, too).
+    if (QWidget *wanted = page->focusWidget())
+        wanted->setFocus();
+    else
+        page->setFocus();
     m_route = route;
     emit routeChanged(route);
 }
@@ -201,6 +195,7 @@ QWidget *AppGate::messagePage(const QString &objectName, const QString &text)
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 24, 24, 24);
     auto *label = new QLabel(text, page);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("gateMessage"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -38,10 +38,21 @@ public:
     QWidget *root() const { return m_root; }
     MessageBar *messageBar() const { return m_messageBar; }
 
+    // Restores the window's size and position from `settingsFile` (an INI file in the program's
+    // configuration folder, never a company file) and writes them back there when the window closes.
+    void keepGeometryIn(const QString &settingsFile);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void showPicker(const QList<CompanyInfo> &companies);
+    void backToCompanies();
     void showHome();
     void showError(const QString &text);
+    // The company's file is missing or empty: say so and offer its backups instead of making a new file.
+    void showMissingFile(const CompanyInfo &company, bool empty);
+    void restoreMissingFile(const CompanyInfo &company, const QString &backup);
     void setRoot(QWidget *root);
     void closeCompany();
     void applyCompanyTheme(bool animate);
@@ -55,4 +66,5 @@ private:
     QWidget *m_root = nullptr;
     MessageBar *m_messageBar;
     QString m_themeKey;
+    QString m_geometryFile;
 };

@@ -8,25 +8,11 @@
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "features/common/error_text.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 
 #include <QFileInfo>
-
-namespace {
-
-QString _describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatform platform, QObject *parent)
     : QObject(parent), m_company(std::move(company)), m_actions(std::move(actions)), m_platform(platform),
@@ -46,7 +32,7 @@ CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatf
             m_settingsLoaded = true;
             emit settingsChanged();
         },
-        [this](std::exception_ptr error) { emit failed(_describe(error)); });
+        [this](std::exception_ptr error) { emit failed(describeFailure(error)); });
 }
 
 CompanyScope::~CompanyScope()

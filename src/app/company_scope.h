@@ -73,9 +73,19 @@ public:
     }
     const BookPreparation &prepareBooks() const { return m_prepareBooks; }
     void setPrepareBooks(BookPreparation prepare) { m_prepareBooks = std::move(prepare); }
+    void setCompanyName(const QString &name) override
+    {
+        m_company.name = name;
+        emit companyRenamed();
+    }
+    QMetaObject::Connection onCompanyRenamed(QObject *receiver, std::function<void()> renamed) override
+    {
+        return connect(this, &CompanyScope::companyRenamed, receiver, std::move(renamed));
+    }
 
 signals:
     void settingsChanged();
+    void companyRenamed();
     // The company's database could not be opened or read.
     void failed(const QString &message);
 

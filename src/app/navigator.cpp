@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,7 +32,26 @@ void Navigator::push(QWidget *page)
 {
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    // Esc leaves the page, wherever the focus is inside it. The base page (the gate's) has no such way back,
+    // so its own Esc handling is left alone.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this, guard = QPointer<QWidget>(page)] {
+        if (guard)
+            close(guard);
+    });
+    focusPage(page);
     emit pagesChanged();
+}
+
+// The field a screen gave focus while it was being built (its first field), else the page itself, so
+// typing and Esc reach the page that is now on top.
+void Navigator::focusPage(QWidget *page)
+{
+    if (QWidget *wanted = page->focusWidget())
+        wanted->setFocus();
+    else
+        page->setFocus();
 }
 
 void Navigator::close(QWidget *page)
@@ -48,6 +68,7 @@ void Navigator::close(QWidget *page)
         last->deleteLater();
     }
     m_stack->setCurrentIndex(m_stack->count() - 1);
+    focusPage(m_stack->currentWidget());
     emit pagesChanged();
 }
 

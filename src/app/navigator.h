@@ -50,6 +50,8 @@ signals:
     void pagesChanged();
 
 private:
+    void focusPage(QWidget *page);
+
     CompanyScope &m_scope;
     QStackedWidget *m_stack;
     QHash<QString, Factory> m_factories;

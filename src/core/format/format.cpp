@@ -71,3 +71,29 @@ QString initial(const QString &name)
     const int length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
     return trimmed.left(length).toUpper();
 }
+
+QString cleanName(const QString &typed)
+{
+    QString out;
+    out.reserve(typed.size());
+    bool pendingSpace = false;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed.at(i);
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format) {
+            // A line break or tab stands between two words; other control characters are simply dropped.
+            if (c.isSpace())
+                pendingSpace = true;
+            continue;
+        }
+        if (c.isSpace()) {
+            pendingSpace = true;
+            continue;
+        }
+        if (pendingSpace && !out.isEmpty())
+            out += QLatin1Char(' ');
+        pendingSpace = false;
+        out += c;
+    }
+    return out;
+}

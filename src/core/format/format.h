@@ -15,3 +15,8 @@ QString dmy(const QDateTime &dateTime);
 QString qty(double quantity);
 // The trimmed name's first character upper-cased, "?" when nothing is left.
 QString initial(const QString &name);
+
+// A typed name as it is stored: control and format characters (newlines, tabs, bells, zero-width and
+// direction marks) dropped, a tab or line break between words read as a space, runs of spaces made one,
+// and the ends trimmed. Empty when nothing printable is left.
+QString cleanName(const QString &typed);

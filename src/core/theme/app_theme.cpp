@@ -32,6 +32,16 @@ QColor _tone(const QColor &seed, int tone, double saturationScale = 1.0)
     return QColor::fromHslF(hue, saturation, (low + high) / 2).toRgb();
 }
 
+// Fixed hues for good news and for caution banners; their tones follow the scheme's brightness.
+const QColor _successHue(0x2E, 0x7D, 0x32);
+const QColor _bannerHue(0xF0, 0xA0, 0x00);
+
+ColorScheme &_current()
+{
+    static ColorScheme scheme = colorSchemeFromSeed(QColor(0x15, 0x65, 0xC0), Brightness::light);
+    return scheme;
+}
+
 QString _rgba(const QColor &color, double opacity = 1.0)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -106,6 +116,13 @@ ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
         s.outline = _tone(seed, 50, 0.12);
         s.outlineVariant = _tone(seed, 80, 0.15);
         s.error = QColor(0xBA, 0x1A, 0x1A);
+        s.onError = Qt::white;
+        s.success = _tone(_successHue, 40);
+        s.banner = _tone(_bannerHue, 94);
+        s.bannerOutline = _tone(_bannerHue, 78);
+        s.onBanner = _tone(_bannerHue, 25);
+        s.navigation = s.primary;
+        s.onNavigation = s.onPrimary;
     } else {
         s.primary = _tone(seed, 78, 0.75);
         s.onPrimary = _tone(seed, 18);
@@ -119,6 +136,13 @@ ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
         s.outline = _tone(seed, 60, 0.12);
         s.outlineVariant = _tone(seed, 30, 0.15);
         s.error = QColor(0xFF, 0xB4, 0xAB);
+        s.onError = QColor(0x69, 0x00, 0x05);
+        s.success = _tone(_successHue, 80);
+        s.banner = _tone(_bannerHue, 22, 0.6);
+        s.bannerOutline = _tone(_bannerHue, 40, 0.6);
+        s.onBanner = _tone(_bannerHue, 90);
+        s.navigation = _tone(seed, 16, 0.35);
+        s.onNavigation = _tone(seed, 92, 0.3);
     }
     s.shadow = Qt::black;
     return s;
@@ -156,7 +180,8 @@ AppTheme buildAppTheme(Brightness brightness, const QColor &accent)
     // Qt's style sheets drop a corner radius that does not fit (two radii larger than the box) instead of
     // shrinking it, and clip the background to the rounded shape only when a border is drawn. So buttons get
     // a minimum height of twice their radius, and borderless looks use a 1px border in the fill's colour.
-    theme.styleSheet = QStringLiteral(R"(
+    theme.styleSheet =
+        QStringLiteral(R"(
 QFrame[card="true"] { background: %1; border: 1px solid %2; border-radius: 12px; }
 QFrame[card="true"]:hover { border-color: %3; }
 QFrame[card="true"]:focus { border: 1px solid %3; }
@@ -173,7 +198,8 @@ QPushButton:disabled { color: %4; border-color: %2; }
 QPushButton[filled="true"] { background: %3; color: %7; border-color: %3; }
 QPushButton[filled="true"]:hover { background: %12; border-color: %12; }
 QPushButton[filled="true"]:disabled { background: %2; color: %4; border-color: transparent; }
-QPushButton[destructive="true"] { background: %8; color: white; border-color: %8; }
+QPushButton[destructive="true"] { background: %8; color: %13; border-color: %8; }
+QPushButton[danger="true"] { color: %8; }
 QPushButton[flat="true"] { border-color: transparent; }
 QPushButton[flat="true"]:hover { background: %6; }
 QToolButton { border: 1px solid transparent; border-radius: 16px; padding: 6px; }
@@ -186,10 +212,35 @@ QLabel[role="secondary"] { color: %9; }
 QLabel[role="error"] { color: %8; }
 QWidget#messageBar { background: %5; border: 1px solid %5; border-radius: 6px; }
 QWidget#messageBar QLabel { color: %1; }
+QFrame[banner="true"] { background: %14; border: 1px solid %15; border-radius: 12px; }
+QFrame[banner="true"] QLabel { color: %16; background: transparent; }
+QFrame[navigation="true"] { background: %17; }
+QFrame[navigation="true"] QLabel { color: %18; background: transparent; }
+QFrame[navigation="true"] QPushButton, QFrame[navigation="true"] QToolButton { color: %18; text-align: left;
+    border: none; border-radius: 8px; padding: 8px 12px; }
+QFrame[navigation="true"] QPushButton:hover, QFrame[navigation="true"] QToolButton:hover { background: %19; }
+QFrame[navigation="true"] QPushButton[selected="true"] { font-weight: bold; background: %20; }
+QFrame[navigation="true"] QFrame#sidebarDivider { background: %19; max-height: 1px; border: none; }
+QLabel[role="success"] { color: %21; }
+QCheckBox::indicator:unchecked, QRadioButton::indicator:unchecked { border: 1px solid %4; background: %1; width: 14px;
+    height: 14px; border-radius: 3px; }
+QRadioButton::indicator:unchecked { border-radius: 8px; }
 )")
-                           .arg(_rgba(s.surface), _rgba(s.outlineVariant, 0.6), _rgba(s.primary), _rgba(s.outline),
-                                _rgba(s.onSurface), _rgba(s.primaryContainer), _rgba(s.onPrimary), _rgba(s.error),
-                                _rgba(s.onSurfaceVariant), _rgba(s.primaryContainer), _rgba(s.onPrimaryContainer),
-                                _rgba(brightness == Brightness::light ? s.primary.darker(115) : s.primary.lighter(110)));
+            .arg(_rgba(s.surface), _rgba(s.outlineVariant, 0.6), _rgba(s.primary), _rgba(s.outline), _rgba(s.onSurface),
+                 _rgba(s.primaryContainer), _rgba(s.onPrimary), _rgba(s.error), _rgba(s.onSurfaceVariant),
+                 _rgba(s.primaryContainer), _rgba(s.onPrimaryContainer),
+                 _rgba(brightness == Brightness::light ? s.primary.darker(115) : s.primary.lighter(110)))
+            .arg(_rgba(s.onError), _rgba(s.banner), _rgba(s.bannerOutline), _rgba(s.onBanner), _rgba(s.navigation),
+                 _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12), _rgba(s.onNavigation, 0.18), _rgba(s.success));
     return theme;
+}
+
+const ColorScheme &currentColorScheme()
+{
+    return _current();
+}
+
+void setCurrentColorScheme(const ColorScheme &scheme)
+{
+    _current() = scheme;
 }

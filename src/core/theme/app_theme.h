@@ -49,6 +49,15 @@ struct ColorScheme {
     QColor outline;
     QColor outlineVariant;
     QColor error;
+    QColor onError;
+    // Roles a plain palette lacks, derived from fixed hues at the scheme's brightness: good news (a finished
+    // step), a caution banner (its fill, border and text), and the navigation side bar.
+    QColor success;
+    QColor banner;
+    QColor bannerOutline;
+    QColor onBanner;
+    QColor navigation;
+    QColor onNavigation;
     QColor shadow;
 };
 
@@ -62,3 +71,8 @@ struct AppTheme {
 
 ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness);
 AppTheme buildAppTheme(Brightness brightness, const QColor &accent);
+
+// The scheme the window shows now (the light default until a window applies one). Screens read the roles
+// a QPalette has no slot for here, to tint icons; frames take them from the style sheet's roles.
+const ColorScheme &currentColorScheme();
+void setCurrentColorScheme(const ColorScheme &scheme);

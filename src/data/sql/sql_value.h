@@ -33,11 +33,31 @@ private:
     std::string m_statement;
 };
 
-// A change set that failed validation; nothing was written.
+// One broken rule of a change set: the record field, the rule's text, and the rule and its limit for
+// screens that word it themselves ("Name: 60 characters at most").
+struct ValidationFailure {
+    enum class Rule { other, notNull, required, tooShort, tooLong };
+    std::string field;
+    std::string message;
+    Rule rule = Rule::other;
+    int limit = 0;
+    bool operator==(const ValidationFailure &o) const { return field == o.field && message == o.message; }
+};
+
+// A change set that failed validation; nothing was written. what() names the change set; screens read
+// failures() instead.
 class InvalidDataError : public std::invalid_argument
 {
 public:
     using std::invalid_argument::invalid_argument;
+    InvalidDataError(const std::string &text, std::vector<ValidationFailure> failures)
+        : std::invalid_argument(text), m_failures(std::move(failures))
+    {
+    }
+    const std::vector<ValidationFailure> &failures() const { return m_failures; }
+
+private:
+    std::vector<ValidationFailure> m_failures;
 };
 
 } // namespace sql

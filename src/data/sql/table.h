@@ -14,11 +14,6 @@
 
 namespace sql {
 
-struct ValidationFailure {
-    std::string field;
-    std::string message;
-    bool operator==(const ValidationFailure &) const = default;
-};
 
 inline constexpr const char *kNotNullableMessage =
     "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.";
@@ -168,16 +163,18 @@ public:
                 const SqlValue v = b.sqlValue(changes);
                 if (isNull(v)) {
                     if (!c.nullable)
-                        failures.push_back({c.field, kNotNullableMessage});
+                        failures.push_back({c.field, kNotNullableMessage, ValidationFailure::Rule::notNull});
                 } else if (c.length) {
                     const auto len = std::get<QString>(v).size(); // UTF-16 code units
                     if (len < c.length->min)
-                        failures.push_back({c.field, "Must at least be " + std::to_string(c.length->min) + " characters long."});
+                        failures.push_back({c.field, "Must at least be " + std::to_string(c.length->min) + " characters long.",
+                                            ValidationFailure::Rule::tooShort, int(c.length->min)});
                     else if (len > c.length->max)
-                        failures.push_back({c.field, "Must at most be " + std::to_string(c.length->max) + " characters long."});
+                        failures.push_back({c.field, "Must at most be " + std::to_string(c.length->max) + " characters long.",
+                                            ValidationFailure::Rule::tooLong, int(c.length->max)});
                 }
             } else if (isInserting && c.requiredOnInsert()) {
-                failures.push_back({c.field, kRequiredMessage});
+                failures.push_back({c.field, kRequiredMessage, ValidationFailure::Rule::required});
             }
         }
         return failures;
@@ -368,7 +365,7 @@ public:
     {
         const auto failures = validateIntegrity(changes, isInserting);
         if (!failures.empty())
-            throw InvalidDataError(detail::invalidDataMessage(m_spec->companionText(changes), failures));
+            throw InvalidDataError(detail::invalidDataMessage(m_spec->companionText(changes), failures), failures);
     }
 
 private:

@@ -7,8 +7,8 @@ const sql::TableSpec<AppUser, UsersCompanion> &UsersTable::description()
         using C = UsersCompanion;
         sql::TableSpec<R, C> t("users", "AppUser", "UsersCompanion");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
-        t.col(&R::username, &C::username, "username").lengthBetween(3, 40);
-        t.col(&R::displayName, &C::displayName, "display_name").lengthBetween(1, 60);
+        t.col(&R::username, &C::username, "username").lengthBetween(3, kUsernameMaxLength);
+        t.col(&R::displayName, &C::displayName, "display_name").lengthBetween(1, kUserDisplayNameMaxLength);
         t.col(&R::passwordHash, &C::passwordHash, "password_hash");
         t.col(&R::role, &C::role, "role").defaultText("cashier");
         t.col(&R::active, &C::active, "active").defaultFlag(true);

@@ -11,6 +11,10 @@
 
 struct UsersCompanion;
 
+// Column lengths the screens stop their fields at.
+inline constexpr int kUsernameMaxLength = 40;
+inline constexpr int kUserDisplayNameMaxLength = 60;
+
 // A person who may sign in to the company's books, with a role and an active flag. Vouchers and
 // audit rows name users by id, so a user who is named anywhere is disabled rather than deleted.
 struct AppUser {

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
@@ -286,7 +287,7 @@ void AppearanceScreen::chooseAccent(const QString &key) { save(_accentKey, key);
 void AppearanceScreen::save(const QString &key, const QString &value)
 {
     saveSetting(m_db, key, value).onFailed(this, [this](const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not save: ") + QString::fromUtf8(error.what()));
+        showMessage(this, errorText(FailedAction::save, error));
     });
 }
 

@@ -1,17 +1,13 @@
 #include "features/auth/auth_widgets.h"
 
-#include "features/common/icons.h"
 #include "features/common/title_bar.h"
 #include "services/auth/auth_service.h"
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QException>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -60,12 +56,14 @@ QLabel *makeErrorLabel(QWidget *parent)
 void showError(QLabel *label, const QString &text)
 {
     label->setText(text);
+    label->setTextFormat(Qt::PlainText);
     label->setVisible(!text.isEmpty());
 }
 
 QLabel *makeSecondaryLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("role", "secondary");
     label->setWordWrap(true);
     return label;
@@ -82,6 +80,7 @@ QLabel *makeHeading(const QString &text, QWidget *parent)
 void addLabelledField(QBoxLayout *layout, const QString &caption, QWidget *field, const QString &help)
 {
     auto *label = new QLabel(caption, field->parentWidget());
+    label->setTextFormat(Qt::PlainText);
     label->setBuddy(field);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
@@ -121,68 +120,6 @@ QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth)
     return scroll;
 }
 
-QColor errorColor(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::Window).lightness() < 128 ? QColor(0xFF, 0xB4, 0xAB)
-                                                                       : QColor(0xB3, 0x26, 0x1E);
-}
-
-QIcon authIcon(AuthGlyph glyph, const QColor &color, int size)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    switch (glyph) {
-    case AuthGlyph::lockReset:
-        p.drawArc(QRectF(3, 3, 18, 18), 60 * 16, 300 * 16);
-        p.drawPolyline(QPolygonF({QPointF(16.5, 2.5), QPointF(16.8, 5.8), QPointF(13.5, 6.3)}));
-        p.drawRoundedRect(QRectF(8.5, 11, 7, 5.5), 1, 1);
-        p.drawArc(QRectF(10, 8, 4, 6), 0, 180 * 16);
-        break;
-    case AuthGlyph::info:
-        p.drawEllipse(QRectF(3, 3, 18, 18));
-        p.drawLine(QPointF(12, 11), QPointF(12, 17));
-        p.drawPoint(QPointF(12, 7.5));
-        break;
-    case AuthGlyph::checkCircle:
-        p.drawEllipse(QRectF(3, 3, 18, 18));
-        p.drawPolyline(QPolygonF({QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9)}));
-        break;
-    case AuthGlyph::personAdd:
-        p.drawEllipse(QRectF(5, 4, 7, 7));
-        p.drawArc(QRectF(2, 13, 13, 12), 0, 180 * 16);
-        p.drawLine(QPointF(19, 8), QPointF(19, 14));
-        p.drawLine(QPointF(16, 11), QPointF(22, 11));
-        break;
-    case AuthGlyph::chevronRight:
-        p.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(15, 12), QPointF(9, 18)}));
-        break;
-    case AuthGlyph::copy:
-        p.drawRoundedRect(QRectF(8, 8, 12, 12), 2, 2);
-        p.drawPolyline(QPolygonF({QPointF(16, 5), QPointF(16, 4), QPointF(4, 4), QPointF(4, 16), QPointF(5, 16)}));
-        break;
-    case AuthGlyph::warning:
-        p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(22, 20), QPointF(2, 20)}));
-        p.drawLine(QPointF(12, 9), QPointF(12, 14));
-        p.drawPoint(QPointF(12, 17));
-        break;
-    }
-    p.end();
-    return QIcon(pixmap);
-}
-
-QLabel *makeIconLabel(AuthGlyph glyph, const QColor &color, int size, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(authIcon(glyph, color, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
 ChoiceCard::ChoiceCard(const QString &objectName, const QString &title, const QString &subtitle, QWidget *parent)
     : QFrame(parent), m_radio(new QRadioButton(this))
 {
@@ -203,6 +140,7 @@ ChoiceCard::ChoiceCard(const QString &objectName, const QString &title, const QS
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *titleLabel = new QLabel(title, this);
+    titleLabel->setTextFormat(Qt::PlainText);
     QFont font = titleLabel->font();
     font.setWeight(QFont::DemiBold);
     titleLabel->setFont(font);
@@ -244,17 +182,16 @@ QString loginFailureText(auth::LoginFailure failure)
     return QStringLiteral("This account has been disabled. Ask the owner to re-enable it.");
 }
 
-QString failureText(std::exception_ptr error)
+MessageField fieldOfMessage(const QString &message)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const QUnhandledException &wrapped) {
-        return wrapped.exception() ? failureText(wrapped.exception()) : QStringLiteral("unknown error");
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
+    if (message.startsWith(QLatin1String("User ID")) || message.startsWith(QLatin1String("That user ID")) ||
+        message.startsWith(QLatin1String("Use only letters")))
+        return MessageField::userId;
+    if (message.startsWith(QLatin1String("Password")))
+        return MessageField::password;
+    if (message.startsWith(QLatin1String("Name")))
+        return MessageField::name;
+    return MessageField::none;
 }
 
 } // namespace authui

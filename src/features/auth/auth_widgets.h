@@ -38,22 +38,6 @@ QLabel *makeHeading(const QString &text, QWidget *parent);
 QWidget *makeTitleBar(const QString &title, QWidget *parent, std::function<void()> onBack = {});
 // Centres `content` in a scrollable column no wider than `maxWidth`.
 QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth = 560);
-// The theme's error colour for text drawn on the window background.
-QColor errorColor(const QWidget *widget);
-
-enum class AuthGlyph
-{
-    lockReset,
-    info,
-    checkCircle,
-    personAdd,
-    chevronRight,
-    copy,
-    warning,
-};
-QIcon authIcon(AuthGlyph glyph, const QColor &color, int size = 24);
-QLabel *makeIconLabel(AuthGlyph glyph, const QColor &color, int size, QWidget *parent);
-
 // A card with a radio mark, a title and a line under it; clicking anywhere on it chooses it, and the
 // chosen card is tinted with the accent colour.
 class ChoiceCard : public QFrame
@@ -73,9 +57,17 @@ private:
 // What the sign-in screens say for a refused sign-in.
 QString loginFailureText(auth::LoginFailure failure);
 
-// The readable text of a failure carried by a finished future (pool tasks wrap what they throw).
-QString failureText(std::exception_ptr error);
+// Which field a refusal of the auth service speaks of, so the screen shows it under that field.
+enum class MessageField
+{
+    none,
+    name,
+    userId,
+    password,
+};
+MessageField fieldOfMessage(const QString &message);
 
+// The failure a finished future carries, for errorText() and fieldMessages().
 template <class T> std::exception_ptr failureOf(QFuture<T> &future)
 {
     try {

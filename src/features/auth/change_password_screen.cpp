@@ -2,6 +2,7 @@
 
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
+#include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
@@ -62,7 +63,7 @@ void ChangePasswordScreen::_save()
     m_auth.changePassword(m_current->text(), m_new->text(), *user).then(this, [this](QFuture<auth::AuthMessage> done) {
         m_update->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
-            authui::showError(m_error, QStringLiteral("Could not save: ") + authui::failureText(error));
+            authui::showError(m_error, errorText(FailedAction::save, error));
             return;
         }
         if (const auto message = done.result()) {

@@ -16,6 +16,7 @@ class AuthService;
 // window's message bar says so and the screen closes through `close`.
 class ChangePasswordScreen : public QWidget
 {
+    Q_OBJECT
 public:
     ChangePasswordScreen(auth::AuthService &auth, std::function<void()> close, QWidget *parent = nullptr);
 

@@ -1,11 +1,17 @@
 #include "features/auth/first_run_screen.h"
 
+#include "core/theme/app_theme.h"
+#include "data/tables/users_table.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
+#include "features/common/error_text.h"
+#include "features/common/field_error.h"
+#include "features/common/icons.h"
 #include "services/auth/auth_service.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,7 +27,8 @@ QLabel *_help(const QString &text, QWidget *parent)
 
 } // namespace
 
-FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidget(parent), m_auth(auth)
+FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> backToCompanies, QWidget *parent)
+    : QWidget(parent), m_auth(auth), m_backToCompanies(std::move(backToCompanies))
 {
     setObjectName(QStringLiteral("firstRunScreen"));
     auto *heading = new QLabel(QStringLiteral("Set up your owner login"), this);
@@ -34,23 +41,27 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     lead->setWordWrap(true);
 
     m_name = authui::makeField(this, QStringLiteral("nameField"), QStringLiteral("Your name"));
+    m_name->setMaxLength(kUserDisplayNameMaxLength);
     m_userId = authui::makeField(this, QStringLiteral("userIdField"), QStringLiteral("User ID"));
+    m_userId->setMaxLength(kUsernameMaxLength);
     m_password = authui::makeField(this, QStringLiteral("passwordField"), QStringLiteral("Password"), true);
     m_confirm = authui::makeField(this, QStringLiteral("confirmField"), QStringLiteral("Confirm password"), true);
     auto *reveal = authui::addRevealButton(m_password, {m_confirm});
     m_error = authui::makeErrorLabel(this);
 
     auto *card = new QFrame(this);
-    card->setProperty("card", true);
+    card->setProperty("banner", true);
     auto *cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(14, 12, 14, 12);
     cardLayout->setSpacing(12);
-    cardLayout->addWidget(authui::makeIconLabel(authui::AuthGlyph::warning, QColor(0xb2, 0x6a, 0x00), 22, card), 0,
-                          Qt::AlignTop);
+    m_bannerIcon = makeGlyphLabel(Glyph::warning, currentColorScheme().onBanner, 22, card);
+    cardLayout->addWidget(m_bannerIcon, 0, Qt::AlignTop);
     auto *cardTexts = new QVBoxLayout;
     cardTexts->setSpacing(2);
     auto *cardTitle = new QLabel(QStringLiteral("Write this password down"), card);
-    cardTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QFont bold = cardTitle->font();
+    bold.setBold(true);
+    cardTitle->setFont(bold);
     auto *cardText = new QLabel(QStringLiteral("The app works fully offline, so there is no \"forgot password\" email. "
                                                "Keep it somewhere safe."),
                                 card);
@@ -64,22 +75,36 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     m_create->setProperty("filled", true);
     m_create->setDefault(true);
 
+    auto *back = new QPushButton(QStringLiteral("Back to companies"), this);
+    back->setObjectName(QStringLiteral("backToCompaniesButton"));
+    back->setProperty("flat", true);
+    setGlyphIcon(back, Glyph::back, 18);
+    back->setAutoDefault(false);
+    back->setVisible(bool(m_backToCompanies));
+
     auto *passwordRow = new QHBoxLayout;
     passwordRow->addWidget(m_password);
     passwordRow->addWidget(reveal);
     auto *columnHost = new QWidget(this);
-    columnHost->setFixedWidth(420);
+    columnHost->setMaximumWidth(420);
+    columnHost->setMinimumWidth(300);
     auto *column = new QVBoxLayout(columnHost);
     column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(back, 0, Qt::AlignLeft);
     column->addWidget(heading);
     column->addWidget(lead);
     column->addSpacing(12);
     column->addWidget(m_name);
-    column->addWidget(_help(QStringLiteral("Shown in the app, e.g. Kavrun"), this));
+    m_nameError = new FieldError(m_name, column);
+    column->addWidget(_help(QStringLiteral("Shown in the app, e.g. Kavrun (up to 60 characters)"), this));
     column->addWidget(m_userId);
-    column->addWidget(_help(QStringLiteral("Letters and numbers, no spaces"), this));
+    m_userIdError = new FieldError(m_userId, column);
+    column->addWidget(_help(QStringLiteral("3 to 40 letters, numbers, dots, underscores or dashes; no spaces"), this));
     column->addLayout(passwordRow);
+    m_passwordError = new FieldError(m_password, column);
+    column->addWidget(_help(QStringLiteral("At least 4 characters"), this));
     column->addWidget(m_confirm);
+    m_confirmError = new FieldError(m_confirm, column);
     column->addWidget(m_error);
     column->addWidget(card);
     column->addWidget(m_create);
@@ -89,28 +114,90 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, QWidget *parent) : QWidg
     centre->addStretch();
     centre->addWidget(columnHost);
     centre->addStretch();
-    outer->addLayout(centre);
+    outer->addLayout(centre, 1);
     outer->addStretch();
 
-    connect(m_confirm, &QLineEdit::returnPressed, this, [this] { _create(); });
+    for (QLineEdit *field : {m_name, m_userId, m_password, m_confirm})
+        connect(field, &QLineEdit::returnPressed, this, [this] { _create(); });
     connect(m_create, &QPushButton::clicked, this, [this] { _create(); });
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (m_backToCompanies)
+            m_backToCompanies();
+    });
+    setFocusProxy(m_name);
+    m_name->setFocus();
+}
+
+void FirstRunScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_backToCompanies && !m_create->isBusy()) {
+        m_backToCompanies();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FirstRunScreen::changeEvent(QEvent *event)
+{
+    if (m_bannerIcon && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
+        m_bannerIcon->setPixmap(glyphIcon(Glyph::warning, currentColorScheme().onBanner, 22).pixmap(22, 22));
+    QWidget::changeEvent(event);
+}
+
+// The service words its refusals by field; each goes under the field it is about.
+void FirstRunScreen::showFieldMessage(const QString &message)
+{
+    FieldError *target = nullptr;
+    QLineEdit *field = nullptr;
+    switch (authui::fieldOfMessage(message)) {
+    case authui::MessageField::userId:
+        target = m_userIdError;
+        field = m_userId;
+        break;
+    case authui::MessageField::password:
+        target = m_passwordError;
+        field = m_password;
+        break;
+    case authui::MessageField::name:
+        target = m_nameError;
+        field = m_name;
+        break;
+    case authui::MessageField::none:
+        authui::showError(m_error, message);
+        return;
+    }
+    target->show(message);
+    field->setFocus();
 }
 
 void FirstRunScreen::_create()
 {
+    if (m_create->isBusy())
+        return;
+    for (FieldError *error : {m_nameError, m_userIdError, m_passwordError, m_confirmError})
+        error->clear();
+    authui::showError(m_error, {});
     if (m_password->text() != m_confirm->text()) {
-        authui::showError(m_error, QStringLiteral("Passwords do not match"));
+        m_confirmError->show(QStringLiteral("Passwords do not match"));
+        m_confirm->setFocus();
         return;
     }
     m_create->setBusy(true);
-    authui::showError(m_error, {});
-    m_auth.createFirstOwner(m_name->text(), m_password->text(), m_userId->text())
+    m_auth.createFirstOwner(m_name->text().trimmed(), m_password->text(), m_userId->text())
         .then(this, [this](QFuture<auth::AuthMessage> done) {
             m_create->setBusy(false);
             if (const auto error = authui::failureOf(done)) {
-                authui::showError(m_error, QStringLiteral("Could not save: ") + authui::failureText(error));
+                const auto fields = fieldMessages(error, {{QStringLiteral("displayName"), QStringLiteral("Name")},
+                                                          {QStringLiteral("username"), QStringLiteral("User ID")}});
+                if (!fields.isEmpty()) {
+                    (fields.first().field == QLatin1String("username") ? m_userIdError : m_nameError)
+                        ->show(fields.first().text);
+                    return;
+                }
+                authui::showError(m_error, errorText(FailedAction::save, error));
                 return;
             }
-            authui::showError(m_error, done.result().value_or(QString()));
+            if (const auto message = done.result())
+                showFieldMessage(*message);
         });
 }

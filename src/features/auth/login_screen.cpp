@@ -3,6 +3,7 @@
 #include "features/auth/auth_widgets.h"
 #include "features/auth/password_reset_screen.h"
 #include "features/common/busy_button.h"
+#include "features/common/error_text.h"
 #include "services/auth/auth_service.h"
 
 #include <QCheckBox>
@@ -113,7 +114,7 @@ void LoginScreen::_signIn()
         .then(this, [this](QFuture<auth::LoginResult> done) {
             m_signIn->setBusy(false);
             if (const auto error = authui::failureOf(done)) {
-                authui::showError(m_error, QStringLiteral("Could not sign in: ") + authui::failureText(error));
+                authui::showError(m_error, errorText(FailedAction::signIn, error));
                 return;
             }
             const auth::LoginResult result = done.result();

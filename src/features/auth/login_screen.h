@@ -22,6 +22,7 @@ class AuthService;
 // owner password reset as a page on top of the sign-in form, with the reset settings read at that moment.
 class LoginScreen : public QWidget
 {
+    Q_OBJECT
 public:
     using ResetConfigLoader = std::function<auth::ResetConfig()>;
 

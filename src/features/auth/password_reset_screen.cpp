@@ -1,10 +1,13 @@
 #include "features/auth/password_reset_screen.h"
 
 #include "core/auth/password.h"
+#include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "data/database/auth_queries.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "services/auth/auth_service.h"
 
@@ -34,6 +37,7 @@ QVBoxLayout *_stepColumn(QWidget *page)
 QLabel *_paragraph(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
 }
@@ -45,9 +49,8 @@ QWidget *_staffCard(QWidget *parent)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    row->addWidget(
-        authui::makeIconLabel(authui::AuthGlyph::info, parent->palette().color(QPalette::Highlight), 22, card), 0,
-        Qt::AlignTop);
+    row->addWidget(makeGlyphLabel(Glyph::info, parent->palette().color(QPalette::Highlight), 22, card), 0,
+                   Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Staff accounts are easier"), card);
@@ -100,15 +103,15 @@ QWidget *PasswordResetScreen::_introStep()
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("introStep"));
     auto *column = _stepColumn(page);
-    column->addWidget(
-        authui::makeIconLabel(authui::AuthGlyph::lockReset, palette().color(QPalette::Highlight), 56, page), 0,
-        Qt::AlignHCenter);
+    column->addWidget(makeGlyphLabel(Glyph::lockReset, palette().color(QPalette::Highlight), 56, page), 0,
+                      Qt::AlignHCenter);
     auto *heading = authui::makeHeading(QStringLiteral("Locked out of the owner account?"), page);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
     column->addSpacing(4);
     column->addWidget(_paragraph(
-        QStringLiteral("This app keeps everything on your own computer, so there is no password reset by email."), page));
+        QStringLiteral("This app keeps everything on your own computer, so there is no password reset by email."),
+        page));
     if (!m_config.secret) {
         auto *unavailable = _paragraph(QStringLiteral("Password reset is not set up on this computer."), page);
         unavailable->setObjectName(QStringLiteral("resetUnavailableLabel"));
@@ -159,7 +162,7 @@ QWidget *PasswordResetScreen::_keyStep()
     auto *copy = new QToolButton(card);
     copy->setObjectName(QStringLiteral("copyCodeButton"));
     copy->setToolTip(QStringLiteral("Copy"));
-    copy->setIcon(authui::authIcon(authui::AuthGlyph::copy, palette().color(QPalette::Highlight)));
+    copy->setIcon(glyphIcon(Glyph::copy, palette().color(QPalette::Highlight)));
     copy->setIconSize(QSize(22, 22));
     cardRow->addWidget(m_codeLabel, 1);
     cardRow->addWidget(copy);
@@ -191,7 +194,7 @@ QWidget *PasswordResetScreen::_passwordStep()
     auto *column = _stepColumn(page);
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(10);
-    headingRow->addWidget(authui::makeIconLabel(authui::AuthGlyph::checkCircle, QColor(0x2e, 0x7d, 0x32), 28, page));
+    headingRow->addWidget(makeGlyphLabel(Glyph::checkCircle, currentColorScheme().success, 28, page));
     headingRow->addWidget(authui::makeHeading(QStringLiteral("Key accepted"), page), 1);
     column->addLayout(headingRow);
     m_candidateBox = new QVBoxLayout;
@@ -275,7 +278,7 @@ void PasswordResetScreen::_requestCode()
     saved.then(this, [this, nonce](QFuture<void> done) {
         m_requestButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
-            showMessage(this, QStringLiteral("Could not save: ") + authui::failureText(error));
+            showMessage(this, errorText(FailedAction::save, error));
             return;
         }
         m_code = auth::resetCode(m_config.installationId, nonce);
@@ -294,7 +297,7 @@ void PasswordResetScreen::_verifyKey()
     state.then(this, [this](QFuture<auth::ResetState> done) {
         m_verifyButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
-            authui::showError(m_keyError, QStringLiteral("Could not check the key: ") + authui::failureText(error));
+            authui::showError(m_keyError, errorText(FailedAction::checkKey, error));
             return;
         }
         const auth::ResetState read = done.result();
@@ -336,7 +339,7 @@ void PasswordResetScreen::_setPassword()
     auto changed = m_auth.changePassword(QString(), password, chosen, false);
     changed.then(this, [this, chosen, password](QFuture<auth::AuthMessage> done) {
         if (const auto error = authui::failureOf(done))
-            return failSetPassword(QStringLiteral("Could not save: ") + authui::failureText(error));
+            return failSetPassword(errorText(FailedAction::save, error));
         if (const auto message = done.result())
             return failSetPassword(*message);
         completeAndSignIn(chosen, password);
@@ -353,11 +356,11 @@ void PasswordResetScreen::completeAndSignIn(const AppUser &chosen, const QString
     auto completed = auth::completeReset(m_auth.database(), chosen.id, makeOwner);
     completed.then(this, [this, chosen, password](QFuture<void> done) {
         if (const auto error = authui::failureOf(done))
-            return failSetPassword(QStringLiteral("Could not save: ") + authui::failureText(error));
+            return failSetPassword(errorText(FailedAction::save, error));
         auto signedIn = m_auth.signIn(chosen.username, password, true);
         signedIn.then(this, [this](QFuture<auth::LoginResult> result) {
             if (const auto error = authui::failureOf(result))
-                return failSetPassword(QStringLiteral("Could not sign in: ") + authui::failureText(error));
+                return failSetPassword(errorText(FailedAction::signIn, error));
             if (const auto failure = result.result().failure)
                 return failSetPassword(authui::loginFailureText(*failure));
             m_setButton->setBusy(false);

@@ -25,6 +25,7 @@ class AuthService;
 // not set up on this computer. The code lives as long as the screen.
 class PasswordResetScreen : public QWidget
 {
+    Q_OBJECT
 public:
     enum class Step
     {

@@ -1,8 +1,12 @@
 #include "features/auth/user_form_screen.h"
 
+#include "core/theme/app_theme.h"
+#include "data/database/user_queries.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
 #include "features/common/dialogs.h"
+#include "features/common/error_text.h"
+#include "features/common/field_error.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "services/auth/current_user.h"
@@ -19,13 +23,42 @@ namespace {
 
 const QString kDenied = QStringLiteral("Only an owner can manage users.");
 
-QString _deleteFailure(const QString &error)
+QString _deleteFailure(std::exception_ptr error)
 {
     // Vouchers and audit rows keep naming the user, so the database refuses the delete.
-    if (error.contains(QLatin1String("FOREIGN KEY")))
+    if (isStillReferenced(error))
         return QStringLiteral("This login is named on vouchers or in the audit trail, so it cannot be deleted. "
                               "Turn off \"Account active\" instead.");
-    return QStringLiteral("Could not delete: ") + error;
+    return errorText(FailedAction::remove, error);
+}
+
+// The service's last-owner rule, read from the watched list so a delete it would refuse is refused before
+// the confirmation: an owner is the last one when no other owner row exists, or when it is active and no
+// other owner is.
+bool _isLastOwner(const std::vector<AppUser> &users, const AppUser &target)
+{
+    if (auth::roleFromName(target.role) != auth::UserRole::owner)
+        return false;
+    int owners = 0;
+    bool otherActive = false;
+    for (const AppUser &user : users) {
+        if (auth::roleFromName(user.role) != auth::UserRole::owner)
+            continue;
+        ++owners;
+        if (user.id != target.id && user.active)
+            otherActive = true;
+    }
+    if (owners <= 1)
+        return true;
+    return target.active && !otherActive;
+}
+
+const QHash<QString, QString> &_captions()
+{
+    static const QHash<QString, QString> captions{{QStringLiteral("displayName"), QStringLiteral("Name")},
+                                                  {QStringLiteral("username"), QStringLiteral("User ID")},
+                                                  {QStringLiteral("passwordHash"), QStringLiteral("Password")}};
+    return captions;
 }
 
 } // namespace
@@ -53,20 +86,29 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
     column->setSpacing(4);
 
     m_name = authui::makeField(form, QStringLiteral("nameField"), {});
+    m_name->setMaxLength(kUserDisplayNameMaxLength);
     authui::addLabelledField(column, QStringLiteral("Name"), m_name);
+    m_nameError = new FieldError(m_name, column);
     m_userId = authui::makeField(form, QStringLiteral("userIdField"), {});
+    m_userId->setMaxLength(kUsernameMaxLength);
     if (editing) {
         m_name->setText(m_user->displayName);
         m_userId->setText(m_user->username);
         m_userId->setReadOnly(true);
         m_userId->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     }
-    authui::addLabelledField(column, QStringLiteral("User ID"), m_userId,
-                             editing ? QStringLiteral("User ID cannot be changed")
-                                     : QStringLiteral("Letters and numbers, no spaces"));
+    authui::addLabelledField(column, QStringLiteral("User ID"), m_userId);
+    m_userIdError = new FieldError(m_userId, column);
+    column->addWidget(authui::makeSecondaryLabel(
+        editing ? QStringLiteral("User ID cannot be changed")
+                : QStringLiteral("3 to 40 letters, numbers, dots, underscores or dashes; no spaces"),
+        form));
     m_password = authui::makeField(form, QStringLiteral("passwordField"), {}, true);
-    authui::addLabelledField(column, editing ? QStringLiteral("New password") : QStringLiteral("Password"), m_password,
-                             editing ? QStringLiteral("Leave blank to keep the current password") : QString());
+    authui::addLabelledField(column, editing ? QStringLiteral("New password") : QStringLiteral("Password"), m_password);
+    m_passwordError = new FieldError(m_password, column);
+    column->addWidget(authui::makeSecondaryLabel(editing ? QStringLiteral("Leave blank to keep the current password")
+                                                         : QStringLiteral("At least 4 characters"),
+                                                 form));
     m_error = authui::makeErrorLabel(form);
     column->addWidget(m_error);
 
@@ -93,7 +135,6 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
         auto *divider = new QFrame(form);
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Plain);
-        divider->setStyleSheet(QStringLiteral("color: %1;").arg(palette().color(QPalette::Mid).name()));
         column->addWidget(divider);
         column->addSpacing(6);
         m_active = new QCheckBox(QStringLiteral("Account active"), form);
@@ -114,18 +155,23 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
 
     if (editing) {
         column->addSpacing(8);
-        const QColor red = authui::errorColor(this);
-        m_deleteButton = new QPushButton(glyphIcon(Glyph::remove, red, 18), QStringLiteral("Delete this user"), form);
+        m_deleteButton = new QPushButton(glyphIcon(Glyph::remove, currentColorScheme().error, 18),
+                                         QStringLiteral("Delete this user"), form);
         m_deleteButton->setObjectName(QStringLiteral("deleteUserButton"));
         m_deleteButton->setProperty("flat", true);
-        m_deleteButton->setStyleSheet(QStringLiteral("color: %1;").arg(red.name()));
+        m_deleteButton->setProperty("danger", true);
         column->addWidget(m_deleteButton, 0, Qt::AlignLeft);
         connect(m_deleteButton, &QPushButton::clicked, this, [this] { _delete(); });
     }
     column->addStretch();
 
     layout->addWidget(authui::makeCentredColumn(form, this), 1);
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { _save(); });
+    for (QLineEdit *field : {m_name, m_userId, m_password})
+        connect(field, &QLineEdit::returnPressed, this, [this] { _save(); });
+    if (editing)
+        m_watch = watchUsers(
+            m_auth.database(), this, [this](const std::vector<AppUser> &users) { m_users = users; },
+            [](std::exception_ptr) {});
     m_name->setFocus();
 }
 
@@ -156,16 +202,49 @@ void UserFormScreen::afterStep(QFuture<auth::AuthMessage> step, std::function<vo
     step.then(this, [this, next = std::move(next)](QFuture<auth::AuthMessage> done) {
         if (const auto error = authui::failureOf(done)) {
             setBusy(false);
-            authui::showError(m_error, QStringLiteral("Could not save: ") + authui::failureText(error));
+            const auto fields = fieldMessages(error, _captions());
+            if (!fields.isEmpty())
+                showFieldMessage(fields.first().field, fields.first().text);
+            else
+                authui::showError(m_error, errorText(FailedAction::save, error));
             return;
         }
         if (const auto message = done.result()) {
             setBusy(false);
-            authui::showError(m_error, *message);
+            switch (authui::fieldOfMessage(*message)) {
+            case authui::MessageField::userId:
+                showFieldMessage(QStringLiteral("username"), *message);
+                break;
+            case authui::MessageField::password:
+                showFieldMessage(QStringLiteral("passwordHash"), *message);
+                break;
+            case authui::MessageField::name:
+                showFieldMessage(QStringLiteral("displayName"), *message);
+                break;
+            case authui::MessageField::none:
+                authui::showError(m_error, *message);
+                break;
+            }
             return;
         }
         next();
     });
+}
+
+void UserFormScreen::showFieldMessage(const QString &field, const QString &text)
+{
+    if (field == QLatin1String("username")) {
+        m_userIdError->show(text);
+        m_userId->setFocus();
+    } else if (field == QLatin1String("passwordHash")) {
+        m_passwordError->show(text);
+        m_password->setFocus();
+    } else if (field == QLatin1String("displayName")) {
+        m_nameError->show(text);
+        m_name->setFocus();
+    } else {
+        authui::showError(m_error, text);
+    }
 }
 
 void UserFormScreen::finish()
@@ -178,8 +257,10 @@ void UserFormScreen::_save()
 {
     if (m_saveButton->isBusy() || !mayManageUsers())
         return;
-    setBusy(true);
     authui::showError(m_error, {});
+    for (FieldError *error : {m_nameError, m_userIdError, m_passwordError})
+        error->clear();
+    setBusy(true);
     if (!m_user) {
         afterStep(m_auth.createUser(m_name->text(), m_password->text(), m_role, m_userId->text()),
                   [this] { finish(); });
@@ -211,6 +292,11 @@ void UserFormScreen::_delete()
 {
     if (!m_user || m_saveButton->isBusy() || !mayManageUsers())
         return;
+    // Said at once instead of after a confirmation the service would refuse anyway.
+    if (_isLastOwner(m_users, *m_user)) {
+        showMessage(this, QStringLiteral("You cannot delete the only owner account"));
+        return;
+    }
     const QString text = QStringLiteral("Remove the login \"") + m_user->username +
                          QStringLiteral("\"? Invoices they created stay in the books.");
     if (!confirm(this, QStringLiteral("Delete user?"), text, QStringLiteral("Delete")))
@@ -219,7 +305,7 @@ void UserFormScreen::_delete()
     m_auth.deleteUser(*m_user).then(this, [this](QFuture<auth::AuthMessage> done) {
         setBusy(false);
         if (const auto error = authui::failureOf(done)) {
-            showMessage(this, _deleteFailure(authui::failureText(error)));
+            showMessage(this, _deleteFailure(error));
             return;
         }
         if (const auto message = done.result()) {

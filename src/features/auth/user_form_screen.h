@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/sql/watch_hub.h"
 #include "data/tables/users_table.h"
 #include "services/auth/auth_service.h"
 
@@ -9,6 +10,7 @@
 #include <optional>
 
 class BusyButton;
+class FieldError;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -20,9 +22,11 @@ class ChoiceCard;
 
 // Adds a login, or edits one: its name, role, whether it may sign in and its password, or removes it.
 // Every change goes through the authentication service, whose refusals (credential rules, a taken user ID,
-// the last-owner rule) appear under the password field. Closes through `close` once saved or deleted.
+// the last-owner rule) appear under the field they speak of, or at the foot of the form. Closes through
+// `close` once saved or deleted.
 class UserFormScreen : public QWidget
 {
+    Q_OBJECT
 public:
     UserFormScreen(auth::AuthService &auth, std::optional<AppUser> user, std::function<void()> close,
                    QWidget *parent = nullptr);
@@ -37,6 +41,8 @@ private:
     void setBusy(bool busy);
     void chooseRole(auth::UserRole role);
     bool mayManageUsers();
+    // Shows `text` under the field that holds the record field `field` (or at the foot of the form).
+    void showFieldMessage(const QString &field, const QString &text);
 
     auth::AuthService &m_auth;
     std::optional<AppUser> m_user;
@@ -45,7 +51,12 @@ private:
     QLineEdit *m_name = nullptr;
     QLineEdit *m_userId = nullptr;
     QLineEdit *m_password = nullptr;
+    FieldError *m_nameError = nullptr;
+    FieldError *m_userIdError = nullptr;
+    FieldError *m_passwordError = nullptr;
     QLabel *m_error = nullptr;
+    std::vector<AppUser> m_users;
+    sql::WatchHandle m_watch;
     std::vector<std::pair<auth::UserRole, authui::ChoiceCard *>> m_roleCards;
     QCheckBox *m_active = nullptr;
     BusyButton *m_saveButton = nullptr;

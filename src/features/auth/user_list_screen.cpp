@@ -4,6 +4,8 @@
 #include "data/database/user_queries.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/clickable_card.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 
@@ -24,6 +26,7 @@ namespace {
 QLabel *_chip(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *chip = new QLabel(text, parent);
+    chip->setTextFormat(Qt::PlainText);
     chip->setStyleSheet(QStringLiteral("border: 1px solid %1; color: %1; border-radius: 8px; padding: 0px 6px; "
                                        "font-size: 8pt;")
                             .arg(color.name()));
@@ -53,7 +56,7 @@ UserListScreen::UserListScreen(auth::AuthService &auth, OpenForm openForm, std::
     m_addButton = new QPushButton(QStringLiteral("Add User"), titleBar);
     m_addButton->setObjectName(QStringLiteral("addUserButton"));
     m_addButton->setProperty("filled", true);
-    m_addButton->setIcon(authui::authIcon(authui::AuthGlyph::personAdd, Qt::white, 18));
+    m_addButton->setIcon(glyphIcon(Glyph::personAdd, palette().color(QPalette::HighlightedText), 18));
     titleBar->layout()->addWidget(m_addButton);
     layout->addWidget(titleBar);
     connect(m_addButton, &QPushButton::clicked, this, [this] {
@@ -100,7 +103,7 @@ UserListScreen::UserListScreen(auth::AuthService &auth, OpenForm openForm, std::
     });
     m_watch = watchUsers(
         m_auth.database(), this, [this](const std::vector<AppUser> &users) { showUsers(users); },
-        [this](std::exception_ptr error) { showFailure(authui::failureText(error)); });
+        [this](std::exception_ptr error) { showFailure(describeFailure(error)); });
     showCurrentPage();
 }
 
@@ -178,13 +181,15 @@ QWidget *UserListScreen::makeRow(const AppUser &user, bool isSelf)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 12, 4, 12);
     layout->setSpacing(14);
-    layout->addWidget(initialAvatar(user.displayName, accent, Qt::white, row), 0, Qt::AlignTop);
+    layout->addWidget(initialAvatar(user.displayName, accent, palette().color(QPalette::HighlightedText), row), 0,
+                      Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *nameLine = new QHBoxLayout;
     nameLine->setSpacing(8);
     auto *name = new QLabel(user.displayName, row);
+    name->setTextFormat(Qt::PlainText);
     name->setObjectName(QStringLiteral("userName"));
     QFont bold = name->font();
     bold.setWeight(QFont::DemiBold);
@@ -210,7 +215,6 @@ QWidget *UserListScreen::makeRow(const AppUser &user, bool isSelf)
         texts->addWidget(lastLogin);
     }
     layout->addLayout(texts, 1);
-    layout->addWidget(
-        authui::makeIconLabel(authui::AuthGlyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, row));
+    layout->addWidget(makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, row));
     return row;
 }

@@ -23,6 +23,7 @@ class AuthService;
 // only while the signed-in user may manage users.
 class UserListScreen : public QWidget
 {
+    Q_OBJECT
 public:
     using OpenForm = std::function<void(const std::optional<AppUser> &user)>;
 

@@ -19,7 +19,9 @@ void ClickableCard::mouseReleaseEvent(QMouseEvent *event)
 
 QLabel *initialAvatar(const QString &name, const QColor &background, const QColor &foreground, QWidget *parent)
 {
-    auto *avatar = new QLabel(initial(name), parent);
+    auto *avatar = new QLabel(parent);
+    avatar->setTextFormat(Qt::PlainText);
+    avatar->setText(initial(name));
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: 600; "

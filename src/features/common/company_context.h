@@ -36,6 +36,10 @@ public:
     virtual const SettingsMap &settings() const = 0;
     // Calls `changed` on `receiver`'s thread each time the settings map changes, while `receiver` lives.
     virtual QMetaObject::Connection onSettingsChanged(QObject *receiver, std::function<void()> changed) = 0;
+    // The registry renamed this company (from the companies page of its own window).
+    virtual void setCompanyName(const QString &name) = 0;
+    // Calls `renamed` on `receiver`'s thread after each rename, while `receiver` lives.
+    virtual QMetaObject::Connection onCompanyRenamed(QObject *receiver, std::function<void()> renamed) = 0;
 
     virtual const Clock &clock() const = 0;
     virtual CompanyManager &companies() const = 0;

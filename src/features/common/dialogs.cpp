@@ -33,10 +33,12 @@ TextPromptDialog::TextPromptDialog(const Options &options, QWidget *parent)
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(8);
     auto *title = new QLabel(options.title, this);
+    title->setTextFormat(Qt::PlainText);
     title->setProperty("role", "heading");
     layout->addWidget(title);
     if (!options.text.isEmpty()) {
         auto *text = new QLabel(options.text, this);
+        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setProperty("role", "secondary");
         QFont small = text->font();
@@ -45,6 +47,7 @@ TextPromptDialog::TextPromptDialog(const Options &options, QWidget *parent)
         layout->addWidget(text);
     }
     auto *label = new QLabel(options.label, this);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("role", "secondary");
     layout->addSpacing(4);
     layout->addWidget(label);
@@ -86,6 +89,7 @@ void TextPromptDialog::tryAccept()
         return;
     }
     m_error->setText(error);
+    m_error->setTextFormat(Qt::PlainText);
     m_error->show();
 }
 
@@ -108,9 +112,11 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     auto *heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
     heading->setProperty("role", "heading");
     heading->setWordWrap(true);
     auto *body = new QLabel(text, this);
+    body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
     layout->addWidget(heading);
     layout->addWidget(body);
@@ -145,9 +151,11 @@ std::optional<QString> askReason(QWidget *parent, const QString &title, const QS
     auto *layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(24, 20, 24, 16);
     auto *heading = new QLabel(title, &dialog);
+    heading->setTextFormat(Qt::PlainText);
     heading->setProperty("role", "heading");
     layout->addWidget(heading);
     auto *caption = new QLabel(label, &dialog);
+    caption->setTextFormat(Qt::PlainText);
     caption->setProperty("role", "secondary");
     layout->addWidget(caption);
     auto *reason = new QPlainTextEdit(&dialog);

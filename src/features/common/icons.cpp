@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -382,6 +383,39 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawLine(QPointF(9, 12), QPointF(20, 12));
         p.drawPolyline(QPolygonF({QPointF(16, 8), QPointF(20, 12), QPointF(16, 16)}));
         break;
+    case Glyph::lockReset:
+        p.drawArc(QRectF(3, 3, 18, 18), 60 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF({QPointF(16.5, 2.5), QPointF(16.8, 5.8), QPointF(13.5, 6.3)}));
+        p.drawRoundedRect(QRectF(8.5, 11, 7, 5.5), 1, 1);
+        p.drawArc(QRectF(10, 8, 4, 6), 0, 180 * 16);
+        break;
+    case Glyph::checkCircle:
+        p.drawEllipse(QRectF(3, 3, 18, 18));
+        p.drawPolyline(QPolygonF({QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9)}));
+        break;
+    case Glyph::personAdd:
+        p.drawEllipse(QRectF(5, 4, 7, 7));
+        p.drawArc(QRectF(2, 13, 13, 12), 0, 180 * 16);
+        p.drawLine(QPointF(19, 8), QPointF(19, 14));
+        p.drawLine(QPointF(16, 11), QPointF(22, 11));
+        break;
+    case Glyph::chevronRight:
+        p.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(15, 12), QPointF(9, 18)}));
+        break;
+    case Glyph::copy:
+        p.drawRoundedRect(QRectF(8, 8, 12, 12), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(16, 5), QPointF(16, 4), QPointF(4, 4), QPointF(4, 16), QPointF(5, 16)}));
+        break;
+    case Glyph::warning:
+        p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(22, 20), QPointF(2, 20)}));
+        p.drawLine(QPointF(12, 9), QPointF(12, 14));
+        p.drawPoint(QPointF(12, 17));
+        break;
+    case Glyph::menu:
+        p.drawLine(QPointF(4, 7), QPointF(20, 7));
+        p.drawLine(QPointF(4, 12), QPointF(20, 12));
+        p.drawLine(QPointF(4, 17), QPointF(20, 17));
+        break;
     case Glyph::bluetooth:
         p.drawPolyline(QPolygonF({QPointF(6.5, 7.5), QPointF(16.5, 16), QPointF(12, 20.5), QPointF(12, 3.5),
                                   QPointF(16.5, 8), QPointF(6.5, 16.5)}));
@@ -403,11 +437,35 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
         break;
-    case Glyph::checkCircle:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawPolyline(QPolygonF({QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9)}));
-        break;
     }
     p.end();
     return QIcon(pixmap);
+}
+
+QIcon glyphBadge(Glyph glyph, const QColor &color, int size)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = color;
+    fill.setAlphaF(0.14f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.28, size * 0.28);
+    // Six tenths of the badge keeps the glyph on whole pixels at the usual badge of 40.
+    const int glyphSize = size * 3 / 5;
+    const int inset = (size - glyphSize) / 2;
+    glyphIcon(glyph, color, glyphSize).paint(&p, QRect(inset, inset, glyphSize, glyphSize));
+    p.end();
+    return QIcon(pixmap);
+}
+
+QLabel *makeGlyphLabel(Glyph glyph, const QColor &color, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(glyphIcon(glyph, color, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
 }

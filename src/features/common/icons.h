@@ -5,8 +5,12 @@
 #include <QPalette>
 
 class QAbstractButton;
+class QLabel;
+class QWidget;
 
-// Small line icons drawn in code, so the application needs no icon theme on any desktop.
+// The one icon set of the program: small line icons drawn in code, so it needs no icon theme on any
+// desktop. Screens pick a Glyph and a colour from the theme (a palette role, or a role of
+// currentColorScheme()); nothing else paints icons.
 enum class Glyph
 {
     add,
@@ -60,14 +64,24 @@ enum class Glyph
     printer,
     key,
     logout,
+    lockReset,
+    checkCircle,
+    personAdd,
+    chevronRight,
+    copy,
+    warning,
+    menu,
     bluetooth,
     bluetoothAudio,
     refresh,
     close,
-    checkCircle,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);
+// The glyph on a rounded badge of its own colour at low opacity (dashboard tiles, quick-access entries).
+QIcon glyphBadge(Glyph glyph, const QColor &color, int size = 40);
+// A fixed-size label showing the glyph.
+QLabel *makeGlyphLabel(Glyph glyph, const QColor &color, int size, QWidget *parent);
 
 // Gives `button` the glyph in its palette's `role` colour and redraws it whenever the palette or style
 // changes, so the icon follows a new theme (a company's settings arrive after its first page is built).

@@ -21,6 +21,7 @@ MessageBar::MessageBar(QWidget *parent) : QWidget(parent), m_label(new QLabel(th
 void MessageBar::showText(const QString &text, int durationMs)
 {
     m_label->setText(text);
+    m_label->setTextFormat(Qt::PlainText);
     show();
     raise();
     m_timer->start(durationMs);

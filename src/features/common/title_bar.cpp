@@ -14,6 +14,7 @@ TitleBar::TitleBar(const QString &title, QWidget *parent, const QString &titleOb
     m_row->setContentsMargins(24, 12, 16, 12);
     m_row->setSpacing(8);
     m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(titleObjectName);
     m_title->setProperty("role", "title");
     m_row->addWidget(m_title, 1);

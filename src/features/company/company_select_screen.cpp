@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
@@ -33,7 +34,14 @@ std::optional<QString> _askName(QWidget *parent, const QString &title, const QSt
     options.label = QStringLiteral("Company name");
     options.initial = initialName;
     options.acceptText = acceptText;
-    return askText(parent, options);
+    // The same rule as every other name: what is stored is what the check saw.
+    options.check = [](const QString &typed) {
+        return cleanName(typed).isEmpty() ? QStringLiteral("Company name: required") : QString();
+    };
+    const auto typed = askText(parent, options);
+    if (!typed)
+        return std::nullopt;
+    return cleanName(*typed);
 }
 
 } // namespace
@@ -121,7 +129,7 @@ QWidget *CompanySelectScreen::makeEmptyState()
     auto *create = new QPushButton(QStringLiteral("Create company"), column);
     create->setObjectName(QStringLiteral("createCompanyButton"));
     create->setProperty("filled", true);
-    create->setIcon(glyphIcon(Glyph::add, Qt::white, 18));
+    setGlyphIcon(create, Glyph::add, 18, QPalette::HighlightedText);
     connect(create, &QPushButton::clicked, this, &CompanySelectScreen::createCompany);
     layout->addWidget(icon);
     layout->addWidget(heading);
@@ -157,13 +165,19 @@ QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
                                  palette().color(QPalette::HighlightedText), card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(company.name, card);
+    auto *name = new QLabel(card);
     name->setObjectName(QStringLiteral("companyName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setText(company.name);
+    name->setToolTip(company.name);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont bold = name->font();
     bold.setPointSizeF(bold.pointSizeF() * 1.1);
     bold.setWeight(QFont::DemiBold);
     name->setFont(bold);
-    auto *subtitle = new QLabel(subtitleFor(company, m_companies), card);
+    auto *subtitle = new QLabel(card);
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setText(subtitleFor(company, m_companies));
     subtitle->setObjectName(QStringLiteral("companySubtitle"));
     subtitle->setProperty("role", "secondary");
     texts->addWidget(name);
@@ -218,11 +232,11 @@ void CompanySelectScreen::createCompany()
     if (m_busy)
         return;
     const auto typed = _askName(this, QStringLiteral("New company"), QString(), QStringLiteral("Create"));
-    if (!typed || typed->trimmed().isEmpty())
+    if (!typed)
         return;
     setBusy(true);
     CompanyManager *manager = &m_manager;
-    const QString name = typed->trimmed();
+    const QString name = *typed;
     QtConcurrent::run([manager, name] { return manager->createCompany(name); })
         .then(this,
               [this](const CompanyInfo &company) {
@@ -231,22 +245,23 @@ void CompanySelectScreen::createCompany()
               })
         .onFailed(this, [this](const std::exception &error) {
             setBusy(false);
-            showMessage(this, QStringLiteral("Could not create the company: ") + QString::fromUtf8(error.what()));
+            showMessage(this, errorText(FailedAction::createCompany, error));
         });
 }
 
 void CompanySelectScreen::renameCompany(const CompanyInfo &company)
 {
     const auto typed = _askName(this, QStringLiteral("Rename company"), company.name, QStringLiteral("Save"));
-    if (!typed || typed->trimmed().isEmpty())
+    if (!typed)
         return;
     try {
-        m_manager.renameCompany(company.id, typed->trimmed());
+        m_manager.renameCompany(company.id, *typed);
     } catch (const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not rename the company: ") + QString::fromUtf8(error.what()));
+        showMessage(this, errorText(FailedAction::renameCompany, error));
         return;
     }
     refresh();
+    emit renamed(company.id, *typed);
 }
 
 void CompanySelectScreen::deleteCompany(const CompanyInfo &company)
@@ -261,7 +276,7 @@ void CompanySelectScreen::deleteCompany(const CompanyInfo &company)
     try {
         refusal = m_manager.deleteCompany(company);
     } catch (const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not delete the company: ") + QString::fromUtf8(error.what()));
+        showMessage(this, errorText(FailedAction::deleteCompany, error));
         return;
     }
     if (refusal) {
@@ -285,7 +300,7 @@ void CompanySelectScreen::refresh()
     try {
         m_companies = m_manager.listCompanies();
     } catch (const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not read the companies: ") + QString::fromUtf8(error.what()));
+        showMessage(this, errorText(FailedAction::readCompanies, error));
         return;
     }
     rebuild();

@@ -37,6 +37,10 @@ public:
     // The subtitle of a company's card within `companies`.
     static QString subtitleFor(const CompanyInfo &company, const QList<CompanyInfo> &companies);
 
+signals:
+    // A company's name was changed here; a window showing that company retitles itself.
+    void renamed(const QString &companyId, const QString &name);
+
 private:
     void setBusy(bool busy);
     void rebuild();

@@ -2,9 +2,11 @@
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
+#include "core/theme/app_theme.h"
 #include "data/database/settings_queries.h"
 #include "features/common/clickable_card.h"
 #include "features/common/company_context.h"
+#include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
 #include "features/dashboard/dashboard_entries.h"
@@ -32,10 +34,16 @@ using auth::Permission;
 
 namespace {
 
-QString _businessName(const SettingsMap &settings)
+// The profile's name once it has one, else the name the company was registered under.
+QString _businessName(const SettingsMap &settings, const QString &registryName)
 {
-    const auto found = settings.constFind(QStringLiteral("business_name"));
-    return found != settings.constEnd() ? *found : QStringLiteral("My Business");
+    const QString profile = settings.value(QStringLiteral("business_name")).trimmed();
+    return profile.isEmpty() ? registryName : profile;
+}
+
+QString _buttonText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QFrame *_card(const QString &objectName, QWidget *parent)
@@ -47,12 +55,9 @@ QFrame *_card(const QString &objectName, QWidget *parent)
 }
 
 // A card with an icon at the left, a bold title and one line.
-QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title, const QString &line,
-                    const QString &style, QWidget *parent)
+QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title, const QString &line, QWidget *parent)
 {
     QFrame *card = _card(objectName, parent);
-    if (!style.isEmpty())
-        card->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(objectName, style));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
@@ -63,10 +68,12 @@ QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title
     texts->setSpacing(2);
     if (!title.isEmpty()) {
         auto *titleLabel = new QLabel(title, card);
+        titleLabel->setTextFormat(Qt::PlainText);
         titleLabel->setStyleSheet(QStringLiteral("font-weight: bold; background: transparent;"));
         texts->addWidget(titleLabel);
     }
     auto *lineLabel = new QLabel(line, card);
+    lineLabel->setTextFormat(Qt::PlainText);
     lineLabel->setWordWrap(true);
     lineLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     texts->addWidget(lineLabel);
@@ -87,6 +94,7 @@ DashboardScreen::DashboardScreen(CompanyContext &scope, PageStack &navigator, QW
     rebuild();
     m_scope.onSettingsChanged(this, [this] { rebuild(); });
     connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &DashboardScreen::rebuild);
+    m_scope.onCompanyRenamed(this, [this] { rebuild(); });
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent *event)
@@ -111,7 +119,7 @@ void DashboardScreen::rebuild()
         m_content->setParent(nullptr);
         m_content->deleteLater();
     }
-    const QString businessName = _businessName(m_scope.settings());
+    const QString businessName = _businessName(m_scope.settings(), m_scope.company().name);
     m_content = new QWidget(this);
     m_content->setObjectName(m_wide ? QStringLiteral("wideLayout") : QStringLiteral("narrowLayout"));
     if (m_wide) {
@@ -141,18 +149,10 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
     auto *bar = new QFrame(m_content);
     bar->setObjectName(QStringLiteral("sidebar"));
     bar->setFixedWidth(220);
-    bar->setAutoFillBackground(true);
-    bar->setStyleSheet(QStringLiteral(
-        "QFrame#sidebar { background: palette(highlight); }"
-        "QFrame#sidebar QLabel { color: palette(highlighted-text); background: transparent; }"
-        "QFrame#sidebar QPushButton { color: palette(highlighted-text); text-align: left; border: none;"
-        " border-radius: 0; padding: 10px 16px; background: transparent; }"
-        "QFrame#sidebar QPushButton:hover { background: rgba(255, 255, 255, 0.10); }"
-        "QFrame#sidebar QPushButton[selected=\"true\"] { font-weight: bold; background: rgba(255, 255, 255, 0.14);"
-        " border-left: 4px solid palette(highlighted-text); padding-left: 12px; }"
-        "QFrame#sidebarDivider { background: rgba(255, 255, 255, 0.25); max-height: 1px; border: none; }"));
+    bar->setProperty("navigation", true);
     auto *column = new QVBoxLayout(bar);
-    column->setContentsMargins(0, 16, 0, 8);
+    column->setContentsMargins(8, 16, 8, 8);
+    column->setSpacing(0);
     column->setSpacing(0);
     auto *name = new QLabel(bar);
     name->setObjectName(QStringLiteral("sidebarBusinessName"));
@@ -161,6 +161,7 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
     name->setFont(bold);
     name->setText(QFontMetrics(bold).elidedText(businessName, Qt::ElideRight, 220 - 32));
+    name->setTextFormat(Qt::PlainText);
     name->setToolTip(businessName);
     name->setContentsMargins(16, 0, 16, 12);
     column->addWidget(name);
@@ -180,7 +181,7 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
         button->setObjectName(QStringLiteral("sidebar_") + key);
         button->setProperty("selected", selected);
         button->setCursor(Qt::PointingHandCursor);
-        setGlyphIcon(button, glyph, 18, QPalette::HighlightedText);
+        button->setIcon(glyphIcon(glyph, currentColorScheme().onNavigation, 18));
         into->addWidget(button);
         connect(button, &QPushButton::clicked, this, [action = std::move(action)] {
             if (action)
@@ -215,7 +216,33 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
     row->setContentsMargins(narrow ? 16 : 24, 10, 16, 10);
     row->setSpacing(8);
     if (narrow) {
+        // The side bar's entries stay one click away in a menu.
+        auto *menuButton = new QToolButton(bar);
+        menuButton->setObjectName(QStringLiteral("navigationMenuButton"));
+        menuButton->setToolTip(QStringLiteral("Menu"));
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        setGlyphIcon(menuButton, Glyph::menu, 22, QPalette::WindowText);
+        auto *menu = new QMenu(menuButton);
+        menu->setObjectName(QStringLiteral("navigationMenu"));
+        std::vector<SidebarItem> items = sidebarItems(m_scope.currentUser().role());
+        items.push_back(
+            {QStringLiteral("help"), QStringLiteral("Help"), Glyph::help, QStringLiteral("help"), {}, false});
+        for (const SidebarItem &item : items) {
+            QAction *action =
+                menu->addAction(glyphIcon(item.icon, palette().color(QPalette::Text), 18), _buttonText(item.label));
+            action->setObjectName(QStringLiteral("navigation_") + item.key);
+            if (item.screen.isEmpty()) {
+                action->setEnabled(!item.selected);
+                continue;
+            }
+            connect(action, &QAction::triggered, this,
+                    [this, screen = item.screen, args = item.args] { open(screen, args); });
+        }
+        menuButton->setMenu(menu);
+        row->addWidget(menuButton);
         auto *title = new QLabel(businessName, bar);
+        title->setTextFormat(Qt::PlainText);
         title->setObjectName(QStringLiteral("appBarTitle"));
         title->setProperty("role", "title");
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -322,6 +349,7 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         auto *titles = new QVBoxLayout;
         titles->setSpacing(2);
         auto *name = new QLabel(businessName, body);
+        name->setTextFormat(Qt::PlainText);
         name->setObjectName(QStringLiteral("businessNameHeading"));
         name->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: bold;"));
         auto *line = new QLabel(QStringLiteral("Here's what's happening with your business today."), body);
@@ -337,9 +365,9 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     }
 
     if (settings.value(QStringLiteral("tip_seen_dashboard")) != QStringLiteral("1")) {
-        QFrame *tip = _noticeCard(
-            QStringLiteral("dashboardTip"), Glyph::info, QString(),
-            QStringLiteral("Click your initial in the top-right for staff logins, backup and help."), {}, body);
+        QFrame *tip =
+            _noticeCard(QStringLiteral("dashboardTip"), Glyph::info, QString(),
+                        QStringLiteral("Click your initial in the top-right for staff logins, backup and help."), body);
         auto *close = new QToolButton(tip);
         close->setObjectName(QStringLiteral("dismissTipButton"));
         close->setText(QStringLiteral("✕"));
@@ -369,9 +397,7 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         column->addWidget(grid);
     } else {
         column->addWidget(_noticeCard(QStringLiteral("readOnlyCard"), Glyph::eye, QStringLiteral("Read-only access"),
-                                      QStringLiteral("Your account can view the books but not create entries."),
-                                      QStringLiteral("background: palette(window); border-color: palette(mid);"),
-                                      body));
+                                      QStringLiteral("Your account can view the books but not create entries."), body));
     }
 
     auto *quick = new QuickAccessSection(
@@ -385,18 +411,18 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     if (current.can(Permission::manageSettings) && settings.value(QStringLiteral("gstin")).isEmpty()) {
         auto *card = new ClickableCard([this] { open(QStringLiteral("settings")); }, body);
         card->setObjectName(QStringLiteral("profileCard"));
-        card->setProperty("card", true);
-        card->setStyleSheet(QStringLiteral("QFrame#profileCard { background: #FFF3CD; border: 1px solid #F0C36D; }"
-                                           "QFrame#profileCard QLabel { color: #5C4400; background: transparent; }"));
+        card->setProperty("banner", true);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(16, 12, 16, 12);
         row->setSpacing(12);
         auto *icon = new QLabel(card);
-        icon->setPixmap(glyphIcon(Glyph::info, QColor(0x5C, 0x44, 0x00), 24).pixmap(24, 24));
+        icon->setPixmap(glyphIcon(Glyph::info, currentColorScheme().onBanner, 24).pixmap(24, 24));
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         auto *title = new QLabel(QStringLiteral("Set up your business profile"), card);
-        title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        QFont titleFont = title->font();
+        titleFont.setBold(true);
+        title->setFont(titleFont);
         auto *line = new QLabel(
             QStringLiteral(
                 "Add your business name, GSTIN and state so invoices calculate CGST/SGST vs IGST correctly."),
@@ -437,7 +463,7 @@ void DashboardScreen::_openCompanies()
     try {
         companies = m_scope.companies().listCompanies();
     } catch (const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not read the list of companies: ") + QString::fromUtf8(error.what()));
+        showMessage(this, errorText(FailedAction::readCompanies, error));
         return;
     }
     auto page = std::make_shared<QPointer<QWidget>>();
@@ -455,8 +481,19 @@ void DashboardScreen::_openCompanies()
     auto *layout = new QVBoxLayout(*page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *back = new QPushButton(QStringLiteral("Back to ") + m_scope.company().name, *page);
+    auto *back = new QPushButton(*page);
     back->setObjectName(QStringLiteral("pageBackButton"));
+    const auto showBackText = [back, scope = &m_scope] {
+        const QString full = QStringLiteral("Back to ") + scope->company().name;
+        back->setToolTip(full);
+        back->setText(_buttonText(back->fontMetrics().elidedText(full, Qt::ElideRight, 360)));
+    };
+    showBackText();
+    m_scope.onCompanyRenamed(back, showBackText);
+    connect(picker, &CompanySelectScreen::renamed, this, [this](const QString &id, const QString &name) {
+        if (id == m_scope.company().id)
+            m_scope.setCompanyName(name);
+    });
     back->setProperty("flat", true);
     setGlyphIcon(back, Glyph::back, 18);
     layout->addWidget(back, 0, Qt::AlignLeft);

@@ -10,26 +10,6 @@ constexpr int _iconSize = 40;
 
 } // namespace
 
-QIcon tileIcon(Glyph glyph, const QColor &color, int size)
-{
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = color;
-    fill.setAlphaF(0.14f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.28, size * 0.28);
-    // Six tenths of the badge keeps the glyph on whole pixels at the usual badge of 40.
-    const int glyphSize = size * 3 / 5;
-    const int inset = (size - glyphSize) / 2;
-    glyphIcon(glyph, color, glyphSize).paint(&p, QRect(inset, inset, glyphSize, glyphSize));
-    p.end();
-    return QIcon(pixmap);
-}
-
 TileButton::TileButton(const QString &objectName, const QString &label, Glyph glyph, Look look, QWidget *parent)
     : QAbstractButton(parent), m_glyph(glyph), m_look(look)
 {
@@ -100,7 +80,7 @@ void TileButton::paintEvent(QPaintEvent *)
     const int total = _iconSize + gap + metrics.height();
     const int top = (height() - total) / 2;
     const QRect iconRect((width() - _iconSize) / 2, top, _iconSize, _iconSize);
-    tileIcon(m_glyph, accent, _iconSize).paint(&p, iconRect);
+    glyphBadge(m_glyph, accent, _iconSize).paint(&p, iconRect);
     p.setFont(font);
     p.setPen(ink);
     const QRect textRect(4, top + _iconSize + gap, width() - 8, metrics.height());

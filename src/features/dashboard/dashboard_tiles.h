@@ -8,7 +8,6 @@
 #include <QString>
 
 // A tile's icon: the glyph in `color` on a rounded square faintly tinted with it.
-QIcon tileIcon(Glyph glyph, const QColor &color, int size = 40);
 
 // A tile of the home screen: its icon above its one-line label (cut with an ellipsis), both centred in a
 // rounded area that tints under the pointer. `Framed` draws the surface with a thin border, `Filled` the

@@ -165,7 +165,7 @@ void QuickAccessSection::customize()
     list->setIconSize(QSize(28, 28));
     for (const QuickAccessTile &tile : m_offered) {
         auto *item =
-            new QListWidgetItem(tileIcon(tile.icon, palette().color(QPalette::Highlight), 28), tile.label, list);
+            new QListWidgetItem(glyphBadge(tile.icon, palette().color(QPalette::Highlight), 28), tile.label, list);
         item->setData(Qt::UserRole, tile.id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(working.contains(tile.id) ? Qt::Checked : Qt::Unchecked);

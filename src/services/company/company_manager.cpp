@@ -1,5 +1,6 @@
 #include "services/company/company_manager.h"
 
+#include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
 #include "core/platform/process_launcher.h"
@@ -229,7 +230,9 @@ void CompanyManager::markLastActive(const QString &id)
 CompanyInfo CompanyManager::createCompany(const QString &name)
 {
     ensureInitialized();
-    const QString id = newId(name);
+    // Control and format characters never reach the registry (they would break the list and the title bar).
+    const QString cleaned = cleanName(name);
+    const QString id = newId(cleaned);
     const QString folder = QDir(rootDir()).filePath(id);
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Could not create the folder " + _utf8(folder));
@@ -247,7 +250,7 @@ CompanyInfo CompanyManager::createCompany(const QString &name)
 
     CompanyInfo info;
     info.id = id;
-    info.name = name.trimmed().isEmpty() ? id : name.trimmed();
+    info.name = cleaned.isEmpty() ? id : cleaned;
     info.createdAt = m_clock.now();
     info.dbPath = dbPath;
 
@@ -266,7 +269,8 @@ CompanyInfo CompanyManager::createCompany(const QString &name)
 void CompanyManager::renameCompany(const QString &id, const QString &name)
 {
     Json registry = readRegistryRaw();
-    const QString stored = name.trimmed().isEmpty() ? id : name.trimmed();
+    const QString cleaned = cleanName(name);
+    const QString stored = cleaned.isEmpty() ? id : cleaned;
     const auto it = registry.find("companies");
     if (it != registry.end() && it->is_array()) {
         for (Json &element : *it) {

@@ -35,3 +35,28 @@ TEST(Format, DmyQtyAndInitial)
     EXPECT_EQ(initial("zenith traders"), "Z");
     EXPECT_EQ(initial("  élan"), "É");
 }
+
+TEST(Format, CleanNameDropsControlAndFormatCharacters)
+{
+    const struct
+    {
+        const char16_t *typed;
+        const char16_t *stored;
+    } cases[] = {
+        {u"  Gupta & Sons  ", u"Gupta & Sons"},
+        {u"Gupta\nSons", u"Gupta Sons"},
+        {u"Gupta\tand\r\nSons", u"Gupta and Sons"},
+        {u"Be\u0007ll", u"Bell"},
+        {u"Zero\u200bWidth", u"ZeroWidth"},
+        {u"\u202eesreveR", u"esreveR"},
+        {u"a\u2066b\u2069c", u"abc"},
+        {u"Many    spaces", u"Many spaces"},
+        {u"\u00a0Shree\u00a0Traders\u00a0", u"Shree Traders"},
+        {u"\n\t\u200b ", u""},
+        {u"<i>x</i>", u"<i>x</i>"},
+        {u"शर्मा ट्रेडर्स", u"शर्मा ट्रेडर्स"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cleanName(QString::fromUtf16(c.typed)), QString::fromUtf16(c.stored))
+            << QString::fromUtf16(c.typed).toStdString();
+}

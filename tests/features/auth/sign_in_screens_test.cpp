@@ -5,11 +5,14 @@
 #include "features/common/message_bar.h"
 #include "support/qt_test_registry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 using testsupport::child;
 
@@ -65,26 +68,82 @@ private slots:
         QVERIFY(!restored.result().has_value());
     }
 
-    void firstRunChecksTheConfirmationFirst()
+    // Each refusal sits under its own field, takes the focus there and goes as soon as the field changes.
+    void firstRunShowsEachMessageUnderItsField()
     {
         AuthFixture f;
-        FirstRunScreen screen(f.service);
-        QTest::keyClicks(child<QLineEdit>(&screen, "userIdField"), "Asha");
-        QTest::keyClicks(child<QLineEdit>(&screen, "passwordField"), "ab");
-        QTest::keyClicks(child<QLineEdit>(&screen, "confirmField"), "abc");
-        QTest::mouseClick(child<QPushButton>(&screen, "createOwnerButton"), Qt::LeftButton);
-        QCOMPARE(errorText(&screen), QString("Passwords do not match"));
+        int backs = 0;
+        QWidget window;
+        auto *screen = new FirstRunScreen(
+            f.service, [&] { ++backs; }, &window);
+        window.resize(800, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *name = child<QLineEdit>(screen, "nameField");
+        auto *userId = child<QLineEdit>(screen, "userIdField");
+        auto *password = child<QLineEdit>(screen, "passwordField");
+        auto *confirm = child<QLineEdit>(screen, "confirmField");
+        const auto under = [screen](const char *field) {
+            auto *label = child<QLabel>(screen, QString(field) + "Error");
+            return label->isVisible() ? label->text() : QString();
+        };
+        QCOMPARE(QApplication::focusWidget(), name);
+        QCOMPARE(name->maxLength(), 60);
+        QCOMPARE(userId->maxLength(), 40);
+        QTest::keyClicks(name, QString(200, 'n'));
+        QCOMPARE(name->text().size(), 60);
+        name->clear();
 
-        child<QLineEdit>(&screen, "passwordField")->setText("abc");
-        QTest::keyClick(child<QLineEdit>(&screen, "confirmField"), Qt::Key_Return);
-        QTRY_COMPARE(errorText(&screen), QString("Password must be at least 4 characters"));
+        // The name may stay blank: the owner is then shown by the user ID as typed.
+        QTest::keyClicks(userId, "Asha");
 
-        child<QLineEdit>(&screen, "passwordField")->setText("abcd");
-        child<QLineEdit>(&screen, "confirmField")->setText("abcd");
-        QTest::mouseClick(child<QPushButton>(&screen, "createOwnerButton"), Qt::LeftButton);
+        QTest::keyClicks(password, "ab");
+        QTest::keyClicks(confirm, "abc");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(under("confirmField"), QString("Passwords do not match"));
+        QCOMPARE(QApplication::focusWidget(), confirm);
+        QVERIFY(under("passwordField").isEmpty());
+
+        QTest::keyClick(confirm, Qt::Key_Backspace);
+        QVERIFY(under("confirmField").isEmpty());
+        QTest::keyClick(confirm, Qt::Key_Return);
+        QTRY_COMPARE(under("passwordField"), QString("Password must be at least 4 characters"));
+        QCOMPARE(QApplication::focusWidget(), password);
+
+        userId->setText("a b");
+        password->setText("abcd");
+        confirm->setText("abcd");
+        QTest::keyClick(confirm, Qt::Key_Return);
+        QTRY_COMPARE(under("userIdField"), QString("Use only letters, numbers, dot, underscore or dash"));
+        QVERIFY(under("passwordField").isEmpty());
+        const auto labels = screen->findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->text() == "3 to 40 letters, numbers, dots, underscores or dashes; no spaces";
+        }));
+
+        userId->setText("Asha.R");
+        QTest::mouseClick(child<QPushButton>(screen, "createOwnerButton"), Qt::LeftButton);
         QTRY_VERIFY(f.current.isSignedIn());
-        QCOMPARE(f.current.user()->username, QString("asha"));
+        QCOMPARE(f.current.user()->username, QString("asha.r"));
+        QCOMPARE(f.current.user()->displayName, QString("Asha.R"));
         QCOMPARE(f.current.role(), auth::UserRole::owner);
+        QCOMPARE(backs, 0);
+    }
+
+    void firstRunLeavesByBackOrEscape()
+    {
+        AuthFixture f;
+        int backs = 0;
+        FirstRunScreen screen(f.service, [&] { ++backs; });
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QTest::mouseClick(child<QPushButton>(&screen, "backToCompaniesButton"), Qt::LeftButton);
+        QCOMPARE(backs, 1);
+        QTest::keyClick(child<QLineEdit>(&screen, "userIdField"), Qt::Key_Escape);
+        QCOMPARE(backs, 2);
+
+        FirstRunScreen alone(f.service, {});
+        QVERIFY(child<QPushButton>(&alone, "backToCompaniesButton")->isHidden());
     }
 
     void changePasswordNeedsTheCurrentOne()

@@ -65,6 +65,11 @@ private slots:
         {
             FormHost add(f.service, std::nullopt);
             QVERIFY(child<QRadioButton>(add.form, "roleCard_cashierRadio")->isChecked());
+            // Fields stop at their column's length, so a record the table refuses cannot be typed.
+            QTest::keyClicks(add.field("nameField"), QString(200, 'r'));
+            QCOMPARE(add.field("nameField")->text().size(), 60);
+            QCOMPARE(add.field("userIdField")->maxLength(), 40);
+            add.field("nameField")->clear();
             QTest::keyClicks(add.field("nameField"), "Ravi Kumar");
             QTest::keyClicks(add.field("userIdField"), "Ravi.K");
             QTest::keyClicks(add.field("passwordField"), "pass1");
@@ -82,7 +87,7 @@ private slots:
         QTest::keyClicks(again.field("userIdField"), " RAVI.k ");
         QTest::keyClicks(again.field("passwordField"), "pass2");
         again.save();
-        QTRY_COMPARE(again.error(), QString("That user ID is already taken"));
+        QTRY_COMPARE(labelText(again.form, "userIdFieldError"), QString("That user ID is already taken"));
         QVERIFY(!again.closed);
         QCOMPARE(again.field("userIdField")->text(), QString(" RAVI.k "));
     }
@@ -108,15 +113,17 @@ private slots:
         QTRY_COMPARE(edit.error(), QString("You cannot disable the only owner account"));
         QVERIFY(f.reload(asha.id)->active);
 
-        QTimer::singleShot(0, [] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            QCOMPARE(dialog->windowTitle(), QString("Delete user?"));
-            QVERIFY(labelTextContains(dialog, "Remove the login \"asha\"? Invoices they created stay in the books."));
-            QTest::mouseClick(child<QPushButton>(dialog, "confirmButton"), Qt::LeftButton);
+        // The refusal is known before asking: no confirmation comes first.
+        bool asked = false;
+        QTimer::singleShot(0, [&asked] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                asked = true;
+                dialog->close();
+            }
         });
         QTest::mouseClick(child<QPushButton>(edit.form, "deleteUserButton"), Qt::LeftButton);
         QTRY_COMPARE(edit.bar->text(), QString("You cannot delete the only owner account"));
+        QVERIFY(!asked);
         QVERIFY(f.reload(asha.id));
         QVERIFY(!edit.closed);
         QVERIFY(f.current.isSignedIn());
@@ -134,7 +141,7 @@ private slots:
             child<QCheckBox>(edit.form, "activeSwitch")->setChecked(false);
             edit.field("passwordField")->setText("abc");
             edit.save();
-            QTRY_COMPARE(edit.error(), QString("Password must be at least 4 characters"));
+            QTRY_COMPARE(labelText(edit.form, "passwordFieldError"), QString("Password must be at least 4 characters"));
             const AppUser saved = *f.reload(ravi.id);
             QCOMPARE(saved.displayName, QString("Ravi K"));
             QCOMPARE(saved.role, QString("viewer"));

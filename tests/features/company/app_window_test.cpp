@@ -10,6 +10,8 @@
 #include "support/recording_launcher.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QPointer>
 #include <QToolButton>
 
 #include <sqlite3.h>
@@ -29,8 +32,9 @@ void _answerNextDialog(const QString &text, const QString &button)
     QTimer::singleShot(0, [text, button] {
         QWidget *dialog = QApplication::activeModalWidget();
         QVERIFY(dialog);
+        // Inserted rather than typed: the text may hold characters no key produces.
         if (auto *field = dialog->findChild<QLineEdit *>())
-            QTest::keyClicks(field, text);
+            field->insert(text);
         auto *press = dialog->findChild<QPushButton *>(button);
         QVERIFY(press);
         QTest::mouseClick(press, Qt::LeftButton);
@@ -69,13 +73,24 @@ private slots:
         QVERIFY(screen);
         QVERIFY(window.findChild<QWidget *>("emptyState")->isVisible());
 
-        // A blank name changes nothing and never turns the screen busy.
-        _answerNextDialog("   ", "acceptButton");
+        // A blank name (spaces, a line break, a zero-width space) is refused in the dialog, which stays open.
+        QString refusal;
+        QTimer::singleShot(0, [&refusal] {
+            auto *dialog = qobject_cast<TextPromptDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->field()->setText(QString::fromUtf16(u"  \n\u200b "));
+            QTest::mouseClick(dialog->findChild<QPushButton *>("acceptButton"), Qt::LeftButton);
+            refusal = dialog->errorText();
+            QVERIFY(dialog->isVisible());
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
+        });
         QTest::mouseClick(window.findChild<QPushButton *>("createCompanyButton"), Qt::LeftButton);
+        QCOMPARE(refusal, QString("Company name: required"));
         QVERIFY(!screen->isBusy());
         QCOMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
 
-        _answerNextDialog("Sharma Stores", "acceptButton");
+        // Control and format characters never reach the registry or the title.
+        _answerNextDialog(QString::fromUtf16(u" Sharma\n\u202eStores\u0007 "), "acceptButton");
         QTest::mouseClick(window.findChild<QToolButton *>("newCompanyButton"), Qt::LeftButton);
         QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Sharma Stores"));
         QVERIFY(window.scope());
@@ -85,6 +100,7 @@ private slots:
         // The company's gate takes over: with no login yet it asks for the owner.
         QTRY_VERIFY(window.findChild<FirstRunScreen *>());
         QTRY_COMPARE(_userVersion(dbPath), 21);
+        QCOMPARE(window.focusWidget(), window.findChild<QLineEdit *>("nameField"));
 
         // While the window has the company open, deleting it from a picker is refused and it stays.
         auto *picker = new CompanySelectScreen(manager, launcher, manager.listCompanies(), {}, &window);
@@ -131,6 +147,98 @@ private slots:
         AppWindow second(manager, launcher);
         second.start({"varnelo"});
         QCOMPARE(second.windowTitle(), QString("Varnelo — Alpha"));
+    }
+
+    // A company opened by mistake has no owner yet: the way back leads to the picker, not into it again.
+    void ownerSetUpLeadsBackToTheCompanies()
+    {
+        QTemporaryDir documents;
+        testsupport::FakeClock clock;
+        testsupport::RecordingLauncher launcher;
+        CompanyManager manager(documents.path(), clock);
+        manager.ensureInitialized();
+        manager.createCompany("Real Books");
+        clock.advanceMs(1);
+        const CompanyInfo accidental = manager.createCompany("Oops");
+        AppWindow window(manager, launcher);
+        window.show();
+        window.launchCompany(accidental);
+        QTRY_VERIFY(window.findChild<FirstRunScreen *>());
+        QTest::mouseClick(window.findChild<QPushButton *>("backToCompaniesButton"), Qt::LeftButton);
+        QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
+        QVERIFY(!window.scope());
+        QCOMPARE(window.findChild<CompanySelectScreen *>()->companies().size(), 2);
+
+        window.launchCompany(accidental);
+        QTRY_VERIFY(window.findChild<FirstRunScreen *>());
+        QTest::keyClick(window.findChild<QLineEdit *>("nameField"), Qt::Key_Escape);
+        QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
+    }
+
+    // A registered company whose file is gone or empty is never recreated on opening: the window says so
+    // and offers the company's backups.
+    void aMissingOrEmptyFileOffersTheBackups()
+    {
+        QTemporaryDir documents;
+        testsupport::FakeClock clock;
+        testsupport::RecordingLauncher launcher;
+        CompanyManager manager(documents.path(), clock);
+        manager.ensureInitialized();
+        const CompanyInfo company = manager.createCompany("Gupta & Sons");
+        AppWindow window(manager, launcher);
+        window.show();
+
+        QVERIFY(QFile::remove(company.dbPath));
+        window.launchCompany(company);
+        QVERIFY(window.findChild<QWidget *>("missingFilePage"));
+        QVERIFY(!window.scope());
+        QVERIFY(!QFileInfo::exists(company.dbPath));
+        QVERIFY(window.findChild<QLabel *>("errorText")->text().contains("There are no backups of this company."));
+        QTest::mouseClick(window.findChild<QPushButton *>("backToCompaniesButton"), Qt::LeftButton);
+        QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
+        QVERIFY(!QFileInfo::exists(company.dbPath));
+
+        // A good copy in the backups folder, then a zero-byte file where the books belong.
+        window.launchCompany(manager.createCompany("Spare"));
+        const QString backups = QFileInfo(company.dbPath).path() + "/backups";
+        QVERIFY(QDir().mkpath(backups));
+        QVERIFY(QFile::copy(window.scope()->company().dbPath, backups + "/manual-20260101-1000.sqlite"));
+        QFile empty(company.dbPath);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        window.launchCompany(company);
+        QVERIFY(window.findChild<QWidget *>("missingFilePage"));
+        QCOMPARE(QFileInfo(company.dbPath).size(), 0);
+        auto *restore = window.findChild<QPushButton *>("restoreBackup_manual-20260101-1000.sqlite");
+        QVERIFY(restore);
+        QTest::mouseClick(restore, Qt::LeftButton);
+        QTRY_VERIFY(window.scope());
+        QCOMPARE(window.windowTitle(), QString("Varnelo — Gupta & Sons"));
+        QVERIFY(QFileInfo(company.dbPath).size() > 0);
+        QCOMPARE(QDir(QFileInfo(company.dbPath).path()).entryList({"*.empty-*"}).size(), 1);
+    }
+
+    void sizeAndPositionAreKeptBetweenRunsAndCtrlQQuits()
+    {
+        QTemporaryDir documents;
+        testsupport::FakeClock clock;
+        testsupport::RecordingLauncher launcher;
+        CompanyManager manager(documents.path(), clock);
+        const QString ini = documents.filePath("config/window.ini");
+        {
+            AppWindow window(manager, launcher);
+            window.keepGeometryIn(ini);
+            window.start({"varnelo"});
+            window.resize(1000, 640);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+            QTRY_VERIFY(!window.isVisible());
+        }
+        QVERIFY(QFileInfo::exists(ini));
+        AppWindow again(manager, launcher);
+        again.keepGeometryIn(ini);
+        QCOMPARE(again.size(), QSize(1000, 640));
     }
 
     void subtitleNamesThePreviousBookWhileItIsListed()

@@ -165,7 +165,9 @@ private slots:
     void nameAvatarAndProfileCardFollowTheSettings()
     {
         Home home("owner");
-        QCOMPARE(home.find<QLabel>("businessNameHeading")->text(), QString("My Business"));
+        // Until the profile names the business, the heading shows the name the company was registered under.
+        QCOMPARE(home.find<QLabel>("businessNameHeading")->text(), QString("Shop"));
+        QCOMPARE(home.find<QLabel>("businessNameHeading")->textFormat(), Qt::PlainText);
         QCOMPARE(home.find<QLabel>("todayLabel")->text(), QString("13 Dec 2026"));
         auto *avatar = home.find<QToolButton>("accountButton");
         QCOMPARE(avatar->text(), QString("A"));
@@ -198,8 +200,22 @@ private slots:
         QTRY_VERIFY(!home.screen->isWide());
         QTRY_VERIFY(!home.find("sidebar"));
         QVERIFY(home.find("searchButton"));
-        QCOMPARE(home.find<QLabel>("appBarTitle")->text(), QString("My Business"));
+        QCOMPARE(home.find<QLabel>("appBarTitle")->text(), QString("Shop"));
         QVERIFY(!home.find("businessNameHeading"));
+        // The side bar's entries stay reachable from the menu button, and open the same screens.
+        QStringList entries;
+        for (QAction *action : home.find<QMenu>("navigationMenu")->actions())
+            entries.append(action->objectName().mid(QString("navigation_").size()));
+        QCOMPARE(entries, (QStringList{"dashboard", "sales", "purchases", "expenses", "payments", "parties", "items",
+                                       "reports", "settings", "help"}));
+        home.find<QMenu>("navigationMenu")->findChild<QAction *>("navigation_sales")->trigger();
+        QTRY_COMPARE(home.navigator->depth(), 1);
+        // The page on top has the keyboard, and Esc leaves it.
+        QVERIFY(QTest::qWaitForWindowActive(&home.window));
+        QVERIFY(home.navigator->top()->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == home.navigator->top());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(home.navigator->depth(), 0);
         home.setWidth(1200);
         QTRY_VERIFY(home.find("sidebar"));
     }

@@ -120,6 +120,19 @@ TEST_F(Registry, CreateMakesTheDatabaseAndAppendsAnIndentedEntry)
     EXPECT_EQ(manager.listCompanies().size(), 2);
 }
 
+TEST_F(Registry, CreateAndRenameStoreACleanName)
+{
+    manager.ensureInitialized();
+    const CompanyInfo shop = manager.createCompany(QStringLiteral(" Shop\u200b\tOne\n\a "));
+    EXPECT_EQ(shop.name, "Shop One");
+    EXPECT_EQ(shop.id, "shop_one_" + ms());
+
+    manager.renameCompany(shop.id, QStringLiteral("\u202eNew\r\nName"));
+    EXPECT_EQ(manager.listCompanies().at(0).name, "New Name");
+    manager.renameCompany(shop.id, QStringLiteral("\u200b\x01"));
+    EXPECT_EQ(manager.listCompanies().at(0).name, shop.id);
+}
+
 TEST_F(Registry, ListingIsTolerantAndKeepsUnknownMembersOnRewrite)
 {
     writeRegistry(R"({"version":3,"companies":[

@@ -1,0 +1,218 @@
+#include "features/common/error_text.h"
+
+#include "data/sql/database_busy.h"
+#include "data/sql/sql_value.h"
+
+#include <QException>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+// The data layer's own sentence for a busy database, so the two never drift apart.
+const QString kBusyBooksText = QString::fromUtf8(sql::DatabaseBusy::kMessage);
+
+namespace {
+
+const QString _unexpected = QStringLiteral("Something unexpected went wrong.");
+constexpr qsizetype _maxLength = 300;
+
+// "displayName" → "Display name", for fields a form gave no caption.
+QString _captionFromField(const QString &field)
+{
+    QString out;
+    for (const QChar c : field) {
+        if (c.isUpper() && !out.isEmpty())
+            out += QLatin1Char(' ') + c.toLower();
+        else
+            out += out.isEmpty() ? c.toUpper() : c;
+    }
+    return out;
+}
+
+QString _fieldText(const sql::ValidationFailure &failure, const QString &caption)
+{
+    using Rule = sql::ValidationFailure::Rule;
+    switch (failure.rule) {
+    case Rule::tooLong:
+        return QStringLiteral("%1: %2 characters at most").arg(caption).arg(failure.limit);
+    case Rule::tooShort:
+        if (failure.limit > 1)
+            return QStringLiteral("%1: %2 characters at least").arg(caption).arg(failure.limit);
+        [[fallthrough]];
+    case Rule::notNull:
+    case Rule::required:
+        return QStringLiteral("%1: required").arg(caption);
+    case Rule::other:
+        break;
+    }
+    return QStringLiteral("%1: not accepted").arg(caption);
+}
+
+QString _sqlText(const sql::SqlError &error)
+{
+    switch (error.code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return kBusyBooksText;
+    case SQLITE_FULL:
+        return QStringLiteral("The disk is full.");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("The company file cannot be written to.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("The company file is damaged.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("The company file could not be opened.");
+    case SQLITE_IOERR:
+        return QStringLiteral("The disk could not be read or written.");
+    case SQLITE_CONSTRAINT:
+        if (error.code() == SQLITE_CONSTRAINT_FOREIGNKEY)
+            return QStringLiteral("Other records still refer to this one.");
+        if (error.code() == SQLITE_CONSTRAINT_UNIQUE || error.code() == SQLITE_CONSTRAINT_PRIMARYKEY)
+            return QStringLiteral("A record with the same details already exists.");
+        return QStringLiteral("The books' rules refused this change.");
+    default:
+        break;
+    }
+    return QStringLiteral("The company's books refused this (code %1).").arg(error.code());
+}
+
+// A text from elsewhere is shown only when nothing in it looks like program data: a record or change
+// set ("UsersCompanion(id: …"), a stored value ("Value(…)"), a password hash or SQL.
+bool _readsAsSentence(const QString &text)
+{
+    static const QRegularExpression data(QStringLiteral(
+        R"([A-Za-z_]\w*\(\s*\w+\s*: |Value\(|Value\.absent|pbkdf2|\$[A-Za-z0-9+/=.]{16,}|while running:|)"
+        R"(\b(SELECT|INSERT INTO|INSERT OR|DELETE FROM|CREATE TABLE|CREATE INDEX|ALTER TABLE|PRAGMA|BEGIN IMMEDIATE)\b|)"
+        R"(\bUPDATE \S+ SET\b)"));
+    return !text.trimmed().isEmpty() && !data.match(text).hasMatch();
+}
+
+QString _safeText(const char *what)
+{
+    QString text = QString::fromUtf8(what).trimmed();
+    if (!_readsAsSentence(text))
+        return _unexpected;
+    text = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (text.size() > _maxLength)
+        text = text.left(_maxLength - 1) + QChar(0x2026);
+    return text;
+}
+
+std::exception_ptr _unwrap(std::exception_ptr error)
+{
+    // Pool tasks and future continuations wrap what they throw.
+    for (int depth = 0; error && depth < 4; ++depth) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const QUnhandledException &wrapped) {
+            error = wrapped.exception();
+        } catch (...) {
+            return error;
+        }
+    }
+    return error;
+}
+
+} // namespace
+
+QString failurePrefix(FailedAction action, const QString &subject)
+{
+    switch (action) {
+    case FailedAction::save:
+        return QStringLiteral("Could not save: ");
+    case FailedAction::remove:
+        return QStringLiteral("Could not delete: ");
+    case FailedAction::signIn:
+        return QStringLiteral("Could not sign in: ");
+    case FailedAction::load:
+        return QStringLiteral("Could not load: ");
+    case FailedAction::checkKey:
+        return QStringLiteral("Could not check the key: ");
+    case FailedAction::openCompany:
+        return QStringLiteral("Could not open \"%1\": ").arg(subject);
+    case FailedAction::createCompany:
+        return QStringLiteral("Could not create the company: ");
+    case FailedAction::renameCompany:
+        return QStringLiteral("Could not rename the company: ");
+    case FailedAction::deleteCompany:
+        return QStringLiteral("Could not delete the company: ");
+    case FailedAction::readCompanies:
+        return QStringLiteral("Could not read the list of companies: ");
+    case FailedAction::prepareBooks:
+        return QStringLiteral("Could not prepare the company's books: ");
+    }
+    return QStringLiteral("Could not finish: ");
+}
+
+QString describeFailure(std::exception_ptr error)
+{
+    error = _unwrap(error);
+    if (!error)
+        return _unexpected;
+    try {
+        std::rethrow_exception(error);
+    } catch (const sql::InvalidDataError &invalid) {
+        QStringList lines;
+        for (const FieldMessage &message : fieldMessages(error))
+            lines << message.text;
+        return lines.isEmpty() ? _unexpected : lines.join(QStringLiteral("; "));
+    } catch (const sql::SqlError &sqlError) {
+        return _sqlText(sqlError);
+    } catch (const std::exception &other) {
+        return _safeText(other.what());
+    } catch (...) {
+        return _unexpected;
+    }
+}
+
+QString errorText(FailedAction action, std::exception_ptr error, const QString &subject)
+{
+    return failurePrefix(action, subject) + describeFailure(error);
+}
+
+QString errorText(FailedAction action, const std::exception &error, const QString &subject)
+{
+    // The caught object is copied as what it is only for the types the boundary words itself.
+    if (const auto *sqlError = dynamic_cast<const sql::SqlError *>(&error))
+        return errorText(action, std::make_exception_ptr(*sqlError), subject);
+    if (const auto *invalid = dynamic_cast<const sql::InvalidDataError *>(&error))
+        return errorText(action, std::make_exception_ptr(*invalid), subject);
+    if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&error))
+        return errorText(action, wrapped->exception(), subject);
+    return failurePrefix(action, subject) + _safeText(error.what());
+}
+
+QList<FieldMessage> fieldMessages(std::exception_ptr error, const QHash<QString, QString> &captions)
+{
+    QList<FieldMessage> out;
+    error = _unwrap(error);
+    if (!error)
+        return out;
+    try {
+        std::rethrow_exception(error);
+    } catch (const sql::InvalidDataError &invalid) {
+        for (const sql::ValidationFailure &failure : invalid.failures()) {
+            const QString field = QString::fromStdString(failure.field);
+            const QString caption = captions.value(field, _captionFromField(field));
+            out.append({field, _fieldText(failure, caption)});
+        }
+    } catch (...) {
+    }
+    return out;
+}
+
+bool isStillReferenced(std::exception_ptr error)
+{
+    error = _unwrap(error);
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const sql::SqlError &sqlError) {
+        return sqlError.code() == SQLITE_CONSTRAINT_FOREIGNKEY;
+    } catch (...) {
+    }
+    return false;
+}

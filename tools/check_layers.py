@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Checks the source tree's floors: each folder includes only its own floor and the floors below it
+(core < data < services < features < app), and no two areas include each other, directly or round a circle.
+
+Usage: check_layers.py <src dir> [--graph]   (--graph prints the area-to-area include counts)
+"""
+import collections
+import os
+import re
+import sys
+
+FLOORS = ["core", "data", "services", "features", "app"]
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def area(path):
+    parts = path.split("/")
+    return parts[0] if len(parts) < 3 else "/".join(parts[:2])
+
+
+def floor(path):
+    top = path.split("/")[0]
+    return FLOORS.index(top) if top in FLOORS else len(FLOORS)
+
+
+def main():
+    src = sys.argv[1]
+    edges = collections.Counter()
+    faults = []
+    for root, _, files in os.walk(src):
+        for name in files:
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.relpath(os.path.join(root, name), src)
+            with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for included in INCLUDE.findall(text):
+                if not os.path.exists(os.path.join(src, included)):
+                    continue
+                if floor(included) > floor(path):
+                    faults.append(f"{path} includes {included}, a floor above it")
+                a, b = area(path), area(included)
+                if a != b:
+                    edges[(a, b)] += 1
+
+    graph = collections.defaultdict(set)
+    for a, b in edges:
+        graph[a].add(b)
+    # Strongly connected areas (Tarjan): any with more than one member is a circle.
+    index, low, stack, on_stack, counter = {}, {}, [], set(), [0]
+
+    def visit(v):
+        index[v] = low[v] = counter[0]
+        counter[0] += 1
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(graph[v]):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            members = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                members.append(w)
+                if w == v:
+                    break
+            if len(members) > 1:
+                faults.append("include circle between " + ", ".join(sorted(members)))
+
+    sys.setrecursionlimit(10000)
+    for v in sorted(graph):
+        if v not in index:
+            visit(v)
+
+    if "--graph" in sys.argv:
+        for (a, b), n in sorted(edges.items()):
+            print(f"{a} -> {b}  ({n})")
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
