@@ -36,7 +36,7 @@ struct Preview
     {
         manager.ensureInitialized();
         company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
+        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}, [] {}},
                                                CompanyPlatform{manager, launcher, clock, &link});
         AppUser user;
         user.id = 1;
