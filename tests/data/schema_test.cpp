@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -303,8 +305,22 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
         });
     };
     const std::vector<std::string> expected = {
-        "aux_journal_entries_voucher_id: CREATE INDEX aux_journal_entries_voucher_id ON journal_entries (voucher_id)"};
-    ASSERT_EQ(supplementaryIndexNames(), std::vector<std::string>{"aux_journal_entries_voucher_id"});
+        "aux_bank_txns_voucher_id: CREATE INDEX aux_bank_txns_voucher_id ON bank_txns (voucher_id)",
+        "aux_journal_entries_account_opening_for: CREATE INDEX aux_journal_entries_account_opening_for ON "
+        "journal_entries (account_opening_for)",
+        "aux_journal_entries_party_opening_for: CREATE INDEX aux_journal_entries_party_opening_for ON "
+        "journal_entries (party_opening_for)",
+        "aux_journal_entries_voucher_id: CREATE INDEX aux_journal_entries_voucher_id ON journal_entries (voucher_id)",
+        "aux_voucher_credit_adjustments_return_voucher_id: CREATE INDEX "
+        "aux_voucher_credit_adjustments_return_voucher_id ON voucher_credit_adjustments (return_voucher_id)",
+        "aux_voucher_payments_voucher_id: CREATE INDEX aux_voucher_payments_voucher_id ON voucher_payments "
+        "(voucher_id)",
+        "aux_vouchers_source_voucher_id: CREATE INDEX aux_vouchers_source_voucher_id ON vouchers (source_voucher_id)"};
+    std::vector<std::string> names = supplementaryIndexNames();
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), expected.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(expected[i].substr(0, expected[i].find(':')), names[i]);
 
     const auto openAndClose = [](const QString &path) {
         auto db = AppDatabase::open(path);
@@ -318,7 +334,10 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
             // A current file from before the index existed.
             openAndClose(t.path());
             sql::Connection raw(t.path());
-            raw.runSync([](sql::Executor &ex) { ex.execute("DROP INDEX aux_journal_entries_voucher_id"); });
+            raw.runSync([](sql::Executor &ex) {
+                for (const std::string &name : supplementaryIndexNames())
+                    ex.execute("DROP INDEX " + name);
+            });
         } else if (version > 0) {
             sql::Connection raw(t.path());
             raw.runSync([&](sql::Executor &ex) { writeSchemaFixture(ex, version); });

@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 #include "data/database/schema_fixture.h"
 #include "data/database/schema_upgrade.h"
+#include "data/database/supplementary_indexes.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -271,11 +272,13 @@ TEST(SchemaUpgrade, EveryEarlierVersionEndsWithTheCurrentSchema)
         ASSERT_EQ(openCompany(file.path), "");
         EXPECT_EQ(storedVersion(file.path), 21);
         EXPECT_EQ(schemaDifference(schemaOf(file.path), freshSchema()), "");
-        // A second opening finds nothing to do: it writes nothing.
-        EXPECT_EQ(statementsOfOpening(file.path),
-                  (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON",
-                                            "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
-                                            "SELECT 1"}));
+        // A second opening finds nothing to do: it reads the catalogue once per supplementary index and writes
+        // nothing.
+        std::vector<std::string> expected{"PRAGMA user_version;", "PRAGMA foreign_keys = ON"};
+        expected.insert(expected.end(), supplementaryIndexNames().size(),
+                        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+        expected.push_back("SELECT 1");
+        EXPECT_EQ(statementsOfOpening(file.path), expected);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "data/database/supplementary_indexes.h"
 #include "data/database/app_database.h"
 #include "data/tables/app_settings_table.h"
 #include "data/tables/parties_table.h"
@@ -71,9 +72,11 @@ TEST(Opening, CurrentVersionRunsOnlyBeforeOpen)
     t.db().close();
     const auto seen = statementsOfOpening(t.path());
     // No write: the journal mode and the supplementary indexes are already in place.
-    EXPECT_EQ(seen, (std::vector<std::string>{"PRAGMA user_version;", "PRAGMA foreign_keys = ON",
-                                              "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
-                                              "SELECT 1"}));
+    std::vector<std::string> expected{"PRAGMA user_version;", "PRAGMA foreign_keys = ON"};
+    expected.insert(expected.end(), supplementaryIndexNames().size(),
+                    "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+    expected.push_back("SELECT 1");
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(Opening, NewerVersionIsStampedBack)

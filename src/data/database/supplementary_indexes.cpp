@@ -15,6 +15,21 @@ const SupplementaryIndex kSupplementaryIndexes[] = {
     // scan of the journal (58 ms at 1,000,000 vouchers) becomes an index lookup.
     {"aux_journal_entries_voucher_id",
      "CREATE INDEX IF NOT EXISTS aux_journal_entries_voucher_id ON journal_entries (voucher_id)"},
+    // Re-posting an opening balance and deleting a party or an account find the opening entry by these.
+    {"aux_journal_entries_party_opening_for",
+     "CREATE INDEX IF NOT EXISTS aux_journal_entries_party_opening_for ON journal_entries (party_opening_for)"},
+    {"aux_journal_entries_account_opening_for",
+     "CREATE INDEX IF NOT EXISTS aux_journal_entries_account_opening_for ON journal_entries (account_opening_for)"},
+    // The keys a voucher's delete follows (cascade or SET NULL) that no other index covers: without them each
+    // delete scans the whole table. Re-saving split payments uses the first too.
+    {"aux_voucher_payments_voucher_id",
+     "CREATE INDEX IF NOT EXISTS aux_voucher_payments_voucher_id ON voucher_payments (voucher_id)"},
+    {"aux_voucher_credit_adjustments_return_voucher_id",
+     "CREATE INDEX IF NOT EXISTS aux_voucher_credit_adjustments_return_voucher_id ON voucher_credit_adjustments "
+     "(return_voucher_id)"},
+    {"aux_bank_txns_voucher_id", "CREATE INDEX IF NOT EXISTS aux_bank_txns_voucher_id ON bank_txns (voucher_id)"},
+    {"aux_vouchers_source_voucher_id",
+     "CREATE INDEX IF NOT EXISTS aux_vouchers_source_voucher_id ON vouchers (source_voucher_id)"},
 };
 
 } // namespace

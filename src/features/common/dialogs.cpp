@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -141,8 +142,32 @@ bool confirm(QWidget *parent, const QString &title, const QString &text, const Q
     return dialog.exec() == QDialog::Accepted;
 }
 
+namespace {
+
+// The reason field: Enter confirms the dialog (through its default button), Shift+Enter breaks the line.
+class _ReasonEdit : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QPushButton *confirmButton = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
+            if (confirmButton && confirmButton->isEnabled())
+                confirmButton->click();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 std::optional<QString> askReason(QWidget *parent, const QString &title, const QString &label,
-                                 const QString &confirmText)
+                                 const QString &confirmText, const QString &fieldLabel, const QString &placeholder)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("reasonDialog"));
@@ -158,9 +183,19 @@ std::optional<QString> askReason(QWidget *parent, const QString &title, const QS
     caption->setTextFormat(Qt::PlainText);
     caption->setProperty("role", "secondary");
     layout->addWidget(caption);
-    auto *reason = new QPlainTextEdit(&dialog);
+    auto *reason = new _ReasonEdit(&dialog);
     reason->setObjectName(QStringLiteral("reasonField"));
-    reason->setFixedHeight(80);
+    reason->setTabChangesFocus(true);
+    reason->setPlaceholderText(placeholder);
+    if (!fieldLabel.isEmpty()) {
+        layout->addSpacing(8);
+        auto *name = new QLabel(fieldLabel, &dialog);
+        name->setObjectName(QStringLiteral("reasonLabel"));
+        layout->addWidget(name);
+    }
+    const QMargins frame = reason->contentsMargins();
+    reason->setFixedHeight(2 * reason->fontMetrics().lineSpacing() + int(2 * reason->document()->documentMargin()) +
+                           frame.top() + frame.bottom() + 8);
     layout->addWidget(reason);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -168,8 +203,10 @@ std::optional<QString> askReason(QWidget *parent, const QString &title, const QS
     cancel->setProperty("flat", true);
     auto *ok = _button(confirmText, QStringLiteral("confirmButton"), true);
     ok->setEnabled(false);
+    reason->confirmButton = ok;
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
+    layout->addSpacing(8);
     layout->addLayout(buttons);
     QObject::connect(reason, &QPlainTextEdit::textChanged, ok,
                      [reason, ok] { ok->setEnabled(!reason->toPlainText().trimmed().isEmpty()); });

@@ -57,5 +57,7 @@ bool confirm(QWidget *parent, const QString &title, const QString &text, const Q
              bool destructive = false);
 
 // Asks for a reason (as for cancelling a voucher); the confirming button stays disabled while it is blank.
+// The field, two lines high, may carry a label and a hint; Enter confirms, Shift+Enter starts a new line.
 std::optional<QString> askReason(QWidget *parent, const QString &title, const QString &label,
-                                 const QString &confirmText);
+                                 const QString &confirmText, const QString &fieldLabel = {},
+                                 const QString &placeholder = {});

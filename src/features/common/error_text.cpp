@@ -142,6 +142,8 @@ QString failurePrefix(FailedAction action, const QString &subject)
         return QStringLiteral("Could not read the list of companies: ");
     case FailedAction::prepareBooks:
         return QStringLiteral("Could not prepare the company's books: ");
+    case FailedAction::cancel:
+        return QStringLiteral("Could not cancel: ");
     }
     return QStringLiteral("Could not finish: ");
 }

@@ -24,6 +24,7 @@ enum class FailedAction
     deleteCompany,
     readCompanies,
     prepareBooks,
+    cancel,
 };
 
 // "Could not save: " and the like; openCompany takes the company's name as `subject`.

@@ -1,0 +1,265 @@
+// The voucher store's writes on generated books of 100,000 and 1,000,000 vouchers: one sale saved with lines and
+// split payments and posted, one edit (rows replaced, audit row, posting again), one cancellation and one delete;
+// each beside the plainest SQL that writes the same rows in one transaction, in the same run. Wall time: the work
+// runs on the database's worker thread while the benchmark thread waits.
+#include "synthetic_books.h"
+
+#include "core/platform/clock.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
+#include "data/database/voucher_queries.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/voucher_payments_table.h"
+#include "data/tables/vouchers_table.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct Books
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    SyntheticBooks made;
+    int64_t cash = 0, bank = 0, sales = 0, output = 0;
+    int64_t number = 5000000;
+
+    explicit Books(int vouchers)
+    {
+        made = copySyntheticBooks({.vouchers = vouchers, .parties = 2000, .items = 500}, dir.filePath("books.sqlite"));
+        db = AppDatabase::open(dir.filePath("books.sqlite"));
+        db->runSync([&](sql::Executor &ex) {
+            const auto id = [&](const char *key) {
+                return std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = ?", {QString::fromLatin1(key)}));
+            };
+            cash = id("cash");
+            bank = id("bank");
+            sales = id("sales");
+            output = id("output_cgst");
+        });
+    }
+    VouchersCompanion sale()
+    {
+        VouchersCompanion v = VouchersCompanion::insert("sale", ++number, QDateTime::currentDateTime(), 2360);
+        v.partyId = std::optional<int64_t>(made.partyIds.front());
+        v.subtotal = 2000.0;
+        v.taxAmount = 360.0;
+        v.amountPaid = 2360.0;
+        return v;
+    }
+    std::vector<VoucherLinesCompanion> lines() const
+    {
+        std::vector<VoucherLinesCompanion> out;
+        for (int l = 0; l < 2; ++l) {
+            VoucherLinesCompanion c = VoucherLinesCompanion::insert(0, made.itemIds.front(), 1, 1000, 1000, 1180);
+            c.gstRate = 18.0;
+            c.cgst = 90.0;
+            c.sgst = 90.0;
+            out.push_back(c);
+        }
+        return out;
+    }
+    // A sale saved with two lines and two split payments and posted, through the store.
+    int64_t saveSale(sql::Executor &ex)
+    {
+        const int64_t id = sql::transaction(ex, [&] {
+            const int64_t vid = db->vouchers().insert(ex, sale());
+            for (VoucherLinesCompanion c : lines()) {
+                c.voucherId = vid;
+                db->voucherLines().insert(ex, c);
+            }
+            VoucherPaymentsCompanion p1 = VoucherPaymentsCompanion::insert(vid, cash, 1000);
+            p1.sortOrder = 0;
+            VoucherPaymentsCompanion p2 = VoucherPaymentsCompanion::insert(vid, bank, 1360);
+            p2.sortOrder = 1;
+            db->voucherPayments().insert(ex, p1);
+            db->voucherPayments().insert(ex, p2);
+            return vid;
+        });
+        postVoucher(ex, *db, id);
+        return id;
+    }
+    // The same rows by plain statements in one transaction: voucher, lines, payments, one entry with its lines.
+    int64_t plainSave(sql::Executor &ex)
+    {
+        return sql::transaction(ex, [&] {
+            ex.execute("INSERT INTO vouchers (type, number, party_id, date, subtotal, tax_amount, total, amount_paid, "
+                       "status, created_at) VALUES ('sale', ?, ?, strftime('%s','now'), 2000, 360, 2360, 2360, "
+                       "'active', strftime('%s','now'))",
+                       {++number, made.partyIds.front()});
+            const int64_t vid = ex.lastInsertRowId();
+            for (int l = 0; l < 2; ++l)
+                ex.execute("INSERT INTO voucher_lines (voucher_id, item_id, qty, rate, gst_rate, taxable_value, cgst, "
+                           "sgst, line_total) VALUES (?, ?, 1, 1000, 18, 1000, 90, 90, 1180)",
+                           {vid, made.itemIds.front()});
+            ex.execute("INSERT INTO voucher_payments (voucher_id, account_id, amount, sort_order) VALUES (?, ?, 1000, 0)",
+                       {vid, cash});
+            ex.execute("INSERT INTO voucher_payments (voucher_id, account_id, amount, sort_order) VALUES (?, ?, 1360, 1)",
+                       {vid, bank});
+            ex.execute("DELETE FROM journal_entries WHERE voucher_id = ?", {vid});
+            ex.execute("INSERT INTO journal_entries (date, voucher_id, narration, created_at) VALUES "
+                       "(strftime('%s','now'), ?, 'Sale', strftime('%s','now'))",
+                       {vid});
+            const int64_t entry = ex.lastInsertRowId();
+            const struct { int64_t account; double dr, cr; } rows[] = {
+                {cash, 1000, 0}, {bank, 1360, 0}, {sales, 0, 2000}, {output, 0, 180}, {output, 0, 180}};
+            for (const auto &r : rows)
+                ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?, ?, ?, ?)",
+                           {entry, r.account, r.dr, r.cr});
+            return vid;
+        });
+    }
+};
+
+Books &_books(int vouchers)
+{
+    static std::map<int, std::unique_ptr<Books>> books;
+    auto &b = books[vouchers];
+    if (!b)
+        b = std::make_unique<Books>(vouchers);
+    return *b;
+}
+
+void BM_SaveAndPost(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state)
+        b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
+}
+
+void BM_PlainSave(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state)
+        b.db->runSync([&](sql::Executor &ex) { return b.plainSave(ex); });
+}
+
+void BM_EditVoucher(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    const int64_t id = b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
+    const std::vector<PaymentLine> payments{{b.cash, 1200}, {b.bank, 1160}};
+    int n = 0;
+    for (auto _ : state) {
+        nlohmann::ordered_json changes;
+        changes["Notes"] = {{"old", n}, {"new", n + 1}};
+        VouchersCompanion v;
+        v.notes = std::optional<QString>(QString::number(++n));
+        b.db->runSync([&](sql::Executor &ex) {
+            editVoucher(ex, *b.db, changes, {std::nullopt, "Owner"}, v, b.lines(), "Bench", id, payments);
+        });
+    }
+}
+
+// The edit's rows by plain statements: the row, the lines and payments replaced, the audit row, the entry again.
+void BM_PlainEdit(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    const int64_t id = b.db->runSync([&](sql::Executor &ex) { return b.plainSave(ex); });
+    int n = 0;
+    for (auto _ : state) {
+        b.db->runSync([&](sql::Executor &ex) {
+            sql::transaction(ex, [&] {
+                ex.execute("UPDATE vouchers SET notes = ? WHERE id = ?", {QString::number(++n), id});
+                ex.execute("DELETE FROM voucher_lines WHERE voucher_id = ?", {id});
+                for (int l = 0; l < 2; ++l)
+                    ex.execute("INSERT INTO voucher_lines (voucher_id, item_id, qty, rate, gst_rate, taxable_value, "
+                               "cgst, sgst, line_total) VALUES (?, ?, 1, 1000, 18, 1000, 90, 90, 1180)",
+                               {id, b.made.itemIds.front()});
+                ex.execute("DELETE FROM voucher_payments WHERE voucher_id = ?", {id});
+                ex.execute("INSERT INTO voucher_payments (voucher_id, account_id, amount, sort_order) VALUES "
+                           "(?, ?, 1200, 0), (?, ?, 1160, 1)",
+                           {id, b.cash, id, b.bank});
+                ex.execute("INSERT INTO audit_logs (voucher_id, action, user_id, user_name, reason, changes, "
+                           "created_at) VALUES (?, 'edit', NULL, 'Owner', 'Bench', '{}', strftime('%s','now'))",
+                           {id});
+                ex.execute("DELETE FROM journal_entries WHERE voucher_id = ?", {id});
+                ex.execute("INSERT INTO journal_entries (date, voucher_id, narration, created_at) VALUES "
+                           "(strftime('%s','now'), ?, 'Sale', strftime('%s','now'))",
+                           {id});
+                const int64_t entry = ex.lastInsertRowId();
+                for (const auto &[account, dr, cr] : {std::tuple{b.cash, 1200.0, 0.0}, std::tuple{b.bank, 1160.0, 0.0},
+                                                      std::tuple{b.sales, 0.0, 2000.0},
+                                                      std::tuple{b.output, 0.0, 360.0}})
+                    ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?, ?, ?, ?)",
+                               {entry, account, dr, cr});
+            });
+        });
+    }
+}
+
+void BM_CancelVoucher(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    const SystemClock clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int64_t id = b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
+        state.ResumeTiming();
+        b.db->runSync([&](sql::Executor &ex) { return cancelVoucher(ex, *b.db, clock, {std::nullopt, "Owner"}, "Bench", id); });
+    }
+}
+
+void BM_PlainCancel(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int64_t id = b.db->runSync([&](sql::Executor &ex) { return b.plainSave(ex); });
+        state.ResumeTiming();
+        b.db->runSync([&](sql::Executor &ex) {
+            sql::transaction(ex, [&] {
+                ex.execute("UPDATE vouchers SET status = 'cancelled', cancelled_at = strftime('%s','now'), "
+                           "cancelled_by = NULL, cancel_reason = 'Bench' WHERE id = ?",
+                           {id});
+                ex.execute("DELETE FROM journal_entries WHERE voucher_id = ?", {id});
+                ex.execute("INSERT INTO audit_logs (voucher_id, action, user_id, user_name, reason, changes, "
+                           "created_at) VALUES (?, 'cancel', NULL, 'Owner', 'Bench', '{}', strftime('%s','now'))",
+                           {id});
+            });
+        });
+    }
+}
+
+void BM_DeleteVoucher(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int64_t id = b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
+        state.ResumeTiming();
+        b.db->runSync([&](sql::Executor &ex) { return deleteVoucher(ex, *b.db, id); });
+    }
+}
+
+void BM_PlainDelete(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int64_t id = b.db->runSync([&](sql::Executor &ex) { return b.plainSave(ex); });
+        state.ResumeTiming();
+        b.db->runSync([&](sql::Executor &ex) {
+            sql::transaction(ex, [&] { ex.execute("DELETE FROM vouchers WHERE id = ?", {id}); });
+        });
+    }
+}
+
+} // namespace
+
+#define VOUCHER_BENCH(fn)                                                                                              \
+    BENCHMARK(fn)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50)
+
+VOUCHER_BENCH(BM_SaveAndPost);
+VOUCHER_BENCH(BM_PlainSave);
+VOUCHER_BENCH(BM_EditVoucher);
+VOUCHER_BENCH(BM_PlainEdit);
+VOUCHER_BENCH(BM_CancelVoucher);
+VOUCHER_BENCH(BM_PlainCancel);
+VOUCHER_BENCH(BM_DeleteVoucher);
+VOUCHER_BENCH(BM_PlainDelete);

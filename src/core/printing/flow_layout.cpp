@@ -1,0 +1,615 @@
+#include "core/printing/flow_layout.h"
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace printing {
+
+namespace {
+
+constexpr double _unbounded = 1.0e6;
+
+// QTextLayout breaks lines at the Unicode line separator only; stored texts use "\n" (or "\r\n").
+QString _layoutText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+class _Text final : public Block
+{
+public:
+    _Text(std::vector<Span> spans, Align align) : m_spans(std::move(spans)), m_align(align)
+    {
+        for (const Span &span : m_spans)
+            m_text += _layoutText(span.text);
+    }
+
+    double naturalWidth(const QPaintDevice *device) const override
+    {
+        if (m_text.isEmpty())
+            return 0;
+        QTextLayout layout;
+        _layout(layout, device, _unbounded);
+        double widest = 0;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
+        return std::ceil(widest * 100.0) / 100.0 + 0.01;
+    }
+
+    double height(const QPaintDevice *device, double width) const override
+    {
+        QTextLayout layout;
+        return _layout(layout, device, width);
+    }
+
+    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    {
+        if (m_text.isEmpty())
+            return;
+        QTextLayout layout;
+        _layout(layout, device, width);
+        layout.draw(&painter, topLeft);
+    }
+
+private:
+    // Lays the text out at the width; returns its height. An empty text is one line of its style high.
+    double _layout(QTextLayout &layout, const QPaintDevice *device, double width) const
+    {
+        const TextStyle first = m_spans.empty() ? TextStyle{} : m_spans.front().style;
+        if (m_text.isEmpty())
+            return QFontMetricsF(fontFor(first, device)).height();
+        layout.setText(m_text);
+        layout.setFont(fontFor(first, device));
+        QList<QTextLayout::FormatRange> formats;
+        int start = 0;
+        for (const Span &span : m_spans) {
+            const int length = int(_layoutText(span.text).size());
+            if (length > 0) {
+                QTextLayout::FormatRange range;
+                range.start = start;
+                range.length = length;
+                range.format.setFont(fontFor(span.style, device));
+                range.format.setForeground(span.style.color);
+                formats.append(range);
+            }
+            start += length;
+        }
+        layout.setFormats(formats);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setAlignment(m_align == Align::right    ? Qt::AlignRight
+                            : m_align == Align::center ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        double y = 0;
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(1.0, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return y;
+    }
+
+    std::vector<Span> m_spans;
+    QString m_text;
+    Align m_align;
+};
+
+class _Gap final : public Block
+{
+public:
+    explicit _Gap(double points) : m_points(points) {}
+    double naturalWidth(const QPaintDevice *) const override { return m_points; }
+    double height(const QPaintDevice *, double) const override { return m_points; }
+    void paint(QPainter &, const QPaintDevice *, QPointF, double) const override {}
+    bool isGap() const override { return true; }
+
+private:
+    double m_points;
+};
+
+class _Empty final : public Block
+{
+public:
+    double naturalWidth(const QPaintDevice *) const override { return 0; }
+    double height(const QPaintDevice *, double) const override { return 0; }
+    void paint(QPainter &, const QPaintDevice *, QPointF, double) const override {}
+};
+
+class _Rule final : public Block
+{
+public:
+    _Rule(double thickness, double space, QColor color) : m_thickness(thickness), m_space(space), m_color(color) {}
+    double naturalWidth(const QPaintDevice *) const override { return 0; }
+    double height(const QPaintDevice *, double) const override { return std::max(m_space, m_thickness); }
+    void paint(QPainter &painter, const QPaintDevice *, QPointF topLeft, double width) const override
+    {
+        const double middle = std::max(m_space, m_thickness) / 2.0;
+        painter.fillRect(QRectF(topLeft.x(), topLeft.y() + middle - m_thickness / 2.0, width, m_thickness), m_color);
+    }
+
+private:
+    double m_thickness;
+    double m_space;
+    QColor m_color;
+};
+
+class _Column final : public Block
+{
+public:
+    explicit _Column(std::vector<BlockPtr> children) : m_children(std::move(children)) {}
+    double naturalWidth(const QPaintDevice *device) const override
+    {
+        double widest = 0;
+        for (const BlockPtr &child : m_children) {
+            if (!child->isGap())
+                widest = std::max(widest, child->naturalWidth(device));
+        }
+        return widest;
+    }
+    double height(const QPaintDevice *device, double width) const override
+    {
+        double sum = 0;
+        for (const BlockPtr &child : m_children)
+            sum += child->height(device, width);
+        return sum;
+    }
+    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    {
+        double y = topLeft.y();
+        for (const BlockPtr &child : m_children) {
+            child->paint(painter, device, QPointF(topLeft.x(), y), width);
+            y += child->height(device, width);
+        }
+    }
+
+private:
+    std::vector<BlockPtr> m_children;
+};
+
+class _Image final : public Block
+{
+public:
+    _Image(QImage picture, double boxHeight, double maxWidth)
+        : m_picture(std::move(picture)), m_boxHeight(boxHeight), m_maxWidth(maxWidth)
+    {
+    }
+    double naturalWidth(const QPaintDevice *) const override
+    {
+        if (m_picture.isNull() || m_picture.height() <= 0)
+            return 0;
+        return std::min(m_maxWidth, m_boxHeight * m_picture.width() / double(m_picture.height()));
+    }
+    double height(const QPaintDevice *, double) const override { return m_picture.isNull() ? 0 : m_boxHeight; }
+    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    {
+        if (m_picture.isNull())
+            return;
+        const double boxWidth = std::min(width, naturalWidth(device));
+        const double scale = std::min(boxWidth / m_picture.width(), m_boxHeight / m_picture.height());
+        const QSizeF size(m_picture.width() * scale, m_picture.height() * scale);
+        const QPointF at(topLeft.x() + (width - size.width()) / 2.0, topLeft.y() + (m_boxHeight - size.height()) / 2.0);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(at, size), m_picture);
+        painter.restore();
+    }
+
+private:
+    QImage m_picture;
+    double m_boxHeight;
+    double m_maxWidth;
+};
+
+class _Box final : public Block
+{
+public:
+    _Box(BlockPtr child, BoxStyle style) : m_child(std::move(child)), m_style(style) {}
+    double naturalWidth(const QPaintDevice *device) const override
+    {
+        return m_child->naturalWidth(device) + m_style.padding.left() + m_style.padding.right();
+    }
+    double height(const QPaintDevice *device, double width) const override
+    {
+        return m_child->height(device, _inner(width)) + m_style.padding.top() + m_style.padding.bottom();
+    }
+    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    {
+        const QRectF area(topLeft, QSizeF(width, height(device, width)));
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double half = m_style.borderWidth / 2.0;
+        const QRectF outline = area.adjusted(half, half, -half, -half);
+        QPainterPath path;
+        if (m_style.radius > 0)
+            path.addRoundedRect(outline, m_style.radius, m_style.radius);
+        else
+            path.addRect(outline);
+        if (m_style.fill.alpha() > 0)
+            painter.fillPath(path, m_style.fill);
+        if (m_style.borderWidth > 0 && m_style.border.alpha() > 0) {
+            QPen pen(m_style.border, m_style.borderWidth);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.strokePath(path, pen);
+        }
+        painter.restore();
+        m_child->paint(painter, device, topLeft + QPointF(m_style.padding.left(), m_style.padding.top()),
+                       _inner(width));
+    }
+
+private:
+    double _inner(double width) const
+    {
+        return std::max(0.0, width - m_style.padding.left() - m_style.padding.right());
+    }
+    BlockPtr m_child;
+    BoxStyle m_style;
+};
+
+class _Row final : public Block
+{
+public:
+    _Row(std::vector<RowItem> items, VAlign valign) : m_items(std::move(items)), m_valign(valign) {}
+
+    double naturalWidth(const QPaintDevice *device) const override
+    {
+        double sum = 0;
+        for (const RowItem &item : m_items)
+            sum += item.sizing == RowItem::Sizing::fixed ? item.amount : item.block->naturalWidth(device);
+        return sum;
+    }
+    double height(const QPaintDevice *device, double width) const override
+    {
+        const std::vector<double> widths = _widths(device, width);
+        double tallest = 0;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (!m_items[i].block->isGap())
+                tallest = std::max(tallest, m_items[i].block->height(device, widths[i]));
+        }
+        return tallest;
+    }
+    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    {
+        const std::vector<double> widths = _widths(device, width);
+        const double tall = height(device, width);
+        double x = topLeft.x();
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const BlockPtr &block = m_items[i].block;
+            double y = topLeft.y();
+            if (m_valign == VAlign::bottom && !block->isGap())
+                y += tall - block->height(device, widths[i]);
+            block->paint(painter, device, QPointF(x, y), widths[i]);
+            x += widths[i];
+        }
+    }
+
+private:
+    std::vector<double> _widths(const QPaintDevice *device, double width) const
+    {
+        std::vector<double> widths(m_items.size(), 0.0);
+        double left = width;
+        double shares = 0;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (m_items[i].sizing == RowItem::Sizing::fixed) {
+                widths[i] = m_items[i].amount;
+                left -= widths[i];
+            } else if (m_items[i].sizing == RowItem::Sizing::parts) {
+                shares += m_items[i].amount;
+            }
+        }
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (m_items[i].sizing == RowItem::Sizing::natural) {
+                widths[i] = std::clamp(m_items[i].block->naturalWidth(device), 0.0, std::max(0.0, left));
+                left -= widths[i];
+            }
+        }
+        left = std::max(0.0, left);
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (m_items[i].sizing == RowItem::Sizing::parts && shares > 0)
+                widths[i] = left * m_items[i].amount / shares;
+        }
+        return widths;
+    }
+
+    std::vector<RowItem> m_items;
+    VAlign m_valign;
+};
+
+} // namespace
+
+// A table: measured once per width, then painted row by row so the document can break it between rows.
+class TableBlock final : public Block
+{
+public:
+    explicit TableBlock(Table content) : m_table(std::move(content))
+    {
+        const TableStyle &s = m_table.style;
+        for (const TableColumn &column : m_table.columns)
+            m_header.push_back(text(column.header, s.header, column.headerAlign.value_or(column.align)));
+        for (const auto &cells : m_table.rows) {
+            std::vector<BlockPtr> blocks;
+            for (size_t c = 0; c < m_table.columns.size(); ++c) {
+                const TableCell cell = c < cells.size() ? cells[c] : TableCell{};
+                blocks.push_back(text(cell, s.cell, m_table.columns[c].align));
+            }
+            m_cells.push_back(std::move(blocks));
+        }
+    }
+
+    struct Measured
+    {
+        std::vector<double> widths;
+        double headerHeight = 0;
+        std::vector<double> rowHeights;
+    };
+
+    Measured measure(const QPaintDevice *device, double width) const
+    {
+        Measured m;
+        m.widths = _columnWidths(device, width);
+        m.headerHeight = std::max(m_table.style.minHeaderHeight, _rowHeight(device, m_header, m.widths));
+        for (const auto &cells : m_cells)
+            m.rowHeights.push_back(std::max(m_table.style.minRowHeight, _rowHeight(device, cells, m.widths)));
+        return m;
+    }
+
+    double naturalWidth(const QPaintDevice *device) const override
+    {
+        double sum = 0;
+        for (size_t c = 0; c < m_table.columns.size(); ++c)
+            sum += _naturalColumnWidth(device, c);
+        return sum;
+    }
+    double height(const QPaintDevice *device, double width) const override
+    {
+        const Measured m = measure(device, width);
+        return m.headerHeight + std::accumulate(m.rowHeights.begin(), m.rowHeights.end(), 0.0);
+    }
+    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    {
+        const Measured m = measure(device, width);
+        double y = topLeft.y();
+        paintHeader(painter, device, m, QPointF(topLeft.x(), y));
+        y += m.headerHeight;
+        for (size_t r = 0; r < m_cells.size(); ++r) {
+            paintRow(painter, device, m, r, QPointF(topLeft.x(), y));
+            y += m.rowHeights[r];
+        }
+    }
+
+    size_t rowCount() const { return m_cells.size(); }
+
+    void paintHeader(QPainter &painter, const QPaintDevice *device, const Measured &m, QPointF at) const
+    {
+        _paintCells(painter, device, m, m_header, m_table.style.headerFill, m.headerHeight, at);
+    }
+    void paintRow(QPainter &painter, const QPaintDevice *device, const Measured &m, size_t r, QPointF at) const
+    {
+        const QColor fill = r % 2 == 1 ? m_table.style.stripe : QColor(Qt::transparent);
+        _paintCells(painter, device, m, m_cells[r], fill, m.rowHeights[r], at);
+    }
+
+private:
+    double _naturalColumnWidth(const QPaintDevice *device, size_t c) const
+    {
+        const QMarginsF &pad = m_table.style.cellPadding;
+        double widest = m_header[c]->naturalWidth(device);
+        for (const auto &cells : m_cells)
+            widest = std::max(widest, cells[c]->naturalWidth(device));
+        return widest + pad.left() + pad.right() + m_table.style.borderWidth;
+    }
+
+    std::vector<double> _columnWidths(const QPaintDevice *device, double width) const
+    {
+        const size_t n = m_table.columns.size();
+        std::vector<double> widths(n, 0.0);
+        double partsSum = 0;
+        for (const TableColumn &column : m_table.columns)
+            partsSum += column.parts;
+        if (partsSum > 0) {
+            for (size_t c = 0; c < n; ++c)
+                widths[c] = width * m_table.columns[c].parts / partsSum;
+            return widths;
+        }
+        // Content widths: every column its widest text, the fill column (or all, evenly) the width left.
+        double used = 0;
+        size_t fills = 0;
+        for (size_t c = 0; c < n; ++c) {
+            widths[c] = _naturalColumnWidth(device, c);
+            if (m_table.columns[c].fill)
+                ++fills;
+            else
+                used += widths[c];
+        }
+        const double minimumFill = 60;
+        if (fills > 0) {
+            const double left = std::max(minimumFill * fills, width - used);
+            for (size_t c = 0; c < n; ++c) {
+                if (m_table.columns[c].fill)
+                    widths[c] = left / fills;
+            }
+        }
+        // Wider than the page: the content columns give back width in proportion to theirs.
+        const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+        if (total > width || fills == 0) {
+            const double scale = width / total;
+            for (double &w : widths)
+                w *= scale;
+        }
+        return widths;
+    }
+
+    double _rowHeight(const QPaintDevice *device, const std::vector<BlockPtr> &cells,
+                      const std::vector<double> &widths) const
+    {
+        const QMarginsF &pad = m_table.style.cellPadding;
+        double tallest = 0;
+        for (size_t c = 0; c < cells.size(); ++c)
+            tallest = std::max(tallest, cells[c]->height(device, std::max(1.0, widths[c] - pad.left() - pad.right())));
+        return tallest + pad.top() + pad.bottom();
+    }
+
+    void _paintCells(QPainter &painter, const QPaintDevice *device, const Measured &m,
+                     const std::vector<BlockPtr> &cells, const QColor &fill, double rowHeight, QPointF at) const
+    {
+        const TableStyle &s = m_table.style;
+        const double total = std::accumulate(m.widths.begin(), m.widths.end(), 0.0);
+        if (fill.alpha() > 0)
+            painter.fillRect(QRectF(at, QSizeF(total, rowHeight)), fill);
+        double x = at.x();
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const double inner = std::max(1.0, m.widths[c] - s.cellPadding.left() - s.cellPadding.right());
+            // Cells sit in the middle of a row made taller by a neighbour or by the row's least height.
+            const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - cells[c]->height(device, inner);
+            cells[c]->paint(painter, device,
+                            QPointF(x + s.cellPadding.left(), at.y() + s.cellPadding.top() + std::max(0.0, free / 2.0)),
+                            inner);
+            if (s.borderWidth > 0) {
+                painter.save();
+                QPen pen(s.border, s.borderWidth);
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(QRectF(x, at.y(), m.widths[c], rowHeight));
+                painter.restore();
+            }
+            x += m.widths[c];
+        }
+    }
+
+    Table m_table;
+    std::vector<BlockPtr> m_header;
+    std::vector<std::vector<BlockPtr>> m_cells;
+};
+
+const QStringList &fontFamilies()
+{
+    static const QStringList families{QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")};
+    return families;
+}
+
+QStringList missingFontFamilies()
+{
+    static const QStringList missing = [] {
+        QStringList out;
+        for (const QString &family : fontFamilies()) {
+            if (!QFontDatabase::hasFamily(family))
+                out.append(family);
+        }
+        return out;
+    }();
+    return missing;
+}
+
+QFont fontFor(const TextStyle &style, const QPaintDevice *device)
+{
+    QFont base;
+    base.setFamilies(fontFamilies());
+    base.setStyleHint(QFont::Helvetica, QFont::PreferOutline);
+    base.setHintingPreference(QFont::PreferNoHinting);
+    base.setPointSizeF(style.size);
+    base.setBold(style.bold);
+    base.setItalic(style.italic);
+    if (style.letterSpacing != 0)
+        base.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
+    return device ? QFont(base, device) : base;
+}
+
+BlockPtr text(std::vector<Span> spans, Align align) { return std::make_shared<_Text>(std::move(spans), align); }
+BlockPtr text(const QString &content, const TextStyle &style, Align align)
+{
+    return text(std::vector<Span>{Span{content, style}}, align);
+}
+BlockPtr gap(double points) { return std::make_shared<_Gap>(points); }
+BlockPtr rule(double thickness, double space, const QColor &color)
+{
+    return std::make_shared<_Rule>(thickness, space, color);
+}
+BlockPtr column(std::vector<BlockPtr> children) { return std::make_shared<_Column>(std::move(children)); }
+BlockPtr image(const QImage &picture, double boxHeight, double maxWidth)
+{
+    return std::make_shared<_Image>(picture, boxHeight, maxWidth);
+}
+BlockPtr empty() { return std::make_shared<_Empty>(); }
+BlockPtr box(BlockPtr child, const BoxStyle &style) { return std::make_shared<_Box>(std::move(child), style); }
+RowItem fixed(BlockPtr block, double points) { return RowItem{std::move(block), RowItem::Sizing::fixed, points}; }
+RowItem natural(BlockPtr block) { return RowItem{std::move(block), RowItem::Sizing::natural, 0}; }
+RowItem parts(BlockPtr block, double share) { return RowItem{std::move(block), RowItem::Sizing::parts, share}; }
+BlockPtr row(std::vector<RowItem> items, VAlign valign) { return std::make_shared<_Row>(std::move(items), valign); }
+BlockPtr table(Table content) { return std::make_shared<TableBlock>(std::move(content)); }
+
+QByteArray renderPdf(const FlowDocument &document)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QString());
+        writer.setTitle(QString());
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0),
+                                         QPageLayout::Point));
+        QPainter painter(&writer);
+        const QPaintDevice *device = &writer;
+        const QRectF page = writer.pageLayout().fullRect(QPageLayout::Point);
+        const double left = document.margin;
+        const double top = document.margin;
+        const double width = page.width() - 2 * document.margin;
+        const double bottom = page.height() - document.margin;
+        double y = top;
+        auto newPage = [&] {
+            writer.newPage();
+            y = top;
+        };
+        for (const BlockPtr &block : document.blocks) {
+            if (const auto *grid = dynamic_cast<const TableBlock *>(block.get())) {
+                const TableBlock::Measured m = grid->measure(device, width);
+                const double firstRow = m.rowHeights.empty() ? 0 : m.rowHeights.front();
+                if (y + m.headerHeight + firstRow > bottom && y > top)
+                    newPage();
+                grid->paintHeader(painter, device, m, QPointF(left, y));
+                y += m.headerHeight;
+                for (size_t r = 0; r < grid->rowCount(); ++r) {
+                    if (y + m.rowHeights[r] > bottom && y > top + m.headerHeight) {
+                        newPage();
+                        grid->paintHeader(painter, device, m, QPointF(left, y));
+                        y += m.headerHeight;
+                    }
+                    grid->paintRow(painter, device, m, r, QPointF(left, y));
+                    y += m.rowHeights[r];
+                }
+                continue;
+            }
+            const double h = block->height(device, width);
+            if (y + h > bottom && y > top) {
+                newPage();
+                if (block->isGap())
+                    continue;
+            }
+            block->paint(painter, device, QPointF(left, y), width);
+            y += h;
+        }
+        painter.end();
+    }
+    return bytes;
+}
+
+} // namespace printing

@@ -1,0 +1,143 @@
+#include "features/vouchers/voucher_actions_menu.h"
+
+#include "core/auth/user_role.h"
+#include "data/database/voucher_queries.h"
+#include "data/tables/vouchers_table.h"
+#include "features/common/company_context.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+#include "features/vouchers/edit_history_screen.h"
+#include "services/auth/current_user.h"
+
+#include <QMenu>
+#include <QVariantMap>
+
+VoucherActionsMenu::VoucherActionsMenu(Services services, int64_t voucherId, std::function<void()> onChanged,
+                                       QWidget *parent)
+    : QToolButton(parent), m_services(std::move(services)), m_voucherId(voucherId), m_onChanged(std::move(onChanged)),
+      m_menu(new QMenu(this))
+{
+    setObjectName(QStringLiteral("voucherActionsButton"));
+    m_menu->setObjectName(QStringLiteral("voucherActionsMenu"));
+    setMenu(m_menu);
+    setPopupMode(QToolButton::InstantPopup);
+    // The dots say "more" already; the style's menu arrow beside them would only crowd the title row.
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    setToolTip(QStringLiteral("More"));
+    setAutoRaise(true);
+    setGlyphIcon(this, Glyph::more, 24, QPalette::ButtonText);
+    setVisible(false);
+    reload();
+}
+
+std::optional<QString> VoucherActionsMenu::editFormFor(const QString &type)
+{
+    if (type == QLatin1String("sale") || type == QLatin1String("purchase") || type == QLatin1String("sales_return") || type == QLatin1String("purchase_return"))
+        return QStringLiteral("voucher_form");
+    if (type == QLatin1String("payment_in") || type == QLatin1String("payment_out"))
+        return QStringLiteral("payment_form");
+    if (type == QLatin1String("expense") || type == QLatin1String("income"))
+        return QStringLiteral("expense_form");
+    return std::nullopt;
+}
+
+void VoucherActionsMenu::reload()
+{
+    voucherById(m_services.db, m_voucherId)
+        .then(this, [this](const std::optional<Voucher> &v) { build(v); })
+        .onFailed(this, [this](const std::exception &) { build(std::nullopt); });
+}
+
+void VoucherActionsMenu::build(const std::optional<Voucher> &voucher)
+{
+    m_menu->clear();
+    m_loaded = voucher.has_value();
+    setVisible(m_loaded);
+    if (!voucher)
+        return;
+    m_type = voucher->type;
+    m_number = voucher->number;
+    const bool cancelled = voucher->status == QLatin1String("cancelled");
+    const auto add = [this](const char *text, const char *value) {
+        QAction *action = m_menu->addAction(QString::fromUtf8(text));
+        action->setObjectName(QStringLiteral("action_") + QString::fromLatin1(value));
+        action->setData(QString::fromLatin1(value));
+        connect(action, &QAction::triggered, this, [this, v = QString::fromLatin1(value)] { choose(v); });
+    };
+    if (!cancelled && editFormFor(m_type))
+        add("Edit", "edit");
+    if (!cancelled)
+        add("Cancel", "cancel");
+    add("Edit history", "history");
+}
+
+QStringList VoucherActionsMenu::entries() const
+{
+    QStringList values;
+    for (const QAction *a : m_menu->actions())
+        values << a->data().toString();
+    return values;
+}
+
+void VoucherActionsMenu::choose(const QString &value)
+{
+    if (!m_loaded)
+        return;
+    if (value == QLatin1String("edit"))
+        edit();
+    else if (value == QLatin1String("cancel"))
+        cancel();
+    else if (value == QLatin1String("history"))
+        history();
+}
+
+void VoucherActionsMenu::edit()
+{
+    if (!m_services.user.can(auth::Permission::editVoucher)) {
+        showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
+        return;
+    }
+    const std::optional<QString> form = editFormFor(m_type);
+    if (!form)
+        return;
+    QWidget *page = m_services.pages.open(*form, {{QStringLiteral("type"), m_type},
+                                                  {QStringLiteral("voucherId"), QVariant(qlonglong(m_voucherId))}});
+    if (page)
+        connect(page, &QObject::destroyed, this, [this] {
+            if (m_onChanged)
+                m_onChanged();
+        });
+}
+
+void VoucherActionsMenu::cancel()
+{
+    if (!m_services.user.can(auth::Permission::cancelVoucher)) {
+        showMessage(this, QStringLiteral("Only the owner can cancel a transaction"), 4000);
+        return;
+    }
+    if (!m_services.dialogs.confirm(window(), cancelConfirmPrompt(m_type, m_number)))
+        return;
+    const std::optional<QString> reason = m_services.dialogs.reason(window(), cancelReasonPrompt());
+    if (!reason)
+        return;
+    AuditUser who;
+    if (const auto &u = m_services.user.user()) {
+        who.id = u->id;
+        who.name = u->displayName;
+    }
+    cancelVoucher(m_services.db, m_services.clock, who, *reason, m_voucherId)
+        .then(this, [this](bool) {
+            reload();
+            if (m_onChanged)
+                m_onChanged();
+        })
+        .onFailed(this, [this](const std::exception &e) {
+            showMessage(this, errorText(FailedAction::cancel, e));
+        });
+}
+
+void VoucherActionsMenu::history()
+{
+    m_services.pages.push(new EditHistoryScreen(m_services.db, m_voucherId, m_services.pages));
+}

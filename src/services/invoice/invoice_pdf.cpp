@@ -1,0 +1,14 @@
+#include "services/invoice/invoice_pdf.h"
+
+#include "core/invoice/invoice_document.h"
+#include "data/database/invoice_document_queries.h"
+
+QFuture<QByteArray> buildInvoicePdf(AppDatabase &db, const SettingsMap &settings, int64_t voucherId,
+                                    InvoicePageOrientation orientation)
+{
+    const InvoiceTemplate layout = InvoiceTemplate::fromId(settings.value(QStringLiteral("invoice_template")));
+    // Drawing touches no database: it runs on the pool with its own copy of the bill.
+    return loadInvoiceBill(db, settings, voucherId)
+        .then(QtFuture::Launch::Async,
+              [layout, orientation](const InvoiceBill &bill) { return renderInvoicePdf(bill, layout, orientation); });
+}
