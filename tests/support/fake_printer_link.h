@@ -25,6 +25,7 @@ public:
     bool holdScan = false;
     bool connected = false;
     bool connectAccepts = true;
+    bool holdConnect = false;
     std::optional<QString> connectFailure;
     bool writeAccepts = true;
     std::optional<QString> writeFailure;
@@ -63,8 +64,23 @@ public:
         connects.append(address);
         if (connectFailure)
             return failed<bool>(*connectFailure);
+        if (holdConnect) {
+            m_connect = std::make_unique<QPromise<bool>>();
+            m_connect->start();
+            return m_connect->future();
+        }
         connected = connectAccepts;
         return QtFuture::makeReadyFuture(connectAccepts);
+    }
+    // Answers a held connection as scripted.
+    void finishConnect()
+    {
+        if (!m_connect)
+            return;
+        connected = connectAccepts;
+        m_connect->addResult(connectAccepts);
+        m_connect->finish();
+        m_connect.reset();
     }
 
     QFuture<bool> write(const QByteArray &bytes) override
@@ -93,6 +109,7 @@ private:
     }
 
     std::unique_ptr<QPromise<QList<ThermalPrinterDevice>>> m_scan;
+    std::unique_ptr<QPromise<bool>> m_connect;
 };
 
 } // namespace testsupport

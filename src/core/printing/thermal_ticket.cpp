@@ -3,7 +3,6 @@
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/gst/amount_in_words.h"
-#include "core/invoice/numbering.h"
 
 #include <QLocale>
 
@@ -73,20 +72,11 @@ QString _invoiceTitle(const QString &type)
     return QStringLiteral("PURCHASE BILL");
 }
 
-QString _prefixFor(const QString &type, const SettingsMap &settings)
-{
-    if (type == QLatin1String("sale")) {
-        const QString prefix = _setting(settings, "invoice_prefix").trimmed();
-        return prefix.isEmpty() ? QStringLiteral("INV") : prefix;
-    }
-    return numberingFor(type, settings).prefix;
-}
-
-void _invoiceBody(EscPosEncoder &out, const TicketVoucher &v, const SettingsMap &settings, int paperWidth)
+void _invoiceBody(EscPosEncoder &out, const TicketVoucher &v, int paperWidth)
 {
     const bool saleSide = v.type == QLatin1String("sale") || v.type == QLatin1String("sales_return");
     out.text(_invoiceTitle(v.type), _heading);
-    _pair(out, QStringLiteral("No."), printedDocNo(v.number, _prefixFor(v.type, settings), v.docNo));
+    _pair(out, QStringLiteral("No."), v.printedNumber);
     _pair(out, QStringLiteral("Date"), dmy(v.date));
     out.text((saleSide ? QStringLiteral("To: ") : QStringLiteral("From: ")) + v.partyName.value_or(QStringLiteral("Cash")),
              _plain);
@@ -188,7 +178,7 @@ QByteArray thermalTicketBytes(const TicketVoucher &voucher, const SettingsMap &s
     out.reset();
     _header(out, settings, paperWidth);
     if (_isInvoiceType(voucher.type))
-        _invoiceBody(out, voucher, settings, paperWidth);
+        _invoiceBody(out, voucher, paperWidth);
     else
         _receiptBody(out, voucher, paperWidth);
     _foot(out, paperWidth);

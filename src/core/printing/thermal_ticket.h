@@ -35,7 +35,8 @@ struct TicketVoucher
 {
     QString type;
     int64_t number = 0;
-    std::optional<QString> docNo;
+    // The number an invoice type prints ("INV-7", or its own document number), as its numbering gives it.
+    QString printedNumber;
     QDateTime date;
     double subtotal = 0;
     double taxAmount = 0;

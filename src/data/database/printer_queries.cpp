@@ -1,5 +1,6 @@
 #include "data/database/printer_queries.h"
 
+#include "core/invoice/numbering.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
@@ -50,7 +51,22 @@ TicketVoucherMissingError::TicketVoucherMissingError()
 {
 }
 
-TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, int64_t voucherId)
+QString ticketInvoiceNumber(const QString &type, int64_t number, const std::optional<QString> &docNo,
+                            const SettingsMap &settings)
+{
+    QString prefix;
+    if (type == QLatin1String("sale")) {
+        prefix = settings.value(QStringLiteral("invoice_prefix")).trimmed();
+        if (prefix.isEmpty())
+            prefix = QStringLiteral("INV");
+    } else {
+        prefix = numberingFor(type, settings).prefix;
+    }
+    return printedDocNo(number, prefix, docNo);
+}
+
+TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings,
+                                int64_t voucherId)
 {
     const std::optional<Voucher> voucher = db.vouchers().byId(ex, voucherId);
     if (!voucher)
@@ -58,7 +74,8 @@ TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, int64_
     TicketVoucher t;
     t.type = voucher->type;
     t.number = voucher->number;
-    t.docNo = voucher->docNo;
+    if (_isInvoiceType(voucher->type))
+        t.printedNumber = ticketInvoiceNumber(voucher->type, voucher->number, voucher->docNo, settings);
     t.date = voucher->date;
     t.subtotal = voucher->subtotal;
     t.taxAmount = voucher->taxAmount;
@@ -82,7 +99,7 @@ TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, int64_
 QByteArray buildThermalTicket(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings,
                               int64_t voucherId, int paperWidth)
 {
-    return thermalTicketBytes(readTicketVoucher(ex, db, voucherId), settings, paperWidth);
+    return thermalTicketBytes(readTicketVoucher(ex, db, settings, voucherId), settings, paperWidth);
 }
 
 QFuture<QByteArray> buildThermalTicket(AppDatabase &db, const SettingsMap &settings, int64_t voucherId,

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 class AppDatabase;
@@ -25,7 +26,13 @@ public:
 // What a receipt-printer ticket prints of one voucher: the voucher, its party's name, for the invoice types
 // its lines with their items (one joined query, in the order the lines were written), for the other types
 // the name of its account. Throws TicketVoucherMissingError when no voucher has the id.
-TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, int64_t voucherId);
+TicketVoucher readTicketVoucher(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings,
+                                int64_t voucherId);
+
+// The number an invoice type prints on its ticket: for a sale the prefix of "invoice_prefix" (trimmed; "INV"
+// when missing or blank), for the other types their numbering's prefix; the stored document number wins.
+QString ticketInvoiceNumber(const QString &type, int64_t number, const std::optional<QString> &docNo,
+                            const SettingsMap &settings);
 
 // The ticket's bytes for a voucher on paper of `paperWidth` millimetres (80, else 58). Throws
 // TicketVoucherMissingError or TicketEncodingError; there is no partial ticket.

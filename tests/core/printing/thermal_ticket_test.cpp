@@ -14,6 +14,7 @@ TicketVoucher _sale()
     TicketVoucher v;
     v.type = "sale";
     v.number = 7;
+    v.printedNumber = QStringLiteral("INV-7");
     v.date = QDateTime(QDate(2025, 4, 5), QTime(11, 30));
     v.partyName = QStringLiteral("Ravi Kumar");
     v.lines.push_back({3, 100, 354, QStringLiteral("PCS"), TicketItem{"Kurta", QStringLiteral("K-01"), "PCS"}});
@@ -151,33 +152,29 @@ TEST(ThermalTicket, PartiesPaymentsAndZeroRows)
     EXPECT_TRUE(texts.contains("-0.40"));
 }
 
-TEST(ThermalTicket, TitlesAndPrintedNumbers)
+TEST(ThermalTicket, TitlesAndNumbers)
 {
     struct Case
     {
         QString type;
-        SettingsMap settings;
-        std::optional<QString> docNo;
         QString title;
         QString number;
     };
     const Case cases[] = {
-        {"sale", {}, std::nullopt, "SALE INVOICE", "INV-7"},
-        {"sale", {{"invoice_prefix", "  "}}, std::nullopt, "SALE INVOICE", "INV-7"},
-        {"sale", {{"invoice_prefix", " AT "}}, std::nullopt, "SALE INVOICE", "AT-7"},
-        {"sale", {}, QStringLiteral(" A/25/7 "), "SALE INVOICE", "A/25/7"},
-        {"sales_return", {{"sales_return_prefix", "CN"}}, std::nullopt, "SALES RETURN", "CN-7"},
-        {"purchase_return", {{"purchase_return_prefix", "DN"}}, std::nullopt, "PURCHASE RETURN", "DN-7"},
-        {"payment_in", {}, std::nullopt, "RECEIPT", "RCPT-7"},
-        {"income", {}, std::nullopt, "RECEIPT", "INC-7"},
-        {"payment_out", {}, std::nullopt, "PAYMENT VOUCHER", "PAY-7"},
-        {"expense", {}, std::nullopt, "PAYMENT VOUCHER", "EXP-7"},
+        {"sale", "SALE INVOICE", "INV-7"},
+        {"sales_return", "SALES RETURN", "INV-7"},
+        {"purchase_return", "PURCHASE RETURN", "INV-7"},
+        {"purchase", "PURCHASE BILL", "INV-7"},
+        {"payment_in", "RECEIPT", "RCPT-7"},
+        {"income", "RECEIPT", "INC-7"},
+        {"payment_out", "PAYMENT VOUCHER", "PAY-7"},
+        {"expense", "PAYMENT VOUCHER", "EXP-7"},
+        {"journal", "PAYMENT VOUCHER", "EXP-7"},
     };
     for (const Case &c : cases) {
         TicketVoucher v = _sale();
         v.type = c.type;
-        v.docNo = c.docNo;
-        const QStringList texts = _texts(v, c.settings);
+        const QStringList texts = _texts(v);
         EXPECT_TRUE(texts.contains(c.title)) << c.type.toStdString();
         EXPECT_TRUE(texts.contains(c.number)) << c.type.toStdString() << " " << c.number.toStdString();
     }

@@ -161,9 +161,12 @@ private slots:
         Preview p("owner");
         p.rememberPrinter();
         p.set("thermal_paper_width", "80");
+        p.link.holdConnect = true;
         QTest::mouseClick(p.button, Qt::LeftButton);
+        QTRY_COMPARE(p.link.connects.size(), 1);
         QCOMPARE(p.bar->text(), QString("Printing…"));
         QVERIFY(!p.button->isEnabled());
+        p.link.finishConnect();
         QTRY_COMPARE(p.bar->text(), QString("Sent to the printer"));
         QVERIFY(p.button->isEnabled());
         QCOMPARE(p.link.connects, QStringList{"66:77:88:99:AA:BB"});
@@ -181,8 +184,12 @@ private slots:
         Preview p("owner");
         p.rememberPrinter();
         p.link.connectAccepts = false;
+        p.link.holdConnect = true;
         QTest::mouseClick(p.button, Qt::LeftButton);
+        QTRY_COMPARE(p.link.connects.size(), 1);
         QCOMPARE(p.bar->text(), QString("Printing…"));
+        p.link.finishConnect();
+        p.link.holdConnect = false;
         QTRY_COMPARE(p.bar->text(), QString("Could not connect to the printer"));
         QVERIFY(p.button->isEnabled());
 
