@@ -7,6 +7,8 @@
 #include "core/platform/company_lock.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/item_barcode_queries.h"
+#include "data/database/item_group_queries.h"
 #include "data/database/settings_queries.h"
 #include "features/common/error_text.h"
 #include "services/auth/auth_service.h"
@@ -33,11 +35,32 @@ CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatf
             emit settingsChanged();
         },
         [this](std::exception_ptr error) { emit failed(describeFailure(error)); });
+    m_itemGroupsWatch = watchItemGroups(*m_database, this, [this](const std::vector<ItemGroup> &groups) {
+        if (m_itemGroups == groups)
+            return; // every settings write re-reads the value; only a change is news
+        m_itemGroups = groups;
+        emit itemGroupsChanged();
+    });
+    m_itemGroupMapWatch = watchItemGroupMap(*m_database, this, [this](const ItemIdMap &map) {
+        if (m_itemGroupMap == map)
+            return;
+        m_itemGroupMap = map;
+        emit itemGroupMapChanged();
+    });
+    m_itemBarcodesWatch = watchItemBarcodes(*m_database, this, [this](const ItemIdMap &map) {
+        if (m_itemBarcodes == map)
+            return;
+        m_itemBarcodes = map;
+        emit itemBarcodesChanged();
+    });
 }
 
 CompanyScope::~CompanyScope()
 {
     m_settingsWatch.cancel();
+    m_itemGroupsWatch.cancel();
+    m_itemGroupMapWatch.cancel();
+    m_itemBarcodesWatch.cancel();
     m_auth.reset();
     m_database->close();
 }

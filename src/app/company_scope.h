@@ -2,6 +2,7 @@
 
 #include "app/app_actions.h"
 #include "core/company/company_info.h"
+#include "core/items/item_groups.h"
 #include "core/settings/settings_map.h"
 #include "data/database/opening_queries.h"
 #include "data/sql/watch_hub.h"
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class AppDatabase;
 class Clock;
@@ -54,6 +57,11 @@ public:
     // The settings map; empty until the first result arrives.
     const SettingsMap &settings() const override { return m_settings; }
     bool settingsLoaded() const { return m_settingsLoaded; }
+    // The item groups, each item's group and each item's barcode, watched like the settings; none until the
+    // first read arrives.
+    const std::optional<std::vector<ItemGroup>> &itemGroups() const { return m_itemGroups; }
+    const std::optional<ItemIdMap> &itemGroupMap() const { return m_itemGroupMap; }
+    const std::optional<ItemIdMap> &itemBarcodes() const { return m_itemBarcodes; }
     auth::CurrentUser &currentUser() override { return *m_currentUser; }
     auth::AuthService &auth() override { return *m_auth; }
     const CompanyPlatform &platform() const { return m_platform; }
@@ -86,6 +94,9 @@ public:
 signals:
     void settingsChanged();
     void companyRenamed();
+    void itemGroupsChanged();
+    void itemGroupMapChanged();
+    void itemBarcodesChanged();
     // The company's database could not be opened or read.
     void failed(const QString &message);
 
@@ -103,4 +114,10 @@ private:
     sql::WatchHandle m_settingsWatch;
     SettingsMap m_settings;
     bool m_settingsLoaded = false;
+    sql::WatchHandle m_itemGroupsWatch;
+    sql::WatchHandle m_itemGroupMapWatch;
+    sql::WatchHandle m_itemBarcodesWatch;
+    std::optional<std::vector<ItemGroup>> m_itemGroups;
+    std::optional<ItemIdMap> m_itemGroupMap;
+    std::optional<ItemIdMap> m_itemBarcodes;
 };

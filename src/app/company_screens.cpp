@@ -1,9 +1,14 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "features/accounts/account_form_screen.h"
+#include "features/accounts/account_list_screen.h"
 #include "features/appearance/appearance_screen.h"
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_form_screen.h"
 #include "features/auth/user_list_screen.h"
+#include "features/common/desktop_platform.h"
+#include "features/items/barcode_label_screen.h"
+#include "features/items/unit_list_screen.h"
 #include "features/settings/thermal_printer_screen.h"
 #include "services/auth/current_user.h"
 
@@ -75,5 +80,39 @@ void registerCompanyScreens(Navigator &navigator)
                                  nav.close(guard);
                          });
         return screen;
+    });
+    navigator.registerScreen(QStringLiteral("units"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new UnitListScreen(nav.scope().database(), nav.scope().currentUser(), closer.action(nav)));
+    });
+    // args: "name" (the item's name) and "code" (the code to print).
+    navigator.registerScreen(QStringLiteral("barcode_label"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        auto *printer = new DesktopDocumentPrinter;
+        auto *share = new DesktopShareSheet;
+        auto *screen = new BarcodeLabelScreen(args.value(QStringLiteral("name")).toString(),
+                                              args.value(QStringLiteral("code")).toString(), *printer, *share,
+                                              closer.action(nav));
+        printer->setParent(screen);
+        share->setParent(screen);
+        return closer.bind(screen);
+    });
+    navigator.registerScreen(QStringLiteral("accounts"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        AccountListScreen::Actions actions;
+        actions.openForm = [&nav](const AccountFormInputs &inputs) {
+            nav.open(QStringLiteral("account_form"), {{QStringLiteral("inputs"), QVariant::fromValue(inputs)}});
+        };
+        actions.openLedger = [&nav](int64_t accountId) {
+            nav.open(QStringLiteral("ledger"), {{QStringLiteral("accountId"), QVariant::fromValue<qlonglong>(accountId)}});
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new AccountListScreen(nav.scope().database(), actions));
+    });
+    // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
+    navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const auto inputs = args.value(QStringLiteral("inputs")).value<AccountFormInputs>();
+        return closer.bind(new AccountFormScreen(nav.scope().database(), inputs, closer.action(nav)));
     });
 }

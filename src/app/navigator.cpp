@@ -153,6 +153,8 @@ QString screenTitle(const QString &id, const QVariantMap &args)
         {QStringLiteral("gst_import"), QStringLiteral("GST Import")},
         {QStringLiteral("health"), QStringLiteral("Business Health")},
         {QStringLiteral("accounts"), QStringLiteral("Chart of Accounts")},
+        {QStringLiteral("account_form"), QStringLiteral("Account")},
+        {QStringLiteral("ledger"), QStringLiteral("Ledger")},
         {QStringLiteral("journal"), QStringLiteral("Journal Entries")},
         {QStringLiteral("transfer"), QStringLiteral("Transfer")},
     };

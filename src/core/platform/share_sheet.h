@@ -1,20 +1,27 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// Hands files to the system: the seam through which screens open or share a file, so tests can record it.
+// Hands a document, stored files or a text to the user to pass on: the seam through which screens share, so
+// tests can record it. The desktop has no share sheet: a document is saved where the user chooses (the
+// suggested name filled in) and its folder shown, stored files open with the program the computer associates
+// with them, and a text is copied to the clipboard.
 class ShareSheet
 {
 public:
-    virtual ~ShareSheet() = default;
-    // Returns false when the system could not take the files.
-    virtual bool shareFiles(const QStringList &paths, const QString &subject) = 0;
-};
+    struct Result
+    {
+        bool completed = false; // false when the user cancelled
+        QString savedPath;      // the file written, for a shared file
+    };
 
-// Opens each file with the program the computer associates with it.
-class DesktopShareSheet : public ShareSheet
-{
-public:
-    bool shareFiles(const QStringList &paths, const QString &subject) override;
+    virtual ~ShareSheet() = default;
+    // Offers `bytes` as a file named `fileName` (a PDF, a workbook). Throws std::runtime_error with a readable
+    // message when the file cannot be written.
+    virtual Result shareFile(const QByteArray &bytes, const QString &fileName) = 0;
+    virtual Result shareText(const QString &text) = 0;
+    // Hands files already on disk to the system; false when it could not take them.
+    virtual bool shareFiles(const QStringList &paths, const QString &subject) = 0;
 };

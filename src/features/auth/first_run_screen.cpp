@@ -177,6 +177,11 @@ void FirstRunScreen::_create()
     for (FieldError *error : {m_nameError, m_userIdError, m_passwordError, m_confirmError})
         error->clear();
     authui::showError(m_error, {});
+    if (m_name->text().trimmed().isEmpty()) {
+        m_nameError->show(QStringLiteral("Name: required"));
+        m_name->setFocus();
+        return;
+    }
     if (m_password->text() != m_confirm->text()) {
         m_confirmError->show(QStringLiteral("Passwords do not match"));
         m_confirm->setFocus();

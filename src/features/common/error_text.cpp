@@ -142,6 +142,10 @@ QString failurePrefix(FailedAction action, const QString &subject)
         return QStringLiteral("Could not read the list of companies: ");
     case FailedAction::prepareBooks:
         return QStringLiteral("Could not prepare the company's books: ");
+    case FailedAction::print:
+        return QStringLiteral("Could not print: ");
+    case FailedAction::share:
+        return QStringLiteral("Could not share: ");
     case FailedAction::cancel:
         return QStringLiteral("Could not cancel: ");
     }

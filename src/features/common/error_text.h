@@ -24,6 +24,8 @@ enum class FailedAction
     deleteCompany,
     readCompanies,
     prepareBooks,
+    print,
+    share,
     cancel,
 };
 

@@ -416,6 +416,42 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawLine(QPointF(4, 12), QPointF(20, 12));
         p.drawLine(QPointF(4, 17), QPointF(20, 17));
         break;
+    case Glyph::folder:
+    case Glyph::newFolder:
+        p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(9, 6), QPointF(11, 8.5), QPointF(21, 8.5), QPointF(21, 19),
+                                 QPointF(3, 19)}));
+        if (glyph == Glyph::newFolder) {
+            p.drawLine(QPointF(12, 11), QPointF(12, 17));
+            p.drawLine(QPointF(9, 14), QPointF(15, 14));
+        }
+        break;
+    case Glyph::subLevel:
+        p.drawPolyline(QPolygonF({QPointF(6, 4), QPointF(6, 15), QPointF(19, 15)}));
+        p.drawPolyline(QPolygonF({QPointF(15, 11), QPointF(19, 15), QPointF(15, 19)}));
+        break;
+    case Glyph::lock:
+        p.drawRoundedRect(QRectF(5, 10.5, 14, 10), 1.5, 1.5);
+        p.drawArc(QRectF(8, 3.5, 8, 10), 0, 180 * 16);
+        p.drawLine(QPointF(8, 8.5), QPointF(8, 10.5));
+        p.drawLine(QPointF(16, 8.5), QPointF(16, 10.5));
+        break;
+    case Glyph::block:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawLine(QPointF(6, 18), QPointF(18, 6));
+        break;
+    case Glyph::lightbulb:
+        p.drawArc(QRectF(6, 3, 12, 12), -40 * 16, 260 * 16);
+        p.drawLine(QPointF(9.5, 14), QPointF(9.5, 17));
+        p.drawLine(QPointF(14.5, 14), QPointF(14.5, 17));
+        p.drawLine(QPointF(9.5, 17), QPointF(14.5, 17));
+        p.drawLine(QPointF(10, 20), QPointF(14, 20));
+        break;
+    case Glyph::tree:
+        p.drawRect(QRectF(3, 4, 6, 5));
+        p.drawRect(QRectF(15, 10, 6, 4));
+        p.drawRect(QRectF(15, 17, 6, 4));
+        p.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(6, 19), QPointF(15, 19)}));
+        p.drawLine(QPointF(6, 12), QPointF(15, 12));
     case Glyph::bluetooth:
         p.drawPolyline(QPolygonF({QPointF(6.5, 7.5), QPointF(16.5, 16), QPointF(12, 20.5), QPointF(12, 3.5),
                                   QPointF(16.5, 8), QPointF(6.5, 16.5)}));

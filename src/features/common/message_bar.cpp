@@ -10,6 +10,8 @@ MessageBar::MessageBar(QWidget *parent) : QWidget(parent), m_label(new QLabel(th
     setAttribute(Qt::WA_StyledBackground);
     m_label->setObjectName(QStringLiteral("messageBarText"));
     m_label->setWordWrap(true);
+    // Messages quote stored and typed text (codes, names), which must never be read as markup.
+    m_label->setTextFormat(Qt::PlainText);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->addWidget(m_label);

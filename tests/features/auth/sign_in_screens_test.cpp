@@ -94,8 +94,13 @@ private slots:
         QCOMPARE(name->text().size(), 60);
         name->clear();
 
-        // The name may stay blank: the owner is then shown by the user ID as typed.
+        // An empty name is refused first, from Enter in any field.
         QTest::keyClicks(userId, "Asha");
+        QTest::keyClick(userId, Qt::Key_Return);
+        QCOMPARE(under("nameField"), QString("Name: required"));
+        QCOMPARE(QApplication::focusWidget(), name);
+        QTest::keyClicks(name, "Asha Rao");
+        QVERIFY(under("nameField").isEmpty());
 
         QTest::keyClicks(password, "ab");
         QTest::keyClicks(confirm, "abc");
@@ -125,7 +130,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(screen, "createOwnerButton"), Qt::LeftButton);
         QTRY_VERIFY(f.current.isSignedIn());
         QCOMPARE(f.current.user()->username, QString("asha.r"));
-        QCOMPARE(f.current.user()->displayName, QString("Asha.R"));
+        QCOMPARE(f.current.user()->displayName, QString("Asha Rao"));
         QCOMPARE(f.current.role(), auth::UserRole::owner);
         QCOMPARE(backs, 0);
     }

@@ -1,6 +1,7 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "data/database/settings_queries.h"
+#include "features/accounts/account_list_screen.h"
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_list_screen.h"
 #include "features/common/message_bar.h"
@@ -269,6 +270,16 @@ private slots:
         QCOMPARE(home.navigator->depth(), 0);
         home.screen->chooseMenuEntry("signout");
         QTRY_VERIFY(!home.scope->currentUser().isSignedIn());
+    }
+
+    void accountsShortcutOpensTheChartOfAccounts()
+    {
+        Home home("owner");
+        QTest::mouseClick(home.find<QPushButton>("showAllFeaturesButton"), Qt::LeftButton);
+        QTest::mouseClick(home.find<QAbstractButton>("quick_accounts"), Qt::LeftButton);
+        QVERIFY(dynamic_cast<AccountListScreen *>(home.navigator->top()));
+        QTest::keyClick(home.navigator->top(), Qt::Key_Escape);
+        QCOMPARE(home.navigator->depth(), 0);
     }
 
     void everyEntryHasAnIconOfItsOwn()

@@ -66,6 +66,8 @@ struct RecordingShare : ShareSheet
         shared += paths;
         return ok;
     }
+    Result shareFile(const QByteArray &, const QString &) override { return {}; }
+    Result shareText(const QString &) override { return {}; }
 };
 
 // A company file with a signed-in user, a window with its message bar, and answers for the two dialogs.

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/items/barcode_code39.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+
+// The drawing of a code as Code 39 bars, in PDF points (1/72 inch): one filled rectangle per element, 28 points
+// high, 2.25 points wide for a wide element and 0.9 for a narrow one, black bars and white spaces, starting at
+// the left edge with no quiet zone of its own. A text that cannot be encoded draws, in place of the bars, the
+// notice "Cannot print this code as a barcode" in red at 9 points, centred in a box 28 points high.
+struct BarcodeDrawing
+{
+    static constexpr double kHeight = 28.0;
+    static constexpr double kWide = 2.25;
+    static constexpr double kNarrow = 0.9;
+    static constexpr double kNoticePointSize = 9.0;
+    static const QColor kNoticeColour;
+    static const QString kNoticeText;
+
+    struct Element
+    {
+        QRectF rect;
+        bool bar = false;
+    };
+    std::vector<Element> elements; // empty for the notice
+
+    bool isNotice() const { return elements.empty(); }
+    // The width of the bars; 0 for the notice, which takes the width it is given.
+    double width() const { return elements.empty() ? 0.0 : elements.back().rect.right(); }
+
+    // Draws into `area` (its top edge and left edge for the bars; the notice is centred across its width).
+    // Bars wider than the area are narrowed evenly to fit, keeping the ratio of wide to narrow.
+    void paint(QPainter &painter, const QRectF &area) const;
+};
+
+BarcodeDrawing code39Barcode(const QString &text);

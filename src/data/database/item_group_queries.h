@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/items/item_groups.h"
+#include "data/sql/watch_hub.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+class Clock;
+namespace sql {
+class Executor;
+}
+
+// Item groups and each item's group, kept as two JSON settings ("item_groups_json", "item_group_map_json"),
+// each read whole, changed and written back whole. Every change is one transaction, so two windows of one
+// company changing groups at the same moment cannot lose each other's change. An unreadable stored value
+// reads as empty, and the next change replaces it.
+
+std::vector<ItemGroup> loadItemGroups(sql::Executor &ex, const AppDatabase &db);
+// Renames the group with that id in place, or (no id, or an id no group has) appends a new group whose id is
+// the clock's time in microseconds since the epoch. The name is stored as given. Gives the group's id.
+QString upsertItemGroup(sql::Executor &ex, const AppDatabase &db, const Clock &clock, const std::optional<QString> &id,
+                        const QString &name);
+// Removes every group with that id and every map entry naming it; the items stay, with no group.
+void deleteItemGroup(sql::Executor &ex, const AppDatabase &db, const QString &id);
+
+ItemIdMap loadItemGroupMap(sql::Executor &ex, const AppDatabase &db);
+// Puts the item in the group, or with none takes it out of its group.
+void setItemGroup(sql::Executor &ex, const AppDatabase &db, int64_t itemId, const std::optional<QString> &groupId);
+void clearItemGroupFor(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
+
+// Write the whole value as given.
+void _saveItemGroups(sql::Executor &ex, const AppDatabase &db, const std::vector<ItemGroup> &groups);
+void _saveItemGroupMap(sql::Executor &ex, const AppDatabase &db, const ItemIdMap &map);
+
+// The same operations run on the database's worker, for screens. A new group's id is read from the clock when
+// the call is made.
+[[nodiscard]] QFuture<std::vector<ItemGroup>> loadItemGroups(AppDatabase &db);
+[[nodiscard]] QFuture<QString> upsertItemGroup(AppDatabase &db, const Clock &clock, const std::optional<QString> &id,
+                                               const QString &name);
+[[nodiscard]] QFuture<void> deleteItemGroup(AppDatabase &db, const QString &id);
+[[nodiscard]] QFuture<ItemIdMap> loadItemGroupMap(AppDatabase &db);
+[[nodiscard]] QFuture<void> setItemGroup(AppDatabase &db, int64_t itemId, const std::optional<QString> &groupId);
+[[nodiscard]] QFuture<void> clearItemGroupFor(AppDatabase &db, int64_t itemId);
+
+// The group list and the item-to-group map, delivered to `context` now and after every write through `db`
+// to the settings table.
+sql::WatchHandle watchItemGroups(AppDatabase &db, QObject *context,
+                                 std::function<void(const std::vector<ItemGroup> &)> onGroups,
+                                 std::function<void(std::exception_ptr)> onError = {});
+sql::WatchHandle watchItemGroupMap(AppDatabase &db, QObject *context, std::function<void(const ItemIdMap &)> onMap,
+                                   std::function<void(std::exception_ptr)> onError = {});
+
+inline constexpr const char *kItemGroupsKey = "item_groups_json";
+inline constexpr const char *kItemGroupMapKey = "item_group_map_json";

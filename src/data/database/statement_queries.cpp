@@ -1,0 +1,240 @@
+#include "data/database/statement_queries.h"
+
+#include "core/accounting/system_keys.h"
+#include "core/format/money.h"
+#include "data/database/app_database.h"
+#include "data/database/stock_queries.h"
+#include "data/sql/column.h"
+
+#include <QHash>
+
+#include <utility>
+
+namespace {
+
+// Each statement sums the journal lines by account first and only then joins the small accounts table to the
+// sums: joining every account to the lines and grouping the join makes SQLite walk the lines once per account.
+
+// Every account, LEFT joined to its sums before the date (so an account without lines gives 0 and 0). The date
+// test sits inside the aggregate: a line of a later entry is not summed at all.
+constexpr const char *kTrialBalanceSql =
+    "SELECT a.id, a.code, a.name, a.type, a.group_name, COALESCE(s.dr, 0), COALESCE(s.cr, 0) "
+    "FROM accounts a LEFT JOIN ("
+    "SELECT jl.account_id AS account_id, SUM(jl.debit) AS dr, SUM(jl.credit) AS cr "
+    "FROM journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id "
+    "WHERE (? IS NULL OR je.date < ?) GROUP BY jl.account_id"
+    ") s ON s.account_id = a.id "
+    "ORDER BY a.code";
+
+// The income and expense accounts' sums over the period, driven by the entries' date index, without the
+// accounts that have no movement. The unary + keeps the account index out of the period's scan.
+constexpr const char *kProfitAndLossSql =
+    "SELECT a.id, a.code, a.name, a.type, a.group_name, s.dr, s.cr FROM ("
+    "SELECT jl.account_id AS account_id, SUM(jl.debit) AS dr, SUM(jl.credit) AS cr "
+    "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
+    "WHERE je.date >= ? AND je.date < ? "
+    "AND +jl.account_id IN (SELECT id FROM accounts WHERE type IN ('income', 'expense')) "
+    "GROUP BY jl.account_id"
+    ") s JOIN accounts a ON a.id = s.account_id "
+    "WHERE s.dr <> 0 OR s.cr <> 0 "
+    "ORDER BY a.code";
+
+// Credit less debit of the six GST accounts over the period, by system key.
+constexpr const char *kGstLiabilitySql =
+    "SELECT a.system_key AS k, COALESCE(SUM(s.net), 0) AS net FROM ("
+    "SELECT jl.account_id AS account_id, SUM(jl.credit - jl.debit) AS net "
+    "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
+    "WHERE je.date >= ? AND je.date < ? "
+    "AND +jl.account_id IN (SELECT id FROM accounts WHERE system_key IN "
+    "('output_cgst', 'output_sgst', 'output_igst', 'input_cgst', 'input_sgst', 'input_igst')) "
+    "GROUP BY jl.account_id"
+    ") s JOIN accounts a ON a.id = s.account_id "
+    "GROUP BY a.system_key";
+
+QString _groupName(sql::Statement &st, int column)
+{
+    return st.isNull(column) ? QString() : st.text(column);
+}
+
+double _sum(const std::vector<PlRow> &rows)
+{
+    double total = 0;
+    for (const PlRow &row : rows)
+        total += row.amount;
+    return total;
+}
+
+} // namespace
+
+double ProfitAndLoss::netMarginPct() const
+{
+    if (totalIncome == 0)
+        return 0;
+    return (totalIncome - totalExpenses + closingStock) / totalIncome * 100;
+}
+
+double BalanceSheet::difference() const
+{
+    return r2(totalAssets - totalLiabilitiesAndEquity());
+}
+
+std::vector<TrialBalanceRow> trialBalance(sql::Executor &ex, const AppDatabase &, const std::optional<QDateTime> &asOf)
+{
+    const sql::SqlValue bound = asOf ? sql::SqlValue(sql::toEpochSeconds(*asOf)) : sql::SqlValue();
+    std::vector<TrialBalanceRow> rows;
+    ex.forEachRow(kTrialBalanceSql, {bound, bound}, [&](sql::Statement &st) {
+        rows.push_back({st.int64(0), st.text(1), st.text(2), accountTypeFrom(st.text(3)), _groupName(st, 4),
+                        st.real(5), st.real(6)});
+    });
+    return rows;
+}
+
+double itemsClosingStock(sql::Executor &ex, const AppDatabase &db, const QDateTime &end)
+{
+    return stockValueAsOf(ex, db, end.toLocalTime().date());
+}
+
+ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDateTime &start, const QDateTime &end,
+                            const std::optional<double> &closingStockOverride, const ClosingStockValue &stockValue)
+{
+    ProfitAndLoss pl;
+    ex.forEachRow(kProfitAndLossSql, {sql::toEpochSeconds(start), sql::toEpochSeconds(end)}, [&](sql::Statement &st) {
+        const double dr = st.real(5);
+        const double cr = st.real(6);
+        // The statement leaves out an account whose debits equal its credits over the period.
+        if (dr == cr)
+            return;
+        const bool income = accountTypeFrom(st.text(3)) == AccountType::income;
+        PlRow row{st.int64(0), st.text(2), _groupName(st, 4), income ? cr - dr : dr - cr};
+        (income ? pl.income : pl.expenses).push_back(std::move(row));
+    });
+
+    const auto direct = [](const std::vector<PlRow> &rows) {
+        double total = 0;
+        for (const PlRow &row : rows) {
+            if (row.groupName.startsWith(QStringLiteral("Direct"), Qt::CaseSensitive))
+                total += row.amount;
+        }
+        return total;
+    };
+    pl.systemClosingStock = stockValue ? stockValue(ex, db, end) : 0.0;
+    pl.closingStockOverridden = closingStockOverride.has_value();
+    pl.closingStock = closingStockOverride.value_or(pl.systemClosingStock);
+    pl.totalIncome = _sum(pl.income);
+    pl.totalExpenses = _sum(pl.expenses);
+    pl.grossProfit = (direct(pl.income) - direct(pl.expenses)) + pl.closingStock;
+    return pl;
+}
+
+BalanceSheet balanceSheet(sql::Executor &ex, const AppDatabase &db, const QDateTime &asOf)
+{
+    BalanceSheet sheet;
+    for (const TrialBalanceRow &row : trialBalance(ex, db, asOf)) {
+        const bool debitSide = row.type == AccountType::asset || row.type == AccountType::expense;
+        const double balance = debitSide ? row.debit - row.credit : row.credit - row.debit;
+        switch (row.type) {
+        case AccountType::income:
+            sheet.profit += balance;
+            continue;
+        case AccountType::expense:
+            sheet.profit -= balance;
+            continue;
+        default:
+            break;
+        }
+        if (balance == 0)
+            continue;
+        PlRow line{row.accountId, row.name, row.groupName, balance};
+        if (row.type == AccountType::asset)
+            sheet.assets.push_back(std::move(line));
+        else if (row.type == AccountType::liability)
+            sheet.liabilities.push_back(std::move(line));
+        else
+            sheet.equity.push_back(std::move(line));
+    }
+    sheet.totalAssets = _sum(sheet.assets);
+    sheet.totalLiabilities = _sum(sheet.liabilities);
+    sheet.totalEquity = _sum(sheet.equity) + sheet.profit;
+    return sheet;
+}
+
+GstLiability gstLiability(sql::Executor &ex, const AppDatabase &, const QDateTime &start, const QDateTime &end)
+{
+    QHash<QString, double> net;
+    ex.forEachRow(kGstLiabilitySql, {sql::toEpochSeconds(start), sql::toEpochSeconds(end)},
+                  [&](sql::Statement &st) { net.insert(st.text(0), st.real(1)); });
+    const auto of = [&](const char *key) { return net.value(QString::fromLatin1(key), 0.0); };
+    GstLiability g;
+    g.outputCgst = of(SystemKey::outputCgst);
+    g.outputSgst = of(SystemKey::outputSgst);
+    g.outputIgst = of(SystemKey::outputIgst);
+    g.inputCgst = -of(SystemKey::inputCgst);
+    g.inputSgst = -of(SystemKey::inputSgst);
+    g.inputIgst = -of(SystemKey::inputIgst);
+    return g;
+}
+
+std::vector<TrialBalanceGroupRow> rollUpTrialBalance(const std::vector<TrialBalanceRow> &rows)
+{
+    std::vector<TrialBalanceGroupRow> groups;
+    QHash<QString, size_t> indexByKey;
+    for (const TrialBalanceRow &row : rows) {
+        if (row.debit == 0 && row.credit == 0)
+            continue;
+        const QString name = row.groupName.isEmpty() ? accountTypeLabel(row.type) : row.groupName;
+        const QString key = accountTypeName(row.type) + QLatin1Char('|') + name;
+        const auto found = indexByKey.constFind(key);
+        if (found == indexByKey.cend()) {
+            indexByKey.insert(key, groups.size());
+            groups.push_back({row.type, name, row.debit, row.credit});
+        } else {
+            groups[*found].debit += row.debit;
+            groups[*found].credit += row.credit;
+        }
+    }
+    return groups;
+}
+
+std::vector<GroupedPlRows> groupPlRowsByGroup(const std::vector<PlRow> &rows)
+{
+    std::vector<GroupedPlRows> groups;
+    QHash<QString, size_t> indexByName;
+    for (const PlRow &row : rows) {
+        const QString name = row.groupName.isEmpty() ? QStringLiteral("Other") : row.groupName;
+        const auto found = indexByName.constFind(name);
+        size_t at = 0;
+        if (found == indexByName.cend()) {
+            at = groups.size();
+            indexByName.insert(name, at);
+            groups.push_back({name, {}, 0});
+        } else {
+            at = *found;
+        }
+        groups[at].rows.push_back(row);
+        groups[at].total += row.amount;
+    }
+    return groups;
+}
+
+QFuture<std::vector<TrialBalanceRow>> trialBalance(AppDatabase &db, const std::optional<QDateTime> &asOf)
+{
+    return db.run([&db, asOf](sql::Executor &ex) { return trialBalance(ex, db, asOf); });
+}
+
+QFuture<ProfitAndLoss> profitAndLoss(AppDatabase &db, const QDateTime &start, const QDateTime &end,
+                                     const std::optional<double> &closingStockOverride, ClosingStockValue stockValue)
+{
+    return db.run([&db, start, end, closingStockOverride, stockValue = std::move(stockValue)](sql::Executor &ex) {
+        return profitAndLoss(ex, db, start, end, closingStockOverride, stockValue);
+    });
+}
+
+QFuture<BalanceSheet> balanceSheet(AppDatabase &db, const QDateTime &asOf)
+{
+    return db.run([&db, asOf](sql::Executor &ex) { return balanceSheet(ex, db, asOf); });
+}
+
+QFuture<GstLiability> gstLiability(AppDatabase &db, const QDateTime &start, const QDateTime &end)
+{
+    return db.run([&db, start, end](sql::Executor &ex) { return gstLiability(ex, db, start, end); });
+}

@@ -1,0 +1,164 @@
+#include "data/database/stock_queries.h"
+
+#include "core/format/money.h"
+#include "data/database/app_database.h"
+#include "data/sql/column.h"
+
+// The movement of one voucher line in the item's own unit, signed by its voucher's type.
+#define VARNELO_LINE_MOVE                                                                                      \
+    "CASE v.type WHEN 'purchase' THEN 1 WHEN 'sales_return' THEN 1 WHEN 'sale' THEN -1 "                        \
+    "WHEN 'purchase_return' THEN -1 ELSE 0 END * COALESCE(l.base_qty, l.qty)"
+#define VARNELO_PRODUCTION_MOVE "CASE p.role WHEN 'output' THEN p.qty WHEN 'input' THEN -p.qty ELSE 0 END"
+#define VARNELO_NOT_CANCELLED "v.status IS NOT 'cancelled'"
+
+namespace stocksql {
+
+// Correlated sums for one item, each through its item index.
+const char *const kItemStock =
+    "SELECT i.opening_stock"
+    " + COALESCE((SELECT SUM(opening_stock) FROM item_variants WHERE item_id = i.id), 0)"
+    " + COALESCE((SELECT SUM(" VARNELO_LINE_MOVE ") FROM voucher_lines l JOIN vouchers v ON v.id = l.voucher_id"
+    "   WHERE l.item_id = i.id AND " VARNELO_NOT_CANCELLED "), 0)"
+    " + COALESCE((SELECT SUM(" VARNELO_PRODUCTION_MOVE ") FROM production_lines p"
+    "   JOIN vouchers v ON v.id = p.voucher_id WHERE p.item_id = i.id AND " VARNELO_NOT_CANCELLED "), 0) AS stock"
+    " FROM items i WHERE i.id = ?";
+
+// Every item at once: each source is summed per item in one pass, then joined to the items, so the lines are
+// read once rather than once per item. The lines are read in their stored order (NOT INDEXED), which is the
+// order of their vouchers, so each voucher is found on the page just read; walking them by the item index
+// instead jumps between pages for every line and was measured five times slower.
+const char *const kStockSummary =
+    "SELECT i.id, i.name, i.unit, i.min_stock, i.has_variants,"
+    " i.opening_stock + COALESCE(vo.q, 0) + COALESCE(mv.q, 0) + COALESCE(pr.q, 0) AS stock"
+    " FROM items i"
+    " LEFT JOIN (SELECT item_id, SUM(opening_stock) AS q FROM item_variants GROUP BY item_id) vo"
+    "   ON vo.item_id = i.id"
+    " LEFT JOIN (SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l NOT INDEXED"
+    "   JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " GROUP BY l.item_id) mv"
+    "   ON mv.item_id = i.id"
+    " LEFT JOIN (SELECT p.item_id, SUM(" VARNELO_PRODUCTION_MOVE ") AS q FROM production_lines p"
+    "   JOIN vouchers v ON v.id = p.voucher_id WHERE " VARNELO_NOT_CANCELLED " GROUP BY p.item_id) pr"
+    "   ON pr.item_id = i.id"
+    " ORDER BY i.name COLLATE NOCASE, i.id";
+
+// A variant's lines are found among its item's lines (the item index); the invoice form writes both ids.
+const char *const kVariantStock =
+    "SELECT iv.opening_stock"
+    " + COALESCE((SELECT SUM(" VARNELO_LINE_MOVE ") FROM voucher_lines l JOIN vouchers v ON v.id = l.voucher_id"
+    "   WHERE l.item_id = iv.item_id AND l.item_variant_id = iv.id AND " VARNELO_NOT_CANCELLED "), 0) AS stock"
+    " FROM item_variants iv WHERE iv.id = ?";
+
+const char *const kVariantStockMap =
+    "SELECT iv.id, iv.opening_stock + COALESCE(m.q, 0) AS stock"
+    " FROM item_variants iv"
+    " LEFT JOIN (SELECT l.item_variant_id AS variant_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l"
+    "   JOIN vouchers v ON v.id = l.voucher_id"
+    "   WHERE l.item_id = ?1 AND l.item_variant_id IS NOT NULL AND " VARNELO_NOT_CANCELLED
+    "   GROUP BY l.item_variant_id) m ON m.variant_id = iv.id"
+    " WHERE iv.item_id = ?1";
+
+// One row per item: its quantity before the date and its purchase price. The lines are read as in the summary.
+const char *const kStockValueRows =
+    "SELECT i.opening_stock + COALESCE(vo.q, 0) + COALESCE(mv.q, 0) AS qty, i.purchase_price AS price"
+    " FROM items i"
+    " LEFT JOIN (SELECT item_id, SUM(opening_stock) AS q FROM item_variants GROUP BY item_id) vo"
+    "   ON vo.item_id = i.id"
+    " LEFT JOIN (SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l NOT INDEXED"
+    "   JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " AND v.date < ?"
+    "   GROUP BY l.item_id) mv ON mv.item_id = i.id";
+
+} // namespace stocksql
+
+namespace {
+
+double _real(const sql::SqlValue &value)
+{
+    if (const auto *d = std::get_if<double>(&value))
+        return *d;
+    if (const auto *i = std::get_if<int64_t>(&value))
+        return static_cast<double>(*i);
+    return 0.0;
+}
+
+} // namespace
+
+double itemStock(sql::Executor &ex, const AppDatabase &, int64_t itemId)
+{
+    const auto row = ex.selectOne(stocksql::kItemStock, {itemId});
+    if (!row)
+        throw NoSuchItemError();
+    return _real(row->at(0));
+}
+
+std::vector<StockSummaryRow> stockSummary(sql::Executor &ex, const AppDatabase &)
+{
+    std::vector<StockSummaryRow> rows;
+    ex.forEachRow(stocksql::kStockSummary, {}, [&](sql::Statement &st) {
+        StockSummaryRow row;
+        row.id = st.int64(0);
+        row.name = st.text(1);
+        row.unit = st.text(2);
+        if (!st.isNull(3))
+            row.minStock = st.real(3);
+        row.hasVariants = st.int64(4) != 0;
+        row.stock = st.real(5);
+        rows.push_back(std::move(row));
+    });
+    return rows;
+}
+
+double itemVariantStock(sql::Executor &ex, const AppDatabase &, int64_t variantId)
+{
+    const auto row = ex.selectOne(stocksql::kVariantStock, {variantId});
+    return row ? _real(row->at(0)) : 0.0;
+}
+
+VariantStockMap itemVariantStockMap(sql::Executor &ex, const AppDatabase &, int64_t itemId)
+{
+    VariantStockMap map;
+    ex.forEachRow(stocksql::kVariantStockMap, {itemId},
+                  [&](sql::Statement &st) { map.emplace(st.int64(0), st.real(1)); });
+    return map;
+}
+
+double stockValueAsOf(sql::Executor &ex, const AppDatabase &, const QDate &date)
+{
+    double total = 0.0;
+    ex.forEachRow(stocksql::kStockValueRows, {sql::toEpochSeconds(date.startOfDay())},
+                  [&](sql::Statement &st) { total = r2(total + r2(st.real(0) * st.real(1))); });
+    return total;
+}
+
+QFuture<double> itemStock(AppDatabase &db, int64_t itemId)
+{
+    return db.run([&db, itemId](sql::Executor &ex) { return itemStock(ex, db, itemId); });
+}
+
+QFuture<double> itemVariantStock(AppDatabase &db, int64_t variantId)
+{
+    return db.run([&db, variantId](sql::Executor &ex) { return itemVariantStock(ex, db, variantId); });
+}
+
+QFuture<VariantStockMap> itemVariantStockMap(AppDatabase &db, int64_t itemId)
+{
+    return db.run([&db, itemId](sql::Executor &ex) { return itemVariantStockMap(ex, db, itemId); });
+}
+
+QFuture<double> stockValueAsOf(AppDatabase &db, const QDate &date)
+{
+    return db.run([&db, date](sql::Executor &ex) { return stockValueAsOf(ex, db, date); });
+}
+
+sql::WatchHandle watchStockSummary(AppDatabase &db, QObject *context,
+                                   std::function<void(const std::vector<StockSummaryRow> &)> onRows,
+                                   std::function<void(std::exception_ptr)> onError)
+{
+    const AppDatabase *source = &db;
+    return db.watch<std::vector<StockSummaryRow>>(
+        context, [source](sql::Executor &ex) { return stockSummary(ex, *source); }, std::move(onRows),
+        std::move(onError));
+}
+
+#undef VARNELO_LINE_MOVE
+#undef VARNELO_PRODUCTION_MOVE
+#undef VARNELO_NOT_CANCELLED

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/database/item_queries.h"
+#include "data/sql/watch_hub.h"
+
+#include <QDate>
+#include <QFuture>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+namespace sql {
+class Executor;
+}
+
+// Stock on hand is never stored: every figure here is one statement over the item and variant openings, the
+// voucher lines and the production lines. A line moves its quantity in the item's own unit (base_qty, or qty
+// on lines written before base quantities existed): purchases and sales returns add, sales and purchase returns
+// subtract, every other voucher type moves nothing, and nothing of a cancelled voucher counts. A production
+// line moves its qty as stored: outputs add, inputs subtract.
+
+// One item of the stock summary, with its stock in its own unit.
+struct StockSummaryRow
+{
+    int64_t id = 0;
+    QString name;
+    QString unit;
+    std::optional<double> minStock;
+    bool hasVariants = false;
+    double stock = 0.0;
+
+    bool operator==(const StockSummaryRow &) const = default;
+};
+
+// Variant id to stock, for every variant of one item.
+using VariantStockMap = std::map<int64_t, double>;
+
+// The item's opening, every variant's opening, all its voucher lines and production lines, of every date.
+// Throws NoSuchItemError when no item has the id.
+double itemStock(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
+// itemStock of every item, by name without regard to letter case.
+std::vector<StockSummaryRow> stockSummary(sql::Executor &ex, const AppDatabase &db);
+// The variant's opening and the voucher lines that name it (no production, not the item's own opening);
+// 0 when no variant has the id.
+double itemVariantStock(sql::Executor &ex, const AppDatabase &db, int64_t variantId);
+// itemVariantStock of each variant of the item; empty for an item without variants.
+VariantStockMap itemVariantStockMap(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
+// The value of the stock before `date` (its first moment, local time): for every item its openings (whatever
+// their date) and its voucher lines dated earlier, times its current purchase price, each rounded to paise and
+// summed. Production is not counted; stock below zero lowers the total.
+double stockValueAsOf(sql::Executor &ex, const AppDatabase &db, const QDate &date);
+
+[[nodiscard]] QFuture<double> itemStock(AppDatabase &db, int64_t itemId);
+[[nodiscard]] QFuture<double> itemVariantStock(AppDatabase &db, int64_t variantId);
+[[nodiscard]] QFuture<VariantStockMap> itemVariantStockMap(AppDatabase &db, int64_t itemId);
+[[nodiscard]] QFuture<double> stockValueAsOf(AppDatabase &db, const QDate &date);
+
+// The summary, delivered to `context` now and after every write through `db` to items, vouchers, voucher
+// lines, production lines or item variants.
+sql::WatchHandle watchStockSummary(AppDatabase &db, QObject *context,
+                                   std::function<void(const std::vector<StockSummaryRow> &)> onRows,
+                                   std::function<void(std::exception_ptr)> onError = {});
+
+// The statements, for the benchmark.
+namespace stocksql {
+extern const char *const kItemStock;
+extern const char *const kStockSummary;
+extern const char *const kVariantStockMap;
+extern const char *const kStockValueRows;
+} // namespace stocksql

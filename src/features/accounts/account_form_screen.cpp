@@ -1,0 +1,556 @@
+#include "features/accounts/account_form_screen.h"
+
+#include "core/accounting/account_fields.h"
+#include "core/accounting/system_keys.h"
+#include "data/database/account_queries.h"
+#include "data/database/app_database.h"
+#include "features/accounts/group_picker_sheet.h"
+#include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
+#include "features/common/error_text.h"
+#include "features/common/field_error.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+#include "features/common/title_bar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kNameMax = 80;
+constexpr int kCodeMax = 12;
+constexpr AccountType kTypes[] = {AccountType::asset, AccountType::liability, AccountType::equity, AccountType::income,
+                                  AccountType::expense};
+const QString kBankAccounts = QStringLiteral("Bank Accounts");
+
+QLineEdit *_field(QWidget *parent, const QString &objectName, int maxLength = 0)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    if (maxLength > 0)
+        field->setMaxLength(maxLength);
+    return field;
+}
+
+QLabel *_caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setWeight(QFont::DemiBold);
+    label->setFont(bold);
+    return label;
+}
+
+QLabel *_note(const QString &text, QWidget *parent)
+{
+    auto *label = authui::makeSecondaryLabel(text, parent);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    label->setFont(small);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Words capitalised as typed: the first letter of each word upper-cased, the rest left alone.
+void _capitaliseWords(QLineEdit *field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
+        QString out = text;
+        for (int i = 0; i < out.size(); ++i) {
+            if (out[i].isLetter() && (i == 0 || out[i - 1].isSpace()))
+                out[i] = out[i].toUpper();
+        }
+        if (out != text) {
+            const int cursor = field->cursorPosition();
+            field->setText(out);
+            field->setCursorPosition(cursor);
+        }
+    });
+}
+
+} // namespace
+
+const QStringList &AccountFormScreen::commonBanks()
+{
+    static const QStringList banks{
+        QStringLiteral("State Bank of India"),     QStringLiteral("HDFC Bank"),
+        QStringLiteral("ICICI Bank"),              QStringLiteral("Axis Bank"),
+        QStringLiteral("Federal Bank"),            QStringLiteral("Punjab National Bank"),
+        QStringLiteral("Bank of Baroda"),          QStringLiteral("Canara Bank"),
+        QStringLiteral("Union Bank of India"),     QStringLiteral("Kotak Mahindra Bank"),
+        QStringLiteral("IndusInd Bank"),           QStringLiteral("IDFC FIRST Bank"),
+        QStringLiteral("Yes Bank"),                QStringLiteral("Indian Bank"),
+        QStringLiteral("Indian Overseas Bank"),    QStringLiteral("Central Bank of India"),
+        QStringLiteral("UCO Bank"),                QStringLiteral("Bank of India"),
+        QStringLiteral("Bank of Maharashtra"),     QStringLiteral("Punjab & Sind Bank"),
+        QStringLiteral("South Indian Bank"),       QStringLiteral("Karnataka Bank"),
+        QStringLiteral("City Union Bank"),         QStringLiteral("DCB Bank"),
+        QStringLiteral("RBL Bank"),                QStringLiteral("Karur Vysya Bank"),
+        QStringLiteral("Tamilnad Mercantile Bank"), QStringLiteral("IDBI Bank"),
+        QStringLiteral("AU Small Finance Bank"),   QStringLiteral("Equitas Small Finance Bank"),
+        QStringLiteral("Paytm Payments Bank"),
+    };
+    return banks;
+}
+
+AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, std::function<void()> close,
+                                     QWidget *parent)
+    : QWidget(parent), m_db(db), m_inputs(std::move(inputs)), m_close(std::move(close))
+{
+    setObjectName(QStringLiteral("accountFormScreen"));
+    const std::optional<Account> &account = m_inputs.account;
+    m_isCash = account && account->systemKey == QLatin1String(SystemKey::cash);
+    m_typeLocked = (account && account->systemKey) || (!account && m_inputs.initialType);
+    if (account) {
+        m_type = accountTypeFrom(account->type);
+        m_groupId = account->groupId;
+        m_groupLabel = account->groupName.value_or(QString());
+    } else {
+        m_type = m_inputs.initialType.value_or(AccountType::expense);
+        m_groupId = m_inputs.asBankLedger ? std::nullopt : m_inputs.initialGroupId;
+        m_groupLabel = m_inputs.asBankLedger ? kBankAccounts : QString();
+    }
+    buildForm();
+
+    if (m_groupId) {
+        groupPath(m_db, *m_groupId).then(this, [this, asked = *m_groupId](QFuture<QString> done) {
+            if (authui::failureOf(done) || m_groupId != asked)
+                return;
+            setGroupLabel(done.result());
+        });
+    }
+    if (!account)
+        _suggestCode();
+}
+
+void AccountFormScreen::buildForm()
+{
+    const std::optional<Account> &account = m_inputs.account;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(account ? QStringLiteral("Edit Account") : QStringLiteral("New Account"), this);
+    bar->addBackButton([this] { finish(); });
+    layout->addWidget(bar);
+
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    if (account && account->systemKey) {
+        auto *card = new QFrame(form);
+        card->setObjectName(QStringLiteral("builtInCard"));
+        card->setProperty("card", true);
+        card->setProperty("selected", true);
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(14, 10, 14, 10);
+        row->setSpacing(12);
+        auto *icon = new QLabel(card);
+        icon->setPixmap(glyphIcon(Glyph::lock, palette().color(QPalette::Highlight), 22).pixmap(22, 22));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(_caption(QStringLiteral("Built-in account"), card));
+        auto *line = new QLabel(
+            QStringLiteral("You can rename it, but its type is fixed because the app posts to it automatically."), card);
+        line->setWordWrap(true);
+        texts->addWidget(line);
+        row->addLayout(texts, 1);
+        column->addWidget(card);
+        column->addSpacing(10);
+    }
+
+    column->addWidget(_caption(QStringLiteral("Account name *"), form));
+    m_name = _field(form, QStringLiteral("nameField"), kNameMax);
+    _capitaliseWords(m_name);
+    column->addWidget(m_name);
+    m_nameError = new FieldError(m_name, column);
+
+    column->addSpacing(6);
+    column->addWidget(_caption(QStringLiteral("Type"), form));
+    m_typeBox = new QComboBox(form);
+    m_typeBox->setObjectName(QStringLiteral("typeField"));
+    for (const AccountType t : kTypes)
+        m_typeBox->addItem(accountTypeLabel(t), static_cast<int>(t));
+    m_typeBox->setCurrentIndex(m_typeBox->findData(static_cast<int>(m_type)));
+    m_typeBox->setEnabled(!m_typeLocked);
+    column->addWidget(m_typeBox);
+    connect(m_typeBox, &QComboBox::activated, this,
+            [this](int index) { setType(static_cast<AccountType>(m_typeBox->itemData(index).toInt()), true); });
+
+    m_bankSwitchRow = new QWidget(form);
+    auto *switchColumn = new QVBoxLayout(m_bankSwitchRow);
+    switchColumn->setContentsMargins(0, 10, 0, 0);
+    switchColumn->setSpacing(2);
+    m_bankSwitch = new QCheckBox(QStringLiteral("Bank ledger"), m_bankSwitchRow);
+    m_bankSwitch->setObjectName(QStringLiteral("bankLedgerSwitch"));
+    switchColumn->addWidget(m_bankSwitch);
+    switchColumn->addWidget(_note(QStringLiteral("Shows up on the Bank tab for statement import and reconciliation"),
+                                  m_bankSwitchRow));
+    column->addWidget(m_bankSwitchRow);
+
+    m_bankCard = new QFrame(form);
+    m_bankCard->setObjectName(QStringLiteral("bankDetailsCard"));
+    m_bankCard->setProperty("card", true);
+    auto *bankColumn = new QVBoxLayout(m_bankCard);
+    bankColumn->setContentsMargins(14, 12, 14, 12);
+    bankColumn->setSpacing(4);
+    bankColumn->addWidget(_caption(QStringLiteral("Bank details (optional)"), m_bankCard));
+    bankColumn->addWidget(new QLabel(QStringLiteral("Bank name"), m_bankCard));
+    auto *bankNameRow = new QHBoxLayout;
+    m_bankName = _field(m_bankCard, QStringLiteral("bankNameField"));
+    _capitaliseWords(m_bankName);
+    auto *pickBank = new QToolButton(m_bankCard);
+    pickBank->setObjectName(QStringLiteral("pickBankButton"));
+    pickBank->setToolTip(QStringLiteral("Pick from common banks"));
+    setGlyphIcon(pickBank, Glyph::expandMore, 18, QPalette::ButtonText);
+    bankNameRow->addWidget(m_bankName, 1);
+    bankNameRow->addWidget(pickBank);
+    bankColumn->addLayout(bankNameRow);
+    bankColumn->addWidget(_note(QStringLiteral("e.g. State Bank of India"), m_bankCard));
+    bankColumn->addWidget(new QLabel(QStringLiteral("Account number"), m_bankCard));
+    m_bankAccountNo = _field(m_bankCard, QStringLiteral("bankAccountNoField"));
+    bankColumn->addWidget(m_bankAccountNo);
+    bankColumn->addWidget(new QLabel(QStringLiteral("IFSC code"), m_bankCard));
+    m_ifsc = _field(m_bankCard, QStringLiteral("ifscField"));
+    connect(m_ifsc, &QLineEdit::textEdited, m_ifsc, [this](const QString &text) {
+        if (text != text.toUpper()) {
+            const int cursor = m_ifsc->cursorPosition();
+            m_ifsc->setText(text.toUpper());
+            m_ifsc->setCursorPosition(cursor);
+        }
+    });
+    bankColumn->addWidget(m_ifsc);
+    bankColumn->addWidget(_note(QStringLiteral("e.g. SBIN0001234"), m_bankCard));
+    column->addSpacing(4);
+    column->addWidget(m_bankCard);
+    connect(pickBank, &QToolButton::clicked, this, [this] { _pickBankName(); });
+    connect(m_bankSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && m_groupLabel.trimmed().isEmpty() && !m_groupId)
+            setGroupLabel(kBankAccounts);
+        updateTypeDependents();
+    });
+
+    column->addSpacing(6);
+    auto *codeGroup = new QGridLayout;
+    codeGroup->setHorizontalSpacing(12);
+    codeGroup->setVerticalSpacing(2);
+    codeGroup->addWidget(_caption(QStringLiteral("Code *"), form), 0, 0);
+    m_code = _field(form, QStringLiteral("codeField"), kCodeMax);
+    codeGroup->addWidget(m_code, 1, 0);
+    auto *codeNotes = new QVBoxLayout;
+    codeNotes->setSpacing(2);
+    codeNotes->addWidget(_note(QStringLiteral("Sort order"), form));
+    m_codeError = new FieldError(m_code, codeNotes);
+    codeGroup->addLayout(codeNotes, 2, 0, Qt::AlignTop);
+    codeGroup->addWidget(_caption(QStringLiteral("Group"), form), 0, 1);
+    m_groupButton = new QToolButton(form);
+    m_groupButton->setObjectName(QStringLiteral("groupField"));
+    m_groupButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_groupButton->setLayoutDirection(Qt::RightToLeft);
+    m_groupButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_groupButton->setMinimumHeight(m_code->sizeHint().height());
+    setGlyphIcon(m_groupButton, Glyph::tree, 18, QPalette::ButtonText);
+    codeGroup->addWidget(m_groupButton, 1, 1);
+    m_groupNote = _note(QString(), form);
+    codeGroup->addWidget(m_groupNote, 2, 1, Qt::AlignTop);
+    codeGroup->setColumnStretch(0, 1);
+    codeGroup->setColumnStretch(1, 2);
+    column->addLayout(codeGroup);
+    connect(m_groupButton, &QToolButton::clicked, this, [this] { _pickGroup(); });
+
+    column->addSpacing(6);
+    column->addWidget(_caption(QStringLiteral("Opening balance"), form));
+    m_opening = _field(form, QStringLiteral("openingField"));
+    m_opening->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(m_opening);
+    m_openingNote = _note(QString(), form);
+    column->addWidget(m_openingNote);
+    m_openingError = new FieldError(m_opening, column);
+
+    column->addSpacing(6);
+    m_active = new QCheckBox(QStringLiteral("Active"), form);
+    m_active->setObjectName(QStringLiteral("activeSwitch"));
+    column->addWidget(m_active);
+    column->addWidget(_note(QStringLiteral("Inactive accounts stay in reports but are hidden from the entry screens"), form));
+
+    column->addSpacing(16);
+    m_saveButton = new BusyButton(QStringLiteral("Save Account"), QStringLiteral("Saving…"), form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("filled", true);
+    m_saveButton->setAutoDefault(false);
+    column->addWidget(m_saveButton);
+    column->addStretch();
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
+
+    // Enter in any field reaches keyPressEvent, which saves.
+
+    layout->addWidget(authui::makeCentredColumn(form, this, 620), 1);
+
+    // Initial values.
+    const std::optional<Account> &a = m_inputs.account;
+    if (a) {
+        m_name->setText(a->name);
+        m_code->setText(a->code);
+        m_opening->setText(openingAmountText(a->openingBalance));
+        m_active->setChecked(a->active);
+        m_bankSwitch->setChecked(a->isBankAccount);
+        m_bankName->setText(a->bankName.value_or(QString()));
+        m_bankAccountNo->setText(a->bankAccountNo.value_or(QString()));
+        m_ifsc->setText(a->ifscCode.value_or(QString()));
+    } else {
+        m_active->setChecked(true);
+        m_bankSwitch->setChecked(m_inputs.asBankLedger);
+    }
+    setGroupLabel(m_groupLabel);
+    updateTypeDependents();
+    m_name->setFocus();
+}
+
+void AccountFormScreen::setGroupLabel(const QString &label)
+{
+    m_groupLabel = label;
+    const bool blank = label.trimmed().isEmpty();
+    // A button text would read "&" as a shortcut mark.
+    m_groupButton->setText(blank ? QStringLiteral("No group") : QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_groupButton->setToolTip(blank ? QString() : label);
+    QPalette pal = m_groupButton->palette();
+    pal.setColor(QPalette::ButtonText, palette().color(blank ? QPalette::PlaceholderText : QPalette::ButtonText));
+    m_groupButton->setPalette(pal);
+    m_groupNote->setText(blank ? QStringLiteral("Click to choose, e.g. Fixed Assets") : QStringLiteral("Click to change"));
+}
+
+void AccountFormScreen::setType(AccountType type, bool byUser)
+{
+    if (m_typeLocked || type == m_type)
+        return;
+    m_type = type;
+    m_groupId.reset();
+    setGroupLabel(QString());
+    if (byUser)
+        _suggestCode();
+    updateTypeDependents();
+}
+
+void AccountFormScreen::updateTypeDependents()
+{
+    const bool asset = m_type == AccountType::asset;
+    m_bankSwitchRow->setVisible(asset && !m_isCash);
+    m_bankCard->setVisible(asset && !m_isCash && m_bankSwitch->isChecked());
+    const bool debitNatured = m_type == AccountType::asset || m_type == AccountType::expense;
+    m_openingNote->setText(debitNatured ? QStringLiteral("Positive = debit balance")
+                                        : QStringLiteral("Positive = credit balance"));
+}
+
+void AccountFormScreen::_suggestCode()
+{
+    const AccountType type = m_type;
+    accountsOfType(m_db, type).then(this, [this, type](QFuture<std::vector<Account>> done) {
+        if (authui::failureOf(done) || type != m_type)
+            return;
+        std::vector<QString> codes;
+        for (const Account &a : done.result())
+            codes.push_back(a.code);
+        if (!m_code->text().isEmpty() && !m_codeSuggested)
+            return;
+        m_code->setText(QString::number(suggestAccountCode(type, codes)));
+        m_codeSuggested = true;
+    });
+}
+
+void AccountFormScreen::_pickGroup()
+{
+    showGroupPickerSheet(this, m_db, m_type, m_groupId, [this](const GroupChoice &choice) {
+        if (choice.kind == GroupChoice::Kind::noGroup) {
+            m_groupId.reset();
+            setGroupLabel(QString());
+        } else if (choice.kind == GroupChoice::Kind::group) {
+            m_groupId = choice.groupId;
+            groupPath(m_db, choice.groupId).then(this, [this, asked = choice.groupId](QFuture<QString> done) {
+                if (authui::failureOf(done) || m_groupId != asked)
+                    return;
+                setGroupLabel(done.result());
+            });
+        }
+    });
+}
+
+void AccountFormScreen::_pickBankName()
+{
+    auto *sheet = new QDialog(this);
+    sheet->setObjectName(QStringLiteral("bankNamePicker"));
+    sheet->setWindowTitle(QStringLiteral("Pick from common banks"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setModal(true);
+    auto *column = new QVBoxLayout(sheet);
+    column->setContentsMargins(16, 16, 16, 12);
+    auto *search = new QLineEdit(sheet);
+    search->setObjectName(QStringLiteral("bankSearchField"));
+    search->setPlaceholderText(QStringLiteral("Search banks"));
+    search->setClearButtonEnabled(true);
+    column->addWidget(search);
+    auto *stack = new QStackedWidget(sheet);
+    auto *list = new QListWidget(stack);
+    list->setObjectName(QStringLiteral("bankList"));
+    list->addItems(commonBanks());
+    auto *none = new QLabel(QStringLiteral("No match — just type the bank name into the field instead."), stack);
+    none->setObjectName(QStringLiteral("noBankMatch"));
+    none->setWordWrap(true);
+    none->setAlignment(Qt::AlignCenter);
+    none->setProperty("role", "secondary");
+    stack->addWidget(list);
+    stack->addWidget(none);
+    column->addWidget(stack, 1);
+    const int half = window() ? window()->height() / 2 : 400;
+    sheet->resize(420, std::max(240, half));
+
+    const auto filter = [list, stack](const QString &text) {
+        const QString needle = text.toLower();
+        int shown = 0;
+        QListWidgetItem *first = nullptr;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            const bool match = text.trimmed().isEmpty() || item->text().toLower().contains(needle);
+            item->setHidden(!match);
+            if (match && !first)
+                first = item;
+            shown += match ? 1 : 0;
+        }
+        stack->setCurrentIndex(shown ? 0 : 1);
+        if (first)
+            list->setCurrentItem(first);
+    };
+    connect(search, &QLineEdit::textChanged, sheet, filter);
+    const auto pick = [this, sheet](QListWidgetItem *item) {
+        if (!item)
+            return;
+        m_bankName->setText(item->text());
+        sheet->accept();
+    };
+    connect(list, &QListWidget::itemClicked, sheet, pick);
+    connect(list, &QListWidget::itemActivated, sheet, pick);
+    connect(search, &QLineEdit::returnPressed, sheet, [list, pick] {
+        if (list->currentItem() && !list->currentItem()->isHidden())
+            pick(list->currentItem());
+    });
+    sheet->open();
+    search->setFocus();
+}
+
+void AccountFormScreen::clearErrors()
+{
+    for (FieldError *error : {m_nameError, m_codeError, m_openingError})
+        error->clear();
+}
+
+void AccountFormScreen::_save()
+{
+    if (m_saveButton->isBusy())
+        return;
+    clearErrors();
+    const QString name = m_name->text().trimmed();
+    const QString code = m_code->text().trimmed();
+    const auto opening = readOpeningAmount(m_opening->text());
+    QWidget *firstBad = nullptr;
+    if (name.isEmpty()) {
+        m_nameError->show(QStringLiteral("Account name: required"));
+        firstBad = m_name;
+    }
+    if (code.isEmpty()) {
+        m_codeError->show(QStringLiteral("Code: required"));
+        firstBad = firstBad ? firstBad : m_code;
+    }
+    if (!opening) {
+        m_openingError->show(QStringLiteral("Enter a valid amount"));
+        firstBad = firstBad ? firstBad : m_opening;
+    }
+    if (firstBad) {
+        firstBad->setFocus();
+        return;
+    }
+
+    const bool bank = m_bankSwitch->isChecked();
+    const auto bankText = [bank](const QString &text) -> std::optional<QString> {
+        const QString t = text.trimmed();
+        if (!bank || t.isEmpty())
+            return std::nullopt;
+        return t;
+    };
+    AccountsCompanion changes;
+    changes.code = code;
+    changes.name = name;
+    changes.type = accountTypeName(m_type);
+    changes.groupId = m_groupId;
+    const QString label = m_groupLabel.trimmed();
+    changes.groupName = label.isEmpty() ? std::nullopt : std::optional<QString>(label);
+    changes.openingBalance = *opening;
+    changes.active = m_active->isChecked();
+    changes.isBankAccount = bank;
+    changes.bankName = bankText(m_bankName->text());
+    changes.bankAccountNo = bankText(m_bankAccountNo->text());
+    const auto ifsc = bankText(m_ifsc->text());
+    changes.ifscCode = ifsc ? std::optional<QString>(ifsc->toUpper()) : std::nullopt;
+
+    m_saveButton->setBusy(true);
+    const std::optional<int64_t> id = m_inputs.account ? std::optional<int64_t>(m_inputs.account->id) : std::nullopt;
+    upsertAccount(m_db, changes, id).then(this, [this, code](QFuture<Account> done) {
+        m_saveButton->setBusy(false);
+        if (const auto error = authui::failureOf(done)) {
+            if (isDuplicateCode(error)) {
+                const QString text = QStringLiteral("Code ") + code + QStringLiteral(" is already in use");
+                m_codeError->show(text);
+                m_code->setFocus();
+                showMessage(this, text);
+                return;
+            }
+            // Field rules of the table go under their field; anything else is said in the message bar.
+            const QList<FieldMessage> fields = fieldMessages(
+                error, {{QStringLiteral("name"), QStringLiteral("Account name")}, {QStringLiteral("code"), QStringLiteral("Code")}});
+            for (const FieldMessage &message : fields) {
+                FieldError *beside = message.field == QLatin1String("code") ? m_codeError : m_nameError;
+                beside->show(message.text);
+                beside->field()->setFocus();
+            }
+            showMessage(this, fields.isEmpty() ? errorText(FailedAction::save, error)
+                                               : failurePrefix(FailedAction::save) + fields.first().text);
+            return;
+        }
+        const Account account = done.result();
+        emit saved(account);
+        finish();
+    });
+}
+
+void AccountFormScreen::finish()
+{
+    if (m_close)
+        m_close();
+}
+
+void AccountFormScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        finish();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        _save();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

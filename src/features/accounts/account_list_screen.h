@@ -1,0 +1,76 @@
+#pragma once
+
+#include "data/sql/watch_hub.h"
+#include "data/tables/account_groups_table.h"
+#include "data/tables/accounts_table.h"
+#include "features/accounts/account_form_screen.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class AppDatabase;
+class QFrame;
+class QStandardItemModel;
+class QStackedWidget;
+class QTreeView;
+
+// "Chart of Accounts": every ledger account, active or not, in one section per account type, filed under the
+// type's group tree and then under the group texts of accounts without a group ("Other" for none). Enter or
+// a double click opens an account's ledger; each row offers edit and (for accounts without a system key)
+// delete; a type's heading adds or renames groups, a group's row adds a ledger under it.
+class AccountListScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void(const AccountFormInputs &)> openForm;
+        std::function<void(int64_t accountId)> openLedger;
+        std::function<void()> close;
+    };
+
+    AccountListScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    ~AccountListScreen() override;
+
+    QTreeView *tree() const { return m_tree; }
+    // Whether the first results of both watched lists have been shown.
+    bool isLoaded() const { return m_loaded; }
+
+    // The section, group, text-heading and account rows of the chart, as the tree shows them.
+    static void buildChartModel(QStandardItemModel &model, const std::vector<Account> &accounts,
+                                const std::vector<AccountGroup> &groups);
+
+    // The kinds of row and the data roles of the chart's model.
+    enum RowKind { sectionRow = 1, groupRow, bucketRow, accountRow };
+    enum Role { kindRole = Qt::UserRole + 1, idRole, typeRole, codeRole, inactiveRole, bankRole, lockRole, depthRole };
+
+signals:
+    // After the tree has been rebuilt from new results.
+    void shown();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuild();
+    void activate(const QModelIndex &index);
+    void rowAction(const QModelIndex &index, int action);
+    void showRowMenu(const QPoint &at);
+    void editAccount(int64_t accountId);
+    void _deleteAccount(int64_t accountId);
+    const Account *accountOf(int64_t id) const;
+
+    AppDatabase &m_db;
+    Actions m_actions;
+    sql::WatchHandle m_accountsWatch;
+    sql::WatchHandle m_groupsWatch;
+    std::vector<Account> m_accounts;
+    std::vector<AccountGroup> m_groups;
+    bool m_accountsArrived = false;
+    bool m_loaded = false;
+    QStackedWidget *m_body = nullptr;
+    QTreeView *m_tree = nullptr;
+    QStandardItemModel *m_model = nullptr;
+};

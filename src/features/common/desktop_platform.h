@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/platform/document_printer.h"
+#include "core/platform/share_sheet.h"
+
+#include <QObject>
+
+// The desktop's printer: the system print dialog, then each page of the PDF rendered at the printer's
+// resolution. Dialogs open over the active window.
+class DesktopDocumentPrinter : public QObject, public DocumentPrinter
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Outcome printPdf(const QByteArray &pdf, const QString &jobName) override;
+};
+
+// The desktop's share sheet: a file is saved where the user chooses (Documents and the suggested name offered
+// first, the name cleared of characters no file name may hold) and its folder is opened; a text is copied to
+// the clipboard; stored files open in their own programs.
+class DesktopShareSheet : public QObject, public ShareSheet
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Result shareFile(const QByteArray &bytes, const QString &fileName) override;
+    Result shareText(const QString &text) override;
+    // Opens each file with the program the computer associates with it.
+    bool shareFiles(const QStringList &paths, const QString &subject) override;
+};
+
+// `name` with every character a file name cannot hold on Windows or Linux (path separators, : * ? " < > |
+// and control characters) replaced by "_", and leading dots removed; "file" when nothing is left.
+QString safeFileName(const QString &name);

@@ -1,0 +1,214 @@
+#include "features/items/unit_editor_dialog.h"
+
+#include "services/auth/current_user.h"
+#include "core/inventory/uqc_codes.h"
+#include "data/database/app_database.h"
+#include "data/database/unit_queries.h"
+#include "features/common/busy_button.h"
+#include "features/common/error_text.h"
+#include "features/common/field_error.h"
+#include "features/common/message_bar.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCodeMax = 10;
+constexpr int kNameMax = 40;
+
+QLabel *_small(const QString &text, const QString &role, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setProperty("role", role);
+    return label;
+}
+
+// A field with its help line beneath it; the field's message line (FieldError) goes into the returned layout.
+QVBoxLayout *_fieldBlock(QBoxLayout *outer, const QString &title, QWidget *field, QLabel *help)
+{
+    auto *block = new QWidget;
+    auto *layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    auto *caption = new QLabel(title, block);
+    caption->setBuddy(field);
+    layout->addWidget(caption);
+    layout->addWidget(field);
+    if (help)
+        layout->addWidget(help);
+    outer->addWidget(block);
+    return layout;
+}
+
+} // namespace
+
+QString manageItemsRefusal()
+{
+    return QStringLiteral("Only an owner or a cashier can change items and units");
+}
+
+UnitEditorDialog::UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &user, std::optional<Unit> existing,
+                                   QWidget *parent)
+    : QDialog(parent), m_db(db), m_user(user), m_existing(std::move(existing))
+{
+    setObjectName(QStringLiteral("unitEditorDialog"));
+    setWindowTitle(m_existing ? QStringLiteral("Edit unit") : QStringLiteral("New unit"));
+    setMinimumWidth(380);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->setSpacing(12);
+    auto *title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setProperty("role", "heading");
+    layout->addWidget(title);
+
+    m_code = new QLineEdit(this);
+    m_code->setObjectName(QStringLiteral("codeField"));
+    m_code->setPlaceholderText(QStringLiteral("PCS, KG, BOX"));
+    m_code->setMaxLength(kCodeMax);
+    m_codeError = new FieldError(
+        m_code, _fieldBlock(layout, QStringLiteral("Short code *"), m_code,
+                            _small(QStringLiteral("Prints on the invoice"), QStringLiteral("secondary"), this)));
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_name->setPlaceholderText(QStringLiteral("Pieces"));
+    m_name->setMaxLength(kNameMax);
+    m_nameError = new FieldError(m_name, _fieldBlock(layout, QStringLiteral("Full name *"), m_name, nullptr));
+
+    m_uqc = new QComboBox(this);
+    m_uqc->setObjectName(QStringLiteral("uqcField"));
+    m_uqc->addItems(uqcCodes());
+    m_uqc->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_uqc->setMinimumContentsLength(16);
+    if (auto *list = qobject_cast<QListView *>(m_uqc->view()))
+        list->setTextElideMode(Qt::ElideRight);
+    auto *uqcHelp = _small(QStringLiteral("Used in the GSTR-1 HSN summary"), QStringLiteral("secondary"), this);
+    uqcHelp->setMaximumHeight(uqcHelp->fontMetrics().lineSpacing() * 2 + 2);
+    _fieldBlock(layout, QStringLiteral("GST unit code (UQC)"), m_uqc, uqcHelp);
+
+    QString uqc = QString::fromLatin1(kDefaultUqc);
+    if (m_existing) {
+        m_code->setText(m_existing->code);
+        m_name->setText(m_existing->name);
+        if (!m_existing->uqc.isEmpty())
+            uqc = m_existing->uqc;
+    }
+    // A stored code that is not in the list is still shown, so saving does not change it unasked.
+    if (m_uqc->findText(uqc) < 0)
+        m_uqc->addItem(uqc);
+    m_uqc->setCurrentText(uqc);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("flat", true);
+    cancel->setAutoDefault(false);
+    m_save = new BusyButton(QStringLiteral("Save"), QStringLiteral("Saving…"), this);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setProperty("filled", true);
+    m_save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &UnitEditorDialog::save);
+    m_code->setFocus();
+}
+
+void UnitEditorDialog::notify(const QString &text)
+{
+    showMessage(parentWidget() ? parentWidget() : this, text);
+}
+
+void UnitEditorDialog::save()
+{
+    if (m_save->isBusy())
+        return;
+    m_codeError->clear();
+    m_nameError->clear();
+    if (!m_user.can(auth::Permission::manageItems)) {
+        notify(manageItemsRefusal());
+        return;
+    }
+    const QString code = m_code->text().trimmed().toUpper();
+    const QString name = m_name->text().trimmed();
+    bool valid = true;
+    if (code.isEmpty()) {
+        m_codeError->show(QStringLiteral("Short code: required"));
+        valid = false;
+    }
+    if (name.isEmpty()) {
+        m_nameError->show(QStringLiteral("Full name: required"));
+        valid = false;
+    }
+    if (!valid) {
+        (code.isEmpty() ? m_code : m_name)->setFocus();
+        return;
+    }
+
+    UnitsCompanion changes = UnitsCompanion::insert(code, name);
+    changes.uqc = m_uqc->currentText().isEmpty() ? QString::fromLatin1(kDefaultUqc) : m_uqc->currentText();
+    // Saving from the editor always switches the unit on; the sort order is left as it is (100 when new).
+    changes.active = true;
+    m_save->setBusy(true);
+    upsertUnit(m_db, changes, m_existing ? std::optional<int64_t>(m_existing->id) : std::nullopt)
+        .then(this,
+              [this, code](int64_t) {
+                  m_save->setBusy(false);
+                  m_savedCode = code;
+                  emit saved(code);
+                  accept();
+              })
+        .onFailed(this, [this, code] {
+            // Runs inside Qt's catch-all, so the failure is the current exception.
+            m_save->setBusy(false);
+            showFailure(std::current_exception(), code);
+        });
+}
+
+void UnitEditorDialog::showFailure(std::exception_ptr error, const QString &code)
+{
+    if (isDuplicateUnitCode(error)) {
+        const QString text = QStringLiteral("Unit ") + code + QStringLiteral(" already exists");
+        m_codeError->show(text);
+        m_code->setFocus();
+        notify(text);
+        return;
+    }
+    // Field rules of the table (the fields stop at the column's length, but upper-casing can lengthen a code:
+    // "ß" becomes "SS") go under their field; anything else is said in the message bar.
+    const QList<FieldMessage> fields =
+        fieldMessages(error, {{QStringLiteral("code"), QStringLiteral("Short code")},
+                              {QStringLiteral("name"), QStringLiteral("Full name")}});
+    for (const FieldMessage &message : fields) {
+        FieldError *beside = message.field == QLatin1String("code") ? m_codeError : m_nameError;
+        beside->show(message.text);
+        beside->field()->setFocus();
+    }
+    notify(fields.isEmpty() ? errorText(FailedAction::save, error)
+                            : failurePrefix(FailedAction::save) + fields.first().text);
+}
+
+UnitEditorDialog *showUnitEditor(QWidget *parent, AppDatabase &db, const auth::CurrentUser &user,
+                                 std::optional<Unit> existing, std::function<void(const QString &code)> onSaved)
+{
+    auto *dialog = new UnitEditorDialog(db, user, std::move(existing), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (onSaved)
+        QObject::connect(dialog, &UnitEditorDialog::saved, dialog, std::move(onSaved));
+    dialog->open();
+    return dialog;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/tables/units_table.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class BusyButton;
+class FieldError;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+namespace auth {
+class CurrentUser;
+}
+
+// "New unit" / "Edit unit": the short code (stored trimmed and upper-cased), the full name and the GST unit
+// code. Saving switches the unit on and closes the dialog with the saved code; a refused save keeps it open.
+// Only a user who may manage items can save.
+class UnitEditorDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &user, std::optional<Unit> existing,
+                     QWidget *parent = nullptr);
+
+    // The code written by the last successful save.
+    const QString &savedCode() const { return m_savedCode; }
+
+signals:
+    void saved(const QString &code);
+
+private:
+    void save();
+    void showFailure(std::exception_ptr error, const QString &code);
+    // Shows `text` at the bottom of the window the dialog was opened from (or of the dialog, without one).
+    void notify(const QString &text);
+
+    AppDatabase &m_db;
+    const auth::CurrentUser &m_user;
+    std::optional<Unit> m_existing;
+    QString m_savedCode;
+    QLineEdit *m_code = nullptr;
+    QLineEdit *m_name = nullptr;
+    QComboBox *m_uqc = nullptr;
+    FieldError *m_codeError = nullptr;
+    FieldError *m_nameError = nullptr;
+    BusyButton *m_save = nullptr;
+};
+
+// Opens the unit editor over `parent` (a new unit without `existing`); `onSaved` gets the saved code. The
+// dialog deletes itself when closed.
+UnitEditorDialog *showUnitEditor(QWidget *parent, AppDatabase &db, const auth::CurrentUser &user,
+                                 std::optional<Unit> existing = std::nullopt,
+                                 std::function<void(const QString &code)> onSaved = {});
+
+// The sentence shown when someone who may not manage items tries to change them.
+QString manageItemsRefusal();

@@ -1,0 +1,255 @@
+#include "services/auth/current_user.h"
+#include "data/database/app_database.h"
+#include "data/database/settings_queries.h"
+#include "data/database/unit_queries.h"
+#include "data/tables/items_table.h"
+#include "features/common/message_bar.h"
+#include "features/items/unit_editor_dialog.h"
+#include "features/items/unit_list_screen.h"
+#include "support/qt_test_registry.h"
+#include "support/temp_database.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W> W *child(const QObject *parent, const QString &name)
+{
+    auto *w = parent->findChild<W *>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
+AppUser _user(const QString &role)
+{
+    AppUser user;
+    user.id = 1;
+    user.username = role;
+    user.displayName = role;
+    user.role = role;
+    user.active = true;
+    return user;
+}
+
+// A company with its default units, a signed-in user and the units screen in a window with a message bar.
+struct UnitsHost
+{
+    testsupport::TempDatabase temp;
+    auth::CurrentUser user;
+    QWidget window;
+    MessageBar *bar = nullptr;
+    UnitListScreen *screen = nullptr;
+    bool closed = false;
+
+    explicit UnitsHost(const QString &role)
+    {
+        temp.sync([&](sql::Executor &ex) { ensureUnits(ex, temp.db()); });
+        user.set(_user(role));
+        auto *layout = new QVBoxLayout(&window);
+        screen = new UnitListScreen(temp.db(), user, [this] { closed = true; }, &window);
+        layout->addWidget(screen);
+        bar = new MessageBar(&window);
+        layout->addWidget(bar);
+        window.resize(900, 700);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(model()->rowCount(), 27, 5000);
+    }
+    UnitTableModel *model() const { return screen->model(); }
+    QTableView *table() const { return child<QTableView>(screen, "unitTable"); }
+    int row(const QString &code) const { return model()->rowOf(code); }
+    QModelIndex cell(const QString &code, int column) const { return model()->index(row(code), column); }
+    void click(const QString &code, int column) const
+    {
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, table()->visualRect(cell(code, column)).center());
+    }
+    UnitEditorDialog *dialog() const { return screen->findChild<UnitEditorDialog *>(); }
+    Unit stored(const QString &code)
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            return *temp.db().units().selectOne(ex, "WHERE code = ?", {code});
+        });
+    }
+    int barDuration() const { return bar->findChild<QTimer *>()->interval(); }
+};
+
+} // namespace
+
+class UnitScreensTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addingAUnitAndAClashWithASeed()
+    {
+        UnitsHost host("cashier");
+        QCOMPARE(host.model()->unitAt(0).code, QString("PCS"));
+        QTest::mouseClick(child<QPushButton>(host.screen, "addUnitButton"), Qt::LeftButton);
+        QTRY_VERIFY(host.dialog());
+        UnitEditorDialog *dialog = host.dialog();
+        QCOMPARE(dialog->windowTitle(), QString("New unit"));
+        QLineEdit *code = child<QLineEdit>(dialog, "codeField");
+        QLineEdit *name = child<QLineEdit>(dialog, "nameField");
+        QTRY_COMPARE(dialog->focusWidget(), code);
+        QCOMPARE(code->maxLength(), 10);
+        QCOMPARE(name->maxLength(), 40);
+        QCOMPARE(child<QComboBox>(dialog, "uqcField")->currentText(), QString("OTH-OTHERS"));
+        QCOMPARE(child<QComboBox>(dialog, "uqcField")->count(), 45);
+
+        // Both fields are required.
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(child<QLabel>(dialog, "codeFieldError")->text(), QString("Short code: required"));
+        QCOMPARE(child<QLabel>(dialog, "nameFieldError")->text(), QString("Full name: required"));
+        QVERIFY(dialog->isVisible());
+
+        // "kg" is stored upper-cased, so it clashes with the seed unit KG; the dialog stays open. Typing
+        // clears the field's message.
+        QTest::keyClicks(code, " kg ");
+        QVERIFY(!child<QLabel>(dialog, "codeFieldError")->isVisibleTo(dialog));
+        QVERIFY(child<QLabel>(dialog, "nameFieldError")->isVisibleTo(dialog));
+        QTest::keyClicks(name, "Kilos");
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(host.bar->text(), QString("Unit KG already exists"));
+        QCOMPARE(child<QLabel>(dialog, "codeFieldError")->text(), QString("Unit KG already exists"));
+        QVERIFY(dialog->isVisible());
+
+        code->clear();
+        QTest::keyClicks(code, "roll");
+        child<QComboBox>(dialog, "uqcField")->setCurrentText("ROL-ROLLS");
+        QTest::keyClick(child<QComboBox>(dialog, "uqcField"), Qt::Key_Return);
+        QTRY_VERIFY(!host.dialog());
+        QTRY_VERIFY(host.row("ROLL") >= 0);
+        // A user's unit (sort order 100) lists after every seed.
+        QCOMPARE(host.row("ROLL"), 27);
+        const Unit roll = host.stored("ROLL");
+        QCOMPARE(roll.name, QString("Kilos"));
+        QCOMPARE(roll.uqc, QString("ROL-ROLLS"));
+        QCOMPARE(roll.sortOrder, int64_t(100));
+        QVERIFY(roll.active);
+        QCOMPARE(host.model()->data(host.cell("ROLL", UnitTableModel::uqcColumn), Qt::DisplayRole).toString(),
+                 QString("ROL-ROLLS"));
+    }
+
+    void theSwitchWritesAtOnceAndSavingFromTheEditorSwitchesOn()
+    {
+        UnitsHost host("owner");
+        host.table()->setFocus();
+        host.table()->setCurrentIndex(host.cell("BOX", UnitTableModel::activeColumn));
+        QTest::keyClick(host.table(), Qt::Key_Space);
+        QTRY_VERIFY(!host.stored("BOX").active);
+        QTRY_COMPARE(host.model()->data(host.cell("BOX", UnitTableModel::uqcColumn), Qt::DisplayRole).toString(),
+                     QString("BOX-BOX · off"));
+        QVERIFY(host.model()->data(host.cell("BOX", UnitTableModel::nameColumn), Qt::ForegroundRole).isValid());
+
+        // Opening the switched-off unit and saving it unchanged switches it on again.
+        host.table()->setCurrentIndex(host.cell("BOX", UnitTableModel::nameColumn));
+        QTest::keyClick(host.table(), Qt::Key_Return);
+        QTRY_VERIFY(host.dialog());
+        QCOMPARE(host.dialog()->windowTitle(), QString("Edit unit"));
+        QCOMPARE(child<QLineEdit>(host.dialog(), "codeField")->text(), QString("BOX"));
+        QCOMPARE(child<QComboBox>(host.dialog(), "uqcField")->currentText(), QString("BOX-BOX"));
+        QTest::mouseClick(child<QPushButton>(host.dialog(), "saveButton"), Qt::LeftButton);
+        QTRY_VERIFY(!host.dialog());
+        QTRY_VERIFY(host.stored("BOX").active);
+        QCOMPARE(host.stored("BOX").sortOrder, int64_t(13));
+
+        // Esc leaves the editor without saving.
+        host.table()->setCurrentIndex(host.cell("LTR", UnitTableModel::codeColumn));
+        QTest::keyClick(host.table(), Qt::Key_Return);
+        QTRY_VERIFY(host.dialog());
+        QCOMPARE(child<QComboBox>(host.dialog(), "uqcField")->currentText(), QString("LTR-LITRES"));
+        child<QLineEdit>(host.dialog(), "nameField")->setText("Changed");
+        QTest::keyClick(child<QLineEdit>(host.dialog(), "nameField"), Qt::Key_Escape);
+        QTRY_VERIFY(!host.dialog());
+        QCOMPARE(host.stored("LTR").name, QString("Litres"));
+    }
+
+    void deleteIsRefusedForFourSecondsWhileAnItemUsesTheUnit()
+    {
+        UnitsHost host("owner");
+        host.temp.sync([&](sql::Executor &ex) {
+            host.temp.db().items().insert(ex, ItemsCompanion::insert("Kurta", {.unit = QString("pcs")}));
+        });
+        host.click("PCS", UnitTableModel::deleteColumn);
+        QTRY_COMPARE(host.bar->text(),
+                     QString("PCS is used by 1 item(s). Switch it off instead so those bills still read correctly."));
+        QCOMPARE(host.barDuration(), 4000);
+        QVERIFY(host.row("PCS") >= 0);
+
+        // Without a confirmation, the unused unit goes; the Delete key does the same.
+        host.click("NOS", UnitTableModel::deleteColumn);
+        QTRY_COMPARE(host.row("NOS"), -1);
+        host.table()->setFocus();
+        host.table()->setCurrentIndex(host.cell("DOZ", UnitTableModel::codeColumn));
+        QTest::keyClick(host.table(), Qt::Key_Delete);
+        QTRY_COMPARE(host.row("DOZ"), -1);
+        QCOMPARE(host.model()->rowCount(), 25);
+    }
+
+    void aViewerSeesTheListReadOnly()
+    {
+        UnitsHost host("viewer");
+        QVERIFY(!child<QPushButton>(host.screen, "addUnitButton")->isVisible());
+        QVERIFY(child<QLabel>(host.screen, "readOnlyNote")->isVisible());
+        QVERIFY(host.table()->isColumnHidden(UnitTableModel::deleteColumn));
+        QVERIFY(!(host.model()->flags(host.cell("PCS", UnitTableModel::activeColumn)) & Qt::ItemIsUserCheckable));
+
+        host.table()->setFocus();
+        host.table()->setCurrentIndex(host.cell("KG", UnitTableModel::activeColumn));
+        QTest::keyClick(host.table(), Qt::Key_Space);
+        host.table()->setCurrentIndex(host.cell("KG", UnitTableModel::nameColumn));
+        QTest::keyClick(host.table(), Qt::Key_Return);
+        QTest::keyClick(host.table(), Qt::Key_Delete);
+        testsupport::drainWorker(host.temp.db());
+        QVERIFY(!host.dialog());
+        QCOMPARE(host.bar->text(), QString("Only an owner or a cashier can change items and units"));
+        QVERIFY(host.stored("KG").active);
+        QCOMPARE(host.model()->rowCount(), 27);
+
+        // Rights follow the signed-in user.
+        host.user.set(_user("cashier"));
+        QVERIFY(child<QPushButton>(host.screen, "addUnitButton")->isVisible());
+        QVERIFY(!host.table()->isColumnHidden(UnitTableModel::deleteColumn));
+
+        // Esc goes back.
+        QTest::keyClick(host.table(), Qt::Key_Escape);
+        QVERIFY(host.closed);
+    }
+
+    void theTipShowsUntilItIsClosed()
+    {
+        UnitsHost host("owner");
+        QFrame *tip = child<QFrame>(host.screen, "firstTimeTip_units");
+        QTRY_VERIFY(tip->isVisible());
+        QCOMPARE(child<QLabel>(tip, "tipText")->text(),
+                 QString("The short code is what prints on the bill. The UQC next to it is the government code used "
+                         "in the GSTR-1 HSN summary — pick the closest match."));
+        QTest::mouseClick(child<QWidget>(tip, "tipCloseButton"), Qt::LeftButton);
+        QVERIFY(!tip->isVisible());
+        QTRY_COMPARE(host.temp.sync([&](sql::Executor &ex) { return readSetting(ex, host.temp.db(), "tip_seen_units"); }),
+                     std::optional<QString>("1"));
+    }
+
+    void anOverLongCodeAfterUpperCasingIsNotCalledAClash()
+    {
+        UnitsHost host("owner");
+        auto *dialog = showUnitEditor(host.screen, host.temp.db(), host.user);
+        // Ten characters typed, twenty once upper-cased.
+        QTest::keyClicks(child<QLineEdit>(dialog, "codeField"), QString(10, QChar(0x00DF)));
+        QTest::keyClicks(child<QLineEdit>(dialog, "nameField"), "Strasse");
+        QTest::keyClick(child<QLineEdit>(dialog, "nameField"), Qt::Key_Enter);
+        QTRY_COMPARE(host.bar->text(), QString("Could not save: Short code: 10 characters at most"));
+        QCOMPARE(child<QLabel>(dialog, "codeFieldError")->text(), QString("Short code: 10 characters at most"));
+        QVERIFY(dialog->isVisible());
+        dialog->reject();
+    }
+};
+
+VARNELO_QTEST(UnitScreensTest)
+#include "unit_screens_test.moc"

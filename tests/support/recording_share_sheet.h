@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/platform/share_sheet.h"
+
+#include <QList>
+
+#include <stdexcept>
+#include <string>
+
+namespace testsupport {
+
+// Records the files and texts it is asked to share. A shared file "lands" at savedFolder + "/" + its name
+// unless `cancel` is set; a set `failure` is thrown instead, as a disk that cannot take the file would.
+class RecordingShareSheet : public ShareSheet
+{
+public:
+    struct File {
+        QByteArray bytes;
+        QString fileName;
+    };
+    Result shareFile(const QByteArray &bytes, const QString &fileName) override
+    {
+        if (!failure.empty())
+            throw std::runtime_error(failure);
+        files.append({bytes, fileName});
+        if (cancel)
+            return {};
+        return {true, savedFolder + QLatin1Char('/') + fileName};
+    }
+    Result shareText(const QString &text) override
+    {
+        texts.append(text);
+        return {!cancel, {}};
+    }
+    bool shareFiles(const QStringList &paths, const QString &) override
+    {
+        sharedPaths += paths;
+        return !cancel;
+    }
+    QList<File> files;
+    QStringList texts;
+    QStringList sharedPaths;
+    bool cancel = false;
+    QString savedFolder = QStringLiteral("/saved");
+    std::string failure;
+};
+
+} // namespace testsupport
