@@ -1,6 +1,7 @@
 #include "app/app_window.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
+#include "core/platform/printer_link.h"
 #include "core/platform/process_launcher.h"
 #include "services/company/company_manager.h"
 
@@ -18,7 +19,8 @@ int main(int argc, char **argv)
     SystemClock clock;
     QtProcessLauncher launcher;
     CompanyManager companies(documentsFolder(), clock);
-    AppWindow window(companies, launcher);
+    const std::unique_ptr<PrinterLink> printerLink = makeSystemPrinterLink();
+    AppWindow window(companies, launcher, printerLink.get());
     window.keepGeometryIn(QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                               .filePath(QStringLiteral("window.ini")));
     window.start(QApplication::arguments());

@@ -34,8 +34,8 @@ constexpr int _themeFadeMs = 200;
 
 } // namespace
 
-AppWindow::AppWindow(CompanyManager &manager, ProcessLauncher &launcher, QWidget *parent)
-    : QWidget(parent), m_manager(manager), m_launcher(launcher), m_layout(new QVBoxLayout(this)),
+AppWindow::AppWindow(CompanyManager &manager, ProcessLauncher &launcher, PrinterLink *printerLink, QWidget *parent)
+    : QWidget(parent), m_manager(manager), m_launcher(launcher), m_printerLink(printerLink), m_layout(new QVBoxLayout(this)),
       m_messageBar(new MessageBar(this))
 {
     setObjectName(QStringLiteral("appWindow"));
@@ -148,7 +148,7 @@ void AppWindow::launchCompany(const CompanyInfo &company)
                 this, [this] { backToCompanies(); }, Qt::QueuedConnection);
         };
         m_scope = std::make_unique<CompanyScope>(company, std::move(actions),
-                                                 CompanyPlatform{m_manager, m_launcher, m_manager.clock()});
+                                                 CompanyPlatform{m_manager, m_launcher, m_manager.clock(), m_printerLink});
     } catch (const std::exception &error) {
         showError(errorText(FailedAction::openCompany, error, company.name));
         return;

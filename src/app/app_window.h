@@ -13,6 +13,7 @@
 class CompanyManager;
 class CompanyScope;
 class MessageBar;
+class PrinterLink;
 class ProcessLauncher;
 class QVBoxLayout;
 
@@ -23,7 +24,9 @@ class AppWindow : public QWidget
 {
     Q_OBJECT
 public:
-    AppWindow(CompanyManager &manager, ProcessLauncher &launcher, QWidget *parent = nullptr);
+    // `printerLink` is the computer's receipt-printer link; none gives every company a link that is off.
+    AppWindow(CompanyManager &manager, ProcessLauncher &launcher, PrinterLink *printerLink = nullptr,
+              QWidget *parent = nullptr);
     ~AppWindow() override;
 
     // Reads the command line, then opens the chosen company or shows the picker.
@@ -57,6 +60,7 @@ private:
 
     CompanyManager &m_manager;
     ProcessLauncher &m_launcher;
+    PrinterLink *m_printerLink;
     std::unique_ptr<CompanyScope> m_scope;
     QVBoxLayout *m_layout;
     QWidget *m_root = nullptr;

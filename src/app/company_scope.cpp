@@ -1,5 +1,8 @@
 #include "app/company_scope.h"
 
+#include "core/platform/printer_link.h"
+#include "services/printing/thermal_printer_service.h"
+
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
 #include "data/database/accounting_queries.h"
@@ -21,6 +24,9 @@ CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatf
                                                  [&clock = platform.clock] { return clock.now(); })),
       m_prepareBooks(&ensureAccountingReady)
 {
+    if (!m_platform.printerLink)
+        m_offLink = std::make_unique<OffPrinterLink>();
+    m_printer = std::make_unique<ThermalPrinterService>(m_platform.printerLink ? *m_platform.printerLink : *m_offLink);
     m_settingsWatch = m_database->watch<SettingsMap>(
         this, [db = m_database.get()](sql::Executor &ex) { return readSettingsMap(ex, *db); },
         [this](const SettingsMap &map) {

@@ -19,7 +19,9 @@ class AppDatabase;
 class Clock;
 class CompanyLock;
 class CompanyManager;
+class PrinterLink;
 class ProcessLauncher;
+class ThermalPrinterService;
 namespace auth {
 class AuthService;
 class CurrentUser;
@@ -29,12 +31,13 @@ class Executor;
 }
 
 // The process-wide facilities a company window reaches through its scope: the registry (switching
-// company), the launcher (new windows) and the clock.
+// company), the launcher (new windows), the clock and the receipt-printer link (none: always off).
 struct CompanyPlatform
 {
     CompanyManager &companies;
     ProcessLauncher &launcher;
     const Clock &clock;
+    PrinterLink *printerLink = nullptr;
 };
 
 // Everything that belongs to one launched company: its database object, its record, the window's actions,
@@ -69,6 +72,7 @@ public:
     const Clock &clock() const override { return m_platform.clock; }
     CompanyManager &companies() const override { return m_platform.companies; }
     ProcessLauncher &launcher() const override { return m_platform.launcher; }
+    ThermalPrinterService &printer() const override { return *m_printer; }
     // Runs a copy of the action: the switch destroys this scope.
     void switchCompany(const CompanyInfo &next) const override
     {
@@ -104,6 +108,8 @@ private:
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<auth::CurrentUser> m_currentUser;
     std::unique_ptr<auth::AuthService> m_auth;
+    std::unique_ptr<PrinterLink> m_offLink;
+    std::unique_ptr<ThermalPrinterService> m_printer;
     BookPreparation m_prepareBooks;
     sql::WatchHandle m_settingsWatch;
     SettingsMap m_settings;

@@ -12,6 +12,10 @@
 #include "features/common/desktop_platform.h"
 #include "features/items/barcode_label_screen.h"
 #include "features/items/unit_list_screen.h"
+#include "features/settings/thermal_printer_screen.h"
+#include "services/auth/current_user.h"
+
+#include <QLabel>
 
 #include <QPointer>
 
@@ -61,6 +65,23 @@ void registerCompanyScreens(Navigator &navigator)
             if (guard)
                 nav.close(guard);
         });
+        return screen;
+    });
+    navigator.registerScreen(QStringLiteral("printer"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        CompanyScope &scope = nav.scope();
+        // The screen writes company settings; whoever reaches it without the right is told so instead.
+        if (!scope.currentUser().can(auth::Permission::manageSettings)) {
+            auto *refusal = new QLabel(QStringLiteral("Only the owner can set up the receipt printer"));
+            refusal->setObjectName(QStringLiteral("refusalText"));
+            refusal->setAlignment(Qt::AlignCenter);
+            return nav.framed(QStringLiteral("Receipt Printer"), refusal);
+        }
+        auto *screen = new ThermalPrinterScreen(scope.database(), scope.settings(), scope.printer());
+        QObject::connect(screen, &ThermalPrinterScreen::backRequested, &nav,
+                         [&nav, guard = QPointer<QWidget>(screen)] {
+                             if (guard)
+                                 nav.close(guard);
+                         });
         return screen;
     });
     navigator.registerScreen(QStringLiteral("units"), [](const QVariantMap &, Navigator &nav) -> QWidget * {

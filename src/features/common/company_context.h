@@ -13,6 +13,7 @@ class AppDatabase;
 class Clock;
 class CompanyManager;
 class ProcessLauncher;
+class ThermalPrinterService;
 class QObject;
 class QWidget;
 namespace auth {
@@ -43,6 +44,8 @@ public:
     virtual const Clock &clock() const = 0;
     virtual CompanyManager &companies() const = 0;
     virtual ProcessLauncher &launcher() const = 0;
+    // Sends tickets to the computer's Bluetooth receipt printer.
+    virtual ThermalPrinterService &printer() const = 0;
     // Closes this company and opens `next`.
     virtual void switchCompany(const CompanyInfo &next) const = 0;
 };

@@ -452,6 +452,26 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawRect(QRectF(15, 17, 6, 4));
         p.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(6, 19), QPointF(15, 19)}));
         p.drawLine(QPointF(6, 12), QPointF(15, 12));
+    case Glyph::bluetooth:
+        p.drawPolyline(QPolygonF({QPointF(6.5, 7.5), QPointF(16.5, 16), QPointF(12, 20.5), QPointF(12, 3.5),
+                                  QPointF(16.5, 8), QPointF(6.5, 16.5)}));
+        break;
+    case Glyph::bluetoothAudio:
+        p.drawPolyline(QPolygonF({QPointF(4, 7.5), QPointF(13, 16), QPointF(9, 20.5), QPointF(9, 3.5),
+                                  QPointF(13, 8), QPointF(4, 16.5)}));
+        p.drawArc(QRectF(12, 8, 6, 8), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(12, 4.5, 10, 15), -60 * 16, 120 * 16);
+        break;
+    case Glyph::refresh: {
+        p.drawArc(QRectF(4.5, 4.5, 15, 15), 40 * 16, 290 * 16);
+        const double angle = 40.0 * std::numbers::pi / 180.0;
+        const QPointF tip(12 + 7.5 * std::cos(angle), 12 - 7.5 * std::sin(angle));
+        p.drawPolyline(QPolygonF({tip + QPointF(-4.5, -0.5), tip, tip + QPointF(0.5, -4.5)}));
+        break;
+    }
+    case Glyph::close:
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
         break;
     }
     p.end();

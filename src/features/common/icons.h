@@ -78,6 +78,10 @@ enum class Glyph
     block,
     lightbulb,
     tree,
+    bluetooth,
+    bluetoothAudio,
+    refresh,
+    close,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);

@@ -8,6 +8,7 @@
 #include "features/company/company_select_screen.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/quick_access_section.h"
+#include "features/settings/thermal_printer_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"
@@ -246,6 +247,9 @@ private slots:
         home.screen->chooseMenuEntry("backup");
         QCOMPARE(home.navigator->top()->findChild<QLabel *>("placeholderText")->text(),
                  QString("Backup & Restore is not available in this version yet."));
+        home.navigator->closeAll();
+        home.screen->chooseMenuEntry("printer");
+        QVERIFY(dynamic_cast<ThermalPrinterScreen *>(home.navigator->top()));
         home.navigator->closeAll();
 
         home.screen->chooseMenuEntry("new_window");

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/platform/printer_link.h"
+#include "core/settings/settings_map.h"
+#include "data/sql/watch_hub.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class AppDatabase;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class Spinner;
+class ThermalPrinterService;
+
+// "Receipt Printer": the shop picks its Bluetooth receipt printer among the devices paired with this
+// computer, sets the paper width and prints a test ticket. Every choice is a company setting written at
+// once ("thermal_printer_mac", "thermal_printer_name", "thermal_paper_width"); the screen follows the watched
+// settings map. The paired devices are read when the screen opens and on refresh.
+class ThermalPrinterScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // `settings` is the map as the window holds it now, shown until the watched one arrives.
+    ThermalPrinterScreen(AppDatabase &db, const SettingsMap &settings, ThermalPrinterService &printer,
+                         QWidget *parent = nullptr);
+    ~ThermalPrinterScreen() override;
+
+    void scan();
+    void chooseDevice(const ThermalPrinterDevice &device);
+    void choosePaperWidth(const QString &width);
+    void forgetPrinter();
+    void sendTestTicket();
+
+signals:
+    void backRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showSettings(const SettingsMap &settings);
+    void showState();
+    void showDevices();
+    void save(const QString &key, const QString &value);
+    QString rememberedAddress() const;
+
+    AppDatabase &m_db;
+    ThermalPrinterService &m_printer;
+    sql::WatchHandle m_watch;
+    SettingsMap m_settings;
+    QList<ThermalPrinterDevice> m_devices;
+    bool m_scanning = true;
+    std::optional<QString> m_error;
+    bool m_testing = false;
+
+    QToolButton *m_refresh;
+    QButtonGroup *m_paperGroup;
+    QPushButton *m_paper58;
+    QPushButton *m_paper80;
+    QFrame *m_rememberedCard;
+    QLabel *m_rememberedTitle;
+    QToolButton *m_testButton;
+    Spinner *m_testSpinner;
+    QToolButton *m_forgetButton;
+    QFrame *m_errorCard;
+    QLabel *m_errorText;
+    QWidget *m_scanBox;
+    Spinner *m_scanSpinner;
+    QLabel *m_emptyText;
+    QListWidget *m_deviceList;
+};

@@ -1,0 +1,120 @@
+#include "features/vouchers/thermal_print_action.h"
+
+#include "core/auth/user_role.h"
+#include "core/printing/thermal_ticket.h"
+#include "data/database/printer_queries.h"
+#include "features/common/company_context.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+#include "services/auth/current_user.h"
+#include "services/printing/thermal_printer_service.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ThermalPrintButton::ThermalPrintButton(CompanyContext &context, PageStack &pages, int64_t voucherId, QWidget *parent)
+    : QToolButton(parent), m_context(context), m_pages(pages), m_voucherId(voucherId)
+{
+    setObjectName(QStringLiteral("thermalPrintButton"));
+    setToolTip(QStringLiteral("Print on receipt printer"));
+    setAccessibleName(QStringLiteral("Print on receipt printer"));
+    setAutoRaise(true);
+    setGlyphIcon(this, Glyph::bluetoothAudio, 22);
+    connect(this, &QToolButton::clicked, this, &ThermalPrintButton::print);
+}
+
+void ThermalPrintButton::setPrinting(bool printing)
+{
+    m_printing = printing;
+    setEnabled(!printing);
+}
+
+void ThermalPrintButton::print()
+{
+    if (m_printing)
+        return;
+    const SettingsMap settings = m_context.settings();
+    const QString address = settings.value(QStringLiteral("thermal_printer_mac"));
+    if (address.isEmpty()) {
+        askToSetUp();
+        return;
+    }
+    setPrinting(true);
+    showMessage(this, QStringLiteral("Printing…"), MessageBar::kShortMs);
+    ThermalPrinterService *printer = &m_context.printer();
+    buildThermalTicket(m_context.database(), settings, m_voucherId, paperWidthFromSettings(settings))
+        .then(this, [printer, address](const QByteArray &bytes) { return printer->printTicket(address, bytes); })
+        .unwrap()
+        .then(this,
+              [this](const std::optional<QString> &result) {
+                  setPrinting(false);
+                  showMessage(this, result.value_or(QStringLiteral("Sent to the printer")));
+              })
+        .onFailed(this,
+                  [this](const std::exception &error) {
+                      setPrinting(false);
+                      showMessage(this, QStringLiteral("Could not print: ") + QString::fromUtf8(error.what()));
+                  })
+        .onCanceled(this, [this] { setPrinting(false); });
+}
+
+void ThermalPrintButton::askToSetUp()
+{
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("noPrinterDialog"));
+    dialog->setWindowTitle(QStringLiteral("No receipt printer set up"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    auto *title = new QLabel(QStringLiteral("No receipt printer set up"), dialog);
+    title->setProperty("role", "dialogTitle");
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    auto *text = new QLabel(
+        QStringLiteral("Pair a 58mm/80mm Bluetooth receipt printer once, then every bill can print straight to it."),
+        dialog);
+    text->setObjectName(QStringLiteral("noPrinterText"));
+    text->setWordWrap(true);
+    text->setMinimumWidth(320);
+    layout->addWidget(text);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *notNow = new QPushButton(QStringLiteral("Not now"), dialog);
+    notNow->setObjectName(QStringLiteral("notNowButton"));
+    notNow->setProperty("flat", true);
+    notNow->setAutoDefault(false);
+    auto *setUp = new QPushButton(QStringLiteral("Set up printer"), dialog);
+    setUp->setObjectName(QStringLiteral("setUpPrinterButton"));
+    setUp->setDefault(true);
+    setUp->setProperty("filled", true);
+    buttons->addWidget(notNow);
+    buttons->addWidget(setUp);
+    layout->addLayout(buttons);
+    connect(notNow, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(setUp, &QPushButton::clicked, dialog, [dialog, self = QPointer<ThermalPrintButton>(this)] {
+        dialog->accept();
+        if (self && self->isVisible())
+            self->openSetUp();
+    });
+    setUp->setFocus();
+    dialog->open();
+}
+
+void ThermalPrintButton::openSetUp()
+{
+    // The printer screen writes company settings: it needs the same right as the home menu's entry.
+    if (!m_context.currentUser().can(auth::Permission::manageSettings)) {
+        showMessage(this, QStringLiteral("Only the owner can set up the receipt printer"));
+        return;
+    }
+    m_pages.open(QStringLiteral("printer"));
+}

@@ -1,0 +1,232 @@
+#include "core/printing/thermal_ticket.h"
+#include "support/ticket_listing.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::ticketListing;
+
+namespace {
+
+const SettingsMap _shop{{"business_name", "Asha Traders"}};
+
+TicketVoucher _sale()
+{
+    TicketVoucher v;
+    v.type = "sale";
+    v.number = 7;
+    v.printedNumber = QStringLiteral("INV-7");
+    v.date = QDateTime(QDate(2025, 4, 5), QTime(11, 30));
+    v.partyName = QStringLiteral("Ravi Kumar");
+    v.lines.push_back({3, 100, 354, QStringLiteral("PCS"), TicketItem{"Kurta", QStringLiteral("K-01"), "PCS"}});
+    v.subtotal = 300;
+    v.taxAmount = 54;
+    v.total = 354;
+    return v;
+}
+
+QStringList _texts(const QByteArray &bytes)
+{
+    QStringList texts;
+    for (const QString &line : ticketListing(bytes)) {
+        if (line.startsWith(QLatin1String("text \"")))
+            texts.append(line.mid(6, line.size() - 7));
+    }
+    return texts;
+}
+
+QStringList _texts(const TicketVoucher &v, const SettingsMap &settings = _shop, int width = 58)
+{
+    return _texts(thermalTicketBytes(v, settings, width));
+}
+
+} // namespace
+
+TEST(ThermalTicket, TestTicketMatchesItsGoldenOnBothPapers)
+{
+    // The test ticket has no row, so both papers give the same bytes.
+    testsupport::expectGoldenTicket(thermalTestTicketBytes(_shop), "test_ticket");
+    SettingsMap wide = _shop;
+    wide.insert("thermal_paper_width", "80");
+    testsupport::expectGoldenTicket(thermalTestTicketBytes(wide), "test_ticket");
+    EXPECT_EQ(_texts(thermalTestTicketBytes({})).first(), QStringLiteral("My Business"));
+}
+
+TEST(ThermalTicket, PaperWidthChoosesRulesAndGeometry)
+{
+    struct Case
+    {
+        int width;
+        int hyphens;
+        QString totalPosition; // the right-aligned "354.00" of the Subtotal row
+    };
+    for (const Case &c : {Case{80, 42, "position 498"}, Case{58, 32, "position 306"}, Case{0, 32, "position 306"},
+                          Case{76, 32, "position 306"}, Case{112, 32, "position 306"}}) {
+        TicketVoucher v = _sale();
+        v.subtotal = 354;
+        const QByteArray bytes = thermalTicketBytes(v, _shop, c.width);
+        EXPECT_TRUE(_texts(bytes).contains(QString(c.hyphens, QLatin1Char('-')))) << c.width;
+        EXPECT_FALSE(_texts(bytes).contains(QString(c.hyphens == 42 ? 32 : 42, QLatin1Char('-')))) << c.width;
+        const QStringList listing = ticketListing(bytes);
+        const qsizetype subtotal = listing.indexOf("text \"Subtotal\"");
+        ASSERT_GE(subtotal, 0);
+        EXPECT_EQ(listing[subtotal + 1], c.totalPosition) << c.width;
+    }
+    struct Stored
+    {
+        std::optional<QString> value;
+        int width;
+    };
+    for (const Stored &s : {Stored{"80", 80}, Stored{"58", 58}, Stored{std::nullopt, 58}, Stored{"eighty", 58},
+                            Stored{"80.5", 58}, Stored{"", 58}, Stored{"112", 112}}) {
+        SettingsMap settings;
+        if (s.value)
+            settings.insert("thermal_paper_width", *s.value);
+        EXPECT_EQ(paperWidthFromSettings(settings), s.width) << s.value.value_or("(missing)").toStdString();
+    }
+}
+
+TEST(ThermalTicket, MoneyAndQuantities)
+{
+    EXPECT_EQ(ticketMoney(123456.78), "1,23,456.78");
+    EXPECT_EQ(ticketMoney(1062), "1,062.00");
+    EXPECT_EQ(ticketMoney(-0.4), "-0.40");
+    EXPECT_EQ(ticketMoney(-0.001), "0.00");
+    EXPECT_EQ(ticketMoney(2.675), "2.68");
+    EXPECT_EQ(ticketQuantity(3), "3");
+    EXPECT_EQ(ticketQuantity(2.5), "2.50");
+    EXPECT_EQ(ticketQuantity(0.25), "0.25");
+    EXPECT_EQ(ticketQuantity(12000), "12000");
+    EXPECT_EQ(ticketQuantity(1234.5), "1234.50");
+}
+
+TEST(ThermalTicket, ItemLinesNameTheItemItsCodeAndUnit)
+{
+    TicketVoucher v = _sale();
+    v.lines = {
+        {2, 50, 100, std::nullopt, TicketItem{"Cap", std::nullopt, "NOS"}},
+        {1, 20, 20, QStringLiteral(""), TicketItem{"Belt", QStringLiteral(""), "PCS"}},
+        {1.5, 10, 15, QStringLiteral("KG"), std::nullopt},
+        {4, 5, 20, std::nullopt, std::nullopt},
+    };
+    const QStringList texts = _texts(v);
+    for (const char *expected : {"Cap", "  2 NOS x 50.00", "Belt", "  1 PCS x 20.00", "Item", "  1.50 KG x 10.00",
+                                 "  4  x 5.00"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(expected))) << expected;
+    EXPECT_EQ(texts.count("Item"), 2);
+}
+
+TEST(ThermalTicket, PartiesPaymentsAndZeroRows)
+{
+    TicketVoucher sale = _sale();
+    sale.partyName.reset();
+    QStringList texts = _texts(sale);
+    EXPECT_TRUE(texts.contains("To: Cash"));
+    EXPECT_FALSE(texts.contains("Received"));
+    EXPECT_FALSE(texts.contains("Balance"));
+    EXPECT_FALSE(texts.contains("Tax") && texts.contains("Round off"));
+    EXPECT_TRUE(texts.contains("Tax"));
+    EXPECT_FALSE(texts.contains("Round off"));
+
+    sale.taxAmount = 0;
+    sale.amountPaid = 354;
+    texts = _texts(sale);
+    EXPECT_FALSE(texts.contains("Tax"));
+    EXPECT_TRUE(texts.contains("Received"));
+    EXPECT_FALSE(texts.contains("Balance"));
+
+    sale.amountPaid = 353.996; // within half a paisa: paid in full
+    EXPECT_FALSE(_texts(sale).contains("Balance"));
+
+    TicketVoucher purchase = _sale();
+    purchase.type = "purchase";
+    purchase.partyName.reset();
+    purchase.amountPaid = 100;
+    purchase.roundOff = -0.4;
+    texts = _texts(purchase);
+    EXPECT_TRUE(texts.contains("PURCHASE BILL"));
+    EXPECT_TRUE(texts.contains("From: Cash"));
+    EXPECT_TRUE(texts.contains("Paid"));
+    EXPECT_TRUE(texts.contains("Balance"));
+    EXPECT_TRUE(texts.contains("254.00"));
+    EXPECT_TRUE(texts.contains("Round off"));
+    EXPECT_TRUE(texts.contains("-0.40"));
+}
+
+TEST(ThermalTicket, TitlesAndNumbers)
+{
+    struct Case
+    {
+        QString type;
+        QString title;
+        QString number;
+    };
+    const Case cases[] = {
+        {"sale", "SALE INVOICE", "INV-7"},
+        {"sales_return", "SALES RETURN", "INV-7"},
+        {"purchase_return", "PURCHASE RETURN", "INV-7"},
+        {"purchase", "PURCHASE BILL", "INV-7"},
+        {"payment_in", "RECEIPT", "RCPT-7"},
+        {"income", "RECEIPT", "INC-7"},
+        {"payment_out", "PAYMENT VOUCHER", "PAY-7"},
+        {"expense", "PAYMENT VOUCHER", "EXP-7"},
+        {"journal", "PAYMENT VOUCHER", "EXP-7"},
+    };
+    for (const Case &c : cases) {
+        TicketVoucher v = _sale();
+        v.type = c.type;
+        const QStringList texts = _texts(v);
+        EXPECT_TRUE(texts.contains(c.title)) << c.type.toStdString();
+        EXPECT_TRUE(texts.contains(c.number)) << c.type.toStdString() << " " << c.number.toStdString();
+    }
+}
+
+TEST(ThermalTicket, ReceiptNamesThePartyElseTheAccountElseCash)
+{
+    TicketVoucher expense;
+    expense.type = "expense";
+    expense.number = 4;
+    expense.date = QDateTime(QDate(2025, 6, 1), QTime(9, 0));
+    expense.total = 1200;
+    expense.accountName = QStringLiteral("Shop Rent");
+    expense.notes = QStringLiteral("  June  ");
+    QStringList texts = _texts(expense);
+    EXPECT_TRUE(texts.contains("Paid to: Shop Rent"));
+    EXPECT_TRUE(texts.contains("Rs. 1,200.00"));
+    EXPECT_TRUE(texts.contains("Rupees One Thousand Two Hundred Only"));
+    EXPECT_TRUE(texts.contains("Note: June"));
+
+    expense.partyName = QStringLiteral("Landlord");
+    expense.notes = QStringLiteral("   ");
+    texts = _texts(expense);
+    EXPECT_TRUE(texts.contains("Paid to: Landlord"));
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const QString &t) { return t.startsWith("Note"); }));
+
+    TicketVoucher income = expense;
+    income.type = "income";
+    income.partyName.reset();
+    income.accountName.reset();
+    EXPECT_TRUE(_texts(income).contains("Received from: Cash"));
+}
+
+TEST(ThermalTicket, AnUnprintableCharacterAnywhereFailsTheWholeTicket)
+{
+    const QString rupee = QStringLiteral("\u20B9");
+    const QString devanagari = QStringLiteral("\u0905\u0936\u093E");
+    for (const QString &bad : {rupee, devanagari}) {
+        EXPECT_THROW(thermalTicketBytes(_sale(), {{"business_name", "Shop " + bad}}, 58), TicketEncodingError);
+        EXPECT_THROW(thermalTicketBytes(_sale(), {{"address", bad + " Road"}}, 80), TicketEncodingError);
+        TicketVoucher v = _sale();
+        v.lines[0].item->name = "Kurta " + bad;
+        EXPECT_THROW(thermalTicketBytes(v, _shop, 58), TicketEncodingError);
+        v = _sale();
+        v.partyName = bad;
+        EXPECT_THROW(thermalTicketBytes(v, _shop, 58), TicketEncodingError);
+        EXPECT_THROW(thermalTestTicketBytes({{"business_name", bad}}), TicketEncodingError);
+    }
+    // Control characters in stored names print as spaces instead of reaching the printer as commands.
+    TicketVoucher v = _sale();
+    v.partyName = QStringLiteral("Ravi") + QChar(0x1B) + QStringLiteral("p") + QChar(0) + QStringLiteral("Kumar");
+    const QByteArray bytes = thermalTicketBytes(v, _shop, 58);
+    EXPECT_TRUE(_texts(bytes).contains("To: Ravi p Kumar"));
+    EXPECT_FALSE(ticketListing(bytes).join('\n').contains("byte 0x"));
+}

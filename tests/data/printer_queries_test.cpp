@@ -1,0 +1,133 @@
+#include "data/database/printer_queries.h"
+#include "data/database/settings_queries.h"
+#include "data/tables/accounts_table.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
+#include "support/await_future.h"
+#include "support/temp_database.h"
+#include "support/ticket_listing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const SettingsMap _shop{{"business_name", "Asha Traders"},
+                        {"address", "12 MG Road, Pune"},
+                        {"phone", "98200 12345"},
+                        {"gstin", "27ABCDE1234F1Z5"},
+                        {"invoice_prefix", "INV"}};
+
+struct Books
+{
+    int64_t sale = 0;
+    int64_t receipt = 0;
+    int64_t expense = 0;
+};
+
+Books _write(const AppDatabase &db, sql::Executor &ex)
+{
+    Books b;
+    const int64_t party = db.parties().insert(ex, PartiesCompanion::insert("Ravi Kumar", {}));
+    ItemsCompanion kurtaRest;
+    kurtaRest.code = std::optional<QString>("K-01");
+    kurtaRest.unit = QString("PCS");
+    const int64_t kurta = db.items().insert(ex, ItemsCompanion::insert("Kurta", kurtaRest));
+    ItemsCompanion clothRest;
+    clothRest.unit = QString("MTR");
+    const int64_t cloth = db.items().insert(ex, ItemsCompanion::insert("Cotton Cloth Roll Premium Blue", clothRest));
+
+    VouchersCompanion sale;
+    sale.partyId = std::optional<int64_t>(party);
+    sale.subtotal = 1202.5;
+    sale.taxAmount = 177.13;
+    sale.roundOff = 0.37;
+    sale.amountPaid = 1000.0;
+    b.sale = db.vouchers().insert(
+        ex, VouchersCompanion::insert("sale", 7, QDateTime(QDate(2025, 4, 5), QTime(10, 0)), 1380.0, sale));
+    VoucherLinesCompanion kurtaLine;
+    kurtaLine.unitCode = std::optional<QString>("PCS");
+    db.voucherLines().insert(ex, VoucherLinesCompanion::insert(b.sale, kurta, 2, 450, 900, 1062, kurtaLine));
+    db.voucherLines().insert(ex, VoucherLinesCompanion::insert(b.sale, cloth, 2.5, 121, 302.5, 317.63));
+
+    VouchersCompanion receipt;
+    receipt.partyId = std::optional<int64_t>(party);
+    receipt.notes = std::optional<QString>("  Advance for May order  ");
+    b.receipt = db.vouchers().insert(
+        ex, VouchersCompanion::insert("payment_in", 3, QDateTime(QDate(2025, 5, 10), QTime(18, 45)), 2500.0, receipt));
+
+    const int64_t rent = db.accounts().insert(ex, AccountsCompanion::insert("5200", "Shop Rent", "expense"));
+    VouchersCompanion expense;
+    expense.accountId = std::optional<int64_t>(rent);
+    b.expense = db.vouchers().insert(
+        ex, VouchersCompanion::insert("expense", 2, QDateTime(QDate(2025, 5, 31), QTime(9, 0)), 15000.0, expense));
+    return b;
+}
+
+} // namespace
+
+TEST(PrinterQueries, TicketsOfStoredVouchersMatchTheirGoldens)
+{
+    testsupport::TempDatabase temp;
+    AppDatabase &db = temp.db();
+    const Books books = temp.sync([&db](sql::Executor &ex) { return _write(db, ex); });
+    testsupport::expectGoldenTicket(testsupport::awaitFuture(buildThermalTicket(db, _shop, books.sale, 58)),
+                                    "sale_invoice_58");
+    testsupport::expectGoldenTicket(testsupport::awaitFuture(buildThermalTicket(db, _shop, books.sale, 80)),
+                                    "sale_invoice_80");
+    testsupport::expectGoldenTicket(testsupport::awaitFuture(buildThermalTicket(db, _shop, books.receipt, 58)),
+                                    "receipt_58");
+    testsupport::expectGoldenTicket(testsupport::awaitFuture(buildThermalTicket(db, _shop, books.receipt, 80)),
+                                    "receipt_80");
+
+    const QStringList expense =
+        testsupport::ticketListing(testsupport::awaitFuture(buildThermalTicket(db, _shop, books.expense, 58)));
+    EXPECT_TRUE(expense.contains("text \"PAYMENT VOUCHER\""));
+    EXPECT_TRUE(expense.contains("text \"Paid to: Shop Rent\""));
+}
+
+TEST(PrinterQueries, InvoiceTypesPrintTheirNumberingsNumber)
+{
+    struct Case
+    {
+        QString type;
+        SettingsMap settings;
+        std::optional<QString> docNo;
+        QString number;
+    };
+    const Case cases[] = {
+        {"sale", {}, std::nullopt, "INV-7"},
+        {"sale", {{"invoice_prefix", "  "}}, std::nullopt, "INV-7"},
+        {"sale", {{"invoice_prefix", " AT "}}, std::nullopt, "AT-7"},
+        {"sale", {}, QStringLiteral(" A/25/7 "), "A/25/7"},
+        {"purchase", {}, std::nullopt, "PUR-7"},
+        {"sales_return", {{"sales_return_prefix", "CN"}}, std::nullopt, "CN-7"},
+        {"purchase_return", {{"purchase_return_prefix", "DN"}}, std::nullopt, "DN-7"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ticketInvoiceNumber(c.type, 7, c.docNo, c.settings), c.number) << c.type.toStdString();
+}
+
+TEST(PrinterQueries, AMissingVoucherFailsTheTicket)
+{
+    testsupport::TempDatabase temp;
+    AppDatabase &db = temp.db();
+    EXPECT_THROW(testsupport::awaitFuture(buildThermalTicket(db, _shop, 404, 58)), TicketVoucherMissingError);
+}
+
+TEST(PrinterQueries, ThePrinterIsRememberedAndForgottenWhole)
+{
+    testsupport::TempDatabase temp;
+    AppDatabase &db = temp.db();
+    const auto stored = [&] { return temp.sync([&db](sql::Executor &ex) { return readSettingsMap(ex, db); }); };
+    testsupport::awaitFuture(rememberThermalPrinter(db, "00:11:22:33:44:55", ""));
+    EXPECT_EQ(stored().value("thermal_printer_mac"), "00:11:22:33:44:55");
+    EXPECT_TRUE(stored().contains("thermal_printer_name"));
+    EXPECT_EQ(stored().value("thermal_printer_name"), "");
+    testsupport::awaitFuture(rememberThermalPrinter(db, "66:77:88:99:AA:BB", "RPP02N"));
+    EXPECT_EQ(stored().value("thermal_printer_name"), "RPP02N");
+    testsupport::awaitFuture(forgetThermalPrinter(db));
+    EXPECT_FALSE(stored().contains("thermal_printer_mac"));
+    EXPECT_FALSE(stored().contains("thermal_printer_name"));
+}
