@@ -11,6 +11,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/spinner.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -371,16 +371,7 @@ AccountListScreen::AccountListScreen(AppDatabase &db, Actions actions, QWidget *
                                        Glyph::lightbulb, content));
 
     m_body = new QStackedWidget(content);
-    auto *loading = new QWidget(m_body);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("busyIndicator"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(240);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
+    auto *loading = makeLoadingPage(m_body);
     m_body->addWidget(loading);
 
     m_model = new QStandardItemModel(this);

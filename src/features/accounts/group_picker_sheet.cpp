@@ -6,6 +6,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/spinner.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -98,16 +98,7 @@ GroupPickerSheet::GroupPickerSheet(AppDatabase &db, AccountType type, std::optio
     layout->addWidget(hint);
 
     m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("busyIndicator"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(200);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
+    auto *loading = makeLoadingPage(m_body, 200);
     m_body->addWidget(loading);
 
     m_model = new QStandardItemModel(this);

@@ -8,13 +8,13 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/spinner.h"
 #include "services/ledger/ledger_pdf.h"
 
 #include <QBuffer>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfView>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -64,16 +64,7 @@ LedgerPdfPreviewScreen::LedgerPdfPreviewScreen(AppDatabase &db, AccountLedger le
     connect(saveKey, &QShortcut::activated, this, &LedgerPdfPreviewScreen::share);
 
     m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("busyIndicator"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(240);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
+    auto *loading = makeLoadingPage(m_body);
     m_body->addWidget(loading);
     m_error = new QLabel(m_body);
     m_error->setObjectName(QStringLiteral("buildError"));

@@ -6,6 +6,7 @@
 #include "features/common/icons.h"
 #include "features/common/title_bar.h"
 #include "features/reports/ledger_display_settings_sheet.h"
+#include "features/common/spinner.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -19,7 +20,6 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -373,16 +373,7 @@ LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &toda
     layout->addWidget(divider);
 
     m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("busyIndicator"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(240);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
+    auto *loading = makeLoadingPage(m_body);
     m_body->addWidget(loading);
 
     m_empty = _label(QStringLiteral("emptyText"), m_body, "secondary");

@@ -6,6 +6,7 @@
 #include "features/common/clickable_card.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/spinner.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -67,16 +67,7 @@ UserListScreen::UserListScreen(auth::AuthService &auth, OpenForm openForm, std::
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
 
-    m_loadingPage = new QWidget(m_body);
-    auto *loadingLayout = new QVBoxLayout(m_loadingPage);
-    auto *progress = new QProgressBar(m_loadingPage);
-    progress->setObjectName(QStringLiteral("busyIndicator"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(240);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
+    m_loadingPage = makeLoadingPage(m_body);
     m_body->addWidget(m_loadingPage);
 
     m_failurePage = _centredLabel(m_body);

@@ -1,7 +1,9 @@
 #include "features/common/spinner.h"
 
 #include <QPainter>
+#include <QProgressBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 Spinner::Spinner(int size, QWidget *parent) : QWidget(parent), m_size(size), m_timer(new QTimer(this))
 {
@@ -35,4 +37,19 @@ void Spinner::hideEvent(QHideEvent *event)
 {
     m_timer->stop();
     QWidget::hideEvent(event);
+}
+
+QWidget *makeLoadingPage(QWidget *parent, int width)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    auto *progress = new QProgressBar(page);
+    progress->setObjectName(QStringLiteral("busyIndicator"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(width);
+    layout->addStretch();
+    layout->addWidget(progress, 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
 }

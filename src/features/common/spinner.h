@@ -22,3 +22,7 @@ private:
     int m_angle = 0;
     QTimer *m_timer;
 };
+
+// The page a screen shows while its first load runs: an endless progress bar ("busyIndicator") centred in
+// an otherwise empty page, `width` pixels wide.
+QWidget *makeLoadingPage(QWidget *parent, int width = 240);

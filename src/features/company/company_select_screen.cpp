@@ -7,6 +7,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/spinner.h"
 #include "services/company/company_manager.h"
 
 #include <QFrame>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -69,16 +69,7 @@ CompanySelectScreen::CompanySelectScreen(CompanyManager &manager, ProcessLaunche
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
 
-    m_busyPage = new QWidget(m_body);
-    auto *busyLayout = new QVBoxLayout(m_busyPage);
-    auto *progress = new QProgressBar(m_busyPage);
-    progress->setObjectName(QStringLiteral("busyIndicator"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(240);
-    busyLayout->addStretch();
-    busyLayout->addWidget(progress, 0, Qt::AlignCenter);
-    busyLayout->addStretch();
+    m_busyPage = makeLoadingPage(m_body);
     m_body->addWidget(m_busyPage);
 
     m_emptyPage = makeEmptyState();

@@ -9,11 +9,11 @@
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/items/unit_editor_dialog.h"
+#include "features/common/spinner.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -180,16 +180,7 @@ UnitListScreen::UnitListScreen(AppDatabase &db, auth::CurrentUser &user, std::fu
     m_body = new QStackedWidget(this);
     layout->addWidget(m_body, 1);
 
-    m_loadingPage = new QWidget(m_body);
-    auto *loadingLayout = new QVBoxLayout(m_loadingPage);
-    auto *progress = new QProgressBar(m_loadingPage);
-    progress->setObjectName(QStringLiteral("busyIndicator"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(240);
-    loadingLayout->addStretch();
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
-    loadingLayout->addStretch();
+    m_loadingPage = makeLoadingPage(m_body);
     m_body->addWidget(m_loadingPage);
 
     m_listPage = new QWidget(m_body);

@@ -1,72 +1,32 @@
 #include "features/reports/ledger_display_settings_sheet.h"
 
 #include "core/export/ledger_display_options.h"
-#include "data/database/settings_queries.h"
-#include "features/common/error_text.h"
-#include "features/common/message_bar.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
+namespace {
 
-LedgerDisplaySettingsSheet::LedgerDisplaySettingsSheet(AppDatabase &db, QWidget *parent) : QDialog(parent), m_db(db)
+std::vector<DisplaySwitchRow> _rows()
 {
-    setObjectName(QStringLiteral("ledgerDisplaySettings"));
-    setWindowTitle(QStringLiteral("Configure columns"));
-    setMinimumWidth(420);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    auto *heading = new QLabel(QStringLiteral("Configure columns"), this);
-    heading->setObjectName(QStringLiteral("configureTitle"));
-    heading->setProperty("role", "heading");
-    layout->addWidget(heading);
-    auto *line = new QLabel(QStringLiteral("Applies to this ledger on screen and on the printed / exported copy, everywhere in the app."), this);
-    line->setObjectName(QStringLiteral("configureText"));
-    line->setProperty("role", "secondary");
-    line->setWordWrap(true);
-    layout->addWidget(line);
-
-    for (const LedgerDisplaySwitch &s : kLedgerDisplaySwitches) {
-        const QString key = QString::fromLatin1(s.key);
-        auto *box = new QCheckBox(QString::fromUtf8(s.title).replace(u'&', QStringLiteral("&&")), this);
-        box->setObjectName(QStringLiteral("switch_") + key);
-        layout->addWidget(box);
-        if (*s.subtitle) {
-            auto *sub = new QLabel(QString::fromUtf8(s.subtitle), this);
-            sub->setObjectName(QStringLiteral("subtitle_") + key);
-            sub->setTextFormat(Qt::PlainText);
-            sub->setProperty("role", "secondary");
-            sub->setContentsMargins(24, 0, 0, 6);
-            layout->addWidget(sub);
-        }
-        connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
-            saveSetting(m_db, key, on ? QStringLiteral("1") : QStringLiteral("0"))
-                .onFailed(this, [this](const std::exception &e) {
-                    showMessage(this, errorText(FailedAction::save, e));
-                });
-        });
-        m_switches.push_back(box);
-    }
-    layout->addStretch();
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    if (!m_switches.empty())
-        m_switches.front()->setFocus();
-
-    m_watch = watchSettings(db, this, [this](const SettingsMap &settings) { reflect(settings); });
+    std::vector<DisplaySwitchRow> rows;
+    for (const LedgerDisplaySwitch &s : kLedgerDisplaySwitches)
+        rows.push_back({s.key, s.title, s.subtitle});
+    return rows;
 }
 
-void LedgerDisplaySettingsSheet::reflect(const SettingsMap &settings)
+std::vector<bool> _states(const SettingsMap &settings)
 {
     const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(settings);
-    for (size_t i = 0; i < m_switches.size(); ++i) {
-        const QSignalBlocker block(m_switches[i]);
-        m_switches[i]->setChecked(options.*(kLedgerDisplaySwitches[i].flag));
-    }
+    std::vector<bool> on;
+    for (const LedgerDisplaySwitch &s : kLedgerDisplaySwitches)
+        on.push_back(options.*(s.flag));
+    return on;
+}
+
+} // namespace
+
+LedgerDisplaySettingsSheet::LedgerDisplaySettingsSheet(AppDatabase &db, QWidget *parent)
+    : DisplaySwitchesSheet(db, QStringLiteral("ledgerDisplaySettings"), QStringLiteral("Configure columns"),
+                           QStringLiteral("Applies to this ledger on screen and on the printed / exported copy, everywhere in the app."), _rows(), _states, parent)
+{
 }
 
 void showLedgerDisplaySettingsSheet(QWidget *parent, AppDatabase &db)

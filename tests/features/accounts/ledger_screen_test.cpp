@@ -267,6 +267,11 @@ private slots:
                                          .arg(width);
                 QVERIFY(screen.grab().save(QDir(dir).filePath(name)));
             }
+            LedgerDisplaySettingsSheet sheet(b.db());
+            sheet.show();
+            QTest::qWait(50);
+            QVERIFY(sheet.grab().save(QDir(dir).filePath(
+                QStringLiteral("ledger_columns_%1.png").arg(brightness == Brightness::light ? "light" : "dark"))));
         }
         qApp->setStyleSheet(QString());
         qApp->setPalette(original);
