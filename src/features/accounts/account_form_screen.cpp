@@ -12,6 +12,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/text_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,23 +64,6 @@ QLabel *_note(const QString &text, QWidget *parent)
     label->setFont(small);
     label->setWordWrap(true);
     return label;
-}
-
-// Words capitalised as typed: the first letter of each word upper-cased, the rest left alone.
-void _capitaliseWords(QLineEdit *field)
-{
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
-        QString out = text;
-        for (int i = 0; i < out.size(); ++i) {
-            if (out[i].isLetter() && (i == 0 || out[i - 1].isSpace()))
-                out[i] = out[i].toUpper();
-        }
-        if (out != text) {
-            const int cursor = field->cursorPosition();
-            field->setText(out);
-            field->setCursorPosition(cursor);
-        }
-    });
 }
 
 } // namespace
@@ -177,7 +161,7 @@ void AccountFormScreen::buildForm()
 
     column->addWidget(_caption(QStringLiteral("Account name *"), form));
     m_name = _field(form, QStringLiteral("nameField"), kNameMax);
-    _capitaliseWords(m_name);
+    capitaliseWordsAsTyped(m_name);
     column->addWidget(m_name);
     m_nameError = new FieldError(m_name, column);
 
@@ -214,7 +198,7 @@ void AccountFormScreen::buildForm()
     bankColumn->addWidget(new QLabel(QStringLiteral("Bank name"), m_bankCard));
     auto *bankNameRow = new QHBoxLayout;
     m_bankName = _field(m_bankCard, QStringLiteral("bankNameField"));
-    _capitaliseWords(m_bankName);
+    capitaliseWordsAsTyped(m_bankName);
     auto *pickBank = new QToolButton(m_bankCard);
     pickBank->setObjectName(QStringLiteral("pickBankButton"));
     pickBank->setToolTip(QStringLiteral("Pick from common banks"));

@@ -7,6 +7,7 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/spinner.h"
+#include "features/common/text_fields.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,23 +35,6 @@ QPushButton *_button(const QString &text, const QString &objectName, QWidget *pa
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
-}
-
-// Words capitalised as typed: the first letter of each word upper-cased, the rest left alone.
-void _capitaliseWords(QLineEdit *field)
-{
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
-        QString out = text;
-        for (int i = 0; i < out.size(); ++i) {
-            if (out[i].isLetter() && (i == 0 || out[i - 1].isSpace()))
-                out[i] = out[i].toUpper();
-        }
-        if (out != text) {
-            const int cursor = field->cursorPosition();
-            field->setText(out);
-            field->setCursorPosition(cursor);
-        }
-    });
 }
 
 void _plainTextLabels(QWidget *dialog)
@@ -328,7 +312,7 @@ void GroupPickerSheet::_promptName(const QString &title, const QString &initial,
     prompt->setAttribute(Qt::WA_DeleteOnClose);
     _plainTextLabels(prompt);
     prompt->field()->setMaxLength(kGroupNameMax);
-    _capitaliseWords(prompt->field());
+    capitaliseWordsAsTyped(prompt->field());
     connect(prompt, &QDialog::finished, this, [prompt, done = std::move(done)](int result) {
         done(result == QDialog::Accepted ? std::optional<QString>(prompt->value()) : std::nullopt);
     });
