@@ -13,6 +13,7 @@
 #include "features/items/barcode_label_screen.h"
 #include "features/items/unit_list_screen.h"
 #include "features/settings/thermal_printer_screen.h"
+#include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 
 #include <QLabel>
@@ -148,6 +149,22 @@ void registerCompanyScreens(Navigator &navigator)
         printer->setParent(screen);
         share->setParent(screen);
         return closer.bind(screen);
+    });
+    // args: "type" ("sale", "purchase", "sales_return" or "purchase_return"), "voucherId" (an edit) and
+    // "prefill" (VoucherPrefill, a new invoice made from an order document). After a save the form gives way
+    // to the invoice preview.
+    navigator.registerScreen(QStringLiteral("voucher_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QVariant id = args.value(QStringLiteral("voucherId"));
+        const QVariant prefill = args.value(QStringLiteral("prefill"));
+        QString type = args.value(QStringLiteral("type")).toString();
+        if (type.isEmpty())
+            type = QStringLiteral("sale");
+        return closer.bind(new VoucherFormScreen(
+            nav.scope(), nav, type, id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
+            prefill.metaType() == QMetaType::fromType<VoucherPrefill>() ? std::optional<VoucherPrefill>(prefill.value<VoucherPrefill>())
+                                                 : std::nullopt,
+            closer.action(nav)));
     });
     // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
     navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {

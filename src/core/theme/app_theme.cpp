@@ -222,6 +222,11 @@ QFrame[navigation="true"] QPushButton:hover, QFrame[navigation="true"] QToolButt
 QFrame[navigation="true"] QPushButton[selected="true"] { font-weight: bold; background: %20; }
 QFrame[navigation="true"] QFrame#sidebarDivider { background: %19; max-height: 1px; border: none; }
 QLabel[role="success"] { color: %21; }
+QLabel[role="warning"] { color: %22; }
+QFrame[alert="true"] { background: %23; border: 1px solid %24; border-radius: 12px; }
+QFrame[alert="true"] QLabel { background: transparent; }
+QLabel[badge="positive"] { background: %25; color: %21; border-radius: 6px; padding: 2px 8px; }
+QLabel[badge="negative"] { background: %23; color: %8; border-radius: 6px; padding: 2px 8px; }
 QCheckBox::indicator:unchecked, QRadioButton::indicator:unchecked { border: 1px solid %4; background: %1; width: 14px;
     height: 14px; border-radius: 3px; }
 QRadioButton::indicator:unchecked { border-radius: 8px; }
@@ -231,7 +236,9 @@ QRadioButton::indicator:unchecked { border-radius: 8px; }
                  _rgba(s.primaryContainer), _rgba(s.onPrimaryContainer),
                  _rgba(brightness == Brightness::light ? s.primary.darker(115) : s.primary.lighter(110)))
             .arg(_rgba(s.onError), _rgba(s.banner), _rgba(s.bannerOutline), _rgba(s.onBanner), _rgba(s.navigation),
-                 _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12), _rgba(s.onNavigation, 0.18), _rgba(s.success));
+                 _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12), _rgba(s.onNavigation, 0.18), _rgba(s.success))
+            .arg(_rgba(s.onBanner), _rgba(s.error, 0.10),
+                 _rgba(s.error, 0.45), _rgba(s.success, 0.14));
     return theme;
 }
 

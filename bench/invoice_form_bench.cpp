@@ -1,0 +1,190 @@
+// The invoice form on generated books of 100,000 and 1,000,000 vouchers: one sale saved through the form's save
+// function (its checks, the number, a series number, the voucher, two lines, two Split payments and the
+// posting, in one transaction) beside the plainest SQL writing the same rows in one transaction; and the item
+// search sheet showing its first rows over 10,000 items. Wall time: database work runs on the worker thread.
+#include "synthetic_books.h"
+
+#include "core/platform/clock.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
+#include "data/database/invoice_form_queries.h"
+#include "data/database/series_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "features/vouchers/search_sheet.h"
+#include "services/vouchers/voucher_form_model.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+QApplication &_app()
+{
+    static int argc = 1;
+    static char name[] = "invoice_form_bench";
+    static char *argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+struct Books
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    SyntheticBooks made;
+    int64_t cash = 0, bank = 0, sales = 0, output = 0;
+    VoucherForm form;
+    SettingsMap settings{{"state_code", "27"}};
+    int64_t plainNumber = 9000000;
+
+    explicit Books(int vouchers)
+    {
+        made = copySyntheticBooks({.vouchers = vouchers, .parties = 2000, .items = 500}, dir.filePath("books.sqlite"));
+        db = AppDatabase::open(dir.filePath("books.sqlite"));
+        db->runSync([&](sql::Executor &ex) {
+            const auto id = [&](const char *key) {
+                return std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = ?", {QString::fromLatin1(key)}));
+            };
+            cash = id("cash");
+            bank = id("bank");
+            sales = id("sales");
+            output = id("output_cgst");
+            const SystemClock clock;
+            const QString series = upsertInvoiceSeries(ex, *db, clock, std::nullopt, "Counter", 1, "C", "sale");
+            form = VoucherForm("sale", QDateTime::currentDateTime());
+            form.setMoneyAccounts(moneyAccounts(ex, *db));
+            form.party = invoiceform::partyById(ex, *db, made.partyIds.front());
+            form.addPickedItem(*invoiceform::itemById(ex, *db, made.itemIds[0]));
+            form.addPickedItem(*invoiceform::itemById(ex, *db, made.itemIds[1]));
+            form.seriesId = series;
+            form.notes = "Bench";
+            const double total = form.compute(settings).grandTotal;
+            form.choosePayMode("combo", total);
+            form.comboRows = {{cash, twoDecimals(total / 2)}, {bank, twoDecimals(total - total / 2)}};
+        });
+    }
+
+    // The same rows by plain statements in one transaction: the next number, the voucher, two lines, two
+    // payments, one journal entry with its lines.
+    int64_t plainSave(sql::Executor &ex)
+    {
+        return sql::transaction(ex, [&] {
+            ex.scalar("SELECT MAX(number) FROM vouchers WHERE type = 'sale'");
+            ex.execute("INSERT INTO vouchers (type, number, doc_no, party_id, date, subtotal, tax_amount, total, "
+                       "amount_paid, status, created_at) VALUES ('sale', ?, 'C-1', ?, strftime('%s','now'), 2000, 360, "
+                       "2360, 2360, 'active', strftime('%s','now'))",
+                       {++plainNumber, made.partyIds.front()});
+            const int64_t vid = ex.lastInsertRowId();
+            for (int l = 0; l < 2; ++l)
+                ex.execute("INSERT INTO voucher_lines (voucher_id, item_id, qty, rate, gst_rate, taxable_value, cgst, "
+                           "sgst, line_total, unit_code, unit_factor, base_qty) VALUES (?, ?, 1, 1000, 18, 1000, 90, "
+                           "90, 1180, 'PCS', 1, 1)",
+                           {vid, made.itemIds[size_t(l)]});
+            ex.execute("INSERT INTO voucher_payments (voucher_id, account_id, amount, sort_order) VALUES (?, ?, 1180, 0)",
+                       {vid, cash});
+            ex.execute("INSERT INTO voucher_payments (voucher_id, account_id, amount, sort_order) VALUES (?, ?, 1180, 1)",
+                       {vid, bank});
+            ex.execute("INSERT INTO journal_entries (date, voucher_id, narration, created_at) VALUES "
+                       "(strftime('%s','now'), ?, 'Sale', strftime('%s','now'))",
+                       {vid});
+            const int64_t entry = ex.lastInsertRowId();
+            const struct { int64_t account; double dr, cr; } rows[] = {
+                {cash, 1180, 0}, {bank, 1180, 0}, {sales, 0, 2000}, {output, 0, 180}, {output, 0, 180}};
+            for (const auto &r : rows)
+                ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES (?, ?, ?, ?)",
+                           {entry, r.account, r.dr, r.cr});
+            return vid;
+        });
+    }
+};
+
+Books &_books(int vouchers)
+{
+    static std::map<int, std::unique_ptr<Books>> books;
+    auto &b = books[vouchers];
+    if (!b)
+        b = std::make_unique<Books>(vouchers);
+    return *b;
+}
+
+void BM_SaveThroughForm(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state) {
+        const SaveOutcome outcome =
+            b.db->runSync([&](sql::Executor &ex) { return saveNewInvoice(ex, *b.db, b.form, b.settings, 1); });
+        if (!outcome.voucherId)
+            state.SkipWithError("the save was refused");
+    }
+}
+
+void BM_PlainSave(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state)
+        b.db->runSync([&](sql::Executor &ex) { return b.plainSave(ex); });
+}
+
+// From the press of "Add Item" to the sheet's first rows painted: every item read by name, the sheet's
+// entries built, the sheet shown and its list laid out and painted once.
+void BM_ItemSheetFirstRows(benchmark::State &state)
+{
+    _app();
+    static QTemporaryDir dir;
+    static std::unique_ptr<AppDatabase> db;
+    if (!db) {
+        db = AppDatabase::open(dir.filePath("items.sqlite"));
+        db->runSync([&](sql::Executor &ex) {
+            sql::transaction(ex, [&] {
+                for (int i = 0; i < 10000; ++i) {
+                    ItemsCompanion item = ItemsCompanion::insert(QStringLiteral("Item %1").arg((i * 7919) % 10000, 5, 10, QLatin1Char('0')));
+                    item.code = std::optional<QString>(QStringLiteral("C%1").arg(i));
+                    item.salePrice = 10.0 + i;
+                    item.gstRate = 18.0;
+                    db->items().insert(ex, item);
+                }
+            });
+        });
+    }
+    QWidget host;
+    host.resize(1000, 800);
+    host.show();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<Item> items = db->runSync([&](sql::Executor &ex) { return invoiceform::itemsByName(ex, *db); });
+        SearchSheetOptions options;
+        options.hint = "Select item";
+        options.newNoun = QString("item");
+        for (const Item &item : items) {
+            options.labels << item.name;
+            options.subtitles << itemPickerSubtitle(item, true);
+            options.searchTexts << item.code.value_or(QString());
+        }
+        auto *sheet = new SearchSheet(options, &host);
+        sheet->show();
+        sheet->findChild<QListView *>("searchList")->grab();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.counters["rows"] = sheet->model()->rowCount();
+        delete sheet;
+    }
+}
+
+} // namespace
+
+#define FORM_BENCH(fn)                                                                                                 \
+    BENCHMARK(fn)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50)
+
+FORM_BENCH(BM_SaveThroughForm);
+FORM_BENCH(BM_PlainSave);
+BENCHMARK(BM_ItemSheetFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/invoice/series.h"
+#include "data/sql/watch_hub.h"
+#include "features/vouchers/invoice_form_dialogs.h"
+#include "services/vouchers/voucher_form_model.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class BusyButton;
+class CompanyContext;
+class PageStack;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The one screen on which sales, purchases, sales returns and purchase returns are entered: new, edited
+// (opened with the saved voucher's id) or pre-filled from an order document. Everything it decides is in
+// VoucherForm; the screen shows that state, forwards what the user does, and after a save gives way to the
+// invoice preview.
+class VoucherFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    VoucherFormScreen(CompanyContext &context, PageStack &pages, const QString &type,
+                      std::optional<int64_t> voucherId, std::optional<VoucherPrefill> prefill,
+                      std::function<void()> close, VoucherFormDialogs dialogs = {}, QWidget *parent = nullptr);
+    ~VoucherFormScreen() override;
+
+    const VoucherForm &form() const { return m_form; }
+
+    // The actions of the screen, public so that tests can reach them the way the buttons do.
+    void pickParty();
+    void pickItem();
+    void addByBarcode(const QString &code);
+    void editLine(int index);
+    void editDiscount();
+    void save();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void partySaved(qint64 partyId);
+    void itemSaved(qint64 itemId);
+
+private:
+    void buildBody();
+    void loadForEdit(int64_t voucherId);
+    void loadPrefill(const VoucherPrefill &prefill);
+    void maybeSeedNumber();
+    void seedDocNo();
+    void pickDate();
+    void addItem(const Item &item, bool scanned);
+    void choosePayMode(const QString &mode);
+    void saveEdit();
+    void finish(int64_t voucherId);
+    void failed(const QString &text);
+    void setSaving(bool saving);
+
+    // Redraws what follows the state: texts, visibility, totals; the line cards and Split rows only when
+    // asked, so a field being typed in is never rebuilt under the cursor.
+    void refresh(bool lines = false, bool comboRows = false);
+    void rebuildLines();
+    void rebuildComboRows();
+    void refreshTotals(const GstInvoiceResult &result);
+    void refreshAccounts();
+
+    CompanyContext &m_context;
+    PageStack &m_pages;
+    std::function<void()> m_close;
+    VoucherFormDialogs m_dialogs;
+    VoucherForm m_form;
+    std::optional<VoucherPrefill> m_prefill;
+    SettingsMap m_settings;
+    bool m_settingsLoaded = false;
+    std::optional<std::vector<InvoiceSeries>> m_series;
+    bool m_editLoaded = false;
+    bool m_saving = false;
+    bool m_updating = false;
+    sql::WatchHandle m_settingsWatch;
+    sql::WatchHandle m_seriesWatch;
+
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_title = nullptr;
+    QPushButton *m_partyButton = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QLabel *m_sourceLine = nullptr;
+    QWidget *m_seriesRow = nullptr;
+    QLabel *m_seriesLabel = nullptr;
+    QComboBox *m_seriesCombo = nullptr;
+    QLabel *m_numberLabel = nullptr;
+    QLineEdit *m_numberField = nullptr;
+    QLabel *m_numberHelp = nullptr;
+    QWidget *m_supplierRow = nullptr;
+    QLineEdit *m_supplierField = nullptr;
+    QFrame *m_issuedCard = nullptr;
+    QLabel *m_issuedKind = nullptr;
+    QLabel *m_issuedText = nullptr;
+    QFrame *m_stateCard = nullptr;
+    QLabel *m_supplyLine = nullptr;
+    QVBoxLayout *m_linesLayout = nullptr;
+    QLineEdit *m_barcodeField = nullptr;
+    QWidget *m_moneyBlock = nullptr;
+    QFrame *m_totalsCard = nullptr;
+    QGridLayout *m_totalsGrid = nullptr;
+    QPushButton *m_discountButton = nullptr;
+    QWidget *m_modeRow = nullptr;
+    QButtonGroup *m_modes = nullptr;
+    QFrame *m_comboCard = nullptr;
+    QLabel *m_comboHeading = nullptr;
+    QVBoxLayout *m_comboRowsLayout = nullptr;
+    QPushButton *m_addComboRow = nullptr;
+    QLabel *m_covered = nullptr;
+    QLabel *m_onAccountLabel = nullptr;
+    QLabel *m_onAccount = nullptr;
+    QLabel *m_overNote = nullptr;
+    QWidget *m_amountBlock = nullptr;
+    QLabel *m_paidLabel = nullptr;
+    QLineEdit *m_paidField = nullptr;
+    QLabel *m_paidHelp = nullptr;
+    QLabel *m_accountLabel = nullptr;
+    QComboBox *m_accountCombo = nullptr;
+    QLineEdit *m_notesField = nullptr;
+    QPushButton *m_saveButton = nullptr;
+};

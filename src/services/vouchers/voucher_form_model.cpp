@@ -1,0 +1,908 @@
+#include "services/vouchers/voucher_form_model.h"
+
+#include "core/format/format.h"
+#include "core/format/money.h"
+#include "core/gst/gst_states.h"
+#include "core/inventory/unit_conversion.h"
+#include "core/settings/settings_readers.h"
+#include "data/database/app_database.h"
+#include "data/database/voucher_queries.h"
+#include "data/sql/executor.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const QString kMinus = QString(QChar(0x2212));
+const QString kTimes = QString(QChar(0x00D7));
+
+std::optional<QString> _setting(const SettingsMap &settings, const char *key)
+{
+    const auto found = settings.constFind(QString::fromLatin1(key));
+    if (found == settings.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QString _gstPercent(double rate)
+{
+    return QString::number(static_cast<long long>(std::round(rate))) + QStringLiteral("%");
+}
+
+} // namespace
+
+std::optional<double> parseDecimal(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QString t = text.trimmed();
+    if (!plain.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseQuantity(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    return parseDecimal(t);
+}
+
+QString shortestDecimal(double x)
+{
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    QString text = ec == std::errc() ? QString::fromLatin1(buffer, int(end - buffer)) : QString::number(x);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString fmtNum(double x)
+{
+    if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 1e15)
+        return QString::number(static_cast<long long>(x));
+    return shortestDecimal(x);
+}
+
+QString twoDecimals(double x)
+{
+    return QString::number(r2(x), 'f', 2);
+}
+
+// ----- lines -----
+
+QString FormLine::variantLabel() const
+{
+    QStringList parts;
+    if (color && !color->isEmpty())
+        parts << *color;
+    if (size && !size->isEmpty())
+        parts << *size;
+    return parts.join(QStringLiteral(" / "));
+}
+
+double FormLine::unitFactor() const
+{
+    return unitFactorFor(item.altUnit, item.altUnitFactor, unitCode);
+}
+
+QString FormLine::cardTitle() const
+{
+    const QString label = variantLabel();
+    return label.isEmpty() ? item.name : item.name + QStringLiteral(" · ") + label;
+}
+
+QString FormLine::cardSubtitle() const
+{
+    QString text = ::qty(this->qty) + QLatin1Char(' ') + unitCode + QLatin1Char(' ') + kTimes + QLatin1Char(' ') + inr(rate);
+    if (discountPct > 0)
+        text += QLatin1Char(' ') + kMinus + QLatin1Char(' ') + shortestDecimal(discountPct) + QLatin1Char('%');
+    return text + QStringLiteral(" · GST ") + _gstPercent(item.gstRate);
+}
+
+QString FormLine::summary() const
+{
+    QString text = item.name;
+    const QString label = variantLabel();
+    if (!label.isEmpty())
+        text += QStringLiteral(" (") + label + QLatin1Char(')');
+    text += QStringLiteral(": ") + ::qty(this->qty) + QLatin1Char(' ') + unitCode + QStringLiteral(" x ") + inr(rate);
+    if (discountPct > 0)
+        text += QStringLiteral(" (") + shortestDecimal(discountPct) + QStringLiteral("% off)");
+    return text;
+}
+
+LineEditor LineEditor::open(const FormLine &line)
+{
+    LineEditor e;
+    e.qtyText = ::qty(line.qty);
+    e.priceText = twoDecimals(line.rate);
+    e.discountText = line.discountPct == 0 ? QString() : shortestDecimal(line.discountPct);
+    e.description = line.description.value_or(QString());
+    e.unit = line.unitCode;
+    return e;
+}
+
+void LineEditor::chooseUnit(const QString &newUnit, const FormLine &line, bool sellSide)
+{
+    if (newUnit == unit)
+        return;
+    unit = newUnit;
+    const double base = sellSide ? line.item.salePrice : line.item.purchasePrice;
+    priceText = twoDecimals(base * unitFactorFor(line.item.altUnit, line.item.altUnitFactor, newUnit));
+}
+
+void LineEditor::applyTo(FormLine &line) const
+{
+    if (const std::optional<double> q = parseQuantity(qtyText))
+        line.qty = *q;
+    if (const std::optional<double> r = parseDecimal(priceText))
+        line.rate = *r;
+    line.discountPct = std::clamp(parseDecimal(discountText).value_or(0), 0.0, 100.0);
+    line.unitCode = unit;
+    const QString d = description.trimmed();
+    line.description = d.isEmpty() ? std::nullopt : std::optional<QString>(d);
+}
+
+StockBadge stockBadge(double stock, const QString &unit)
+{
+    const bool negative = stock < 0;
+    return {QStringLiteral("Available: ") + (negative ? QStringLiteral("-") : QString()) + qty(std::fabs(stock)) +
+                QLatin1Char(' ') + unit,
+            negative};
+}
+
+// ----- the search sheet -----
+
+bool searchMatches(const QString &query, const QString &label, const QString &searchText)
+{
+    if (query.isEmpty())
+        return true;
+    const QString q = query.toLower();
+    return label.toLower().contains(q) || (!searchText.isEmpty() && searchText.toLower().contains(q));
+}
+
+QString addNewEntryText(const QString &query, const QString &noun)
+{
+    const QString t = query.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("Add new ") + noun;
+    return QStringLiteral("Add \"") + t + QStringLiteral("\" as a new ") + noun;
+}
+
+QString emptyListText(bool noEntries, const QString &query)
+{
+    if (noEntries)
+        return QStringLiteral("Nothing here yet — use \"Add new\" above.");
+    return QStringLiteral("No match for \"") + query + QStringLiteral("\".");
+}
+
+QString itemPickerSubtitle(const Item &item, bool sellSide)
+{
+    QStringList parts;
+    if (item.code && !item.code->isEmpty())
+        parts << *item.code;
+    parts << inr(sellSide ? item.salePrice : item.purchasePrice) + QStringLiteral(" · GST ") + _gstPercent(item.gstRate);
+    return parts.join(QStringLiteral(" · "));
+}
+
+// ----- the form -----
+
+VoucherForm::VoucherForm(QString t, QDateTime now) : type(std::move(t)), date(std::move(now)) {}
+
+bool VoucherForm::isReturn() const
+{
+    return type == QLatin1String("sales_return") || type == QLatin1String("purchase_return");
+}
+
+bool VoucherForm::sellSide() const
+{
+    return type == QLatin1String("sale") || type == QLatin1String("sales_return");
+}
+
+QString VoucherForm::title() const
+{
+    return VoucherTypeDefaults::titleFor(type);
+}
+
+QString VoucherForm::partyKind() const
+{
+    return sellSide() ? QStringLiteral("customer") : QStringLiteral("supplier");
+}
+
+bool VoucherForm::chargesTax(const SettingsMap &settings) const
+{
+    if (!sellSide())
+        return true;
+    return businessRegistrationType(settings) == GstRegistrationType::regular;
+}
+
+SupplyType VoucherForm::supplyType(const SettingsMap &settings) const
+{
+    return supplyTypeFor(party ? party->gstin : std::nullopt, party ? party->stateCode : std::nullopt,
+                         _setting(settings, "gstin"), _setting(settings, "state_code"));
+}
+
+GstInvoiceResult VoucherForm::compute(const SettingsMap &settings) const
+{
+    const bool tax = chargesTax(settings);
+    std::vector<GstLineInput> inputs;
+    inputs.reserve(lines.size());
+    for (const FormLine &l : lines)
+        inputs.push_back({l.qty, l.rate, tax ? l.item.gstRate : 0.0, l.discountPct});
+    return computeInvoice(inputs, supplyType(settings), discountValue, discountIsPercent);
+}
+
+double VoucherForm::collectible(double grandTotal) const
+{
+    if (!isSale())
+        return grandTotal;
+    return std::max(0.0, std::min(grandTotal - appliedReturnAmount, grandTotal));
+}
+
+std::vector<TotalsRow> VoucherForm::totalsRows(const GstInvoiceResult &r, bool interState, bool tax) const
+{
+    std::vector<TotalsRow> rows;
+    const bool discounted = r.invoiceDiscount > 0;
+    rows.push_back({!discounted && tax ? QStringLiteral("Subtotal (taxable)") : QStringLiteral("Subtotal"), inr(r.gross)});
+    if (discounted) {
+        QString label = QStringLiteral("Discount");
+        if (discountIsPercent)
+            label += QStringLiteral(" (") + fmtNum(discountValue) + QStringLiteral("%)");
+        rows.push_back({label, kMinus + QLatin1Char(' ') + inr(r.invoiceDiscount)});
+        rows.push_back({tax ? QStringLiteral("Taxable value") : QStringLiteral("After discount"), inr(r.taxableValue)});
+    }
+    if (tax) {
+        if (interState) {
+            rows.push_back({QStringLiteral("IGST"), inr(r.igst)});
+        } else {
+            rows.push_back({QStringLiteral("CGST"), inr(r.cgst)});
+            rows.push_back({QStringLiteral("SGST"), inr(r.sgst)});
+        }
+    }
+    if (r.roundOff != 0)
+        rows.push_back({QStringLiteral("Round off"),
+                        r.roundOff > 0 ? QStringLiteral("+") + inr(r.roundOff) : kMinus + inr(std::fabs(r.roundOff))});
+    rows.push_back({QStringLiteral("Total"), inr(r.grandTotal), true});
+    if (isSale() && party && appliedReturnAmount > 0.005) {
+        rows.push_back({QStringLiteral("Applied: Sales Return ") + appliedReturnLabel.value_or(QString()),
+                        kMinus + QLatin1Char(' ') + inr(appliedReturnAmount)});
+        rows.push_back({QStringLiteral("Balance to collect"), inr(collectible(r.grandTotal)), true});
+    }
+    return rows;
+}
+
+QString VoucherForm::discountButtonText() const
+{
+    return discountValue > 0 ? QStringLiteral("Edit invoice discount") : QStringLiteral("Add invoice discount");
+}
+
+SupplyNotice VoucherForm::supplyNotice(const SettingsMap &settings) const
+{
+    const std::optional<QString> seller = sellerStateCode(settings);
+    if (!seller)
+        return {SupplyNotice::stateNotSet, QStringLiteral("Your state is not set")};
+    if (!party || !chargesTax(settings))
+        return {};
+    const QString sellerName = gstStateName(*seller).value_or(*seller);
+    if (supplyType(settings) == SupplyType::interState) {
+        std::optional<QString> partyState;
+        if (party->stateCode)
+            partyState = gstStateName(party->stateCode->trimmed());
+        return {SupplyNotice::interState, QStringLiteral("Inter-state supply (") + sellerName + QStringLiteral(" → ") +
+                                              partyState.value_or(QStringLiteral("other state")) +
+                                              QStringLiteral(") — IGST applies")};
+    }
+    return {SupplyNotice::intraState, QStringLiteral("Local supply within ") + sellerName + QStringLiteral(" — CGST + SGST")};
+}
+
+std::optional<std::pair<QString, QString>> VoucherForm::issuedAsCard(const SettingsMap &settings) const
+{
+    if (!isSale() || chargesTax(settings))
+        return std::nullopt;
+    if (businessRegistrationType(settings) == GstRegistrationType::composition)
+        return std::pair{QStringLiteral("BILL OF SUPPLY"),
+                         QStringLiteral("No GST is charged — composition scheme. Change this in Business Profile.")};
+    return std::pair{QStringLiteral("BILL"),
+                     QStringLiteral("No GST is charged — not GST registered. Change this in Business Profile.")};
+}
+
+double VoucherForm::cataloguePrice(const Item &item) const
+{
+    return sellSide() ? item.salePrice : item.purchasePrice;
+}
+
+LineAddition VoucherForm::addPickedItem(const Item &item)
+{
+    if (item.hasVariants)
+        return LineAddition::variantGrid;
+    FormLine line{item};
+    line.qty = 1;
+    line.rate = cataloguePrice(item);
+    line.description = item.description;
+    line.unitCode = item.unit;
+    lines.push_back(std::move(line));
+    return LineAddition::added;
+}
+
+LineAddition VoucherForm::addScannedItem(const Item &item)
+{
+    if (item.hasVariants)
+        return LineAddition::variantGrid;
+    for (FormLine &line : lines) {
+        if (line.item.id == item.id && !line.itemVariantId) {
+            line.qty += 1;
+            return LineAddition::merged;
+        }
+    }
+    return addPickedItem(item);
+}
+
+void VoucherForm::removeLine(int index)
+{
+    if (index >= 0 && index < int(lines.size()))
+        lines.erase(lines.begin() + index);
+}
+
+void VoucherForm::setMoneyAccounts(std::vector<Account> accounts)
+{
+    moneyAccounts = std::move(accounts);
+    if (!moneyAccountId && !moneyAccounts.empty())
+        moneyAccountId = moneyAccounts.front().id;
+}
+
+std::optional<int64_t> VoucherForm::cashAccountId() const
+{
+    for (const Account &a : moneyAccounts)
+        if (a.systemKey == QLatin1String("cash"))
+            return a.id;
+    return std::nullopt;
+}
+
+std::vector<Account> VoucherForm::bankAccounts() const
+{
+    std::vector<Account> out;
+    for (const Account &a : moneyAccounts)
+        if (a.systemKey != QLatin1String("cash"))
+            out.push_back(a);
+    return out;
+}
+
+std::vector<Account> VoucherForm::visibleMoneyAccounts() const
+{
+    if (!party)
+        return moneyAccounts;
+    if (payMode == QLatin1String("bank"))
+        return bankAccounts();
+    if (payMode == QLatin1String("cash"))
+        return {};
+    return moneyAccounts;
+}
+
+void VoucherForm::choosePayMode(const QString &mode, double grandTotal)
+{
+    payMode = mode;
+    if (mode == QLatin1String("credit")) {
+        paid.clear();
+        return;
+    }
+    if (mode == QLatin1String("combo")) {
+        if (comboRows.empty())
+            comboRows.push_back({cashAccountId(), twoDecimals(collectible(grandTotal))});
+        return;
+    }
+    if (mode == QLatin1String("cash")) {
+        if (const std::optional<int64_t> cash = cashAccountId())
+            moneyAccountId = cash;
+    } else if (mode == QLatin1String("bank")) {
+        const std::vector<Account> banks = bankAccounts();
+        const bool chosenIsBank = std::any_of(banks.begin(), banks.end(),
+                                              [&](const Account &a) { return moneyAccountId == a.id; });
+        if (!banks.empty() && !chosenIsBank)
+            moneyAccountId = banks.front().id;
+    }
+    if (paid.isEmpty())
+        paid = twoDecimals(collectible(grandTotal));
+}
+
+void VoucherForm::addComboRow()
+{
+    ComboRow row;
+    for (const Account &a : moneyAccounts) {
+        const bool used = std::any_of(comboRows.begin(), comboRows.end(),
+                                      [&](const ComboRow &r) { return r.accountId == a.id; });
+        if (!used) {
+            row.accountId = a.id;
+            break;
+        }
+    }
+    if (!row.accountId && !moneyAccounts.empty())
+        row.accountId = moneyAccounts.front().id;
+    comboRows.push_back(row);
+}
+
+void VoucherForm::removeComboRow(int index)
+{
+    if (index >= 0 && index < int(comboRows.size()))
+        comboRows.erase(comboRows.begin() + index);
+}
+
+double VoucherForm::comboTotal() const
+{
+    double sum = 0;
+    for (const ComboRow &r : comboRows)
+        sum += parseDecimal(r.amount).value_or(0);
+    return sum;
+}
+
+ComboResolution VoucherForm::resolveComboLines(double grandTotal) const
+{
+    ComboResolution out;
+    double sum = 0;
+    for (const ComboRow &r : comboRows) {
+        const double amount = parseDecimal(r.amount).value_or(0);
+        if (amount == 0)
+            continue;
+        if (amount < 0) {
+            out.refusal = QStringLiteral("Split amounts cannot be negative");
+            return out;
+        }
+        if (!r.accountId) {
+            out.refusal = QStringLiteral("Pick an account for every Split line with an amount");
+            return out;
+        }
+        out.lines.push_back({*r.accountId, amount});
+        sum += amount;
+    }
+    if (sum - grandTotal > 0.005) {
+        out.lines.clear();
+        out.refusal = QStringLiteral("The Split lines add up to more than the invoice total");
+    }
+    return out;
+}
+
+void VoucherForm::applyDiscount(const QString &text, bool isPercent)
+{
+    double v = parseDecimal(text).value_or(0);
+    v = isPercent ? std::clamp(v, 0.0, 100.0) : std::max(v, 0.0);
+    discountValue = v;
+    discountIsPercent = isPercent;
+}
+
+QString VoucherForm::partyButtonText() const
+{
+    if (party)
+        return party->name;
+    if (isSale())
+        return QStringLiteral("Cash Sale (no party)");
+    return type == QLatin1String("sales_return") ? QStringLiteral("Select customer") : QStringLiteral("Select supplier");
+}
+
+QString VoucherForm::numberHelp(NumberingMode mode) const
+{
+    if (isEdit())
+        return QStringLiteral("The number never changes once issued.");
+    if (mode == NumberingMode::manual)
+        return QStringLiteral("Letters allowed — GJ/26-27/105 works");
+    return isSale() ? QStringLiteral("Numbered automatically. Change this in Business Profile.")
+                    : QStringLiteral("Numbered automatically. Change this in Numbering Series.");
+}
+
+QString VoucherForm::saveCaption(double grandTotal) const
+{
+    if (isEdit())
+        return QStringLiteral("Save changes — ") + inr(grandTotal);
+    return QStringLiteral("Save ") + title() + QStringLiteral(" — ") + inr(grandTotal);
+}
+
+QString VoucherForm::amountLabel() const
+{
+    return sellSide() ? QStringLiteral("Received now") : QStringLiteral("Paid now");
+}
+
+QString VoucherForm::amountHelp() const
+{
+    if (!party)
+        return QStringLiteral("Leave blank for full credit");
+    return QStringLiteral("Partial amounts leave the rest on the ") +
+           (sellSide() ? QStringLiteral("customer's") : QStringLiteral("supplier's")) + QStringLiteral(" account");
+}
+
+QString VoucherForm::accountLabel() const
+{
+    return sellSide() ? QStringLiteral("Received into") : QStringLiteral("Paid from");
+}
+
+bool VoucherForm::showsAmountField() const
+{
+    return !party || payMode == QLatin1String("cash") || payMode == QLatin1String("bank");
+}
+
+std::pair<double, std::optional<int64_t>> VoucherForm::payment(const ComboResolution &resolved, double grandTotal) const
+{
+    double amount = 0;
+    std::optional<int64_t> account;
+    if (party && payMode == QLatin1String("combo")) {
+        for (const PaymentLine &l : resolved.lines)
+            amount += l.amount;
+        if (!resolved.lines.empty()) {
+            account = resolved.lines.front().accountId;
+            for (const PaymentLine &l : resolved.lines)
+                if (l.accountId != *account)
+                    account.reset();
+        }
+    } else {
+        // An amount is read only while its field is shown: a Credit invoice with a party has none, whatever
+        // was typed before the party was chosen.
+        if (showsAmountField())
+            amount = parseDecimal(paid).value_or(0);
+        account = moneyAccountId;
+    }
+    amount = std::max(0.0, std::min(amount, grandTotal));
+    return {r2(amount), account};
+}
+
+void VoucherForm::applySaved(const invoiceform::SavedInvoice &saved)
+{
+    const Voucher &v = saved.voucher;
+    type = v.type;
+    loaded = v;
+    numberSeeded = true;
+    party = saved.party;
+    sourceVoucherId = v.sourceVoucherId;
+    sourceLabel = saved.sourceLabel;
+    date = v.date;
+    docNo = printedDocNo(v.number, VoucherTypeDefaults::prefixFor(v.type), v.docNo);
+    paid = std::fabs(v.amountPaid) < 0.005 ? QString() : twoDecimals(v.amountPaid);
+    notes = v.notes.value_or(QString());
+    moneyAccounts = saved.moneyAccounts;
+    moneyAccountId = v.paymentAccountId;
+    if (std::fabs(v.amountPaid) < 0.005)
+        payMode = QStringLiteral("credit");
+    else if (!v.paymentAccountId || v.paymentAccountId == cashAccountId())
+        payMode = QStringLiteral("cash");
+    else
+        payMode = QStringLiteral("bank");
+    comboRows.clear();
+    if (!saved.payments.empty()) {
+        payMode = QStringLiteral("combo");
+        for (const PaymentLine &p : saved.payments)
+            comboRows.push_back({p.accountId, twoDecimals(p.amount)});
+    }
+    supplierInvoiceNo = v.supplierInvoiceNo.value_or(QString());
+    supplierInvoiceDate = v.supplierInvoiceDate;
+    discountIsPercent = v.discountType == QLatin1String("percent");
+    discountValue = v.discountValue;
+    if (saved.adjustment) {
+        appliedReturnId = saved.adjustment->returnVoucherId;
+        appliedReturnLabel = saved.adjustmentLabel;
+        appliedReturnAmount = saved.adjustment->amount;
+    } else {
+        appliedReturnId.reset();
+        appliedReturnLabel.reset();
+        appliedReturnAmount = 0;
+    }
+    lines.clear();
+    loadedLineSummaries.clear();
+    for (const invoiceform::SavedInvoiceLine &s : saved.lines) {
+        FormLine line{s.item};
+        line.qty = s.line.qty;
+        line.rate = s.line.rate;
+        line.discountPct = s.line.discountPct;
+        line.description = s.line.description;
+        line.unitCode = s.line.unitCode && !s.line.unitCode->isEmpty() ? *s.line.unitCode : s.item.unit;
+        line.itemVariantId = s.line.itemVariantId;
+        line.color = s.color;
+        line.size = s.size;
+        loadedLineSummaries << line.summary();
+        lines.push_back(std::move(line));
+    }
+    loadedPartyLabel = party ? party->name : QStringLiteral("Cash");
+}
+
+void VoucherForm::applyPrefill(const VoucherPrefill &prefill, const std::optional<Party> &p,
+                               const std::vector<Item> &items)
+{
+    party = p;
+    prefillSourceId = prefill.sourceVoucherId;
+    for (const VoucherPrefillLine &pl : prefill.lines) {
+        const auto found = std::find_if(items.begin(), items.end(), [&](const Item &i) { return i.id == pl.itemId; });
+        if (found == items.end())
+            continue;
+        FormLine line{*found};
+        line.qty = pl.qty;
+        line.rate = pl.rate;
+        line.discountPct = pl.discountPct;
+        line.description = pl.description;
+        line.unitCode = pl.unitCode && !pl.unitCode->isEmpty() ? *pl.unitCode : found->unit;
+        lines.push_back(std::move(line));
+    }
+}
+
+std::vector<VoucherLinesCompanion> VoucherForm::lineRows(const GstInvoiceResult &result, bool tax) const
+{
+    std::vector<VoucherLinesCompanion> rows;
+    rows.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const FormLine &l = lines[i];
+        const GstLineResult &g = result.lines.at(i);
+        const double factor = l.unitFactor();
+        VoucherLinesCompanion row = VoucherLinesCompanion::insert(0, l.item.id, l.qty, l.rate, g.taxableValue,
+                                                                  r2(g.taxableValue + r2(g.cgst + g.sgst + g.igst)));
+        row.description = l.description;
+        row.discountPct = l.discountPct;
+        row.gstRate = tax ? l.item.gstRate : 0.0;
+        row.cgst = g.cgst;
+        row.sgst = g.sgst;
+        row.igst = g.igst;
+        row.unitCode = std::optional<QString>(l.unitCode);
+        row.unitFactor = std::optional<double>(factor);
+        row.baseQty = std::optional<double>(l.qty * factor);
+        row.itemVariantId = l.itemVariantId;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+nlohmann::ordered_json VoucherForm::editChanges(const GstInvoiceResult &result, double amountPaid) const
+{
+    nlohmann::ordered_json changes = nlohmann::ordered_json::object();
+    if (!loaded)
+        return changes;
+    const Voucher &v = *loaded;
+    const auto add = [&](const QString &label, const QString &before, const QString &after) {
+        if (before != after)
+            changes[label.toStdString()] = {{"old", before.toStdString()}, {"new", after.toStdString()}};
+    };
+    const auto dateText = [](const std::optional<QDateTime> &d) { return d ? dmy(*d) : QString(); };
+    QStringList summaries;
+    for (const FormLine &l : lines)
+        summaries << l.summary();
+    add(QStringLiteral("Party"), loadedPartyLabel, party ? party->name : QStringLiteral("Cash"));
+    add(QStringLiteral("Date"), dmy(v.date), dmy(date));
+    add(QStringLiteral("Total"), inr(v.total), inr(result.grandTotal));
+    add(QStringLiteral("Discount"), inr(v.discount), inr(result.invoiceDiscount));
+    add(sellSide() ? QStringLiteral("Received") : QStringLiteral("Paid"), inr(v.amountPaid), inr(amountPaid));
+    add(QStringLiteral("Notes"), v.notes.value_or(QString()), notes.trimmed());
+    if (isPurchase()) {
+        add(QStringLiteral("Supplier invoice no."), v.supplierInvoiceNo.value_or(QString()), supplierInvoiceNo.trimmed());
+        add(QStringLiteral("Supplier bill date"), dateText(v.supplierInvoiceDate), dateText(supplierInvoiceDate));
+    }
+    add(QStringLiteral("Items"), loadedLineSummaries.join(QStringLiteral("; ")), summaries.join(QStringLiteral("; ")));
+    return changes;
+}
+
+// ----- saving -----
+
+namespace {
+
+std::optional<SaveRefusal> _partyCheck(const VoucherForm &form)
+{
+    if (!form.isSale() && !form.party)
+        return SaveRefusal{QStringLiteral("Select a ") + form.partyKind() + QStringLiteral(" for this ") +
+                           form.title().toLower()};
+    return std::nullopt;
+}
+
+std::optional<SaveRefusal> _appliedReturnCheck(const VoucherForm &form, const GstInvoiceResult &result)
+{
+    if (form.isSale() && form.appliedReturnAmount - result.grandTotal > 0.005)
+        return SaveRefusal{
+            QStringLiteral("The applied Sales Return exceeds this invoice's total -- reduce it before saving")};
+    return std::nullopt;
+}
+
+std::optional<SaveRefusal> _supplierBillCheck(sql::Executor &ex, AppDatabase &db, const VoucherForm &form)
+{
+    if (!form.isPurchase())
+        return std::nullopt;
+    const QString number = form.supplierInvoiceNo.trimmed();
+    if (number.isEmpty())
+        return SaveRefusal{QStringLiteral("Enter the supplier's invoice number")};
+    if (!form.party)
+        return std::nullopt;
+    const std::optional<int64_t> ignore = form.loaded ? std::optional<int64_t>(form.loaded->id) : std::nullopt;
+    if (!supplierInvoiceExists(ex, db, form.party->id, number, ignore))
+        return std::nullopt;
+    const QString head = QStringLiteral("Bill ") + number + QStringLiteral(" from ") + form.party->name;
+    return SaveRefusal{head + (form.loaded ? QStringLiteral(" is already entered under another transaction.")
+                                           : QStringLiteral(" is already entered. Check the Daybook before entering it again.")),
+                       6000};
+}
+
+std::optional<SaveRefusal> _numberCheck(sql::Executor &ex, AppDatabase &db, const VoucherForm &form,
+                                        const InvoiceNumbering &numbering)
+{
+    if (numbering.mode != NumberingMode::manual)
+        return std::nullopt;
+    const QString text = form.docNo.trimmed();
+    if (text.isEmpty())
+        return SaveRefusal{QStringLiteral("Enter a ") + form.title().toLower() + QStringLiteral(" number")};
+    const bool taken = form.isSale() ? saleDocNoExists(ex, db, text, numbering.prefix)
+                                     : voucherDocNoExists(ex, db, form.type, text, numbering.prefix);
+    if (taken)
+        return SaveRefusal{form.title() + QLatin1Char(' ') + text + QStringLiteral(" has already been issued")};
+    return std::nullopt;
+}
+
+bool _split(const VoucherForm &form)
+{
+    return form.party && form.payMode == QLatin1String("combo");
+}
+
+std::optional<SaveRefusal> _splitCheck(const VoucherForm &form, const GstInvoiceResult &result)
+{
+    if (!_split(form))
+        return std::nullopt;
+    const ComboResolution resolved = form.resolveComboLines(result.grandTotal);
+    if (resolved.refusal)
+        return SaveRefusal{*resolved.refusal};
+    return std::nullopt;
+}
+
+std::optional<SaveRefusal> _editChecks(sql::Executor &ex, AppDatabase &db, const VoucherForm &form,
+                                       const GstInvoiceResult &result, bool canEdit)
+{
+    if (auto r = _partyCheck(form))
+        return r;
+    if (!canEdit)
+        return SaveRefusal{QStringLiteral("Only the owner can edit a saved transaction")};
+    if (auto r = _appliedReturnCheck(form, result))
+        return r;
+    if (auto r = _supplierBillCheck(ex, db, form))
+        return r;
+    return _splitCheck(form, result);
+}
+
+// The header values an invoice stores, for a new one and for an edit alike.
+VouchersCompanion _headerRow(const VoucherForm &form, const GstInvoiceResult &result, double amountPaid,
+                             std::optional<int64_t> paymentAccount)
+{
+    VouchersCompanion v;
+    v.partyId = form.party ? std::optional<int64_t>(form.party->id) : std::nullopt;
+    v.date = form.date;
+    v.subtotal = result.taxableValue;
+    v.discount = result.invoiceDiscount;
+    v.discountType = form.discountValue > 0 ? std::optional<QString>(form.discountIsPercent ? QStringLiteral("percent")
+                                                                                             : QStringLiteral("amount"))
+                                            : std::nullopt;
+    v.discountValue = form.discountValue > 0 ? form.discountValue : 0.0;
+    v.taxAmount = r2(result.cgst + result.sgst + result.igst);
+    v.roundOff = result.roundOff;
+    v.total = result.grandTotal;
+    v.amountPaid = amountPaid;
+    v.paymentAccountId = paymentAccount;
+    const QString notes = form.notes.trimmed();
+    v.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
+    if (form.isPurchase()) {
+        v.supplierInvoiceNo = std::optional<QString>(form.supplierInvoiceNo.trimmed());
+        v.supplierInvoiceDate = form.supplierInvoiceDate;
+    } else {
+        v.supplierInvoiceNo = std::optional<QString>();
+        v.supplierInvoiceDate = std::optional<QDateTime>();
+    }
+    return v;
+}
+
+} // namespace
+
+SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
+                           std::optional<int64_t> userId)
+{
+    if (form.lines.empty())
+        return {};
+    const GstInvoiceResult result = form.compute(settings);
+    const InvoiceNumbering numbering = numberingFor(form.type, settings);
+    return sql::transaction(ex, [&]() -> SaveOutcome {
+        std::optional<SaveRefusal> refusal = _partyCheck(form);
+        if (!refusal)
+            refusal = _appliedReturnCheck(form, result);
+        if (!refusal)
+            refusal = _supplierBillCheck(ex, db, form);
+        if (!refusal)
+            refusal = _numberCheck(ex, db, form, numbering);
+        if (!refusal)
+            refusal = _splitCheck(form, result);
+        if (refusal)
+            return {std::nullopt, refusal};
+
+        const ComboResolution resolved = _split(form) ? form.resolveComboLines(result.grandTotal) : ComboResolution{};
+        const auto [amountPaid, account] = form.payment(resolved, result.grandTotal);
+        invoiceform::NewInvoiceRows rows;
+        rows.voucher = _headerRow(form, result, amountPaid, account);
+        rows.voucher.type = form.type;
+        rows.voucher.createdBy = userId;
+        rows.voucher.sourceVoucherId = form.sourceVoucherId ? form.sourceVoucherId : form.prefillSourceId;
+        rows.lines = form.lineRows(result, form.chargesTax(settings));
+        rows.payments = resolved.lines;
+        rows.numbering = numbering;
+        if (numbering.mode == NumberingMode::manual)
+            rows.manualDocNo = form.docNo.trimmed();
+        else
+            rows.seriesId = form.seriesId;
+        if (form.isSale()) {
+            rows.appliedReturnId = form.appliedReturnId;
+            rows.appliedReturnAmount = form.appliedReturnAmount;
+        }
+        return {invoiceform::writeNewInvoice(ex, db, rows), std::nullopt};
+    });
+}
+
+std::optional<SaveRefusal> checkInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form,
+                                            const SettingsMap &settings, bool canEdit)
+{
+    if (form.lines.empty() || !form.loaded)
+        return std::nullopt;
+    return _editChecks(ex, db, form, form.compute(settings), canEdit);
+}
+
+SaveOutcome saveInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
+                            bool canEdit, const AuditUser &user, const QString &reason)
+{
+    if (form.lines.empty() || !form.loaded)
+        return {};
+    const GstInvoiceResult result = form.compute(settings);
+    const int64_t id = form.loaded->id;
+    return sql::transaction(ex, [&]() -> SaveOutcome {
+        if (std::optional<SaveRefusal> refusal = _editChecks(ex, db, form, result, canEdit))
+            return {std::nullopt, refusal};
+        const ComboResolution resolved = _split(form) ? form.resolveComboLines(result.grandTotal) : ComboResolution{};
+        const auto [amountPaid, account] = form.payment(resolved, result.grandTotal);
+        const nlohmann::ordered_json changes = form.editChanges(result, amountPaid);
+        // The posting that editVoucher makes after its own write runs inside this transaction too.
+        editVoucher(ex, db, changes, user, _headerRow(form, result, amountPaid, account),
+                    form.lineRows(result, form.chargesTax(settings)), reason, id, resolved.lines);
+        if (form.isSale())
+            setSaleCreditAdjustment(ex, db, form.appliedReturnId, id, form.appliedReturnAmount);
+        return {id, std::nullopt};
+    });
+}
+
+QFuture<SaveOutcome> saveNewInvoice(AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
+                                    std::optional<int64_t> userId)
+{
+    return db.run([&db, form, settings, userId](sql::Executor &ex) {
+        return saveNewInvoice(ex, db, form, settings, userId);
+    });
+}
+
+QFuture<std::optional<SaveRefusal>> checkInvoiceEdit(AppDatabase &db, const VoucherForm &form,
+                                                     const SettingsMap &settings, bool canEdit)
+{
+    return db.run([&db, form, settings, canEdit](sql::Executor &ex) {
+        return checkInvoiceEdit(ex, db, form, settings, canEdit);
+    });
+}
+
+QFuture<SaveOutcome> saveInvoiceEdit(AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,
+                                     bool canEdit, const AuditUser &user, const QString &reason)
+{
+    return db.run([&db, form, settings, canEdit, user, reason](sql::Executor &ex) {
+        return saveInvoiceEdit(ex, db, form, settings, canEdit, user, reason);
+    });
+}
+
+PrefillData loadPrefillData(sql::Executor &ex, const AppDatabase &db, const VoucherPrefill &prefill)
+{
+    PrefillData data;
+    if (prefill.partyId)
+        data.party = invoiceform::partyById(ex, db, *prefill.partyId);
+    std::vector<int64_t> ids;
+    for (const VoucherPrefillLine &l : prefill.lines)
+        ids.push_back(l.itemId);
+    data.items = invoiceform::itemsByIds(ex, db, ids);
+    return data;
+}
+
+QFuture<PrefillData> loadPrefillData(AppDatabase &db, const VoucherPrefill &prefill)
+{
+    return db.run([&db, prefill](sql::Executor &ex) { return loadPrefillData(ex, db, prefill); });
+}

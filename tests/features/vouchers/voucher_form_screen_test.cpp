@@ -1,0 +1,380 @@
+// The invoice form driven by its widgets' object names in a company window: a new sale with a scanned item,
+// a party from the search sheet, a Split payment, the save and the preview; then reopening and editing it.
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/theme/app_theme.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/invoice_form_queries.h"
+#include "data/database/item_barcode_queries.h"
+#include "data/database/settings_queries.h"
+#include "data/database/voucher_queries.h"
+#include "data/tables/audit_logs_table.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/voucher_payments_table.h"
+#include "data/tables/vouchers_table.h"
+#include "features/common/message_bar.h"
+#include "features/vouchers/search_sheet.h"
+#include "features/vouchers/voucher_form_screen.h"
+#include "services/auth/current_user.h"
+#include "services/company/company_manager.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+#include "support/temp_database.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// One company in a window with its navigator and message bar, an owner signed in, two items (one with a
+// barcode) and a customer.
+struct Window
+{
+    Window()
+    {
+        manager.ensureInitialized();
+        company = manager.createCompany("Shop");
+        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
+                                               CompanyPlatform{manager, launcher, clock});
+        AppUser user;
+        user.id = 1;
+        user.username = "asha";
+        user.displayName = "Asha";
+        user.role = "owner";
+        user.active = true;
+        scope->currentUser().set(user);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack);
+        bar = new MessageBar(&window);
+        layout->addWidget(bar);
+        navigator = std::make_unique<Navigator>(*scope, stack);
+        registerCompanyScreens(*navigator);
+        stack->addWidget(new QWidget);
+        window.resize(1100, 900);
+        window.show();
+        testsupport::waitUntil([this] { return scope->settingsLoaded(); });
+        db().runSync([&](sql::Executor &ex) {
+            ensureAccountingReady(ex, db());
+            saveSetting(ex, db(), "state_code", "27");
+            for (const auto &[key, value] : {std::pair{"tip_seen_new_sale", "1"}, std::pair{"tip_seen_new_purchase", "1"}})
+                saveSetting(ex, db(), key, value);
+            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            tea.salePrice = 1000.0;
+            tea.gstRate = 18.0;
+            tea.code = std::optional<QString>("T1");
+            teaId = db().items().insert(ex, tea);
+            setItemBarcode(ex, db(), teaId, QString("8901"));
+            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            soap.salePrice = 10.0;
+            soap.gstRate = 5.0;
+            db().items().insert(ex, soap);
+            PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
+            asha.type = QString("customer");
+            asha.stateCode = std::optional<QString>("27");
+            asha.phone = std::optional<QString>("98450 00000");
+            customerId = db().parties().insert(ex, asha);
+            cashId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'cash'"));
+            bankId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'bank'"));
+        });
+    }
+    ~Window() { navigator->closeAll(); }
+
+    AppDatabase &db() { return scope->database(); }
+    template <class W = QWidget> W *find(const QString &name) const
+    {
+        QWidget *top = navigator->top();
+        return top ? top->findChild<W *>(name) : nullptr;
+    }
+    VoucherFormScreen *form() const
+    {
+        QWidget *top = navigator->top();
+        return top ? top->findChild<VoucherFormScreen *>() ? top->findChild<VoucherFormScreen *>()
+                                                            : qobject_cast<VoucherFormScreen *>(top)
+                   : nullptr;
+    }
+    static SearchSheet *sheet()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<SearchSheet *>(w); s && s->isVisible())
+                return s;
+        return nullptr;
+    }
+    static QDialog *dialog(const QString &name)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return qobject_cast<QDialog *>(w);
+        return nullptr;
+    }
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    QTemporaryDir documents;
+    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
+    testsupport::RecordingLauncher launcher;
+    CompanyManager manager{documents.path(), clock};
+    CompanyInfo company;
+    std::unique_ptr<CompanyScope> scope;
+    QWidget window;
+    QStackedWidget *stack = new QStackedWidget(&window);
+    MessageBar *bar = nullptr;
+    std::unique_ptr<Navigator> navigator;
+    int64_t teaId = 0, customerId = 0, cashId = 0, bankId = 0;
+};
+
+} // namespace
+
+class VoucherFormScreenTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newSaleWithAScanSplitAndSaveThenEdit()
+    {
+        Window w;
+        w.navigator->open("voucher_form", {{"type", "sale"}});
+        QTRY_VERIFY(w.form());
+        QCOMPARE(w.find<QLabel>("formTitle")->text(), QString("New Sale"));
+        QTRY_COMPARE(w.find<QLineEdit>("numberField")->text(), QString("INV-1"));
+        QVERIFY(w.find<QLineEdit>("numberField")->isReadOnly());
+        QVERIFY(!w.find<QWidget>("moneyBlock")->isVisible()) << "no lines, no totals";
+        QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Cash Sale (no party)"));
+
+        // A scanner types the code and presses Enter; the unknown code is refused with its message.
+        QLineEdit *scan = w.find<QLineEdit>("barcodeField");
+        Window::type(scan, "nope");
+        QTest::keyClick(scan, Qt::Key_Return);
+        QTRY_COMPARE(w.bar->text(), QString("No item found for barcode \"nope\""));
+        Window::type(scan, " 8901 ");
+        QTest::keyClick(scan, Qt::Key_Return);
+        QTRY_VERIFY(w.find<QLabel>("lineTitle_0"));
+        QCOMPARE(scan->text(), QString());
+        QVERIFY(scan->hasFocus());
+        QTest::keyClicks(scan, "8901");
+        QTest::keyClick(scan, Qt::Key_Return);
+        QTRY_COMPARE(w.form()->form().lines.at(0).qty, 2.0);
+        QCOMPARE(w.find<QLabel>("lineSubtitle_0")->text(), QString::fromUtf8("2 PCS × ₹1,000.00 · GST 18%"));
+        QTRY_VERIFY(w.find<QWidget>("moneyBlock")->isVisible());
+        QCOMPARE(w.find<QLabel>("total_Total")->text(), QString::fromUtf8("₹2,360.00"));
+        QVERIFY(w.find<QLineEdit>("paidField")->isVisible());
+        QCOMPARE(w.find<QLabel>("paidHelp")->text(), QString("Leave blank for full credit"));
+
+        // The party from the search sheet.
+        QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
+        QTRY_VERIFY(Window::sheet());
+        SearchSheet *sheet = Window::sheet();
+        QTest::keyClicks(sheet->findChild<QLineEdit>("searchField"), "xyz");
+        QCOMPARE(sheet->findChild<QLabel>("searchEmptyText")->text(), QString("No match for \"xyz\"."));
+        QCOMPARE(sheet->findChild<QPushButton>("searchAddNewEntry")->text(), QString("Add \"xyz\" as a new party"));
+        sheet->findChild<QLineEdit>("searchField")->clear();
+        QTest::keyClicks(sheet->findChild<QLineEdit>("searchField"), "asha");
+        auto *list = sheet->findChild<QListView>("searchList");
+        QCOMPARE(list->model()->rowCount(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Asha Traders"));
+        QTRY_VERIFY(w.find<QWidget>("payMode_credit")->isVisible());
+        QCOMPARE(w.find<QLabel>("supplyLine")->text(), QString::fromUtf8("Local supply within Maharashtra — CGST + SGST"));
+
+        // Split: one cash row seeded with the total, then a bank row.
+        QTest::mouseClick(w.find<QPushButton>("payMode_combo"), Qt::LeftButton);
+        QTRY_VERIFY(w.find<QLineEdit>("splitAmount_0"));
+        QCOMPARE(w.find<QLineEdit>("splitAmount_0")->text(), QString("2360.00"));
+        Window::type(w.find<QLineEdit>("splitAmount_0"), "1360");
+        QTest::mouseClick(w.find<QPushButton>("addSplitRowButton"), Qt::LeftButton);
+        QTRY_VERIFY(w.find<QLineEdit>("splitAmount_1"));
+        Window::type(w.find<QLineEdit>("splitAmount_1"), "1100");
+        QCOMPARE(w.find<QLabel>("splitCovered")->text(), QString::fromUtf8("₹2,460.00"));
+        QVERIFY(w.find<QLabel>("splitOverNote")->isVisible());
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.bar->text(), QString("The Split lines add up to more than the invoice total"));
+        QVERIFY(w.find<QPushButton>("saveButton")->isEnabled()) << "a refusal leaves the form as it was";
+        Window::type(w.find<QLineEdit>("splitAmount_1"), "1000");
+        QVERIFY(!w.find<QLabel>("splitOverNote")->isVisible());
+        Window::type(w.find<QLineEdit>("notesField"), "Diwali order");
+        QCOMPARE(w.find<QPushButton>("saveButton")->text(), QString::fromUtf8("Save Sale — ₹2,360.00"));
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+
+        // The preview replaces the form.
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        QCOMPARE(w.navigator->depth(), 1);
+        const int64_t id = w.db().runSync([&](sql::Executor &ex) {
+            return std::get<int64_t>(ex.scalar("SELECT MAX(id) FROM vouchers WHERE type = 'sale'"));
+        });
+        const Voucher v = *w.db().runSync([&](sql::Executor &ex) { return voucherById(ex, w.db(), id); });
+        QCOMPARE(v.docNo, std::optional<QString>("INV-1"));
+        QCOMPARE(v.total, 2360.0);
+        QCOMPARE(v.amountPaid, 2360.0);
+        QCOMPARE(v.partyId, std::optional<int64_t>(w.customerId));
+        QCOMPARE(v.notes, std::optional<QString>("Diwali order"));
+        QCOMPARE(v.createdBy, std::optional<int64_t>(1));
+        const auto payments = w.db().runSync([&](sql::Executor &ex) { return voucherPaymentLinesFor(ex, w.db(), id); });
+        QCOMPARE(payments.size(), size_t(2));
+        QCOMPARE(payments[0].accountId, w.cashId);
+        QCOMPARE(payments[1].accountId, w.bankId);
+
+        // Reopen and edit: the form loads as saved; a cashier may not save; the owner changes the notes.
+        w.navigator->closeAll();
+        std::optional<QString> reasonAnswer = QStringLiteral("Customer asked");
+        VoucherFormDialogs dialogs;
+        dialogs.reason = [&](QWidget *, const ReasonPrompt &p) {
+            EXPECT_EQ(p.title, "Reason for this edit");
+            return reasonAnswer;
+        };
+        auto *edit = new VoucherFormScreen(*w.scope, *w.navigator, "sale", id, std::nullopt,
+                                           [&w, &edit] { w.navigator->close(edit); }, dialogs);
+        w.navigator->push(edit);
+        QCOMPARE(edit->findChild<QLabel>("formTitle")->text(), QString("Edit Sale"));
+        QTRY_VERIFY(edit->findChild<QWidget>("moneyBlock")->isVisible());
+        QCOMPARE(edit->findChild<QLineEdit>("numberField")->text(), QString("INV-1"));
+        QVERIFY(edit->findChild<QLineEdit>("numberField")->isReadOnly());
+        QCOMPARE(edit->findChild<QLabel>("numberHelp")->text(), QString("The number never changes once issued."));
+        QCOMPARE(edit->form().payMode, QString("combo"));
+        QCOMPARE(edit->findChild<QLineEdit>("splitAmount_1")->text(), QString("1000.00"));
+        QCOMPARE(edit->findChild<QPushButton>("saveButton")->text(), QString::fromUtf8("Save changes — ₹2,360.00"));
+
+        AppUser cashier = *w.scope->currentUser().user();
+        cashier.role = "cashier";
+        w.scope->currentUser().set(cashier);
+        QTest::mouseClick(edit->findChild<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.bar->text(), QString("Only the owner can edit a saved transaction"));
+        cashier.role = "owner";
+        w.scope->currentUser().set(cashier);
+
+        reasonAnswer.reset();
+        Window::type(edit->findChild<QLineEdit>("notesField"), "Deliver Monday");
+        QTest::mouseClick(edit->findChild<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_VERIFY(edit->findChild<QPushButton>("saveButton")->isEnabled());
+        QCOMPARE(w.navigator->top(), static_cast<QWidget *>(edit)) << "no reason, nothing saved";
+
+        reasonAnswer = QStringLiteral("Customer asked");
+        QTest::mouseClick(edit->findChild<QPushButton>("payMode_cash"), Qt::LeftButton);
+        QTest::mouseClick(edit->findChild<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        const Voucher after = *w.db().runSync([&](sql::Executor &ex) { return voucherById(ex, w.db(), id); });
+        QCOMPARE(after.notes, std::optional<QString>("Deliver Monday"));
+        QCOMPARE(after.paymentAccountId, std::optional<int64_t>(w.cashId));
+        QCOMPARE(w.db().runSync([&](sql::Executor &ex) { return voucherPaymentLinesFor(ex, w.db(), id); }).size(),
+                 size_t(0));
+        const auto audit = w.db().runSync([&](sql::Executor &ex) { return auditLogsFor(ex, w.db(), id); });
+        QCOMPARE(audit.size(), size_t(1));
+        QCOMPARE(audit[0].changes, QString(R"({"Notes":{"old":"Diwali order","new":"Deliver Monday"}})"));
+    }
+
+    void pickingALineOpensTheEditorAndFailuresReEnableSave()
+    {
+        Window w;
+        w.navigator->open("voucher_form", {{"type", "purchase"}});
+        QTRY_VERIFY(w.form());
+        QTest::mouseClick(w.find<QPushButton>("addItemButton"), Qt::LeftButton);
+        QTRY_VERIFY(Window::sheet());
+        SearchSheet *sheet = Window::sheet();
+        QTest::keyClicks(sheet->findChild<QLineEdit>("searchField"), "t1");
+        QCOMPARE(sheet->model()->rowCount(), 1) << "the code is searched";
+        QTest::keyClick(sheet->findChild<QLineEdit>("searchField"), Qt::Key_Return);
+        QTRY_VERIFY(Window::dialog("lineEditorDialog"));
+        QDialog *editor = Window::dialog("lineEditorDialog");
+        QCOMPARE(editor->findChild<QLabel>("stockBadge")->text(), QString("Available: 0 PCS"));
+        Window::type(editor->findChild<QLineEdit>("lineQtyField"), "1,500");
+        Window::type(editor->findChild<QLineEdit>("lineDiscountField"), "150");
+        QTest::mouseClick(editor->findChild<QPushButton>("lineOkButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.form()->form().lines.at(0).qty, 1500.0);
+        QCOMPARE(w.form()->form().lines.at(0).discountPct, 100.0);
+        QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Select supplier"));
+
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.bar->text(), QString("Select a supplier for this purchase"));
+        QVERIFY(w.find<QPushButton>("saveButton")->isEnabled());
+    }
+
+    void itemSheetShowsTenThousandItemsAsRows()
+    {
+        SearchSheetOptions options;
+        options.hint = "Select item";
+        options.newNoun = QString("item");
+        for (int i = 0; i < 10000; ++i) {
+            options.labels << QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0'));
+            options.subtitles << QStringLiteral("₹10.00 · GST 18%");
+            options.searchTexts << QStringLiteral("C%1").arg(i);
+        }
+        QWidget host;
+        host.resize(800, 600);
+        host.show();
+        SearchAnswer answer;
+        showSearchSheet(&host, options, [&](const SearchAnswer &a) { answer = a; });
+        QTRY_VERIFY(Window::sheet());
+        SearchSheet *sheet = Window::sheet();
+        QCOMPARE(sheet->model()->rowCount(), 10000);
+        QVERIFY(sheet->findChildren<QLabel *>().size() < 10) << "no widget per entry";
+        QTest::keyClicks(sheet->findChild<QLineEdit>("searchField"), "c9999");
+        QCOMPARE(sheet->model()->rowCount(), 1);
+        QTest::keyClick(sheet->findChild<QLineEdit>("searchField"), Qt::Key_Escape);
+        QTRY_VERIFY(!Window::sheet());
+        QVERIFY(std::holds_alternative<SearchDismissed>(answer));
+    }
+
+    // Pictures of the form for a person to look at (set VARNELO_SCREENSHOT_DIR).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            for (int width : {1366, 800}) {
+                Window w;
+                w.window.resize(width, 1400);
+                w.navigator->open("voucher_form", {{"type", "sale"}});
+                QTRY_VERIFY(w.form());
+                w.form()->addByBarcode("8901");
+                QTRY_VERIFY(w.find<QLabel>("lineTitle_0"));
+                w.form()->addByBarcode("8901");
+                QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
+                QTRY_VERIFY(Window::sheet());
+                const QString tone = brightness == Brightness::light ? "light" : "dark";
+                if (width == 1366)
+                    QVERIFY(Window::sheet()->grab().save(QDir(dir).filePath("party_sheet_" + tone + ".png")));
+                QTest::keyClick(Window::sheet()->findChild<QLineEdit>("searchField"), Qt::Key_Return);
+                QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Asha Traders"));
+                QTest::mouseClick(w.find<QPushButton>("payMode_combo"), Qt::LeftButton);
+                QTest::mouseClick(w.find<QPushButton>("addSplitRowButton"), Qt::LeftButton);
+                Window::type(w.find<QLineEdit>("splitAmount_1"), "500");
+                QTest::qWait(50);
+                QVERIFY(w.window.grab().save(QDir(dir).filePath(QStringLiteral("sale_%1_%2.png").arg(tone).arg(width))));
+                if (width == 1366) {
+                    w.form()->editLine(0);
+                    QTRY_VERIFY(Window::dialog("lineEditorDialog"));
+                    QVERIFY(Window::dialog("lineEditorDialog")->grab().save(QDir(dir).filePath("line_editor_" + tone + ".png")));
+                    Window::dialog("lineEditorDialog")->reject();
+                }
+            }
+        }
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(original);
+    }
+};
+
+VARNELO_QTEST(VoucherFormScreenTest)
+#include "voucher_form_screen_test.moc"
