@@ -2,6 +2,8 @@
 
 #include "core/auth/user_role.h"
 #include "core/format/format.h"
+#include "core/platform/clock.h"
+#include "core/theme/app_theme.h"
 #include "data/database/invoice_form_queries.h"
 #include "data/database/item_barcode_queries.h"
 #include "data/database/series_queries.h"
@@ -445,8 +447,8 @@ void VoucherFormScreen::loadPrefill(const VoucherPrefill &prefill)
 {
     loadPrefillData(m_context.database(), prefill)
         .then(this,
-              [this, prefill](const PrefillData &data) {
-                  m_form.applyPrefill(prefill, data.party, data.items);
+              [this, prefill](const PrefillData &loaded) {
+                  m_form.applyPrefill(prefill, loaded.party, loaded.items);
                   refresh(true, true);
               })
         .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
@@ -748,7 +750,6 @@ void VoucherFormScreen::refresh(bool lines, bool comboRows)
         return;
     m_updating = true;
     const GstInvoiceResult result = m_form.compute(m_settings);
-    const bool tax = m_form.chargesTax(m_settings);
     const InvoiceNumbering numbering = numberingFor(m_form.type, m_settings);
     const bool editing = m_form.isEdit();
 

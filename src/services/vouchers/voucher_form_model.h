@@ -66,12 +66,12 @@ QString twoDecimals(double x);
 // One invoice line while the form is open. The item is a snapshot taken when the line was made.
 struct FormLine
 {
-    Item item;
+    Item item{};
     double qty = 1;
     double rate = 0;
     double discountPct = 0;
     std::optional<QString> description{};
-    QString unitCode;
+    QString unitCode{};
     std::optional<int64_t> itemVariantId{};
     std::optional<QString> color{};
     std::optional<QString> size{};
