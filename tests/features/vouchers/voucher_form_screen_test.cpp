@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(w.find<QLabel>("formTitle")->text(), QString("New Sale"));
         QTRY_COMPARE(w.find<QLineEdit>("numberField")->text(), QString("INV-1"));
         QVERIFY(w.find<QLineEdit>("numberField")->isReadOnly());
-        QVERIFY(!w.find<QWidget>("moneyBlock")->isVisible()) << "no lines, no totals";
+        QVERIFY(!w.find<QWidget>("moneyBlock")->isVisible()); // no lines, no totals
         QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Cash Sale (no party)"));
 
         // A scanner types the code and presses Enter; the unknown code is refused with its message.
@@ -182,12 +182,12 @@ private slots:
         QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
         QTRY_VERIFY(Window::sheet());
         SearchSheet *sheet = Window::sheet();
-        QTest::keyClicks(sheet->findChild<QLineEdit>("searchField"), "xyz");
-        QCOMPARE(sheet->findChild<QLabel>("searchEmptyText")->text(), QString("No match for \"xyz\"."));
-        QCOMPARE(sheet->findChild<QPushButton>("searchAddNewEntry")->text(), QString("Add \"xyz\" as a new party"));
-        sheet->findChild<QLineEdit>("searchField")->clear();
-        QTest::keyClicks(sheet->findChild<QLineEdit>("searchField"), "asha");
-        auto *list = sheet->findChild<QListView>("searchList");
+        QTest::keyClicks(sheet->findChild<QLineEdit *>("searchField"), "xyz");
+        QCOMPARE(sheet->findChild<QLabel *>("searchEmptyText")->text(), QString("No match for \"xyz\"."));
+        QCOMPARE(sheet->findChild<QPushButton *>("searchAddNewEntry")->text(), QString("Add \"xyz\" as a new party"));
+        sheet->findChild<QLineEdit *>("searchField")->clear();
+        QTest::keyClicks(sheet->findChild<QLineEdit *>("searchField"), "asha");
+        auto *list = sheet->findChild<QListView *>("searchList");
         QCOMPARE(list->model()->rowCount(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
         QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Asha Traders"));
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(w.find<QLabel>("splitOverNote")->isVisible());
         QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(w.bar->text(), QString("The Split lines add up to more than the invoice total"));
-        QVERIFY(w.find<QPushButton>("saveButton")->isEnabled()) << "a refusal leaves the form as it was";
+        QVERIFY(w.find<QPushButton>("saveButton")->isEnabled()); // a refusal leaves the form as it was
         Window::type(w.find<QLineEdit>("splitAmount_1"), "1000");
         QVERIFY(!w.find<QLabel>("splitOverNote")->isVisible());
         Window::type(w.find<QLineEdit>("notesField"), "Diwali order");
@@ -234,40 +234,43 @@ private slots:
         // Reopen and edit: the form loads as saved; a cashier may not save; the owner changes the notes.
         w.navigator->closeAll();
         std::optional<QString> reasonAnswer = QStringLiteral("Customer asked");
+        QString reasonTitle;
         VoucherFormDialogs dialogs;
         dialogs.reason = [&](QWidget *, const ReasonPrompt &p) {
-            EXPECT_EQ(p.title, "Reason for this edit");
+            reasonTitle = p.title;
             return reasonAnswer;
         };
-        auto *edit = new VoucherFormScreen(*w.scope, *w.navigator, "sale", id, std::nullopt,
+        VoucherFormScreen *edit = nullptr;
+        edit = new VoucherFormScreen(*w.scope, *w.navigator, "sale", id, std::nullopt,
                                            [&w, &edit] { w.navigator->close(edit); }, dialogs);
         w.navigator->push(edit);
-        QCOMPARE(edit->findChild<QLabel>("formTitle")->text(), QString("Edit Sale"));
-        QTRY_VERIFY(edit->findChild<QWidget>("moneyBlock")->isVisible());
-        QCOMPARE(edit->findChild<QLineEdit>("numberField")->text(), QString("INV-1"));
-        QVERIFY(edit->findChild<QLineEdit>("numberField")->isReadOnly());
-        QCOMPARE(edit->findChild<QLabel>("numberHelp")->text(), QString("The number never changes once issued."));
+        QCOMPARE(edit->findChild<QLabel *>("formTitle")->text(), QString("Edit Sale"));
+        QTRY_VERIFY(edit->findChild<QWidget *>("moneyBlock")->isVisible());
+        QCOMPARE(edit->findChild<QLineEdit *>("numberField")->text(), QString("INV-1"));
+        QVERIFY(edit->findChild<QLineEdit *>("numberField")->isReadOnly());
+        QCOMPARE(edit->findChild<QLabel *>("numberHelp")->text(), QString("The number never changes once issued."));
         QCOMPARE(edit->form().payMode, QString("combo"));
-        QCOMPARE(edit->findChild<QLineEdit>("splitAmount_1")->text(), QString("1000.00"));
-        QCOMPARE(edit->findChild<QPushButton>("saveButton")->text(), QString::fromUtf8("Save changes — ₹2,360.00"));
+        QCOMPARE(edit->findChild<QLineEdit *>("splitAmount_1")->text(), QString("1000.00"));
+        QCOMPARE(edit->findChild<QPushButton *>("saveButton")->text(), QString::fromUtf8("Save changes — ₹2,360.00"));
 
         AppUser cashier = *w.scope->currentUser().user();
         cashier.role = "cashier";
         w.scope->currentUser().set(cashier);
-        QTest::mouseClick(edit->findChild<QPushButton>("saveButton"), Qt::LeftButton);
+        QTest::mouseClick(edit->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(w.bar->text(), QString("Only the owner can edit a saved transaction"));
         cashier.role = "owner";
         w.scope->currentUser().set(cashier);
 
         reasonAnswer.reset();
-        Window::type(edit->findChild<QLineEdit>("notesField"), "Deliver Monday");
-        QTest::mouseClick(edit->findChild<QPushButton>("saveButton"), Qt::LeftButton);
-        QTRY_VERIFY(edit->findChild<QPushButton>("saveButton")->isEnabled());
-        QCOMPARE(w.navigator->top(), static_cast<QWidget *>(edit)) << "no reason, nothing saved";
+        Window::type(edit->findChild<QLineEdit *>("notesField"), "Deliver Monday");
+        QTest::mouseClick(edit->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
+        QTRY_VERIFY(edit->findChild<QPushButton *>("saveButton")->isEnabled());
+        QCOMPARE(reasonTitle, QString("Reason for this edit"));
+        QCOMPARE(w.navigator->top(), static_cast<QWidget *>(edit)); // no reason, nothing saved
 
         reasonAnswer = QStringLiteral("Customer asked");
-        QTest::mouseClick(edit->findChild<QPushButton>("payMode_cash"), Qt::LeftButton);
-        QTest::mouseClick(edit->findChild<QPushButton>("saveButton"), Qt::LeftButton);
+        QTest::mouseClick(edit->findChild<QPushButton *>("payMode_cash"), Qt::LeftButton);
+        QTest::mouseClick(edit->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
         const Voucher after = *w.db().runSync([&](sql::Executor &ex) { return voucherById(ex, w.db(), id); });
         QCOMPARE(after.notes, std::optional<QString>("Deliver Monday"));
@@ -287,15 +290,15 @@ private slots:
         QTest::mouseClick(w.find<QPushButton>("addItemButton"), Qt::LeftButton);
         QTRY_VERIFY(Window::sheet());
         SearchSheet *sheet = Window::sheet();
-        QTest::keyClicks(sheet->findChild<QLineEdit>("searchField"), "t1");
-        QCOMPARE(sheet->model()->rowCount(), 1) << "the code is searched";
-        QTest::keyClick(sheet->findChild<QLineEdit>("searchField"), Qt::Key_Return);
+        QTest::keyClicks(sheet->findChild<QLineEdit *>("searchField"), "t1");
+        QCOMPARE(sheet->model()->rowCount(), 1); // the code is searched
+        QTest::keyClick(sheet->findChild<QLineEdit *>("searchField"), Qt::Key_Return);
         QTRY_VERIFY(Window::dialog("lineEditorDialog"));
         QDialog *editor = Window::dialog("lineEditorDialog");
-        QCOMPARE(editor->findChild<QLabel>("stockBadge")->text(), QString("Available: 0 PCS"));
-        Window::type(editor->findChild<QLineEdit>("lineQtyField"), "1,500");
-        Window::type(editor->findChild<QLineEdit>("lineDiscountField"), "150");
-        QTest::mouseClick(editor->findChild<QPushButton>("lineOkButton"), Qt::LeftButton);
+        QCOMPARE(editor->findChild<QLabel *>("stockBadge")->text(), QString("Available: 0 PCS"));
+        Window::type(editor->findChild<QLineEdit *>("lineQtyField"), "1,500");
+        Window::type(editor->findChild<QLineEdit *>("lineDiscountField"), "150");
+        QTest::mouseClick(editor->findChild<QPushButton *>("lineOkButton"), Qt::LeftButton);
         QTRY_COMPARE(w.form()->form().lines.at(0).qty, 1500.0);
         QCOMPARE(w.form()->form().lines.at(0).discountPct, 100.0);
         QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Select supplier"));
@@ -323,10 +326,10 @@ private slots:
         QTRY_VERIFY(Window::sheet());
         SearchSheet *sheet = Window::sheet();
         QCOMPARE(sheet->model()->rowCount(), 10000);
-        QVERIFY(sheet->findChildren<QLabel *>().size() < 10) << "no widget per entry";
-        QTest::keyClicks(sheet->findChild<QLineEdit>("searchField"), "c9999");
+        QVERIFY(sheet->findChildren<QLabel *>().size() < 10); // no widget per entry
+        QTest::keyClicks(sheet->findChild<QLineEdit *>("searchField"), "c9999");
         QCOMPARE(sheet->model()->rowCount(), 1);
-        QTest::keyClick(sheet->findChild<QLineEdit>("searchField"), Qt::Key_Escape);
+        QTest::keyClick(sheet->findChild<QLineEdit *>("searchField"), Qt::Key_Escape);
         QTRY_VERIFY(!Window::sheet());
         QVERIFY(std::holds_alternative<SearchDismissed>(answer));
     }
@@ -356,7 +359,7 @@ private slots:
                 const QString tone = brightness == Brightness::light ? "light" : "dark";
                 if (width == 1366)
                     QVERIFY(Window::sheet()->grab().save(QDir(dir).filePath("party_sheet_" + tone + ".png")));
-                QTest::keyClick(Window::sheet()->findChild<QLineEdit>("searchField"), Qt::Key_Return);
+                QTest::keyClick(Window::sheet()->findChild<QLineEdit *>("searchField"), Qt::Key_Return);
                 QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Asha Traders"));
                 QTest::mouseClick(w.find<QPushButton>("payMode_combo"), Qt::LeftButton);
                 QTest::mouseClick(w.find<QPushButton>("addSplitRowButton"), Qt::LeftButton);
