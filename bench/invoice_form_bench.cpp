@@ -1,7 +1,7 @@
 // The invoice form on generated books of 100,000 and 1,000,000 vouchers: one sale saved through the form's save
 // function (its checks, the number, a series number, the voucher, two lines, two Split payments and the
-// posting, in one transaction) beside the plainest SQL writing the same rows in one transaction; and the item
-// search sheet showing its first rows over 10,000 items. Wall time: database work runs on the worker thread.
+// posting, in one transaction) beside the plainest SQL writing the same rows in one transaction. Wall time:
+// database work runs on the worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
 #include "core/platform/clock.h"
@@ -9,14 +9,9 @@
 #include "data/database/app_database.h"
 #include "data/database/invoice_form_queries.h"
 #include "data/database/series_queries.h"
-#include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
-#include "features/vouchers/search_sheet.h"
 #include "services/vouchers/voucher_form_model.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QListView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -25,16 +20,6 @@
 #include <memory>
 
 namespace {
-
-QApplication &_app()
-{
-    static int argc = 1;
-    static char name[] = "invoice_form_bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 struct Books
 {
@@ -134,52 +119,6 @@ void BM_PlainSave(benchmark::State &state)
         b.db->runSync([&](sql::Executor &ex) { return b.plainSave(ex); });
 }
 
-// From the press of "Add Item" to the sheet's first rows painted: every item read by name, the sheet's
-// entries built, the sheet shown and its list laid out and painted once.
-void BM_ItemSheetFirstRows(benchmark::State &state)
-{
-    _app();
-    static QTemporaryDir dir;
-    static std::unique_ptr<AppDatabase> db;
-    if (!db) {
-        db = AppDatabase::open(dir.filePath("items.sqlite"));
-        db->runSync([&](sql::Executor &ex) {
-            sql::transaction(ex, [&] {
-                for (int i = 0; i < 10000; ++i) {
-                    ItemsCompanion item = ItemsCompanion::insert(QStringLiteral("Item %1").arg((i * 7919) % 10000, 5, 10, QLatin1Char('0')));
-                    item.code = std::optional<QString>(QStringLiteral("C%1").arg(i));
-                    item.salePrice = 10.0 + i;
-                    item.gstRate = 18.0;
-                    db->items().insert(ex, item);
-                }
-            });
-        });
-    }
-    QWidget host;
-    host.resize(1000, 800);
-    host.show();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        const std::vector<Item> items = db->runSync([&](sql::Executor &ex) { return invoiceform::itemsByName(ex, *db); });
-        SearchSheetOptions options;
-        options.hint = "Select item";
-        options.newNoun = QString("item");
-        for (const Item &item : items) {
-            options.labels << item.name;
-            options.subtitles << itemPickerSubtitle(item, true);
-            options.searchTexts << item.code.value_or(QString());
-        }
-        auto *sheet = new SearchSheet(options, &host);
-        sheet->show();
-        sheet->findChild<QListView *>("searchList")->grab();
-        QCoreApplication::processEvents();
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        state.counters["rows"] = sheet->model()->rowCount();
-        delete sheet;
-    }
-}
-
 } // namespace
 
 #define FORM_BENCH(fn)                                                                                                 \
@@ -187,4 +126,3 @@ void BM_ItemSheetFirstRows(benchmark::State &state)
 
 FORM_BENCH(BM_SaveThroughForm);
 FORM_BENCH(BM_PlainSave);
-BENCHMARK(BM_ItemSheetFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
