@@ -10,6 +10,7 @@
 #include "data/database/invoice_form_queries.h"
 #include "data/database/series_queries.h"
 #include "data/tables/parties_table.h"
+#include "data/tables/users_table.h"
 #include "services/vouchers/voucher_form_model.h"
 
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ struct Books
     VoucherForm form;
     SettingsMap settings{{"state_code", "27"}};
     int64_t plainNumber = 9000000;
+    int64_t user = 0;
 
     explicit Books(int vouchers)
     {
@@ -43,6 +45,7 @@ struct Books
             bank = id("bank");
             sales = id("sales");
             output = id("output_cgst");
+            user = db->users().insert(ex, UsersCompanion::insert("bench", "Bench", "x"));
             const SystemClock clock;
             const QString series = upsertInvoiceSeries(ex, *db, clock, std::nullopt, "Counter", 1, "C", "sale");
             form = VoucherForm("sale", QDateTime::currentDateTime());
@@ -106,7 +109,7 @@ void BM_SaveThroughForm(benchmark::State &state)
     Books &b = _books(int(state.range(0)));
     for (auto _ : state) {
         const SaveOutcome outcome =
-            b.db->runSync([&](sql::Executor &ex) { return saveNewInvoice(ex, *b.db, b.form, b.settings, 1); });
+            b.db->runSync([&](sql::Executor &ex) { return saveNewInvoice(ex, *b.db, b.form, b.settings, b.user); });
         if (!outcome.voucherId)
             state.SkipWithError("the save was refused");
     }

@@ -11,6 +11,7 @@
 #include "data/tables/audit_logs_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
+#include "data/tables/users_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/voucher_payments_table.h"
 #include "data/tables/vouchers_table.h"
@@ -51,8 +52,11 @@ struct Window
         company = manager.createCompany("Shop");
         scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
                                                CompanyPlatform{manager, launcher, clock});
+        const int64_t userId = scope->database().runSync([&](sql::Executor &ex) {
+            return scope->database().users().insert(ex, UsersCompanion::insert("asha", "Asha", "x"));
+        });
         AppUser user;
-        user.id = 1;
+        user.id = userId;
         user.username = "asha";
         user.displayName = "Asha";
         user.role = "owner";
@@ -225,7 +229,7 @@ private slots:
         QCOMPARE(v.amountPaid, 2360.0);
         QCOMPARE(v.partyId, std::optional<int64_t>(w.customerId));
         QCOMPARE(v.notes, std::optional<QString>("Diwali order"));
-        QCOMPARE(v.createdBy, std::optional<int64_t>(1));
+        QCOMPARE(v.createdBy, std::optional<int64_t>(w.scope->currentUser().user()->id));
         const auto payments = w.db().runSync([&](sql::Executor &ex) { return voucherPaymentLinesFor(ex, w.db(), id); });
         QCOMPARE(payments.size(), size_t(2));
         QCOMPARE(payments[0].accountId, w.cashId);

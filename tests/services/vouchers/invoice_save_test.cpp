@@ -11,6 +11,7 @@
 #include "data/tables/audit_logs_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
+#include "data/tables/users_table.h"
 #include "data/tables/voucher_credit_adjustments_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/voucher_payments_table.h"
@@ -52,6 +53,7 @@ protected:
             supplierId = db().parties().insert(ex, supplier);
             cashId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'cash'"));
             bankId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'bank'"));
+            userId = db().users().insert(ex, UsersCompanion::insert("meera", "Meera", "x"));
         });
     }
 
@@ -130,7 +132,7 @@ protected:
 
     static inline const SettingsMap settings{{"state_code", "27"}};
     testsupport::TempDatabase t;
-    std::optional<int64_t> userId = 1;
+    std::optional<int64_t> userId;
     int64_t teaId = 0, soapId = 0, customerId = 0, supplierId = 0, cashId = 0, bankId = 0;
 };
 
@@ -259,7 +261,7 @@ TEST_F(InvoiceSave, SeriesNamesTheInvoiceAndAdvances)
     EXPECT_EQ(v.number, 40);
     EXPECT_EQ(v.docNo, QString("A-15"));
     EXPECT_EQ(run([&](sql::Executor &ex) { return invoiceSeriesById(ex, db(), seriesId); })->nextNumber, 16);
-    EXPECT_EQ(v.createdBy, 1);
+    EXPECT_EQ(v.createdBy, userId);
     EXPECT_EQ(v.status, "active");
 
     VoucherForm plain = form("sale");
