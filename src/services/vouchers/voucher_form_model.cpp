@@ -451,12 +451,10 @@ ComboResolution VoucherForm::resolveComboLines(double grandTotal) const
         const double amount = parseDecimal(r.amount).value_or(0);
         if (amount == 0)
             continue;
-        if (amount < 0) {
-            out.refusal = QStringLiteral("Split amounts cannot be negative");
-            return out;
-        }
-        if (!r.accountId) {
-            out.refusal = QStringLiteral("Pick an account for every Split line with an amount");
+        if (amount < 0 || !r.accountId) {
+            out.lines.clear();
+            out.refusal = amount < 0 ? QStringLiteral("Split amounts cannot be negative")
+                                     : QStringLiteral("Pick an account for every Split line with an amount");
             return out;
         }
         out.lines.push_back({*r.accountId, amount});

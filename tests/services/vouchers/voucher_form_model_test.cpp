@@ -407,8 +407,9 @@ TEST(InvoiceFormTotals, TaxStandingAndSupplyNotices)
     EXPECT_EQ(sale.supplyNotice(kLocalSeller).kind, SupplyNotice::intraState);
     EXPECT_EQ(sale.supplyNotice(kLocalSeller).text, QString::fromUtf8("Local supply within Maharashtra — CGST + SGST"));
     EXPECT_EQ(sale.supplyNotice(composition).kind, SupplyNotice::none) << "no tax, no line";
-    EXPECT_EQ(sale.supplyNotice(SettingsMap{{"gstin", "29ABCDE1234F1Z5"}}).kind, SupplyNotice::intraState)
-        << "the state is taken from the GSTIN";
+    EXPECT_EQ(sale.supplyNotice(SettingsMap{{"gstin", "29ABCDE1234F1Z5"}}).text,
+              QString::fromUtf8("Inter-state supply (Karnataka → Maharashtra) — IGST applies"))
+        << "the seller's state is taken from its GSTIN";
 
     EXPECT_EQ(sale.numberHelp(NumberingMode::manual), QString::fromUtf8("Letters allowed — GJ/26-27/105 works"));
     EXPECT_EQ(sale.numberHelp(NumberingMode::automatic),
