@@ -30,6 +30,9 @@ const SupplementaryIndex kSupplementaryIndexes[] = {
     {"aux_bank_txns_voucher_id", "CREATE INDEX IF NOT EXISTS aux_bank_txns_voucher_id ON bank_txns (voucher_id)"},
     {"aux_vouchers_source_voucher_id",
      "CREATE INDEX IF NOT EXISTS aux_vouchers_source_voucher_id ON vouchers (source_voucher_id)"},
+    // The next number of a type (every new invoice, inside its saving transaction): the highest number of the
+    // type becomes one index probe instead of a walk over every voucher of the type.
+    {"aux_vouchers_type_number", "CREATE INDEX IF NOT EXISTS aux_vouchers_type_number ON vouchers (type, number)"},
 };
 
 } // namespace

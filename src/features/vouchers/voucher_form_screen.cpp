@@ -19,6 +19,7 @@
 #include "features/common/title_bar.h"
 #include "services/auth/current_user.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
@@ -763,6 +764,13 @@ void VoucherFormScreen::refresh(bool lines, bool comboRows)
     m_seriesRow->setVisible(!editing && numbering.mode == NumberingMode::automatic && m_series && !m_series->empty());
     const bool typed = !editing && numbering.mode == NumberingMode::manual;
     m_numberField->setReadOnly(!typed);
+    if (m_numberField->actions().isEmpty() || m_numberField->property("typedIcon").toBool() != typed) {
+        for (QAction *a : m_numberField->actions())
+            m_numberField->removeAction(a);
+        m_numberField->addAction(glyphIcon(typed ? Glyph::rename : Glyph::lock, palette().color(QPalette::PlaceholderText), 18),
+                                 QLineEdit::LeadingPosition);
+        m_numberField->setProperty("typedIcon", typed);
+    }
     m_numberField->setProperty("readOnlyLook", !typed);
     if (m_numberField->text() != m_form.docNo)
         m_numberField->setText(m_form.docNo);
