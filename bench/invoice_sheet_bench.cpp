@@ -68,9 +68,10 @@ void BM_ItemSheetFirstRows(benchmark::State &state)
         options.newNoun = QString("item");
         for (const Item &item : items) {
             options.labels << item.name;
-            options.subtitles << itemPickerSubtitle(item, true);
             options.searchTexts << item.code.value_or(QString());
         }
+        auto shared = std::make_shared<const std::vector<Item>>(items);
+        options.subtitleOf = [shared](int entry) { return itemPickerSubtitle(shared->at(size_t(entry)), true); };
         auto *sheet = new SearchSheet(options, &host);
         sheet->show();
         sheet->findChild<QListView *>("searchList")->grab();

@@ -72,7 +72,8 @@ QPushButton *_entry(const QString &text, Glyph glyph, const QString &objectName,
 } // namespace
 
 SearchListModel::SearchListModel(const SearchSheetOptions &options, QObject *parent)
-    : QAbstractListModel(parent), m_labels(options.labels), m_subtitles(options.subtitles)
+    : QAbstractListModel(parent), m_labels(options.labels), m_subtitles(options.subtitles),
+      m_subtitleOf(options.subtitleOf)
 {
     m_foldedLabels.reserve(size_t(m_labels.size()));
     m_foldedSearch.reserve(size_t(m_labels.size()));
@@ -98,6 +99,8 @@ QVariant SearchListModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return m_labels[entry];
     case kSubtitleRole:
+        if (m_subtitleOf)
+            return m_subtitleOf(entry);
         return entry < m_subtitles.size() ? m_subtitles[entry] : QString();
     case kEntryRole:
         return entry;

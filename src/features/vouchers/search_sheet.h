@@ -24,6 +24,8 @@ struct SearchSheetOptions
     QString hint;
     QStringList labels;
     QStringList subtitles{};
+    // Or, for long lists, each entry's second line made only when its row is drawn.
+    std::function<QString(int)> subtitleOf{};
     QStringList searchTexts{};
     std::optional<QString> noneLabel{};
     std::optional<QString> newNoun{};
@@ -48,6 +50,7 @@ public:
 private:
     QStringList m_labels;
     QStringList m_subtitles;
+    std::function<QString(int)> m_subtitleOf;
     std::vector<QString> m_foldedLabels;
     std::vector<QString> m_foldedSearch;
     std::vector<int> m_shown;

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -550,11 +551,16 @@ void VoucherFormScreen::pickItem()
             SearchSheetOptions options;
             options.hint = QStringLiteral("Select item");
             options.labels.reserve(qsizetype(items.size()));
+            options.searchTexts.reserve(qsizetype(items.size()));
             for (const Item &item : items) {
                 options.labels << item.name;
-                options.subtitles << itemPickerSubtitle(item, m_form.sellSide());
                 options.searchTexts << item.code.value_or(QString());
             }
+            // The second lines are written only for the rows drawn, so a long item list opens at once.
+            auto shared = std::make_shared<const std::vector<Item>>(items);
+            options.subtitleOf = [shared, sell = m_form.sellSide()](int entry) {
+                return itemPickerSubtitle(shared->at(size_t(entry)), sell);
+            };
             options.newNoun = QStringLiteral("item");
             m_dialogs.search(this, options, [this, items](const SearchAnswer &answer) {
                 if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
