@@ -10,6 +10,7 @@
 #include "features/auth/user_form_screen.h"
 #include "features/auth/user_list_screen.h"
 #include "features/common/desktop_platform.h"
+#include "features/common/spinner.h"
 #include "features/items/barcode_label_screen.h"
 #include "features/items/unit_list_screen.h"
 #include "core/platform/documents_folder.h"
@@ -102,8 +103,7 @@ QWidget *_partyDetail(const QVariantMap &args, Navigator &nav)
         build(given.value<Party>());
         return holder;
     }
-    auto *loading = nav.framed(QString(), new QWidget);
-    stack->addWidget(loading);
+    stack->addWidget(makeLoadingPage(holder));
     partyById(nav.scope().database(), _partyId(args))
         .then(holder, [build, &nav, page](const std::optional<Party> &party) {
             if (party)

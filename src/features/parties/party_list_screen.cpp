@@ -94,10 +94,10 @@ void PartyListScreen::watch()
     m_watch.cancel();
     // The search is taken as typed: blanks are part of it.
     m_watch = watchPartyList(m_db, this, m_search->text(),
-                             [this](const std::vector<PartyListRow> &rows) { show(rows); });
+                             [this](const std::vector<PartyListRow> &rows) { showRows(rows); });
 }
 
-void PartyListScreen::show(const std::vector<PartyListRow> &rows)
+void PartyListScreen::showRows(const std::vector<PartyListRow> &rows)
 {
     m_rows = rows;
     std::vector<PartyRowView> views;

@@ -49,7 +49,7 @@ protected:
 
 private:
     void watch();
-    void show(const std::vector<PartyListRow> &rows);
+    void showRows(const std::vector<PartyListRow> &rows);
 
     AppDatabase &m_db;
     Actions m_actions;
