@@ -50,7 +50,7 @@ TEST(WhatsAppSend, LinkThenShareSheetThenFailure)
     launcher.opens = false;
     EXPECT_EQ(sendWhatsAppText(launcher, share, "Hi", QString("98765 43210"), "91"), SendOutcome::sharedInstead);
     EXPECT_EQ(share.texts, QStringList{"Hi"});
-    share.failure = "no clipboard";
+    share.cancel = true; // the share sheet could not take the text
     EXPECT_EQ(sendWhatsAppText(launcher, share, "Hi", QString("98765 43210"), "91"), SendOutcome::failed);
     EXPECT_EQ(sendOutcomeMessage(SendOutcome::failed), QString("Could not open WhatsApp or the share sheet"));
     EXPECT_TRUE(sendOutcomeMessage(SendOutcome::openedChat).isEmpty());
