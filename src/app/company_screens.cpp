@@ -10,13 +10,27 @@
 #include "features/auth/user_form_screen.h"
 #include "features/auth/user_list_screen.h"
 #include "features/common/desktop_platform.h"
+#include "features/common/spinner.h"
 #include "features/items/barcode_label_screen.h"
 #include "features/items/unit_list_screen.h"
+#include "core/platform/documents_folder.h"
+#include "data/database/party_queries.h"
+#include "features/parties/party_detail_screen.h"
+#include "features/parties/party_dues_screen.h"
+#include "features/parties/party_form_screen.h"
+#include "features/parties/party_ledger_screen.h"
+#include "features/parties/party_list_screen.h"
+#include "features/reports/bulk_ledger_pdf_preview_screen.h"
+#include "features/reports/bulk_print_tab.h"
+#include "features/reports/ledger_picker_screen.h"
 #include "features/settings/thermal_printer_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QStackedLayout>
 
 #include <QPointer>
 
@@ -42,6 +56,64 @@ struct PageCloser
         return widget;
     }
 };
+
+qint64 _partyId(const QVariantMap &args)
+{
+    return args.value(QStringLiteral("partyId")).toLongLong();
+}
+
+QVariant _id(int64_t id)
+{
+    return QVariant::fromValue<qlonglong>(id);
+}
+
+// A party's page: built at once from a "party" argument, else after its row has been read by "partyId".
+QWidget *_partyDetail(const QVariantMap &args, Navigator &nav)
+{
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("partyDetailPage"));
+    auto *stack = new QStackedLayout(holder);
+    const QPointer<QWidget> page(holder);
+    const auto build = [&nav, page, stack](const Party &party) {
+        if (!page)
+            return;
+        PartyDetailScreen::Actions actions;
+        actions.openLedger = [&nav](int64_t id, const QString &name) {
+            nav.open(QStringLiteral("party_ledger"), {{QStringLiteral("partyId"), _id(id)}, {QStringLiteral("partyName"), name}});
+        };
+        actions.editParty = [&nav](const Party &p) {
+            nav.open(QStringLiteral("party_form"), {{QStringLiteral("partyId"), _id(p.id)}});
+        };
+        actions.openScreen = [&nav](const QString &screen, const QVariantMap &a) { nav.open(screen, a); };
+        actions.close = [&nav, page] {
+            if (page)
+                nav.close(page);
+        };
+        auto *launcher = new DesktopUrlLauncher;
+        auto *share = new DesktopShareSheet;
+        auto *screen = new PartyDetailScreen(nav.scope().database(), party, nav.scope().clock(), *launcher, *share,
+                                             actions, page);
+        launcher->setParent(screen);
+        share->setParent(screen);
+        stack->addWidget(screen);
+        stack->setCurrentWidget(screen);
+        screen->setFocus();
+    };
+    const QVariant given = args.value(QStringLiteral("party"));
+    if (given.canConvert<Party>()) {
+        build(given.value<Party>());
+        return holder;
+    }
+    stack->addWidget(makeLoadingPage(holder));
+    partyById(nav.scope().database(), _partyId(args))
+        .then(holder, [build, &nav, page](const std::optional<Party> &party) {
+            if (party)
+                build(*party);
+            else if (page)
+                nav.close(page);
+        });
+    return holder;
+}
 
 } // namespace
 
@@ -171,5 +243,115 @@ void registerCompanyScreens(Navigator &navigator)
         PageCloser closer;
         const auto inputs = args.value(QStringLiteral("inputs")).value<AccountFormInputs>();
         return closer.bind(new AccountFormScreen(nav.scope().database(), inputs, closer.action(nav)));
+    });
+
+    navigator.registerScreen(QStringLiteral("parties"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        PartyListScreen::Actions actions;
+        actions.openParty = [&nav](const Party &party) {
+            nav.open(QStringLiteral("party_detail"), {{QStringLiteral("party"), QVariant::fromValue(party)}});
+        };
+        actions.addParty = [&nav] { nav.open(QStringLiteral("party_form")); };
+        actions.close = closer.action(nav);
+        return closer.bind(new PartyListScreen(nav.scope().database(), actions));
+    });
+    // args: "partyId" (a party to edit), or "presetName", "presetType" and "presetGstin" for a new party. The
+    // page's PartyFormScreen::saved(qint64) hands the saved party's id back.
+    navigator.registerScreen(QStringLiteral("party_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        PartyFormInputs inputs;
+        const auto text = [&args](const char *key) -> std::optional<QString> {
+            const QVariant v = args.value(QString::fromLatin1(key));
+            return v.isValid() && !v.isNull() ? std::optional<QString>(v.toString()) : std::nullopt;
+        };
+        if (args.contains(QStringLiteral("partyId")))
+            inputs.partyId = _partyId(args);
+        inputs.presetName = text("presetName");
+        inputs.presetType = text("presetType");
+        inputs.presetGstin = text("presetGstin");
+        return closer.bind(new PartyFormScreen(nav.scope().database(), inputs, closer.action(nav)));
+    });
+    // args: "party" (Party) or "partyId".
+    navigator.registerScreen(QStringLiteral("party_detail"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        return _partyDetail(args, nav);
+    });
+    // args: "partyId" and "partyName". The ledger of today's financial year.
+    navigator.registerScreen(QStringLiteral("party_ledger"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        PartyLedgerScreen::Actions actions;
+        actions.openPartyForm = [&nav](int64_t id) {
+            nav.open(QStringLiteral("party_form"), {{QStringLiteral("partyId"), _id(id)}});
+        };
+        actions.openVoucher = [&nav](const VoucherTarget &target) { nav.open(target.screen, target.args); };
+        actions.openPreview = [&nav](const AccountLedger &ledger, const QString &title, const DateRange &period) {
+            nav.open(QStringLiteral("ledger_pdf_preview"),
+                     {{QStringLiteral("ledger"), QVariant::fromValue(ledger)},
+                      {QStringLiteral("title"), title},
+                      {QStringLiteral("period"), QVariant::fromValue(period)}});
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new PartyLedgerScreen(nav.scope().database(), _partyId(args),
+                                                 args.value(QStringLiteral("partyName")).toString(),
+                                                 nav.scope().clock().now().date(), actions));
+    });
+    const auto dues = [](bool payables) {
+        return [payables](const QVariantMap &, Navigator &nav) -> QWidget * {
+            PageCloser closer;
+            PartyDuesScreen::Actions actions;
+            actions.openParty = [&nav](const Party &party) {
+                nav.open(QStringLiteral("party_detail"), {{QStringLiteral("party"), QVariant::fromValue(party)}});
+            };
+            actions.close = closer.action(nav);
+            auto *launcher = new DesktopUrlLauncher;
+            auto *share = new DesktopShareSheet;
+            PartyDuesScreen *screen =
+                payables ? static_cast<PartyDuesScreen *>(
+                               new PayablesScreen(nav.scope().database(), *launcher, *share, actions))
+                         : new RemindersScreen(nav.scope().database(), *launcher, *share, actions);
+            launcher->setParent(screen);
+            share->setParent(screen);
+            return closer.bind(screen);
+        };
+    };
+    navigator.registerScreen(QStringLiteral("payables"), dues(true));
+    navigator.registerScreen(QStringLiteral("reminders"), dues(false));
+    navigator.registerScreen(QStringLiteral("ledger_picker"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        LedgerPickerScreen::Actions actions;
+        actions.openAccountLedger = [&nav](int64_t id) {
+            nav.open(QStringLiteral("ledger"), {{QStringLiteral("accountId"), _id(id)}});
+        };
+        actions.openPartyLedger = [&nav](int64_t id, const QString &name) {
+            nav.open(QStringLiteral("party_ledger"), {{QStringLiteral("partyId"), _id(id)}, {QStringLiteral("partyName"), name}});
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new LedgerPickerScreen(nav.scope().database(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("bulk_print"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        BulkPrintTab::Actions actions;
+        actions.openPreview = [&nav](const QByteArray &book) {
+            nav.open(QStringLiteral("bulk_ledger_pdf_preview"), {{QStringLiteral("bytes"), book}});
+        };
+        actions.exportsFolder = QDir(documentsFolder()).filePath(QStringLiteral("exports"));
+        actions.pickRange = [](const QDate &first, const QDate &last) {
+            return pickDateRange(QApplication::activeWindow(), first, last);
+        };
+        actions.close = closer.action(nav);
+        auto *share = new DesktopShareSheet;
+        auto *screen = new BulkPrintTab(nav.scope().database(), nav.scope().clock(), *share, actions);
+        share->setParent(screen);
+        return closer.bind(screen);
+    });
+    // args: "bytes", the finished book.
+    navigator.registerScreen(QStringLiteral("bulk_ledger_pdf_preview"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        auto *printer = new DesktopDocumentPrinter;
+        auto *share = new DesktopShareSheet;
+        auto *screen = new BulkLedgerPdfPreviewScreen(args.value(QStringLiteral("bytes")).toByteArray(), *printer,
+                                                      *share, closer.action(nav));
+        printer->setParent(screen);
+        share->setParent(screen);
+        return closer.bind(screen);
     });
 }

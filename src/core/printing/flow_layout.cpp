@@ -555,6 +555,23 @@ RowItem parts(BlockPtr block, double share) { return RowItem{std::move(block), R
 BlockPtr row(std::vector<RowItem> items, VAlign valign) { return std::make_shared<_Row>(std::move(items), valign); }
 BlockPtr table(Table content) { return std::make_shared<TableBlock>(std::move(content)); }
 
+namespace {
+
+class PageBreakBlock : public Block
+{
+public:
+    double naturalWidth(const QPaintDevice *) const override { return 0; }
+    double height(const QPaintDevice *, double) const override { return 0; }
+    void paint(QPainter &, const QPaintDevice *, QPointF, double) const override {}
+};
+
+} // namespace
+
+BlockPtr pageBreak()
+{
+    return std::make_shared<PageBreakBlock>();
+}
+
 QByteArray renderPdf(const FlowDocument &document)
 {
     QByteArray bytes;
@@ -580,6 +597,11 @@ QByteArray renderPdf(const FlowDocument &document)
             y = top;
         };
         for (const BlockPtr &block : document.blocks) {
+            if (dynamic_cast<const PageBreakBlock *>(block.get())) {
+                if (y > top)
+                    newPage();
+                continue;
+            }
             if (const auto *grid = dynamic_cast<const TableBlock *>(block.get())) {
                 const TableBlock::Measured m = grid->measure(device, width);
                 const double firstRow = m.rowHeights.empty() ? 0 : m.rowHeights.front();

@@ -79,6 +79,8 @@ BlockPtr column(std::vector<BlockPtr> children);
 BlockPtr image(const QImage &picture, double boxHeight, double maxWidth);
 // Nothing: no width, no height.
 BlockPtr empty();
+// Starts a new page, unless the page is still empty (a document never begins with a blank page).
+BlockPtr pageBreak();
 
 struct BoxStyle
 {

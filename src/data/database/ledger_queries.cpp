@@ -2,6 +2,7 @@
 
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/ledger_rows.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/column.h"
 
@@ -25,47 +26,40 @@ constexpr const char *kPeriodSql =
     "WHERE jl.account_id = ? AND je.date >= ? AND je.date < ? "
     "ORDER BY je.date, je.id, jl.id";
 
-const QStringList kLabelledTypes{QStringLiteral("sale"),       QStringLiteral("purchase"),
-                                 QStringLiteral("sales_return"), QStringLiteral("purchase_return"),
-                                 QStringLiteral("payment_in"), QStringLiteral("payment_out"),
-                                 QStringLiteral("expense"),    QStringLiteral("income")};
-
-// Local date-times of many stored seconds. Converting each through the time-zone rules costs more than the
-// rest of a row; within one local day of a single UTC offset the offset is reused, so only the first line of
-// each day pays for it. The values are the same instants as sql::fromEpochSeconds gives.
-class LocalTimes
-{
-public:
-    QDateTime at(int64_t seconds)
-    {
-        if (seconds < m_start || seconds >= m_end) {
-            const QDateTime local = sql::fromEpochSeconds(seconds);
-            m_offset = local.offsetFromUtc();
-            const QDate day = local.date();
-            const QDateTime start = day.startOfDay(), next = day.addDays(1).startOfDay();
-            if (start.offsetFromUtc() == m_offset && next.addSecs(-1).offsetFromUtc() == m_offset) {
-                m_start = start.toSecsSinceEpoch();
-                m_end = next.toSecsSinceEpoch();
-            } else {
-                m_start = m_end = 0; // a day with a change of offset: no reuse
-                return local;
-            }
-        }
-        return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, m_offset);
-    }
-
-private:
-    int64_t m_start = 0;
-    int64_t m_end = 0;
-    int m_offset = 0;
-};
-
 std::optional<QString> _text(sql::Statement &st, int column)
 {
     return st.isNull(column) ? std::nullopt : std::optional<QString>(st.text(column));
 }
 
 } // namespace
+
+QString ledgerReference(const std::optional<QString> &voucherType, std::optional<int64_t> number)
+{
+    static const QStringList labelled{QStringLiteral("sale"),       QStringLiteral("purchase"),
+                                      QStringLiteral("sales_return"), QStringLiteral("purchase_return"),
+                                      QStringLiteral("payment_in"), QStringLiteral("payment_out"),
+                                      QStringLiteral("expense"),    QStringLiteral("income")};
+    return voucherType && labelled.contains(*voucherType) ? _voucherLabel(voucherType, number)
+                                                          : QStringLiteral("Opening");
+}
+
+QDateTime LocalTimes::at(int64_t seconds)
+{
+    if (seconds < m_start || seconds >= m_end) {
+        const QDateTime local = sql::fromEpochSeconds(seconds);
+        m_offset = local.offsetFromUtc();
+        const QDate day = local.date();
+        const QDateTime start = day.startOfDay(), next = day.addDays(1).startOfDay();
+        if (start.offsetFromUtc() == m_offset && next.addSecs(-1).offsetFromUtc() == m_offset) {
+            m_start = start.toSecsSinceEpoch();
+            m_end = next.toSecsSinceEpoch();
+        } else {
+            m_start = m_end = 0; // a day with a change of offset: no reuse
+            return local;
+        }
+    }
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, m_offset);
+}
 
 int ledgerSign(AccountType type)
 {
@@ -96,11 +90,7 @@ AccountLedger accountLedger(sql::Executor &ex, const AppDatabase &db, int64_t ac
             row.voucherId = st.int64(6);
             row.voucherType = _text(st, 7);
         }
-        // The eight posting types read "Sale #104" and the like; an entry without a voucher, and a production
-        // run, read "Opening".
-        row.reference = row.voucherType && kLabelledTypes.contains(*row.voucherType)
-                            ? _voucherLabel(row.voucherType, st.isNull(8) ? std::nullopt : std::optional(st.int64(8)))
-                            : QStringLiteral("Opening");
+        row.reference = ledgerReference(row.voucherType, st.isNull(8) ? std::nullopt : std::optional(st.int64(8)));
         if (auto party = _text(st, 9))
             row.particulars = *party;
         else if (auto note = _text(st, 4))

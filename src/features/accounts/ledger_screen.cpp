@@ -191,11 +191,13 @@ QVariant LedgerRowsModel::data(const QModelIndex &index, int role) const
         case Qt::DisplayRole:
             return QStringLiteral("Opening balance");
         case subtitleRole:
+            if (m_openingHint)
+                return *m_openingHint;
             return m_ledger.account ? kOpeningHint : QString();
         case amountRole:
             return inr(std::abs(m_ledger.openingBalance));
         case openableRole:
-            return m_ledger.account.has_value();
+            return m_openingHint.has_value() || m_ledger.account.has_value();
         case openingRole:
             return true;
         default:

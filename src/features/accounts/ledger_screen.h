@@ -55,6 +55,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setLedger(AccountLedger ledger, const LedgerDisplayOptions &options);
+    // The opening item's hint; once set, the opening item can be opened whether or not the ledger has an
+    // account (a party's opening balance is set on the party).
+    void setOpeningHint(const QString &hint) { m_openingHint = hint; }
     void setOptions(const LedgerDisplayOptions &options);
     const AccountLedger &ledger() const { return m_ledger; }
     // The ledger row behind a model row, or none for the opening item.
@@ -67,6 +70,7 @@ private:
     AccountLedger m_ledger;
     LedgerDisplayOptions m_options;
     int m_offset = 0; // 1 when the opening item leads
+    std::optional<QString> m_openingHint;
 };
 
 class LedgerRowDelegate : public QStyledItemDelegate

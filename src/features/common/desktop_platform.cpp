@@ -108,3 +108,8 @@ bool DesktopShareSheet::shareFiles(const QStringList &paths, const QString &)
         ok = QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && ok;
     return ok;
 }
+
+bool DesktopUrlLauncher::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}

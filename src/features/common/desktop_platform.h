@@ -2,6 +2,7 @@
 
 #include "core/platform/document_printer.h"
 #include "core/platform/share_sheet.h"
+#include "core/platform/url_launcher.h"
 
 #include <QObject>
 
@@ -27,6 +28,15 @@ public:
     Result shareText(const QString &text) override;
     // Opens each file with the program the computer associates with it.
     bool shareFiles(const QStringList &paths, const QString &subject) override;
+};
+
+// The desktop's link opener: the system's default program for the address (a browser for a web link).
+class DesktopUrlLauncher : public QObject, public UrlLauncher
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool openUrl(const QUrl &url) override;
 };
 
 // `name` with every character a file name cannot hold on Windows or Linux (path separators, : * ? " < > |

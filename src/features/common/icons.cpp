@@ -473,6 +473,39 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
         break;
+    case Glyph::send:
+        p.drawPolygon(QPolygonF({QPointF(3, 4), QPointF(21, 12), QPointF(3, 20), QPointF(5.5, 12)}));
+        p.drawLine(QPointF(5.5, 12), QPointF(13, 12));
+        break;
+    case Glyph::bell:
+        p.drawPolyline(QPolygonF({QPointF(5, 17), QPointF(6.5, 14.5), QPointF(6.5, 10)}));
+        p.drawArc(QRectF(6.5, 4.5, 11, 11), 0, 180 * 16);
+        p.drawPolyline(QPolygonF({QPointF(17.5, 10), QPointF(17.5, 14.5), QPointF(19, 17), QPointF(5, 17)}));
+        p.drawArc(QRectF(10, 17, 4, 3.5), 180 * 16, 180 * 16);
+        break;
+    case Glyph::calendar:
+        p.drawRoundedRect(QRectF(3.5, 5, 17, 15), 2, 2);
+        p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+        p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+        p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+        p.drawLine(QPointF(7, 13.5), QPointF(17, 13.5));
+        p.drawLine(QPointF(7, 16.5), QPointF(13, 16.5));
+        break;
+    case Glyph::zipFolder:
+        p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(9, 6), QPointF(11, 8), QPointF(21, 8), QPointF(21, 19),
+                                 QPointF(3, 19)}));
+        p.drawLine(QPointF(14, 8), QPointF(14, 11));
+        p.drawLine(QPointF(14, 12.5), QPointF(14, 14));
+        p.drawRect(QRectF(12.5, 15, 3, 3));
+        break;
+    case Glyph::arrowOutward:
+        p.drawLine(QPointF(6, 18), QPointF(18, 6));
+        p.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(18, 6), QPointF(18, 15)}));
+        break;
+    case Glyph::arrowInward:
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        p.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(6, 18), QPointF(15, 18)}));
+        break;
     }
     p.end();
     return QIcon(pixmap);

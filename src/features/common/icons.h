@@ -82,6 +82,12 @@ enum class Glyph
     bluetoothAudio,
     refresh,
     close,
+    send,
+    bell,
+    calendar,
+    zipFolder,
+    arrowOutward,
+    arrowInward,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);

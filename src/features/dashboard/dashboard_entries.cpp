@@ -65,6 +65,8 @@ std::vector<QuickAccessTile> visibleTiles(UserRole role)
         {{"reports", "Reports", Glyph::barChart, "reports", {}}, Permission::viewReports},
         {{"health", "Health", Glyph::heart, "health", {}}, Permission::viewReports},
         {{"accounts", "Accounts", Glyph::list, "accounts", {}}, Permission::viewReports},
+        {{"ledgers", "Ledgers", Glyph::person, "ledger_picker", {}}, Permission::viewReports},
+        {{"ledger_book", "Ledger Book", Glyph::printer, "bulk_print", {}}, Permission::viewReports},
         {{"journal", "Journal", Glyph::notebook, "journal", {}}, Permission::postJournal},
         {{"transfer", "Transfer", Glyph::swap, "transfer", {}}, Permission::postJournal},
     };

@@ -92,6 +92,10 @@ DashboardScreen::DashboardScreen(CompanyContext &scope, PageStack &navigator, QW
     layout->setSpacing(0);
     m_wide = width() >= kWideMinWidth;
     rebuild();
+    m_totalsWatch = watchPartyTotals(m_scope.database(), this, [this](const PartyTotals &totals) {
+        m_totals = totals;
+        showTotals();
+    });
     m_scope.onSettingsChanged(this, [this] { rebuild(); });
     connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &DashboardScreen::rebuild);
     m_scope.onCompanyRenamed(this, [this] { rebuild(); });
@@ -384,6 +388,8 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         column->addWidget(tip);
     }
 
+    column->addWidget(buildFigures(body));
+
     if (current.can(Permission::createVoucher)) {
         auto *grid = new TileGrid(4, 1.6, 8, body);
         grid->setObjectName(QStringLiteral("actionTiles"));
@@ -436,6 +442,64 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     column->addStretch();
     m_scroll->setWidget(body);
     return m_scroll;
+}
+
+QWidget *DashboardScreen::buildFigures(QWidget *parent)
+{
+    auto *figures = new QWidget(parent);
+    figures->setObjectName(QStringLiteral("figureRow"));
+    auto *row = new QHBoxLayout(figures);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    const ColorScheme &scheme = currentColorScheme();
+    const auto card = [&](const QString &name, const QString &label, Glyph glyph, const QColor &accent,
+                          const QString &screen) {
+        auto *frame = new ClickableCard([this, screen] { open(screen); }, figures);
+        frame->setObjectName(name);
+        frame->setProperty("card", true);
+        frame->setToolTip(label);
+        auto *column = new QVBoxLayout(frame);
+        column->setContentsMargins(16, 12, 16, 12);
+        column->setSpacing(4);
+        auto *icon = new QLabel(frame);
+        icon->setPixmap(glyphBadge(glyph, accent, 32).pixmap(32, 32));
+        column->addWidget(icon);
+        auto *caption = new QLabel(label, frame);
+        caption->setProperty("role", "secondary");
+        QFont semi = caption->font();
+        semi.setWeight(QFont::DemiBold);
+        caption->setFont(semi);
+        column->addWidget(caption);
+        auto *value = new QLabel(frame);
+        value->setObjectName(name + QStringLiteral("Value"));
+        value->setTextFormat(Qt::PlainText);
+        QFont big = value->font();
+        big.setPointSizeF(big.pointSizeF() * 1.5);
+        big.setBold(true);
+        value->setFont(big);
+        column->addWidget(value);
+        auto *more = new QLabel(QStringLiteral("View details"), frame);
+        QPalette pal = more->palette();
+        pal.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+        more->setPalette(pal);
+        column->addWidget(more);
+        row->addWidget(frame, 1);
+        return value;
+    };
+    m_receivable = card(QStringLiteral("receivableCard"), QStringLiteral("Receivable"), Glyph::moneyIn, scheme.success,
+                        QStringLiteral("reminders"));
+    m_payable = card(QStringLiteral("payableCard"), QStringLiteral("Payable"), Glyph::moneyOut, scheme.error,
+                     QStringLiteral("payables"));
+    showTotals();
+    return figures;
+}
+
+void DashboardScreen::showTotals()
+{
+    if (m_receivable)
+        m_receivable->setText(inr(m_totals.receivable));
+    if (m_payable)
+        m_payable->setText(inr(m_totals.payable));
 }
 
 void DashboardScreen::chooseMenuEntry(const QString &key)

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "data/database/party_queries.h"
+#include "data/sql/watch_hub.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class CompanyContext;
+class QLabel;
 class PageStack;
 class QScrollArea;
 
@@ -32,6 +37,8 @@ private:
     QWidget *buildTopBar(bool narrow, const QString &businessName);
     QWidget *buildBody(bool wide, const QString &businessName);
     QWidget *buildAccountButton(QWidget *parent);
+    QWidget *buildFigures(QWidget *parent);
+    void showTotals();
     void _openCompanies();
     void openNewWindow();
     void open(const QString &screen, const QVariantMap &args = {});
@@ -42,4 +49,9 @@ private:
     QScrollArea *m_scroll = nullptr;
     bool m_wide = true;
     bool m_quickAccessUnfolded = false;
+    // What the parties owe and are owed, watched for the "Receivable" and "Payable" figures.
+    sql::WatchHandle m_totalsWatch;
+    PartyTotals m_totals;
+    QPointer<QLabel> m_receivable;
+    QPointer<QLabel> m_payable;
 };

@@ -8,6 +8,12 @@
 #include "features/company/company_select_screen.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/quick_access_section.h"
+#include "features/parties/party_dues_screen.h"
+#include "features/parties/party_list_screen.h"
+#include "features/reports/bulk_print_tab.h"
+#include "features/reports/ledger_picker_screen.h"
+#include "data/database/app_database.h"
+#include "data/tables/parties_table.h"
 #include "features/settings/thermal_printer_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
@@ -112,7 +118,7 @@ private slots:
         const QStringList base{"parties", "items", "daybook", "appearance"};
         const QStringList vouchers{"bank", "manufacturing", "purchase_orders", "grn", "quotations", "sales_orders",
                                    "delivery_challans", "gst_import"};
-        const QStringList reports{"reports", "health", "accounts"};
+        const QStringList reports{"reports", "health", "accounts", "ledgers", "ledger_book"};
         QTest::newRow("owner") << "owner" << everyone + QStringList{"reports", "settings", "help"}
                                << QStringList{"users", "backup", "companies", "new_window", "printer", "help",
                                               "password", "signout"}
@@ -335,6 +341,33 @@ private slots:
             offered.append(tile.id);
         const auto value = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
         QCOMPARE(selectedQuickAccessIds(offered, value), selected);
+    }
+
+    void figuresAndPartyEntriesOpenTheirScreens()
+    {
+        Home home("owner");
+        AppDatabase &db = home.scope->database();
+        for (const auto &[name, opening] : {std::pair{"Ravi", 250.0}, std::pair{"Mill", -100.0}})
+            db.runSync([&](sql::Executor &ex) {
+                PartiesCompanion c = PartiesCompanion::insert(QString::fromLatin1(name));
+                c.openingBalance = opening;
+                return db.parties().insert(ex, c);
+            });
+        QTRY_COMPARE(home.find<QLabel>("receivableCardValue")->text(), QString("₹250.00"));
+        QTRY_COMPARE(home.find<QLabel>("payableCardValue")->text(), QString("₹100.00"));
+        const auto click = [](QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+        click(home.find<QWidget>("receivableCard"));
+        QVERIFY(qobject_cast<RemindersScreen *>(home.navigator->top()));
+        home.navigator->closeAll();
+        click(home.find<QWidget>("payableCard"));
+        QVERIFY(qobject_cast<PayablesScreen *>(home.navigator->top()));
+        home.navigator->closeAll();
+        QTest::mouseClick(home.find<QPushButton>("sidebar_parties"), Qt::LeftButton);
+        QVERIFY(qobject_cast<PartyListScreen *>(home.navigator->top()));
+        home.navigator->closeAll();
+        QVERIFY(qobject_cast<LedgerPickerScreen *>(home.navigator->open("ledger_picker")));
+        QVERIFY(qobject_cast<BulkPrintTab *>(home.navigator->open("bulk_print")));
+        home.navigator->closeAll();
     }
 
     void customizingStoresTheChoiceInTheFixedOrder()

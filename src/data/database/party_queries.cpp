@@ -1,0 +1,377 @@
+#include "data/database/party_queries.h"
+
+#include "core/invoice/numbering.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
+#include "data/database/ledger_rows.h"
+#include "data/sql/column.h"
+#include "data/tables/vouchers_table.h"
+
+#include <QMap>
+
+#include <stdexcept>
+
+namespace {
+
+// What one voucher adds to its party's balance (`v` is the voucher table's alias).
+#define VARNELO_PARTY_CONTRIBUTION                                                                                    \
+    "CASE v.type "                                                                                                    \
+    "WHEN 'sale' THEN v.total - v.amount_paid "                                                                       \
+    "WHEN 'purchase' THEN -(v.total - v.amount_paid) "                                                                \
+    "WHEN 'sales_return' THEN -(v.total - v.amount_paid) "                                                            \
+    "WHEN 'purchase_return' THEN v.total - v.amount_paid "                                                            \
+    "WHEN 'payment_in' THEN -v.total "                                                                                \
+    "WHEN 'payment_out' THEN v.total "                                                                                \
+    "WHEN 'income' THEN v.total - v.amount_paid "                                                                     \
+    "WHEN 'expense' THEN -(v.total - v.amount_paid) "                                                                 \
+    "ELSE 0 END"
+
+constexpr const char *kBalanceSql =
+    "SELECT p.opening_balance + COALESCE(SUM(" VARNELO_PARTY_CONTRIBUTION "), 0) "
+    "FROM parties p LEFT JOIN vouchers v ON v.party_id = p.id AND v.status <> 'cancelled' "
+    "WHERE p.id = ? GROUP BY p.id";
+
+constexpr const char *kBalanceAsOfSql =
+    "SELECT p.opening_balance + COALESCE(SUM(" VARNELO_PARTY_CONTRIBUTION "), 0) "
+    "FROM parties p LEFT JOIN vouchers v ON v.party_id = p.id AND v.status <> 'cancelled' AND v.date < ? "
+    "WHERE p.id = ? GROUP BY p.id";
+
+// Every party with its balance. The vouchers are summed per party first, in one pass over the voucher
+// table, and then joined to the parties.
+#define VARNELO_ALL_BALANCES                                                                                          \
+    "SELECT p.id AS id, p.name AS name, p.phone AS phone, p.opening_balance + COALESCE(s.amount, 0) AS balance "      \
+    "FROM parties p LEFT JOIN ("                                                                                      \
+    "SELECT v.party_id AS party_id, SUM(" VARNELO_PARTY_CONTRIBUTION ") AS amount FROM vouchers v "                    \
+    "WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' GROUP BY v.party_id"                                    \
+    ") s ON s.party_id = p.id"
+
+constexpr const char *kAllBalancesSql = VARNELO_ALL_BALANCES;
+constexpr const char *kReceivablesSql =
+    "SELECT balance, id, name, phone FROM (" VARNELO_ALL_BALANCES ") WHERE balance > 0.005 ORDER BY balance DESC";
+constexpr const char *kPayablesSql =
+    "SELECT -balance AS owed, id, name, phone FROM (" VARNELO_ALL_BALANCES ") WHERE -balance > 0.005 "
+    "ORDER BY owed DESC";
+constexpr const char *kTotalsSql =
+    "SELECT COALESCE(SUM(CASE WHEN balance > 0 THEN balance ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN balance < 0 THEN -balance ELSE 0 END), 0) FROM (" VARNELO_ALL_BALANCES ")";
+
+// Both ledger reads go through the party's line index.
+constexpr const char *kLedgerOpeningSql =
+    "SELECT COALESCE(SUM(jl.debit - jl.credit), 0) FROM journal_lines jl "
+    "JOIN journal_entries je ON je.id = jl.entry_id "
+    "WHERE jl.party_id = ? AND je.date < ?";
+
+constexpr const char *kLedgerPeriodSql =
+    "SELECT je.date, jl.debit, jl.credit, jl.note, je.narration, je.voucher_id, v.type, v.number "
+    "FROM journal_lines jl "
+    "JOIN journal_entries je ON je.id = jl.entry_id "
+    "LEFT JOIN vouchers v ON v.id = je.voucher_id "
+    "WHERE jl.party_id = ? AND je.date >= ? AND je.date < ? "
+    "ORDER BY je.date, je.id, jl.id";
+
+constexpr const char *kUnpaidSalesSql =
+    "SELECT date, doc_no, total - amount_paid, number FROM vouchers "
+    "WHERE party_id = ? AND type = 'sale' AND status <> 'cancelled' AND total - amount_paid > 0.005 "
+    "ORDER BY date, id";
+
+double _real(const sql::SqlValue &value)
+{
+    if (std::holds_alternative<double>(value))
+        return std::get<double>(value);
+    if (std::holds_alternative<int64_t>(value))
+        return double(std::get<int64_t>(value));
+    return 0;
+}
+
+std::optional<QString> _text(sql::Statement &st, int column)
+{
+    return st.isNull(column) ? std::nullopt : std::optional<QString>(st.text(column));
+}
+
+std::vector<PartyBalanceRow> _balanceRows(sql::Executor &ex, const char *sqlText)
+{
+    std::vector<PartyBalanceRow> rows;
+    ex.forEachRow(sqlText, {}, [&](sql::Statement &st) {
+        rows.push_back({st.real(0), st.int64(1), st.text(2), _text(st, 3)});
+    });
+    return rows;
+}
+
+// A search text as a LIKE pattern that matches it anywhere, its own "%", "_" and "\" taken literally.
+QString _containsPattern(const QString &search)
+{
+    QString escaped;
+    escaped.reserve(search.size() + 2);
+    for (const QChar c : search) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+double partyBalance(sql::Executor &ex, const AppDatabase &, int64_t partyId)
+{
+    const auto row = ex.selectOne(kBalanceSql, {partyId});
+    if (!row)
+        throw std::invalid_argument("No party has this id.");
+    return _real(row->at(0));
+}
+
+double partyBalanceAsOf(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &moment)
+{
+    const auto row = ex.selectOne(kBalanceAsOfSql, {sql::toEpochSeconds(moment), partyId});
+    if (!row)
+        throw std::invalid_argument("No party has this id.");
+    return _real(row->at(0));
+}
+
+std::unordered_map<int64_t, double> partyBalances(sql::Executor &ex, const AppDatabase &)
+{
+    std::unordered_map<int64_t, double> balances;
+    ex.forEachRow(kAllBalancesSql, {}, [&](sql::Statement &st) { balances[st.int64(0)] = st.real(3); });
+    return balances;
+}
+
+std::vector<PartyListRow> partyList(sql::Executor &ex, const AppDatabase &db, const QString &search)
+{
+    std::vector<Party> parties =
+        search.isEmpty() ? db.parties().select(ex, "ORDER BY \"name\", \"id\"")
+                         : db.parties().select(ex, "WHERE \"name\" LIKE ? ESCAPE '\\' ORDER BY \"name\", \"id\"",
+                                               {_containsPattern(search)});
+    std::vector<PartyListRow> rows;
+    rows.reserve(parties.size());
+    if (parties.empty())
+        return rows;
+    const auto balances = partyBalances(ex, db);
+    for (Party &p : parties) {
+        const auto found = balances.find(p.id);
+        const double balance = found != balances.end() ? found->second : p.openingBalance;
+        rows.push_back({std::move(p), balance});
+    }
+    return rows;
+}
+
+std::vector<PartyBalanceRow> receivables(sql::Executor &ex, const AppDatabase &)
+{
+    return _balanceRows(ex, kReceivablesSql);
+}
+
+std::vector<PartyBalanceRow> payables(sql::Executor &ex, const AppDatabase &)
+{
+    return _balanceRows(ex, kPayablesSql);
+}
+
+PartyTotals partyTotals(sql::Executor &ex, const AppDatabase &)
+{
+    const auto row = ex.selectOne(kTotalsSql);
+    if (!row)
+        return {};
+    return {_real(row->at(0)), _real(row->at(1))};
+}
+
+AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &from,
+                          const QDateTime &to)
+{
+    AccountLedger ledger;
+    ledger.type = AccountType::asset;
+    const int64_t fromSeconds = sql::toEpochSeconds(from);
+    ledger.openingBalance = _real(ex.scalar(kLedgerOpeningSql, {partyId, fromSeconds}));
+    double balance = ledger.openingBalance;
+    LocalTimes times;
+    ex.forEachRow(kLedgerPeriodSql, {partyId, fromSeconds, sql::toEpochSeconds(to)}, [&](sql::Statement &st) {
+        LedgerRow row;
+        row.date = times.at(st.int64(0));
+        row.debit = st.real(1);
+        row.credit = st.real(2);
+        std::optional<int64_t> number;
+        if (!st.isNull(5)) {
+            row.voucherId = st.int64(5);
+            row.voucherType = _text(st, 6);
+            if (!st.isNull(7))
+                number = st.int64(7);
+        }
+        row.reference = ledgerReference(row.voucherType, number);
+        // An empty note or narration still counts: only a missing one passes to the next source.
+        if (auto note = _text(st, 3))
+            row.particulars = *note;
+        else if (auto narration = _text(st, 4))
+            row.particulars = *narration;
+        else
+            row.particulars = row.reference;
+        balance += row.debit - row.credit;
+        row.balance = balance;
+        ledger.rows.push_back(std::move(row));
+    });
+    ledger.closingBalance = balance;
+    return ledger;
+}
+
+std::vector<UnpaidSale> unpaidSales(sql::Executor &ex, const AppDatabase &, int64_t partyId)
+{
+    std::vector<UnpaidSale> sales;
+    LocalTimes times;
+    ex.forEachRow(kUnpaidSalesSql, {partyId}, [&](sql::Statement &st) {
+        sales.push_back({times.at(st.int64(0)), _text(st, 1), st.real(2), st.int64(3)});
+    });
+    return sales;
+}
+
+std::vector<Voucher> partyStatement(sql::Executor &ex, const AppDatabase &db, int64_t partyId)
+{
+    return db.vouchers().select(ex,
+                                "WHERE \"party_id\" = ? AND \"type\" NOT IN ('purchase_order', 'grn', 'quotation', "
+                                "'sales_order', 'delivery_challan') ORDER BY \"date\" DESC, \"id\" DESC",
+                                {partyId});
+}
+
+std::optional<Party> partyById(sql::Executor &ex, const AppDatabase &db, int64_t partyId)
+{
+    return db.parties().byId(ex, partyId);
+}
+
+std::vector<Party> allParties(sql::Executor &ex, const AppDatabase &db)
+{
+    return db.parties().select(ex, "ORDER BY \"name\", \"id\"");
+}
+
+Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesCompanion &values, std::optional<int64_t> id)
+{
+    return sql::transaction(ex, [&] {
+        int64_t savedId = 0;
+        if (id) {
+            db.parties().updateById(ex, values, *id);
+            savedId = *id;
+        } else {
+            savedId = db.parties().insert(ex, values);
+        }
+        postPartyOpening(ex, db, savedId);
+        auto saved = db.parties().byId(ex, savedId);
+        if (!saved)
+            throw std::runtime_error("The party was not found after saving.");
+        return *saved;
+    });
+}
+
+QString voucherTitle(const Voucher &voucher, const SettingsMap &settings)
+{
+    if (voucher.type == QLatin1String("sale")) {
+        QString prefix = settings.value(QStringLiteral("invoice_prefix")).trimmed();
+        if (prefix.isEmpty())
+            prefix = QStringLiteral("INV");
+        return printedDocNo(voucher.number, prefix, voucher.docNo);
+    }
+    static const QMap<QString, QString> titles{
+        {QStringLiteral("purchase"), QStringLiteral("Purchase")},
+        {QStringLiteral("sales_return"), QStringLiteral("Sales Return")},
+        {QStringLiteral("purchase_return"), QStringLiteral("Purchase Return")},
+        {QStringLiteral("payment_in"), QStringLiteral("Payment In")},
+        {QStringLiteral("payment_out"), QStringLiteral("Payment Out")},
+        {QStringLiteral("expense"), QStringLiteral("Expense")},
+        {QStringLiteral("income"), QStringLiteral("Other Income")},
+        {QStringLiteral("production"), QStringLiteral("Production")},
+        {QStringLiteral("purchase_order"), QStringLiteral("Purchase Order")},
+        {QStringLiteral("grn"), QStringLiteral("GRN")},
+        {QStringLiteral("quotation"), QStringLiteral("Quotation")},
+        {QStringLiteral("sales_order"), QStringLiteral("Sales Order")},
+        {QStringLiteral("delivery_challan"), QStringLiteral("Delivery Challan")},
+    };
+    return titles.value(voucher.type, voucher.type) + QLatin1Char(' ') +
+           printedDocNo(voucher.number, VoucherTypeDefaults::prefixFor(voucher.type), voucher.docNo);
+}
+
+// ---- worker wrappers
+
+QFuture<double> partyBalance(AppDatabase &db, int64_t partyId)
+{
+    return db.run([&db, partyId](sql::Executor &ex) { return partyBalance(ex, db, partyId); });
+}
+
+QFuture<double> partyBalanceAsOf(AppDatabase &db, int64_t partyId, const QDateTime &moment)
+{
+    return db.run([&db, partyId, moment](sql::Executor &ex) { return partyBalanceAsOf(ex, db, partyId, moment); });
+}
+
+QFuture<std::unordered_map<int64_t, double>> partyBalances(AppDatabase &db)
+{
+    return db.run([&db](sql::Executor &ex) { return partyBalances(ex, db); });
+}
+
+QFuture<AccountLedger> partyLedger(AppDatabase &db, int64_t partyId, const QDateTime &from, const QDateTime &to)
+{
+    return db.run([&db, partyId, from, to](sql::Executor &ex) { return partyLedger(ex, db, partyId, from, to); });
+}
+
+QFuture<std::vector<UnpaidSale>> unpaidSales(AppDatabase &db, int64_t partyId)
+{
+    return db.run([&db, partyId](sql::Executor &ex) { return unpaidSales(ex, db, partyId); });
+}
+
+QFuture<std::optional<Party>> partyById(AppDatabase &db, int64_t partyId)
+{
+    return db.run([&db, partyId](sql::Executor &ex) { return partyById(ex, db, partyId); });
+}
+
+QFuture<std::vector<Party>> allParties(AppDatabase &db)
+{
+    return db.run([&db](sql::Executor &ex) { return allParties(ex, db); });
+}
+
+QFuture<Party> saveParty(AppDatabase &db, const PartiesCompanion &values, std::optional<int64_t> id)
+{
+    return db.run([&db, values, id](sql::Executor &ex) { return saveParty(ex, db, values, id); });
+}
+
+// ---- watched
+
+sql::WatchHandle watchPartyList(AppDatabase &db, QObject *context, const QString &search,
+                                std::function<void(const std::vector<PartyListRow> &)> onRows,
+                                std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<std::vector<PartyListRow>>(
+        context, [&db, search](sql::Executor &ex) { return partyList(ex, db, search); }, std::move(onRows),
+        std::move(onError));
+}
+
+sql::WatchHandle watchReceivables(AppDatabase &db, QObject *context,
+                                  std::function<void(const std::vector<PartyBalanceRow> &)> onRows,
+                                  std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<std::vector<PartyBalanceRow>>(
+        context, [&db](sql::Executor &ex) { return receivables(ex, db); }, std::move(onRows), std::move(onError));
+}
+
+sql::WatchHandle watchPayables(AppDatabase &db, QObject *context,
+                               std::function<void(const std::vector<PartyBalanceRow> &)> onRows,
+                               std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<std::vector<PartyBalanceRow>>(
+        context, [&db](sql::Executor &ex) { return payables(ex, db); }, std::move(onRows), std::move(onError));
+}
+
+sql::WatchHandle watchPartyTotals(AppDatabase &db, QObject *context, std::function<void(const PartyTotals &)> onTotals,
+                                  std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<PartyTotals>(
+        context, [&db](sql::Executor &ex) { return partyTotals(ex, db); }, std::move(onTotals), std::move(onError));
+}
+
+sql::WatchHandle watchPartyBalance(AppDatabase &db, QObject *context, int64_t partyId,
+                                   std::function<void(const double &)> onBalance,
+                                   std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<double>(
+        context, [&db, partyId](sql::Executor &ex) { return partyBalance(ex, db, partyId); }, std::move(onBalance),
+        std::move(onError));
+}
+
+sql::WatchHandle watchPartyStatement(AppDatabase &db, QObject *context, int64_t partyId,
+                                     std::function<void(const std::vector<Voucher> &)> onRows,
+                                     std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<std::vector<Voucher>>(
+        context, [&db, partyId](sql::Executor &ex) { return partyStatement(ex, db, partyId); }, std::move(onRows),
+        std::move(onError));
+}

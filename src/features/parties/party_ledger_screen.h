@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/accounting/financial_year.h"
+#include "core/settings/settings_map.h"
+#include "data/database/ledger_queries.h"
+#include "data/sql/watch_hub.h"
+#include "features/accounts/ledger_screen.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class QLabel;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+
+// One party's ledger over a period (the financial year of today at first), read from the journal lines that
+// carry the party. The header reads the closing balance as "You will receive", "You will pay" or "Nil"; the
+// opening item leads to the party's form; lines of invoices and money vouchers open their documents. The
+// period, the columns and printing work as on an account's ledger.
+class PartyLedgerScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        // The party's form, to see or change its opening balance.
+        std::function<void(int64_t partyId)> openPartyForm;
+        std::function<void(const VoucherTarget &)> openVoucher;
+        std::function<void(const AccountLedger &, const QString &title, const DateRange &period)> openPreview;
+        std::function<void()> close;
+        // Seams for the two pickers; the dialogs when empty.
+        std::function<std::optional<int>(const QDate &today)> pickYear;
+        std::function<std::optional<std::pair<QDate, QDate>>(const QDate &first, const QDate &last)> pickRange;
+        // Put at the right of the title bar (the workbook export), when given.
+        QWidget *extraAction = nullptr;
+    };
+
+    PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString partyName, const QDate &today, Actions actions,
+                      QWidget *parent = nullptr);
+
+    const DateRange &period() const { return m_period; }
+    void setPeriod(const DateRange &period);
+    LedgerRowsModel *model() const { return m_model; }
+    QListView *list() const { return m_list; }
+    bool isLoaded() const { return m_loaded; }
+    // A fresh ledger of the current period (the workbook export builds from it).
+    QFuture<AccountLedger> loadCurrent();
+
+    void pickYear();
+    void pickRange();
+    void print();
+
+signals:
+    void shown();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void load();
+    void showLedger(AccountLedger ledger);
+    void applyOptions();
+    void activate(const QModelIndex &index);
+
+    AppDatabase &m_db;
+    int64_t m_partyId;
+    QString m_partyName;
+    QDate m_today;
+    Actions m_actions;
+    DateRange m_period;
+    SettingsMap m_settings;
+    sql::WatchHandle m_settingsWatch;
+    quint64 m_generation = 0;
+    bool m_loaded = false;
+
+    QLabel *m_periodLabel = nullptr;
+    QLabel *m_closing = nullptr;
+    QLabel *m_side = nullptr;
+    QLabel *m_empty = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QListView *m_list = nullptr;
+    LedgerRowsModel *m_model = nullptr;
+    QPushButton *m_print = nullptr;
+};
+
+// "Nil" for exactly 0, "You will receive" above it, "You will pay" below it.
+QString partyLedgerSide(double closing);

@@ -1,0 +1,223 @@
+#include "features/reports/bulk_print_tab.h"
+
+#include "core/export/ledger_display_options.h"
+#include "core/export/zip_writer.h"
+#include "core/format/format.h"
+#include "core/platform/clock.h"
+#include "core/platform/share_sheet.h"
+#include "data/database/settings_queries.h"
+#include "features/common/busy_button.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+#include "features/common/title_bar.h"
+#include "services/ledger/bulk_ledger_pdf.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace {
+
+QString _failure(const QString &prefix, std::exception_ptr error)
+{
+    return prefix + describeFailure(error);
+}
+
+} // namespace
+
+QString ledgerArchiveName(const QDateTime &at)
+{
+    return QStringLiteral("Ledgers-") + at.toString(QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".zip");
+}
+
+BulkPrintTab::BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &share, Actions actions, QWidget *parent)
+    : QWidget(parent), m_db(db), m_clock(clock), m_share(share), m_actions(std::move(actions)),
+      m_period(financialYearOf(clock.now().date()))
+{
+    setObjectName(QStringLiteral("bulkPrintTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(QStringLiteral("Bulk Print"), this);
+    if (m_actions.close)
+        bar->addBackButton([this] { m_actions.close(); });
+    layout->addWidget(bar);
+
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(12);
+
+    auto *card = new QFrame(content);
+    card->setObjectName(QStringLiteral("periodCard"));
+    card->setProperty("card", true);
+    auto *cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(16, 12, 16, 12);
+    cardRow->addWidget(makeGlyphLabel(Glyph::calendar, palette().color(QPalette::Highlight), 24, card));
+    auto *texts = new QVBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Period"), card);
+    QFont strong = title->font();
+    strong.setWeight(QFont::DemiBold);
+    title->setFont(strong);
+    m_periodLabel = new QLabel(card);
+    m_periodLabel->setObjectName(QStringLiteral("periodLabel"));
+    m_periodLabel->setTextFormat(Qt::PlainText);
+    texts->addWidget(title);
+    texts->addWidget(m_periodLabel);
+    cardRow->addLayout(texts, 1);
+    auto *change = new QPushButton(QStringLiteral("Change"), card);
+    change->setObjectName(QStringLiteral("changePeriodButton"));
+    change->setProperty("flat", true);
+    change->setAutoDefault(false);
+    cardRow->addWidget(change);
+    column->addWidget(card);
+    connect(change, &QPushButton::clicked, this, &BulkPrintTab::pickRange);
+
+    auto *note = new QLabel(QStringLiteral("Prints every ledger account and every customer/supplier for the period "
+                                           "above, one after another. The \"Configure columns\" setting used on "
+                                           "individual ledgers applies here too."),
+                            content);
+    note->setWordWrap(true);
+    note->setProperty("role", "secondary");
+    column->addWidget(note);
+
+    m_combined = new BusyButton(QStringLiteral("Preview && print \u2014 one combined PDF"),
+                                QStringLiteral("Building the book\u2026"), content);
+    m_combined->setObjectName(QStringLiteral("combinedButton"));
+    m_combined->setProperty("filled", true);
+    m_combined->setAutoDefault(false);
+    setGlyphIcon(m_combined, Glyph::printer, 18, QPalette::HighlightedText);
+    m_separate = new BusyButton(QStringLiteral("Share as separate PDFs (.zip)"), QStringLiteral("Packing the PDFs\u2026"),
+                                content);
+    m_separate->setObjectName(QStringLiteral("separateButton"));
+    m_separate->setAutoDefault(false);
+    setGlyphIcon(m_separate, Glyph::zipFolder, 18, QPalette::ButtonText);
+    column->addWidget(m_combined);
+    column->addWidget(m_separate);
+    column->addStretch();
+    layout->addWidget(content, 1);
+    connect(m_combined, &QPushButton::clicked, this, &BulkPrintTab::runCombined);
+    connect(m_separate, &QPushButton::clicked, this, &BulkPrintTab::runSeparate);
+
+    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { m_settings = settings; });
+    setPeriod(m_period);
+    m_combined->setFocus();
+}
+
+void BulkPrintTab::setPeriod(const DateRange &period)
+{
+    m_period = period;
+    m_periodLabel->setText(dmy(m_period.from) + QStringLiteral(" \u2014 ") + dmy(m_period.to.date().addDays(-1)));
+}
+
+void BulkPrintTab::pickRange()
+{
+    const QDate first = m_period.from.date(), last = m_period.to.date().addDays(-1);
+    if (!m_actions.pickRange)
+        return;
+    const auto range = m_actions.pickRange(first, last);
+    if (range)
+        setPeriod({range->first.startOfDay(), range->second.addDays(1).startOfDay()});
+}
+
+QString BulkPrintTab::businessName() const
+{
+    const QString name = m_settings.value(QStringLiteral("business_name")).trimmed();
+    return name.isEmpty() ? QStringLiteral("My Business") : name;
+}
+
+void BulkPrintTab::setBusy(bool combined, bool busy)
+{
+    (combined ? m_combinedBusy : m_zipBusy) = busy;
+    m_combined->setBusy(m_combinedBusy);
+    m_separate->setBusy(m_zipBusy);
+    // While either runs, neither can start.
+    m_combined->setEnabled(!isBusy());
+    m_separate->setEnabled(!isBusy());
+}
+
+void BulkPrintTab::runCombined()
+{
+    if (isBusy())
+        return;
+    setBusy(true, true);
+    const SettingsMap settings = m_settings;
+    const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(settings);
+    const QString name = businessName();
+    const DateRange period = m_period;
+    ledgerEntries(m_db, period.from, period.to)
+        .then(this,
+              [this, settings, options, name, period](std::vector<BulkLedgerEntry> entries) {
+                  return buildFullLedgerBookPdf(name, m_db, std::move(entries), options, settings, period.from,
+                                                period.to);
+              })
+        .unwrap()
+        .then(this,
+              [this](QFuture<QByteArray> done) {
+                  setBusy(true, false);
+                  try {
+                      const QByteArray book = done.result();
+                      if (m_actions.openPreview)
+                          m_actions.openPreview(book);
+                  } catch (...) {
+                      showMessage(this, _failure(QStringLiteral("Could not build the combined PDF: "),
+                                                 std::current_exception()));
+                  }
+                  emit finished();
+              });
+}
+
+void BulkPrintTab::runSeparate()
+{
+    if (isBusy())
+        return;
+    setBusy(false, true);
+    const SettingsMap settings = m_settings;
+    const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(settings);
+    const QString name = businessName();
+    const DateRange period = m_period;
+    ledgerEntries(m_db, period.from, period.to)
+        .then(this,
+              [this, settings, options, name, period](std::vector<BulkLedgerEntry> entries) {
+                  return buildSeparateLedgerPdfs(name, m_db, std::move(entries), options, settings, period.from,
+                                                 period.to);
+              })
+        .unwrap()
+        .then(this, [this, name, period](QFuture<QList<std::pair<QString, QByteArray>>> done) {
+            setBusy(false, false);
+            try {
+                const QList<std::pair<QString, QByteArray>> pdfs = done.result();
+                const QDateTime now = m_clock.now();
+                const QByteArray archive = zipPdfs(pdfs, now);
+                const QString fileName = ledgerArchiveName(now);
+                if (!QDir().mkpath(m_actions.exportsFolder))
+                    throw std::runtime_error("The exports folder could not be created.");
+                const QString path = QDir(m_actions.exportsFolder).filePath(fileName);
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
+                    throw std::runtime_error("The file could not be saved in the exports folder.");
+                m_share.shareFiles({path}, QStringLiteral("Ledgers \u2014 ") + name);
+                showMessage(this, QStringLiteral("Saved as ") + fileName + QStringLiteral(" (") +
+                                      QString::number(pdfs.size()) + QStringLiteral(" PDFs inside)"));
+            } catch (...) {
+                showMessage(this, _failure(QStringLiteral("Could not build the PDFs: "), std::current_exception()));
+            }
+            emit finished();
+        });
+}
+
+void BulkPrintTab::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_actions.close) {
+        m_actions.close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,125 @@
+#include "services/ledger/bulk_ledger_pdf.h"
+
+#include "data/database/account_queries.h"
+#include "data/database/app_database.h"
+#include "data/database/party_queries.h"
+#include "services/ledger/ledger_pdf.h"
+
+#include <QImage>
+#include <QRegularExpression>
+
+namespace {
+
+struct LoadedLedgers
+{
+    QImage logo;
+    std::vector<AccountLedger> ledgers;
+};
+
+// Loads the logo and every entry's ledger, one after another, on the worker.
+QFuture<LoadedLedgers> _load(AppDatabase &db, std::vector<BulkLedgerEntry> entries)
+{
+    return db.run([&db, entries = std::move(entries)](sql::Executor &ex) {
+        LoadedLedgers loaded;
+        loaded.logo = loadLedgerLogo(ex, db);
+        loaded.ledgers.reserve(entries.size());
+        for (const BulkLedgerEntry &entry : entries)
+            loaded.ledgers.push_back(entry.loader(ex, db));
+        return loaded;
+    });
+}
+
+LedgerLetterhead _letterhead(const QString &businessName, const SettingsMap &settings, const QImage &logo)
+{
+    LedgerLetterhead letterhead = LedgerLetterhead::fromSettings(settings, logo);
+    letterhead.businessName = businessName;
+    return letterhead;
+}
+
+} // namespace
+
+std::vector<BulkLedgerEntry> _entries(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
+                                      const QDateTime &to)
+{
+    std::vector<BulkLedgerEntry> entries;
+    for (const Account &a : allAccounts(ex, db)) {
+        entries.push_back({a.name, a.groupName, [id = a.id, from, to](sql::Executor &e, const AppDatabase &d) {
+                               return accountLedger(e, d, id, from, to);
+                           }});
+    }
+    for (const Party &p : allParties(ex, db)) {
+        entries.push_back({p.name, std::nullopt, [id = p.id, from, to](sql::Executor &e, const AppDatabase &d) {
+                               return partyLedger(e, d, id, from, to);
+                           }});
+    }
+    return entries;
+}
+
+QString _uniqueFileName(const QString &title, QSet<QString> &used)
+{
+    QString kept;
+    for (const QChar c : title) {
+        const ushort u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ' || u == '_' ||
+            u == '-')
+            kept += c;
+    }
+    kept = kept.trimmed();
+    if (kept.isEmpty())
+        kept = QStringLiteral("ledger");
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QString base = kept.replace(spaces, QStringLiteral("_"));
+    QString name = base + QStringLiteral(".pdf");
+    for (int counter = 2; used.contains(name); ++counter)
+        name = base + QLatin1Char('_') + QString::number(counter) + QStringLiteral(".pdf");
+    used.insert(name);
+    return name;
+}
+
+QFuture<QByteArray> buildFullLedgerBookPdf(const QString &businessName, AppDatabase &db,
+                                           std::vector<BulkLedgerEntry> entries, const LedgerDisplayOptions &options,
+                                           const SettingsMap &settings, const QDateTime &from, const QDateTime &to)
+{
+    std::vector<std::pair<QString, std::optional<QString>>> titles;
+    for (const BulkLedgerEntry &e : entries)
+        titles.emplace_back(e.title, e.groupPath);
+    return _load(db, std::move(entries))
+        .then(QtFuture::Launch::Async, [=, titles = std::move(titles)](const LoadedLedgers &loaded) {
+            const LedgerLetterhead letterhead = _letterhead(businessName, settings, loaded.logo);
+            printing::FlowDocument doc;
+            for (size_t i = 0; i < titles.size(); ++i) {
+                doc.blocks.push_back(printing::pageBreak());
+                auto section = ledgerPageSection(letterhead, from, to, options.showGroup ? titles[i].second : std::nullopt,
+                                                 loaded.ledgers[i], titles[i].first, options);
+                doc.blocks.insert(doc.blocks.end(), section.begin(), section.end());
+            }
+            return printing::renderPdf(doc);
+        });
+}
+
+QFuture<QList<std::pair<QString, QByteArray>>>
+buildSeparateLedgerPdfs(const QString &businessName, AppDatabase &db, std::vector<BulkLedgerEntry> entries,
+                        const LedgerDisplayOptions &options, const SettingsMap &settings, const QDateTime &from,
+                        const QDateTime &to)
+{
+    std::vector<std::pair<QString, std::optional<QString>>> titles;
+    for (const BulkLedgerEntry &e : entries)
+        titles.emplace_back(e.title, e.groupPath);
+    return _load(db, std::move(entries))
+        .then(QtFuture::Launch::Async, [=, titles = std::move(titles)](const LoadedLedgers &loaded) {
+            const LedgerLetterhead letterhead = _letterhead(businessName, settings, loaded.logo);
+            QList<std::pair<QString, QByteArray>> pdfs;
+            QSet<QString> used;
+            for (size_t i = 0; i < titles.size(); ++i) {
+                const QByteArray pdf = renderLedgerPdf(letterhead, loaded.ledgers[i], titles[i].first,
+                                                       titles[i].second, options, from, to);
+                pdfs.append({_uniqueFileName(titles[i].first, used), pdf});
+            }
+            return pdfs;
+        });
+}
+
+QFuture<std::vector<BulkLedgerEntry>> ledgerEntries(AppDatabase &db, const QDateTime &from, const QDateTime &to)
+{
+    return db.run([&db, from, to](sql::Executor &ex) { return _entries(ex, db, from, to); });
+}

@@ -1,0 +1,103 @@
+#include "services/share/party_messages.h"
+
+#include "core/invoice/numbering.h"
+#include "core/share/message_templates.h"
+#include "core/share/whatsapp.h"
+#include "data/database/app_database.h"
+#include "data/database/party_queries.h"
+#include "data/sql/column.h"
+#include "data/tables/vouchers_table.h"
+
+namespace {
+
+QString _setting(const SettingsMap &settings, const char *key)
+{
+    return settings.value(QString::fromLatin1(key)).trimmed();
+}
+
+QString _businessName(const SettingsMap &settings)
+{
+    const QString name = _setting(settings, "business_name");
+    return name.isEmpty() ? QStringLiteral("My Business") : name;
+}
+
+std::optional<QString> _stored(const SettingsMap &settings, const char *key)
+{
+    const QString k = QString::fromLatin1(key);
+    return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
+}
+
+QString _invoicePrefix(const SettingsMap &settings)
+{
+    const QString prefix = _setting(settings, "invoice_prefix");
+    return prefix.isEmpty() ? QStringLiteral("INV") : prefix;
+}
+
+QString _partyName(const std::optional<Party> &party)
+{
+    return party ? party->name : QStringLiteral("Customer");
+}
+
+// A party that no longer exists has nothing pending.
+double _balance(sql::Executor &ex, const AppDatabase &db, const std::optional<Party> &party)
+{
+    return party ? partyBalance(ex, db, party->id) : 0.0;
+}
+
+} // namespace
+
+QString shareCallingCode(const SettingsMap &settings)
+{
+    const QString code = _setting(settings, "country_code");
+    return code.isEmpty() ? QStringLiteral("91") : code;
+}
+
+bool canReach(const SettingsMap &settings, const std::optional<QString> &phone)
+{
+    return canWhatsApp(phone, shareCallingCode(settings));
+}
+
+QString reminderText(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings, int64_t partyId)
+{
+    const auto party = partyById(ex, db, partyId);
+    const double balance = _balance(ex, db, party);
+    const QString prefix = _invoicePrefix(settings);
+    std::vector<StatementRow> bills;
+    for (const UnpaidSale &sale : unpaidSales(ex, db, partyId))
+        bills.push_back({sale.date, printedDocNo(sale.number, prefix, sale.docNo), sale.due, true});
+    return reminderMessage(_businessName(settings), _stored(settings, "phone"), _partyName(party), bills,
+                           _stored(settings, "upi_id"), balance);
+}
+
+QString statementText(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings, int64_t partyId,
+                      const QDateTime &now)
+{
+    const auto party = partyById(ex, db, partyId);
+    const QString prefix = _invoicePrefix(settings);
+    const QDateTime from = now.addSecs(-365 * 24 * 3600);
+    std::vector<StatementRow> rows;
+    const auto vouchers = db.vouchers().select(
+        ex, "WHERE \"party_id\" = ? AND \"date\" >= ? AND \"date\" <= ? ORDER BY \"date\", \"id\"",
+        {partyId, sql::toEpochSeconds(from), sql::toEpochSeconds(now)});
+    for (const Voucher &v : vouchers) {
+        const bool debit = v.type == QLatin1String("sale") || v.type == QLatin1String("payment_out") ||
+                           v.type == QLatin1String("purchase_return");
+        const QString title = v.type == QLatin1String("sale")
+                                  ? printedDocNo(v.number, prefix, v.docNo)
+                                  : VoucherTypeDefaults::titleFor(v.type) + QLatin1Char(' ') +
+                                        printedDocNo(v.number, VoucherTypeDefaults::prefixFor(v.type), v.docNo);
+        rows.push_back({v.date, title, v.total, debit});
+    }
+    return statementMessage(_businessName(settings), from, _partyName(party), rows, now, _balance(ex, db, party));
+}
+
+QFuture<QString> reminderText(AppDatabase &db, const SettingsMap &settings, int64_t partyId)
+{
+    return db.run([&db, settings, partyId](sql::Executor &ex) { return reminderText(ex, db, settings, partyId); });
+}
+
+QFuture<QString> statementText(AppDatabase &db, const SettingsMap &settings, int64_t partyId, const QDateTime &now)
+{
+    return db.run(
+        [&db, settings, partyId, now](sql::Executor &ex) { return statementText(ex, db, settings, partyId, now); });
+}

@@ -1,0 +1,138 @@
+#include "services/ledger/bulk_ledger_pdf.h"
+
+#include "core/export/zip_writer.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
+#include "data/tables/parties_table.h"
+#include "services/invoice/pdf_probe.h"
+#include "support/await_future.h"
+#include "support/temp_database.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kFrom(QDate(2024, 4, 1), QTime(0, 0));
+const QDateTime kTo(QDate(2025, 4, 1), QTime(0, 0));
+
+TEST(BulkLedgerNames, ClashesAndCleaning)
+{
+    QSet<QString> used;
+    const std::pair<const char *, const char *> cases[] = {
+        {"Star Traders", "Star_Traders.pdf"},
+        {"Star Traders", "Star_Traders_2.pdf"},
+        {"Star  Traders", "Star_Traders_3.pdf"},
+        {"Furniture & Fixtures", "Furniture_Fixtures.pdf"},
+        {"€€€", "ledger.pdf"},
+        {"&&", "ledger_2.pdf"},
+        {"Cash", "Cash.pdf"},
+        {"cash", "cash.pdf"},
+        {"  ../etc/passwd  ", "etcpasswd.pdf"},
+        {"a-b_c", "a-b_c.pdf"},
+    };
+    for (const auto &[title, expected] : cases)
+        EXPECT_EQ(_uniqueFileName(QString::fromUtf8(title), used), QString::fromUtf8(expected)) << title;
+    EXPECT_EQ(used.size(), 10);
+}
+
+class BulkLedgers : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        t.sync([&](sql::Executor &ex) { ensureAccountingReady(ex, t.db()); });
+        // Two parties share a name; one opening sits inside the period.
+        for (const char *name : {"Zeta Stores", "Anand & Sons", "Star Traders", "Star Traders", "Meena"}) {
+            t.sync([&](sql::Executor &ex) {
+                PartiesCompanion c = PartiesCompanion::insert(QString::fromUtf8(name));
+                c.openingBalance = 100;
+                const int64_t id = t.db().parties().insert(ex, c);
+                postPartyOpening(ex, t.db(), id);
+                return id;
+            });
+        }
+    }
+    std::vector<BulkLedgerEntry> entries()
+    {
+        return testsupport::awaitFuture(ledgerEntries(t.db(), kFrom, kTo));
+    }
+    testsupport::TempDatabase t;
+};
+
+TEST_F(BulkLedgers, TheBookHasOneSectionPerLedgerEachOnItsOwnPage)
+{
+    const auto list = entries();
+    ASSERT_EQ(list.size(), 42u); // the 37 accounts of the default chart and 5 parties
+    EXPECT_EQ(list.front().title, QStringLiteral("Cash in Hand"));
+    EXPECT_TRUE(list.front().groupPath);
+    const QStringList parties{"Anand & Sons", "Meena", "Star Traders", "Star Traders", "Zeta Stores"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(list[size_t(37 + i)].title, parties[i]);
+        EXPECT_FALSE(list[size_t(37 + i)].groupPath);
+    }
+
+    LedgerDisplayOptions options;
+    options.showGroup = false;
+    const QByteArray book = testsupport::awaitFuture(
+        buildFullLedgerBookPdf(QStringLiteral("Sharma Traders"), t.db(), list, options, {}, kFrom, kTo));
+    const testsupport::PdfProbe probe(book);
+    ASSERT_EQ(probe.pages(), 42);
+    for (int page = 1; page <= 42; ++page) {
+        const QString text = probe.flatText(page);
+        const BulkLedgerEntry &entry = list[size_t(page - 1)];
+        EXPECT_TRUE(text.contains(QStringLiteral("Sharma Traders"))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("LEDGER"))) << page;
+        EXPECT_TRUE(text.contains(entry.title)) << page << " " << entry.title.toStdString();
+    }
+    EXPECT_FALSE(probe.flatText(1).contains(*list.front().groupPath)); // the group line is off
+}
+
+TEST_F(BulkLedgers, TheArchiveHoldsOnePdfPerLedgerUnderUniqueNames)
+{
+    const auto pdfs = testsupport::awaitFuture(
+        buildSeparateLedgerPdfs(QStringLiteral("Sharma Traders"), t.db(), entries(), {}, {}, kFrom, kTo));
+    ASSERT_EQ(pdfs.size(), 42);
+    QSet<QString> names;
+    for (const auto &[name, pdf] : pdfs) {
+        names.insert(name);
+        EXPECT_TRUE(pdf.startsWith("%PDF")) << name.toStdString();
+    }
+    EXPECT_EQ(names.size(), 42);
+    EXPECT_TRUE(names.contains(QStringLiteral("Star_Traders.pdf")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Star_Traders_2.pdf")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Anand_Sons.pdf")));
+    EXPECT_EQ(pdfs.front().first, QStringLiteral("Cash_in_Hand.pdf"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Ledgers.zip"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(zipPdfs(pdfs, QDateTime(QDate(2025, 5, 1), QTime(9, 30))));
+    file.close();
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path});
+    ASSERT_TRUE(list.waitForFinished(60000));
+    const QStringList listed = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(listed.size(), 42);
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), names);
+}
+
+TEST_F(BulkLedgers, ALedgerThatFailsToLoadFailsTheBook)
+{
+    auto list = entries();
+    list[3].loader = [](sql::Executor &, const AppDatabase &) -> AccountLedger {
+        throw std::runtime_error("disk gone");
+    };
+    EXPECT_THROW(testsupport::awaitFuture(buildFullLedgerBookPdf(QStringLiteral("X"), t.db(), list, {}, {}, kFrom, kTo)),
+                 std::runtime_error);
+}
+
+} // namespace
