@@ -118,6 +118,7 @@ ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
         s.error = QColor(0xBA, 0x1A, 0x1A);
         s.onError = Qt::white;
         s.success = _tone(_successHue, 40);
+        s.successContainer = _tone(_successHue, 95);
         s.banner = _tone(_bannerHue, 94);
         s.bannerOutline = _tone(_bannerHue, 78);
         s.onBanner = _tone(_bannerHue, 25);
@@ -138,6 +139,7 @@ ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
         s.error = QColor(0xFF, 0xB4, 0xAB);
         s.onError = QColor(0x69, 0x00, 0x05);
         s.success = _tone(_successHue, 80);
+        s.successContainer = _tone(_successHue, 22, 0.6);
         s.banner = _tone(_bannerHue, 22, 0.6);
         s.bannerOutline = _tone(_bannerHue, 40, 0.6);
         s.onBanner = _tone(_bannerHue, 90);
@@ -222,6 +224,7 @@ QFrame[navigation="true"] QPushButton:hover, QFrame[navigation="true"] QToolButt
 QFrame[navigation="true"] QPushButton[selected="true"] { font-weight: bold; background: %20; }
 QFrame[navigation="true"] QFrame#sidebarDivider { background: %19; max-height: 1px; border: none; }
 QLabel[role="success"] { color: %21; }
+QFrame[card="true"][success="true"] { background: %22; }
 QCheckBox::indicator:unchecked, QRadioButton::indicator:unchecked { border: 1px solid %4; background: %1; width: 14px;
     height: 14px; border-radius: 3px; }
 QRadioButton::indicator:unchecked { border-radius: 8px; }
@@ -231,7 +234,8 @@ QRadioButton::indicator:unchecked { border-radius: 8px; }
                  _rgba(s.primaryContainer), _rgba(s.onPrimaryContainer),
                  _rgba(brightness == Brightness::light ? s.primary.darker(115) : s.primary.lighter(110)))
             .arg(_rgba(s.onError), _rgba(s.banner), _rgba(s.bannerOutline), _rgba(s.onBanner), _rgba(s.navigation),
-                 _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12), _rgba(s.onNavigation, 0.18), _rgba(s.success));
+                 _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12), _rgba(s.onNavigation, 0.18), _rgba(s.success),
+                 _rgba(s.successContainer));
     return theme;
 }
 

@@ -473,6 +473,14 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawLine(QPointF(6, 6), QPointF(18, 18));
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
         break;
+    case Glyph::calendar:
+        p.drawRoundedRect(QRectF(4, 6, 16, 14), 2, 2);
+        p.drawLine(QPointF(4, 10), QPointF(20, 10));
+        p.drawLine(QPointF(8, 4), QPointF(8, 7));
+        p.drawLine(QPointF(16, 4), QPointF(16, 7));
+        p.drawPoint(QPointF(9, 14));
+        p.drawPoint(QPointF(15, 14));
+        break;
     }
     p.end();
     return QIcon(pixmap);

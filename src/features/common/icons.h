@@ -82,6 +82,7 @@ enum class Glyph
     bluetoothAudio,
     refresh,
     close,
+    calendar,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);

@@ -65,7 +65,7 @@ std::vector<QuickAccessTile> visibleTiles(UserRole role)
         {{"reports", "Reports", Glyph::barChart, "reports", {}}, Permission::viewReports},
         {{"health", "Health", Glyph::heart, "health", {}}, Permission::viewReports},
         {{"accounts", "Accounts", Glyph::list, "accounts", {}}, Permission::viewReports},
-        {{"journal", "Journal", Glyph::notebook, "journal", {}}, Permission::postJournal},
+        {{"journal", "Journal", Glyph::notebook, "journals", {}}, Permission::postJournal},
         {{"transfer", "Transfer", Glyph::swap, "transfer", {}}, Permission::postJournal},
     };
     std::vector<QuickAccessTile> tiles;
