@@ -13,12 +13,18 @@ namespace {
 constexpr const char *kManual =
     "\"voucher_id\" IS NULL AND \"party_opening_for\" IS NULL AND \"account_opening_for\" IS NULL";
 
+// The condition (without WHERE) that picks manual entries, and `more` besides.
+std::string _manualAnd(const char *more = nullptr)
+{
+    std::string condition = kManual;
+    if (more)
+        condition += std::string(" AND ") + more;
+    return condition;
+}
+
 std::string _where(const char *more = nullptr)
 {
-    std::string clause = std::string("WHERE ") + kManual;
-    if (more)
-        clause += std::string(" AND ") + more;
-    return clause;
+    return "WHERE " + _manualAnd(more);
 }
 
 // The postings as the writer takes them: each by its account id only. Refuses what the database would refuse
@@ -73,7 +79,7 @@ int64_t replaceManualJournal(sql::Executor &ex, AppDatabase &db, int64_t oldId, 
 
 int deleteManualJournal(sql::Executor &ex, const AppDatabase &db, int64_t entryId)
 {
-    return db.journalEntries().deleteWhere(ex, _where("\"id\" = ?"), {entryId});
+    return db.journalEntries().deleteWhere(ex, _manualAnd("\"id\" = ?"), {entryId});
 }
 
 std::vector<JournalEntry> manualJournals(sql::Executor &ex, const AppDatabase &db)

@@ -286,11 +286,11 @@ JournalEntryFormScreen::LineDraft &JournalEntryFormScreen::addLine()
     grid->setColumnStretch(1, 1);
 
     // Typing an amount on one side clears the other; emptying a side leaves the other alone.
-    connect(line->debit, &QLineEdit::textEdited, this, [line](const QString &text) {
+    connect(line->debit, &QLineEdit::textEdited, line->card, [line](const QString &text) {
         if (!text.trimmed().isEmpty())
             line->credit->clear();
     });
-    connect(line->credit, &QLineEdit::textEdited, this, [line](const QString &text) {
+    connect(line->credit, &QLineEdit::textEdited, line->card, [line](const QString &text) {
         if (!text.trimmed().isEmpty())
             line->debit->clear();
     });

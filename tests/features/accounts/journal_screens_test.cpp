@@ -233,7 +233,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(form, "addLineButton"), Qt::LeftButton);
         QCOMPARE(form->lineCards().size(), 3);
         for (QFrame *card : form->lineCards())
-            QVERIFY(Line{card}.remove()->isVisibleTo(form));
+            QTRY_VERIFY(Line{card}.remove()->isVisibleTo(form));
         QTest::mouseClick(_line(form, 1).remove(), Qt::LeftButton);
         QCOMPARE(form->lineCards().size(), 2);
         for (QFrame *card : form->lineCards())
@@ -360,7 +360,9 @@ private slots:
         QCOMPARE(child<QLabel>(form, "titleLabel")->text(), QString("Transfer between accounts"));
         QCOMPARE(child<QComboBox>(form, "fromField")->currentText(), QString("Cash in Hand"));
         QCOMPARE(child<QComboBox>(form, "toField")->currentText(), QString("Bank Account"));
-        QVERIFY(form->focusWidget() == child<QLineEdit>(form, "amountField"));
+        b.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&b.window));
+        QTRY_VERIFY(child<QLineEdit>(form, "amountField")->hasFocus());
         auto *chargeRow = child<QWidget>(form, "chargeToRow");
         QVERIFY(!chargeRow->isVisible());
 
