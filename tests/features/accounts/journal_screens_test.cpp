@@ -226,6 +226,27 @@ private slots:
         QCOMPARE(b.count("SELECT COUNT(*) FROM journal_entries"), 0);
     }
 
+    void anAccountDeletedMeanwhileIsRefusedWithASentence()
+    {
+        Books b;
+        auto *form = b.form();
+        _line(form, 0).choose("Equipment");
+        _line(form, 1).choose("Cash in Hand");
+        QTest::keyClicks(_line(form, 0).debit(), "100");
+        QTest::keyClicks(_line(form, 1).credit(), "100");
+        b.temp.sync([&](sql::Executor &ex) { ex.execute("DELETE FROM accounts WHERE code = '1410'"); });
+        auto *save = child<QPushButton>(form, "saveButton");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_COMPARE(b.bar->text(), QString("Could not save: An account of this entry no longer exists. Choose another "
+                                            "account and save again."));
+        // The form keeps what was typed and can be saved again.
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(save->text(), QString("Save entry"));
+        QCOMPARE(_line(form, 0).debit()->text(), QString("100"));
+        QCOMPARE(b.closed, 0);
+        QCOMPARE(b.count("SELECT COUNT(*) FROM journal_entries"), 0);
+    }
+
     void linesAreAddedAndRemoved()
     {
         Books b;
