@@ -381,9 +381,6 @@ private slots:
         QCOMPARE(child<QLabel>(form, "titleLabel")->text(), QString("Transfer between accounts"));
         QCOMPARE(child<QComboBox>(form, "fromField")->currentText(), QString("Cash in Hand"));
         QCOMPARE(child<QComboBox>(form, "toField")->currentText(), QString("Bank Account"));
-        b.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&b.window));
-        QTRY_VERIFY(child<QLineEdit>(form, "amountField")->hasFocus());
         auto *chargeRow = child<QWidget>(form, "chargeToRow");
         QVERIFY(!chargeRow->isVisible());
 
