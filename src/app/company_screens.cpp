@@ -3,8 +3,11 @@
 #include "core/platform/clock.h"
 #include "features/accounts/account_form_screen.h"
 #include "features/accounts/account_list_screen.h"
+#include "features/accounts/journal_entries_screen.h"
+#include "features/accounts/journal_entry_form_screen.h"
 #include "features/accounts/ledger_pdf_preview_screen.h"
 #include "features/accounts/ledger_screen.h"
+#include "features/accounts/transfer_form_screen.h"
 #include "features/appearance/appearance_screen.h"
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_form_screen.h"
@@ -353,5 +356,29 @@ void registerCompanyScreens(Navigator &navigator)
         printer->setParent(screen);
         share->setParent(screen);
         return closer.bind(screen);
+    navigator.registerScreen(QStringLiteral("journals"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        JournalEntriesScreen::Actions actions;
+        actions.openForm = [&nav](std::optional<int64_t> entryId) {
+            QVariantMap args;
+            if (entryId)
+                args.insert(QStringLiteral("entryId"), QVariant::fromValue<qlonglong>(*entryId));
+            nav.open(QStringLiteral("journal_form"), args);
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new JournalEntriesScreen(nav.scope().database(), nav.scope().currentUser(), actions));
+    });
+    // args: "entryId" (qint64) to edit a manual entry; none for a new one. The page's `saved` gives the new id.
+    navigator.registerScreen(QStringLiteral("journal_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QVariant entryId = args.value(QStringLiteral("entryId"));
+        return closer.bind(new JournalEntryFormScreen(
+            nav.scope().database(), entryId.isValid() ? std::optional<int64_t>(entryId.toLongLong()) : std::nullopt,
+            nav.scope().clock().now(), closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("transfer"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(
+            new TransferFormScreen(nav.scope().database(), nav.scope().clock().now(), closer.action(nav)));
     });
 }

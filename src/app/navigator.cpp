@@ -157,6 +157,8 @@ QString screenTitle(const QString &id, const QVariantMap &args)
         {QStringLiteral("ledger"), QStringLiteral("Ledger")},
         {QStringLiteral("ledger_pdf_preview"), QStringLiteral("Ledger")},
         {QStringLiteral("journal"), QStringLiteral("Journal Entries")},
+        {QStringLiteral("journals"), QStringLiteral("Journal Entries")},
+        {QStringLiteral("journal_form"), QStringLiteral("Journal Entry")},
         {QStringLiteral("transfer"), QStringLiteral("Transfer")},
     };
     const QString type = args.value(QStringLiteral("type")).toString();

@@ -14,6 +14,7 @@
 #include "data/tables/voucher_payments_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/temp_database.h"
+#include "synthetic_books.h"
 
 #include <gtest/gtest.h>
 
@@ -537,6 +538,56 @@ TEST_F(Rebuild, FailurePartWayLeavesTheJournalAsItWas)
         EXPECT_NE(std::string(e.what()).find("payment_in"), std::string::npos) << e.what();
     }
     EXPECT_EQ(journal(), before);
+}
+
+// Every entry posting owns, by its owner ("v12", "p3", "a7"): its date and narration, then its lines in order.
+std::map<QString, std::vector<std::vector<sql::SqlValue>>> _engineEntries(testsupport::TempDatabase &t)
+{
+    return t.sync([&](sql::Executor &ex) {
+        std::map<QString, std::vector<std::vector<sql::SqlValue>>> out;
+        int64_t entry = -1;
+        for (const auto &r : ex.select(
+                 "SELECT e.id, CASE WHEN e.voucher_id IS NOT NULL THEN 'v' || e.voucher_id WHEN e.party_opening_for "
+                 "IS NOT NULL THEN 'p' || e.party_opening_for ELSE 'a' || e.account_opening_for END, e.date, "
+                 "e.narration, l.account_id, l.party_id, l.debit, l.credit, l.note FROM journal_entries e JOIN "
+                 "journal_lines l ON l.entry_id = e.id WHERE e.voucher_id IS NOT NULL OR e.party_opening_for IS NOT "
+                 "NULL OR e.account_opening_for IS NOT NULL ORDER BY e.id, l.id")) {
+            auto &rows = out[std::get<QString>(r.at(1))];
+            if (std::get<int64_t>(r.at(0)) != entry) {
+                entry = std::get<int64_t>(r.at(0));
+                rows.push_back({r.at(2), r.at(3)});
+            }
+            rows.push_back({r.at(4), r.at(5), r.at(6), r.at(7), r.at(8)});
+        }
+        return out;
+    });
+}
+
+// Generated books hold every posting type, header-only taxes, split payments, cancellations and documents: a
+// rebuild writes for each voucher and each opening exactly the entry that posting it on its own writes.
+TEST(RebuildGeneratedBooks, WritesWhatPostingEachOnItsOwnWrites)
+{
+    testsupport::TempDatabase t;
+    // Filling ends with a rebuild.
+    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(t.db(), ex, {.vouchers = 800, .parties = 30, .items = 20}); });
+    const auto rebuilt = _engineEntries(t);
+    ASSERT_GT(rebuilt.size(), 700u);
+    t.sync([&](sql::Executor &ex) {
+        for (const char *table : {"accounts", "parties", "vouchers"}) {
+            std::vector<int64_t> ids;
+            ex.forEachRow(std::string("SELECT id FROM ") + table + " ORDER BY id", {},
+                          [&](sql::Statement &st) { ids.push_back(st.int64(0)); });
+            for (const int64_t id : ids) {
+                if (table == std::string("accounts"))
+                    postAccountOpening(ex, t.db(), id);
+                else if (table == std::string("parties"))
+                    postPartyOpening(ex, t.db(), id);
+                else
+                    postVoucher(ex, t.db(), id);
+            }
+        }
+    });
+    EXPECT_EQ(_engineEntries(t), rebuilt);
 }
 
 TEST(AccountingReady, RebuildsOnlyBooksWithVouchersAndNoEntries)

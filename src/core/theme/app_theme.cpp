@@ -118,6 +118,7 @@ ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
         s.error = QColor(0xBA, 0x1A, 0x1A);
         s.onError = Qt::white;
         s.success = _tone(_successHue, 40);
+        s.successContainer = _tone(_successHue, 95);
         s.banner = _tone(_bannerHue, 94);
         s.bannerOutline = _tone(_bannerHue, 78);
         s.onBanner = _tone(_bannerHue, 25);
@@ -138,6 +139,7 @@ ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
         s.error = QColor(0xFF, 0xB4, 0xAB);
         s.onError = QColor(0x69, 0x00, 0x05);
         s.success = _tone(_successHue, 80);
+        s.successContainer = _tone(_successHue, 22, 0.6);
         s.banner = _tone(_bannerHue, 22, 0.6);
         s.bannerOutline = _tone(_bannerHue, 40, 0.6);
         s.onBanner = _tone(_bannerHue, 90);
@@ -227,6 +229,7 @@ QFrame[alert="true"] { background: %23; border: 1px solid %24; border-radius: 12
 QFrame[alert="true"] QLabel { background: transparent; }
 QLabel[badge="positive"] { background: %25; color: %21; border-radius: 6px; padding: 2px 8px; }
 QLabel[badge="negative"] { background: %23; color: %8; border-radius: 6px; padding: 2px 8px; }
+QFrame[card="true"][success="true"] { background: %26; }
 QCheckBox::indicator:unchecked, QRadioButton::indicator:unchecked { border: 1px solid %4; background: %1; width: 14px;
     height: 14px; border-radius: 3px; }
 QRadioButton::indicator:unchecked { border-radius: 8px; }
@@ -238,7 +241,7 @@ QRadioButton::indicator:unchecked { border-radius: 8px; }
             .arg(_rgba(s.onError), _rgba(s.banner), _rgba(s.bannerOutline), _rgba(s.onBanner), _rgba(s.navigation),
                  _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12), _rgba(s.onNavigation, 0.18), _rgba(s.success))
             .arg(_rgba(s.onBanner), _rgba(s.error, 0.10),
-                 _rgba(s.error, 0.45), _rgba(s.success, 0.14));
+                 _rgba(s.error, 0.45), _rgba(s.success, 0.14), _rgba(s.successContainer));
     return theme;
 }
 

@@ -53,6 +53,8 @@ struct ColorScheme {
     // Roles a plain palette lacks, derived from fixed hues at the scheme's brightness: good news (a finished
     // step), a caution banner (its fill, border and text), and the navigation side bar.
     QColor success;
+    // A surface tinted with good news (a form that adds up).
+    QColor successContainer;
     QColor banner;
     QColor bannerOutline;
     QColor onBanner;

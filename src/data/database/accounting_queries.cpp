@@ -49,12 +49,13 @@ struct LineSums
     double igst = 0;
 };
 
+constexpr const char *kLineSumsSql = "SELECT TOTAL(\"taxable_value\"), TOTAL(\"cgst\"), TOTAL(\"sgst\"), "
+                                     "TOTAL(\"igst\") FROM \"voucher_lines\" WHERE \"voucher_id\" = ?";
+
 LineSums _lineSums(sql::Executor &ex, int64_t voucherId)
 {
     LineSums s;
-    ex.forEachRow("SELECT TOTAL(\"taxable_value\"), TOTAL(\"cgst\"), TOTAL(\"sgst\"), TOTAL(\"igst\") "
-                  "FROM \"voucher_lines\" WHERE \"voucher_id\" = ?",
-                  {voucherId}, [&](sql::Statement &st) {
+    ex.forEachRow(kLineSumsSql, {voucherId}, [&](sql::Statement &st) {
                       s = {st.real(0), st.real(1), st.real(2), st.real(3)};
                   });
     return s;
@@ -119,6 +120,86 @@ Posting _keyed(const char *key, double debit, double credit, std::optional<int64
     p.credit = credit;
     return p;
 }
+
+// Refuses a line without an account and debits that differ from credits, before anything is written.
+void _checkEntry(const std::vector<Posting> &postings)
+{
+    double debits = 0, credits = 0;
+    for (const Posting &p : postings) {
+        if (!p.hasAccount())
+            throw JournalEntryError("A journal line has no account; the entry was not written.");
+        debits += p.debit;
+        credits += p.credit;
+    }
+    if (!(std::fabs(debits - credits) <= kZeroTolerance))
+        throw JournalEntryError("The debits of a journal entry do not equal its credits; the entry was not written.");
+}
+
+// The account a posting names: its id, else the system account of its key (created when the chart lacks it).
+int64_t _accountOf(sql::Executor &ex, AppDatabase &db, const Posting &p, SystemAccountMap &map)
+{
+    if (p.accountId)
+        return *p.accountId;
+    if (const auto it = map.constFind(*p.systemKey); it != map.constEnd())
+        return it.value();
+    return _ensureSystemAccount(ex, db, *p.systemKey, map);
+}
+
+// The journal writer's two inserts for a long run of entries inside one transaction (the rebuild): the
+// statements are prepared once and bound directly, the date as its stored seconds, the system-account map is
+// read once, and no entry takes a savepoint of its own (the caller's transaction holds them all). The rows are
+// those of _writeEntry: the same columns, created_at left to its default.
+class _JournalInserter
+{
+public:
+    _JournalInserter(sql::Executor &ex, AppDatabase &db)
+        : m_ex(ex), m_db(db), m_map(systemAccounts(ex, db)),
+          m_entry(ex.cachedStatement("INSERT INTO \"journal_entries\" (\"date\", \"voucher_id\", "
+                                     "\"party_opening_for\", \"account_opening_for\", \"narration\") "
+                                     "VALUES (?, ?, ?, ?, ?)")),
+          m_line(ex.cachedStatement("INSERT INTO \"journal_lines\" (\"entry_id\", \"account_id\", \"party_id\", "
+                                    "\"debit\", \"credit\", \"note\") VALUES (?, ?, ?, ?, ?, ?)"))
+    {
+        m_args.reserve(6);
+    }
+
+    // Writes one checked entry; nothing for an empty list.
+    void write(int64_t dateSeconds, const std::optional<QString> &narration, const std::vector<Posting> &postings,
+               const EntryLinks &links)
+    {
+        if (postings.empty())
+            return;
+        _checkEntry(postings);
+        m_args.clear();
+        m_args.emplace_back(dateSeconds);
+        m_args.push_back(_nullable(links.voucherId));
+        m_args.push_back(_nullable(links.partyOpeningFor));
+        m_args.push_back(_nullable(links.accountOpeningFor));
+        m_args.push_back(narration ? sql::SqlValue(*narration) : sql::SqlValue());
+        m_ex.run(m_entry, m_args);
+        const int64_t entryId = m_ex.lastInsertRowId();
+        for (const Posting &p : postings) {
+            m_args.clear();
+            m_args.emplace_back(entryId);
+            m_args.emplace_back(_accountOf(m_ex, m_db, p, m_map));
+            m_args.push_back(_nullable(p.partyId));
+            m_args.emplace_back(p.debit);
+            m_args.emplace_back(p.credit);
+            m_args.push_back(p.note ? sql::SqlValue(*p.note) : sql::SqlValue());
+            m_ex.run(m_line, m_args);
+        }
+    }
+
+private:
+    static sql::SqlValue _nullable(const std::optional<int64_t> &v) { return v ? sql::SqlValue(*v) : sql::SqlValue(); }
+
+    sql::Executor &m_ex;
+    AppDatabase &m_db;
+    SystemAccountMap m_map;
+    sql::Statement &m_entry;
+    sql::Statement &m_line;
+    sql::SqlArgs m_args;
+};
 
 } // namespace
 
@@ -198,15 +279,7 @@ std::optional<int64_t> _writeEntry(sql::Executor &ex, AppDatabase &db, const QDa
 {
     if (postings.empty())
         return std::nullopt;
-    double debits = 0, credits = 0;
-    for (const Posting &p : postings) {
-        if (!p.hasAccount())
-            throw JournalEntryError("A journal line has no account; the entry was not written.");
-        debits += p.debit;
-        credits += p.credit;
-    }
-    if (!(std::fabs(debits - credits) <= kZeroTolerance))
-        throw JournalEntryError("The debits of a journal entry do not equal its credits; the entry was not written.");
+    _checkEntry(postings);
 
     return sql::transaction(ex, [&] {
         SystemAccountMap map = systemAccounts(ex, db);
@@ -217,14 +290,7 @@ std::optional<int64_t> _writeEntry(sql::Executor &ex, AppDatabase &db, const QDa
         entry.accountOpeningFor = links.accountOpeningFor;
         const int64_t entryId = db.journalEntries().insert(ex, entry);
         for (const Posting &p : postings) {
-            int64_t accountId = 0;
-            if (p.accountId) {
-                accountId = *p.accountId;
-            } else if (const auto it = map.constFind(*p.systemKey); it != map.constEnd()) {
-                accountId = it.value();
-            } else {
-                accountId = _ensureSystemAccount(ex, db, *p.systemKey, map);
-            }
+            const int64_t accountId = _accountOf(ex, db, p, map);
             JournalLinesCompanion line = JournalLinesCompanion::insert(entryId, accountId);
             line.partyId = p.partyId;
             line.debit = p.debit;
@@ -268,46 +334,77 @@ void rebuildLedger(sql::Executor &ex, AppDatabase &db)
             postPartyOpening(ex, db, id);
 
         // The same steps as postVoucher, voucher by voucher in date order. The vouchers are streamed from one
-        // statement rather than read whole, so memory stays bounded however large the books; the line sums are
-        // postVoucher's own query per voucher (an index lookup), and the split payments, which few vouchers
-        // have and which no index reaches by voucher, are read once. Every voucher entry was deleted above, so
-        // nothing is left to delete per voucher.
+        // statement rather than read whole, so memory stays bounded however large the books, and only the columns
+        // posting reads are read (the date as its stored seconds, written back unchanged). The line sums are
+        // postVoucher's own query per voucher (an index lookup); the split payments, which few vouchers have and
+        // which no index reaches by voucher, are read once. Every voucher entry was deleted above, so nothing is
+        // left to delete per voucher, and each entry is written without a savepoint of its own: a failure rolls
+        // the whole rebuild back.
         std::unordered_map<int64_t, std::vector<PaymentLine>> payments;
         ex.forEachRow("SELECT \"voucher_id\", \"account_id\", \"amount\" FROM \"voucher_payments\" "
                       "ORDER BY \"voucher_id\", \"sort_order\", \"id\"",
                       {}, [&](sql::Statement &st) { payments[st.int64(0)].push_back({st.int64(1), st.real(2)}); });
         std::unordered_map<int64_t, bool> interState;
-        const auto &columns = db.vouchers().spec().bindings();
-        ex.forEachRow(db.vouchers().selectSql("ORDER BY \"date\", \"id\""), {}, [&](sql::Statement &st) {
-            Voucher v{};
-            for (size_t i = 0; i < columns.size(); ++i)
-                columns[i]->read(v, st.value(static_cast<int>(i)));
-            if (_isCancelled(v))
-                return;
-            auto paid = payments.find(v.id);
-            std::vector<PaymentLine> lines;
-            if (paid != payments.end()) {
-                lines = std::move(paid->second);
-                payments.erase(paid);
-            }
-            const VoucherPosting p = _voucherPosting(v, _lineSums(ex, v.id), std::move(lines), [&] {
-                if (!v.partyId)
-                    return false;
-                const auto known = interState.find(*v.partyId);
-                if (known != interState.end())
-                    return known->second;
-                return interState[*v.partyId] = _isInterState(ex, db, v.partyId);
+        _JournalInserter writer(ex, db);
+        sql::SqlArgs sumArgs(1);
+        const auto optionalId = [](sql::Statement &st, int i) {
+            return st.isNull(i) ? std::nullopt : std::optional<int64_t>(st.int64(i));
+        };
+        ex.forEachRow(
+            "SELECT \"id\", \"date\", \"type\", \"status\", \"party_id\", \"subtotal\", \"tax_amount\", "
+            "\"round_off\", \"total\", \"amount_paid\", \"account_id\", \"payment_account_id\", \"labour_cost\", "
+            "\"overhead_cost\", \"notes\", \"number\", \"doc_no\" FROM \"vouchers\" ORDER BY \"date\", \"id\"",
+            {}, [&](sql::Statement &st) {
+                if (st.text(3) == QLatin1String("cancelled"))
+                    return;
+                Voucher v{};
+                v.id = st.int64(0);
+                const int64_t date = sql::FieldTraits<int64_t>::fromSql(st.value(1));
+                v.type = st.text(2);
+                v.partyId = optionalId(st, 4);
+                v.subtotal = st.real(5);
+                v.taxAmount = st.real(6);
+                v.roundOff = st.real(7);
+                v.total = st.real(8);
+                v.amountPaid = st.real(9);
+                v.accountId = optionalId(st, 10);
+                v.paymentAccountId = optionalId(st, 11);
+                v.labourCost = st.real(12);
+                v.overheadCost = st.real(13);
+                if (!st.isNull(14))
+                    v.notes = st.text(14);
+                auto paid = payments.find(v.id);
+                std::vector<PaymentLine> lines;
+                if (paid != payments.end()) {
+                    lines = std::move(paid->second);
+                    payments.erase(paid);
+                }
+                LineSums lineSums;
+                sumArgs[0] = v.id;
+                ex.forEachRow(kLineSumsSql, sumArgs, [&](sql::Statement &row) {
+                    lineSums = {row.real(0), row.real(1), row.real(2), row.real(3)};
+                });
+                const VoucherPosting p = _voucherPosting(v, lineSums, std::move(lines), [&] {
+                    if (!v.partyId)
+                        return false;
+                    const auto known = interState.find(*v.partyId);
+                    if (known != interState.end())
+                        return known->second;
+                    return interState[*v.partyId] = _isInterState(ex, db, v.partyId);
+                });
+                try {
+                    EntryLinks links;
+                    links.voucherId = v.id;
+                    writer.write(date, v.notes, postingsFor(p), links);
+                } catch (const JournalEntryError &e) {
+                    // The whole rebuild rolls back; name the voucher so the books can be mended.
+                    const QString number = st.isNull(16) ? QString::number(st.int64(15)) : st.text(16);
+                    throw JournalEntryError(QStringLiteral("Voucher %1 (%2 of %3) could not be posted: %4")
+                                                .arg(number, v.type, sql::fromEpochSeconds(date).toString("dd MMM yyyy"),
+                                                     QString::fromUtf8(e.what()))
+                                                .toStdString());
+                }
             });
-            try {
-                _writeVoucherEntry(db, ex, v, p);
-            } catch (const JournalEntryError &e) {
-                // The whole rebuild rolls back; name the voucher so the books can be mended.
-                throw JournalEntryError(QStringLiteral("Voucher %1 (%2 of %3) could not be posted: %4")
-                                            .arg(v.docNo.value_or(QString::number(v.number)), v.type,
-                                                 v.date.toString("dd MMM yyyy"), QString::fromUtf8(e.what()))
-                                            .toStdString());
-            }
-        });
     });
 }
 

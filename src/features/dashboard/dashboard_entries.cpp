@@ -67,7 +67,7 @@ std::vector<QuickAccessTile> visibleTiles(UserRole role)
         {{"accounts", "Accounts", Glyph::list, "accounts", {}}, Permission::viewReports},
         {{"ledgers", "Ledgers", Glyph::person, "ledger_picker", {}}, Permission::viewReports},
         {{"ledger_book", "Ledger Book", Glyph::printer, "bulk_print", {}}, Permission::viewReports},
-        {{"journal", "Journal", Glyph::notebook, "journal", {}}, Permission::postJournal},
+        {{"journal", "Journal", Glyph::notebook, "journals", {}}, Permission::postJournal},
         {{"transfer", "Transfer", Glyph::swap, "transfer", {}}, Permission::postJournal},
     };
     std::vector<QuickAccessTile> tiles;

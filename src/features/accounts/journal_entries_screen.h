@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/sql/watch_hub.h"
+#include "data/tables/journal_entries_table.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+class QLabel;
+class QListWidget;
+class QPushButton;
+namespace auth {
+class CurrentUser;
+}
+
+// "Journal Entries": every manual journal entry and transfer of the company, latest first, each as its
+// narration ("Journal entry" when blank) over its date. A user with the right to post journals adds one with
+// the "Journal" button and opens one by clicking its row (or Enter); for anyone else the list is read-only.
+// The list follows the journal as it changes.
+class JournalEntriesScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        // Opens the journal entry form: for a new entry (none) or on an entry.
+        std::function<void(std::optional<int64_t>)> openForm;
+        std::function<void()> close;
+    };
+
+    // Item data of a row: the entry's id.
+    static constexpr int entryIdRole = Qt::UserRole + 1;
+    static constexpr int subtitleRole = Qt::UserRole + 2;
+
+    JournalEntriesScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent = nullptr);
+    ~JournalEntriesScreen() override;
+
+    QListWidget *list() const { return m_list; }
+
+private:
+    void showEntries(const std::vector<JournalEntry> &entries);
+    void applyRights();
+    bool allowed() const;
+    void openRow(int row);
+
+    AppDatabase &m_db;
+    auth::CurrentUser &m_user;
+    Actions m_actions;
+    sql::WatchHandle m_watch;
+    QPushButton *m_addButton = nullptr;
+    QLabel *m_empty = nullptr;
+    QListWidget *m_list = nullptr;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/accounting/manual_entry.h"
+#include "data/tables/accounts_table.h"
+#include "data/tables/parties_table.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+class BusyButton;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+struct ManualJournalForm;
+
+// "Journal Entry": one manual journal entry written line by line against any account of the chart, with the
+// running totals and the difference; it saves only when at least two lines balance. Opened on an existing
+// manual entry it edits it (the save replaces the entry, in one transaction) or deletes it. After a save it
+// emits `saved` with the entry's new id and closes; after a delete, `deleted`.
+class JournalEntryFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // `now` is the date a new entry starts with.
+    JournalEntryFormScreen(AppDatabase &db, std::optional<int64_t> entryId, const QDateTime &now,
+                           std::function<void()> close = {}, QWidget *parent = nullptr);
+    ~JournalEntryFormScreen() override;
+
+    bool isEditing() const { return m_entryId.has_value(); }
+    bool isLoaded() const { return m_loaded; }
+    const QDateTime &date() const { return m_date; }
+    JournalTotals totals() const;
+    // The cards of the lines, in their order.
+    QList<QFrame *> lineCards() const;
+
+signals:
+    void saved(qint64 id);
+    void deleted();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    struct LineDraft;
+
+    void buildForm();
+    void _load(const ManualJournalForm &form);
+    LineDraft &addLine();
+    void removeLine(LineDraft *line);
+    bool hasLine(const LineDraft *line) const;
+    void setParty(LineDraft &line, const std::optional<Party> &party);
+    void _pickParty(LineDraft *line);
+    void pickDate();
+    void refresh();
+    std::vector<JournalDraftLine> drafts() const;
+    void _save();
+    void _delete();
+    void setSaving(bool saving);
+    void finish();
+
+    AppDatabase &m_db;
+    std::optional<int64_t> m_entryId;
+    std::function<void()> m_close;
+    QDateTime m_date;
+    std::vector<Account> m_accounts;
+    std::vector<std::unique_ptr<LineDraft>> m_lines;
+    bool m_loaded = false;
+
+    QStackedWidget *m_pages = nullptr;
+    QToolButton *m_deleteButton = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QLineEdit *m_narration = nullptr;
+    QVBoxLayout *m_linesLayout = nullptr;
+    QFrame *m_totalsCard = nullptr;
+    QLabel *m_totalDebit = nullptr;
+    QLabel *m_totalCredit = nullptr;
+    QLabel *m_balanceText = nullptr;
+    QLabel *m_balanceAmount = nullptr;
+    BusyButton *m_saveButton = nullptr;
+};

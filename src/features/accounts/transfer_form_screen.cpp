@@ -1,0 +1,243 @@
+#include "features/accounts/transfer_form_screen.h"
+
+#include "data/database/app_database.h"
+#include "data/database/journal_queries.h"
+#include "features/accounts/entry_form_parts.h"
+#include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
+#include "features/common/day_picker.h"
+#include "features/common/error_text.h"
+#include "features/common/first_time_tip.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+#include "features/common/spinner.h"
+#include "features/common/title_bar.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString _tipText = QStringLiteral(
+    "Cash banked, money moved between accounts, a transfer that loses a fee on the way. Not for money in or out "
+    "of the business — use Payment In/Out or Expense for that.");
+
+QComboBox *_accountBox(const QString &name, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setPlaceholderText(QStringLiteral("Choose an account"));
+    return box;
+}
+
+std::optional<int64_t> _chosen(const QComboBox *box)
+{
+    if (box->currentIndex() < 0)
+        return std::nullopt;
+    return box->currentData().toLongLong();
+}
+
+} // namespace
+
+TransferFormScreen::TransferFormScreen(AppDatabase &db, const QDateTime &now, std::function<void()> close,
+                                       QWidget *parent)
+    : QWidget(parent), m_db(db), m_close(std::move(close)), m_date(now)
+{
+    setObjectName(QStringLiteral("transferFormScreen"));
+    buildForm();
+    transferChoices(m_db).then(this, [this](QFuture<TransferChoices> done) {
+        if (const auto error = authui::failureOf(done)) {
+            showMessage(this, errorText(FailedAction::load, error));
+            return;
+        }
+        _load(done.result());
+    });
+}
+
+void TransferFormScreen::buildForm()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(QStringLiteral("Transfer"), this);
+    m_title = bar->titleLabel();
+    bar->addBackButton([this] { finish(); });
+    layout->addWidget(bar);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(makeLoadingPage(m_pages));
+    layout->addWidget(m_pages, 1);
+
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new FirstTimeTip(m_db, QStringLiteral("account_transfer"), _tipText, Glyph::info, form));
+    column->addSpacing(6);
+
+    column->addWidget(makeFieldCaption(QStringLiteral("From *"), form));
+    m_from = _accountBox(QStringLiteral("fromField"), form);
+    column->addWidget(m_from);
+    column->addSpacing(6);
+    column->addWidget(makeFieldCaption(QStringLiteral("To *"), form));
+    m_to = _accountBox(QStringLiteral("toField"), form);
+    column->addWidget(m_to);
+
+    column->addSpacing(6);
+    column->addWidget(makeFieldCaption(QStringLiteral("Amount *"), form));
+    column->addWidget(makeRupeeField(m_amount, QStringLiteral("amountField"), form));
+    column->addSpacing(6);
+    column->addWidget(makeFieldCaption(QStringLiteral("Bank charge (optional)"), form));
+    column->addWidget(makeRupeeField(m_charge, QStringLiteral("chargeField"), form));
+
+    m_chargeTo = new QWidget(form);
+    m_chargeTo->setObjectName(QStringLiteral("chargeToRow"));
+    auto *chargeColumn = new QVBoxLayout(m_chargeTo);
+    chargeColumn->setContentsMargins(0, 6, 0, 0);
+    chargeColumn->setSpacing(4);
+    chargeColumn->addWidget(makeFieldCaption(QStringLiteral("Charge to *"), m_chargeTo));
+    m_chargeAccount = _accountBox(QStringLiteral("chargeAccountField"), m_chargeTo);
+    chargeColumn->addWidget(m_chargeAccount);
+    m_chargeTo->hide();
+    column->addWidget(m_chargeTo);
+    connect(m_charge, &QLineEdit::textChanged, this, [this] { updateCharge(); });
+
+    column->addSpacing(10);
+    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    showDateOn(m_dateButton, m_date);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(m_dateButton);
+    dateRow->addStretch();
+    column->addLayout(dateRow);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+
+    column->addSpacing(6);
+    column->addWidget(makeFieldCaption(QStringLiteral("Reference"), form));
+    m_reference = new QLineEdit(form);
+    m_reference->setObjectName(QStringLiteral("referenceField"));
+    m_reference->setPlaceholderText(QStringLiteral("Cheque no., transfer ref…"));
+    column->addWidget(m_reference);
+
+    column->addSpacing(16);
+    m_saveButton = new BusyButton(QStringLiteral("Save transfer"), QStringLiteral("Saving…"), form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("filled", true);
+    m_saveButton->setAutoDefault(false);
+    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
+    column->addWidget(m_saveButton);
+    column->addStretch();
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
+
+    m_pages->addWidget(authui::makeCentredColumn(form, m_pages, 560));
+    m_pages->setCurrentIndex(0);
+    m_amount->setFocus();
+}
+
+void TransferFormScreen::_load(const TransferChoices &choices)
+{
+    m_money = choices.moneyAccounts;
+    m_expenses = choices.expenseAccounts;
+    for (QComboBox *box : {m_from, m_to}) {
+        for (const Account &a : m_money)
+            box->addItem(a.name, QVariant::fromValue<qlonglong>(a.id));
+    }
+    m_from->setCurrentIndex(m_money.empty() ? -1 : 0);
+    m_to->setCurrentIndex(m_money.size() < 2 ? -1 : 1);
+    int chargeIndex = -1;
+    for (size_t i = 0; i < m_expenses.size(); ++i) {
+        m_chargeAccount->addItem(m_expenses[i].name, QVariant::fromValue<qlonglong>(m_expenses[i].id));
+        if (chargeIndex < 0 && m_expenses[i].name.toLower() == QLatin1String("bank charges"))
+            chargeIndex = static_cast<int>(i);
+    }
+    m_chargeAccount->setCurrentIndex(chargeIndex);
+    m_loaded = true;
+    m_title->setText(QStringLiteral("Transfer between accounts"));
+    m_pages->setCurrentIndex(1);
+    m_amount->setFocus();
+}
+
+void TransferFormScreen::updateCharge()
+{
+    // The charge account is asked for only while a charge above zero is typed; a choice made stays chosen.
+    m_chargeTo->setVisible(typedAmount(m_charge->text()) > 0);
+}
+
+void TransferFormScreen::pickDate()
+{
+    if (const auto day = pickDay(this, m_date.date())) {
+        m_date = day->startOfDay();
+        showDateOn(m_dateButton, m_date);
+    }
+}
+
+QString TransferFormScreen::_accountName(std::optional<int64_t> id) const
+{
+    if (id) {
+        for (const Account &a : m_money) {
+            if (a.id == *id)
+                return a.name;
+        }
+    }
+    return {};
+}
+
+TransferDraft TransferFormScreen::draft() const
+{
+    TransferDraft d;
+    d.fromId = _chosen(m_from);
+    d.fromName = _accountName(d.fromId);
+    d.toId = _chosen(m_to);
+    d.toName = _accountName(d.toId);
+    d.amount = m_amount->text();
+    d.charge = m_charge->text();
+    d.chargeAccountId = _chosen(m_chargeAccount);
+    d.reference = m_reference->text();
+    return d;
+}
+
+void TransferFormScreen::_save()
+{
+    if (!m_loaded || m_saveButton->isBusy())
+        return;
+    const auto result = transferEntry(draft());
+    if (const QString *refusal = std::get_if<QString>(&result)) {
+        showMessage(this, *refusal);
+        return;
+    }
+    const TransferEntry entry = std::get<TransferEntry>(result);
+    m_saveButton->setBusy(true);
+    postManualJournal(m_db, m_date, entry.narration, entry.postings).then(this, [this](QFuture<int64_t> done) {
+        if (const auto error = authui::failureOf(done)) {
+            m_saveButton->setBusy(false);
+            showMessage(this, errorText(FailedAction::save, error));
+            return;
+        }
+        emit saved(done.result());
+        finish();
+    });
+}
+
+void TransferFormScreen::finish()
+{
+    if (m_close)
+        m_close();
+}
+
+void TransferFormScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        finish();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        _save();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

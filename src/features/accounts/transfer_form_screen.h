@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/accounting/manual_entry.h"
+#include "data/tables/accounts_table.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+class BusyButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+struct TransferChoices;
+
+// "Transfer between accounts": money moved between two of the business's own money accounts, optionally with
+// a bank charge lost on the way, saved as one manual journal entry of two or three lines. After a save it
+// emits `saved` with the entry's id and closes.
+class TransferFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // `now` is the date the transfer starts with.
+    TransferFormScreen(AppDatabase &db, const QDateTime &now, std::function<void()> close = {},
+                       QWidget *parent = nullptr);
+
+    bool isLoaded() const { return m_loaded; }
+    const QDateTime &date() const { return m_date; }
+    // What the form holds now, as the save reads it.
+    TransferDraft draft() const;
+
+signals:
+    void saved(qint64 id);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildForm();
+    void _load(const TransferChoices &choices);
+    void updateCharge();
+    void pickDate();
+    QString _accountName(std::optional<int64_t> id) const;
+    void _save();
+    void finish();
+
+    AppDatabase &m_db;
+    std::function<void()> m_close;
+    QDateTime m_date;
+    std::vector<Account> m_money;
+    std::vector<Account> m_expenses;
+    bool m_loaded = false;
+
+    QStackedWidget *m_pages = nullptr;
+    QLabel *m_title = nullptr;
+    QComboBox *m_from = nullptr;
+    QComboBox *m_to = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QLineEdit *m_charge = nullptr;
+    QWidget *m_chargeTo = nullptr;
+    QComboBox *m_chargeAccount = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QLineEdit *m_reference = nullptr;
+    BusyButton *m_saveButton = nullptr;
+};
