@@ -452,6 +452,7 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawRect(QRectF(15, 17, 6, 4));
         p.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(6, 19), QPointF(15, 19)}));
         p.drawLine(QPointF(6, 12), QPointF(15, 12));
+        break;
     case Glyph::bluetooth:
         p.drawPolyline(QPolygonF({QPointF(6.5, 7.5), QPointF(16.5, 16), QPointF(12, 20.5), QPointF(12, 3.5),
                                   QPointF(16.5, 8), QPointF(6.5, 16.5)}));
