@@ -315,7 +315,8 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
         "aux_voucher_credit_adjustments_return_voucher_id ON voucher_credit_adjustments (return_voucher_id)",
         "aux_voucher_payments_voucher_id: CREATE INDEX aux_voucher_payments_voucher_id ON voucher_payments "
         "(voucher_id)",
-        "aux_vouchers_source_voucher_id: CREATE INDEX aux_vouchers_source_voucher_id ON vouchers (source_voucher_id)"};
+        "aux_vouchers_source_voucher_id: CREATE INDEX aux_vouchers_source_voucher_id ON vouchers (source_voucher_id)",
+        "aux_vouchers_type_number: CREATE INDEX aux_vouchers_type_number ON vouchers (type, number)"};
     std::vector<std::string> names = supplementaryIndexNames();
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names.size(), expected.size());
