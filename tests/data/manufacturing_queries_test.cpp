@@ -29,6 +29,20 @@ namespace {
 
 const QDateTime kDay(QDate(2025, 6, 1), QTime(0, 0));
 
+ItemsCompanion named(const QString &name)
+{
+    ItemsCompanion c;
+    c.name = name;
+    return c;
+}
+
+ItemsCompanion priced(double purchasePrice)
+{
+    ItemsCompanion c;
+    c.purchasePrice = purchasePrice;
+    return c;
+}
+
 class Manufacturing : public testing::Test
 {
 protected:
@@ -124,8 +138,8 @@ TEST_F(Manufacturing, BatchPreviewReadsTwiceAndAgreesWithTheSingleCost)
     try {
         previewBomCost(db(), loopX).waitForFinished();
         FAIL() << "no circle reported";
-    } catch (const BomCycleException &e) {
-        EXPECT_EQ(e.path(), (std::vector<int64_t>{loopX, loopY, loopX}));
+    } catch (const BomCycleException &cycle) {
+        EXPECT_EQ(cycle.path(), (std::vector<int64_t>{loopX, loopY, loopX}));
     }
     EXPECT_TRUE(previewBomCosts(db(), {}).result().empty());
 }
@@ -252,7 +266,7 @@ TEST_F(Manufacturing, RecipeListOrdersWithoutCaseListsInactiveAndFollowsItems)
     };
     EXPECT_EQ(names(seen.back()), (std::vector<QString>{"apple/only", "Banana/Alpha (inactive)", "Banana/zeta"}));
 
-    t.sync([&](sql::Executor &ex) { db().items().updateById(ex, {.name = QString("Cherry")}, apple); });
+    t.sync([&](sql::Executor &ex) { db().items().updateById(ex, named("Cherry"), apple); });
     const std::vector<QString> renamed{"Banana/Alpha (inactive)", "Banana/zeta", "Cherry/only"};
     EXPECT_TRUE(testsupport::waitUntil([&] { return names(seen.back()) == renamed; }));
 }
@@ -326,8 +340,8 @@ TEST_F(ProductionRuns, TheWorkedExampleCostsSharesPricesStockAndPosting)
     for (const Case &c : cases) {
         // Every run starts from the same prices.
         run([&](sql::Executor &ex) {
-            db().items().updateById(ex, {.purchasePrice = 0.0}, chair);
-            db().items().updateById(ex, {.purchasePrice = 0.0}, stool);
+            db().items().updateById(ex, priced(0.0), chair);
+            db().items().updateById(ex, priced(0.0), stool);
         });
         NewProductionRun r{kDay, {{wood, 10}, {glue, 4}}, {{chair, 20}, {stool, 5}}, 120, 30};
         r.partyId = c.party;
@@ -482,7 +496,7 @@ TEST_F(ProductionRuns, TheListShowsNewestFirstOneRowPerRunAndFollowsItsTables)
     testsupport::FakeClock clock;
     ASSERT_TRUE(cancelVoucher(db(), clock, AuditUser{}, "Spoilt", r2).result());
     EXPECT_TRUE(testsupport::waitUntil([&] { return seen.back().size() == 3 && seen.back()[1].status == "cancelled"; }));
-    t.sync([&](sql::Executor &ex) { db().items().updateById(ex, {.name = QString("Topi")}, cap); });
+    t.sync([&](sql::Executor &ex) { db().items().updateById(ex, named("Topi"), cap); });
     EXPECT_TRUE(testsupport::waitUntil([&] { return seen.back()[0].outputs[0].itemName == "Topi"; }));
 }
 
@@ -510,9 +524,7 @@ TEST(ProductionNumbers, TwoConnectionsCreatingRunsAtOnceNeverShareANumber)
     AppDatabase &first = t.db();
     const auto [input, output] = first.runSync([&](sql::Executor &ex) {
         ensureAccountingReady(ex, first);
-        ItemsCompanion priced;
-        priced.purchasePrice = 2.0;
-        return std::pair{first.items().insert(ex, ItemsCompanion::insert("Clay", priced)),
+        return std::pair{first.items().insert(ex, ItemsCompanion::insert("Clay", priced(2.0))),
                          first.items().insert(ex, ItemsCompanion::insert("Pot"))};
     });
     std::unique_ptr<AppDatabase> second = AppDatabase::open(t.path());

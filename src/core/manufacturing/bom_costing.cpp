@@ -111,7 +111,9 @@ std::vector<double> allocateJointCost(const std::vector<JointCostOutput> &output
         amounts[i] = r2(shares[i] * totalCost);
         sum += amounts[i];
     }
-    const double residue = r2(totalCost - sum);
+    // Taken against the total rounded to paise, so the shares always add up to it (against the unrounded total a
+    // half-paisa total such as 0.015 would leave them a paisa short).
+    const double residue = r2(r2(totalCost) - sum);
     if (residue != 0)
         amounts[0] = r2(amounts[0] + residue);
     return amounts;

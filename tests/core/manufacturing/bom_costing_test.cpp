@@ -82,7 +82,7 @@ TEST(JointCost, SplitsBySaleValueThenQuantityThenEquallyWithTheResidueOnTheFirst
         {"a negative total carries its residue too", {{1, 10}, {1, 10}, {1, 10}}, -100, {-33.34, -33.33, -33.33}},
         {"single output gets the whole, rounded", {{4, 25}}, 7.777, {7.78}},
         {"single output of quantity 0", {{0, 0}}, 150, {150.0}},
-        {"the residue may take the first share to 0", {{1, 1}, {1, 1}}, 0.015, {0.0, 0.01}},
+        {"a half-paisa total: the shares still add up to it rounded", {{1, 1}, {1, 1}}, 0.015, {0.01, 0.01}},
         {"no outputs", {}, 100, {}},
     };
     for (const Case &c : cases) {
@@ -93,8 +93,9 @@ TEST(JointCost, SplitsBySaleValueThenQuantityThenEquallyWithTheResidueOnTheFirst
             EXPECT_DOUBLE_EQ(shares[i], c.expected[i]) << c.label << " #" << i;
             sum += shares[i];
         }
-        if (!shares.empty())
+        if (!shares.empty()) {
             EXPECT_DOUBLE_EQ(r2(sum), r2(c.total)) << c.label;
+        }
     }
 }
 

@@ -202,7 +202,7 @@ private slots:
 
     void aCallerGoneOrHiddenGetsNoneAndNoSheet()
     {
-        PickerBooks books({{"Cloth", "MTR"}});
+        PickerBooks books(std::vector<ItemRow>{{"Cloth", "MTR"}});
         // Closed while the rows are being read: the answer comes after this function returns to the loop.
         auto host = std::make_unique<QWidget>();
         host->show();
