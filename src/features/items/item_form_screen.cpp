@@ -40,6 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -50,7 +51,8 @@ constexpr int kColourMax = 60;
 constexpr int kSizeMax = 30;
 const QString kAddUnit = QStringLiteral("+ Add unit…");
 const QString kAddGroup = QStringLiteral("+ Add group…");
-const QString kAddSentinel = QStringLiteral("\x02add");
+// The value of the "+ Add …" entries: no unit code or group id starts with a control character.
+const QString kAddSentinel = QString(QChar(2)) + QStringLiteral("add");
 
 QLabel *_caption(const QString &text, QWidget *parent)
 {
@@ -588,7 +590,6 @@ void ItemFormScreen::fill(const Item &item)
     m_variants->setChecked(item.hasVariants);
     m_altUnit = item.altUnit;
     m_bundle->setChecked(item.altUnit.has_value());
-    m_altUnit = item.altUnit;
     m_factor->setText(item.altUnitFactor ? _plain(*item.altUnitFactor) : QString());
     m_loaded = true;
     refreshUnitPickers();

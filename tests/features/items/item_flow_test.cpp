@@ -1,7 +1,12 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "data/database/app_database.h"
+#include "core/theme/app_theme.h"
 #include "data/database/item_barcode_queries.h"
+#include "data/database/item_group_queries.h"
+#include "data/database/item_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
 #include "data/database/item_variant_queries.h"
 #include "data/database/unit_queries.h"
 #include "data/tables/voucher_lines_table.h"
@@ -19,7 +24,9 @@
 #include "support/recording_launcher.h"
 #include "support/temp_database.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -150,6 +157,81 @@ private slots:
         QListView *rows = child<QListView>(ledger, "stockLedgerList");
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(ledger->model()->index(0)).center());
         QCOMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+    }
+
+    // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        Window w;
+        AppDatabase &db = w.scope->database();
+        int64_t shirt = 0, rice = 0;
+        db.runSync([&](sql::Executor &ex) {
+            ensureUnits(ex, db);
+            const QString food = upsertItemGroup(ex, db, w.clock, std::nullopt, "Food & Grocery");
+            const QString wear = upsertItemGroup(ex, db, w.clock, std::nullopt, "Garments");
+            rice = db.items().insert(ex, ItemsCompanion::insert("Basmati Rice 5 kg", {.unit = QString("BAG"), .openingStock = 40.0, .minStock = 50.0}));
+            setItemGroup(ex, db, rice, food);
+            const char *names[] = {"Toor Dal", "Sugar", "Sunflower Oil 1 L", "Tea Powder 250 g", "Salt 1 kg",
+                                   "A very long item name that goes on and on to show how the list elides it"};
+            for (const char *name : names)
+                setItemGroup(ex, db, db.items().insert(ex, ItemsCompanion::insert(name, {.openingStock = 12.5})), food);
+            ItemSaveRequest r;
+            r.row = ItemsCompanion::insert("Cotton Shirt", {.unit = QString("PCS"), .gstRate = 5.0, .salePrice = 799.0,
+                                                            .hasVariants = true});
+            r.groupId = wear;
+            r.barcode = "I000042";
+            r.writeVariants = true;
+            r.colours = {"White", "Sky Blue", "Black"};
+            r.sizes = {"38", "40", "42", "44"};
+            r.openings = {{"White", "38", 10}, {"White", "40", 12}, {"Sky Blue", "42", 4}, {"Black", "44", 1250}};
+            shirt = saveItem(ex, db, r).item->id;
+            const int64_t party = db.parties().insert(ex, PartiesCompanion::insert("Mehta Traders", {}));
+            for (int i = 0; i < 14; ++i) {
+                const bool buy = i % 4 == 0;
+                const int64_t v = db.vouchers().insert(
+                    ex, VouchersCompanion::insert(buy ? "purchase" : "sale", 100 + i,
+                                                  QDateTime(QDate(2025, 4, 3).addDays(i * 9), QTime(10, 0)), 0,
+                                                  {.partyId = i % 3 ? std::optional<int64_t>(party) : std::nullopt}));
+                db.voucherLines().insert(ex, VoucherLinesCompanion::insert(v, rice, buy ? 20 : 3, 1, 1, 1));
+            }
+        });
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            const QString tone = brightness == Brightness::light ? "light" : "dark";
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 760);
+                const auto shoot = [&](const QString &name) {
+                    QTest::qWait(80);
+                    QVERIFY(w.window.grab().save(QDir(dir).filePath(QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width))));
+                };
+                w.navigator->open("items");
+                QTRY_VERIFY(w.top<ItemListScreen>()->model()->stockKnown());
+                shoot("item_list");
+                w.navigator->open("item_form", {{"itemId", QVariant::fromValue<qlonglong>(shirt)}});
+                QTRY_VERIFY(w.top<ItemFormScreen>()->variantsLoaded());
+                shoot("item_form_variants");
+                w.navigator->closeAll();
+                w.navigator->open("item_form");
+                shoot("item_form_new");
+                w.navigator->closeAll();
+                w.navigator->open("item_stock_ledger", {{"itemId", QVariant::fromValue<qlonglong>(rice)}});
+                QTRY_VERIFY(w.top<ItemStockLedgerScreen>()->isLoaded());
+                shoot("stock_ledger");
+                w.navigator->closeAll();
+                w.navigator->open("item_groups");
+                shoot("item_groups");
+                w.navigator->closeAll();
+            }
+        }
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(original);
     }
 };
 

@@ -71,13 +71,13 @@ struct Host
     {
         temp.sync([&](sql::Executor &ex) { ensureUnits(ex, temp.db()); });
         user.set(_user(role));
+        layout->addWidget(bar);
         window.resize(900, 800);
     }
     AppDatabase &db() { return temp.db(); }
     void show(QWidget *screen)
     {
         layout->insertWidget(0, screen, 1);
-        layout->addWidget(bar);
         window.show();
     }
     int barDuration() const { return bar->findChild<QTimer *>()->interval(); }
