@@ -232,8 +232,12 @@ void ItemGroupsScreen::applyRights()
 void ItemGroupsScreen::rebuild()
 {
     while (QLayoutItem *item = m_cardsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // A card's own button may be running the handler that rebuilds the list.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     m_empty->setVisible(m_groups.empty());

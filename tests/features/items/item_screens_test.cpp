@@ -244,7 +244,7 @@ private slots:
         form.addChip("sizeInput", "L", false);
         child<QLineEdit>(form.screen, "cell_0_0")->setText("");
         QTest::keyClicks(child<QLineEdit>(form.screen, "cell_0_0"), "1500");
-        form.type("minStockField", "3");
+        form.field("minStockField")->setText("3");
         const int64_t id = form.saveAndWait();
         QVERIFY(host.closed);
 
