@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/item_queries.h"
+#include "data/database/local_times.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/column.h"
 
@@ -63,12 +64,13 @@ ItemStockLedger itemStockLedger(sql::Executor &ex, const AppDatabase &db, int64_
     ledger.item = *item;
     ledger.opening = _itemStockAsOf(ex, db, itemId, from, item->openingStock);
     double balance = ledger.opening;
+    LocalTimes times;
     ex.forEachRow(stockledgersql::kRows, {itemId, sql::toEpochSeconds(from), sql::toEpochSeconds(to)},
                   [&](sql::Statement &st) {
                       StockLedgerRow row;
                       row.voucherId = st.int64(0);
                       const QString type = st.text(1);
-                      row.date = sql::fromEpochSeconds(st.int64(3));
+                      row.date = times.at(st.int64(3));
                       row.label = _voucherLabel(type, st.int64(2));
                       if (!st.isNull(5))
                           row.partyName = st.text(5);
