@@ -184,6 +184,8 @@ ItemFormScreen::ItemFormScreen(AppDatabase &db, auth::CurrentUser &user, const C
     m_groupCopied = m_barcodeCopied = !m_itemId;
     m_variantsLoaded = !m_itemId;
     buildForm();
+    // The page given focus by the navigator hands it to the name.
+    setFocusProxy(m_name);
 
     m_unitsWatch = watchUnits(m_db, this, true, [this](const std::vector<Unit> &units) {
         m_units = units;
@@ -373,7 +375,7 @@ void ItemFormScreen::buildForm()
     column->addWidget(_switch(m_form, m_service,
                               QStringLiteral("No stock tracked — billable only. Turn this on for job-work charges or "
                                              "any other service line.")));
-    m_variants = new QCheckBox(QStringLiteral("Sold by size & colour"), m_form);
+    m_variants = new QCheckBox(QStringLiteral("Sold by size && colour"), m_form);
     m_variants->setObjectName(QStringLiteral("variantsSwitch"));
     m_variantsRow = _switch(m_form, m_variants,
                             QStringLiteral("A garment/footwear-style item — pick which sizes and colours it comes in "

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -471,6 +472,7 @@ ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions
         m_model->setGroupMap(map);
         scheduleApply();
     });
+    setFocusProxy(m_search);
     m_search->setFocus();
 }
 
@@ -572,7 +574,13 @@ void ItemListScreen::rebuildChips()
         chip(groups[i].name, groups[i].id, QStringLiteral("chipGroup%1").arg(i));
     chip(QStringLiteral("No group"), QString(), QStringLiteral("chipNoGroup"));
     m_chipLayout->addStretch();
-    m_chipScroll->setFixedHeight(m_chipRow->sizeHint().height() + 14);
+    // The chips' height once styled, and room for the sideways scroll bar under them.
+    int height = 0;
+    for (QAbstractButton *b : m_chipButtons->buttons()) {
+        b->ensurePolished();
+        height = std::max(height, b->sizeHint().height());
+    }
+    m_chipScroll->setFixedHeight(height + m_chipScroll->horizontalScrollBar()->sizeHint().height() + 4);
 }
 
 void ItemListScreen::chooseGroup(const std::optional<QString> &group)

@@ -116,6 +116,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(list, "addItemButton"), Qt::LeftButton);
         auto *form = w.top<ItemFormScreen>();
         QVERIFY(form);
+        QCOMPARE(form->focusWidget(), child<QLineEdit>(form, "nameField"));
         QSignalSpy saved(form, SIGNAL(saved(qint64)));
         QTest::keyClicks(child<QLineEdit>(form, "nameField"), "Cotton Shirt");
         QTest::keyClicks(child<QLineEdit>(form, "barcodeField"), "shirt-7");
@@ -171,6 +172,7 @@ private slots:
         db.runSync([&](sql::Executor &ex) {
             ensureUnits(ex, db);
             const QString food = upsertItemGroup(ex, db, w.clock, std::nullopt, "Food & Grocery");
+            w.clock.advanceMs(1);
             const QString wear = upsertItemGroup(ex, db, w.clock, std::nullopt, "Garments");
             rice = db.items().insert(ex, ItemsCompanion::insert("Basmati Rice 5 kg", {.unit = QString("BAG"), .openingStock = 40.0, .minStock = 50.0}));
             setItemGroup(ex, db, rice, food);

@@ -199,6 +199,7 @@ private slots:
         QTRY_COMPARE(form.entries("gstField"), (QStringList{"Exempt (0%)", "5%", "12%", "18%"}));
         QCOMPARE(form.box("gstField")->currentText(), QString("18%"));
         QCOMPARE(form.field("nameField")->text(), QString("Basmati"));
+        form.screen->setFocus();
         QCOMPARE(form.screen->focusWidget(), form.field("nameField"));
         QCOMPARE(form.box("unitField")->currentText(), QString("PCS"));
         QCOMPARE(form.entries("unitField").last(), QString("+ Add unit…"));
