@@ -555,6 +555,16 @@ void ItemFormScreen::buildForm()
     m_variantStack->setCurrentIndex(m_variantsLoaded ? 1 : 0);
 }
 
+void ItemFormScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The first field has the focus when the page comes up, whatever the page stack gave it.
+    if (!m_shownOnce && m_loaded) {
+        m_shownOnce = true;
+        m_name->setFocus();
+    }
+}
+
 bool ItemFormScreen::allowed() const
 {
     return m_user.can(auth::Permission::manageItems);

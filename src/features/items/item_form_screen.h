@@ -81,6 +81,9 @@ signals:
     // After the item (and, for an existing item, its colours, sizes and variants) has been shown.
     void ready();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildForm();
     void fill(const Item &item);
@@ -107,6 +110,7 @@ private:
     Actions m_actions;
     std::optional<Item> m_item;
     bool m_loaded = false;
+    bool m_shownOnce = false;
 
     sql::WatchHandle m_unitsWatch;
     sql::WatchHandle m_groupsWatch;
