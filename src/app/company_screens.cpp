@@ -15,6 +15,9 @@
 #include "features/common/desktop_platform.h"
 #include "features/common/spinner.h"
 #include "features/items/barcode_label_screen.h"
+#include "features/items/item_form_screen.h"
+#include "features/items/item_groups_screen.h"
+#include "features/items/item_list_screen.h"
 #include "features/items/unit_list_screen.h"
 #include "core/platform/documents_folder.h"
 #include "data/database/party_queries.h"
@@ -26,6 +29,7 @@
 #include "features/reports/bulk_ledger_pdf_preview_screen.h"
 #include "features/reports/bulk_print_tab.h"
 #include "features/reports/ledger_picker_screen.h"
+#include "features/reports/item_stock_ledger_screen.h"
 #include "features/settings/thermal_printer_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
@@ -163,6 +167,53 @@ void registerCompanyScreens(Navigator &navigator)
     navigator.registerScreen(QStringLiteral("units"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
         return closer.bind(new UnitListScreen(nav.scope().database(), nav.scope().currentUser(), closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("items"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ItemListScreen::Actions actions;
+        actions.openForm = [&nav](std::optional<int64_t> itemId) {
+            QVariantMap args;
+            if (itemId)
+                args.insert(QStringLiteral("itemId"), QVariant::fromValue<qlonglong>(*itemId));
+            nav.open(QStringLiteral("item_form"), args);
+        };
+        actions.openGroups = [&nav] { nav.open(QStringLiteral("item_groups")); };
+        actions.openUnits = [&nav] { nav.open(QStringLiteral("units")); };
+        actions.openLedger = [&nav](int64_t itemId) {
+            nav.open(QStringLiteral("item_stock_ledger"), {{QStringLiteral("itemId"), QVariant::fromValue<qlonglong>(itemId)}});
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new ItemListScreen(nav.scope().database(), nav.scope().currentUser(), actions));
+    });
+    // args: "itemId" (absent for a new item) and "suggestedName". The page's saved(qint64) gives the item's id.
+    navigator.registerScreen(QStringLiteral("item_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ItemFormScreen::Actions actions;
+        actions.close = closer.action(nav);
+        actions.openBarcodeLabel = [&nav](const QString &name, const QString &code) {
+            nav.open(QStringLiteral("barcode_label"), {{QStringLiteral("name"), name}, {QStringLiteral("code"), code}});
+        };
+        const QVariant id = args.value(QStringLiteral("itemId"));
+        CompanyScope &scope = nav.scope();
+        return closer.bind(new ItemFormScreen(scope.database(), scope.currentUser(), scope.clock(),
+                                              id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
+                                              args.value(QStringLiteral("suggestedName")).toString(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("item_groups"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        CompanyScope &scope = nav.scope();
+        return closer.bind(new ItemGroupsScreen(scope.database(), scope.currentUser(), scope.clock(), closer.action(nav)));
+    });
+    // args: "itemId". The ledger of today's financial year; a row opens its voucher's preview.
+    navigator.registerScreen(QStringLiteral("item_stock_ledger"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ItemStockLedgerScreen::Actions actions;
+        actions.openVoucher = [&nav](int64_t voucherId) {
+            nav.open(QStringLiteral("invoice_preview"), {{QStringLiteral("voucherId"), QVariant::fromValue<qlonglong>(voucherId)}});
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new ItemStockLedgerScreen(nav.scope().database(), args.value(QStringLiteral("itemId")).toLongLong(),
+                                                     nav.scope().clock().now().date(), actions));
     });
     // args: "name" (the item's name) and "code" (the code to print).
     navigator.registerScreen(QStringLiteral("barcode_label"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {

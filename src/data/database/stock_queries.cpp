@@ -67,6 +67,9 @@ const char *const kStockValueRows =
     "   JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " AND v.date < ?"
     "   GROUP BY l.item_id) mv ON mv.item_id = i.id";
 
+const char *const kSummaryItems = "SELECT i.id, i.name, i.unit, i.min_stock, i.has_variants, 0 FROM items i"
+                                  " ORDER BY i.name COLLATE NOCASE, i.id";
+
 } // namespace stocksql
 
 namespace {
@@ -90,10 +93,12 @@ double itemStock(sql::Executor &ex, const AppDatabase &, int64_t itemId)
     return _real(row->at(0));
 }
 
-std::vector<StockSummaryRow> stockSummary(sql::Executor &ex, const AppDatabase &)
+namespace {
+
+std::vector<StockSummaryRow> _summaryRows(sql::Executor &ex, const char *statement)
 {
     std::vector<StockSummaryRow> rows;
-    ex.forEachRow(stocksql::kStockSummary, {}, [&](sql::Statement &st) {
+    ex.forEachRow(statement, {}, [&](sql::Statement &st) {
         StockSummaryRow row;
         row.id = st.int64(0);
         row.name = st.text(1);
@@ -105,6 +110,28 @@ std::vector<StockSummaryRow> stockSummary(sql::Executor &ex, const AppDatabase &
         rows.push_back(std::move(row));
     });
     return rows;
+}
+
+} // namespace
+
+std::vector<StockSummaryRow> stockSummary(sql::Executor &ex, const AppDatabase &)
+{
+    return _summaryRows(ex, stocksql::kStockSummary);
+}
+
+std::vector<StockSummaryRow> stockSummaryItems(sql::Executor &ex, const AppDatabase &)
+{
+    return _summaryRows(ex, stocksql::kSummaryItems);
+}
+
+sql::WatchHandle watchStockSummaryItems(AppDatabase &db, QObject *context,
+                                        std::function<void(const std::vector<StockSummaryRow> &)> onRows,
+                                        std::function<void(std::exception_ptr)> onError)
+{
+    const AppDatabase *source = &db;
+    return db.watch<std::vector<StockSummaryRow>>(
+        context, [source](sql::Executor &ex) { return stockSummaryItems(ex, *source); }, std::move(onRows),
+        std::move(onError));
 }
 
 double itemVariantStock(sql::Executor &ex, const AppDatabase &, int64_t variantId)

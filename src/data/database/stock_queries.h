@@ -67,8 +67,17 @@ sql::WatchHandle watchStockSummary(AppDatabase &db, QObject *context,
                                    std::function<void(const std::vector<StockSummaryRow> &)> onRows,
                                    std::function<void(std::exception_ptr)> onError = {});
 
+// The summary's rows without their stock (0), straight from the items table in the summary's order: what a list
+// shows at once while the summary, which reads every voucher line, is still running.
+std::vector<StockSummaryRow> stockSummaryItems(sql::Executor &ex, const AppDatabase &db);
+// Delivered to `context` now and after every write through `db` to the items table.
+sql::WatchHandle watchStockSummaryItems(AppDatabase &db, QObject *context,
+                                        std::function<void(const std::vector<StockSummaryRow> &)> onRows,
+                                        std::function<void(std::exception_ptr)> onError = {});
+
 // The statements, for the benchmark.
 namespace stocksql {
+extern const char *const kSummaryItems;
 extern const char *const kItemStock;
 extern const char *const kStockSummary;
 extern const char *const kVariantStockMap;

@@ -4,6 +4,7 @@
 #include "core/export/ledger_display_options.h"
 #include "data/database/ledger_queries.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/period_bar.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -28,12 +29,6 @@ struct VoucherTarget
     QVariantMap args;
 };
 std::optional<VoucherTarget> openVoucherFor(std::optional<int64_t> voucherId, const std::optional<QString> &voucherType);
-
-// "Select financial year": ten start years, next year first; none when dismissed.
-std::optional<int> pickFinancialYear(QWidget *parent, const QDate &today);
-// The date-range picker (days from 1 January 2020 to 1 January 2100), opened on `first`..`last`; the chosen
-// first and last days, or none when cancelled.
-std::optional<std::pair<QDate, QDate>> pickDateRange(QWidget *parent, const QDate &first, const QDate &last);
 
 // "Nil" for exactly 0, else "Debit balance" or "Credit balance" by the nature and the sign.
 QString balanceSideText(AccountType type, double balance);

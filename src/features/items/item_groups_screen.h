@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/items/item_groups.h"
+#include "data/sql/watch_hub.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+class BusyButton;
+class Clock;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+namespace auth {
+class CurrentUser;
+}
+
+// "New group" / "Edit group": one name. "Save" with a name that is blank once trimmed closes the dialog and
+// writes nothing; otherwise the group is added (or renamed in place) and `saved` carries its id. Enter in the
+// field does not save. Only a user who may manage items can save.
+class ItemGroupEditorDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ItemGroupEditorDialog(AppDatabase &db, const auth::CurrentUser &user, const Clock &clock,
+                          std::optional<ItemGroup> existing, QWidget *parent = nullptr);
+
+    QLineEdit *nameField() const { return m_name; }
+
+signals:
+    void saved(const QString &groupId);
+
+private:
+    void save();
+
+    AppDatabase &m_db;
+    const auth::CurrentUser &m_user;
+    const Clock &m_clock;
+    std::optional<ItemGroup> m_existing;
+    QLineEdit *m_name = nullptr;
+    BusyButton *m_save = nullptr;
+};
+
+// Opens the group editor over `parent` (a new group without `existing`); `onSaved` gets the saved group's id
+// and is not called when the dialog is cancelled or left blank. The dialog deletes itself when closed.
+ItemGroupEditorDialog *showItemGroupEditor(QWidget *parent, AppDatabase &db, const auth::CurrentUser &user,
+                                           const Clock &clock, std::optional<ItemGroup> existing = std::nullopt,
+                                           std::function<void(const QString &groupId)> onSaved = {});
+
+// "Item Groups": the groups in the order they were made, each with the number of items in it, kept current by
+// watching the groups and the item-to-group map. Groups are added with "Group", renamed with a card's edit
+// button and deleted (after a confirmation) with its delete button; the items of a deleted group keep
+// existing with no group. A viewer sees the list read-only.
+class ItemGroupsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    ItemGroupsScreen(AppDatabase &db, auth::CurrentUser &user, const Clock &clock, std::function<void()> close = {},
+                     QWidget *parent = nullptr);
+    ~ItemGroupsScreen() override;
+
+    // "3 item(s)": the map entries naming the group.
+    static QString countText(const ItemGroup &group, const ItemIdMap &map);
+
+    void _delete(const ItemGroup &group);
+
+signals:
+    // After the cards were rebuilt from new values.
+    void shown();
+
+private:
+    void rebuild();
+    void applyRights();
+    bool allowed() const;
+    void openEditor(const std::optional<ItemGroup> &group);
+
+    AppDatabase &m_db;
+    auth::CurrentUser &m_user;
+    const Clock &m_clock;
+    sql::WatchHandle m_groupsWatch;
+    sql::WatchHandle m_mapWatch;
+    std::vector<ItemGroup> m_groups;
+    ItemIdMap m_map;
+    QPushButton *m_addButton = nullptr;
+    QLabel *m_readOnlyNote = nullptr;
+    QLabel *m_empty = nullptr;
+    QWidget *m_cards = nullptr;
+    QVBoxLayout *m_cardsLayout = nullptr;
+};

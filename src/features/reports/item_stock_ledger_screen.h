@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/accounting/financial_year.h"
+#include "data/database/item_stock_ledger_queries.h"
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+
+class AppDatabase;
+class PeriodBar;
+class QLabel;
+class QListView;
+class QStackedWidget;
+
+// The rows of one item's stock ledger.
+class StockLedgerModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role
+    {
+        subtitleRole = Qt::UserRole + 1, // the party ("Cash" without one) and the date
+        movementRole,                    // "+12" or "-3"
+        inwardRole,                      // true for a receipt (green), false for an issue (red)
+        balanceRole,                     // "Bal: 9"
+        voucherRole,
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(std::vector<StockLedgerRow> rows);
+    const std::vector<StockLedgerRow> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    std::vector<StockLedgerRow> m_rows;
+};
+
+class StockLedgerRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// "Stock Ledger": one item's opening, its invoice and return lines of a period with the balance after each,
+// and its closing, in the item's own unit. The period starts as the financial year of today and changes
+// through the period bar; a row opens its voucher. A failed load says so in place of the list.
+class ItemStockLedgerScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void(int64_t voucherId)> openVoucher;
+        std::function<void()> close;
+    };
+
+    ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, const QDate &today, Actions actions,
+                          QWidget *parent = nullptr);
+
+    const DateRange &period() const { return m_range; }
+    void setPeriod(const DateRange &period);
+    PeriodBar *periodBar() const { return m_periodBar; }
+    StockLedgerModel *model() const { return m_model; }
+    bool isLoaded() const { return m_loaded; }
+
+signals:
+    // After a ledger, or the failure to load one, has been shown.
+    void shown();
+
+private:
+    void load();
+    void showLedger(const ItemStockLedger &ledger);
+
+    AppDatabase &m_db;
+    int64_t m_itemId;
+    Actions m_actions;
+    DateRange m_range;
+    quint64 m_generation = 0;
+    bool m_loaded = false;
+
+    PeriodBar *m_periodBar = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QLabel *m_error = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_opening = nullptr;
+    QLabel *m_closing = nullptr;
+    QStackedWidget *m_rowsStack = nullptr;
+    QLabel *m_empty = nullptr;
+    QListView *m_list = nullptr;
+    StockLedgerModel *m_model = nullptr;
+};

@@ -1,0 +1,139 @@
+#include "data/database/app_database.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
+#include "features/common/period_bar.h"
+#include "features/reports/item_stock_ledger_screen.h"
+#include "support/qt_test_registry.h"
+#include "support/temp_database.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+template <class W> W *child(const QObject *parent, const QString &name)
+{
+    auto *w = parent->findChild<W *>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
+QDateTime _at(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(11, 0));
+}
+
+struct LedgerHost
+{
+    testsupport::TempDatabase temp;
+    int64_t item = 0;
+    int64_t number = 0;
+    QList<int64_t> opened;
+    bool closed = false;
+    ItemStockLedgerScreen *screen = nullptr;
+
+    LedgerHost()
+    {
+        temp.sync([&](sql::Executor &ex) {
+            item = temp.db().items().insert(ex, ItemsCompanion::insert("Tiles", {.unit = QString("BOX"), .openingStock = 10.0}));
+        });
+    }
+    int64_t move(const char *type, double qty, const QDateTime &date, std::optional<QString> party = {})
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            std::optional<int64_t> partyId;
+            if (party)
+                partyId = temp.db().parties().insert(ex, PartiesCompanion::insert(*party, {}));
+            const int64_t v = temp.db().vouchers().insert(
+                ex, VouchersCompanion::insert(type, ++number, date, 0, {.partyId = partyId}));
+            temp.db().voucherLines().insert(ex, VoucherLinesCompanion::insert(v, item, qty, 1, qty, qty));
+            return v;
+        });
+    }
+    void open(int64_t itemId, const QDate &today = QDate(2025, 8, 15))
+    {
+        ItemStockLedgerScreen::Actions actions;
+        actions.openVoucher = [this](int64_t id) { opened << id; };
+        actions.close = [this] { closed = true; };
+        screen = new ItemStockLedgerScreen(temp.db(), itemId, today, actions);
+        screen->resize(800, 600);
+        screen->show();
+    }
+    ~LedgerHost() { delete screen; }
+    QString text(const char *name) const { return child<QLabel>(screen, name)->text(); }
+};
+
+} // namespace
+
+class ItemStockLedgerScreenTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void theYearOfTodayItsRowsAndAnotherPeriod()
+    {
+        LedgerHost host;
+        host.move("purchase", 5, _at(2025, 3, 1));
+        const int64_t sale = host.move("sale", 3, _at(2025, 4, 1));
+        host.move("purchase", 8, _at(2025, 9, 2), QString("Mehta & Sons"));
+        host.open(host.item);
+        QTRY_VERIFY(host.screen->isLoaded());
+        QCOMPARE(host.text("periodText"), QString("01 Apr 2025 — 31 Mar 2026"));
+        QCOMPARE(host.text("itemName"), QString("Tiles"));
+        QCOMPARE(host.text("openingBalance"), QString("15 BOX"));
+        QCOMPARE(host.text("closingBalance"), QString("20 BOX"));
+        StockLedgerModel *model = host.screen->model();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(0).data().toString(), QString("Sale #2"));
+        QCOMPARE(model->index(0).data(StockLedgerModel::subtitleRole).toString(), QString("Cash · 01 Apr 2025"));
+        QCOMPARE(model->index(0).data(StockLedgerModel::movementRole).toString(), QString("-3"));
+        QVERIFY(!model->index(0).data(StockLedgerModel::inwardRole).toBool());
+        QCOMPARE(model->index(0).data(StockLedgerModel::balanceRole).toString(), QString("Bal: 12"));
+        QCOMPARE(model->index(1).data(StockLedgerModel::subtitleRole).toString(),
+                 QString("Mehta & Sons · 02 Sep 2025"));
+        QCOMPARE(model->index(1).data(StockLedgerModel::movementRole).toString(), QString("+8"));
+
+        QListView *list = child<QListView>(host.screen, "stockLedgerList");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(0)).center());
+        QCOMPARE(host.opened, QList<int64_t>{sale});
+
+        // A month without movement.
+        PeriodBar *bar = host.screen->periodBar();
+        QTest::mouseClick(child<QPushButton>(bar, "monthButton"), Qt::LeftButton);
+        QTRY_VERIFY(host.screen->isLoaded());
+        QCOMPARE(host.text("periodText"), QString("01 Aug 2025 — 31 Aug 2025"));
+        QVERIFY(child<QLabel>(host.screen, "emptyText")->isVisible());
+        QCOMPARE(host.text("emptyText"), QString("No movement in this period"));
+        QCOMPARE(host.text("openingBalance"), QString("12 BOX"));
+        QCOMPARE(host.text("closingBalance"), QString("12 BOX"));
+
+        // A year and a range of days, the last one included.
+        bar->setPickers([](const QDate &) { return std::optional<int>(2024); },
+                        [](const QDate &, const QDate &) {
+                            return std::optional<std::pair<QDate, QDate>>({QDate(2025, 4, 1), QDate(2025, 4, 1)});
+                        });
+        QTest::mouseClick(child<QPushButton>(bar, "fyButton"), Qt::LeftButton);
+        QTRY_VERIFY(host.screen->isLoaded());
+        QCOMPARE(host.screen->period(), financialYearStarting(2024));
+        QCOMPARE(host.text("closingBalance"), QString("15 BOX"));
+        QTest::mouseClick(child<QPushButton>(bar, "dateRangeButton"), Qt::LeftButton);
+        QTRY_VERIFY(host.screen->isLoaded());
+        QCOMPARE(host.screen->period().to, QDate(2025, 4, 2).startOfDay());
+        QCOMPARE(host.screen->model()->rowCount(), 1);
+    }
+
+    void aFailedLoadSaysSo()
+    {
+        LedgerHost host;
+        host.open(4242);
+        QTRY_VERIFY(child<QLabel>(host.screen, "loadError")->isVisible());
+        QCOMPARE(host.text("loadError"), QString("Could not load: That item no longer exists"));
+    }
+};
+
+VARNELO_QTEST(ItemStockLedgerScreenTest)
+#include "item_stock_ledger_screen_test.moc"
