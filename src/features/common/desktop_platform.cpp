@@ -108,3 +108,10 @@ bool DesktopShareSheet::shareFiles(const QStringList &paths, const QString &)
         ok = QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && ok;
     return ok;
 }
+
+void DesktopShareSheet::shareStoredFile(const QString &path, const QString &, const QString &, const QString &)
+{
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(path)).toStdString());
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}

@@ -82,6 +82,8 @@ enum class Glyph
     bluetoothAudio,
     refresh,
     close,
+    spreadsheet,
+    save,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);
