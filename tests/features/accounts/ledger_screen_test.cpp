@@ -313,7 +313,13 @@ private slots:
             qApp->setPalette(theme.palette);
             qApp->setStyleSheet(theme.styleSheet);
             for (int width : {1366, 800}) {
-                LedgerScreen screen(b.db(), debtors, kToday, {.close = [] {}});
+                QTemporaryDir documents;
+                testsupport::FakeClock clock;
+                testsupport::RecordingShareSheet share;
+                LedgerScreen::Actions actions;
+                actions.close = [] {};
+                actions.exports = ExportButton::Setup{.service = ExportService(documents.path(), clock, share)};
+                LedgerScreen screen(b.db(), debtors, kToday, actions);
                 screen.resize(width, 760);
                 screen.show();
                 QTRY_VERIFY(screen.isLoaded());

@@ -107,12 +107,35 @@ SheetLines _register(const QString &title, const char *party, const char *paymen
 
 Workbook _masters()
 {
-    Party owing{.id = 1, .name = "Mehta & Sons", .phone = "98200 00001", .gstin = "27AAAPM1234C1Z5",
-                .address = "Pune", .stateCode = "27", .type = "customer"};
-    Party missing{.id = 2, .name = "Walk-in", .type = "both"};
-    Item soap{.id = 1, .name = "Soap", .description = "Bath soap", .unit = "PCS", .hsnCode = "3401", .gstRate = 18,
-              .salePrice = 45.5, .purchasePrice = 30, .minStock = 5};
-    Item rice{.id = 2, .name = "Rice", .unit = "KGS", .gstRate = 5, .salePrice = 60, .purchasePrice = 52.25};
+    Party owing;
+    owing.id = 1;
+    owing.name = "Mehta & Sons";
+    owing.phone = "98200 00001";
+    owing.gstin = "27AAAPM1234C1Z5";
+    owing.address = "Pune";
+    owing.stateCode = "27";
+    owing.type = "customer";
+    Party missing;
+    missing.id = 2;
+    missing.name = "Walk-in";
+    missing.type = "both";
+    Item soap;
+    soap.id = 1;
+    soap.name = "Soap";
+    soap.description = "Bath soap";
+    soap.unit = "PCS";
+    soap.hsnCode = "3401";
+    soap.gstRate = 18;
+    soap.salePrice = 45.5;
+    soap.purchasePrice = 30;
+    soap.minStock = 5;
+    Item rice;
+    rice.id = 2;
+    rice.name = "Rice";
+    rice.unit = "KGS";
+    rice.gstRate = 5;
+    rice.salePrice = 60;
+    rice.purchasePrice = 52.25;
     const std::vector<StockSummaryRow> stock{{1, "Oil", "LTR", 5.0, false, -2},   {2, "Rice", "KGS", {}, false, 0},
                                              {3, "Salt", "KGS", {}, false, 12.5}, {4, "Soap", "PCS", 5.0, false, 5},
                                              {5, "Sugar", "KGS", 1.0, false, 3}};
@@ -126,6 +149,11 @@ struct Case
     std::function<Workbook()> build;
     std::vector<SheetLines> expected;
 };
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 std::vector<Case> _cases()
 {
@@ -147,7 +175,7 @@ std::vector<Case> _cases()
                      },
                      {{"A B Traders", _block("Ledger \u2014 A/B Traders", kYear) + ledgerHeader +
                                           QStringList{"|Opening balance!||||#0!", "05-04-2024|Receipt|Payment In #3||#250|#-250",
-                                                      "31-12-2024|Sale|||#400|#150", "|Closing balance!||||#150!"}}}});
+                                                      "31-12-2024|Sale||#400||#150", "|Closing balance!||||#150!"}}}});
     cases.push_back({"ledger without account or override", [] {
                          AccountLedger ledger{std::nullopt, AccountType::asset, -20, -20, {}};
                          return ledgerWorkbook(ledger, kBusiness, QDateTime(QDate(2024, 5, 9), QTime(0, 0)),
@@ -312,20 +340,21 @@ TEST_P(ReportWorkbooksTest, LibreOfficeConvertsTheFirstSheet)
         for (size_t c = 0; c < sheet.rows()[r].size(); ++c) {
             const Cell &cell = sheet.rows()[r][c];
             const QString got = int(c) < cells.size() ? cells[int(c)] : QString();
-            if (cell.hasText())
+            if (cell.hasText()) {
                 EXPECT_EQ(got, cell.text()) << "row " << r + 1 << " column " << c + 1;
-            else if (cell.hasNumber())
+            } else if (cell.hasNumber()) {
                 EXPECT_DOUBLE_EQ(got.toDouble(), cell.number()) << "row " << r + 1 << " column " << c + 1;
+            }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, ReportWorkbooksTest, ::testing::ValuesIn(_cases()),
-                         [](const ::testing::TestParamInfo<Case> &info) {
+                         [](const ::testing::TestParamInfo<Case> &param) {
                              std::string name;
-                             for (const char c : std::string(info.param.name))
+                             for (const char c : std::string(param.param.name))
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name + "_" + std::to_string(info.index);
+                             return name + "_" + std::to_string(param.index);
                          });
 
 TEST(ReportWorkbooks, DatesAreEnglishWhateverTheLanguageOfTheComputer)
