@@ -33,6 +33,7 @@
 #include "features/settings/thermal_printer_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
+#include "services/company/company_manager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -258,8 +259,14 @@ void registerCompanyScreens(Navigator &navigator)
                       {QStringLiteral("period"), QVariant::fromValue(period)}});
         };
         actions.close = closer.action(nav);
-        return closer.bind(new LedgerScreen(nav.scope().database(), args.value(QStringLiteral("accountId")).toLongLong(),
-                                            nav.scope().clock().now().date(), actions));
+        auto *share = new DesktopShareSheet;
+        actions.exports = ExportButton::Setup{
+            .service = ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share),
+            .businessName = [&scope = nav.scope()] { return exportBusinessName(scope.settings()); }};
+        auto *screen = new LedgerScreen(nav.scope().database(), args.value(QStringLiteral("accountId")).toLongLong(),
+                                        nav.scope().clock().now().date(), actions);
+        share->setParent(screen);
+        return closer.bind(screen);
     });
     // args: "ledger" (AccountLedger), "title", "group" (absent for none) and "period" (DateRange).
     navigator.registerScreen(QStringLiteral("ledger_pdf_preview"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {

@@ -37,7 +37,21 @@ public:
         sharedPaths += paths;
         return !cancel;
     }
+    struct StoredFile {
+        QString path;
+        QString mimeType;
+        QString subject;
+        QString text;
+    };
+    void shareStoredFile(const QString &path, const QString &mimeType, const QString &subject,
+                         const QString &text) override
+    {
+        if (!failure.empty())
+            throw std::runtime_error(failure);
+        storedFiles.append({path, mimeType, subject, text});
+    }
     QList<File> files;
+    QList<StoredFile> storedFiles;
     QStringList texts;
     QStringList sharedPaths;
     bool cancel = false;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <stdexcept>
+
 // Hands a document, stored files or a text to the user to pass on: the seam through which screens share, so
 // tests can record it. The desktop has no share sheet: a document is saved where the user chooses (the
 // suggested name filled in) and its folder shown, stored files open with the program the computer associates
@@ -24,4 +26,13 @@ public:
     virtual Result shareText(const QString &text) = 0;
     // Hands files already on disk to the system; false when it could not take them.
     virtual bool shareFiles(const QStringList &paths, const QString &subject) = 0;
+    // Hands on one file already stored (an export), with its MIME type, a subject and a text. Throws
+    // std::runtime_error with a readable message when the system cannot take it. The desktop shows the file
+    // in its folder.
+    virtual void shareStoredFile(const QString &path, [[maybe_unused]] const QString &mimeType,
+                                 const QString &subject, [[maybe_unused]] const QString &text)
+    {
+        if (!shareFiles({path}, subject))
+            throw std::runtime_error("The file could not be handed on");
+    }
 };

@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
 #include "data/database/settings_queries.h"
+#include "services/export/report_workbooks.h"
 #include "features/common/icons.h"
 #include "features/common/title_bar.h"
 #include "features/reports/ledger_display_settings_sheet.h"
@@ -263,6 +264,14 @@ LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &toda
     for (QWidget *w : {static_cast<QWidget *>(fy), static_cast<QWidget *>(range), static_cast<QWidget *>(columns),
                        static_cast<QWidget *>(m_print)})
         bar->addTrailing(w);
+    if (m_actions.exports) {
+        ExportButton::Setup setup = *m_actions.exports;
+        if (!setup.businessName)
+            setup.businessName = [this] { return exportBusinessName(m_settings); };
+        m_export = new ExportButton(std::move(setup), [this] { return buildWorkbook(); }, QStringLiteral("Ledger"),
+                                    std::nullopt, QStringLiteral("Export to Excel"), bar);
+        bar->addTrailing(m_export);
+    }
     layout->addWidget(bar);
     connect(fy, &QPushButton::clicked, this, &LedgerScreen::pickYear);
     connect(range, &QPushButton::clicked, this, &LedgerScreen::pickRange);
@@ -430,6 +439,16 @@ void LedgerScreen::print()
     if (ledger.account && ledger.account->groupName && !ledger.account->groupName->isEmpty())
         group = *ledger.account->groupName;
     m_actions.openPreview(ledger, ledger.account ? ledger.account->name : QStringLiteral("Account"), group, m_period);
+}
+
+QFuture<std::shared_ptr<Workbook>> LedgerScreen::buildWorkbook()
+{
+    const DateRange period = m_period;
+    const QString business = exportBusinessName(m_settings);
+    return accountLedger(m_db, m_accountId, period.from, period.to)
+        .then(QtFuture::Launch::Async, [period, business](const AccountLedger &ledger) {
+            return std::make_shared<Workbook>(ledgerWorkbook(ledger, business, period.from, period.to));
+        });
 }
 
 void LedgerScreen::keyPressEvent(QKeyEvent *event)

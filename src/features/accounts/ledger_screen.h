@@ -4,6 +4,7 @@
 #include "core/export/ledger_display_options.h"
 #include "data/database/ledger_queries.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/export_button.h"
 #include "features/common/period_bar.h"
 
 #include <QAbstractListModel>
@@ -96,6 +97,9 @@ public:
         // Seams for the two pickers; the dialogs when empty.
         std::function<std::optional<int>(const QDate &today)> pickYear;
         std::function<std::optional<std::pair<QDate, QDate>>(const QDate &first, const QDate &last)> pickRange;
+        // Where the export button writes and hands on the workbook; no export button without it. An empty
+        // business name source reads the screen's own settings.
+        std::optional<ExportButton::Setup> exports;
     };
 
     LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &today, Actions actions, QWidget *parent = nullptr);
@@ -105,6 +109,10 @@ public:
     LedgerRowsModel *model() const { return m_model; }
     QListView *list() const { return m_list; }
     bool isLoaded() const { return m_loaded; }
+    // None when the screen was made without exports.
+    ExportButton *exportButton() const { return m_export; }
+    // A fresh ledger of the current period as a workbook.
+    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
 
     void pickYear();
     void pickRange();
@@ -143,4 +151,5 @@ private:
     QListView *m_list = nullptr;
     LedgerRowsModel *m_model = nullptr;
     QPushButton *m_print = nullptr;
+    ExportButton *m_export = nullptr;
 };

@@ -113,3 +113,10 @@ bool DesktopUrlLauncher::openUrl(const QUrl &url)
 {
     return QDesktopServices::openUrl(url);
 }
+
+void DesktopShareSheet::shareStoredFile(const QString &path, const QString &, const QString &, const QString &)
+{
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(path)).toStdString());
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}

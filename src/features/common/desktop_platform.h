@@ -28,6 +28,10 @@ public:
     Result shareText(const QString &text) override;
     // Opens each file with the program the computer associates with it.
     bool shareFiles(const QStringList &paths, const QString &subject) override;
+    // Opens the file's folder in the file manager; the file itself is already where the user can reach it,
+    // so a file manager that does not open is no failure.
+    void shareStoredFile(const QString &path, const QString &mimeType, const QString &subject,
+                         const QString &text) override;
 };
 
 // The desktop's link opener: the system's default program for the address (a browser for a web link).

@@ -148,6 +148,8 @@ QString failurePrefix(FailedAction action, const QString &subject)
         return QStringLiteral("Could not share: ");
     case FailedAction::cancel:
         return QStringLiteral("Could not cancel: ");
+    case FailedAction::exportFile:
+        return QStringLiteral("Export failed: ");
     }
     return QStringLiteral("Could not finish: ");
 }

@@ -27,6 +27,7 @@ enum class FailedAction
     print,
     share,
     cancel,
+    exportFile,
 };
 
 // "Could not save: " and the like; openCompany takes the company's name as `subject`.

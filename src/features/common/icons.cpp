@@ -507,6 +507,18 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawLine(QPointF(18, 6), QPointF(6, 18));
         p.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(6, 18), QPointF(15, 18)}));
         break;
+    case Glyph::spreadsheet:
+        p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
+        p.drawLine(QPointF(3.5, 9), QPointF(20.5, 9));
+        p.drawLine(QPointF(3.5, 14.5), QPointF(20.5, 14.5));
+        p.drawLine(QPointF(9.5, 3.5), QPointF(9.5, 20.5));
+        break;
+    case Glyph::save:
+        p.drawPolygon(QPolygonF({QPointF(3.5, 3.5), QPointF(17, 3.5), QPointF(20.5, 7), QPointF(20.5, 20.5),
+                                 QPointF(3.5, 20.5)}));
+        p.drawRect(QRectF(7.5, 3.5, 8, 5));
+        p.drawRect(QRectF(7, 13, 10, 7.5));
+        break;
     }
     p.end();
     return QIcon(pixmap);

@@ -88,6 +88,8 @@ enum class Glyph
     zipFolder,
     arrowOutward,
     arrowInward,
+    spreadsheet,
+    save,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);

@@ -32,6 +32,8 @@ public:
     std::optional<QString> deleteCompany(const CompanyInfo &company);
 
     QString rootDir() const;
+    // The Documents folder the registry lives under (exports go beside it).
+    const QString &documentsFolder() const { return m_documents; }
     const Clock &clock() const { return m_clock; }
     QString registryPath() const;
     QString dbPathFor(const QString &id) const;

@@ -7,6 +7,10 @@
 #include "features/accounts/ledger_pdf_preview_screen.h"
 #include "features/accounts/ledger_screen.h"
 #include "features/reports/ledger_display_settings_sheet.h"
+#include "core/export/xlsx_writer.h"
+#include "features/common/message_bar.h"
+#include "support/await_future.h"
+#include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
@@ -18,7 +22,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -81,6 +88,55 @@ class LedgerScreenTest : public QObject
     Q_OBJECT
 
 private slots:
+    void exportButtonWritesAFreshLedgerOfThePeriod()
+    {
+        Books b;
+        const int64_t cash = b.account("1904", "Till", "asset");
+        b.entry(cash, at(2025, 4, 5), 300);
+        b.temp.sync([&](sql::Executor &ex) { saveSetting(ex, b.db(), "business_name", " Acme Traders "); });
+        QTemporaryDir root;
+        testsupport::FakeClock clock(QDateTime(QDate(2025, 5, 15), QTime(9, 5)));
+        testsupport::RecordingShareSheet share;
+
+        // Without an export setup there is no export button.
+        LedgerScreen plain(b.db(), cash, kToday, {});
+        QVERIFY(!plain.exportButton());
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        LedgerScreen::Actions actions;
+        actions.exports = ExportButton::Setup{.service = ExportService(root.path(), clock, share)};
+        auto *screen = new LedgerScreen(b.db(), cash, kToday, actions, &window);
+        layout->addWidget(screen);
+        auto *bar = new MessageBar(&window);
+        layout->addWidget(bar);
+        window.show();
+        QTRY_VERIFY(screen->isLoaded());
+        ExportButton *button = screen->exportButton();
+        QVERIFY(button);
+        QCOMPARE(button->fileTitle(), QString("Ledger"));
+        QCOMPARE(button->findChild<QToolButton *>("exportShareButton")->toolTip(), QString("Export to Excel"));
+
+        // A line written after the ledger was shown is in the export: the press reads the ledger afresh.
+        b.entry(cash, at(2025, 4, 6), -120);
+        const auto workbook = testsupport::awaitFuture(screen->buildWorkbook());
+        const Sheet &sheet = workbook->sheet(0);
+        QCOMPARE(sheet.name(), QString("Till"));
+        QCOMPARE(sheet.rows()[0][0].text(), QString("Acme Traders"));
+        QCOMPARE(sheet.rows()[1][0].text(), QString("Ledger — Till"));
+        QCOMPARE(sheet.rows()[2][0].text(), QString("1 Apr 2025 to 31 Mar 2026"));
+        QCOMPARE(sheet.rows().size(), size_t(9)); // title block, header, opening, two lines, closing
+        QCOMPARE(sheet.rows()[7][4].number(), 120.0);
+        QCOMPARE(sheet.rows()[8][5].number(), 180.0);
+
+        QTest::mouseClick(button->findChild<QToolButton *>("exportShareButton"), Qt::LeftButton);
+        QTRY_COMPARE(share.storedFiles.size(), 1);
+        QCOMPARE(share.storedFiles[0].subject, QString("Ledger"));
+        QCOMPARE(share.storedFiles[0].text, QString("Acme Traders — Ledger"));
+        QCOMPARE(share.storedFiles[0].path, root.filePath("exports/Ledger-20250515-0905.xlsx"));
+        QTRY_COMPARE(bar->text(), QString("Saved as Ledger-20250515-0905.xlsx"));
+    }
+
     void closingSideTexts()
     {
         Books b;
@@ -257,7 +313,13 @@ private slots:
             qApp->setPalette(theme.palette);
             qApp->setStyleSheet(theme.styleSheet);
             for (int width : {1366, 800}) {
-                LedgerScreen screen(b.db(), debtors, kToday, {.close = [] {}});
+                QTemporaryDir documents;
+                testsupport::FakeClock clock;
+                testsupport::RecordingShareSheet share;
+                LedgerScreen::Actions actions;
+                actions.close = [] {};
+                actions.exports = ExportButton::Setup{.service = ExportService(documents.path(), clock, share)};
+                LedgerScreen screen(b.db(), debtors, kToday, actions);
                 screen.resize(width, 760);
                 screen.show();
                 QTRY_VERIFY(screen.isLoaded());

@@ -1,0 +1,21 @@
+#include "data/database/masters_queries.h"
+
+#include "data/database/app_database.h"
+#include "data/database/unit_queries.h"
+
+MastersData gatherMasters(sql::Executor &ex, const AppDatabase &db, const PartyBalancesQuery &balances)
+{
+    MastersData data;
+    data.parties = db.parties().select(ex);
+    if (balances)
+        data.balances = balances(ex, db);
+    data.items = db.items().select(ex);
+    data.units = activeUnits(ex, db);
+    data.stock = stockSummary(ex, db);
+    return data;
+}
+
+QFuture<MastersData> gatherMasters(AppDatabase &db, PartyBalancesQuery balances)
+{
+    return db.run([&db, balances = std::move(balances)](sql::Executor &ex) { return gatherMasters(ex, db, balances); });
+}

@@ -1,0 +1,131 @@
+#include "services/export/export_service.h"
+
+#include "core/export/xlsx_writer.h"
+#include "core/platform/clock.h"
+#include "core/platform/share_sheet.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <stdexcept>
+
+namespace {
+
+std::runtime_error _failure(const QString &text)
+{
+    return std::runtime_error(text.toStdString());
+}
+
+bool _isPlainExtension(const QString &extension)
+{
+    if (extension.isEmpty() || extension.size() > 10)
+        return false;
+    for (const QChar c : extension) {
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString exportBusinessName(const SettingsMap &settings)
+{
+    const QString name = settings.value(QStringLiteral("business_name")).trimmed();
+    return name.isEmpty() ? QStringLiteral("My Business") : name;
+}
+
+ExportService::ExportService(QString documentsFolder, const Clock &clock, ShareSheet &share)
+    : m_documents(std::move(documentsFolder)), m_clock(&clock), m_share(&share)
+{
+}
+
+QString ExportService::exportDirectory() const
+{
+    const QString folder = QDir(m_documents).absoluteFilePath(QStringLiteral("exports"));
+    if (!QDir().mkpath(folder))
+        throw _failure(QStringLiteral("Could not create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    return folder;
+}
+
+QString ExportService::_write(const std::function<QByteArray()> &makeBytes, const QString &baseName,
+                              const QString &extension) const
+{
+    if (!_isPlainExtension(extension))
+        throw std::invalid_argument("An export's extension is letters and digits only");
+    const QString folder = exportDirectory();
+    const QString fileName =
+        _safeName(baseName) + QLatin1Char('-') + _stamp(m_clock->now()) + QLatin1Char('.') + extension;
+    const QString path = QDir(folder).filePath(fileName);
+    // The clean name cannot leave the folder; this holds even if the cleaning ever changes.
+    const QFileInfo info(path);
+    if (info.fileName() != fileName || QDir(info.absolutePath()).canonicalPath() != QDir(folder).canonicalPath())
+        throw _failure(QStringLiteral("The file name %1 is not allowed").arg(fileName));
+    const QByteArray bytes = makeBytes();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw _failure(QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return path;
+}
+
+QString ExportService::saveBytes(const QByteArray &bytes, const QString &baseName, const QString &extension) const
+{
+    return _write([&bytes] { return bytes; }, baseName, extension);
+}
+
+QString ExportService::shareBytes(const QByteArray &bytes, const QString &baseName, const QString &extension,
+                                  const QString &mimeType, const QString &subject, const QString &text) const
+{
+    const QString path = saveBytes(bytes, baseName, extension);
+    m_share->shareStoredFile(path, mimeType, subject, text);
+    return path;
+}
+
+QString ExportService::saveWorkbook(Workbook &workbook, const QString &baseName) const
+{
+    return _write([&workbook] { return workbook.save(); }, baseName, QStringLiteral("xlsx"));
+}
+
+void ExportService::shareFile(const QString &file, const QString &subject, const QString &text) const
+{
+    m_share->shareStoredFile(file, kWorkbookMimeType, subject, text);
+}
+
+QString ExportService::exportAndShare(Workbook &workbook, const QString &baseName, const QString &subject,
+                                      const QString &text) const
+{
+    const QString file = saveWorkbook(workbook, baseName);
+    shareFile(file, subject, text);
+    return file;
+}
+
+QFuture<QString> ExportService::saveWorkbookInBackground(std::shared_ptr<Workbook> workbook,
+                                                         const QString &baseName) const
+{
+    return QtConcurrent::run([service = *this, workbook = std::move(workbook), baseName] {
+        return service.saveWorkbook(*workbook, baseName);
+    });
+}
+
+QString ExportService::_safeName(const QString &baseName)
+{
+    QString kept;
+    kept.reserve(baseName.size());
+    for (const QChar c : baseName) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u' ' ||
+            u == u'_' || u == u'-')
+            kept += c;
+    }
+    const QStringList words = kept.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString name = words.join(QLatin1Char('-'));
+    return name.isEmpty() ? QStringLiteral("export") : name;
+}
+
+QString ExportService::_stamp(const QDateTime &time)
+{
+    return QLocale::c().toString(time, QStringLiteral("yyyyMMdd-HHmm"));
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/settings/settings_map.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class ShareSheet;
+class Workbook;
+
+// The MIME type of the workbooks.
+inline const QString kWorkbookMimeType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+
+// The business name that titles every export: "business_name" trimmed, or "My Business" when it is missing or
+// blank.
+QString exportBusinessName(const SettingsMap &settings);
+
+// Names, writes and hands on every exported file. Files go to the "exports" folder of the Documents folder as
+// <clean name>-<yyyyMMdd-HHmm>.<extension>; a second export of the same name within the same minute replaces
+// the first. A file is written whole or not at all. The service keeps no state: copies are interchangeable,
+// and the writing operations may run on any thread (the share sheet only on the window's).
+class ExportService
+{
+public:
+    ExportService(QString documentsFolder, const Clock &clock, ShareSheet &share);
+
+    // The exports folder, created with any missing parent folders. Throws std::runtime_error when it cannot be.
+    QString exportDirectory() const;
+    // Writes the bytes and returns the file's path. Throws std::runtime_error when the file cannot be written.
+    QString saveBytes(const QByteArray &bytes, const QString &baseName, const QString &extension) const;
+    // saveBytes, then the share sheet with the file; returns the file.
+    QString shareBytes(const QByteArray &bytes, const QString &baseName, const QString &extension,
+                       const QString &mimeType, const QString &subject, const QString &text) const;
+    // The workbook as an .xlsx file; returns the file.
+    QString saveWorkbook(Workbook &workbook, const QString &baseName) const;
+    // Hands the stored workbook `file` to the share sheet.
+    void shareFile(const QString &file, const QString &subject, const QString &text) const;
+    // saveWorkbook, then shareFile; returns the file.
+    QString exportAndShare(Workbook &workbook, const QString &baseName, const QString &subject,
+                           const QString &text) const;
+
+    // saveWorkbook on the thread pool, so a large workbook never holds the window up.
+    [[nodiscard]] QFuture<QString> saveWorkbookInBackground(std::shared_ptr<Workbook> workbook,
+                                                            const QString &baseName) const;
+
+    // Only A–Z, a–z, 0–9, space, "_" and "-" kept; trimmed; each run of spaces one "-"; "export" when empty.
+    static QString _safeName(const QString &baseName);
+    // yyyyMMdd-HHmm.
+    static QString _stamp(const QDateTime &time);
+
+private:
+    // The folder, then the time stamp, then the bytes, then the file written whole.
+    QString _write(const std::function<QByteArray()> &makeBytes, const QString &baseName,
+                   const QString &extension) const;
+
+    QString m_documents;
+    const Clock *m_clock;
+    ShareSheet *m_share;
+};

@@ -1,0 +1,153 @@
+#include "services/export/export_service.h"
+
+#include "core/export/xlsx_writer.h"
+#include "support/fake_clock.h"
+#include "support/recording_share_sheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h, int min)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, 37));
+}
+
+class ExportServiceTest : public ::testing::Test
+{
+protected:
+    // Documents sits two levels down, so the first export has to make missing parents too.
+    QString documents() const { return m_root.filePath(QStringLiteral("home/user/Documents")); }
+    QString exports() const { return documents() + QStringLiteral("/exports"); }
+    ExportService service() { return ExportService(documents(), m_clock, m_share); }
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_root;
+    testsupport::FakeClock m_clock{at(2024, 4, 5, 16, 45)};
+    testsupport::RecordingShareSheet m_share;
+};
+
+TEST(ExportNames, SafeNameAndStamp)
+{
+    const std::pair<const char *, const char *> names[] = {
+        {"A&B Traders-Ledger", "AB-Traders-Ledger"},
+        {"Trial-Balance", "Trial-Balance"},
+        {"  Two  spaces   here ", "Two-spaces-here"},
+        {"&&//..", "export"},
+        {"", "export"},
+        {"../../etc/passwd", "etcpasswd"},
+        {"C:\\Windows\\x", "CWindowsx"},
+        {"Ra\u0301m Sto\u0308re_1", "Ram-Store_1"},
+        {"tab\there", "tabhere"},
+    };
+    for (const auto &[base, safe] : names)
+        EXPECT_EQ(ExportService::_safeName(QString::fromUtf8(base)), QString::fromUtf8(safe)) << base;
+    EXPECT_EQ(ExportService::_stamp(at(2024, 4, 5, 16, 45)), QStringLiteral("20240405-1645"));
+    EXPECT_EQ(ExportService::_stamp(at(2025, 1, 9, 9, 5)), QStringLiteral("20250109-0905"));
+    EXPECT_EQ(ExportService::_stamp(at(2025, 12, 31, 0, 0)), QStringLiteral("20251231-0000"));
+}
+
+TEST(ExportNames, BusinessName)
+{
+    EXPECT_EQ(exportBusinessName({}), QStringLiteral("My Business"));
+    EXPECT_EQ(exportBusinessName({{"business_name", "   "}}), QStringLiteral("My Business"));
+    EXPECT_EQ(exportBusinessName({{"business_name", "  Acme Traders "}}), QStringLiteral("Acme Traders"));
+}
+
+TEST_F(ExportServiceTest, FirstExportMakesTheFolderAndItsParents)
+{
+    ASSERT_FALSE(QFileInfo::exists(documents()));
+    const QString file = service().saveBytes("<xml/>", QStringLiteral("A&B Traders-Ledger"), QStringLiteral("xml"));
+    EXPECT_EQ(file, exports() + QStringLiteral("/AB-Traders-Ledger-20240405-1645.xml"));
+    EXPECT_EQ(read(file), QByteArray("<xml/>"));
+    EXPECT_TRUE(m_share.storedFiles.isEmpty());
+}
+
+TEST_F(ExportServiceTest, ExportAndShareWritesTheWorkbookAndHandsItOn)
+{
+    Workbook workbook;
+    workbook.addSheet(QStringLiteral("Trial Balance")).add({t("Total", true), n(12.5)});
+    const QString file = service().exportAndShare(workbook, QStringLiteral("Trial-Balance"), QStringLiteral("Trial-Balance"),
+                                                  QStringLiteral("Acme \u2014 Trial-Balance"));
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("Trial-Balance-20240405-1645.xlsx"));
+    EXPECT_EQ(read(file), workbook.save());
+    ASSERT_EQ(m_share.storedFiles.size(), 1);
+    const auto &shared = m_share.storedFiles[0];
+    EXPECT_EQ(shared.path, file);
+    EXPECT_EQ(shared.mimeType, QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
+    EXPECT_EQ(shared.subject, QStringLiteral("Trial-Balance"));
+    EXPECT_EQ(shared.text, QStringLiteral("Acme \u2014 Trial-Balance"));
+}
+
+TEST_F(ExportServiceTest, SameNameInTheSameMinuteReplacesTheFileAndTheNextMinuteDoesNot)
+{
+    const QString first = service().saveBytes("first", QStringLiteral("Ledger"), QStringLiteral("xlsx"));
+    m_clock.set(at(2024, 4, 5, 16, 45).addSecs(20));
+    const QString second = service().saveBytes("second", QStringLiteral("Ledger"), QStringLiteral("xlsx"));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(read(second), QByteArray("second"));
+    m_clock.set(at(2024, 4, 5, 16, 46));
+    const QString third = service().saveBytes("third", QStringLiteral("Ledger"), QStringLiteral("xlsx"));
+    EXPECT_NE(third, second);
+    EXPECT_EQ(QDir(exports()).entryList(QDir::Files),
+              QStringList({"Ledger-20240405-1645.xlsx", "Ledger-20240405-1646.xlsx"}));
+}
+
+TEST_F(ExportServiceTest, ShareBytesUsesTheGivenTypeAndAFailedShareKeepsTheFile)
+{
+    const QString file = service().shareBytes("{}", QStringLiteral("Tally-export"), QStringLiteral("json"),
+                                              QStringLiteral("application/json"), QStringLiteral("Tally export"),
+                                              QStringLiteral("Acme"));
+    ASSERT_EQ(m_share.storedFiles.size(), 1);
+    EXPECT_EQ(m_share.storedFiles[0].mimeType, QStringLiteral("application/json"));
+    EXPECT_TRUE(file.endsWith(QStringLiteral("/Tally-export-20240405-1645.json")));
+
+    m_share.failure = "The share sheet is not available";
+    m_clock.set(at(2024, 4, 5, 17, 0));
+    EXPECT_THROW(service().shareBytes("{}", QStringLiteral("Tally-export"), QStringLiteral("json"),
+                                      QStringLiteral("application/json"), QString(), QString()),
+                 std::runtime_error);
+    EXPECT_TRUE(QFileInfo::exists(exports() + QStringLiteral("/Tally-export-20240405-1700.json")));
+}
+
+TEST_F(ExportServiceTest, RefusesWhatCouldLeaveTheFolderOrCannotBeWritten)
+{
+    // An extension is the service's callers' own constant; anything else is refused before writing.
+    EXPECT_THROW(service().saveBytes("x", QStringLiteral("Ledger"), QStringLiteral("xlsx/../../x")),
+                 std::invalid_argument);
+    EXPECT_THROW(service().saveBytes("x", QStringLiteral("Ledger"), QString()), std::invalid_argument);
+    EXPECT_TRUE(QDir(exports()).entryList(QDir::Files).isEmpty());
+
+    // A file where the folder should be.
+    QDir().mkpath(documents());
+    QFile blocker(exports());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        service().saveBytes("x", QStringLiteral("Ledger"), QStringLiteral("xlsx"));
+        FAIL() << "no failure";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Could not create the folder "))) << e.what();
+    }
+}
+
+TEST_F(ExportServiceTest, SavesAWorkbookOnThePool)
+{
+    auto workbook = std::make_shared<Workbook>();
+    workbook->addSheet(QStringLiteral("Masters")).add({t("Name", true)});
+    QFuture<QString> saved = service().saveWorkbookInBackground(workbook, QStringLiteral("Masters"));
+    saved.waitForFinished();
+    EXPECT_EQ(saved.result(), exports() + QStringLiteral("/Masters-20240405-1645.xlsx"));
+    EXPECT_EQ(read(saved.result()), workbook->save());
+}
+
+} // namespace
