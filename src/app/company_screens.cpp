@@ -414,6 +414,7 @@ void registerCompanyScreens(Navigator &navigator)
         printer->setParent(screen);
         share->setParent(screen);
         return closer.bind(screen);
+    });
     navigator.registerScreen(QStringLiteral("journals"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
         JournalEntriesScreen::Actions actions;
