@@ -169,7 +169,8 @@ private slots:
             AppGate gate(scope);
             // Preparing the books rebuilds a journal: allow for a slow, shared machine.
             QTRY_VERIFY_WITH_TIMEOUT(gate.isReady(), 60000);
-            QCOMPARE(gate.route(), AppGate::Route::firstRun);
+            // Ready comes before the first list of users, which decides the route.
+            QTRY_COMPARE(gate.route(), AppGate::Route::firstRun);
             if (entries < 0)
                 QVERIFY(_count(scope, "journal_entries") >= 1);
             else
