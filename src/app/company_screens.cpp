@@ -351,9 +351,15 @@ void registerCompanyScreens(Navigator &navigator)
                       {QStringLiteral("period"), QVariant::fromValue(period)}});
         };
         actions.close = closer.action(nav);
-        return closer.bind(new PartyLedgerScreen(nav.scope().database(), _partyId(args),
-                                                 args.value(QStringLiteral("partyName")).toString(),
-                                                 nav.scope().clock().now().date(), actions));
+        auto *share = new DesktopShareSheet;
+        actions.exports = ExportButton::Setup{
+            .service = ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share),
+            .businessName = [&scope = nav.scope()] { return exportBusinessName(scope.settings()); }};
+        auto *screen = new PartyLedgerScreen(nav.scope().database(), _partyId(args),
+                                             args.value(QStringLiteral("partyName")).toString(),
+                                             nav.scope().clock().now().date(), actions);
+        share->setParent(screen);
+        return closer.bind(screen);
     });
     const auto dues = [](bool payables) {
         return [payables](const QVariantMap &, Navigator &nav) -> QWidget * {

@@ -7,6 +7,8 @@
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "features/reports/ledger_display_settings_sheet.h"
+#include "services/export/export_service.h"
+#include "services/export/report_workbooks.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -75,8 +77,15 @@ PartyLedgerScreen::PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString p
     for (QWidget *w : {static_cast<QWidget *>(fy), static_cast<QWidget *>(range), static_cast<QWidget *>(columns),
                        static_cast<QWidget *>(m_print)})
         bar->addTrailing(w);
-    if (m_actions.extraAction)
-        bar->addTrailing(m_actions.extraAction);
+    if (m_actions.exports) {
+        ExportButton::Setup setup = *m_actions.exports;
+        if (!setup.businessName)
+            setup.businessName = [this] { return exportBusinessName(m_settings); };
+        auto *exportButton = new ExportButton(std::move(setup), [this] { return buildWorkbook(); },
+                                              m_partyName + QStringLiteral("-Ledger"), std::nullopt,
+                                              QStringLiteral("Export to Excel"), bar);
+        bar->addTrailing(exportButton);
+    }
     layout->addWidget(bar);
     connect(fy, &QPushButton::clicked, this, &PartyLedgerScreen::pickYear);
     connect(range, &QToolButton::clicked, this, &PartyLedgerScreen::pickRange);
@@ -155,6 +164,17 @@ void PartyLedgerScreen::setPeriod(const DateRange &period)
 QFuture<AccountLedger> PartyLedgerScreen::loadCurrent()
 {
     return partyLedger(m_db, m_partyId, m_period.from, m_period.to);
+}
+
+QFuture<std::shared_ptr<Workbook>> PartyLedgerScreen::buildWorkbook()
+{
+    const DateRange period = m_period;
+    const QString business = exportBusinessName(m_settings);
+    const QString name = m_partyName;
+    return partyLedger(m_db, m_partyId, period.from, period.to)
+        .then(QtFuture::Launch::Async, [period, business, name](const AccountLedger &ledger) {
+            return std::make_shared<Workbook>(ledgerWorkbook(ledger, business, period.from, period.to, name));
+        });
 }
 
 void PartyLedgerScreen::load()

@@ -35,8 +35,8 @@ public:
         // Seams for the two pickers; the dialogs when empty.
         std::function<std::optional<int>(const QDate &today)> pickYear;
         std::function<std::optional<std::pair<QDate, QDate>>(const QDate &first, const QDate &last)> pickRange;
-        // Put at the right of the title bar (the workbook export), when given.
-        QWidget *extraAction = nullptr;
+        // The workbook export ("<name>-Ledger") at the right of the title bar, when given.
+        std::optional<ExportButton::Setup> exports;
     };
 
     PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString partyName, const QDate &today, Actions actions,
@@ -49,6 +49,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     // A fresh ledger of the current period (the workbook export builds from it).
     QFuture<AccountLedger> loadCurrent();
+    // The workbook of the period shown, read afresh.
+    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
 
     void pickYear();
     void pickRange();

@@ -6,6 +6,7 @@
 #include "data/database/settings_queries.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
+#include "features/common/export_button.h"
 #include "features/common/message_bar.h"
 #include "features/parties/party_detail_screen.h"
 #include "features/parties/party_dues_screen.h"
@@ -14,6 +15,7 @@
 #include "features/parties/party_list_screen.h"
 #include "features/parties/party_rows.h"
 #include "features/share/send_sheet.h"
+#include "services/export/export_service.h"
 #include "services/share/party_messages.h"
 #include "support/await_future.h"
 #include "support/fake_clock.h"
@@ -29,6 +31,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -410,6 +413,21 @@ private slots:
         QTRY_VERIFY(screen.isLoaded());
         QCOMPARE(text(&screen, "emptyText"), QString("No entries in this period.\nOpening balance ₹1,500.00."));
         QCOMPARE(text(&screen, "closingSide"), QString("You will receive"));
+
+        // The workbook export: named after the party, read afresh for the period shown.
+        QTemporaryDir root;
+        testsupport::FakeClock clock(QDateTime(today, QTime(9, 5)));
+        testsupport::RecordingShareSheet share;
+        PartyLedgerScreen::Actions exporting;
+        exporting.exports = ExportButton::Setup{.service = ExportService(root.path(), clock, share)};
+        PartyLedgerScreen exported(b.db(), receive, "A/B Traders", today, exporting);
+        QTRY_VERIFY(exported.isLoaded());
+        auto *button = exported.findChild<ExportButton *>("exportButton");
+        QVERIFY(button);
+        QCOMPARE(button->fileTitle(), QString("A/B Traders-Ledger"));
+        const auto workbook = testsupport::awaitFuture(exported.buildWorkbook());
+        QCOMPARE(workbook->sheet(0).name(), QString("A B Traders"));
+        QCOMPARE(workbook->sheet(0).rows()[1][0].text(), QString("Ledger — A/B Traders"));
     }
 
     void duesListsSearchCountAndRemind()
