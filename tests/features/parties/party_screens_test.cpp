@@ -1,3 +1,4 @@
+#include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
