@@ -9,6 +9,7 @@
 #include "core/platform/share_sheet.h"
 #include "data/database/app_database.h"
 #include "data/database/masters_queries.h"
+#include "data/database/party_queries.h"
 #include "data/sql/column.h"
 #include "services/export/export_service.h"
 #include "services/export/report_workbooks.h"
@@ -129,8 +130,44 @@ void BM_MastersWithoutBalances(benchmark::State &state)
     }
 }
 
+// The whole gathering with every party's balance from the one grouped query, and the same balances read one
+// party at a time.
+void BM_MastersWithGroupedBalances(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state) {
+        const MastersData data =
+            b.db->runSync([&b](sql::Executor &ex) { return gatherMasters(ex, *b.db, bookPartyBalances()); });
+        benchmark::DoNotOptimize(data.balances.size());
+    }
+}
+
+void BM_BalancesGrouped(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.db->runSync([&b](sql::Executor &ex) { return partyBalances(ex, *b.db).size(); }));
+}
+
+void BM_BalancesOnePartyAtATime(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state) {
+        const size_t n = b.db->runSync([&b](sql::Executor &ex) {
+            std::unordered_map<int64_t, double> balances;
+            for (const sql::Row &row : ex.select("SELECT id FROM parties"))
+                balances[row.intValue("id")] = partyBalance(ex, *b.db, row.intValue("id"));
+            return balances.size();
+        });
+        benchmark::DoNotOptimize(n);
+    }
+}
+
 BENCHMARK(BM_SalesRegisterRead)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SalesRegisterWorkbookSaved)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MastersWithoutBalances)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MastersWithGroupedBalances)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalancesGrouped)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalancesOnePartyAtATime)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

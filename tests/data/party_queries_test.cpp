@@ -2,11 +2,13 @@
 
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/masters_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "synthetic_books.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,21 @@ TEST_F(Parties, GroupedBalancesEqualTheSingleOnes)
         SCOPED_TRACE(id);
         const auto found = all.find(id);
         EXPECT_DOUBLE_EQ(found == all.end() ? 0 : found->second, balance(id));
+    }
+}
+
+TEST_F(Parties, GroupedBalancesEqualTheSingleOnesOnGeneratedBooks)
+{
+    run([&](sql::Executor &ex) { fillSyntheticBooks(db(), ex, {.vouchers = 600, .parties = 25, .items = 10}); });
+    const auto all = testsupport::awaitFuture(partyBalances(db()));
+    const MastersData masters = testsupport::awaitFuture(gatherMasters(db(), bookPartyBalances()));
+    ASSERT_EQ(masters.parties.size(), 25u);
+    for (const Party &p : masters.parties) {
+        SCOPED_TRACE(p.id);
+        const auto found = all.find(p.id);
+        EXPECT_DOUBLE_EQ(found == all.end() ? 0 : found->second, balance(p.id));
+        const auto exported = masters.balances.find(p.id);
+        EXPECT_DOUBLE_EQ(exported == masters.balances.end() ? 0 : exported->second, balance(p.id));
     }
 }
 

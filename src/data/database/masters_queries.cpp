@@ -1,7 +1,13 @@
 #include "data/database/masters_queries.h"
 
 #include "data/database/app_database.h"
+#include "data/database/party_queries.h"
 #include "data/database/unit_queries.h"
+
+PartyBalancesQuery bookPartyBalances()
+{
+    return [](sql::Executor &ex, const AppDatabase &db) { return partyBalances(ex, db); };
+}
 
 MastersData gatherMasters(sql::Executor &ex, const AppDatabase &db, const PartyBalancesQuery &balances)
 {

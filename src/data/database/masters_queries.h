@@ -31,6 +31,9 @@ struct MastersData
 // Every party's balance in one pass over the books.
 using PartyBalancesQuery = std::function<std::unordered_map<int64_t, double>(sql::Executor &, const AppDatabase &)>;
 
+// The books' own grouped balances (`partyBalances`), for the masters export.
+PartyBalancesQuery bookPartyBalances();
+
 // The parties (table order), their balances, the items (table order), the active units and the stock summary
 // (by name without regard to case), one read after another.
 MastersData gatherMasters(sql::Executor &ex, const AppDatabase &db, const PartyBalancesQuery &balances);
