@@ -29,6 +29,11 @@ constexpr const char *kPlainGroupBy = "SELECT l.item_id, SUM(COALESCE(l.base_qty
 constexpr const char *kPlainGroupByBefore = "SELECT l.item_id, SUM(COALESCE(l.base_qty, l.qty)) FROM voucher_lines l "
                                             "JOIN vouchers v ON v.id = l.voucher_id WHERE v.date < ? GROUP BY l.item_id";
 constexpr const char *kPlainItemSum = "SELECT SUM(COALESCE(base_qty, qty)) FROM voucher_lines WHERE item_id = ?";
+// The least a stock figure needs beyond the lines: each line's voucher, for its direction and whether it stands.
+constexpr const char *kPlainSignedItemSum =
+    "SELECT SUM(CASE v.type WHEN 'purchase' THEN 1 WHEN 'sales_return' THEN 1 WHEN 'sale' THEN -1 "
+    "WHEN 'purchase_return' THEN -1 ELSE 0 END * COALESCE(l.base_qty, l.qty)) FROM voucher_lines l "
+    "JOIN vouchers v ON v.id = l.voucher_id WHERE l.item_id = ? AND v.status IS NOT 'cancelled'";
 
 int _vouchers()
 {
@@ -160,6 +165,14 @@ void BM_PlainItemSum(benchmark::State &state)
     state.counters["itemLines"] = double(b.busiestLines);
 }
 
+void BM_PlainSignedItemSum(benchmark::State &state)
+{
+    Books &b = _books();
+    for (auto _ : state)
+        b.db->runSync([&](sql::Executor &ex) { benchmark::DoNotOptimize(ex.scalar(kPlainSignedItemSum, {b.busiestItem})); });
+    state.counters["itemLines"] = double(b.busiestLines);
+}
+
 void BM_ItemVariantStockMap(benchmark::State &state)
 {
     Books &b = _books();
@@ -184,5 +197,6 @@ BENCHMARK(BM_StockValueAsOf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainGroupByBeforeDate)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ItemStock)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainItemSum)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainSignedItemSum)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ItemVariantStockMap)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainVariantItemSum)->Unit(benchmark::kMicrosecond)->UseRealTime();
