@@ -5,6 +5,7 @@
 #include "data/database/settings_queries.h"
 #include "services/export/report_workbooks.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/title_bar.h"
 #include "features/reports/ledger_display_settings_sheet.h"
 #include "features/common/spinner.h"
@@ -39,16 +40,6 @@ QColor _sideColor(bool debit, const QPalette &palette)
     if (debit)
         return dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0);
     return dark ? QColor(0xFF, 0x8A, 0x65) : QColor(0xE6, 0x4A, 0x19);
-}
-
-QLabel *_label(const QString &name, QWidget *parent, const char *role = nullptr)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    if (role)
-        label->setProperty("role", role);
-    return label;
 }
 
 } // namespace
@@ -284,24 +275,24 @@ LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &toda
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     auto *left = new QVBoxLayout;
-    m_title = _label(QStringLiteral("accountName"), header, "title");
+    m_title = plainLabel(QStringLiteral("accountName"), header, "title");
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
-    m_periodLabel = _label(QStringLiteral("periodLabel"), header, "secondary");
-    m_group = _label(QStringLiteral("groupLabel"), header, "secondary");
+    m_periodLabel = plainLabel(QStringLiteral("periodLabel"), header, "secondary");
+    m_group = plainLabel(QStringLiteral("groupLabel"), header, "secondary");
     left->addWidget(m_title);
     left->addWidget(m_periodLabel);
     left->addWidget(m_group);
     row->addLayout(left, 1);
     auto *rightCol = new QVBoxLayout;
-    m_closing = _label(QStringLiteral("closingBalance"), header);
+    m_closing = plainLabel(QStringLiteral("closingBalance"), header);
     QFont big = m_closing->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.5);
     m_closing->setFont(big);
     m_closing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_side = _label(QStringLiteral("closingSide"), header, "secondary");
+    m_side = plainLabel(QStringLiteral("closingSide"), header, "secondary");
     m_side->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rightCol->addWidget(m_closing);
     rightCol->addWidget(m_side);
@@ -317,7 +308,7 @@ LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &toda
     auto *loading = makeLoadingPage(m_body);
     m_body->addWidget(loading);
 
-    m_empty = _label(QStringLiteral("emptyText"), m_body, "secondary");
+    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
     m_empty->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_empty);
 

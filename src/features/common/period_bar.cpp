@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -13,27 +14,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *_label(const QString &name, QWidget *parent, const char *role = nullptr)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
-
-} // namespace
-
 std::optional<int> pickFinancialYear(QWidget *parent, const QDate &today)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("financialYearDialog"));
     dialog.setWindowTitle(QStringLiteral("Select financial year"));
     auto *layout = new QVBoxLayout(&dialog);
-    auto *heading = _label(QStringLiteral("financialYearTitle"), &dialog, "heading");
+    auto *heading = plainLabel(QStringLiteral("financialYearTitle"), &dialog, "heading");
     heading->setText(QStringLiteral("Select financial year"));
     layout->addWidget(heading);
     auto *list = new QListWidget(&dialog);
@@ -76,7 +63,7 @@ std::optional<std::pair<QDate, QDate>> pickDateRange(QWidget *parent, const QDat
     auto *to = edit(QStringLiteral("toDate"), last);
     form->addRow(QStringLiteral("From"), from);
     form->addRow(QStringLiteral("To"), to);
-    auto *error = _label(QStringLiteral("rangeError"), &dialog, "error");
+    auto *error = plainLabel(QStringLiteral("rangeError"), &dialog, "error");
     error->hide();
     form->addRow(error);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -104,7 +91,7 @@ PeriodBar::PeriodBar(const DateRange &period, const QDate &today, QWidget *paren
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(16, 8, 16, 8);
     m_row->setSpacing(8);
-    m_text = _label(QStringLiteral("periodText"), this);
+    m_text = plainLabel(QStringLiteral("periodText"), this);
     QFont strong = m_text->font();
     strong.setWeight(QFont::DemiBold);
     m_text->setFont(strong);

@@ -7,6 +7,7 @@
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/parties/party_rows.h"
@@ -27,16 +28,6 @@
 #include <cmath>
 
 namespace {
-
-QLabel *_label(const QString &name, QWidget *parent, const char *role = nullptr)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
 
 QToolButton *_toolButton(const QString &name, Glyph glyph, const QString &tip, QWidget *parent)
 {
@@ -110,11 +101,11 @@ PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &
     cardRow->setContentsMargins(16, 12, 16, 12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_side = _label(QStringLiteral("balanceSide"), card);
+    m_side = plainLabel(QStringLiteral("balanceSide"), card);
     QFont strong = m_side->font();
     strong.setWeight(QFont::DemiBold);
     m_side->setFont(strong);
-    auto *contact = _label(QStringLiteral("contactLine"), card, "secondary");
+    auto *contact = plainLabel(QStringLiteral("contactLine"), card, "secondary");
     QStringList parts;
     if (m_party.phone && !m_party.phone->isEmpty())
         parts << *m_party.phone;
@@ -124,7 +115,7 @@ PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &
     texts->addWidget(m_side);
     texts->addWidget(contact);
     cardRow->addLayout(texts, 1);
-    m_amount = _label(QStringLiteral("balanceAmount"), card);
+    m_amount = plainLabel(QStringLiteral("balanceAmount"), card);
     QFont big = m_amount->font();
     big.setPointSizeF(18);
     big.setBold(true);
@@ -148,7 +139,7 @@ PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &
     connect(sendLedger, &QPushButton::clicked, this, &PartyDetailScreen::sendStatement);
     connect(remindButton, &QPushButton::clicked, this, &PartyDetailScreen::sendReminder);
 
-    auto *heading = _label(QStringLiteral("statementHeading"), content);
+    auto *heading = plainLabel(QStringLiteral("statementHeading"), content);
     heading->setText(QStringLiteral("Statement"));
     QFont bold = heading->font();
     bold.setBold(true);
@@ -157,7 +148,7 @@ PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &
     layout->addWidget(content);
 
     m_body = new QStackedWidget(this);
-    m_empty = _label(QStringLiteral("emptyText"), m_body, "secondary");
+    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
     m_empty->setText(QStringLiteral("No transactions yet"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_empty);

@@ -4,6 +4,7 @@
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "features/reports/ledger_display_settings_sheet.h"
@@ -21,20 +22,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-QLabel *_label(const QString &name, QWidget *parent, const char *role = nullptr)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
-
-} // namespace
 
 QString partyLedgerSide(double closing)
 {
@@ -97,23 +84,23 @@ PartyLedgerScreen::PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString p
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     auto *left = new QVBoxLayout;
-    auto *title = _label(QStringLiteral("partyName"), header, "title");
+    auto *title = plainLabel(QStringLiteral("partyName"), header, "title");
     title->setText(m_partyName);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    m_periodLabel = _label(QStringLiteral("periodLabel"), header, "secondary");
+    m_periodLabel = plainLabel(QStringLiteral("periodLabel"), header, "secondary");
     left->addWidget(title);
     left->addWidget(m_periodLabel);
     row->addLayout(left, 1);
     auto *rightCol = new QVBoxLayout;
-    m_closing = _label(QStringLiteral("closingBalance"), header);
+    m_closing = plainLabel(QStringLiteral("closingBalance"), header);
     QFont big = m_closing->font();
     big.setBold(true);
     big.setPointSizeF(16);
     m_closing->setFont(big);
     m_closing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_side = _label(QStringLiteral("closingSide"), header, "secondary");
+    m_side = plainLabel(QStringLiteral("closingSide"), header, "secondary");
     m_side->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rightCol->addWidget(m_closing);
     rightCol->addWidget(m_side);
@@ -127,7 +114,7 @@ PartyLedgerScreen::PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString p
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(makeLoadingPage(m_body));
-    m_empty = _label(QStringLiteral("emptyText"), m_body, "secondary");
+    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
     m_empty->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_empty);
     m_model = new LedgerRowsModel(this);

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "features/common/error_text.h"
+#include "features/common/labels.h"
 #include "features/common/period_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
@@ -16,20 +17,6 @@
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *_label(const QString &name, QWidget *parent, const char *role = nullptr)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
-
-} // namespace
 
 // ---- model
 
@@ -150,7 +137,7 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(makeLoadingPage(m_body));
-    m_error = _label(QStringLiteral("loadError"), m_body, "error");
+    m_error = plainLabel(QStringLiteral("loadError"), m_body, "error");
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     m_body->addWidget(m_error);
@@ -165,7 +152,7 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 12, 16, 12);
     cardColumn->setSpacing(6);
-    m_name = _label(QStringLiteral("itemName"), card);
+    m_name = plainLabel(QStringLiteral("itemName"), card);
     QFont big = m_name->font();
     big.setPointSizeF(big.pointSizeF() * 1.35);
     big.setWeight(QFont::DemiBold);
@@ -173,9 +160,9 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
     cardColumn->addWidget(m_name);
     const auto kv = [card, cardColumn](const QString &key, const QString &name, bool bold) {
         auto *row = new QHBoxLayout;
-        auto *k = _label(name + QStringLiteral("Label"), card);
+        auto *k = plainLabel(name + QStringLiteral("Label"), card);
         k->setText(key);
-        auto *v = _label(name, card);
+        auto *v = plainLabel(name, card);
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (bold) {
             QFont f = k->font();
@@ -193,7 +180,7 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
     column->addWidget(card);
 
     m_rowsStack = new QStackedWidget(m_content);
-    m_empty = _label(QStringLiteral("emptyText"), m_rowsStack, "secondary");
+    m_empty = plainLabel(QStringLiteral("emptyText"), m_rowsStack, "secondary");
     m_empty->setText(QStringLiteral("No movement in this period"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_rowsStack->addWidget(m_empty);

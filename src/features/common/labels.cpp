@@ -1,0 +1,13 @@
+#include "features/common/labels.h"
+
+#include <QLabel>
+
+QLabel *plainLabel(const QString &objectName, QWidget *parent, const char *role)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    if (role)
+        label->setProperty("role", role);
+    return label;
+}
