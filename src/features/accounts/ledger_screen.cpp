@@ -434,10 +434,13 @@ void LedgerScreen::print()
 
 QFuture<std::shared_ptr<Workbook>> LedgerScreen::buildWorkbook()
 {
+    // The business name is read with the ledger, not taken from the watched settings, which may not have
+    // caught up with a name saved a moment ago. The worker runs the two reads in order.
     const DateRange period = m_period;
-    const QString business = exportBusinessName(m_settings);
+    QFuture<std::optional<QString>> name = readSetting(m_db, QStringLiteral("business_name"));
     return accountLedger(m_db, m_accountId, period.from, period.to)
-        .then(QtFuture::Launch::Async, [period, business](const AccountLedger &ledger) {
+        .then(QtFuture::Launch::Async, [period, name](const AccountLedger &ledger) mutable {
+            const QString business = exportBusinessName({{QStringLiteral("business_name"), name.result().value_or(QString())}});
             return std::make_shared<Workbook>(ledgerWorkbook(ledger, business, period.from, period.to));
         });
 }

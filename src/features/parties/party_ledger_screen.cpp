@@ -155,11 +155,13 @@ QFuture<AccountLedger> PartyLedgerScreen::loadCurrent()
 
 QFuture<std::shared_ptr<Workbook>> PartyLedgerScreen::buildWorkbook()
 {
+    // As on an account's ledger: the business name is read with the ledger, in order on the worker.
     const DateRange period = m_period;
-    const QString business = exportBusinessName(m_settings);
+    QFuture<std::optional<QString>> stored = readSetting(m_db, QStringLiteral("business_name"));
     const QString name = m_partyName;
     return partyLedger(m_db, m_partyId, period.from, period.to)
-        .then(QtFuture::Launch::Async, [period, business, name](const AccountLedger &ledger) {
+        .then(QtFuture::Launch::Async, [period, stored, name](const AccountLedger &ledger) mutable {
+            const QString business = exportBusinessName({{QStringLiteral("business_name"), stored.result().value_or(QString())}});
             return std::make_shared<Workbook>(ledgerWorkbook(ledger, business, period.from, period.to, name));
         });
 }
