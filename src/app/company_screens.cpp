@@ -32,6 +32,9 @@
 #include "features/reports/item_stock_ledger_screen.h"
 #include "features/settings/thermal_printer_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
+#include "features/vouchers/expense_form_screen.h"
+#include "features/vouchers/payment_form_screen.h"
+#include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 
@@ -298,6 +301,42 @@ void registerCompanyScreens(Navigator &navigator)
             prefill.metaType() == QMetaType::fromType<VoucherPrefill>() ? std::optional<VoucherPrefill>(prefill.value<VoucherPrefill>())
                                                  : std::nullopt,
             closer.action(nav)));
+    });
+    // args: "type" ("payment_in" or "payment_out") and "voucherId" (an edit).
+    navigator.registerScreen(QStringLiteral("payment_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QVariant id = args.value(QStringLiteral("voucherId"));
+        const QString type = args.value(QStringLiteral("type")).toString() == QLatin1String("payment_out")
+                                 ? QStringLiteral("payment_out")
+                                 : QStringLiteral("payment_in");
+        return closer.bind(new PaymentFormScreen(nav.scope(), type,
+                                                 id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
+                                                 closer.action(nav)));
+    });
+    // args: "type" ("expense" or "income") and "voucherId" (an edit). The page's ExpenseFormScreen::saved
+    // follows a save.
+    navigator.registerScreen(QStringLiteral("expense_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QVariant id = args.value(QStringLiteral("voucherId"));
+        const QString type = args.value(QStringLiteral("type")).toString() == QLatin1String("income")
+                                 ? QStringLiteral("income")
+                                 : QStringLiteral("expense");
+        return closer.bind(new ExpenseFormScreen(nav.scope(), nav, type,
+                                                 id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
+                                                 closer.action(nav)));
+    });
+    // args: "type" (a voucher type to show alone), "from" and "to" (QDateTime, a half-open range shown at first).
+    navigator.registerScreen(QStringLiteral("transactions"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QString type = args.value(QStringLiteral("type")).toString();
+        const QDateTime from = args.value(QStringLiteral("from")).toDateTime();
+        const QDateTime to = args.value(QStringLiteral("to")).toDateTime();
+        std::optional<DateRange> range;
+        if (from.isValid() && to.isValid())
+            range = DateRange{from, to};
+        return closer.bind(new TransactionsScreen(nav.scope(), nav,
+                                                  type.isEmpty() ? std::nullopt : std::optional<QString>(type), range,
+                                                  closer.action(nav)));
     });
     // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
     navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {

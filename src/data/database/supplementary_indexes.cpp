@@ -38,6 +38,9 @@ const SupplementaryIndex kSupplementaryIndexes[] = {
     // vouchers, 0.5 s with it on a loaded machine).
     {"aux_vouchers_party_balance",
      "CREATE INDEX IF NOT EXISTS aux_vouchers_party_balance ON vouchers (party_id, status, type, total, amount_paid)"},
+    // The day book over every type, newest first: its first page walks this index from the end (the id, the
+    // row's key, breaks ties) instead of sorting every voucher of the books.
+    {"aux_vouchers_date", "CREATE INDEX IF NOT EXISTS aux_vouchers_date ON vouchers (date)"},
 };
 
 } // namespace
