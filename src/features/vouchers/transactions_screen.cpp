@@ -345,6 +345,10 @@ void TransactionsScreen::buildBody()
     m_body->addWidget(m_empty);
     layout->addWidget(m_body, 1);
 
+    // Until the first rows arrive the list counts as empty.
+    m_empty->setText(QStringLiteral("No transactions"));
+    m_body->setCurrentWidget(m_empty);
+
     m_rowMenu = new QMenu(this);
     m_rowMenu->setObjectName(QStringLiteral("daybookRowMenu"));
     m_search->setFocus();
@@ -386,6 +390,7 @@ DaybookFilter TransactionsScreen::filter() const
 void TransactionsScreen::restart()
 {
     refreshChrome();
+    m_moving = true; // no window move while the scroll goes back to the top
     m_start.reset();
     m_limit = kPageRows;
     m_list->verticalScrollBar()->setValue(0);
