@@ -18,6 +18,7 @@
 #include "data/tables/vouchers_table.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -224,6 +225,43 @@ void BM_PlainPaymentWrite(benchmark::State &state)
     _counters(state, b, 1);
 }
 
+// Resident memory of the process in kB (Linux).
+double _rssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+// Every window from the top to the end of the books, as scrolling to the end reads them; the window replaces
+// the one before, so memory stays what one window needs.
+void BM_DaybookWalkToEnd(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    size_t windows = 0;
+    double growth = 0;
+    for (auto _ : state) {
+        const double before = _rssKb();
+        std::optional<DaybookKey> start;
+        std::vector<DaybookRow> rows;
+        windows = 0;
+        do {
+            rows = b.db->runSync([&](sql::Executor &ex) { return daybookRows(ex, *b.db, {}, start, 300); });
+            ++windows;
+            if (rows.size() > 100)
+                start = rows[100].key();
+        } while (rows.size() == 300);
+        growth = _rssKb() - before;
+    }
+    state.counters["vouchers"] = double(b.vouchers);
+    state.counters["windows"] = double(windows);
+    state.counters["rss_growth_kB"] = growth;
+}
+
 void _sizes(benchmark::internal::Benchmark *bench, bool cases)
 {
     for (int count : {100000, 1000000}) {
@@ -242,6 +280,7 @@ BENCHMARK(BM_DaybookFirstPage)->Apply([](auto *b) { _sizes(b, true); })->ArgName
 BENCHMARK(BM_PlainFirstPage)->Apply([](auto *b) { _sizes(b, true); })->ArgNames({"vouchers", "case"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DaybookWindowNearEnd)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainOffsetNearEnd)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DaybookWalkToEnd)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SavePaymentAndPost)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveExpenseAndPost)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainPaymentWrite)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
