@@ -99,7 +99,7 @@ TEST_F(MoneyVouchers, ExpenseWhosePartsExceedTheTotalBooksTheRoundOff)
               .accountId = std::optional<int64_t>(rent)});
     EXPECT_EQ(postings(saved.id),
               (std::vector<QString>{head + ": 78.13/0.00", "Input CGST: 10.94/0.00", "Input SGST: 10.94/0.00",
-                                    "Cash in Hand: 0.00/100.00", "Round Off: 0.00/0.01"}));
+                                    "Round Off: 0.00/0.01", "Cash in Hand: 0.00/100.00"}));
 }
 
 TEST_F(MoneyVouchers, HeadsAndLedgerAccountsOfAFreshChart)

@@ -132,7 +132,7 @@ TEST(MoneyForms, ExpenseRowsPaidOrOwed)
               Json::parse(R"({"Party":{"old":"Landlord","new":""}})").dump());
 }
 
-TEST(Daybook, PeriodRanges)
+TEST(DaybookRules, PeriodRanges)
 {
     const auto at = [](int y, int m, int d) { return QDate(y, m, d).startOfDay(); };
     const QDate feb(2026, 2, 14);
@@ -148,7 +148,7 @@ TEST(Daybook, PeriodRanges)
     EXPECT_EQ(daybookPeriodLabel("quarter", std::nullopt), "Last 3 months");
 }
 
-TEST(Daybook, SubtitleUnderTheDisplayOptions)
+TEST(DaybookRules, SubtitleUnderTheDisplayOptions)
 {
     DaybookRow row;
     row.voucher.type = "sale";
@@ -168,7 +168,7 @@ TEST(Daybook, SubtitleUnderTheDisplayOptions)
     EXPECT_EQ(daybookSubtitle(row, all), "CANCELLED · Asha · 01 Jun 2025 · INV-7 · HDFC");
 }
 
-TEST(Daybook, RowMenus)
+TEST(DaybookRules, RowMenus)
 {
     EXPECT_EQ(daybookRowActions("sale", false), QStringList({"edit", "cancel", "history", "delete"}));
     EXPECT_EQ(daybookRowActions("expense", true), QStringList({"history", "delete"}));
