@@ -1,5 +1,6 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "app/report_tabs.h"
 #include "core/platform/clock.h"
 #include "features/accounts/account_form_screen.h"
 #include "features/accounts/account_list_screen.h"
@@ -30,6 +31,8 @@
 #include "features/reports/bulk_print_tab.h"
 #include "features/reports/ledger_picker_screen.h"
 #include "features/reports/item_stock_ledger_screen.h"
+#include "features/reports/masters_export.h"
+#include "features/reports/reports_screen.h"
 #include "features/settings/thermal_printer_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
@@ -407,6 +410,19 @@ void registerCompanyScreens(Navigator &navigator)
         actions.close = closer.action(nav);
         auto *share = new DesktopShareSheet;
         auto *screen = new BulkPrintTab(nav.scope().database(), nav.scope().clock(), *share, actions);
+        share->setParent(screen);
+        return closer.bind(screen);
+    });
+    // The reports screen; each tab's content comes from makeReportTab.
+    navigator.registerScreen(QStringLiteral("reports"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        CompanyScope &scope = nav.scope();
+        auto *share = new DesktopShareSheet;
+        ExportButton::Setup setup{.service = ExportService(scope.companies().documentsFolder(), scope.clock(), *share),
+                                  .businessName = [&scope] { return exportBusinessName(scope.settings()); }};
+        ExportButton *masters = makeMastersExportButton(scope.database(), std::move(setup), bookPartyBalances());
+        auto *screen = new ReportsScreen([&nav](ReportTab tab) { return makeReportTab(tab, nav); }, masters,
+                                         closer.action(nav));
         share->setParent(screen);
         return closer.bind(screen);
     });
