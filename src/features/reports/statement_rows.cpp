@@ -68,8 +68,6 @@ AmountRow::AmountRow(const QString &label, double amount, Options options, QWidg
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setToolTip(QStringLiteral("Open the ledger"));
-        auto *chevron = makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 16, this);
-        row->addWidget(chevron);
     }
 }
 

@@ -177,7 +177,8 @@ QStringList StatementTab::lines() const
         return out;
     for (int i = 0; i < m_list->count(); ++i) {
         QWidget *w = m_list->itemAt(i)->widget();
-        if (!w || w->isHidden())
+        // A line added while the tab is shown is shown by the next pass of the event loop: not hidden yet.
+        if (!w || (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()))
             continue;
         if (auto *row = qobject_cast<AmountRow *>(w))
             out << row->label() + QStringLiteral(" | ") + row->amountText();
@@ -390,8 +391,12 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
     QHeaderView *header = m_table->horizontalHeader();
     const auto headings = [&](const QStringList &names) {
         m_table->setColumnCount(int(names.size()));
-        for (int c = 0; c < names.size(); ++c)
-            m_table->setHorizontalHeaderItem(c, _item(names[c], c > 0));
+        for (int c = 0; c < names.size(); ++c) {
+            QTableWidgetItem *item = _item(names[c], c > 0);
+            if (c == 0)
+                item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            m_table->setHorizontalHeaderItem(c, item);
+        }
     };
     const QBrush link = m_table->palette().brush(QPalette::Link);
     const auto nameItem = [link](const TrialBalanceRow &r) {
@@ -592,6 +597,8 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
 {
     if (answer != ClosingStockDialog::save && answer != ClosingStockDialog::reset)
         return;
+    // The figures on screen are stale from here until the reload.
+    startLoad();
     const QString key = stockValueOverrideKey(m_range.to);
     QFuture<void> write;
     const QString typed = text.trimmed();
@@ -603,6 +610,7 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
         write = saveSetting(m_db, key, closingStockText(value));
     write.then(this, [this] { load(); }).onFailed(this, [this] {
         showMessage(this, errorText(FailedAction::save, std::current_exception()));
+        load();
     });
 }
 

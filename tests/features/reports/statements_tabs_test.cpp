@@ -100,11 +100,7 @@ struct Books
     int64_t systemAccount(const char *key)
     {
         return temp.sync([&](sql::Executor &ex) {
-            for (const Account &a : db().accounts().all(ex)) {
-                if (a.systemKey && *a.systemKey == QLatin1String(key))
-                    return a.id;
-            }
-            return int64_t(0);
+            return db().accounts().selectOne(ex, "WHERE system_key = ?", {QString::fromLatin1(key)})->id;
         });
     }
     struct Line
@@ -118,7 +114,12 @@ struct Books
         temp.sync([&](sql::Executor &ex) {
             const int64_t e = db().journalEntries().insert(ex, JournalEntriesCompanion::insert(date));
             for (const Line &l : lines)
-                db().journalLines().insert(ex, JournalLinesCompanion::insert(e, l.account, {.debit = l.debit, .credit = l.credit}));
+                {
+                JournalLinesCompanion line = JournalLinesCompanion::insert(e, l.account);
+                line.debit = l.debit;
+                line.credit = l.credit;
+                db().journalLines().insert(ex, line);
+            }
         });
     }
     void setting(const QString &key, const QString &value)
@@ -303,7 +304,7 @@ private slots:
         QCOMPARE(qobject_cast<QLabel *>(screen.content(ReportTab::trialBalance))->text(), QString("Trial Balance"));
         QVERIFY(!screen.content(ReportTab::stock));
 
-        QTest::keyClick(screen.tabs()->currentWidget(), Qt::Key_Escape);
+        QTest::mouseClick(child<QToolButton>(&screen, "backButton"), Qt::LeftButton);
         QVERIFY(closed);
     }
 
@@ -499,7 +500,10 @@ private slots:
 
         // Stock on hand: the statement shows it though nothing was posted.
         books.temp.sync([&](sql::Executor &ex) {
-            books.db().items().insert(ex, ItemsCompanion::insert("Tiles", {.purchasePrice = 150.0, .openingStock = 10.0}));
+            ItemsCompanion item = ItemsCompanion::insert("Tiles");
+            item.purchasePrice = 150.0;
+            item.openingStock = 10.0;
+            books.db().items().insert(ex, item);
         });
         QVERIFY(host.reload([&] { tab->setPeriod(financialYearStarting(2024)); }));
         QCOMPARE(tab->lines(), QStringList({"INCOME", "Total income | ₹0.00", "EXPENSES", "Total expenses | ₹0.00",
@@ -521,7 +525,7 @@ private slots:
         QCOMPARE(key, QString("stock_value_override_2025-04-01T00:00:00.000"));
         QTRY_COMPARE(books.readSetting(key), std::optional<QString>("15000.0"));
         QVERIFY(host.loaded());
-        QVERIFY(tab->lines().contains("Closing stock (entered manually) | ₹15,000.00"));
+        QVERIFY2(tab->lines().contains("Closing stock (entered manually) | ₹15,000.00"), qPrintable(tab->lines().join('\n')));
         QCOMPARE(child<QLabel>(child<AmountRow>(tab, "closingStockRow"), "amountRowSub")->text(),
                  QString("System figure: ₹1,500.00"));
 
@@ -597,7 +601,7 @@ private slots:
         QTest::mouseClick(child<QToolButton>(tab, "asOfButton"), Qt::LeftButton);
         QVERIFY(host.loaded());
         QCOMPARE(tab->asOf(), QDateTime(QDate(2025, 7, 1), QTime(0, 0)));
-        QVERIFY(tab->lines().contains("Till | ₹1,070.00"));
+        QVERIFY2(tab->lines().contains("Till | ₹1,070.00"), qPrintable(tab->lines().join('\n')));
         host.dialogs.day.reset();
         QTest::mouseClick(child<QToolButton>(tab, "asOfButton"), Qt::LeftButton);
         QCOMPARE(tab->asOf(), QDateTime(QDate(2025, 7, 1), QTime(0, 0)));

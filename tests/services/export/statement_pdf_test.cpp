@@ -56,7 +56,10 @@ TEST(StatementPdf, TrialBalanceRowsCellsAndTotals)
         _row("2001", "Sundry Creditors", AccountType::liability, 100, 600, "Current Liabilities"),
         _row("4001", "Sales", AccountType::income, 0, 1234067.5, ""),
     };
-    const StatementSeller seller{.address = "12 MG Road, Pune", .phone = "98200 11111", .gstin = "27ABCDE1234F1Z5"};
+    StatementSeller seller;
+    seller.address = "12 MG Road, Pune";
+    seller.phone = "98200 11111";
+    seller.gstin = "27ABCDE1234F1Z5";
     const testsupport::PdfProbe plain(renderTrialBalancePdf(QDate(2025, 3, 31), "Sharma Traders", seller, false, rows));
     const QString text = plain.flatText();
     for (const char *phrase : {"12 MG Road, Pune", "Ph: 98200 11111", "GSTIN: 27ABCDE1234F1Z5",
