@@ -156,8 +156,9 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     Gstr1Report report;
     report.month = from;
     report.to = to;
-    using B2csKey = std::tuple<QString, QString, double>;
-    std::vector<std::pair<B2csKey, GstB2csRow>> groups;
+    std::vector<GstB2csRow> groups;
+    QHash<QString, size_t> groupAt; // place, kind and rate → index in groups
+    QHash<QString, QString> places; // the party's stored GSTIN and state → place of supply
     LocalTimes times;
     ex.forEachRow(kSaleRowsSql, _window(from, to), [&](sql::Statement &st) {
         GstInvoiceRow row;
@@ -168,10 +169,17 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
         row.partyName = st.isNull(5) ? QStringLiteral("Cash sale") : st.text(5);
         row.gstin = _gstin(_text(st, 6));
         // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
-        std::optional<QString> code = resolveStateCode(_text(st, 6), _text(st, 7));
-        if (!code)
-            code = companyState;
-        row.placeOfSupply = _placeOfSupply(code.value_or(QString()));
+        const std::optional<QString> storedGstin = _text(st, 6), storedState = _text(st, 7);
+        const QString placeKey = (storedGstin ? QLatin1Char('+') + *storedGstin : QStringLiteral("-")) + QLatin1Char('|') +
+                                 (storedState ? QLatin1Char('+') + *storedState : QStringLiteral("-"));
+        auto place = places.constFind(placeKey);
+        if (place == places.cend()) {
+            std::optional<QString> code = resolveStateCode(storedGstin, storedState);
+            if (!code)
+                code = companyState;
+            place = places.insert(placeKey, _placeOfSupply(code.value_or(QString())));
+        }
+        row.placeOfSupply = *place;
         row.rate = st.real(8);
         row.taxable = st.real(9);
         row.cgst = st.real(10);
@@ -183,20 +191,21 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
             report.b2cl.push_back(std::move(row));
         } else {
             const QString type = row.igst > 0 ? QStringLiteral("INTER") : QStringLiteral("INTRA");
-            const B2csKey key{row.placeOfSupply, type, row.rate};
-            auto found = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == key; });
-            if (found == groups.end()) {
-                groups.push_back({key, GstB2csRow{row.placeOfSupply, type, row.rate, 0, 0, 0, 0}});
-                found = groups.end() - 1;
+            const QString key = row.placeOfSupply + QLatin1Char('|') + type + QLatin1Char('|') +
+                                QString::number(row.rate, 'g', 17);
+            auto found = groupAt.constFind(key);
+            if (found == groupAt.cend()) {
+                found = groupAt.insert(key, groups.size());
+                groups.push_back(GstB2csRow{row.placeOfSupply, type, row.rate, 0, 0, 0, 0});
             }
-            found->second.taxable += row.taxable;
-            found->second.cgst += row.cgst;
-            found->second.sgst += row.sgst;
-            found->second.igst += row.igst;
+            GstB2csRow &group = groups[*found];
+            group.taxable += row.taxable;
+            group.cgst += row.cgst;
+            group.sgst += row.sgst;
+            group.igst += row.igst;
         }
     });
-    for (auto &g : groups)
-        report.b2cs.push_back(std::move(g.second));
+    report.b2cs = std::move(groups);
     std::stable_sort(report.b2cs.begin(), report.b2cs.end(), [](const GstB2csRow &a, const GstB2csRow &b) {
         if (a.placeOfSupply != b.placeOfSupply)
             return a.placeOfSupply < b.placeOfSupply;
