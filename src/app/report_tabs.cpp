@@ -6,6 +6,7 @@
 #include "features/common/desktop_platform.h"
 #include "features/common/period_bar.h"
 #include "features/reports/bulk_print_tab.h"
+#include "features/reports/gst_tabs.h"
 #include "features/reports/ledger_picker_screen.h"
 #include "features/reports/statement_pdf_preview_screen.h"
 #include "features/reports/statements_tabs.h"
@@ -58,6 +59,17 @@ template <class Tab> QWidget *_statementTab(Navigator &nav)
     return tab;
 }
 
+QWidget *_registersTab(Navigator &nav)
+{
+    auto *holder = new QObject;
+    auto *tab = new RegistersTab(nav.scope().database(), nav.scope().clock(), PeriodDialogs::standard(),
+                                 _statementActions(nav, holder), [&nav](int64_t voucherId) {
+                                     nav.open(QStringLiteral("invoice_preview"), {{QStringLiteral("voucherId"), _id(voucherId)}});
+                                 });
+    holder->setParent(tab);
+    return tab;
+}
+
 QWidget *_ledgerTab(Navigator &nav)
 {
     LedgerPickerScreen::Actions actions;
@@ -89,6 +101,12 @@ QWidget *_bulkPrintTab(Navigator &nav)
 QWidget *makeReportTab(ReportTab tab, Navigator &nav)
 {
     switch (tab) {
+    case ReportTab::gstr1:
+        return _statementTab<Gstr1Tab>(nav);
+    case ReportTab::inputCredit:
+        return _statementTab<InputCreditTab>(nav);
+    case ReportTab::registers:
+        return _registersTab(nav);
     case ReportTab::gstLiability:
         return _statementTab<GstLiabilityTab>(nav);
     case ReportTab::profitLoss:

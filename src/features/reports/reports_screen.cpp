@@ -56,12 +56,9 @@ ReportsScreen::ReportsScreen(TabFactory makeTab, QWidget *titleAction, std::func
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("Reports"), this);
-    if (close) {
+    // Esc is the navigator's: it closes the page on top.
+    if (close)
         bar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, close);
-    }
     if (titleAction)
         bar->addTrailing(titleAction);
     layout->addWidget(bar);

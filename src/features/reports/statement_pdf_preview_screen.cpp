@@ -27,12 +27,9 @@ StatementPdfPreviewScreen::StatementPdfPreviewScreen(QString title, QByteArray b
     layout->setSpacing(0);
     auto *bar = new TitleBar(m_title, this);
     bar->titleLabel()->setTextFormat(Qt::PlainText);
-    if (close) {
+    // Esc is the navigator's: it closes the page on top.
+    if (close)
         bar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, close);
-    }
     auto *printButton = new QPushButton(QStringLiteral("Print"), bar);
     printButton->setObjectName(QStringLiteral("printButton"));
     printButton->setToolTip(QStringLiteral("Print the statement (Ctrl+P)"));

@@ -115,14 +115,15 @@ StatementTab::StatementTab(AppDatabase &db, const Clock &clock, PeriodDialogs &d
     m_body->addWidget(m_scroll);
 }
 
-ExportButton *StatementTab::makeExportButton(ExportButton::BuildWorkbook build, const QString &fileTitle)
+ExportButton *StatementTab::makeExportButton(ExportButton::BuildWorkbook build, const QString &fileTitle,
+                                             std::optional<QString> subject)
 {
     if (!m_actions.exports)
         return nullptr;
     ExportButton::Setup setup = *m_actions.exports;
     if (!setup.businessName)
         setup.businessName = [this] { return businessName(); };
-    m_export = new ExportButton(std::move(setup), std::move(build), fileTitle, std::nullopt,
+    m_export = new ExportButton(std::move(setup), std::move(build), fileTitle, std::move(subject),
                                 QStringLiteral("Export to Excel"), this);
     return m_export;
 }

@@ -64,7 +64,8 @@ protected:
     StatementTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions, QWidget *parent);
 
     // The export button of the tab's row, or none without exports.
-    ExportButton *makeExportButton(ExportButton::BuildWorkbook build, const QString &fileTitle);
+    ExportButton *makeExportButton(ExportButton::BuildWorkbook build, const QString &fileTitle,
+                                   std::optional<QString> subject = std::nullopt);
     QString businessName() const;
     // Starts a new question: answers to older ones are dropped from now on.
     quint64 startLoad();
