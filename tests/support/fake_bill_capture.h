@@ -2,7 +2,7 @@
 
 #include "core/platform/supplier_bill_capture.h"
 
-#include <QtFuture>
+#include <QFuture>
 
 namespace testsupport {
 

@@ -3,7 +3,7 @@
 #include "features/common/file_pickers.h"
 #include "features/common/message_bar.h"
 
-#include <QtFuture>
+#include <QFuture>
 
 QString AttachOnlyBillCapture::legacyXlsText()
 {

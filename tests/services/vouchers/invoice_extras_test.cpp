@@ -8,6 +8,7 @@
 #include "data/database/invoice_extras_queries.h"
 #include "data/database/invoice_form_queries.h"
 #include "data/database/item_variant_queries.h"
+#include "data/database/kpi_queries.h"
 #include "data/database/voucher_queries.h"
 #include "data/tables/attachments_table.h"
 #include "data/tables/item_variants_table.h"
