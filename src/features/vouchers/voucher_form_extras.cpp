@@ -258,7 +258,7 @@ void VoucherFormScreen::refreshBillFields()
     const QColor tint = palette().color(QPalette::Text);
     m_billIcon->setPixmap(glyphIcon(m_billFile->isPdf() ? Glyph::receipt : Glyph::spreadsheet, tint, 24).pixmap(24, 24));
     m_billName->setText(m_billName->fontMetrics().elidedText(m_billFile->name, Qt::ElideRight,
-                                                             std::max(80, m_billName->width())));
+                                                             std::max(420, m_billName->width())));
     m_billName->setToolTip(m_billFile->name);
     m_billSize->setText(m_billFile->sizeText() + QStringLiteral(" · attached when you save"));
 }

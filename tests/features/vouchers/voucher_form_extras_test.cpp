@@ -11,6 +11,7 @@
 #include "data/database/item_variant_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/database/voucher_queries.h"
+#include "data/tables/attachments_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/users_table.h"
