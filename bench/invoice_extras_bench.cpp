@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -37,10 +38,17 @@ struct Books
             returnParty = std::get<int64_t>(ex.scalar("SELECT party_id FROM vouchers WHERE type = 'sales_return' AND "
                                                       "party_id IS NOT NULL GROUP BY party_id ORDER BY COUNT(*) DESC LIMIT 1"));
             // A credit applied from each of that party's returns, so the usable amounts have something to subtract.
-            ex.execute("INSERT INTO voucher_credit_adjustments (sale_voucher_id, return_voucher_id, amount) "
-                       "SELECT (SELECT id FROM vouchers WHERE type = 'sale' LIMIT 1), id, 1 FROM vouchers "
-                       "WHERE type = 'sales_return' AND party_id = ?",
-                       {returnParty});
+            // (A sale carries one adjustment at most: each return takes a sale of its own.)
+            std::vector<int64_t> returns;
+            ex.forEachRow("SELECT id FROM vouchers WHERE type = 'sales_return' AND party_id = ?", {returnParty},
+                          [&](sql::Statement &st) { returns.push_back(st.int64(0)); });
+            std::vector<int64_t> sales;
+            ex.forEachRow("SELECT id FROM vouchers WHERE type = 'sale' AND party_id = ? LIMIT ?",
+                          {returnParty, int64_t(returns.size())}, [&](sql::Statement &st) { sales.push_back(st.int64(0)); });
+            for (size_t i = 0; i < returns.size() && i < sales.size(); ++i)
+                ex.execute("INSERT INTO voucher_credit_adjustments (sale_voucher_id, return_voucher_id, amount) "
+                           "VALUES (?, ?, 1)",
+                           {sales[i], returns[i]});
         });
     }
 };

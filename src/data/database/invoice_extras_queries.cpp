@@ -30,9 +30,11 @@ SourceInvoiceList sourceInvoices(sql::Executor &ex, const AppDatabase &db, const
 {
     SourceInvoiceList out;
     // (type, date) and (party_id) are indexed; the row id breaks ties within a day in the index's own order.
+    // For one party the party's index is the narrow one: the unary plus keeps SQLite, which has no statistics,
+    // from walking every voucher of the type by date instead.
     if (partyId)
         out.vouchers = db.vouchers().select(
-            ex, "WHERE \"party_id\" = ? AND \"type\" = ? ORDER BY \"date\" DESC, \"id\" DESC LIMIT ?",
+            ex, "WHERE \"party_id\" = ? AND +\"type\" = ? ORDER BY \"date\" DESC, \"id\" DESC LIMIT ?",
             {*partyId, type, int64_t(limit)});
     else
         out.vouchers = db.vouchers().select(ex, "WHERE \"type\" = ? ORDER BY \"date\" DESC, \"id\" DESC LIMIT ?",
