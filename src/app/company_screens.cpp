@@ -34,6 +34,7 @@
 #include "features/reports/masters_export.h"
 #include "features/reports/reports_screen.h"
 #include "features/settings/thermal_printer_screen.h"
+#include "features/vouchers/bill_capture_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
@@ -48,6 +49,15 @@
 #include <memory>
 
 namespace {
+
+// The invoice form's dialogs with the company window's bill capture, which reads a supplier's bill into a
+// review page over the form.
+VoucherFormDialogs _voucherFormDialogs(Navigator &nav)
+{
+    VoucherFormDialogs dialogs;
+    dialogs.billCapture = std::make_shared<FileBillCapture>(nav);
+    return dialogs;
+}
 
 // A close action for a screen built before its page exists: it closes whatever page it is later bound to.
 struct PageCloser
@@ -300,7 +310,7 @@ void registerCompanyScreens(Navigator &navigator)
             nav.scope(), nav, type, id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
             prefill.metaType() == QMetaType::fromType<VoucherPrefill>() ? std::optional<VoucherPrefill>(prefill.value<VoucherPrefill>())
                                                  : std::nullopt,
-            closer.action(nav)));
+            closer.action(nav), _voucherFormDialogs(nav)));
     });
     // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
     navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
