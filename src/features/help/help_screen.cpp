@@ -56,12 +56,13 @@ HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent) : QWidget(p
 
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 12, 16, 4);
+    searchRow->addStretch(1);
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("helpSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search help — e.g. \"stock\", \"IGST\""));
     m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18), QLineEdit::LeadingPosition);
     m_search->setMaximumWidth(720);
-    searchRow->addWidget(m_search, 1);
+    searchRow->addWidget(m_search, 8);
     m_clear = new QToolButton(this);
     m_clear->setObjectName(QStringLiteral("clearSearchButton"));
     m_clear->setToolTip(QStringLiteral("Clear"));
@@ -70,6 +71,7 @@ HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent) : QWidget(p
     setGlyphIcon(m_clear, Glyph::close, 18);
     m_clear->hide();
     searchRow->addWidget(m_clear);
+    searchRow->addStretch(1);
     layout->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, &HelpScreen::setQuery);
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
@@ -105,7 +106,7 @@ QPlainTextEdit *_lines(const QString &name, int lines, QWidget *parent)
 
 // A card chosen among several: a radio mark, a title and a line of description; the chosen one is tinted.
 ClickableCard *_choiceCard(const QString &name, const QString &title, const QString &description,
-                           std::function<void()> onClick, QLabel **radio, QWidget *parent)
+                           std::function<void()> onClick, QRadioButton **radio, QWidget *parent)
 {
     auto *card = new ClickableCard(std::move(onClick), parent);
     card->setObjectName(name);
@@ -114,8 +115,12 @@ ClickableCard *_choiceCard(const QString &name, const QString &title, const QStr
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    *radio = new QLabel(card);
+    // The mark only shows the choice; the card takes the click.
+    *radio = new QRadioButton(card);
     (*radio)->setObjectName(name + QStringLiteral("Radio"));
+    (*radio)->setAutoExclusive(false);
+    (*radio)->setFocusPolicy(Qt::NoFocus);
+    (*radio)->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(*radio, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -129,12 +134,10 @@ ClickableCard *_choiceCard(const QString &name, const QString &title, const QStr
     return card;
 }
 
-void _mark(ClickableCard *card, QLabel *radio, bool chosen)
+void _mark(ClickableCard *card, QRadioButton *radio, bool chosen)
 {
     card->setProperty("selected", chosen);
-    radio->setPixmap(glyphIcon(chosen ? Glyph::checkCircle : Glyph::block, card->palette().color(QPalette::Highlight), 20)
-                         .pixmap(20, 20));
-    radio->setAccessibleName(chosen ? QStringLiteral("Chosen") : QStringLiteral("Not chosen"));
+    radio->setChecked(chosen);
     _repolish(card);
 }
 
@@ -226,7 +229,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
                                          "Purchases are never affected by this."),
                           column, "secondary"));
     for (GstRegistrationType type : GstRegistrationType::all()) {
-        QLabel *radio = nullptr;
+        QRadioButton *radio = nullptr;
         ClickableCard *card = _choiceCard(QStringLiteral("registration_") + type.id(), type.label(), type.description(),
                                           [this, type] { chooseType(type); }, &radio, column);
         m_typeCards.append(card);
@@ -448,7 +451,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     // 12. Design
     body->addWidget(_text(QStringLiteral("Invoice design"), column, "heading"));
     for (InvoiceTemplate layoutChoice : InvoiceTemplate::all()) {
-        QLabel *radio = nullptr;
+        QRadioButton *radio = nullptr;
         ClickableCard *card =
             _choiceCard(QStringLiteral("template_") + layoutChoice.id(), layoutChoice.label(), layoutChoice.description(),
                         [this, layoutChoice] { chooseTemplate(layoutChoice); }, &radio, column);

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 class Spinner;
 class StateDropdown;
@@ -83,7 +84,7 @@ private:
 
     QLineEdit *m_name;
     QList<ClickableCard *> m_typeCards;
-    QList<QLabel *> m_typeRadios;
+    QList<QRadioButton *> m_typeRadios;
     QFrame *m_typeNotice;
     QLabel *m_typeNoticeText;
     QWidget *m_compositionBox;
@@ -111,7 +112,7 @@ private:
     QLabel *m_previewNote;
     QLabel *m_seriesNote;
     QList<ClickableCard *> m_templateCards;
-    QList<QLabel *> m_templateRadios;
+    QList<QRadioButton *> m_templateRadios;
     QPlainTextEdit *m_terms;
     QLineEdit *m_upi;
     QLineEdit *m_country;
