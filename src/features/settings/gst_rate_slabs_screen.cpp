@@ -1,6 +1,6 @@
 #include "features/settings/gst_rate_slabs_screen.h"
 
-#include "core/settings/business_profile.h"
+#include "core/profile/business_profile.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"

@@ -1,7 +1,7 @@
 #include "features/settings/invoice_series_screen.h"
 
 #include "core/platform/clock.h"
-#include "core/settings/business_profile.h"
+#include "core/profile/business_profile.h"
 #include "data/database/app_database.h"
 #include "data/database/series_queries.h"
 #include "features/common/dialogs.h"

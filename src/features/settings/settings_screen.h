@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/files/picked_file.h"
-#include "core/settings/business_profile.h"
+#include "core/profile/business_profile.h"
 #include "data/sql/watch_hub.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "core/settings/business_profile.h"
+#include "core/profile/business_profile.h"
 
 #include <gtest/gtest.h>
 

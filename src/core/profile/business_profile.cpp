@@ -1,4 +1,4 @@
-#include "core/settings/business_profile.h"
+#include "core/profile/business_profile.h"
 
 #include "core/gst/gst_engine.h"
 #include "core/settings/settings_readers.h"
