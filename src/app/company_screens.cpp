@@ -35,6 +35,12 @@
 #include "features/reports/reports_screen.h"
 #include "features/settings/thermal_printer_screen.h"
 #include "features/vouchers/bill_capture_screen.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/gst_rate_slabs_screen.h"
+#include "features/settings/invoice_series_screen.h"
+#include "features/settings/split_financial_year_screen.h"
+#include "features/backup/backup_screen.h"
+#include "features/help/help_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
@@ -177,6 +183,70 @@ void registerCompanyScreens(Navigator &navigator)
                                  nav.close(guard);
                          });
         return screen;
+    });
+    // The business profile and the screens it leads to write company settings; without the right the page says so.
+    const auto ownerOnly = [](Navigator &nav, const QString &title) -> QWidget * {
+        if (nav.scope().currentUser().can(auth::Permission::manageSettings))
+            return nullptr;
+        auto *refusal = new QLabel(QStringLiteral("Only the owner can change the business settings"));
+        refusal->setObjectName(QStringLiteral("refusalText"));
+        refusal->setAlignment(Qt::AlignCenter);
+        return nav.framed(title, refusal);
+    };
+    navigator.registerScreen(QStringLiteral("settings"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Business Profile")))
+            return refusal;
+        PageCloser closer;
+        SettingsScreen::Actions actions;
+        actions.openRateSlabs = [&nav] { nav.open(QStringLiteral("gst_rate_slabs")); };
+        actions.openSeries = [&nav] { nav.open(QStringLiteral("invoice_series")); };
+        actions.openSplit = [&nav] { nav.open(QStringLiteral("split_financial_year")); };
+        actions.close = closer.action(nav);
+        return closer.bind(new SettingsScreen(nav.scope().database(), nav.scope().clock(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("gst_rate_slabs"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("GST Rates")))
+            return refusal;
+        PageCloser closer;
+        GstRateSlabsScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new GstRateSlabsScreen(nav.scope().database(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("invoice_series"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Numbering Series")))
+            return refusal;
+        PageCloser closer;
+        InvoiceSeriesScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new InvoiceSeriesScreen(nav.scope().database(), nav.scope().clock(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("split_financial_year"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Split Financial Year")))
+            return refusal;
+        PageCloser closer;
+        SplitFinancialYearScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new SplitFinancialYearScreen(nav.scope(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("backup"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Backup & Restore")))
+            return refusal;
+        PageCloser closer;
+        BackupScreen::Actions actions;
+        actions.close = closer.action(nav);
+        // Outlives every screen: a restore that ends after its screen has gone still closes the program.
+        static DesktopAppLifecycle lifecycle;
+        auto *launcher = new DesktopUrlLauncher;
+        auto *share = new DesktopShareSheet;
+        auto *screen = new BackupScreen(nav.scope().database(), nav.scope().company(), nav.scope().clock(), *share,
+                                        *launcher, lifecycle, actions);
+        launcher->setParent(screen);
+        share->setParent(screen);
+        return closer.bind(screen);
+    });
+    navigator.registerScreen(QStringLiteral("help"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new HelpScreen(closer.action(nav)));
     });
     navigator.registerScreen(QStringLiteral("units"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
