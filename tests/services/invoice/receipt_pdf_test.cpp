@@ -77,11 +77,10 @@ TEST(ReceiptDocument, WordsNumbersAndRowsByTypeAndWhatTheVoucherNames)
     }
 }
 
-TEST(ReceiptDocument, NotesBusinessNameAndMissingRows)
+TEST(ReceiptDocument, NotesBusinessNameAndMissingVoucher)
 {
     ReceiptBooks b;
-    // A party and accounts that are gone leave their rows out.
-    const int64_t orphan = b.money("payment_in", 1, 50, 999, 998, 997, QString("   "));
+    const int64_t orphan = b.money("payment_in", 1, 50, std::nullopt, std::nullopt, std::nullopt, QString("   "));
     ReceiptDocument r = b.receipt(orphan);
     EXPECT_EQ(r.partyValue, QString("Cash"));
     EXPECT_FALSE(r.through);
@@ -110,7 +109,7 @@ TEST(ReceiptPdf, OnePageOfA5LandscapeWithEveryRow)
     EXPECT_NEAR(probe.pageSize().height(), 419.53, 0.5);
     const QString text = probe.flatText();
     for (const char *phrase :
-         {"Asha Traders", "R E C E I P T", "RCPT-3", "05 Apr 2025", "12 MG Road, Bengaluru", "Ph: 9845012345",
+         {"Asha Traders", "RECEIPT", "RCPT-3", "05 Apr 2025", "12 MG Road, Bengaluru", "Ph: 9845012345",
           "GSTIN: 29ABCDE1234F1Z5", "Received from Ravi Kumar", "Amount Rs. 1,23,456.78", "In words",
           "Through HDFC Current", "Account Shop Rent", "Towards Bill INV-12",
           "This is a computer-generated receipt.", "Authorised signatory"})

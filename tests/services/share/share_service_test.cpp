@@ -44,9 +44,9 @@ TEST(ShareService, InvoiceTextReadsLinesPartyAndPayments)
                   .toStdString());
 
     // A purchase is named with the sale prefix ("INV" when the setting is blank) unless it has its own
-    // number; a party that is gone drops the "To: " line.
+    // number; without a party there is no "To: " line.
     b.setting("invoice_prefix", "   ");
-    const int64_t bill = b.voucherAt("purchase", 4, QDateTime(QDate(2025, 5, 21), QTime(9, 0)), 0, 0, 999);
+    const int64_t bill = b.voucherAt("purchase", 4, QDateTime(QDate(2025, 5, 21), QTime(9, 0)), 0, 0, std::nullopt);
     const QString text = testsupport::awaitFuture(b.service().invoiceText(bill));
     EXPECT_TRUE(text.startsWith("*Asha Traders*\nInvoice INV-4 · 21 May 2025\n\n\n*Total: ₹0.00*\n\nPaid in full"))
         << text.toStdString();
@@ -79,12 +79,14 @@ TEST(ShareService, StatementOfTheLastYearListsCancelledButLeavesThemOutOfTheBala
 TEST(ShareService, CanReachWithTheCompanyCallingCode)
 {
     ShareBooks b;
-    EXPECT_FALSE(b.service().canReach(QString("50 123 4567")));
+    EXPECT_FALSE(b.service().canReach(QString("12345"))); // 9112345: seven digits
     EXPECT_EQ(b.service().callingCode(), QString("91"));
     b.setting("country_code", " 971 ");
     EXPECT_TRUE(b.service().canReach(QString("50 123 4567")));
+    EXPECT_TRUE(b.service().canReach(QString("12345"))); // 97112345: eight digits
     EXPECT_EQ(b.service().callingCode(), QString("971"));
-    EXPECT_FALSE(b.service().canReach(QString("12345")));
+    b.setting("country_code", "  ");
+    EXPECT_EQ(b.service().callingCode(), QString("91"));
 }
 
 } // namespace
