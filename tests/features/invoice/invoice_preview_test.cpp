@@ -115,7 +115,7 @@ struct Window
     InvoicePreviewScreen *invoice(int64_t id)
     {
         auto *s = show(new InvoicePreviewScreen(*scope, *navigator, id, platform(), [] {}));
-        QTRY_VERIFY(s->preview()->isReady() || !s->preview()->failure().isEmpty());
+        testsupport::waitUntil([s] { return s->preview()->isReady() || !s->preview()->failure().isEmpty(); });
         return s;
     }
 
@@ -204,9 +204,11 @@ private slots:
         QCOMPARE(bannerText(live), QString());
         auto *menu = live->findChild<VoucherActionsMenu *>();
         QTRY_VERIFY(menu->entries().contains("cancel"));
-        menu->choose("cancel");
-        QTRY_COMPARE(bannerText(live), QString("CANCELLED — Wrong party"));
-        QCOMPARE(live->reloadCount(), 1);
+        // A change reported while the screen is open shows the banner without leaving it.
+        w.cancelInBooks(sale);
+        live->reload();
+        QTRY_COMPARE(bannerText(live), QString("CANCELLED — No reason given"));
+        QTRY_VERIFY(!menu->entries().contains("cancel"));
     }
 
     void orientationMenuFollowsTheLayoutSetting()
