@@ -15,6 +15,8 @@
 #include "features/auth/user_list_screen.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/spinner.h"
+#include "features/invoice/invoice_preview_screen.h"
+#include "features/invoice/receipt_preview_screen.h"
 #include "features/items/barcode_label_screen.h"
 #include "features/items/item_form_screen.h"
 #include "features/items/item_groups_screen.h"
@@ -381,6 +383,35 @@ void registerCompanyScreens(Navigator &navigator)
             prefill.metaType() == QMetaType::fromType<VoucherPrefill>() ? std::optional<VoucherPrefill>(prefill.value<VoucherPrefill>())
                                                  : std::nullopt,
             closer.action(nav), _voucherFormDialogs(nav)));
+    });
+    // args: "voucherId". A saved sale, purchase or return as its invoice, to print, share and send.
+    navigator.registerScreen(QStringLiteral("invoice_preview"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        auto *launcher = new DesktopUrlLauncher;
+        auto *share = new DesktopShareSheet;
+        auto *printer = new DesktopDocumentPrinter;
+        auto *screen = new InvoicePreviewScreen(nav.scope(), nav, args.value(QStringLiteral("voucherId")).toLongLong(),
+                                                {*launcher, *share, *printer}, closer.action(nav));
+        launcher->setParent(screen);
+        share->setParent(screen);
+        printer->setParent(screen);
+        return closer.bind(screen);
+    });
+    // args: "voucherId" and "title" (the voucher type's title; "Receipt" when absent). A money voucher's receipt.
+    navigator.registerScreen(QStringLiteral("receipt_preview"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        auto *launcher = new DesktopUrlLauncher;
+        auto *share = new DesktopShareSheet;
+        auto *printer = new DesktopDocumentPrinter;
+        QString title = args.value(QStringLiteral("title")).toString();
+        if (title.isEmpty())
+            title = QStringLiteral("Receipt");
+        auto *screen = new ReceiptPreviewScreen(nav.scope(), nav, args.value(QStringLiteral("voucherId")).toLongLong(),
+                                                title, {*launcher, *share, *printer}, closer.action(nav));
+        launcher->setParent(screen);
+        share->setParent(screen);
+        printer->setParent(screen);
+        return closer.bind(screen);
     });
     // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
     navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {

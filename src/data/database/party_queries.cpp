@@ -74,9 +74,11 @@ constexpr const char *kLedgerPeriodSql =
     "WHERE jl.party_id = ? AND je.date >= ? AND je.date < ? "
     "ORDER BY je.date, je.id, jl.id";
 
+// Through the party index ("+type" keeps the planner off the type index, which would walk every sale of the
+// books for one party).
 constexpr const char *kUnpaidSalesSql =
     "SELECT date, doc_no, total - amount_paid, number FROM vouchers "
-    "WHERE party_id = ? AND type = 'sale' AND status <> 'cancelled' AND total - amount_paid > 0.005 "
+    "WHERE party_id = ? AND +type = 'sale' AND status <> 'cancelled' AND total - amount_paid > 0.005 "
     "ORDER BY date, id";
 
 double _real(const sql::SqlValue &value)
