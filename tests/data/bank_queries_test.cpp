@@ -97,9 +97,9 @@ protected:
     {
         return run([&](sql::Executor &ex) { return applyBankRules(ex, db(), bank, std::nullopt); });
     }
-    std::optional<QString> post(int64_t id, std::optional<int64_t> user = {})
+    std::optional<QString> post(int64_t id, std::optional<int64_t> by = {})
     {
-        return run([&](sql::Executor &ex) { return postBankTxn(ex, db(), id, user); });
+        return run([&](sql::Executor &ex) { return postBankTxn(ex, db(), id, by); });
     }
     void match(int64_t id, std::optional<int64_t> ledger, std::optional<int64_t> party)
     {

@@ -41,7 +41,7 @@ public:
     void openFile(const PickedFile &file);
 
     QString errorMessage() const { return m_error.value_or(QString()); }
-    const std::optional<BankColumnMap> &layout() const { return m_map; }
+    const std::optional<BankColumnMap> &columnLayout() const { return m_map; }
     const std::optional<StatementParseResult> &result() const { return m_result; }
     bool isBusy() const { return m_busy; }
     // Applies a new layout as the Columns card does.

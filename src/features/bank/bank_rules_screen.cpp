@@ -4,6 +4,7 @@
 #include "data/database/app_database.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/busy_button.h"
+#include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardItemModel>
@@ -37,29 +37,6 @@ QString _directionText(const QString &direction)
         return QStringLiteral("money out only");
     return QStringLiteral("both directions");
 }
-
-// A rule's card opens the form on a click anywhere but its delete button.
-class _RuleCard : public QFrame
-{
-public:
-    std::function<void()> onClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onClick) {
-            onClick();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-};
 
 QLabel *_caption(const QString &text, QWidget *parent)
 {
@@ -123,8 +100,12 @@ void BankRulesScreen::showRules(const std::vector<BankRuleRow> &rows)
     const ColorScheme &scheme = currentColorScheme();
     for (const BankRuleRow &row : rows) {
         const BankRule rule = row.rule;
-        auto *card = new _RuleCard;
-        card->setParent(content);
+        auto *card = new ClickableCard(
+            [this, rule] {
+                if (m_actions.openForm)
+                    m_actions.openForm(rule);
+            },
+            content);
         card->setObjectName(QStringLiteral("ruleCard_") + QString::number(rule.id));
         card->setProperty("card", true);
         card->setFocusPolicy(Qt::StrongFocus);
@@ -152,10 +133,6 @@ void BankRulesScreen::showRules(const std::vector<BankRuleRow> &rows)
         setGlyphIcon(remove, Glyph::remove, 20, QPalette::Text);
         line->addWidget(remove);
         connect(remove, &QToolButton::clicked, this, [this, rule] { _delete(rule); });
-        card->onClick = [this, rule] {
-            if (m_actions.openForm)
-                m_actions.openForm(rule);
-        };
         m_cards->addWidget(card);
     }
     m_cards->addStretch();

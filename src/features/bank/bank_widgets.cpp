@@ -69,13 +69,14 @@ void clearLayout(QVBoxLayout *layout)
         if (QWidget *w = item->widget()) {
             // Later: the widget may be the one whose click is being handled.
             w->hide();
+            w->setParent(nullptr); // out of the screen's children at once
             w->deleteLater();
-        }
-        else if (QLayout *inner = item->layout()) {
+        } else if (QLayout *inner = item->layout()) {
             while (QLayoutItem *sub = inner->takeAt(0)) {
-                if (QWidget *w = sub->widget()) {
-                    w->hide();
-                    w->deleteLater();
+                if (QWidget *subWidget = sub->widget()) {
+                    subWidget->hide();
+                    subWidget->setParent(nullptr);
+                    subWidget->deleteLater();
                 }
                 delete sub;
             }

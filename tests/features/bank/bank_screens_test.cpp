@@ -288,7 +288,7 @@ private slots:
         second->openFile(b.file("all.csv", _csv(lines)));
         QTRY_VERIFY(second->result().has_value());
         QCOMPARE(child<QPushButton>(second, "importButton")->text(), QString("Import 10 transaction(s)"));
-        QVERIFY(second->layout()->toJsonText() == first->layout()->toJsonText());
+        QVERIFY(second->columnLayout()->toJsonText() == first->columnLayout()->toJsonText());
         child<QPushButton>(second, "importButton")->click();
         QTRY_COMPARE(reconciled, 2);
         QCOMPARE(b.message(), QString("6 imported \u00B7 4 already there"));
@@ -334,7 +334,7 @@ private slots:
         auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
         screen->openFile(b.file("a.csv", _csv({"01/04/2024,NEFT ACME,,1000.00,1000.00"})));
         QTRY_VERIFY(screen->result().has_value());
-        const BankColumnMap layout = *screen->layout();
+        const BankColumnMap layout = *screen->columnLayout();
         screen->remap(layout.copyWith({}, {}, {}, {}, -1, -1, -1));
         QCOMPARE(screen->errorMessage(), QString("Choose a date column and an amount column"));
         QVERIFY(!screen->findChild<QWidget *>("previewCard"));
@@ -375,12 +375,12 @@ private slots:
         QTRY_VERIFY(screen->result().has_value());
         QCOMPARE(screen->result()->rows.size(), 4);
         // A hand-made change (dates month first) is stored with the import and reused on the cash account.
-        screen->remap(screen->layout()->copyWith({}, {}, {}, {}, {}, {}, {}, {}, false));
+        screen->remap(screen->columnLayout()->copyWith({}, {}, {}, {}, {}, {}, {}, {}, false));
         child<QPushButton>(screen, "importButton")->click();
         QTRY_COMPARE(reconciled, 1);
         auto *other = b.show(new BankImportScreen(b.db(), b.owner, b.cash, {}));
         other->openFile(b.file("again.xlsx", book.save()));
-        QTRY_VERIFY(other->layout().has_value() && !other->layout()->dayFirst);
+        QTRY_VERIFY(other->columnLayout().has_value() && !other->columnLayout()->dayFirst);
     }
 
     void reconcileCardsAndBulkMessages()
