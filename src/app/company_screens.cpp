@@ -19,6 +19,7 @@
 #include "features/bank/bank_statements_screen.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/spinner.h"
+#include "features/gst/gst_return_import_screen.h"
 #include "features/items/barcode_label_screen.h"
 #include "features/items/item_form_screen.h"
 #include "features/items/item_groups_screen.h"
@@ -507,6 +508,13 @@ void registerCompanyScreens(Navigator &navigator)
         };
         actions.close = closer.action(nav);
         return closer.bind(new BankRulesScreen(nav.scope().database(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("gst_import"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        GstReturnImportScreen::Actions actions;
+        actions.close = closer.action(nav);
+        CompanyScope &scope = nav.scope();
+        return closer.bind(new GstReturnImportScreen(scope.database(), scope.currentUser(), actions));
     });
     navigator.registerScreen(QStringLiteral("transfer"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
