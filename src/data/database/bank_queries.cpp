@@ -369,6 +369,11 @@ BankMatchChoices bankMatchChoices(sql::Executor &ex, const AppDatabase &db, bool
                             otherLedgerAccounts(ex, db)};
 }
 
+bool accountHasBankStatements(sql::Executor &ex, const AppDatabase &, int64_t accountId)
+{
+    return ex.selectOne("SELECT 1 FROM bank_imports WHERE account_id = ? LIMIT 1", {accountId}).has_value();
+}
+
 BankImportCounts bankImportCounts(sql::Executor &ex, const AppDatabase &, int64_t importId)
 {
     const auto row = ex.selectOne(kCountsOfImport, {importId});
@@ -458,6 +463,11 @@ QFuture<void> deleteBankImport(AppDatabase &db, int64_t importId)
 QFuture<BankTxnCounts> bankTxnCounts(AppDatabase &db, int64_t accountId)
 {
     return db.run([&db, accountId](sql::Executor &ex) { return bankTxnCounts(ex, db, accountId); });
+}
+
+QFuture<bool> accountHasBankStatements(AppDatabase &db, int64_t accountId)
+{
+    return db.run([&db, accountId](sql::Executor &ex) { return accountHasBankStatements(ex, db, accountId); });
 }
 
 QFuture<BankImportCounts> bankImportCounts(AppDatabase &db, int64_t importId)

@@ -202,6 +202,8 @@ BankMatchChoices bankMatchChoices(sql::Executor &ex, const AppDatabase &db, bool
 // The counts of every account that has lines, from one grouped query.
 std::unordered_map<int64_t, BankTxnCounts> bankTxnCountsByAccount(sql::Executor &ex, const AppDatabase &db);
 BankImportCounts bankImportCounts(sql::Executor &ex, const AppDatabase &db, int64_t importId);
+// Whether any statement was imported against the account (its delete is then refused by the database).
+bool accountHasBankStatements(sql::Executor &ex, const AppDatabase &db, int64_t accountId);
 // The account's statements, newest first, with their counts from one grouped query.
 std::vector<BankImportRow> bankImportRows(sql::Executor &ex, const AppDatabase &db, int64_t accountId);
 
@@ -225,6 +227,7 @@ std::vector<BankImportRow> bankImportRows(sql::Executor &ex, const AppDatabase &
 [[nodiscard]] QFuture<void> deleteBankImport(AppDatabase &db, int64_t importId);
 [[nodiscard]] QFuture<BankTxnCounts> bankTxnCounts(AppDatabase &db, int64_t accountId);
 [[nodiscard]] QFuture<BankImportCounts> bankImportCounts(AppDatabase &db, int64_t importId);
+[[nodiscard]] QFuture<bool> accountHasBankStatements(AppDatabase &db, int64_t accountId);
 [[nodiscard]] QFuture<BankMatchChoices> bankMatchChoices(AppDatabase &db, bool moneyIn);
 
 // Watched reads: delivered to `context` now and after every write through `db` to what they read.

@@ -255,6 +255,22 @@ QWidget *BankScreen::accountCard(const Account &account)
 
 void BankScreen::_deleteAccount(const Account &account)
 {
+    // Statements imported against the account keep it: said at once, without asking first.
+    accountHasBankStatements(m_db, account.id).then(this, [this, account](QFuture<bool> check) {
+        if (const auto error = bankui::failureOf(check)) {
+            showMessage(this, errorText(FailedAction::remove, error));
+            return;
+        }
+        if (check.result()) {
+            showMessage(this, QStringLiteral("Delete this account's imported statements first."));
+            return;
+        }
+        _confirmDelete(account);
+    });
+}
+
+void BankScreen::_confirmDelete(const Account &account)
+{
     auto *dialog = new ConfirmDialog(QStringLiteral("Delete ") + account.name + QStringLiteral("?"),
                                      QStringLiteral("This removes the account from the chart of accounts. It is only "
                                                     "possible when nothing has ever been posted against it."),

@@ -57,6 +57,7 @@ private:
     void rebuild();
     QWidget *accountCard(const Account &account);
     void _deleteAccount(const Account &account);
+    void _confirmDelete(const Account &account);
 
     AppDatabase &m_db;
     Actions m_actions;

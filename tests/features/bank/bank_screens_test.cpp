@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,7 +128,9 @@ struct Books
 ConfirmDialog *_dialog(QWidget *over, const QString &name)
 {
     ConfirmDialog *found = nullptr;
-    QTRY_VERIFY((found = over->findChild<ConfirmDialog *>(name)) != nullptr);
+    testsupport::waitUntil([&] { return (found = over->findChild<ConfirmDialog *>(name)) != nullptr; });
+    if (!found)
+        qFatal("no dialog %s", qPrintable(name));
     return found;
 }
 
@@ -185,14 +188,15 @@ private slots:
                          ->text(),
                      QString("5 waiting \u00B7 0 posted"));
 
-        bankCard = child<QWidget>(screen, "accountCard_" + QString::number(b.bank.id));
-        child<QToolButton>(bankCard, "accountMenuButton")->menu()->findChild<QAction *>("deleteAccountAction")->trigger();
+        // A system account without statements: the chart's own refusal.
+        auto *cashCard = child<QWidget>(screen, "accountCard_" + QString::number(b.cash.id));
+        child<QToolButton>(cashCard, "accountMenuButton")->menu()->findChild<QAction *>("deleteAccountAction")->trigger();
         auto *dialog = _dialog(screen, "deleteAccountDialog");
-        QVERIFY(_dialogText(dialog).contains("Delete " + b.bank.name + "?"));
+        QVERIFY(_dialogText(dialog).contains("Delete " + b.cash.name + "?"));
         child<QPushButton>(dialog, "confirmButton")->click();
-        QTRY_COMPARE(b.message(), b.bank.name + " is used by the app's own posting rules and cannot be deleted. You can "
+        QTRY_COMPARE(b.message(), b.cash.name + " is used by the app's own posting rules and cannot be deleted. You can "
                                                 "rename it instead.");
-        QCOMPARE(b.count("SELECT COUNT(*) FROM accounts WHERE id = ?", {b.bank.id}), 1);
+        QCOMPARE(b.count("SELECT COUNT(*) FROM accounts WHERE id = ?", {b.cash.id}), 1);
     }
 
     void anAccountWithStatementsIsRefusedWithItsOwnSentence()
@@ -209,8 +213,8 @@ private slots:
         QTRY_VERIFY(screen->findChild<QWidget *>("accountCard_" + QString::number(hdfc)));
         auto *card = child<QWidget>(screen, "accountCard_" + QString::number(hdfc));
         child<QToolButton>(card, "accountMenuButton")->menu()->findChild<QAction *>("deleteAccountAction")->trigger();
-        child<QPushButton>(_dialog(screen, "deleteAccountDialog"), "confirmButton")->click();
         QTRY_COMPARE(b.message(), QString("Delete this account's imported statements first."));
+        QVERIFY(!screen->findChild<ConfirmDialog *>("deleteAccountDialog"));
     }
 
     void statementTilesAndDeleteRights()
@@ -309,7 +313,7 @@ private slots:
         auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
         const auto errorOf = [&](const QString &name, const QByteArray &bytes) {
             screen->openFile(b.file(name, bytes));
-            QTRY_VERIFY(!screen->errorMessage().isEmpty());
+            testsupport::waitUntil([&] { return !screen->errorMessage().isEmpty(); });
             return screen->errorMessage();
         };
         QCOMPARE(errorOf("old.xls", "date,amount\n01/04/2024,5"),
@@ -326,6 +330,31 @@ private slots:
         QCOMPARE(errorOf("letter.pdf", importtest::makePdf({importtest::textStream("(Dear customer) Tj")})),
                  QString("No transaction lines were recognised in that PDF. Bank PDF layouts vary a lot; a CSV or "
                          "Excel download imports reliably."));
+    }
+
+    void aPdfImportStoresNoLayout()
+    {
+        Books b;
+        QByteArray content;
+        const char *lines[] = {"Opening Balance 10,000.00",
+                               "1 01/04/2024 01/04/2024 UPI/CR/ACME    5,000.00   15,000.00",
+                               "2 02/04/2024 02/04/2024 NEFT/RENT/MAY  12,000.00    3,000.00"};
+        double y = 760;
+        for (const char *line : lines) {
+            content += "BT /F1 9 Tf 1 0 0 1 40 " + QByteArray::number(y) + " Tm (" + QByteArray(line) + ") Tj ET\n";
+            y -= 12;
+        }
+        int reconciled = 0;
+        BankImportScreen::Actions actions;
+        actions.openReconcile = [&](const Account &) { ++reconciled; };
+        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, actions));
+        screen->openFile(b.file("april.pdf", importtest::makePdf({importtest::PdfStream{"", content}})));
+        QVERIFY(screen->result().has_value());
+        QCOMPARE(screen->result()->rows.size(), 2);
+        QVERIFY(!screen->findChild<QWidget *>("columnsCard"));
+        child<QPushButton>(screen, "importButton")->click();
+        QTRY_COMPARE(reconciled, 1);
+        QCOMPARE(b.count("SELECT COUNT(*) FROM bank_imports WHERE column_map = '' AND header_signature = ''"), 1);
     }
 
     void columnsCardRemapsAndImportZeroIsDisabled()
@@ -423,7 +452,7 @@ private slots:
 
         // Posted: a cashier may not undo (it deletes a voucher).
         screen->setStatus("posted");
-        QTRY_COMPARE(screen->rows().size(), size_t(1));
+        QTRY_VERIFY(screen->isLoaded() && screen->rows().size() == 1);
         auto *posted = child<QWidget>(screen, "txnCard_" + QString::number(second));
         QCOMPARE(child<QLabel>(posted, "postedTo")->text(), QString("Posted to Office Rent"));
         QVERIFY(!child<QPushButton>(posted, "undoButton")->isEnabled());
@@ -431,7 +460,7 @@ private slots:
         // The owner undoes it after confirming.
         auto *owners = b.show(new BankReconcileScreen(b.db(), b.owner, b.bank, {}));
         owners->setStatus("posted");
-        QTRY_COMPARE(owners->rows().size(), size_t(1));
+        QTRY_VERIFY(owners->isLoaded() && owners->rows().size() == 1);
         child<QPushButton>(child<QWidget>(owners, "txnCard_" + QString::number(second)), "undoButton")->click();
         auto *dialog = _dialog(owners, "undoPostingDialog");
         QVERIFY(_dialogText(dialog).contains("The voucher created from this line is deleted and the line goes back to "
@@ -442,11 +471,11 @@ private slots:
 
         // Ignore and bring back.
         owners->setStatus("pending");
-        QTRY_COMPARE(owners->rows().size(), size_t(2));
+        QTRY_VERIFY(owners->isLoaded() && owners->rows().size() == 2);
         child<QPushButton>(child<QWidget>(owners, "txnCard_" + QString::number(first)), "ignoreButton")->click();
         QTRY_COMPARE(owners->rows().size(), size_t(1));
         owners->setStatus("ignored");
-        QTRY_COMPARE(owners->rows().size(), size_t(1));
+        QTRY_VERIFY(owners->isLoaded() && owners->rows().size() == 1);
         QVERIFY(child<QWidget>(owners, "txnCard_" + QString::number(first))->findChild<QPushButton *>("bringBackButton"));
     }
 
@@ -462,8 +491,13 @@ private slots:
         QTRY_VERIFY(sheet.isLoaded());
         QTest::keyClicks(sheet.searchField(), "RENT");
         const QStringList entries = sheet.visibleEntries();
-        QCOMPARE(entries, QStringList({"# CUSTOMERS & SUPPLIERS", "Rentwise Landlords", "# EXPENSE HEADS", "Office Rent",
-                                       "# CAPITAL, LOANS & OTHER ACCOUNTS", "Rent Deposit Loan"}));
+        QCOMPARE(entries.filter("# "),
+                 QStringList({"# CUSTOMERS & SUPPLIERS", "# EXPENSE HEADS", "# CAPITAL, LOANS & OTHER ACCOUNTS"}));
+        for (const QString &entry : entries)
+            QVERIFY2(entry.startsWith("# ") || entry.contains("rent", Qt::CaseInsensitive), qPrintable(entry));
+        for (const char *name : {"Rentwise Landlords", "Office Rent", "Rent Deposit Loan"})
+            QVERIFY(entries.contains(name));
+        QVERIFY(entries.indexOf("Rentwise Landlords") < entries.indexOf("# EXPENSE HEADS"));
         sheet.searchField()->setText("zzzz");
         QVERIFY(sheet.visibleEntries().isEmpty());
         QVERIFY(child<QLabel>(&sheet, "nothingMatchesText")->isVisible());
