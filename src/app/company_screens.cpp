@@ -13,10 +13,16 @@
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_form_screen.h"
 #include "features/auth/user_list_screen.h"
+#include "features/bank/bank_import_screen.h"
+#include "features/bank/bank_reconcile_screen.h"
+#include "features/bank/bank_rules_screen.h"
+#include "features/bank/bank_screen.h"
+#include "features/bank/bank_statements_screen.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/spinner.h"
 #include "features/invoice/invoice_preview_screen.h"
 #include "features/invoice/receipt_preview_screen.h"
+#include "features/gst/gst_return_import_screen.h"
 #include "features/items/barcode_label_screen.h"
 #include "features/items/item_form_screen.h"
 #include "features/items/item_groups_screen.h"
@@ -142,6 +148,36 @@ QWidget *_partyDetail(const QVariantMap &args, Navigator &nav)
                 nav.close(page);
         });
     return holder;
+}
+
+// The bank screens that take an account are put on top directly with it.
+void _openBankRules(Navigator &nav)
+{
+    nav.open(QStringLiteral("bank_rules"));
+}
+
+void _openBankReconcile(Navigator &nav, const Account &account)
+{
+    PageCloser closer;
+    BankReconcileScreen::Actions actions;
+    actions.openRules = [&nav] { _openBankRules(nav); };
+    actions.close = closer.action(nav);
+    CompanyScope &scope = nav.scope();
+    nav.push(closer.bind(new BankReconcileScreen(scope.database(), scope.currentUser(), account, actions)));
+}
+
+void _openBankImport(Navigator &nav, const Account &account)
+{
+    PageCloser closer;
+    BankImportScreen::Actions actions;
+    actions.close = closer.action(nav);
+    // After an import the reconcile screen takes this one's place.
+    actions.openReconcile = [&nav, close = closer.action(nav)](const Account &imported) {
+        close();
+        _openBankReconcile(nav, imported);
+    };
+    CompanyScope &scope = nav.scope();
+    nav.push(closer.bind(new BankImportScreen(scope.database(), scope.currentUser(), account, actions)));
 }
 
 } // namespace
@@ -567,6 +603,45 @@ void registerCompanyScreens(Navigator &navigator)
         return closer.bind(new JournalEntryFormScreen(
             nav.scope().database(), entryId.isValid() ? std::optional<int64_t>(entryId.toLongLong()) : std::nullopt,
             nav.scope().clock().now(), closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("bank"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        BankScreen::Actions actions;
+        actions.openRules = [&nav] { _openBankRules(nav); };
+        actions.openImport = [&nav](const Account &account) { _openBankImport(nav, account); };
+        actions.openReconcile = [&nav](const Account &account) { _openBankReconcile(nav, account); };
+        actions.openStatements = [&nav](const Account &account) {
+            PageCloser pageCloser;
+            CompanyScope &scope = nav.scope();
+            nav.push(pageCloser.bind(
+                new BankStatementsScreen(scope.database(), scope.currentUser(), account, pageCloser.action(nav))));
+        };
+        actions.addBankAccount = [&nav] {
+            AccountFormInputs inputs;
+            inputs.initialType = AccountType::asset;
+            inputs.asBankLedger = true;
+            nav.open(QStringLiteral("account_form"), {{QStringLiteral("inputs"), QVariant::fromValue(inputs)}});
+        };
+        actions.openAccounts = [&nav] { nav.open(QStringLiteral("accounts")); };
+        actions.close = closer.action(nav);
+        return closer.bind(new BankScreen(nav.scope().database(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("bank_rules"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        BankRulesScreen::Actions actions;
+        actions.openForm = [&nav](const std::optional<BankRule> &rule) {
+            PageCloser formCloser;
+            nav.push(formCloser.bind(new BankRuleFormScreen(nav.scope().database(), rule, formCloser.action(nav))));
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new BankRulesScreen(nav.scope().database(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("gst_import"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        GstReturnImportScreen::Actions actions;
+        actions.close = closer.action(nav);
+        CompanyScope &scope = nav.scope();
+        return closer.bind(new GstReturnImportScreen(scope.database(), scope.currentUser(), actions));
     });
     navigator.registerScreen(QStringLiteral("transfer"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
