@@ -227,7 +227,7 @@ void BankImportScreen::render()
     tileTexts->addWidget(tileTitle);
     tileTexts->addWidget(bankui::smallLabel(
         QStringLiteral("fileSubtitle"),
-        m_file ? m_file->sizeText() + QStringLiteral(" \u00B7 tap to choose another")
+        m_file ? m_file->sizeText() + QStringLiteral(" \u00B7 click to choose another")
                : QStringLiteral("CSV, Excel (.xlsx) or a PDF statement downloaded from net banking"),
         tile, "secondary"));
     tileRow->addLayout(tileTexts, 1);

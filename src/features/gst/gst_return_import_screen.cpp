@@ -212,7 +212,7 @@ void GstReturnImportScreen::render()
     title->setText(m_file ? m_file->name : QStringLiteral("Choose the GSTR export (.xlsx)"));
     texts->addWidget(title);
     texts->addWidget(_small(QStringLiteral("fileSubtitle"),
-                            m_file ? m_file->sizeText() + QStringLiteral(" \u00B7 tap to choose another")
+                            m_file ? m_file->sizeText() + QStringLiteral(" \u00B7 click to choose another")
                                    : QStringLiteral("The \"Rate Wise\" or \"Recipient Wise\" B2B report you download "
                                                     "from the GST portal / your GST software"),
                             tile, "secondary"));

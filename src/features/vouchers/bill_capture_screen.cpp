@@ -398,7 +398,7 @@ BillCaptureResult BillCaptureScreen::result() const
 void BillCaptureScreen::showState()
 {
     m_dateButton->setText(m_date ? QStringLiteral("Invoice date: ") + dmy(*m_date)
-                                 : QStringLiteral("Invoice date — not found, tap to set"));
+                                 : QStringLiteral("Invoice date — not found, click to set"));
     if (m_toggleLines)
         m_toggleLines->setText(m_chosen.size() == m_bill.lines.size() ? QStringLiteral("Clear all")
                                                                        : QStringLiteral("Select all"));

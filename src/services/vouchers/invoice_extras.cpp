@@ -28,7 +28,7 @@ QString sourcePickerHint(const VoucherForm &form)
 QString sourceButtonText(const VoucherForm &form)
 {
     if (form.sourceLabel)
-        return QStringLiteral("Copied from ") + *form.sourceLabel + QStringLiteral(" — tap to change");
+        return QStringLiteral("Copied from ") + *form.sourceLabel + QStringLiteral(" — click to change");
     return sourceTypeOf(form) == QLatin1String("sale") ? QStringLiteral("Select source sales invoice (optional)")
                                                         : QStringLiteral("Select source purchase voucher (optional)");
 }

@@ -158,7 +158,7 @@ private slots:
             QVERIFY(!r.find<QWidget>("billCaptureFigures")); // a tax alone shows no figures
             QCOMPARE(r.find<QLabel>("billCaptureInvoiceHint")->text(), QString::fromUtf8("Not found on the bill — type it in"));
             QCOMPARE(r.find<QPushButton>("billCaptureDateButton")->text(),
-                     QString::fromUtf8("Invoice date — not found, tap to set"));
+                     QString::fromUtf8("Invoice date — not found, click to set"));
         }
         const QString scan = QString::fromUtf8("This PDF has no text in it — it is a scan or a photo. The file will "
                                                "still be attached to the bill; the figures need typing in.");

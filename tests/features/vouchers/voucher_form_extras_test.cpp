@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(form->form().lines[0].qty, 2.0);
         QCOMPARE(form->form().lines[1].rate, 900.0);
         QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Asha Traders"));
-        QCOMPARE(w.find<QPushButton>("sourceButton")->text(), QString::fromUtf8("Copied from INV-1 — tap to change"));
+        QCOMPARE(w.find<QPushButton>("sourceButton")->text(), QString::fromUtf8("Copied from INV-1 — click to change"));
         // The sale is unpaid: ₹2,950 + GST = ₹3,475 (rounded); the two Tea lines come back as ₹3,422.
         QTRY_VERIFY(w.find<QLabel>("outstandingLine")->isVisible());
         QCOMPARE(w.find<QLabel>("outstandingLine")->text(),

@@ -183,7 +183,7 @@ TEST_F(InvoiceExtras, ChosenSourceLinesComeBackInSourceOrderWithTheirUnitsAndVar
     applySource(ret, source, linesFromSource(source.lines, {0, 1, 2}));
     EXPECT_EQ(ret.party->id, ashaId);
     EXPECT_EQ(ret.sourceLabel, std::optional<QString>("INV-1"));
-    EXPECT_EQ(sourceButtonText(ret), QString::fromUtf8("Copied from INV-1 — tap to change"));
+    EXPECT_EQ(sourceButtonText(ret), QString::fromUtf8("Copied from INV-1 — click to change"));
     const int64_t first = saved(ret);
     EXPECT_EQ(loaded(first).voucher.sourceVoucherId, std::optional<int64_t>(src));
     EXPECT_EQ(linesFromSource(loaded(src).lines, {0, 1, 2})[1].qty, 2.0);
