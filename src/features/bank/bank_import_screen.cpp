@@ -7,6 +7,7 @@
 #include "data/database/app_database.h"
 #include "data/database/bank_queries.h"
 #include "features/bank/bank_widgets.h"
+#include "features/common/alert_card.h"
 #include "features/common/clickable_card.h"
 #include "features/common/error_text.h"
 #include "features/common/file_pickers.h"
@@ -234,27 +235,8 @@ void BankImportScreen::render()
     tileRow->addWidget(makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, tile));
     m_column->addWidget(tile);
 
-    if (m_error) {
-        auto *card = new QFrame(content);
-        card->setObjectName(QStringLiteral("errorCard"));
-        card->setProperty("alert", true);
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->addWidget(makeGlyphLabel(Glyph::warning, currentColorScheme().error, 22, card), 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        auto *title = plainLabel(QStringLiteral("errorTitle"), card);
-        title->setText(QStringLiteral("Could not read the statement"));
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        texts->addWidget(title);
-        auto *message = plainLabel(QStringLiteral("errorMessage"), card);
-        message->setText(*m_error);
-        message->setWordWrap(true);
-        texts->addWidget(message);
-        row->addLayout(texts, 1);
-        m_column->addWidget(card);
-    }
+    if (m_error)
+        m_column->addWidget(makeAlertCard(QStringLiteral("Could not read the statement"), *m_error, content));
     if (m_map && !m_fromPdf)
         m_column->addWidget(columnsCard());
     m_importButton = nullptr;

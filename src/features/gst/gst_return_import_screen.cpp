@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/import/table_reader.h"
 #include "data/database/app_database.h"
+#include "features/common/alert_card.h"
 #include "features/common/clickable_card.h"
 #include "features/common/error_text.h"
 #include "features/common/file_pickers.h"
@@ -220,27 +221,8 @@ void GstReturnImportScreen::render()
     tileRow->addWidget(makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, tile));
     m_column->addWidget(tile);
 
-    if (m_error) {
-        auto *card = new QFrame(content);
-        card->setObjectName(QStringLiteral("errorCard"));
-        card->setProperty("alert", true);
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->addWidget(makeGlyphLabel(Glyph::warning, currentColorScheme().error, 22, card), 0, Qt::AlignTop);
-        auto *column = new QVBoxLayout;
-        auto *heading = plainLabel(QStringLiteral("errorTitle"), card);
-        heading->setText(QStringLiteral("Could not read that file"));
-        QFont bold = heading->font();
-        bold.setBold(true);
-        heading->setFont(bold);
-        column->addWidget(heading);
-        auto *message = plainLabel(QStringLiteral("errorMessage"), card);
-        message->setText(*m_error);
-        message->setWordWrap(true);
-        column->addWidget(message);
-        row->addLayout(column, 1);
-        m_column->addWidget(card);
-    }
+    if (m_error)
+        m_column->addWidget(makeAlertCard(QStringLiteral("Could not read that file"), *m_error, content));
     if (m_result) {
         m_column->addWidget(previewCard());
         const int n = int(m_result->rows.size());
