@@ -79,6 +79,23 @@ class GstImportScreenTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Screenshots for looking at the screen: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        Books b;
+        auto *screen = b.screen();
+        screen->openFile(b.file("gstr1.xls", "whatever"));
+        QTest::qWait(100);
+        QVERIFY(screen->grab().save(dir + "/gst_import_error.png"));
+        screen->openFile(b.file("gstr1.xlsx", _gstr1(3)));
+        QTRY_VERIFY(screen->errorMessage().isEmpty());
+        QTest::qWait(100);
+        QVERIFY(screen->grab().save(dir + "/gst_import_preview.png"));
+    }
+
     void filesThatCannotBeRead()
     {
         Books b;
