@@ -41,6 +41,10 @@ const SupplementaryIndex kSupplementaryIndexes[] = {
     // The day book over every type, newest first: its first page walks this index from the end (the id, the
     // row's key, breaks ties) instead of sorting every voucher of the books.
     {"aux_vouchers_date", "CREATE INDEX IF NOT EXISTS aux_vouchers_date ON vouchers (date)"},
+    // Every account's sums in one pass over this index alone (the trial balance and the balance sheet): about
+    // 3 s over the table at 1,000,000 vouchers, 0.6 s over the index. It costs about 17 % more file.
+    {"aux_journal_lines_account_sums",
+     "CREATE INDEX IF NOT EXISTS aux_journal_lines_account_sums ON journal_lines (account_id, debit, credit, entry_id)"},
 };
 
 } // namespace
