@@ -139,7 +139,7 @@ void ExpenseFormScreen::buildForm()
     m_rateBox = new QComboBox(form);
     m_rateBox->setObjectName(QStringLiteral("gstRateField"));
     for (double rate : kExpenseGstRates)
-        m_rateBox->addItem(gstRateLabel(rate), rate);
+        m_rateBox->addItem(expenseGstRateLabel(rate), rate);
     rateColumn->addWidget(m_rateBox);
     gstRow->addLayout(rateColumn, 1);
     m_inclusive = new QCheckBox(QStringLiteral("Incl. GST"), form);
@@ -238,7 +238,9 @@ void ExpenseFormScreen::buildForm()
     scroll->setWidget(authui::makeCentredColumn(form, scroll, 560));
     m_stack->addWidget(scroll);
     m_stack->setCurrentIndex(isEditing() ? 0 : 1);
-    m_amount->setFocus();
+    // The page hands its focus on to the first field: the focus a child takes before the page is put in the
+    // window is cleared when it is reparented.
+    setFocusProxy(m_amount);
 }
 
 void ExpenseFormScreen::load(std::optional<int64_t> chooseHead)
@@ -286,7 +288,7 @@ void ExpenseFormScreen::loadForEdit(int64_t voucherId)
                   int rateIndex = m_rateBox->findData(rate);
                   if (rateIndex < 0) {
                       // A rate outside the fixed list (written elsewhere) is offered as it is.
-                      m_rateBox->addItem(gstRateLabel(rate), rate);
+                      m_rateBox->addItem(expenseGstRateLabel(rate), rate);
                       rateIndex = m_rateBox->count() - 1;
                   }
                   m_rateBox->setCurrentIndex(rateIndex);

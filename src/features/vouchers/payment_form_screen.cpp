@@ -173,7 +173,9 @@ void PaymentFormScreen::buildForm()
     scroll->setWidget(authui::makeCentredColumn(form, scroll, 560));
     m_pages->addWidget(scroll);
     m_pages->setCurrentIndex(isEditing() ? 0 : 1);
-    m_amount->setFocus();
+    // The page hands its focus on to the first field: the focus a child takes before the page is put in the
+    // window is cleared when it is reparented.
+    setFocusProxy(m_amount);
 }
 
 void PaymentFormScreen::loadMoneyAccounts()

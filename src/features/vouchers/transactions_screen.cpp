@@ -351,7 +351,9 @@ void TransactionsScreen::buildBody()
 
     m_rowMenu = new QMenu(this);
     m_rowMenu->setObjectName(QStringLiteral("daybookRowMenu"));
-    m_search->setFocus();
+    // The page hands its focus on to the first field: the focus a child takes before the page is put in the
+    // window is cleared when it is reparented.
+    setFocusProxy(m_search);
 }
 
 std::optional<DateRange> TransactionsScreen::range() const

@@ -74,7 +74,7 @@ nlohmann::ordered_json paymentChanges(const Voucher &saved, const QString &saved
     return changes;
 }
 
-QString gstRateLabel(double rate)
+QString expenseGstRateLabel(double rate)
 {
     if (rate == 0)
         return QStringLiteral("None");

@@ -62,7 +62,7 @@ nlohmann::ordered_json paymentChanges(const Voucher &saved, const QString &saved
 // The GST rates offered, in order; 0 reads "None".
 inline constexpr std::array<double, 5> kExpenseGstRates{0, 5, 12, 18, 28};
 // "None" for 0, else the rate without decimals and "%".
-QString gstRateLabel(double rate);
+QString expenseGstRateLabel(double rate);
 
 // One amount split into taxable value, GST and total. At rate 0 all of it is taxable, rounded to paise as the
 // posting rounds it; otherwise the base is the amount less its GST when the amount includes it, else the amount, and each part

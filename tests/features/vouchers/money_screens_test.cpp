@@ -97,28 +97,42 @@ struct Window
     template <class W = QWidget> W *find(const QString &name) const
     {
         QWidget *top = navigator->top();
-        return top ? top->findChild<W *>(name) : nullptr;
+        if (!top)
+            return nullptr;
+        if (auto *self = qobject_cast<W *>(top); self && top->objectName() == name)
+            return self; // the page is the screen itself
+        return top->findChild<W *>(name);
     }
     void setRole(const char *role)
     {
         user.role = role;
         scope->currentUser().set(user);
     }
-    // The visible picker sheet's entry with this label, chosen by a click.
+    // The entry with this label of the picker sheet that opens, chosen by a click once the sheet shows.
+    // It waits for the sheet itself: the QTRY macros evaluate their expression once more at the end, when
+    // the chosen sheet has already closed.
     static bool choose(const QString &label)
     {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *sheet = qobject_cast<PickerSheet *>(w);
-            if (!sheet || !sheet->isVisible())
-                continue;
-            const auto items = sheet->list()->findItems(label, Qt::MatchExactly);
-            if (items.isEmpty())
-                return false;
-            QListWidget *list = sheet->list();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-            return true;
-        }
-        return false;
+        QListWidget *list = nullptr;
+        QListWidgetItem *item = nullptr;
+        const bool found = QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *sheet = qobject_cast<PickerSheet *>(w);
+                if (!sheet || !sheet->isVisible())
+                    continue;
+                const auto items = sheet->list()->findItems(label, Qt::MatchExactly);
+                if (items.isEmpty())
+                    return false;
+                list = sheet->list();
+                item = items.first();
+                return true;
+            }
+            return false;
+        });
+        if (!found)
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        return true;
     }
     static void type(QLineEdit *field, const QString &text)
     {
@@ -170,13 +184,13 @@ private slots:
         QTRY_COMPARE(w.bar->text(), QString("Select a party or a ledger account, and enter an amount"));
 
         QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
-        QTRY_VERIFY(Window::choose("Asha Traders"));
+        QVERIFY(Window::choose("Asha Traders"));
         QTRY_VERIFY(w.find<QLabel>("balanceLine")->isVisible());
         QCOMPARE(w.find<QLabel>("balanceLine")->text(), QString::fromUtf8("Balance: ₹0.00 to collect"));
         QCOMPARE(w.find<QLabel>("balanceLine")->property("role").toString(), QString("success"));
 
         QTest::mouseClick(w.find<QPushButton>("accountButton"), Qt::LeftButton);
-        QTRY_VERIFY(Window::choose("Capital Account"));
+        QVERIFY(Window::choose("Capital Account"));
         QTRY_COMPARE(w.find<QPushButton>("accountButton")->text(), QString("Capital Account"));
         QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Select party"));
         QVERIFY(!w.find<QLabel>("balanceLine")->isVisible());
@@ -203,7 +217,7 @@ private slots:
         w.navigator->push(form);
         QCOMPARE(form->findChild<QLabel *>("titleLabel")->text(), QString("Payment Out"));
         QTest::mouseClick(form->findChild<QPushButton *>("partyButton"), Qt::LeftButton);
-        QTRY_VERIFY(Window::choose("Mill Supplies"));
+        QVERIFY(Window::choose("Mill Supplies"));
         QTRY_COMPARE(form->findChild<QLabel *>("balanceLine")->text(), QString::fromUtf8("Balance: ₹1,500.00 to pay"));
         QCOMPARE(form->findChild<QLabel *>("balanceLine")->property("role").toString(), QString("error"));
         QVERIFY(!form->findChild<QWidget *>("moneyAccountField")->isVisible());
@@ -296,7 +310,7 @@ private slots:
         QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(w.bar->text(), QString("Select who it is owed to/by"));
         QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
-        QTRY_VERIFY(Window::choose("Mill Supplies"));
+        QVERIFY(Window::choose("Mill Supplies"));
         QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Mill Supplies"));
 
         // Turned off again: the party stays on screen, the voucher is paid from cash.
@@ -378,8 +392,9 @@ private slots:
         const QDateTime day(QDate(2026, 2, 10), QTime(0, 0));
         add(w, "sale", day.addSecs(3600), 1, {.notes = std::optional<QString>("Office Rent")});
         add(w, "sale", day.addDays(-1), 2);
-        add(w, "payment_in", day.addSecs(7200), 12);
-        add(w, "expense", QDateTime(QDate(2025, 12, 1), QTime(0, 0)), 112);
+        add(w, "payment_in", day.addSecs(7200), 12, {.partyId = std::optional<int64_t>(w.customerId)});
+        add(w, "expense", QDateTime(QDate(2025, 12, 1), QTime(0, 0)), 112,
+            {.subtotal = 100.0, .accountId = std::optional<int64_t>(w.rentId)});
         add(w, "sale", QDateTime(QDate(2024, 6, 1), QTime(0, 0)), 3);
         w.navigator->open("transactions", {{"type", "sale"}, {"from", day}, {"to", day.addDays(1)}});
         QTRY_VERIFY(w.find<TransactionsScreen>("transactionsScreen"));
@@ -524,7 +539,10 @@ private slots:
                                  std::optional<int64_t> party, const char *notes, const char *status = "active") {
                 VouchersCompanion v = VouchersCompanion::insert(type, number, QDateTime(QDate(2026, 2, day), QTime(10, 0)), total);
                 v.partyId = party;
+                v.subtotal = total - tax;
                 v.taxAmount = tax;
+                if (std::string(type) == "expense")
+                    v.accountId = std::optional<int64_t>(w.rentId);
                 v.status = QString(status);
                 if (notes)
                     v.notes = std::optional<QString>(notes);
@@ -558,7 +576,7 @@ private slots:
                 save(day, "daybook");
                 auto *pay = w.navigator->open("payment_form", {{"type", "payment_in"}});
                 QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
-                QTRY_VERIFY(Window::choose("Asha Traders"));
+                QVERIFY(Window::choose("Asha Traders"));
                 QTRY_VERIFY(w.find<QLabel>("balanceLine")->isVisible());
                 Window::type(w.find<QLineEdit>("amountField"), "25000");
                 save(pay, "payment_form");

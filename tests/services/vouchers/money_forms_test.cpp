@@ -39,8 +39,8 @@ TEST(ExpenseSplit, ReloadedVoucherGivesBackItsFigures)
     EXPECT_EQ(savedGstRate(0, 0), 0);
     EXPECT_EQ(savedGstRate(78.13, 21.88), 28);
     // A rate written elsewhere keeps its own label.
-    EXPECT_EQ(gstRateLabel(3), "3%");
-    EXPECT_EQ(gstRateLabel(0), "None");
+    EXPECT_EQ(expenseGstRateLabel(3), "3%");
+    EXPECT_EQ(expenseGstRateLabel(0), "None");
 }
 
 TEST(MoneyForms, Refusals)
