@@ -275,6 +275,39 @@ private slots:
         QCOMPARE(w.scalar("SELECT COUNT(*) FROM journal_entries WHERE voucher_id = ?", {saved.id}), 1); // re-posted
         QCOMPARE(w.voucher(saved.id).date, QDateTime(QDate(2026, 2, 1), QTime(11, 0)));
     }
+
+    // A write that fails (here a trigger refusing every new voucher) says so and leaves Save usable; nothing
+    // is stored. Both money forms.
+    void aFailedSaveSaysSoAndSaveWorksAgain()
+    {
+        for (const char *form : {"payment_form", "expense_form"}) {
+            Window w;
+            w.db().runSync([&](sql::Executor &ex) {
+                ex.execute("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.vouchers "
+                           "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+            });
+            const bool payment = std::string(form) == "payment_form";
+            w.navigator->open(form, {{"type", payment ? "payment_out" : "expense"}});
+            if (payment) {
+                QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
+                QVERIFY(Window::choose("Mill Supplies"));
+                QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Mill Supplies"));
+            } else {
+                QTRY_VERIFY(w.find<ExpenseFormScreen>("expenseFormScreen")->isReady());
+                w.find<QComboBox>("headField")->setCurrentText("Rent");
+            }
+            Window::type(w.find<QLineEdit>("amountField"), "250");
+            auto *save = w.find<QPushButton>("saveButton");
+            const QString label = save->text();
+            QTest::mouseClick(save, Qt::LeftButton);
+            QTRY_VERIFY2(w.bar->text().startsWith("Could not save: "), qPrintable(w.bar->text()));
+            QTRY_VERIFY(save->isEnabled());
+            QCOMPARE(save->text(), label);
+            QCOMPARE(w.navigator->depth(), 1); // still open with its entries
+            QCOMPARE(w.find<QLineEdit>("amountField")->text(), QString("250"));
+            QCOMPARE(w.scalar("SELECT COUNT(*) FROM vouchers"), 0);
+        }
+    }
 };
 
 class ExpenseFormScreenTest : public QObject
@@ -434,6 +467,9 @@ private slots:
         QTRY_COMPARE(titles(fy), QStringList({"Payment In PAYMENT_IN-12", "Expense EXPENSE-112"}));
         Window::type(fy->findChild<QLineEdit *>("searchField"), "zzz");
         QTRY_COMPARE(fy->emptyText(), QString("No transactions match \"zzz\""));
+        fy->findChild<QLineEdit *>("searchField")->clear();
+        fy->setType(QString("sales_return"));
+        QTRY_COMPARE(fy->emptyText(), QString("No transactions"));
     }
 
     void rowMenusRightsOpeningAndDelete()
