@@ -39,6 +39,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -490,7 +491,14 @@ void TransactionsScreen::refreshChrome()
     m_chip->setIcon(m_customRange ? glyphIcon(Glyph::calendar, palette().color(QPalette::ButtonText), 16) : QIcon());
     for (QAbstractButton *b : m_typeChips->buttons()) {
         const QString key = b->property("typeKey").toString();
-        b->setChecked(m_type ? key == *m_type : key.isEmpty());
+        const bool chosen = m_type ? key == *m_type : key.isEmpty();
+        b->setChecked(chosen);
+        // The chosen chip is drawn filled, as the other chosen-one-of-several buttons are.
+        if (b->property("filled").toBool() != chosen) {
+            b->setProperty("filled", chosen);
+            b->style()->unpolish(b);
+            b->style()->polish(b);
+        }
     }
 }
 
