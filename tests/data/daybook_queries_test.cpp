@@ -228,6 +228,19 @@ TEST_F(Daybook, FirstPageOfAllTypesWalksTheDateIndex)
     });
     EXPECT_TRUE(plan.contains("aux_vouchers_date")) << plan.toStdString();
     EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString();
+
+    // Other reads of the vouchers by date (stock before a date, the ledger rebuild's walk) keep their plans.
+    for (const char *other : {"SELECT l.item_id FROM voucher_lines l JOIN vouchers v ON v.id = l.voucher_id "
+                              "WHERE v.status IS NOT 'cancelled' AND v.date < 1",
+                              "SELECT id FROM vouchers ORDER BY date, id"}) {
+        const QString otherPlan = run([&](sql::Executor &ex) {
+            QString details;
+            for (const sql::Row &row : ex.select(std::string("EXPLAIN QUERY PLAN ") + other))
+                details += row.textValue("detail") + "; ";
+            return details;
+        });
+        EXPECT_FALSE(otherPlan.contains("aux_vouchers_date")) << other << ": " << otherPlan.toStdString();
+    }
 }
 
 } // namespace

@@ -17,7 +17,7 @@ struct DaybookSql
             where = "v.type = ?";
             args.push_back(*filter.type);
         } else {
-            where = "v.type NOT IN ('purchase_order', 'grn', 'quotation', 'sales_order', 'delivery_challan')";
+            where = "v.type NOT IN " VARNELO_ORDER_DOCUMENT_TYPES;
         }
         if (filter.from) {
             where += " AND v.date >= ?";
