@@ -31,7 +31,7 @@ QLabel *_chip(const QString &text, StatusTone tone, QWidget *parent)
 {
     auto *chip = plainLabel(QStringLiteral("statusChip"), parent);
     chip->setText(text);
-    const StatusColors colors = statusColors(tone);
+    const ChipColors colors = chipColors(tone);
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 1px 9px;")
                             .arg(colors.fg.name(), colors.bg.name()));
     return chip;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/theme/status_colors.h"
+#include "core/theme/status_chip_colors.h"
 #include "data/database/document_queries.h"
 #include "data/sql/watch_hub.h"
 #include "services/vouchers/voucher_form_model.h"

@@ -14,7 +14,7 @@ enum class StatusTone
     cancelled,
 };
 
-struct StatusColors
+struct ChipColors
 {
     QColor fg;
     QColor bg;
@@ -22,6 +22,6 @@ struct StatusColors
 
 // The chip colours of a tone: pale fills with dark text in the light theme, dark fills with pale text in the
 // dark one.
-StatusColors statusColors(StatusTone tone, Brightness brightness);
+ChipColors chipColors(StatusTone tone, Brightness brightness);
 // The same for the scheme the window shows now.
-StatusColors statusColors(StatusTone tone);
+ChipColors chipColors(StatusTone tone);
