@@ -15,6 +15,7 @@
 #include "features/common/message_bar.h"
 #include "features/delivery_challans/delivery_challan_screens.h"
 #include "features/grn/grn_screens.h"
+#include "features/invoice/invoice_preview_screen.h"
 #include "features/purchase_orders/purchase_order_screens.h"
 #include "features/quotations/quotation_screens.h"
 #include "features/sales_orders/sales_order_screens.h"
@@ -557,14 +558,15 @@ private slots:
         // The orders made from the cancelled quotation stay active.
         QCOMPARE(w.voucher(firstOrder).status, QString("active"));
         QCOMPARE(w.voucher(secondOrder).status, QString("active"));
-        QTRY_COMPARE(own.findChildren<QLabel *>("statusChip").size(), 2);
-        QStringList titles, chips;
-        for (QLabel *l : own.findChildren<QLabel *>("rowTitle"))
-            titles << l->text();
-        for (QLabel *l : own.findChildren<QLabel *>("statusChip"))
-            chips << l->text();
-        QCOMPARE(titles, (QStringList{"QUO-2  (cancelled)", "QUO-1  (cancelled)"}));
-        QCOMPARE(chips, (QStringList{"Cancelled", "Cancelled"}));
+        // The watched list redraws when its re-run arrives.
+        const auto texts = [&own](const char *name) {
+            QStringList out;
+            for (QLabel *l : own.findChildren<QLabel *>(name))
+                out << l->text();
+            return out;
+        };
+        QTRY_COMPARE(texts("rowTitle"), (QStringList{"QUO-2  (cancelled)", "QUO-1  (cancelled)"}));
+        QCOMPARE(texts("statusChip"), (QStringList{"Cancelled", "Cancelled"}));
         QVERIFY(own.findChildren<QToolButton *>("rowMenuButton").isEmpty());
     }
 
@@ -645,6 +647,8 @@ private slots:
         QTRY_COMPARE(w.count("sale"), int64_t(1));
         const int64_t saleId = w.newest("sale");
         QCOMPARE(w.voucher(saleId).sourceVoucherId, std::optional<int64_t>(challan));
+        // The saved sale gives way to its preview; closing that comes back to the list.
+        QTRY_VERIFY(w.top<InvoicePreviewScreen>());
         while (w.navigator->top() != listPage)
             w.navigator->close(w.navigator->top());
         QTRY_COMPARE(w.chips(), QStringList{"Invoiced"});
