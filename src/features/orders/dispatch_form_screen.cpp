@@ -78,7 +78,8 @@ void DispatchFormScreen::buildBody()
     });
     auto *divider = new QFrame(form);
     divider->setFrameShape(QFrame::HLine);
-    divider->setProperty("role", "divider");
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
     column->addWidget(divider);
     auto *heading = plainLabel(QStringLiteral("itemsHeading"), form, "heading");
     heading->setText(QStringLiteral("Items"));
@@ -185,10 +186,12 @@ void DispatchFormScreen::load()
             d.field = new QLineEdit(fmtNum(d.pending()), card);
             d.field->setObjectName(QStringLiteral("qtyField"));
             d.field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            fieldRow->addWidget(d.field, 1);
+            d.field->setMaximumWidth(220);
+            fieldRow->addWidget(d.field);
             auto *unit = plainLabel(QStringLiteral("qtyUnit"), card, "secondary");
             unit->setText(item.unit);
             fieldRow->addWidget(unit);
+            fieldRow->addStretch();
             cardColumn->addLayout(fieldRow);
             connect(d.field, &QLineEdit::returnPressed, this, [this] { save(); });
             m_linesLayout->addWidget(card);

@@ -12,6 +12,7 @@
 #include "features/common/title_bar.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -27,6 +28,8 @@
 
 namespace {
 
+constexpr int kMenuButtonSize = 30;
+
 QLabel *_chip(const QString &text, StatusTone tone, QWidget *parent)
 {
     auto *chip = plainLabel(QStringLiteral("statusChip"), parent);
@@ -34,6 +37,9 @@ QLabel *_chip(const QString &text, StatusTone tone, QWidget *parent)
     const ChipColors colors = chipColors(tone);
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 1px 9px;")
                             .arg(colors.fg.name(), colors.bg.name()));
+    chip->setAlignment(Qt::AlignCenter);
+    // One width for every chip of a list, so that the totals beside them line up.
+    chip->setMinimumWidth(chip->fontMetrics().horizontalAdvance(QStringLiteral("Cancelled")) + 24);
     return chip;
 }
 
@@ -101,6 +107,7 @@ DocumentListScreen::DocumentListScreen(CompanyContext &context, DocumentListKind
     m_list->setObjectName(QStringLiteral("documentList"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setFrameShape(QFrame::NoFrame);
     m_list->hide();
     column->addWidget(m_list, 1);
     layout->addWidget(body, 1);
@@ -189,6 +196,8 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
     if (isOrderList()) {
         auto *total = plainLabel(QStringLiteral("rowTotal"), widget);
         total->setText(inr(row.total));
+        total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        total->setMinimumWidth(total->fontMetrics().horizontalAdvance(QStringLiteral("₹00,00,000.00")));
         layout->addWidget(total);
         if (m_kind.status) {
             const StatusChip chip = m_kind.status(row);
@@ -199,6 +208,8 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
             menuButton->setObjectName(QStringLiteral("rowMenuButton"));
             menuButton->setAutoRaise(true);
             menuButton->setPopupMode(QToolButton::InstantPopup);
+            menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+            menuButton->setFixedSize(kMenuButtonSize, kMenuButtonSize);
             menuButton->setToolTip(QStringLiteral("More"));
             setGlyphIcon(menuButton, Glyph::more, 18, QPalette::WindowText);
             auto *menu = new QMenu(menuButton);
@@ -210,6 +221,9 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
             }
             menuButton->setMenu(menu);
             layout->addWidget(menuButton);
+        } else {
+            // A cancelled row has no menu; its place is kept so that its total and chip stay in their columns.
+            layout->addSpacing(kMenuButtonSize);
         }
     } else if (row.childTypes.count(m_kind.doneChildType)) {
         layout->addWidget(_chip(m_kind.doneText, StatusTone::done, widget));

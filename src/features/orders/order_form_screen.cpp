@@ -72,6 +72,17 @@ QWidget *_totalRow(const QString &caption, QLabel *&value, const QString &name, 
     return row;
 }
 
+// A thin rule in the outline colour.
+QFrame *_divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
 } // namespace
 
 OrderFormScreen::OrderFormScreen(CompanyContext &context, OrderFormKind kind, std::optional<int64_t> documentId,
@@ -162,10 +173,7 @@ void OrderFormScreen::buildBody()
         }
     });
 
-    auto *divider = new QFrame(form);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setProperty("role", "divider");
-    column->addWidget(divider);
+    column->addWidget(_divider(form));
     auto *heading = new QHBoxLayout;
     auto *itemsLabel = plainLabel(QStringLiteral("itemsHeading"), form, "heading");
     itemsLabel->setText(QStringLiteral("Items"));
@@ -180,7 +188,10 @@ void OrderFormScreen::buildBody()
     column->addLayout(heading);
     connect(add, &QPushButton::clicked, this, [this] { pickItemFromSheet(); });
 
-    m_noLines = _small(QStringLiteral("No items added yet"), QStringLiteral("noItemsText"), form);
+    m_noLines = plainLabel(QStringLiteral("noItemsText"), form, "secondary");
+    m_noLines->setText(QStringLiteral("No items added yet"));
+    m_noLines->setAlignment(Qt::AlignCenter);
+    m_noLines->setContentsMargins(0, 16, 0, 16);
     column->addWidget(m_noLines);
     m_linesLayout = new QVBoxLayout;
     m_linesLayout->setSpacing(8);
@@ -196,10 +207,7 @@ void OrderFormScreen::buildBody()
     totals->addWidget(m_gstRow);
     m_roundRow = _totalRow(QStringLiteral("Round off"), m_roundOff, QStringLiteral("roundOffValue"), m_totals);
     totals->addWidget(m_roundRow);
-    auto *line = new QFrame(m_totals);
-    line->setFrameShape(QFrame::HLine);
-    line->setProperty("role", "divider");
-    totals->addWidget(line);
+    totals->addWidget(_divider(m_totals));
     totals->addWidget(_totalRow(QStringLiteral("Total"), m_total, QStringLiteral("totalValue"), m_totals, true));
     column->addWidget(m_totals);
 
@@ -341,7 +349,7 @@ void OrderFormScreen::rebuildLines()
         card->setObjectName(QStringLiteral("lineCard"));
         card->setProperty("card", true);
         auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(12, 8, 8, 10);
+        cardColumn->setContentsMargins(12, 8, 12, 10);
         cardColumn->setSpacing(6);
         auto *top = new QHBoxLayout;
         auto *name = plainLabel(QStringLiteral("lineItemName"), card);
@@ -379,7 +387,10 @@ void OrderFormScreen::rebuildLines()
                 h->setContentsMargins(0, 0, 0, 0);
                 h->setSpacing(4);
                 h->addWidget(field, 1);
-                h->addWidget(_small(suffix, objectName + QStringLiteral("Suffix"), cell));
+                QLabel *unit = _small(suffix, objectName + QStringLiteral("Suffix"), cell);
+                // Units of up to four letters take one width, so the fields of all lines line up.
+                unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")));
+                h->addWidget(unit);
             }
             fields->addWidget(cap, 0, col);
             fields->addWidget(cell, 1, col);

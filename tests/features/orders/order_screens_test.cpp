@@ -3,6 +3,7 @@
 // and the cancel dialog, and the conversion of a challan into a sale.
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/document_queries.h"
 #include "data/database/settings_queries.h"
@@ -28,6 +29,8 @@
 #include "support/temp_database.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -678,6 +681,62 @@ private slots:
         QCOMPARE(w.top<VoucherFormScreen>()->form().type, QString("purchase"));
         QTRY_COMPARE(w.top<VoucherFormScreen>()->form().lines.size(), size_t(1));
         QCOMPARE(w.top<VoucherFormScreen>()->form().sourceVoucherId.value_or(w.top<VoucherFormScreen>()->form().prefillSourceId.value_or(0)), grn);
+    }
+
+    // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            const QString look = brightness == Brightness::light ? "light" : "dark";
+            Window w;
+            const auto shot = [&](const QString &name) {
+                QTest::qWait(80);
+                QVERIFY(w.window.grab().save(QDir(dir).filePath("orders_" + name + "_" + look + ".png")));
+            };
+            const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 2}, {w.soapId, 10}});
+            w.document("quotation", w.farId, {{w.soapId, 1}});
+            const int64_t cancelledQuote = w.document("quotation", w.localId, {{w.teaId, 1}});
+            w.db().runSync([&](sql::Executor &ex) {
+                return cancelDocumentVoucher(ex, w.db(), w.clock.now(), cancelledQuote, QString("lost"));
+            });
+            const int64_t order = w.document("sales_order", w.localId, {{w.teaId, 10}, {w.soapId, 4}}, quote);
+            const int64_t invoiced = w.document("sales_order", w.farId, {{w.soapId, 3}});
+            w.document("sales_order", w.localId, {{w.teaId, 1}});
+            w.document("delivery_challan", w.localId, {{w.teaId, 3}}, order);
+            const int64_t billed = w.document("delivery_challan", w.farId, {{w.soapId, 3}}, invoiced);
+            w.document("sale", w.farId, {{w.soapId, 3}}, invoiced);
+            w.document("sale", w.farId, {{w.soapId, 3}}, billed);
+            const int64_t po = w.document("purchase_order", w.supplierId, {{w.teaId, 20}});
+            w.document("grn", w.supplierId, {{w.teaId, 5}}, po);
+
+            for (const char *list : {"quotations", "sales_orders", "purchase_orders", "delivery_challans", "grn"}) {
+                w.navigator->open(list);
+                QTRY_VERIFY(!w.rowTitles().isEmpty());
+                shot(list);
+                w.navigator->closeAll();
+            }
+            w.navigator->open("sales_order_form", {{"voucherId", QVariant::fromValue<qlonglong>(order)}});
+            QTRY_VERIFY(w.top<SalesOrderFormScreen>()->isLoaded());
+            shot("sales_order_form");
+            w.navigator->closeAll();
+            w.navigator->open("quotation_form");
+            shot("quotation_form_empty");
+            w.navigator->closeAll();
+            w.navigator->open("delivery_challan_form", {{"orderId", QVariant::fromValue<qlonglong>(order)}});
+            QTRY_VERIFY(w.top<DeliveryChallanFormScreen>()->isLoaded());
+            shot("delivery_challan_form");
+            w.navigator->closeAll();
+        }
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(original);
     }
 };
 
