@@ -1,6 +1,6 @@
 // The GST returns over 100,000 and 1,000,000 generated vouchers, warm (each query has just run on the same
-// connection), each beside the plainest SQL that reads the same rows: GSTR-1 and the input credit register for
-// one month and one financial year, the sales register of one year, and the register's first page with its
+// connection), each beside the fastest plain SQL found for the same rows: GSTR-1 and the input credit register
+// for one month and one financial year, the sales register of one year, and the register's first page with its
 // summary (what the registers tab waits for). Wall time: the work runs on the database's worker thread.
 #include "synthetic_books.h"
 
