@@ -22,6 +22,7 @@
 #include "features/delivery_challans/delivery_challan_screens.h"
 #include "features/grn/grn_screens.h"
 #include "features/manufacturing/bom_form_screen.h"
+#include "features/manufacturing/jobwork_challan_screens.h"
 #include "features/manufacturing/manufacturing_home_screen.h"
 #include "features/manufacturing/production_detail_screen.h"
 #include "features/common/spinner.h"
@@ -255,8 +256,8 @@ void _registerDocumentScreens(Navigator &navigator)
     });
 }
 
-// Manufacturing: the home with its recipe, production and job-work tabs, the recipe form ("bomId" to edit) and
-// a production run ("voucherId").
+// Manufacturing: the home with its recipe, production and job-work tabs, the recipe form ("bomId" to edit),
+// a production run ("voucherId"), a job-work challan and the return against it ("challanId").
 void _registerManufacturingScreens(Navigator &navigator)
 {
     navigator.registerScreen(QStringLiteral("manufacturing"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
@@ -272,7 +273,28 @@ void _registerManufacturingScreens(Navigator &navigator)
         actions.production.openRun = [&nav](int64_t voucherId) {
             nav.open(QStringLiteral("production_detail"), {{QStringLiteral("voucherId"), _id(voucherId)}});
         };
+        actions.jobWork.openChallan = [&nav](int64_t challanId) {
+            nav.open(QStringLiteral("jobwork_challan"), {{QStringLiteral("challanId"), _id(challanId)}});
+        };
         return closer.bind(new ManufacturingHomeScreen(nav.scope(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("jobwork_challan"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        JobWorkChallanDetailScreen::Actions actions;
+        actions.close = closer.action(nav);
+        actions.recordReturn = [&nav](int64_t challanId, std::function<void()> done) {
+            QWidget *page = nav.open(QStringLiteral("jobwork_return"), {{QStringLiteral("challanId"), _id(challanId)}});
+            // Left, saved or not: the challan is read again.
+            if (page)
+                QObject::connect(page, &QObject::destroyed, [done = std::move(done)] { done(); });
+        };
+        return closer.bind(new JobWorkChallanDetailScreen(
+            nav.scope(), args.value(QStringLiteral("challanId")).toLongLong(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("jobwork_return"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new JobWorkReturnFormScreen(nav.scope(), args.value(QStringLiteral("challanId")).toLongLong(),
+                                                       closer.action(nav)));
     });
     navigator.registerScreen(QStringLiteral("production_detail"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
         PageCloser closer;

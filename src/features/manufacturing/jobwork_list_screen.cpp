@@ -1,6 +1,7 @@
 #include "features/manufacturing/jobwork_list_screen.h"
 
 #include "core/format/format.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/status_chip_colors.h"
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
@@ -64,6 +65,13 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
         selector->addWidget(*button, 1);
     }
     m_sent->setChecked(true);
+    {
+        const ColorScheme &scheme = currentColorScheme();
+        const QString checked = QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %1; }")
+                                    .arg(scheme.primaryContainer.name(), scheme.onPrimaryContainer.name());
+        m_sent->setStyleSheet(checked);
+        m_received->setStyleSheet(checked);
+    }
     layout->addLayout(selector);
     connect(m_sent, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("sent")); });
     connect(m_received, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("received")); });

@@ -11,6 +11,7 @@
 #include "data/tables/users_table.h"
 #include "features/common/message_bar.h"
 #include "features/manufacturing/bom_form_screen.h"
+#include "features/manufacturing/jobwork_challan_screens.h"
 #include "features/manufacturing/manufacturing_home_screen.h"
 #include "features/manufacturing/production_detail_screen.h"
 #include "services/auth/current_user.h"
@@ -486,6 +487,95 @@ private slots:
                  QString("No challans yet. Raise one when a customer's material comes in for you to process."));
     }
 
+    void challanDetailRightsBannersAndCancelling()
+    {
+        Window w;
+        const int64_t late = w.challan("sent", QDateTime(QDate(2025, 3, 1), QTime(9, 0)), QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+        const struct {
+            const char *role;
+            bool record;
+            bool cancel;
+        } rights[] = {{"owner", true, true}, {"cashier", true, false}, {"viewer", false, false}};
+        for (const auto &r : rights) {
+            w.signIn(r.role);
+            JobWorkChallanDetailScreen detail(*w.scope, late, {});
+            detail.show();
+            QTRY_VERIFY(detail.isLoaded());
+            QCOMPARE(bool(detail.findChild<QPushButton *>("recordReturnButton")), r.record);
+            QCOMPARE(bool(detail.findChild<QPushButton *>("cancelChallanButton")), r.cancel);
+            QVERIFY(detail.findChild<QFrame *>("overdueBanner"));
+            QCOMPARE(detail.findChild<QLabel *>("challanHeading")->text(), QString::fromUtf8("JWO-1 · Sent to Ravi Job Works"));
+            QCOMPARE(detail.findChild<QLabel *>("challanDates")->text(), QString::fromUtf8("01 Mar 2025 · expected back 05 Mar 2025"));
+        }
+        w.signIn("owner");
+        std::vector<std::optional<QString>> reasons{std::nullopt, QString(" Worker closed shop ")};
+        JobWorkChallanDetailScreen::Actions actions;
+        actions.confirmCancel = [](QWidget *) { return true; };
+        actions.askReason = [&](QWidget *) {
+            const auto r = reasons.front();
+            reasons.erase(reasons.begin());
+            return r;
+        };
+        JobWorkChallanDetailScreen detail(*w.scope, late, actions);
+        detail.show();
+        QTRY_VERIFY(detail.isLoaded());
+        detail.cancelChallan(); // backed out of the reason
+        testsupport::drainWorker(w.db());
+        QCOMPARE(detail.detail()->challan.status, QString("open"));
+        QTest::mouseClick(detail.findChild<QPushButton *>("cancelChallanButton"), Qt::LeftButton);
+        QTRY_VERIFY(detail.findChild<QFrame *>("cancelledBanner"));
+        QCOMPARE(detail.findChild<QLabel *>("cancelledBannerText")->text(), QString("Worker closed shop"));
+        QVERIFY(!detail.findChild<QFrame *>("overdueBanner"));
+        QVERIFY(!detail.findChild<QPushButton *>("recordReturnButton"));
+        QVERIFY(!detail.findChild<QPushButton *>("cancelChallanButton"));
+    }
+
+    void recordingReturnsUntilEverythingIsBack()
+    {
+        Window w;
+        const int64_t id = w.challan("sent", QDateTime(QDate(2025, 3, 1), QTime(9, 0)), std::nullopt);
+        {
+            JobWorkReturnFormScreen form(*w.scope, id, {});
+            MessageBar *bar = new MessageBar(&form);
+            form.show();
+            QTRY_VERIFY(form.isLoaded());
+            QCOMPARE(form.lineCount(), 1);
+            QCOMPARE(form.findChild<QLabel *>("returnLineTitle")->text(), QString::fromUtf8("Flour — pending 10 KG"));
+            QCOMPARE(form.findChild<QLineEdit *>("scrapField")->text(), QString("0"));
+            form.save();
+            QCOMPARE(bar->text(), QString("Enter a returned or scrap quantity for at least one item"));
+            // Nothing returned, 2 scrapped: a line of (0, 2).
+            Window::type(form.findChild<QLineEdit *>("scrapField"), "2");
+            form.save();
+            QTRY_VERIFY(w.db().runSync([&](sql::Executor &ex) { return challanDetail(ex, w.db(), id); })->lines[0].pendingQty == 8.0);
+            const auto back = w.db().runSync([&](sql::Executor &ex) {
+                return ex.selectOne("SELECT qty_returned, scrap_qty FROM job_work_return_lines");
+            });
+            QCOMPARE(back->realValue("qty_returned"), 0.0);
+            QCOMPARE(back->realValue("scrap_qty"), 2.0);
+        }
+        {
+            JobWorkReturnFormScreen form(*w.scope, id, {});
+            form.show();
+            QTRY_VERIFY(form.isLoaded());
+            Window::type(form.findChild<QLineEdit *>("returnedField"), "8");
+            form.save();
+            QTRY_COMPARE(w.db().runSync([&](sql::Executor &ex) { return challanDetail(ex, w.db(), id); })->challan.status,
+                         QString("closed"));
+        }
+        JobWorkReturnFormScreen form(*w.scope, id, {});
+        form.show();
+        QTRY_VERIFY(form.isLoaded());
+        QCOMPARE(form.lineCount(), 0);
+        QTRY_VERIFY(form.findChild<QLabel *>("nothingPendingText")->isVisible());
+        QVERIFY(!form.findChild<QPushButton *>("saveButton")->isEnabled());
+        JobWorkChallanDetailScreen detail(*w.scope, id, {});
+        detail.show();
+        QTRY_VERIFY(detail.isLoaded());
+        QVERIFY(!detail.findChild<QPushButton *>("recordReturnButton"));
+        QVERIFY(!detail.findChild<QFrame *>("overdueBanner"));
+    }
+
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
@@ -522,6 +612,19 @@ private slots:
             home->tabs()->setCurrentIndex(2);
             QTRY_COMPARE(home->jobWork()->rows().size(), size_t(2));
             shot("jobwork");
+            w.navigator->open("jobwork_challan", {{"challanId", QVariant::fromValue<qlonglong>(home->jobWork()->rows().back().id)}});
+            QTRY_VERIFY(w.top<JobWorkChallanDetailScreen>()->isLoaded());
+            shot("challan_detail");
+            QTest::mouseClick(w.find<QPushButton>("recordReturnButton"), Qt::LeftButton);
+            QTRY_VERIFY(w.top<JobWorkReturnFormScreen>() && w.top<JobWorkReturnFormScreen>()->isLoaded());
+            shot("return_form");
+            w.navigator->closeAll();
+            w.navigator->open("production_detail", {{"voucherId", QVariant::fromValue<qlonglong>(home->production()->rows().front().id)}});
+            QTRY_VERIFY(w.top<ProductionDetailScreen>()->isLoaded());
+            shot("production_detail");
+            w.navigator->closeAll();
+            w.navigator->open("manufacturing");
+            home = w.top<ManufacturingHomeScreen>();
             w.navigator->open("bom_form", {{"bomId", QVariant::fromValue<qlonglong>(bom)}});
             QTRY_VERIFY(w.top<BomFormScreen>()->isLoaded());
             shot("recipe_form");
