@@ -257,7 +257,8 @@ void _registerDocumentScreens(Navigator &navigator)
 }
 
 // Manufacturing: the home with its recipe, production and job-work tabs, the recipe form ("bomId" to edit),
-// a production run ("voucherId"), a job-work challan and the return against it ("challanId").
+// a production run ("voucherId"), a new job-work challan ("direction"), a challan and the return against it
+// ("challanId").
 void _registerManufacturingScreens(Navigator &navigator)
 {
     navigator.registerScreen(QStringLiteral("manufacturing"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
@@ -272,6 +273,9 @@ void _registerManufacturingScreens(Navigator &navigator)
         };
         actions.production.openRun = [&nav](int64_t voucherId) {
             nav.open(QStringLiteral("production_detail"), {{QStringLiteral("voucherId"), _id(voucherId)}});
+        };
+        actions.jobWork.newChallan = [&nav](const QString &direction) {
+            nav.open(QStringLiteral("jobwork_challan_form"), {{QStringLiteral("direction"), direction}});
         };
         actions.jobWork.openChallan = [&nav](int64_t challanId) {
             nav.open(QStringLiteral("jobwork_challan"), {{QStringLiteral("challanId"), _id(challanId)}});
@@ -290,6 +294,13 @@ void _registerManufacturingScreens(Navigator &navigator)
         };
         return closer.bind(new JobWorkChallanDetailScreen(
             nav.scope(), args.value(QStringLiteral("challanId")).toLongLong(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("jobwork_challan_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        JobWorkChallanFormScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new JobWorkChallanFormScreen(nav.scope(), args.value(QStringLiteral("direction")).toString(),
+                                                        actions));
     });
     navigator.registerScreen(QStringLiteral("jobwork_return"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
         PageCloser closer;

@@ -14,6 +14,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/pickers.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "services/auth/current_user.h"
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -377,6 +379,252 @@ void JobWorkReturnFormScreen::save()
         .then(this, [this] {
             if (m_close)
                 m_close();
+        })
+        .onFailed(this, [this](const std::exception &e) {
+            m_saving = false;
+            m_saveButton->setBusy(false);
+            showMessage(this, errorText(FailedAction::save, e), 4000);
+        });
+}
+
+// ---- a new challan ------------------------------------------------------------------------------------------
+
+JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
+                                                   QWidget *parent)
+    : QWidget(parent), m_context(context), m_direction(direction), m_actions(std::move(actions)),
+      m_date(context.clock().now())
+{
+    setObjectName(QStringLiteral("jobWorkChallanFormScreen"));
+    if (!m_actions.pickParty)
+        m_actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
+    if (!m_actions.pickItem)
+        m_actions.pickItem = [this](QWidget *caller) { return pickItem(caller, m_context.database()); };
+    QStackedWidget *pages = nullptr;
+    _titled(isSent() ? QStringLiteral("Send Material Out") : QStringLiteral("Receive Material In"), m_actions.close,
+            this, pages);
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(8);
+    m_partyButton = new QPushButton(form);
+    m_partyButton->setObjectName(QStringLiteral("partyButton"));
+    m_partyButton->setAutoDefault(false);
+    setGlyphIcon(m_partyButton, Glyph::person, 18, QPalette::ButtonText);
+    column->addWidget(m_partyButton);
+    connect(m_partyButton, &QPushButton::clicked, this, [this] {
+        m_actions.pickParty(this).then(this, [this](QFuture<std::optional<Party>> done) {
+            try {
+                if (const std::optional<Party> party = done.result())
+                    setParty(*party);
+            } catch (...) {
+            }
+        });
+    });
+    auto *dates = new QHBoxLayout;
+    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    m_dateButton->setAutoDefault(false);
+    m_expectedButton = makeDateButton(QStringLiteral("expectedButton"), form);
+    m_expectedButton->setAutoDefault(false);
+    dates->addWidget(m_dateButton, 1);
+    dates->addWidget(m_expectedButton, 1);
+    column->addLayout(dates);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m_date.date()))
+            setDate(day->startOfDay());
+    });
+    connect(m_expectedButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m_expected.value_or(m_date).date())) {
+            m_expected = day->startOfDay();
+            setDate(m_date);
+        }
+    });
+    column->addWidget(makeFieldCaption(QStringLiteral("Purpose"), form));
+    m_purpose = new QLineEdit(form);
+    m_purpose->setObjectName(QStringLiteral("purposeField"));
+    m_purpose->setPlaceholderText(QStringLiteral("e.g. Stitching, electroplating, powder coating"));
+    column->addWidget(m_purpose);
+    auto *line = new QFrame(form);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    column->addWidget(line);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(_label(QStringLiteral("Items"), QStringLiteral("itemsHeading"), form, "heading"), 1);
+    auto *add = new QPushButton(QStringLiteral("Add item"), form);
+    add->setObjectName(QStringLiteral("addItemButton"));
+    add->setProperty("flat", true);
+    add->setAutoDefault(false);
+    setGlyphIcon(add, Glyph::add, 18, QPalette::Highlight);
+    heading->addWidget(add);
+    column->addLayout(heading);
+    connect(add, &QPushButton::clicked, this, [this] {
+        m_actions.pickItem(this).then(this, [this](QFuture<std::optional<Item>> done) {
+            try {
+                if (const std::optional<Item> item = done.result())
+                    addLine(*item);
+            } catch (...) {
+            }
+        });
+    });
+    m_noLines = _label(QStringLiteral("No items added yet"), QStringLiteral("noItemsText"), form, "secondary");
+    column->addWidget(m_noLines);
+    m_cards = new QVBoxLayout;
+    m_cards->setSpacing(8);
+    column->addLayout(m_cards);
+    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
+    m_notes = new QPlainTextEdit(form);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes->setTabChangesFocus(true);
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);
+    column->addWidget(m_notes);
+    m_saveButton = new BusyButton(QStringLiteral("Save Challan"), QStringLiteral("Saving…"), form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("filled", true);
+    m_saveButton->setAutoDefault(false);
+    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
+    column->addWidget(m_saveButton);
+    column->addStretch();
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    auto *scroll = new QScrollArea(pages);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
+    pages->addWidget(scroll);
+    pages->setCurrentIndex(1);
+    showParty();
+    setDate(m_date);
+}
+
+void JobWorkChallanFormScreen::showParty()
+{
+    const QString text = m_party ? m_party->name
+                         : isSent() ? QStringLiteral("Select job worker *")
+                                    : QStringLiteral("Select customer *");
+    m_partyButton->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void JobWorkChallanFormScreen::setParty(const Party &party)
+{
+    m_party = party;
+    showParty();
+}
+
+void JobWorkChallanFormScreen::setDate(const QDateTime &date)
+{
+    m_date = date;
+    showDateOn(m_dateButton, m_date);
+    m_dateButton->setText(QStringLiteral("Date: ") + dmy(m_date));
+    m_expectedButton->setText(m_expected ? QStringLiteral("Expected back: ") + dmy(*m_expected)
+                                         : QStringLiteral("Expected return date (optional)"));
+}
+
+void JobWorkChallanFormScreen::addLine(const Item &item)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("lineCard"));
+    card->setProperty("card", true);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(12, 8, 12, 10);
+    auto *top = new QHBoxLayout;
+    QLabel *name = _label(item.name, QStringLiteral("lineItemName"), card);
+    QFont semi = name->font();
+    semi.setWeight(QFont::DemiBold);
+    name->setFont(semi);
+    top->addWidget(name, 1);
+    auto *remove = new QToolButton(card);
+    remove->setObjectName(QStringLiteral("removeLineButton"));
+    remove->setAutoRaise(true);
+    remove->setToolTip(QStringLiteral("Remove"));
+    setGlyphIcon(remove, Glyph::close, 16, QPalette::WindowText);
+    top->addWidget(remove);
+    cardColumn->addLayout(top);
+    Line line{item};
+    auto *fields = new QHBoxLayout;
+    auto *qtyCell = new QVBoxLayout;
+    qtyCell->addWidget(makeFieldCaption(QStringLiteral("Qty"), card));
+    auto *qtyRow = new QHBoxLayout;
+    line.qty = new QLineEdit(card);
+    line.qty->setObjectName(QStringLiteral("qtyField"));
+    line.qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    qtyRow->addWidget(line.qty, 1);
+    QLabel *unit = plainLabel(QStringLiteral("qtyUnit"), card, "secondary");
+    unit->setText(item.unit);
+    qtyRow->addWidget(unit);
+    qtyCell->addLayout(qtyRow);
+    fields->addLayout(qtyCell, 1);
+    auto *valueCell = new QVBoxLayout;
+    valueCell->addWidget(makeFieldCaption(QStringLiteral("Declared value/unit"), card));
+    line.value = new QLineEdit(QStringLiteral("0"), card);
+    line.value->setObjectName(QStringLiteral("valueField"));
+    line.value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    valueCell->addWidget(line.value);
+    valueCell->addWidget(_label(QStringLiteral("For the challan, not taxed"), QStringLiteral("valueNote"), card, "secondary"));
+    fields->addLayout(valueCell, 1);
+    cardColumn->addLayout(fields);
+    cardColumn->addWidget(makeFieldCaption(QStringLiteral("Description (optional)"), card));
+    line.description = new QLineEdit(card);
+    line.description->setObjectName(QStringLiteral("descriptionField"));
+    line.description->setPlaceholderText(QStringLiteral("If what comes back is a different item"));
+    cardColumn->addWidget(line.description);
+    m_cards->addWidget(card);
+    m_lines.push_back(line);
+    connect(remove, &QToolButton::clicked, this, [this, card] {
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].qty->parentWidget() == card)
+                removeLine(i);
+    });
+    m_noLines->setVisible(m_lines.empty());
+}
+
+void JobWorkChallanFormScreen::removeLine(size_t index)
+{
+    if (index >= m_lines.size())
+        return;
+    QWidget *card = m_lines[index].qty->parentWidget();
+    m_lines.erase(m_lines.begin() + static_cast<long>(index));
+    card->hide();
+    card->deleteLater();
+    m_noLines->setVisible(m_lines.empty());
+}
+
+void JobWorkChallanFormScreen::save()
+{
+    if (m_saving)
+        return;
+    if (!m_party) {
+        showMessage(this, isSent() ? QStringLiteral("Select the job worker") : QStringLiteral("Select the customer"), 4000);
+        return;
+    }
+    NewJobWorkChallan challan;
+    for (const Line &l : m_lines) {
+        const double q = readNumberOr0(l.qty->text());
+        if (!(q > 0))
+            continue;
+        const QString description = l.description->text().trimmed();
+        challan.lines.push_back(NewJobWorkLine{l.item.id, q, readNumberOr0(l.value->text()), l.item.unit,
+                                               description.isEmpty() ? std::nullopt : std::optional<QString>(description)});
+    }
+    if (challan.lines.empty()) {
+        showMessage(this, QStringLiteral("Add at least one item with a quantity"), 4000);
+        return;
+    }
+    const auto trimmedOrNone = [](const QString &text) {
+        const QString t = text.trimmed();
+        return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    };
+    challan.direction = isSent() ? QStringLiteral("sent") : QStringLiteral("received");
+    challan.partyId = m_party->id;
+    challan.date = m_date;
+    challan.expectedReturnDate = m_expected;
+    challan.purpose = trimmedOrNone(m_purpose->text());
+    challan.notes = trimmedOrNone(m_notes->toPlainText());
+    m_saving = true;
+    m_saveButton->setBusy(true);
+    createJobWorkChallan(m_context.database(), challan)
+        .then(this, [this](int64_t) {
+            if (m_actions.close)
+                m_actions.close();
         })
         .onFailed(this, [this](const std::exception &e) {
             m_saving = false;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "data/database/jobwork_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+
+#include <QFuture>
 
 #include <QDateTime>
 #include <QWidget>
@@ -86,6 +90,60 @@ private:
     QStackedWidget *m_pages = nullptr;
     QPushButton *m_dateButton = nullptr;
     QLabel *m_nothingPending = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    BusyButton *m_saveButton = nullptr;
+};
+
+// Raises a new job-work challan in one direction ("sent": material out to a job worker; anything else: a
+// customer's material in): the party, the date, an optional expected return, the purpose, the items with
+// their quantities and declared values (for the challan, never taxed), and notes.
+class JobWorkChallanFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> close;
+        // The searchable sheets unless a caller gives others.
+        std::function<QFuture<std::optional<Party>>(QWidget *)> pickParty;
+        std::function<QFuture<std::optional<Item>>(QWidget *)> pickItem;
+    };
+    struct Line
+    {
+        Item item;
+        QLineEdit *qty = nullptr;
+        QLineEdit *value = nullptr;
+        QLineEdit *description = nullptr;
+    };
+
+    JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
+                             QWidget *parent = nullptr);
+
+    bool isSent() const { return m_direction == QLatin1String("sent"); }
+    const std::vector<Line> &lines() const { return m_lines; }
+    void setParty(const Party &party);
+    void addLine(const Item &item);
+    void removeLine(size_t index);
+    void setDate(const QDateTime &date);
+    void save();
+
+private:
+    void showParty();
+
+    CompanyContext &m_context;
+    QString m_direction;
+    Actions m_actions;
+    QDateTime m_date;
+    std::optional<QDateTime> m_expected;
+    std::optional<Party> m_party;
+    std::vector<Line> m_lines;
+    bool m_saving = false;
+    QPushButton *m_partyButton = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QPushButton *m_expectedButton = nullptr;
+    QLineEdit *m_purpose = nullptr;
+    QLabel *m_noLines = nullptr;
     QVBoxLayout *m_cards = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     BusyButton *m_saveButton = nullptr;

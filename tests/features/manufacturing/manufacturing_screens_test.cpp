@@ -258,6 +258,8 @@ private slots:
             QCOMPARE(home->production()->findChild<QLabel *>("emptyText")->text(),
                      QString("No production runs yet. Raise one to consume raw materials and add the finished item "
                              "to stock."));
+            home->tabs()->setCurrentIndex(2);
+            QCOMPARE(home->jobWork()->createButton()->isVisible(), creates);
             QVERIFY(unnamedWidgets(home).isEmpty());
         }
     }
@@ -528,6 +530,51 @@ private slots:
         QVERIFY(!detail.findChild<QFrame *>("overdueBanner"));
         QVERIFY(!detail.findChild<QPushButton *>("recordReturnButton"));
         QVERIFY(!detail.findChild<QPushButton *>("cancelChallanButton"));
+    }
+
+    void raisingAChallan()
+    {
+        Window w("cashier");
+        w.navigator->open("manufacturing");
+        auto *home = w.top<ManufacturingHomeScreen>();
+        home->tabs()->setCurrentIndex(2);
+        QTest::mouseClick(home->jobWork()->createButton(), Qt::LeftButton);
+        auto *form = w.top<JobWorkChallanFormScreen>();
+        QVERIFY(form && form->isSent());
+        QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Send Material Out"));
+        QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Select job worker *"));
+        form->save();
+        QTRY_COMPARE(w.bar->text(), QString("Select the job worker"));
+        form->setParty(*w.db().runSync([&](sql::Executor &ex) { return w.db().parties().byId(ex, w.workerId); }));
+        form->addLine(w.itemRow(w.flourId));
+        form->addLine(w.itemRow(w.breadId));
+        form->save();
+        QTRY_COMPARE(w.bar->text(), QString("Add at least one item with a quantity"));
+        // A removed line comes back empty.
+        Window::type(form->lines()[0].qty, "5");
+        form->removeLine(0);
+        form->addLine(w.itemRow(w.flourId));
+        QCOMPARE(form->lines()[1].qty->text(), QString());
+        QCOMPARE(form->lines()[1].value->text(), QString("0"));
+        Window::type(form->lines()[1].qty, "12.5");
+        Window::type(form->lines()[1].value, "");
+        Window::type(form->lines()[1].description, "   ");
+        Window::type(w.find<QLineEdit>("purposeField"), "  ");
+        w.find<QPlainTextEdit>("notesField")->setPlainText(" ");
+        QVERIFY(unnamedWidgets(form).isEmpty());
+        form->save();
+        QTRY_VERIFY(!w.top<JobWorkChallanFormScreen>());
+        const auto made = w.db().runSync([&](sql::Executor &ex) { return challanDetail(ex, w.db(), 1); });
+        QVERIFY(made);
+        QCOMPARE(made->challan.direction, QString("sent"));
+        QCOMPARE(made->challan.date, w.clock.now());
+        QVERIFY(!made->challan.purpose && !made->challan.notes && !made->challan.expectedReturnDate);
+        QCOMPARE(made->lines.size(), size_t(1)); // the bread line of no quantity is left out
+        QCOMPARE(made->lines[0].line.qty, 12.5);
+        QCOMPARE(made->lines[0].line.rate, 0.0);
+        QCOMPARE(made->lines[0].line.unit, QString("KG"));
+        QVERIFY(!made->lines[0].line.description);
+        QTRY_COMPARE(home->jobWork()->rows().size(), size_t(1));
     }
 
     void recordingReturnsUntilEverythingIsBack()
