@@ -25,6 +25,7 @@
 #include "features/manufacturing/jobwork_challan_screens.h"
 #include "features/manufacturing/manufacturing_home_screen.h"
 #include "features/manufacturing/production_detail_screen.h"
+#include "features/manufacturing/production_form_screen.h"
 #include "features/common/spinner.h"
 #include "features/invoice/invoice_preview_screen.h"
 #include "features/invoice/receipt_preview_screen.h"
@@ -257,7 +258,7 @@ void _registerDocumentScreens(Navigator &navigator)
 }
 
 // Manufacturing: the home with its recipe, production and job-work tabs, the recipe form ("bomId" to edit),
-// a production run ("voucherId"), a new job-work challan ("direction"), a challan and the return against it
+// a new production run and a stored one ("voucherId"), a new job-work challan ("direction"), a challan and the return against it
 // ("challanId").
 void _registerManufacturingScreens(Navigator &navigator)
 {
@@ -271,6 +272,7 @@ void _registerManufacturingScreens(Navigator &navigator)
                 args.insert(QStringLiteral("bomId"), _id(*bomId));
             nav.open(QStringLiteral("bom_form"), args);
         };
+        actions.production.newRun = [&nav] { nav.open(QStringLiteral("production_form")); };
         actions.production.openRun = [&nav](int64_t voucherId) {
             nav.open(QStringLiteral("production_detail"), {{QStringLiteral("voucherId"), _id(voucherId)}});
         };
@@ -306,6 +308,12 @@ void _registerManufacturingScreens(Navigator &navigator)
         PageCloser closer;
         return closer.bind(new JobWorkReturnFormScreen(nav.scope(), args.value(QStringLiteral("challanId")).toLongLong(),
                                                        closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("production_form"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ProductionFormScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new ProductionFormScreen(nav.scope(), actions));
     });
     navigator.registerScreen(QStringLiteral("production_detail"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
         PageCloser closer;

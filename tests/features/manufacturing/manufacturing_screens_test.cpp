@@ -14,6 +14,7 @@
 #include "features/manufacturing/jobwork_challan_screens.h"
 #include "features/manufacturing/manufacturing_home_screen.h"
 #include "features/manufacturing/production_detail_screen.h"
+#include "features/manufacturing/production_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"
@@ -24,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,6 +260,7 @@ private slots:
             QCOMPARE(home->production()->findChild<QLabel *>("emptyText")->text(),
                      QString("No production runs yet. Raise one to consume raw materials and add the finished item "
                              "to stock."));
+            QCOMPARE(home->production()->createButton()->isVisible(), creates);
             home->tabs()->setCurrentIndex(2);
             QCOMPARE(home->jobWork()->createButton()->isVisible(), creates);
             QVERIFY(unnamedWidgets(home).isEmpty());
@@ -403,8 +406,9 @@ private slots:
                  (QStringList{QString::fromUtf8("3 outputs · 06 Mar 2025 · CANCELLED"),
                               QString::fromUtf8("20 @ ₹30.00/unit · 05 Mar 2025")}));
         QVERIFY(home->production()->findChildren<QLabel *>("rowTitle")[0]->font().strikeOut());
-        // No production form here yet: no "New Production" for anyone.
-        QVERIFY(!home->production()->createButton()->isVisible());
+        QVERIFY(home->production()->createButton()->isVisible());
+        QTest::mouseClick(home->production()->createButton(), Qt::LeftButton);
+        QVERIFY(w.top<ProductionFormScreen>());
     }
 
     void productionDetailAndCancellingARun()
@@ -456,6 +460,108 @@ private slots:
         QCOMPARE(detail.detail()->voucher.status, QString("cancelled"));
         // The prices the run set on its outputs stay.
         QCOMPARE(w.itemRow(w.breadId).purchasePrice, breadCost);
+    }
+
+    void productionFormChecksCostsAndSettlement()
+    {
+        Window w;
+        std::vector<std::set<int64_t>> excluded;
+        std::vector<Item> picks{w.itemRow(w.breadId), w.itemRow(w.flourId)};
+        ProductionFormScreen::Actions actions;
+        bool closed = false;
+        actions.close = [&] { closed = true; };
+        actions.pickItem = [&](QWidget *, const std::set<int64_t> &exclude) {
+            excluded.push_back(exclude);
+            QPromise<std::optional<Item>> promise;
+            promise.start();
+            promise.addResult(std::optional<Item>(picks.front()));
+            picks.erase(picks.begin());
+            promise.finish();
+            return promise.future();
+        };
+        ProductionFormScreen form(*w.scope, actions);
+        MessageBar *bar = new MessageBar(&form);
+        form.resize(700, 900);
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton *>("addOutputButton"), Qt::LeftButton);
+        QTRY_COMPARE(form.outputs().size(), size_t(1));
+        QCOMPARE(form.outputs()[0].qtyText, QString("1.0"));
+        form.save();
+        QCOMPARE(bar->text(), QString("Add at least one input with a quantity"));
+        QTest::mouseClick(form.findChild<QPushButton *>("addInputButton"), Qt::LeftButton);
+        QTRY_COMPARE(form.inputs().size(), size_t(1));
+        // Inputs and outputs never offer each other's items.
+        QCOMPARE(excluded, (std::vector<std::set<int64_t>>{{}, {w.breadId}}));
+        Window::type(Window::qtyOf(&form, "inputRow", 0), "4");
+        QCOMPARE(form.materialCost(), 120.0);
+        // Unreadable labour and empty overhead count as 0: no settlement.
+        Window::type(form.findChild<QLineEdit *>("labourField"), "abc");
+        Window::type(form.findChild<QLineEdit *>("overheadField"), "");
+        QCOMPARE(form.runCost(), 0.0);
+        QVERIFY(form.findChild<QWidget *>("settlement")->isHidden());
+        // Labour owed to nobody is refused.
+        Window::type(form.findChild<QLineEdit *>("labourField"), "100");
+        QVERIFY(!form.findChild<QWidget *>("settlement")->isHidden());
+        form.findChild<QCheckBox *>("notPaidSwitch")->setChecked(true);
+        form.save();
+        QCOMPARE(bar->text(), QString("Select who the cost is owed to"));
+        QCOMPARE(Window::texts(&form, "unitCostValue"), QStringList{QString::fromUtf8("₹220.00")});
+        form.setParty(*w.db().runSync([&](sql::Executor &ex) { return w.db().parties().byId(ex, w.workerId); }));
+        form.save();
+        QTRY_VERIFY(closed);
+        const auto run = w.db().runSync([&](sql::Executor &ex) {
+            return w.db().vouchers().select(ex, "WHERE \"type\" = 'production'");
+        });
+        QCOMPARE(run.size(), size_t(1));
+        QCOMPARE(run[0].labourCost, 100.0);
+        QCOMPARE(run[0].partyId, std::optional<int64_t>(w.workerId));
+        QVERIFY(!run[0].paymentAccountId);
+    }
+
+    void productionFromATwoOutputRecipeRescaled()
+    {
+        Window w;
+        // Ten loaves and two kg of crumbs from 20 kg of flour, labour 50.
+        w.db().runSync([&](sql::Executor &ex) {
+            return saveBom(ex, w.db(), std::nullopt, "Batch", std::nullopt, true, 50, 4, {{w.flourId, 20}},
+                           {{w.breadId, 10}, {w.crumbsId, 2}});
+        });
+        ProductionFormScreen::Actions actions;
+        actions.pickRecipe = [](QWidget *, const std::vector<BomListRow> &recipes) {
+            QPromise<std::optional<BomListRow>> promise;
+            promise.start();
+            promise.addResult(recipes.empty() ? std::nullopt : std::optional<BomListRow>(recipes.front()));
+            promise.finish();
+            return promise.future();
+        };
+        ProductionFormScreen form(*w.scope, actions);
+        form.resize(700, 900);
+        form.show();
+        QCOMPARE(form.findChild<QPushButton *>("recipeButton")->text(), QString("Fill from a recipe (optional)"));
+        QTRY_VERIFY(form.moneyAccountsLoaded());
+        QTRY_VERIFY(form.recipesLoaded());
+        form.chooseRecipe();
+        QTRY_VERIFY(form.hasRecipe());
+        QCOMPARE(form.findChild<QPushButton *>("recipeButton")->text(), QString("Recipe: Batch (Bread +1)"));
+        QVERIFY(form.findChild<QPushButton *>("addOutputButton")->isHidden());
+        for (QWidget *row : Window::rows(&form, "outputRow")) {
+            QVERIFY(!row->findChild<QPushButton *>("rowItemButton")->isEnabled());
+            QVERIFY(!row->findChild<QToolButton *>("removeRowButton")->isEnabled());
+        }
+        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("50.0"));
+        QTRY_COMPARE(Window::texts(&form, "byOutputHeading"), QStringList{"Unit cost, by output"});
+        Window::type(Window::qtyOf(&form, "outputRow", 0), "25");
+        QTest::mouseClick(form.findChild<QPushButton *>("rescaleButton"), Qt::LeftButton);
+        QCOMPARE(form.outputs()[1].qtyText, QString("5.0"));
+        QCOMPARE(form.inputs()[0].qtyText, QString("50.0"));
+        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("125.0"));
+        QCOMPARE(form.findChild<QLineEdit *>("overheadField")->text(), QString("10.0"));
+        // An empty first output scales everything to nothing.
+        Window::type(Window::qtyOf(&form, "outputRow", 0), "");
+        form.rescaleFromRecipe();
+        QCOMPARE(form.outputs()[1].qtyText, QString("0.0"));
+        QCOMPARE(form.inputs()[0].qtyText, QString("0.0"));
+        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("0.0"));
     }
 
     void jobWorkListByDirectionWithOverdueAndClosed()
@@ -665,6 +771,16 @@ private slots:
             QTest::mouseClick(w.find<QPushButton>("recordReturnButton"), Qt::LeftButton);
             QTRY_VERIFY(w.top<JobWorkReturnFormScreen>() && w.top<JobWorkReturnFormScreen>()->isLoaded());
             shot("return_form");
+            w.navigator->closeAll();
+            w.navigator->open("production_form");
+            QTRY_VERIFY(w.top<ProductionFormScreen>() && w.top<ProductionFormScreen>()->recipesLoaded());
+            w.top<ProductionFormScreen>()->addOutput(w.itemRow(w.breadId));
+            w.top<ProductionFormScreen>()->addInput(w.itemRow(w.flourId));
+            shot("production_form");
+            w.navigator->closeAll();
+            w.navigator->open("jobwork_challan_form", {{"direction", "sent"}});
+            w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.flourId));
+            shot("challan_form");
             w.navigator->closeAll();
             w.navigator->open("production_detail", {{"voucherId", QVariant::fromValue<qlonglong>(home->production()->rows().front().id)}});
             QTRY_VERIFY(w.top<ProductionDetailScreen>()->isLoaded());
