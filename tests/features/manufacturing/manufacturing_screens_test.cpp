@@ -765,7 +765,9 @@ private slots:
             home->tabs()->setCurrentIndex(2);
             QTRY_COMPARE(home->jobWork()->rows().size(), size_t(2));
             shot("jobwork");
-            w.navigator->open("jobwork_challan", {{"challanId", QVariant::fromValue<qlonglong>(home->jobWork()->rows().back().id)}});
+            const qlonglong challanId = home->jobWork()->rows().back().id;
+            const qlonglong runId = home->production()->rows().front().id;
+            w.navigator->open("jobwork_challan", {{"challanId", challanId}});
             QTRY_VERIFY(w.top<JobWorkChallanDetailScreen>()->isLoaded());
             shot("challan_detail");
             QTest::mouseClick(w.find<QPushButton>("recordReturnButton"), Qt::LeftButton);
@@ -782,7 +784,7 @@ private slots:
             w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.flourId));
             shot("challan_form");
             w.navigator->closeAll();
-            w.navigator->open("production_detail", {{"voucherId", QVariant::fromValue<qlonglong>(home->production()->rows().front().id)}});
+            w.navigator->open("production_detail", {{"voucherId", runId}});
             QTRY_VERIFY(w.top<ProductionDetailScreen>()->isLoaded());
             shot("production_detail");
             w.navigator->closeAll();
