@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -91,6 +92,14 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
         enter->setContext(Qt::WidgetShortcut);
         connect(enter, &QShortcut::activated, this, [this] { openRow(m_list->currentRow()); });
     }
+    // The newest page first; scrolling to the end reads the next.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        QScrollBar *scroll = m_list->verticalScrollBar();
+        if (scroll->value() >= scroll->maximum() - 40 && static_cast<int>(m_rows.size()) >= m_limit) {
+            m_limit += kPage;
+            widen();
+        }
+    });
     // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
     m_create->setProperty("offered", bool(m_actions.newChallan));
     watchRows();
@@ -106,9 +115,18 @@ void JobWorkListScreen::setDirection(const QString &direction)
     if (direction == m_direction)
         return;
     m_direction = direction;
+    m_limit = kPage;
     m_sent->setChecked(direction == QLatin1String("sent"));
     m_received->setChecked(direction != QLatin1String("sent"));
     watchRows();
+}
+
+void JobWorkListScreen::widen()
+{
+    m_watch.cancel();
+    m_watch = watchJobWorkChallans(
+        m_context.database(), m_context.clock(), this, m_direction,
+        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); }, {}, m_limit);
 }
 
 void JobWorkListScreen::watchRows()
@@ -120,8 +138,9 @@ void JobWorkListScreen::watchRows()
     m_list->clear();
     m_empty->setText(_emptyText(m_direction));
     m_pages->setCurrentIndex(0);
-    m_watch = watchJobWorkChallans(m_context.database(), m_context.clock(), this, m_direction,
-                                   [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); });
+    m_watch = watchJobWorkChallans(
+        m_context.database(), m_context.clock(), this, m_direction,
+        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); }, {}, m_limit);
 }
 
 QString JobWorkListScreen::subtitleFor(const JobWorkChallanRow &row)
@@ -137,6 +156,7 @@ QString JobWorkListScreen::subtitleFor(const JobWorkChallanRow &row)
 
 void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
 {
+    const int scroll = m_list->verticalScrollBar()->value();
     m_rows = rows;
     m_loaded = true;
     m_list->clear();
@@ -161,6 +181,7 @@ void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
         addListRow(m_list, widget, row.id);
     }
     m_pages->setCurrentIndex(m_rows.empty() ? 0 : 1);
+    m_list->verticalScrollBar()->setValue(scroll);
 }
 
 void JobWorkListScreen::openRow(int index)

@@ -28,6 +28,9 @@ public:
         std::function<void(int64_t challanId)> openChallan;
     };
 
+    // Challans read at first; scrolling to the end reads this many more.
+    static constexpr int kPage = 50;
+
     JobWorkListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~JobWorkListScreen() override;
 
@@ -42,12 +45,14 @@ public:
 
 private:
     void watchRows();
+    void widen();
     void showRows(const std::vector<JobWorkChallanRow> &rows);
 
     CompanyContext &m_context;
     Actions m_actions;
     sql::WatchHandle m_watch;
     QString m_direction = QStringLiteral("sent");
+    int m_limit = kPage;
     std::vector<JobWorkChallanRow> m_rows;
     bool m_loaded = false;
     QPushButton *m_create = nullptr;
