@@ -374,6 +374,43 @@ private slots:
         QCOMPARE(saved->lines.front().qty, 3.0);
     }
 
+    void failuresTheStoresRaiseAreShownWithTheInputKept()
+    {
+        Window w;
+        // A recipe name over 120 characters is refused by the store itself.
+        ScriptedPicks picks;
+        bool closed = false;
+        BomFormScreen form(*w.scope, std::nullopt, picks.actions([&] { closed = true; }));
+        MessageBar *bar = new MessageBar(&form);
+        form.show();
+        const QString longName = QString(121, QChar('a'));
+        form.findChild<QLineEdit *>("nameField")->setText(longName);
+        form.addOutput(w.itemRow(w.breadId));
+        form.addComponent(w.itemRow(w.flourId));
+        form.save();
+        QTRY_VERIFY(bar->text().startsWith("Could not save: "));
+        QVERIFY(!closed);
+        QCOMPARE(form.findChild<QLineEdit *>("nameField")->text(), longName);
+        QVERIFY(form.findChild<QPushButton *>("saveButton")->isEnabled());
+
+        // A cancellation the store fails (here: the signed-in user's row is gone) is reported; the run stays.
+        const int64_t run = w.run({{w.flourId, 2}}, {{w.breadId, 1}}, QDateTime(QDate(2025, 3, 6), QTime(10, 0)));
+        AppUser ghost = *w.scope->currentUser().user();
+        ghost.id = 999;
+        w.scope->currentUser().set(ghost);
+        ProductionDetailScreen::Actions actions;
+        actions.confirmCancel = [](QWidget *) { return true; };
+        actions.askReason = [](QWidget *) { return std::optional<QString>("Wrong"); };
+        ProductionDetailScreen detail(*w.scope, run, actions);
+        MessageBar *detailBar = new MessageBar(&detail);
+        detail.show();
+        QTRY_VERIFY(detail.isLoaded());
+        detail.cancelRun();
+        QTRY_VERIFY(detailBar->text().startsWith("Could not cancel: "));
+        QCOMPARE(detail.detail()->voucher.status, QString("active"));
+        QVERIFY(detail.findChild<QPushButton *>("cancelRunButton"));
+    }
+
     void aRecipeGoneMeanwhileLeavesNothingToEdit()
     {
         Window w;
