@@ -203,10 +203,16 @@ void ProductionFormScreen::buildBody()
     for (auto [caption, name, field] : {std::tuple{QStringLiteral("Labour cost"), QStringLiteral("labourField"), &m_labour},
                                         std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &m_overhead}}) {
         auto *cell = new QVBoxLayout;
-        cell->addWidget(makeFieldCaption(caption + QStringLiteral(" (₹)"), form));
+        cell->addWidget(makeFieldCaption(caption, form));
         *field = new QLineEdit(QStringLiteral("0"), form);
         (*field)->setObjectName(name);
         (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        auto *prefix = new QLabel(QStringLiteral("₹ "), *field);
+        prefix->setObjectName(name + QStringLiteral("Prefix"));
+        prefix->setProperty("role", "secondary");
+        (*field)->setTextMargins(prefix->sizeHint().width() + 4, 0, 0, 0);
+        prefix->move(8, 0);
+        prefix->setFixedHeight((*field)->sizeHint().height());
         cell->addWidget(*field);
         costs->addLayout(cell, 1);
         connect(*field, &QLineEdit::textChanged, this, [this] { refresh(); });
