@@ -21,6 +21,11 @@
 #include "features/common/desktop_platform.h"
 #include "features/delivery_challans/delivery_challan_screens.h"
 #include "features/grn/grn_screens.h"
+#include "features/manufacturing/bom_form_screen.h"
+#include "features/manufacturing/jobwork_challan_screens.h"
+#include "features/manufacturing/manufacturing_home_screen.h"
+#include "features/manufacturing/production_detail_screen.h"
+#include "features/manufacturing/production_form_screen.h"
 #include "features/common/spinner.h"
 #include "features/invoice/invoice_preview_screen.h"
 #include "features/invoice/receipt_preview_screen.h"
@@ -255,6 +260,79 @@ void _registerDocumentScreens(Navigator &navigator)
     });
 }
 
+// Manufacturing: the home with its recipe, production and job-work tabs, the recipe form ("bomId" to edit),
+// a new production run and a stored one ("voucherId"), a new job-work challan ("direction"), a challan and the return against it
+// ("challanId").
+void _registerManufacturingScreens(Navigator &navigator)
+{
+    navigator.registerScreen(QStringLiteral("manufacturing"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ManufacturingHomeScreen::Actions actions;
+        actions.close = closer.action(nav);
+        actions.recipes.openRecipe = [&nav](std::optional<int64_t> bomId) {
+            QVariantMap args;
+            if (bomId)
+                args.insert(QStringLiteral("bomId"), _id(*bomId));
+            nav.open(QStringLiteral("bom_form"), args);
+        };
+        actions.production.newRun = [&nav] { nav.open(QStringLiteral("production_form")); };
+        actions.production.openRun = [&nav](int64_t voucherId) {
+            nav.open(QStringLiteral("production_detail"), {{QStringLiteral("voucherId"), _id(voucherId)}});
+        };
+        actions.jobWork.newChallan = [&nav](const QString &direction) {
+            nav.open(QStringLiteral("jobwork_challan_form"), {{QStringLiteral("direction"), direction}});
+        };
+        actions.jobWork.openChallan = [&nav](int64_t challanId) {
+            nav.open(QStringLiteral("jobwork_challan"), {{QStringLiteral("challanId"), _id(challanId)}});
+        };
+        return closer.bind(new ManufacturingHomeScreen(nav.scope(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("jobwork_challan"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        JobWorkChallanDetailScreen::Actions actions;
+        actions.close = closer.action(nav);
+        actions.recordReturn = [&nav](int64_t challanId, std::function<void()> done) {
+            QWidget *page = nav.open(QStringLiteral("jobwork_return"), {{QStringLiteral("challanId"), _id(challanId)}});
+            // Left, saved or not: the challan is read again.
+            if (page)
+                QObject::connect(page, &QObject::destroyed, [done = std::move(done)] { done(); });
+        };
+        return closer.bind(new JobWorkChallanDetailScreen(
+            nav.scope(), args.value(QStringLiteral("challanId")).toLongLong(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("jobwork_challan_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        JobWorkChallanFormScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new JobWorkChallanFormScreen(nav.scope(), args.value(QStringLiteral("direction")).toString(),
+                                                        actions));
+    });
+    navigator.registerScreen(QStringLiteral("jobwork_return"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new JobWorkReturnFormScreen(nav.scope(), args.value(QStringLiteral("challanId")).toLongLong(),
+                                                       closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("production_form"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ProductionFormScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new ProductionFormScreen(nav.scope(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("production_detail"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ProductionDetailScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new ProductionDetailScreen(
+            nav.scope(), args.value(QStringLiteral("voucherId")).toLongLong(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("bom_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        BomFormScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new BomFormScreen(nav.scope(), _optionalId(args, "bomId"), actions));
+    });
+}
+
 // The bank screens that take an account are put on top directly with it.
 void _openBankRules(Navigator &nav)
 {
@@ -291,6 +369,7 @@ void _openBankImport(Navigator &nav, const Account &account)
 void registerCompanyScreens(Navigator &navigator)
 {
     _registerDocumentScreens(navigator);
+    _registerManufacturingScreens(navigator);
     navigator.registerScreen(QStringLiteral("change_password"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
         return closer.bind(new ChangePasswordScreen(nav.scope().auth(), closer.action(nav)));

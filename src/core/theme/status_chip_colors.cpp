@@ -13,6 +13,9 @@ ChipColors chipColors(StatusTone tone, Brightness brightness)
     case StatusTone::done:
         return light ? ChipColors{QColor(0x2E, 0x7D, 0x32), QColor(0xE8, 0xF5, 0xE9)}
                      : ChipColors{QColor(0x81, 0xC7, 0x84), QColor(0x1B, 0x3A, 0x1E)};
+    case StatusTone::alert:
+        return light ? ChipColors{QColor(0xC6, 0x28, 0x28), QColor(0xFF, 0xEB, 0xEE)}
+                     : ChipColors{QColor(0xEF, 0x9A, 0x9A), QColor(0x4A, 0x1C, 0x1C)};
     case StatusTone::cancelled:
         break;
     }

@@ -5,13 +5,14 @@
 #include <QColor>
 
 // Where a document stands along its chain, as its status chip colours it: still waiting (blue), part-way
-// along (orange), at the chain's end (green), cancelled (grey).
+// along (orange), at the chain's end (green), cancelled (grey); late or in trouble (red).
 enum class StatusTone
 {
     waiting,
     partway,
     done,
     cancelled,
+    alert,
 };
 
 struct ChipColors
