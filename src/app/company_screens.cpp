@@ -14,6 +14,7 @@
 #include "features/auth/user_list_screen.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/spinner.h"
+#include "features/dashboard/business_health_screen.h"
 #include "features/items/barcode_label_screen.h"
 #include "features/items/item_form_screen.h"
 #include "features/items/item_groups_screen.h"
@@ -440,6 +441,21 @@ void registerCompanyScreens(Navigator &navigator)
         return closer.bind(new JournalEntryFormScreen(
             nav.scope().database(), entryId.isValid() ? std::optional<int64_t>(entryId.toLongLong()) : std::nullopt,
             nav.scope().clock().now(), closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("health"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        // The figures are reports: whoever reaches the page without the right is told so instead.
+        if (!nav.scope().currentUser().can(auth::Permission::viewReports)) {
+            auto *refusal = new QLabel(QStringLiteral("Only roles that can view reports can see the business health"));
+            refusal->setObjectName(QStringLiteral("refusalText"));
+            refusal->setAlignment(Qt::AlignCenter);
+            return nav.framed(QStringLiteral("Business Health"), refusal);
+        }
+        PageCloser closer;
+        BusinessHealthScreen::Actions actions;
+        actions.openReminders = [&nav] { nav.open(QStringLiteral("reminders")); };
+        actions.openPayables = [&nav] { nav.open(QStringLiteral("payables")); };
+        actions.close = closer.action(nav);
+        return closer.bind(new BusinessHealthScreen(nav.scope().database(), nav.scope().clock(), actions));
     });
     navigator.registerScreen(QStringLiteral("transfer"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
