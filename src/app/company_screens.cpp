@@ -15,12 +15,14 @@
 #include "features/common/desktop_platform.h"
 #include "features/common/spinner.h"
 #include "features/dashboard/business_health_screen.h"
+#include "features/dashboard/global_search_screen.h"
 #include "features/items/barcode_label_screen.h"
 #include "features/items/item_form_screen.h"
 #include "features/items/item_groups_screen.h"
 #include "features/items/item_list_screen.h"
 #include "features/items/unit_list_screen.h"
 #include "core/platform/documents_folder.h"
+#include "data/database/item_queries.h"
 #include "data/database/party_queries.h"
 #include "features/parties/party_detail_screen.h"
 #include "features/parties/party_dues_screen.h"
@@ -456,6 +458,24 @@ void registerCompanyScreens(Navigator &navigator)
         actions.openPayables = [&nav] { nav.open(QStringLiteral("payables")); };
         actions.close = closer.action(nav);
         return closer.bind(new BusinessHealthScreen(nav.scope().database(), nav.scope().clock(), actions));
+    });
+    // args: "query" (optional; the home screen passes none).
+    navigator.registerScreen(QStringLiteral("search"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        GlobalSearchScreen::Actions actions;
+        actions.openParty = [&nav](const Party &party) {
+            nav.open(QStringLiteral("party_detail"), {{QStringLiteral("party"), QVariant::fromValue(party)}});
+        };
+        // The item's form opens only while the item still exists.
+        actions.openItem = [&nav](int64_t itemId) {
+            itemById(nav.scope().database(), itemId).then(&nav, [&nav, itemId](const std::optional<Item> &item) {
+                if (item)
+                    nav.open(QStringLiteral("item_form"), {{QStringLiteral("itemId"), _id(itemId)}});
+            });
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new GlobalSearchScreen(nav.scope().database(), args.value(QStringLiteral("query")).toString(),
+                                                  actions));
     });
     navigator.registerScreen(QStringLiteral("transfer"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;

@@ -347,7 +347,7 @@ TEST_F(Tally, TextIsEscapedInTheXmlAndPlainInTheJson)
     EXPECT_TRUE(xml.contains("<LEDGER NAME=\"R&amp;D &lt;&quot;Q&quot;&gt; &apos;x&apos; &amp;amp;"));
     EXPECT_TRUE(xml.contains("<VOUCHERNUMBER>A&amp;B/1</VOUCHERNUMBER>"));
     EXPECT_TRUE(xml.contains("<NAME>ImportedBank</NAME>")); // the form feed dropped
-    EXPECT_TRUE(xml.contains(QString("<NARRATION>Linefeed kept\ttab</NARRATION>")));
+    EXPECT_TRUE(xml.contains(QString("<NARRATION>Linefeed kept\ttab</NARRATION>"))) << xml.toStdString();
     EXPECT_EQ(xml.count("<NARRATION>"), 1); // the empty narration writes no line
     expectWellFormed(xml.toUtf8(), "xml");
 

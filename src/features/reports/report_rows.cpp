@@ -3,13 +3,17 @@
 #include "core/theme/app_theme.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPainter>
 
 QSize ReportRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QFontMetrics fm(option.font);
+    if (index.data(reportrows::headerRole).toBool())
+        return {200, fm.height() + 14};
     const bool twoLines = !index.data(reportrows::subtitleRole).toString().isEmpty();
-    const bool avatar = !index.data(reportrows::avatarRole).toString().isEmpty();
+    const bool avatar = !index.data(reportrows::avatarRole).toString().isEmpty() ||
+                        !index.data(reportrows::iconRole).value<QIcon>().isNull();
     const int height = twoLines ? fm.height() * 2 + 14 : fm.height() + 16;
     return {200, std::max(height, avatar ? 48 : 0)};
 }
@@ -37,6 +41,21 @@ void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QRect r = option.rect.adjusted(14, 4, -14, -4);
+    if (index.data(reportrows::headerRole).toBool()) {
+        QFont heading = small;
+        heading.setBold(true);
+        painter->setFont(heading);
+        painter->setPen(currentColorScheme().primary);
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignBottom, index.data(Qt::DisplayRole).toString());
+        painter->restore();
+        return;
+    }
+    const QIcon icon = index.data(reportrows::iconRole).value<QIcon>();
+    if (!icon.isNull()) {
+        const QRect box(r.left() + 6, r.center().y() - 12, 24, 24);
+        icon.paint(painter, box);
+        r.setLeft(box.right() + 20);
+    }
     const QString avatar = index.data(reportrows::avatarRole).toString();
     if (!avatar.isEmpty()) {
         const ColorScheme &scheme = currentColorScheme();

@@ -17,6 +17,8 @@ enum Role
     trailingBoldRole,                  // bool: bold instead of semi-bold
     avatarRole,                        // QString: the initial in a round badge; none when empty
     idRole,                            // qlonglong: what a click opens
+    headerRole,                        // bool: a section heading (the title alone, small and bold)
+    iconRole,                          // QIcon at the left, in place of an avatar
 };
 }
 
