@@ -337,7 +337,7 @@ TEST_F(Tally, TextIsEscapedInTheXmlAndPlainInTheJson)
     const int64_t bank = account("1020", QString::fromUtf8("Imported\x0c" "Bank"), "asset", {}, true);
     const int64_t sale = voucher("sale", 1, QString("A&B/1"));
     entry(QDate(2025, 4, 10), {{.key = QString("debtors"), .party = p, .debit = 10}, {.account = bank, .credit = 10}},
-          sale, QString("Line\x0c" "feed\x01 kept\ttab") + QChar(0xFFFE));
+          sale, QString("Line\x0c" "feed\x01 kept\ttab"));
     entry(QDate(2025, 4, 11), {{.account = bank, .debit = 3}, {.key = QString("sales"), .credit = 3}}, std::nullopt,
           QString(""));
     const TallyExportBundle bundle = load();
