@@ -8,8 +8,10 @@
 #include "data/database/app_database.h"
 #include "data/database/ledger_queries.h"
 #include "data/sql/column.h"
+#include "services/ledger/ledger_pdf.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -116,6 +118,56 @@ void BM_Warm(benchmark::State &state, Period p, bool plain)
         benchmark::DoNotOptimize(_run(b, p, plain, state));
 }
 
+// The ledger screen's first rows: the opening and 200 rows, as the screen asks for them before the whole period.
+void BM_FirstRows(benchmark::State &state, Period p, bool cold)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            b.reopen();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(b.db->runSync([&](sql::Executor &ex) {
+            const AccountLedger l = accountLedgerFirstRows(ex, *b.db, b.bankId, p.from, p.to, 200);
+            state.counters["rows"] = double(l.rows.size());
+            return l.closingBalance;
+        }));
+    }
+}
+
+QGuiApplication &_app()
+{
+    static int argc = 1;
+    static char name[] = "ledger_bench";
+    static char *argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+// A 1,000-row ledger drawn as a PDF (the bank account's first 1,000 rows of the year, every column on).
+void BM_LedgerPdf1000(benchmark::State &state)
+{
+    _app();
+    Books &b = _books(int(state.range(0)));
+    AccountLedger ledger = b.db->runSync([&](sql::Executor &ex) {
+        return accountLedgerFirstRows(ex, *b.db, b.bankId, kFirstYear.from, kFirstYear.to, 1000);
+    });
+    const LedgerLetterhead letterhead{QStringLiteral("Generated Books"), QStringLiteral("1 Market Road, Pune"),
+                                      QStringLiteral("98200 00000"), QStringLiteral("27AAAAA0000A1Z5"), {}};
+    const LedgerDisplayOptions options{};
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const QByteArray pdf = renderLedgerPdf(letterhead, ledger, QStringLiteral("Bank"), QStringLiteral("Bank Accounts"),
+                                               options, kFirstYear.from, kFirstYear.to);
+        bytes = size_t(pdf.size());
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["rows"] = double(ledger.rows.size());
+    state.counters["bytes"] = double(bytes);
+}
+
 const bool kRegistered = [] {
     for (const auto &[kind, fn] : {std::pair{"Cold", &BM_Cold}, std::pair{"Warm", &BM_Warm}})
         for (const auto &[period, p] : {std::pair{"FirstYear", kFirstYear}, std::pair{"SecondYear", kSecondYear}})
@@ -129,6 +181,22 @@ const bool kRegistered = [] {
                     ->Iterations(3)
                     ->UseRealTime()
                     ->Unit(benchmark::kMillisecond);
+    for (const auto &[period, p] : {std::pair{"FirstYear", kFirstYear}, std::pair{"SecondYear", kSecondYear}})
+        for (bool cold : {true, false})
+            benchmark::RegisterBenchmark((std::string(cold ? "Cold" : "Warm") + "/FirstRows" + period).c_str(),
+                                         BM_FirstRows, p, cold)
+                ->ArgName("vouchers")
+                ->Arg(100000)
+                ->Arg(1000000)
+                ->Iterations(5)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LedgerPdf1000Rows", BM_LedgerPdf1000)
+        ->ArgName("vouchers")
+        ->Arg(100000)
+        ->Iterations(3)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

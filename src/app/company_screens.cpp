@@ -1,5 +1,6 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "app/report_tabs.h"
 #include "core/platform/clock.h"
 #include "features/accounts/account_form_screen.h"
 #include "features/accounts/account_list_screen.h"
@@ -12,10 +13,18 @@
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_form_screen.h"
 #include "features/auth/user_list_screen.h"
+#include "features/bank/bank_import_screen.h"
+#include "features/bank/bank_reconcile_screen.h"
+#include "features/bank/bank_rules_screen.h"
+#include "features/bank/bank_screen.h"
+#include "features/bank/bank_statements_screen.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/spinner.h"
 #include "features/dashboard/business_health_screen.h"
 #include "features/dashboard/global_search_screen.h"
+#include "features/invoice/invoice_preview_screen.h"
+#include "features/invoice/receipt_preview_screen.h"
+#include "features/gst/gst_return_import_screen.h"
 #include "features/items/barcode_label_screen.h"
 #include "features/items/item_form_screen.h"
 #include "features/items/item_groups_screen.h"
@@ -33,7 +42,16 @@
 #include "features/reports/bulk_print_tab.h"
 #include "features/reports/ledger_picker_screen.h"
 #include "features/reports/item_stock_ledger_screen.h"
+#include "features/reports/masters_export.h"
+#include "features/reports/reports_screen.h"
 #include "features/settings/thermal_printer_screen.h"
+#include "features/vouchers/bill_capture_screen.h"
+#include "features/settings/settings_screen.h"
+#include "features/settings/gst_rate_slabs_screen.h"
+#include "features/settings/invoice_series_screen.h"
+#include "features/settings/split_financial_year_screen.h"
+#include "features/backup/backup_screen.h"
+#include "features/help/help_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
@@ -48,6 +66,15 @@
 #include <memory>
 
 namespace {
+
+// The invoice form's dialogs with the company window's bill capture, which reads a supplier's bill into a
+// review page over the form.
+VoucherFormDialogs _voucherFormDialogs(Navigator &nav)
+{
+    VoucherFormDialogs dialogs;
+    dialogs.billCapture = std::make_shared<FileBillCapture>(nav);
+    return dialogs;
+}
 
 // A close action for a screen built before its page exists: it closes whatever page it is later bound to.
 struct PageCloser
@@ -126,6 +153,36 @@ QWidget *_partyDetail(const QVariantMap &args, Navigator &nav)
     return holder;
 }
 
+// The bank screens that take an account are put on top directly with it.
+void _openBankRules(Navigator &nav)
+{
+    nav.open(QStringLiteral("bank_rules"));
+}
+
+void _openBankReconcile(Navigator &nav, const Account &account)
+{
+    PageCloser closer;
+    BankReconcileScreen::Actions actions;
+    actions.openRules = [&nav] { _openBankRules(nav); };
+    actions.close = closer.action(nav);
+    CompanyScope &scope = nav.scope();
+    nav.push(closer.bind(new BankReconcileScreen(scope.database(), scope.currentUser(), account, actions)));
+}
+
+void _openBankImport(Navigator &nav, const Account &account)
+{
+    PageCloser closer;
+    BankImportScreen::Actions actions;
+    actions.close = closer.action(nav);
+    // After an import the reconcile screen takes this one's place.
+    actions.openReconcile = [&nav, close = closer.action(nav)](const Account &imported) {
+        close();
+        _openBankReconcile(nav, imported);
+    };
+    CompanyScope &scope = nav.scope();
+    nav.push(closer.bind(new BankImportScreen(scope.database(), scope.currentUser(), account, actions)));
+}
+
 } // namespace
 
 // Every screen id of a company window and what opens it. Ids without an entry here open their stand-in.
@@ -167,6 +224,70 @@ void registerCompanyScreens(Navigator &navigator)
                                  nav.close(guard);
                          });
         return screen;
+    });
+    // The business profile and the screens it leads to write company settings; without the right the page says so.
+    const auto ownerOnly = [](Navigator &nav, const QString &title) -> QWidget * {
+        if (nav.scope().currentUser().can(auth::Permission::manageSettings))
+            return nullptr;
+        auto *refusal = new QLabel(QStringLiteral("Only the owner can change the business settings"));
+        refusal->setObjectName(QStringLiteral("refusalText"));
+        refusal->setAlignment(Qt::AlignCenter);
+        return nav.framed(title, refusal);
+    };
+    navigator.registerScreen(QStringLiteral("settings"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Business Profile")))
+            return refusal;
+        PageCloser closer;
+        SettingsScreen::Actions actions;
+        actions.openRateSlabs = [&nav] { nav.open(QStringLiteral("gst_rate_slabs")); };
+        actions.openSeries = [&nav] { nav.open(QStringLiteral("invoice_series")); };
+        actions.openSplit = [&nav] { nav.open(QStringLiteral("split_financial_year")); };
+        actions.close = closer.action(nav);
+        return closer.bind(new SettingsScreen(nav.scope().database(), nav.scope().clock(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("gst_rate_slabs"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("GST Rates")))
+            return refusal;
+        PageCloser closer;
+        GstRateSlabsScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new GstRateSlabsScreen(nav.scope().database(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("invoice_series"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Numbering Series")))
+            return refusal;
+        PageCloser closer;
+        InvoiceSeriesScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new InvoiceSeriesScreen(nav.scope().database(), nav.scope().clock(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("split_financial_year"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Split Financial Year")))
+            return refusal;
+        PageCloser closer;
+        SplitFinancialYearScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new SplitFinancialYearScreen(nav.scope(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("backup"), [ownerOnly](const QVariantMap &, Navigator &nav) -> QWidget * {
+        if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Backup & Restore")))
+            return refusal;
+        PageCloser closer;
+        BackupScreen::Actions actions;
+        actions.close = closer.action(nav);
+        // Outlives every screen: a restore that ends after its screen has gone still closes the program.
+        static DesktopAppLifecycle lifecycle;
+        auto *launcher = new DesktopUrlLauncher;
+        auto *share = new DesktopShareSheet;
+        auto *screen = new BackupScreen(nav.scope().database(), nav.scope().company(), nav.scope().clock(), *share,
+                                        *launcher, lifecycle, actions);
+        launcher->setParent(screen);
+        share->setParent(screen);
+        return closer.bind(screen);
+    });
+    navigator.registerScreen(QStringLiteral("help"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new HelpScreen(closer.action(nav)));
     });
     navigator.registerScreen(QStringLiteral("units"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
@@ -300,7 +421,36 @@ void registerCompanyScreens(Navigator &navigator)
             nav.scope(), nav, type, id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
             prefill.metaType() == QMetaType::fromType<VoucherPrefill>() ? std::optional<VoucherPrefill>(prefill.value<VoucherPrefill>())
                                                  : std::nullopt,
-            closer.action(nav)));
+            closer.action(nav), _voucherFormDialogs(nav)));
+    });
+    // args: "voucherId". A saved sale, purchase or return as its invoice, to print, share and send.
+    navigator.registerScreen(QStringLiteral("invoice_preview"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        auto *launcher = new DesktopUrlLauncher;
+        auto *share = new DesktopShareSheet;
+        auto *printer = new DesktopDocumentPrinter;
+        auto *screen = new InvoicePreviewScreen(nav.scope(), nav, args.value(QStringLiteral("voucherId")).toLongLong(),
+                                                {*launcher, *share, *printer}, closer.action(nav));
+        launcher->setParent(screen);
+        share->setParent(screen);
+        printer->setParent(screen);
+        return closer.bind(screen);
+    });
+    // args: "voucherId" and "title" (the voucher type's title; "Receipt" when absent). A money voucher's receipt.
+    navigator.registerScreen(QStringLiteral("receipt_preview"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        auto *launcher = new DesktopUrlLauncher;
+        auto *share = new DesktopShareSheet;
+        auto *printer = new DesktopDocumentPrinter;
+        QString title = args.value(QStringLiteral("title")).toString();
+        if (title.isEmpty())
+            title = QStringLiteral("Receipt");
+        auto *screen = new ReceiptPreviewScreen(nav.scope(), nav, args.value(QStringLiteral("voucherId")).toLongLong(),
+                                                title, {*launcher, *share, *printer}, closer.action(nav));
+        launcher->setParent(screen);
+        share->setParent(screen);
+        printer->setParent(screen);
+        return closer.bind(screen);
     });
     // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
     navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
@@ -413,6 +563,19 @@ void registerCompanyScreens(Navigator &navigator)
         share->setParent(screen);
         return closer.bind(screen);
     });
+    // The reports screen; each tab's content comes from makeReportTab.
+    navigator.registerScreen(QStringLiteral("reports"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        CompanyScope &scope = nav.scope();
+        auto *share = new DesktopShareSheet;
+        ExportButton::Setup setup{.service = ExportService(scope.companies().documentsFolder(), scope.clock(), *share),
+                                  .businessName = [&scope] { return exportBusinessName(scope.settings()); }};
+        ExportButton *masters = makeMastersExportButton(scope.database(), std::move(setup), bookPartyBalances());
+        auto *screen = new ReportsScreen([&nav](ReportTab tab) { return makeReportTab(tab, nav); }, masters,
+                                         closer.action(nav));
+        share->setParent(screen);
+        return closer.bind(screen);
+    });
     // args: "bytes", the finished book.
     navigator.registerScreen(QStringLiteral("bulk_ledger_pdf_preview"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
         PageCloser closer;
@@ -476,6 +639,45 @@ void registerCompanyScreens(Navigator &navigator)
         actions.close = closer.action(nav);
         return closer.bind(new GlobalSearchScreen(nav.scope().database(), args.value(QStringLiteral("query")).toString(),
                                                   actions));
+    });
+    navigator.registerScreen(QStringLiteral("bank"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        BankScreen::Actions actions;
+        actions.openRules = [&nav] { _openBankRules(nav); };
+        actions.openImport = [&nav](const Account &account) { _openBankImport(nav, account); };
+        actions.openReconcile = [&nav](const Account &account) { _openBankReconcile(nav, account); };
+        actions.openStatements = [&nav](const Account &account) {
+            PageCloser pageCloser;
+            CompanyScope &scope = nav.scope();
+            nav.push(pageCloser.bind(
+                new BankStatementsScreen(scope.database(), scope.currentUser(), account, pageCloser.action(nav))));
+        };
+        actions.addBankAccount = [&nav] {
+            AccountFormInputs inputs;
+            inputs.initialType = AccountType::asset;
+            inputs.asBankLedger = true;
+            nav.open(QStringLiteral("account_form"), {{QStringLiteral("inputs"), QVariant::fromValue(inputs)}});
+        };
+        actions.openAccounts = [&nav] { nav.open(QStringLiteral("accounts")); };
+        actions.close = closer.action(nav);
+        return closer.bind(new BankScreen(nav.scope().database(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("bank_rules"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        BankRulesScreen::Actions actions;
+        actions.openForm = [&nav](const std::optional<BankRule> &rule) {
+            PageCloser formCloser;
+            nav.push(formCloser.bind(new BankRuleFormScreen(nav.scope().database(), rule, formCloser.action(nav))));
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new BankRulesScreen(nav.scope().database(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("gst_import"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        GstReturnImportScreen::Actions actions;
+        actions.close = closer.action(nav);
+        CompanyScope &scope = nav.scope();
+        return closer.bind(new GstReturnImportScreen(scope.database(), scope.currentUser(), actions));
     });
     navigator.registerScreen(QStringLiteral("transfer"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;

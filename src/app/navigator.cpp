@@ -103,7 +103,13 @@ QWidget *Navigator::framed(const QString &title, QWidget *content)
 
 QWidget *Navigator::placeholder(const QString &title)
 {
+    return framed(title, placeholderContent(title));
+}
+
+QWidget *Navigator::placeholderContent(const QString &title)
+{
     auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("placeholderContent"));
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 24, 24, 24);
     auto *text = new QLabel(title + QStringLiteral(" is not available in this version yet."), body);
@@ -112,7 +118,7 @@ QWidget *Navigator::placeholder(const QString &title)
     text->setWordWrap(true);
     text->setProperty("role", "secondary");
     layout->addWidget(text, 1);
-    return framed(title, body);
+    return body;
 }
 
 QString screenTitle(const QString &id, const QVariantMap &args)

@@ -45,6 +45,8 @@ public:
     QWidget *framed(const QString &title, QWidget *content);
     // The stand-in page of a screen that is not part of this version yet.
     QWidget *placeholder(const QString &title);
+    // Its content alone, without the title row (a tab of a screen that is not part of this version yet).
+    QWidget *placeholderContent(const QString &title);
 
 signals:
     void pagesChanged();

@@ -5,6 +5,7 @@
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/await_future.h"
+#include "synthetic_books.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -172,3 +173,65 @@ TEST_F(Ledger, AnUnknownAccountIsAnEmptyAssetLedger)
 }
 
 } // namespace
+
+// The opening balance is read by one of three shapes depending on how many lines and entries lie on each side of
+// the date; every shape gives the plain sum of the lines before it.
+TEST_F(Ledger, EveryWayOfReadingTheOpeningGivesThePlainSum)
+{
+    run([&](sql::Executor &ex) { fillSyntheticBooks(db(), ex, {.vouchers = 300, .parties = 10, .items = 8}); });
+    run([&](sql::Executor &ex) {
+        const auto row = ex.selectOne("SELECT MIN(date), MAX(date) FROM journal_entries");
+        const int64_t first = std::get<int64_t>(row->at(0)), last = std::get<int64_t>(row->at(1));
+        std::vector<int64_t> accounts;
+        ex.forEachRow("SELECT DISTINCT account_id FROM journal_lines", {}, [&](sql::Statement &st) {
+            accounts.push_back(st.int64(0));
+        });
+        ASSERT_GT(accounts.size(), 5u);
+        for (int64_t cut : {first - 1, first, first + (last - first) / 5, (first + last) / 2,
+                            last - (last - first) / 5, last, last + 1}) {
+            for (int64_t id : accounts) {
+                const sql::SqlValue plain = ex.scalar(
+                    "SELECT COALESCE(SUM(jl.debit - jl.credit), 0) FROM journal_lines jl JOIN journal_entries je "
+                    "ON je.id = jl.entry_id WHERE jl.account_id = ? AND je.date < ?",
+                    {id, cut});
+                const double expected = std::holds_alternative<double>(plain) ? std::get<double>(plain) : 0.0;
+                for (int64_t few : {int64_t(1), int64_t(40), int64_t(20000)}) {
+                    const double got = accountBalanceBefore(ex, id, sql::fromEpochSeconds(cut), few);
+                    EXPECT_NEAR(got, expected, 1e-6) << "account " << id << " cut " << cut << " few " << few;
+                    if (cut <= first) // nothing before: exactly nothing, whatever the shape
+                        EXPECT_EQ(got, 0.0) << "account " << id << " cut " << cut << " few " << few;
+                }
+            }
+        }
+    });
+}
+
+// The first rows of a ledger are the whole ledger's first rows, with its opening; read whole when they are all.
+TEST_F(Ledger, FirstRowsAreTheWholeLedgersFirstRows)
+{
+    run([&](sql::Executor &ex) { fillSyntheticBooks(db(), ex, {.vouchers = 300, .parties = 10, .items = 8}); });
+    run([&](sql::Executor &ex) {
+        const auto row = ex.selectOne("SELECT MIN(date), MAX(date) FROM journal_entries");
+        const QDateTime first = sql::fromEpochSeconds(std::get<int64_t>(row->at(0)));
+        const QDateTime last = sql::fromEpochSeconds(std::get<int64_t>(row->at(1)));
+        const int64_t busiest = std::get<int64_t>(
+            ex.scalar("SELECT account_id FROM journal_lines GROUP BY account_id ORDER BY COUNT(*) DESC LIMIT 1"));
+        const QDateTime from = first.addSecs(first.secsTo(last) / 3), to = last.addSecs(1);
+        const AccountLedger whole = accountLedger(ex, db(), busiest, from, to);
+        ASSERT_GT(whole.rows.size(), 30u);
+        for (int64_t large : {int64_t(1), int64_t(1) << 40}) { // walking the entries, and reading whole
+            const AccountLedger head = accountLedgerFirstRows(ex, db(), busiest, from, to, 25, large);
+            EXPECT_EQ(head.openingBalance, whole.openingBalance);
+            if (large == 1) {
+                EXPECT_FALSE(head.complete);
+                ASSERT_EQ(head.rows.size(), 25u);
+                EXPECT_TRUE(std::equal(head.rows.begin(), head.rows.end(), whole.rows.begin()));
+                EXPECT_EQ(head.closingBalance, head.rows.back().balance);
+            } else {
+                EXPECT_EQ(head, whole);
+            }
+            // Asking for every row gives the whole ledger, complete.
+            EXPECT_EQ(accountLedgerFirstRows(ex, db(), busiest, from, to, int(whole.rows.size()), large), whole);
+        }
+    });
+}

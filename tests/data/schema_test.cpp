@@ -311,6 +311,8 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
         "aux_journal_entries_party_opening_for: CREATE INDEX aux_journal_entries_party_opening_for ON "
         "journal_entries (party_opening_for)",
         "aux_journal_entries_voucher_id: CREATE INDEX aux_journal_entries_voucher_id ON journal_entries (voucher_id)",
+        "aux_journal_lines_account_sums: CREATE INDEX aux_journal_lines_account_sums ON journal_lines (account_id, "
+        "debit, credit, entry_id)",
         "aux_voucher_credit_adjustments_return_voucher_id: CREATE INDEX "
         "aux_voucher_credit_adjustments_return_voucher_id ON voucher_credit_adjustments (return_voucher_id)",
         "aux_voucher_payments_voucher_id: CREATE INDEX aux_voucher_payments_voucher_id ON voucher_payments "

@@ -1,5 +1,7 @@
 #include "core/items/barcode_code39.h"
 
+#include <QList>
+
 #include <cstdint>
 #include <optional>
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -34,5 +36,16 @@ public:
     {
         if (!shareFiles({path}, subject))
             throw std::runtime_error("The file could not be handed on");
+    }
+    // Hands on one file already stored and says whether it went: `completed` is false when the user backed
+    // out. Throws std::runtime_error with a readable message when the file cannot be read or written. By
+    // default the file is offered like a document, under its own name.
+    virtual Result handOverFile(const QString &path, [[maybe_unused]] const QString &mimeType,
+                                [[maybe_unused]] const QString &subject, [[maybe_unused]] const QString &text)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("The file could not be read");
+        return shareFile(file.readAll(), QFileInfo(path).fileName());
     }
 };

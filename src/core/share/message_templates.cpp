@@ -27,6 +27,31 @@ QString _signature(const QString &businessName)
 
 } // namespace
 
+QString invoiceMessage(const QString &businessName, const std::optional<QString> &businessPhone,
+                       const QDateTime &date, const QString &printedNumber, const std::vector<LineText> &lines,
+                       const std::optional<QString> &partyName, double balanceDue, double amountPaid, double total,
+                       const std::optional<QString> &upiId)
+{
+    QString text;
+    text += QLatin1Char('*') + businessName + QStringLiteral("*\n");
+    text += QStringLiteral("Invoice ") + printedNumber + kDot + dmy(date) + QLatin1Char('\n');
+    if (partyName && !partyName->trimmed().isEmpty())
+        text += QStringLiteral("To: ") + partyName->trimmed() + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    for (const LineText &line : lines)
+        text += line.name + QStringLiteral(" \u2014 ") + qty(line.quantity) + QLatin1Char(' ') + line.unit +
+                QStringLiteral(" = ") + inr(line.amount) + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    text += QStringLiteral("*Total: ") + inr(total) + QStringLiteral("*\n");
+    if (amountPaid > 0)
+        text += QStringLiteral("Paid: ") + inr(amountPaid) + QLatin1Char('\n');
+    if (balanceDue > 0.005)
+        text += QStringLiteral("*Balance due: ") + inr(balanceDue) + QStringLiteral("*\n") + _payTo(upiId, businessPhone);
+    else
+        text += QStringLiteral("\nPaid in full \u2014 thank you!");
+    return text + _signature(businessName);
+}
+
 QString statementMessage(const QString &businessName, const QDateTime &from, const QString &partyName,
                          const std::vector<StatementRow> &rows, const QDateTime &to, double balance)
 {

@@ -9,6 +9,22 @@
 // The texts offered to send to a party on WhatsApp. Pairs of asterisks are WhatsApp's bold marks and are
 // part of the text; lines end with a single line feed.
 
+// One item line of an invoice message.
+struct LineText
+{
+    QString name{};
+    double quantity = 0;
+    QString unit{};
+    double amount = 0;
+};
+
+// The message that goes with an invoice: the number and date, the party (when named), one line per item, the
+// total, what was paid and either the balance due with how to pay (UPI id, phone) or "Paid in full".
+QString invoiceMessage(const QString &businessName, const std::optional<QString> &businessPhone,
+                       const QDateTime &date, const QString &printedNumber, const std::vector<LineText> &lines,
+                       const std::optional<QString> &partyName, double balanceDue, double amountPaid, double total,
+                       const std::optional<QString> &upiId);
+
 // One row of a statement, or one pending bill of a reminder.
 struct StatementRow
 {

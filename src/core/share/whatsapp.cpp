@@ -68,23 +68,47 @@ QUrl whatsAppLink(const std::optional<QString> &number, const QString &text)
     return QUrl::fromEncoded(address.toLatin1(), QUrl::StrictMode);
 }
 
-SendOutcome sendWhatsAppText(UrlLauncher &launcher, ShareSheet &share, const QString &text,
-                             const std::optional<QString> &phone, const QString &callingCode)
+SendOutcome WhatsAppSender::sendText(const QString &text, const std::optional<QString> &phone,
+                                     const QString &callingCode) const
 {
     const auto number = toWhatsAppNumber(phone, callingCode);
     bool opened = false;
     try {
-        opened = launcher.openUrl(whatsAppLink(number, text));
+        opened = m_launcher.openUrl(whatsAppLink(number, text));
     } catch (...) {
         opened = false;
     }
     if (opened)
         return number ? SendOutcome::openedChat : SendOutcome::openedPicker;
     try {
-        return share.shareText(text).completed ? SendOutcome::sharedInstead : SendOutcome::failed;
+        return m_share.shareText(text).completed ? SendOutcome::sharedInstead : SendOutcome::failed;
     } catch (...) {
         return SendOutcome::failed;
     }
+}
+
+bool WhatsAppSender::sharePdf(const QByteArray &bytes, const QString &fileName,
+                              [[maybe_unused]] const QString &subject) const
+{
+    try {
+        return m_share.shareFile(bytes, fileName).completed;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString invoicePdfNameFor(const QString &printedNumber)
+{
+    QString safe = printedNumber;
+    for (QChar &c : safe) {
+        const bool kept = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                          (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                          (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
+                          c == QLatin1Char('-');
+        if (!kept)
+            c = QLatin1Char('-');
+    }
+    return QStringLiteral("invoice_") + safe + QStringLiteral(".pdf");
 }
 
 QString sendOutcomeMessage(SendOutcome outcome)

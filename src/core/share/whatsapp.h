@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -27,10 +28,29 @@ enum class SendOutcome {
     failed,        // neither worked
 };
 
-// Opens the click-to-chat link with the text; when the link cannot be opened, hands the text alone to the
-// share sheet. Never throws.
-SendOutcome sendWhatsAppText(UrlLauncher &launcher, ShareSheet &share, const QString &text,
-                             const std::optional<QString> &phone, const QString &callingCode);
+// Hands messages and PDFs to WhatsApp or, failing that, to the share sheet. The one sender every screen uses;
+// it holds only the two platform seams.
+class WhatsAppSender
+{
+public:
+    WhatsAppSender(UrlLauncher &launcher, ShareSheet &share) : m_launcher(launcher), m_share(share) {}
+
+    // Opens the click-to-chat link with the text for the phone made into a number with the company's calling
+    // code; when the link cannot be opened, hands the text alone to the share sheet. Never throws.
+    SendOutcome sendText(const QString &text, const std::optional<QString> &phone, const QString &callingCode) const;
+    // Hands a PDF held in memory to the share sheet under `fileName`; false when that fails or the user
+    // cancels. The desktop share sheet has no subject line, so `subject` only names what is shared. Never
+    // throws.
+    bool sharePdf(const QByteArray &bytes, const QString &fileName, const QString &subject) const;
+
+private:
+    UrlLauncher &m_launcher;
+    ShareSheet &m_share;
+};
+
+// "invoice_" + the printed number with every character other than A–Z, a–z, 0–9, "_" and "-" made "-" (no
+// path separator, dot or control character survives) + ".pdf": "A/12 B" gives invoice_A-12-B.pdf.
+QString invoicePdfNameFor(const QString &printedNumber);
 
 // The short message a screen shows for an outcome; empty for an opened chat.
 QString sendOutcomeMessage(SendOutcome outcome);

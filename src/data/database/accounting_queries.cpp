@@ -503,3 +503,8 @@ std::vector<Account> moneyAccounts(sql::Executor &ex, const AppDatabase &db)
     }
     return kept;
 }
+
+QFuture<void> rebuildLedger(AppDatabase &db)
+{
+    return db.run([&db](sql::Executor &ex) { rebuildLedger(ex, db); });
+}

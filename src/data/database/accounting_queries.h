@@ -3,6 +3,7 @@
 #include "core/accounting/posting.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QString>
 
@@ -77,3 +78,6 @@ QDateTime _openingBalanceDate(sql::Executor &ex, const AppDatabase &db, const QD
 std::optional<Account> accountById(sql::Executor &ex, const AppDatabase &db, int64_t accountId);
 // The active asset accounts money can be received into or paid from, by code.
 std::vector<Account> moneyAccounts(sql::Executor &ex, const AppDatabase &db);
+
+// The rebuild run on the database's worker, for screens.
+[[nodiscard]] QFuture<void> rebuildLedger(AppDatabase &db);

@@ -28,13 +28,17 @@ std::vector<OutstandingReturnRow> outstandingSalesReturns(sql::Executor &ex, con
                                                           std::optional<int64_t> editedSaleId)
 {
     std::vector<OutstandingReturnRow> rows;
+    // The party's vouchers through the party's index (the unary plus keeps the type's index out), and only
+    // their credits summed.
     ex.forEachRow("SELECT v.\"id\", v.\"number\", v.\"doc_no\", v.\"date\", v.\"total\" - COALESCE(a.\"applied\", 0) "
                   "FROM \"vouchers\" v LEFT JOIN (SELECT c.\"return_voucher_id\" AS rid, SUM(c.\"amount\") AS applied "
                   "FROM \"voucher_credit_adjustments\" c JOIN \"vouchers\" s ON s.\"id\" = c.\"sale_voucher_id\" "
-                  "WHERE s.\"status\" != 'cancelled' AND s.\"id\" != ? GROUP BY c.\"return_voucher_id\") a "
-                  "ON a.rid = v.\"id\" WHERE v.\"type\" = 'sales_return' AND v.\"party_id\" = ? "
+                  "WHERE s.\"status\" != 'cancelled' AND s.\"id\" != ? AND c.\"return_voucher_id\" IN "
+                  "(SELECT \"id\" FROM \"vouchers\" WHERE \"party_id\" = ? AND \"type\" = 'sales_return') "
+                  "GROUP BY c.\"return_voucher_id\") a "
+                  "ON a.rid = v.\"id\" WHERE +v.\"type\" = 'sales_return' AND v.\"party_id\" = ? "
                   "AND v.\"status\" != 'cancelled' ORDER BY v.\"date\", v.\"id\"",
-                  {editedSaleId.value_or(-1), partyId}, [&](sql::Statement &st) {
+                  {editedSaleId.value_or(-1), partyId, partyId}, [&](sql::Statement &st) {
                       const double usable = st.real(4);
                       if (usable <= 0.005)
                           return;

@@ -41,6 +41,7 @@ struct AccountLedger
     double openingBalance = 0;
     double closingBalance = 0;
     std::vector<LedgerRow> rows;
+    bool complete = true; // false for the first rows only: then `closingBalance` is the balance after them
 
     bool operator==(const AccountLedger &) const = default;
 };
@@ -50,6 +51,10 @@ Q_DECLARE_METATYPE(AccountLedger)
 // +1 for assets and expenses, −1 for liabilities, equity and income.
 int ledgerSign(AccountType type);
 
+// Debits less credits of the account's lines in entries dated before `before`, from one aggregate. `few`
+// tunes the choice of reading (how many lines or entries count as few); every choice gives the same sum.
+double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTime &before, int64_t few = 20000);
+
 // The account's ledger: the opening from one aggregate of the lines before `from`, then the lines of entries
 // dated in [from, to) by date, entry and line. Two reads, not one transaction. An unknown id gives a ledger
 // without account, signed as an asset.
@@ -58,3 +63,14 @@ AccountLedger accountLedger(sql::Executor &ex, const AppDatabase &db, int64_t ac
 
 [[nodiscard]] QFuture<AccountLedger> accountLedger(AppDatabase &db, int64_t accountId, const QDateTime &from,
                                                    const QDateTime &to);
+
+// The opening and the first `limit` rows of the same ledger, for a screen to show before the whole ledger is
+// read; `complete` tells whether they are all of the period's rows. A large account's first rows are found by
+// walking the period's entries in date order, so they come at once however many lines the period holds; an
+// account with fewer than `largeAccount` lines is read whole.
+AccountLedger accountLedgerFirstRows(sql::Executor &ex, const AppDatabase &db, int64_t accountId,
+                                     const QDateTime &from, const QDateTime &to, int limit,
+                                     int64_t largeAccount = 5000);
+
+[[nodiscard]] QFuture<AccountLedger> accountLedgerFirstRows(AppDatabase &db, int64_t accountId, const QDateTime &from,
+                                                            const QDateTime &to, int limit);

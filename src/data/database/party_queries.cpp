@@ -46,6 +46,11 @@ constexpr const char *kBalanceAsOfSql =
     ") s ON s.party_id = p.id"
 
 constexpr const char *kAllBalancesSql = VARNELO_ALL_BALANCES;
+constexpr const char *kAllBalancesAsOfSql =
+    "SELECT p.id, p.opening_balance + COALESCE(s.amount, 0) FROM parties p LEFT JOIN ("
+    "SELECT v.party_id AS party_id, SUM(" VARNELO_PARTY_CONTRIBUTION ") AS amount FROM vouchers v "
+    "WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' AND v.date < ? GROUP BY v.party_id"
+    ") s ON s.party_id = p.id";
 constexpr const char *kReceivablesSql =
     "SELECT balance, id, name, phone FROM (" VARNELO_ALL_BALANCES ") WHERE balance > 0.005 ORDER BY balance DESC";
 constexpr const char *kPayablesSql =
@@ -69,9 +74,11 @@ constexpr const char *kLedgerPeriodSql =
     "WHERE jl.party_id = ? AND je.date >= ? AND je.date < ? "
     "ORDER BY je.date, je.id, jl.id";
 
+// Through the party index ("+type" keeps the planner off the type index, which would walk every sale of the
+// books for one party).
 constexpr const char *kUnpaidSalesSql =
     "SELECT date, doc_no, total - amount_paid, number FROM vouchers "
-    "WHERE party_id = ? AND type = 'sale' AND status <> 'cancelled' AND total - amount_paid > 0.005 "
+    "WHERE party_id = ? AND +type = 'sale' AND status <> 'cancelled' AND total - amount_paid > 0.005 "
     "ORDER BY date, id";
 
 double _real(const sql::SqlValue &value)
@@ -132,6 +139,14 @@ std::unordered_map<int64_t, double> partyBalances(sql::Executor &ex, const AppDa
 {
     std::unordered_map<int64_t, double> balances;
     ex.forEachRow(kAllBalancesSql, {}, [&](sql::Statement &st) { balances[st.int64(0)] = st.real(3); });
+    return balances;
+}
+
+std::unordered_map<int64_t, double> partyBalancesAsOf(sql::Executor &ex, const AppDatabase &, const QDateTime &moment)
+{
+    std::unordered_map<int64_t, double> balances;
+    ex.forEachRow(kAllBalancesAsOfSql, {sql::toEpochSeconds(moment)},
+                  [&](sql::Statement &st) { balances[st.int64(0)] = st.real(1); });
     return balances;
 }
 

@@ -78,6 +78,8 @@ double partyBalance(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
 double partyBalanceAsOf(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &moment);
 // Every party's balance in one grouped query (a party without vouchers has its opening balance).
 std::unordered_map<int64_t, double> partyBalances(sql::Executor &ex, const AppDatabase &db);
+// partyBalanceAsOf of every party in one grouped query over the vouchers dated strictly before `moment`.
+std::unordered_map<int64_t, double> partyBalancesAsOf(sql::Executor &ex, const AppDatabase &db, const QDateTime &moment);
 
 // The parties by name (as stored text: upper case before lower case) with their balances, in one query. A
 // non-empty search keeps the names that contain it, without regard to ASCII case; "%" and "_" in it are

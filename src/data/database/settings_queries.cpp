@@ -15,6 +15,14 @@ void saveSetting(sql::Executor &ex, const AppDatabase &db, const QString &key, c
     db.appSettings().upsert(ex, AppSettingsCompanion::insert(key, value));
 }
 
+void saveSettings(sql::Executor &ex, const AppDatabase &db, const QList<QPair<QString, QString>> &values)
+{
+    sql::transaction(ex, [&] {
+        for (const auto &[key, value] : values)
+            saveSetting(ex, db, key, value);
+    });
+}
+
 std::optional<QString> readSetting(sql::Executor &ex, const AppDatabase &db, const QString &key)
 {
     const auto rows = db.appSettings().select(ex, "WHERE \"key\" = ?", {key});
@@ -61,6 +69,11 @@ std::optional<QByteArray> readLogo(sql::Executor &ex, const AppDatabase &db)
 QFuture<void> saveSetting(AppDatabase &db, const QString &key, const QString &value)
 {
     return db.run([&db, key, value](sql::Executor &ex) { saveSetting(ex, db, key, value); });
+}
+
+QFuture<void> saveSettings(AppDatabase &db, const QList<QPair<QString, QString>> &values)
+{
+    return db.run([&db, values](sql::Executor &ex) { saveSettings(ex, db, values); });
 }
 
 QFuture<std::optional<QString>> readSetting(AppDatabase &db, const QString &key)

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -20,6 +22,8 @@ class Executor;
 
 void saveSetting(sql::Executor &ex, const AppDatabase &db, const QString &key, const QString &value);
 std::optional<QString> readSetting(sql::Executor &ex, const AppDatabase &db, const QString &key);
+// Writes every key and value in order, in one transaction: all of them or none.
+void saveSettings(sql::Executor &ex, const AppDatabase &db, const QList<QPair<QString, QString>> &values);
 int deleteSetting(sql::Executor &ex, const AppDatabase &db, const QString &key);
 // Every text setting, without the "blob_" keys.
 SettingsMap readSettingsMap(sql::Executor &ex, const AppDatabase &db);
@@ -30,6 +34,7 @@ std::optional<QByteArray> readLogo(sql::Executor &ex, const AppDatabase &db);
 // The same operations run on the database's worker, for screens.
 [[nodiscard]] QFuture<void> saveSetting(AppDatabase &db, const QString &key, const QString &value);
 [[nodiscard]] QFuture<std::optional<QString>> readSetting(AppDatabase &db, const QString &key);
+[[nodiscard]] QFuture<void> saveSettings(AppDatabase &db, const QList<QPair<QString, QString>> &values);
 [[nodiscard]] QFuture<int> deleteSetting(AppDatabase &db, const QString &key);
 [[nodiscard]] QFuture<void> saveLogo(AppDatabase &db, const std::optional<QByteArray> &bytes);
 [[nodiscard]] QFuture<std::optional<QByteArray>> readLogo(AppDatabase &db);

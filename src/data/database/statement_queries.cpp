@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 #include <utility>
 
 namespace {
@@ -15,16 +17,27 @@ namespace {
 // Each statement sums the journal lines by account first and only then joins the small accounts table to the
 // sums: joining every account to the lines and grouping the join makes SQLite walk the lines once per account.
 
-// Every account, LEFT joined to its sums before the date (so an account without lines gives 0 and 0). The date
-// test sits inside the aggregate: a line of a later entry is not summed at all.
-constexpr const char *kTrialBalanceSql =
-    "SELECT a.id, a.code, a.name, a.type, a.group_name, COALESCE(s.dr, 0), COALESCE(s.cr, 0) "
-    "FROM accounts a LEFT JOIN ("
-    "SELECT jl.account_id AS account_id, SUM(jl.debit) AS dr, SUM(jl.credit) AS cr "
-    "FROM journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id "
-    "WHERE (? IS NULL OR je.date < ?) GROUP BY jl.account_id"
-    ") s ON s.account_id = a.id "
-    "ORDER BY a.code";
+// The trial balance reads every account, then the sums of its lines, and puts them together in code (accounts in
+// code order, an account without lines at 0 and 0). The sums come from one of three shapes:
+// - no date: every line, grouped, from the covering index (account, debit, credit, entry) alone;
+// - a date near the end of the books: every line less the lines of the entries dated on or after it, which the
+//   entries' date index finds (few for a recent date); an account whose lines all fall after the date is set
+//   to exactly 0 by counting them, so float subtraction never leaves a trace;
+// - an earlier date: the lines of the entries dated before it, through the date index.
+constexpr const char *kAccountsSql = "SELECT id, code, name, type, group_name FROM accounts ORDER BY code";
+constexpr const char *kAllSumsSql =
+    "SELECT account_id, SUM(debit), SUM(credit), COUNT(*) FROM journal_lines GROUP BY account_id";
+constexpr const char *kLaterSumsSql =
+    "SELECT jl.account_id, SUM(jl.debit), SUM(jl.credit), COUNT(*) "
+    "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
+    "WHERE je.date >= ? GROUP BY jl.account_id";
+constexpr const char *kEarlierSumsSql =
+    "SELECT jl.account_id, SUM(jl.debit), SUM(jl.credit), COUNT(*) "
+    "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
+    "WHERE je.date < ? GROUP BY jl.account_id";
+// How many entries are dated on or after a date, counted only up to a limit (the index walk stops there).
+constexpr const char *kLaterEntriesSql =
+    "SELECT COUNT(*) FROM (SELECT 1 FROM journal_entries WHERE date >= ? LIMIT ?)";
 
 // The income and expense accounts' sums over the period, driven by the entries' date index, without the
 // accounts that have no movement. The unary + keeps the account index out of the period's scan.
@@ -78,13 +91,74 @@ double BalanceSheet::difference() const
     return r2(totalAssets - totalLiabilitiesAndEquity());
 }
 
+namespace {
+
+struct AccountSums
+{
+    double debit = 0;
+    double credit = 0;
+    int64_t lines = 0;
+};
+
+using SumsByAccount = QHash<int64_t, AccountSums>;
+
+void _readSums(sql::Executor &ex, const char *sqlText, const sql::SqlArgs &args, SumsByAccount &into)
+{
+    ex.forEachRow(sqlText, args, [&](sql::Statement &st) {
+        into.insert(st.int64(0), {st.real(1), st.real(2), st.int64(3)});
+    });
+}
+
+// Float noise left by taking one sum from another (a paisa is 0.01; nothing posted is near 1e-7).
+double _clean(double value)
+{
+    return std::abs(value) < 1e-7 ? 0.0 : value;
+}
+
+SumsByAccount _sumsBefore(sql::Executor &ex, const std::optional<QDateTime> &asOf)
+{
+    SumsByAccount sums;
+    if (!asOf) {
+        _readSums(ex, kAllSumsSql, {}, sums);
+        return sums;
+    }
+    const int64_t date = sql::toEpochSeconds(*asOf);
+    // Subtraction pays while the later entries are fewer than about a third of the book's entries.
+    const int64_t entries = std::get<int64_t>(ex.scalar("SELECT COALESCE(MAX(id), 0) FROM journal_entries"));
+    const int64_t limit = entries / 3 + 1;
+    const int64_t later = std::get<int64_t>(ex.scalar(kLaterEntriesSql, {date, limit}));
+    if (later >= limit) {
+        _readSums(ex, kEarlierSumsSql, {date}, sums);
+        return sums;
+    }
+    _readSums(ex, kAllSumsSql, {}, sums);
+    if (later == 0)
+        return sums;
+    SumsByAccount after;
+    _readSums(ex, kLaterSumsSql, {date}, after);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        AccountSums &s = sums[it.key()];
+        if (s.lines == it->lines) {
+            s = {};
+            continue;
+        }
+        s.debit = _clean(s.debit - it->debit);
+        s.credit = _clean(s.credit - it->credit);
+        s.lines -= it->lines;
+    }
+    return sums;
+}
+
+} // namespace
+
 std::vector<TrialBalanceRow> trialBalance(sql::Executor &ex, const AppDatabase &, const std::optional<QDateTime> &asOf)
 {
-    const sql::SqlValue bound = asOf ? sql::SqlValue(sql::toEpochSeconds(*asOf)) : sql::SqlValue();
+    const SumsByAccount sums = _sumsBefore(ex, asOf);
     std::vector<TrialBalanceRow> rows;
-    ex.forEachRow(kTrialBalanceSql, {bound, bound}, [&](sql::Statement &st) {
-        rows.push_back({st.int64(0), st.text(1), st.text(2), accountTypeFrom(st.text(3)), _groupName(st, 4),
-                        st.real(5), st.real(6)});
+    ex.forEachRow(kAccountsSql, {}, [&](sql::Statement &st) {
+        const int64_t id = st.int64(0);
+        const AccountSums s = sums.value(id);
+        rows.push_back({id, st.text(1), st.text(2), accountTypeFrom(st.text(3)), _groupName(st, 4), s.debit, s.credit});
     });
     return rows;
 }

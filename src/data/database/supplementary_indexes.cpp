@@ -38,6 +38,10 @@ const SupplementaryIndex kSupplementaryIndexes[] = {
     // vouchers, 0.5 s with it on a loaded machine).
     {"aux_vouchers_party_balance",
      "CREATE INDEX IF NOT EXISTS aux_vouchers_party_balance ON vouchers (party_id, status, type, total, amount_paid)"},
+    // Every account's sums in one pass over this index alone (the trial balance and the balance sheet): about
+    // 3 s over the table at 1,000,000 vouchers, 0.6 s over the index. It costs about 17 % more file.
+    {"aux_journal_lines_account_sums",
+     "CREATE INDEX IF NOT EXISTS aux_journal_lines_account_sums ON journal_lines (account_id, debit, credit, entry_id)"},
 };
 
 } // namespace

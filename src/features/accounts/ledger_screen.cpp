@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -75,6 +76,11 @@ QString balanceSideText(AccountType type, double balance)
 }
 
 // ---- model
+
+namespace {
+// Rows shown before the whole period has been read: a few screens' worth.
+constexpr int kFirstRows = 200;
+} // namespace
 
 void LedgerRowsModel::setLedger(AccountLedger ledger, const LedgerDisplayOptions &options)
 {
@@ -346,10 +352,20 @@ void LedgerScreen::setPeriod(const DateRange &period)
 void LedgerScreen::load()
 {
     const quint64 generation = ++m_generation;
+    m_loaded = false;
+    m_shownFirstRows = false;
     m_print->setEnabled(false);
     m_body->setCurrentIndex(0);
     const QDate last = m_period.to.date().addDays(-1);
     m_periodLabel->setText(dmy(m_period.from) + QStringLiteral(" \u2014 ") + dmy(last));
+    // The first rows come at once and are shown while the whole period is read behind them; the whole
+    // ledger then takes their place without moving the list.
+    accountLedgerFirstRows(m_db, m_accountId, m_period.from, m_period.to, kFirstRows)
+        .then(this, [this, generation](AccountLedger ledger) {
+            if (generation == m_generation && !m_loaded)
+                showLedger(std::move(ledger));
+        })
+        .onFailed(this, [](const std::exception &) {});
     accountLedger(m_db, m_accountId, m_period.from, m_period.to)
         .then(this, [this, generation](AccountLedger ledger) {
             if (generation == m_generation)
@@ -365,8 +381,10 @@ void LedgerScreen::showLedger(AccountLedger ledger)
     m_title->setText(ledger.account ? ledger.account->name : QStringLiteral("Account"));
     const QString group = ledger.account && ledger.account->groupName ? *ledger.account->groupName : QString();
     m_group->setText(group);
-    m_closing->setText(inr(std::abs(ledger.closingBalance)));
-    m_side->setText(balanceSideText(ledger.type, ledger.closingBalance));
+    const bool complete = ledger.complete;
+    // The closing balance is known only once the whole period has been read.
+    m_closing->setText(complete ? inr(std::abs(ledger.closingBalance)) : QStringLiteral("\u2026"));
+    m_side->setText(complete ? balanceSideText(ledger.type, ledger.closingBalance) : QString());
     if (ledger.rows.empty()) {
         m_empty->setText(QStringLiteral("No entries in this period.\nOpening balance ") +
                          inr(std::abs(ledger.openingBalance)) + QLatin1Char('.'));
@@ -374,11 +392,21 @@ void LedgerScreen::showLedger(AccountLedger ledger)
     } else {
         m_body->setCurrentWidget(m_list);
     }
+    const bool replacingFirstRows = m_shownFirstRows;
+    const int currentRow = m_list->currentIndex().row();
+    const int scroll = m_list->verticalScrollBar()->value();
     m_model->setLedger(std::move(ledger), LedgerDisplayOptions::fromSettings(m_settings));
     applyOptions();
-    m_loaded = true;
-    m_print->setEnabled(true);
-    emit shown();
+    if (replacingFirstRows) {
+        if (currentRow >= 0 && currentRow < m_model->rowCount())
+            m_list->setCurrentIndex(m_model->index(currentRow));
+        m_list->verticalScrollBar()->setValue(scroll);
+    }
+    m_shownFirstRows = !complete;
+    m_loaded = complete;
+    m_print->setEnabled(complete);
+    if (complete)
+        emit shown();
 }
 
 void LedgerScreen::applyOptions()

@@ -139,7 +139,8 @@ private:
     SettingsMap m_settings;
     sql::WatchHandle m_settingsWatch;
     quint64 m_generation = 0;
-    bool m_loaded = false;
+    bool m_loaded = false;        // the whole period is on screen
+    bool m_shownFirstRows = false; // only its first rows are
 
     QLabel *m_title = nullptr;
     QLabel *m_periodLabel = nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -107,6 +108,11 @@ bool DesktopShareSheet::shareFiles(const QStringList &paths, const QString &)
     for (const QString &path : paths)
         ok = QDesktopServices::openUrl(QUrl::fromLocalFile(path)) && ok;
     return ok;
+}
+
+void DesktopAppLifecycle::exit(int code)
+{
+    QCoreApplication::exit(code);
 }
 
 bool DesktopUrlLauncher::openUrl(const QUrl &url)

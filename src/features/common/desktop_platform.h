@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/document_printer.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/platform/share_sheet.h"
 #include "core/platform/url_launcher.h"
 
@@ -32,6 +33,15 @@ public:
     // so a file manager that does not open is no failure.
     void shareStoredFile(const QString &path, const QString &mimeType, const QString &subject,
                          const QString &text) override;
+};
+
+// The desktop's way to end the program: the application's event loops end with the code.
+class DesktopAppLifecycle : public QObject, public AppLifecycle
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void exit(int code) override;
 };
 
 // The desktop's link opener: the system's default program for the address (a browser for a web link).

@@ -150,6 +150,8 @@ QString failurePrefix(FailedAction action, const QString &subject)
         return QStringLiteral("Could not cancel: ");
     case FailedAction::exportFile:
         return QStringLiteral("Export failed: ");
+    case FailedAction::buildPdf:
+        return QStringLiteral("Could not build PDF: ");
     }
     return QStringLiteral("Could not finish: ");
 }

@@ -28,6 +28,7 @@ enum class FailedAction
     share,
     cancel,
     exportFile,
+    buildPdf,
 };
 
 // "Could not save: " and the like; openCompany takes the company's name as `subject`.

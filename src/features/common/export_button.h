@@ -44,6 +44,13 @@ public:
 
     bool isBusy() const { return m_busy; }
     const QString &fileTitle() const { return m_fileTitle; }
+    const std::optional<QString> &subject() const { return m_subject; }
+    // A report whose file name follows what it shows (a month, a voucher type) names it again.
+    void setFileTitle(QString fileTitle, std::optional<QString> subject)
+    {
+        m_fileTitle = std::move(fileTitle);
+        m_subject = std::move(subject);
+    }
 
     // What the two buttons do.
     void share();

@@ -29,7 +29,7 @@ FirstTimeTip::FirstTimeTip(AppDatabase &db, const QString &id, const QString &te
     close->setObjectName(QStringLiteral("tipCloseButton"));
     close->setToolTip(QStringLiteral("Got it"));
     close->setAccessibleName(QStringLiteral("Got it"));
-    setGlyphIcon(close, Glyph::check, 18, QPalette::WindowText);
+    setGlyphIcon(close, Glyph::close, 18, QPalette::WindowText);
     layout->addWidget(close, 0, Qt::AlignTop);
     connect(close, &QToolButton::clicked, this, &FirstTimeTip::dismiss);
 

@@ -519,6 +519,32 @@ QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
         p.drawRect(QRectF(7.5, 3.5, 8, 5));
         p.drawRect(QRectF(7, 13, 10, 7.5));
         break;
+    case Glyph::attachment: {
+        QPainterPath clip;
+        clip.moveTo(16, 7);
+        clip.lineTo(16, 16.5);
+        clip.arcTo(QRectF(8, 12.5, 8, 8), 0, -180);
+        clip.lineTo(8, 6);
+        clip.arcTo(QRectF(8, 2.5, 5.5, 5.5), 180, -180);
+        clip.lineTo(13.5, 16);
+        clip.arcTo(QRectF(10.5, 14.5, 3, 3), 0, -180);
+        clip.lineTo(10.5, 7);
+        p.drawPath(clip);
+        break;
+    }
+    case Glyph::pdf:
+        p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(14, 3), QPointF(19, 8), QPointF(19, 21), QPointF(5, 21)}));
+        p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(14, 8), QPointF(19, 8)}));
+        p.drawLine(QPointF(8, 12.5), QPointF(16, 12.5));
+        p.drawLine(QPointF(8, 15.5), QPointF(16, 15.5));
+        p.drawLine(QPointF(8, 18.5), QPointF(13, 18.5));
+        break;
+    case Glyph::cropRotate:
+        p.drawPolyline(QPolygonF({QPointF(7, 3), QPointF(7, 17), QPointF(21, 17)}));
+        p.drawPolyline(QPolygonF({QPointF(3, 7), QPointF(17, 7), QPointF(17, 21)}));
+        p.drawArc(QRectF(11, 2, 9, 9), 0, 90 * 16);
+        p.drawPolyline(QPolygonF({QPointF(18.5, 4.5), QPointF(20.5, 6.5), QPointF(22, 4)}));
+        break;
     }
     p.end();
     return QIcon(pixmap);

@@ -90,6 +90,9 @@ enum class Glyph
     arrowInward,
     spreadsheet,
     save,
+    attachment,
+    pdf,
+    cropRotate,
 };
 
 QIcon glyphIcon(Glyph glyph, const QColor &color, int size = 24);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 MessageBar::MessageBar(QWidget *parent) : QWidget(parent), m_label(new QLabel(this)), m_timer(new QTimer(this))
@@ -14,7 +15,21 @@ MessageBar::MessageBar(QWidget *parent) : QWidget(parent), m_label(new QLabel(th
     m_label->setTextFormat(Qt::PlainText);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);
-    layout->addWidget(m_label);
+    layout->addWidget(m_label, 1);
+    m_action = new QPushButton(this);
+    m_action->setObjectName(QStringLiteral("messageBarAction"));
+    m_action->setProperty("flat", true);
+    m_action->setAutoDefault(false);
+    m_action->hide();
+    layout->addWidget(m_action);
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        const auto action = std::move(m_onAction);
+        m_onAction = nullptr;
+        m_action->hide();
+        hide();
+        if (action)
+            action();
+    });
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &QWidget::hide);
     hide();
@@ -24,9 +39,20 @@ void MessageBar::showText(const QString &text, int durationMs)
 {
     m_label->setText(text);
     m_label->setTextFormat(Qt::PlainText);
+    m_onAction = nullptr;
+    m_action->hide();
     show();
     raise();
     m_timer->start(durationMs);
+}
+
+void MessageBar::showAction(const QString &text, const QString &actionText, std::function<void()> action,
+                            int durationMs)
+{
+    showText(text, durationMs);
+    m_action->setText(QString(actionText).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_onAction = std::move(action);
+    m_action->show();
 }
 
 QString MessageBar::text() const { return isVisible() ? m_label->text() : QString(); }
@@ -37,4 +63,13 @@ void showMessage(QWidget *from, const QString &text, int durationMs)
         return;
     if (auto *bar = from->window()->findChild<MessageBar *>(QStringLiteral("messageBar")))
         bar->showText(text, durationMs);
+}
+
+void showMessageAction(QWidget *from, const QString &text, const QString &actionText, std::function<void()> action,
+                       int durationMs)
+{
+    if (!from)
+        return;
+    if (auto *bar = from->window()->findChild<MessageBar *>(QStringLiteral("messageBar")))
+        bar->showAction(text, actionText, std::move(action), durationMs);
 }

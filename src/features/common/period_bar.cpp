@@ -1,6 +1,8 @@
 #include "features/common/period_bar.h"
 
 #include "core/format/format.h"
+#include "core/platform/clock.h"
+#include "features/common/day_picker.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 
@@ -84,8 +86,46 @@ std::optional<std::pair<QDate, QDate>> pickDateRange(QWidget *parent, const QDat
     return std::pair{from->date(), to->date()};
 }
 
+std::optional<int> PeriodDialogs::pickFinancialYear(QWidget *parent, const QDate &today)
+{
+    return ::pickFinancialYear(parent, today);
+}
+
+std::optional<std::pair<QDate, QDate>> PeriodDialogs::pickDateRange(QWidget *parent, const QDate &first,
+                                                                    const QDate &last)
+{
+    return ::pickDateRange(parent, first, last);
+}
+
+std::optional<QDate> PeriodDialogs::pickDay(QWidget *parent, const QDate &current)
+{
+    return ::pickDay(parent, current);
+}
+
+PeriodDialogs &PeriodDialogs::standard()
+{
+    static PeriodDialogs dialogs;
+    return dialogs;
+}
+
 PeriodBar::PeriodBar(const DateRange &period, const QDate &today, QWidget *parent)
     : QWidget(parent), m_period(period), m_today(today)
+{
+    build();
+}
+
+PeriodBar::PeriodBar(const DateRange &period, const Clock &clock, PeriodDialogs &dialogs, QWidget *parent)
+    : QWidget(parent), m_period(period), m_clock(&clock), m_dialogs(&dialogs)
+{
+    build();
+}
+
+QDate PeriodBar::today() const
+{
+    return m_clock ? m_clock->now().date() : m_today;
+}
+
+void PeriodBar::build()
 {
     setObjectName(QStringLiteral("periodBar"));
     m_row = new QHBoxLayout(this);
@@ -109,9 +149,9 @@ PeriodBar::PeriodBar(const DateRange &period, const QDate &today, QWidget *paren
     connect(button(QStringLiteral("FY"), QStringLiteral("fyButton"), QStringLiteral("Select financial year")),
             &QPushButton::clicked, this, &PeriodBar::chooseYear);
     auto *dates = button(QStringLiteral("Dates"), QStringLiteral("dateRangeButton"), QStringLiteral("Choose dates"));
-    setGlyphIcon(dates, Glyph::tune, 16, QPalette::Highlight);
+    setGlyphIcon(dates, Glyph::calendar, 16, QPalette::Highlight);
     connect(dates, &QPushButton::clicked, this, &PeriodBar::chooseRange);
-    setPeriod(period);
+    setPeriod(m_period);
 }
 
 void PeriodBar::setPeriod(const DateRange &period)
@@ -135,27 +175,27 @@ void PeriodBar::setPickers(std::function<std::optional<int>(const QDate &)> pick
 
 void PeriodBar::chooseMonth()
 {
-    const QDate first(m_today.year(), m_today.month(), 1);
-    choose({first.startOfDay(), first.addMonths(1).startOfDay()});
+    const QDate day = today();
+    const QDate first(day.year(), day.month(), 1);
+    emit periodChanged({first.startOfDay(), first.addMonths(1).startOfDay()});
 }
 
 void PeriodBar::chooseYear()
 {
-    const auto year = m_pickYear ? m_pickYear(m_today) : pickFinancialYear(this, m_today);
+    const QDate day = today();
+    const auto year = m_pickYear ? m_pickYear(day)
+                      : m_dialogs ? m_dialogs->pickFinancialYear(this, day)
+                                  : pickFinancialYear(this, day);
     if (year)
-        choose(financialYearStarting(*year));
+        emit periodChanged(financialYearStarting(*year));
 }
 
 void PeriodBar::chooseRange()
 {
     const QDate first = m_period.from.date(), last = m_period.to.date().addDays(-1);
-    const auto range = m_pickRange ? m_pickRange(first, last) : pickDateRange(this, first, last);
+    const auto range = m_pickRange ? m_pickRange(first, last)
+                       : m_dialogs ? m_dialogs->pickDateRange(this, first, last)
+                                   : pickDateRange(this, first, last);
     if (range)
-        choose({range->first.startOfDay(), range->second.addDays(1).startOfDay()});
-}
-
-void PeriodBar::choose(const DateRange &period)
-{
-    setPeriod(period);
-    emit periodChanged(period);
+        emit periodChanged({range->first.startOfDay(), range->second.addDays(1).startOfDay()});
 }

@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
 #include "data/database/settings_queries.h"
+#include "features/common/first_time_tip.h"
 #include "features/common/clickable_card.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
@@ -378,25 +379,9 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         column->addLayout(heading);
     }
 
-    if (settings.value(QStringLiteral("tip_seen_dashboard")) != QStringLiteral("1")) {
-        QFrame *tip =
-            _noticeCard(QStringLiteral("dashboardTip"), Glyph::info, QString(),
-                        QStringLiteral("Click your initial in the top-right for staff logins, backup and help."), body);
-        auto *close = new QToolButton(tip);
-        close->setObjectName(QStringLiteral("dismissTipButton"));
-        close->setText(QStringLiteral("✕"));
-        close->setToolTip(QStringLiteral("Close"));
-        close->setAutoRaise(true);
-        tip->layout()->addWidget(close);
-        connect(close, &QToolButton::clicked, this,
-                [this] {
-                    saveSetting(m_scope.database(), QStringLiteral("tip_seen_dashboard"), QStringLiteral("1"))
-                        .onFailed(this, [this](const std::exception &error) {
-                            showMessage(this, QStringLiteral("Could not save: ") + QString::fromUtf8(error.what()));
-                        });
-                });
-        column->addWidget(tip);
-    }
+    column->addWidget(new FirstTimeTip(m_scope.database(), QStringLiteral("dashboard"),
+                                       QStringLiteral("Click your initial in the top-right for staff logins, backup and help."),
+                                       Glyph::lightbulb, body));
 
     column->addWidget(buildFigures(body));
     column->addWidget(buildCharts(wide, body));

@@ -228,9 +228,10 @@ void PartyDetailScreen::openSheet(const QString &title, QFuture<QString> text)
 {
     const std::optional<QString> phone = m_party.phone;
     const QString code = shareCallingCode(m_settings);
-    SendSheet *sheet = showSendSheet(this, title, phone, std::move(text), [this, phone, code](const QString &message) {
-        return sendWhatsAppText(m_launcher, m_share, message, phone, code);
-    });
+    SendSheet *sheet = showSendSheet(
+        this, {title, phone, std::move(text), [sender = WhatsAppSender(m_launcher, m_share), phone, code](const QString &message) {
+                   return sender.sendText(message, phone, code);
+               }});
     emit sheetOpened(sheet);
 }
 

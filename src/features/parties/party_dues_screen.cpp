@@ -252,11 +252,10 @@ void PartyDuesScreen::activateRow(int row)
         return;
     }
     const QString code = shareCallingCode(m_settings);
-    SendSheet *sheet = showSendSheet(this, QStringLiteral("Remind ") + r.name, r.phone,
-                                     reminderText(m_db, m_settings, r.id),
-                                     [this, phone = r.phone, code](const QString &text) {
-                                         return sendWhatsAppText(m_launcher, m_share, text, phone, code);
-                                     });
+    SendSheet *sheet = showSendSheet(this, {QStringLiteral("Remind ") + r.name, r.phone,
+                                            reminderText(m_db, m_settings, r.id),
+                                            [sender = WhatsAppSender(m_launcher, m_share), phone = r.phone,
+                                             code](const QString &text) { return sender.sendText(text, phone, code); }});
     emit sheetOpened(sheet);
 }
 

@@ -12,10 +12,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-SendSheet::SendSheet(const QString &title, const std::optional<QString> &phone, QFuture<QString> message,
-                     SendAction send, QWidget *parent)
-    : QDialog(parent), m_send(std::move(send))
+SendSheet::SendSheet(Request request, QWidget *parent)
+    : QDialog(parent), m_send(std::move(request.send)), m_sendPdf(std::move(request.sendPdf))
 {
+    const QString &title = request.title;
+    const std::optional<QString> &phone = request.phone;
+    QFuture<QString> message = std::move(request.message);
     setObjectName(QStringLiteral("sendSheet"));
     setWindowTitle(title);
     setModal(true);
@@ -87,7 +89,25 @@ SendSheet::SendSheet(const QString &title, const std::optional<QString> &phone, 
     m_sendButton->setEnabled(false);
     column->addWidget(m_sendButton);
     connect(m_sendButton, &QPushButton::clicked, this, &SendSheet::send);
-    resize(480, 520);
+    if (m_sendPdf) {
+        column->addSpacing(8);
+        m_pdfButton = new BusyButton(QStringLiteral("Also send the PDF"), QStringLiteral("Preparing the PDF\u2026"), this);
+        m_pdfButton->setObjectName(QStringLiteral("sendPdfButton"));
+        m_pdfButton->setAutoDefault(false);
+        setGlyphIcon(m_pdfButton, Glyph::pdf, 18, QPalette::ButtonText);
+        column->addWidget(m_pdfButton);
+        connect(m_pdfButton, &QPushButton::clicked, this, &SendSheet::sendPdf);
+        column->addSpacing(4);
+        auto *note = new QLabel(QStringLiteral("WhatsApp only accepts the text or the file at a time, so the PDF goes "
+                                               "as a second message."),
+                                this);
+        note->setObjectName(QStringLiteral("sendPdfNote"));
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignCenter);
+        note->setProperty("role", "secondary");
+        column->addWidget(note);
+    }
+    resize(480, m_sendPdf ? 600 : 520);
 
     message
         .then(this,
@@ -95,7 +115,7 @@ SendSheet::SendSheet(const QString &title, const std::optional<QString> &phone, 
                   m_message->setPlainText(text);
                   m_prepared = true;
                   m_body->setCurrentIndex(1);
-                  m_sendButton->setEnabled(true);
+                  m_sendButton->setEnabled(!m_busy);
                   m_message->setFocus();
               })
         .onFailed(this, [this](const std::exception &error) {
@@ -109,14 +129,27 @@ QString SendSheet::text() const
     return m_message->toPlainText();
 }
 
+void SendSheet::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_sendButton->setEnabled(m_prepared && !busy);
+    if (m_pdfButton)
+        m_pdfButton->setEnabled(!busy);
+}
+
 void SendSheet::send()
 {
-    if (!m_prepared || m_sendButton->isBusy() || !m_send)
+    if (!m_prepared || m_busy || !m_send)
         return;
+    setBusy(true);
     m_sendButton->setBusy(true);
+    const QPointer<SendSheet> alive(this);
     const SendOutcome outcome = m_send(text());
+    if (!alive)
+        return;
     m_sentOnce = true;
     m_sendButton->setBusy(false);
+    setBusy(false);
     m_sendButton->setText(QStringLiteral("Send Again"));
     const QString said = sendOutcomeMessage(outcome);
     if (!said.isEmpty())
@@ -124,10 +157,28 @@ void SendSheet::send()
     emit sent(outcome);
 }
 
-SendSheet *showSendSheet(QWidget *parent, const QString &title, const std::optional<QString> &phone,
-                         QFuture<QString> message, SendSheet::SendAction send)
+void SendSheet::sendPdf()
 {
-    auto *sheet = new SendSheet(title, phone, std::move(message), std::move(send), parent);
+    if (!m_sendPdf || m_busy)
+        return;
+    setBusy(true);
+    m_pdfButton->setBusy(true);
+    const QPointer<SendSheet> alive(this);
+    QFuture<void> done = m_sendPdf();
+    if (!alive)
+        return;
+    // A document that cannot be sent ends the action without a word.
+    const auto finish = [this] {
+        m_pdfButton->setBusy(false);
+        setBusy(false);
+        emit pdfSent();
+    };
+    done.then(this, finish).onFailed(this, finish);
+}
+
+SendSheet *showSendSheet(QWidget *parent, SendSheet::Request request)
+{
+    auto *sheet = new SendSheet(std::move(request), parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;

@@ -1,5 +1,7 @@
 #include "features/vouchers/invoice_form_dialogs.h"
 
+#include "features/vouchers/attach_only_bill_capture.h"
+
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -197,7 +199,7 @@ void DiscountDialog::showKind()
     m_label->setText(m_percent ? QStringLiteral("Percent off") : QStringLiteral("Amount off"));
 }
 
-VoucherFormDialogs::VoucherFormDialogs()
+VoucherFormDialogs::VoucherFormDialogs() : billCapture(std::make_shared<AttachOnlyBillCapture>())
 {
     editLine = [](QWidget *over, const FormLine &line, const StockBadge &badge, bool sellSide,
                   std::function<void(const std::optional<LineEditor> &)> done) {

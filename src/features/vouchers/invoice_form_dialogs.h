@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/import/bill_capture_result.h"
+#include "core/platform/supplier_bill_capture.h"
+#include "features/vouchers/invoice_extras_dialogs.h"
 #include "features/vouchers/search_sheet.h"
 #include "features/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_form_model.h"
@@ -8,6 +11,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QButtonGroup;
@@ -75,6 +79,9 @@ struct VoucherFormDialogs
     std::function<void(QWidget *, double, bool, std::function<void(const QString &, bool)>)> discount;
     std::function<void(QWidget *, const QDate &, std::function<void(const QDate &)>)> pickDate;
     std::function<std::optional<QString>(QWidget *, const ReasonPrompt &)> reason = promptReason;
+    // Returns, applied returns, the variant grid and the supplier's bill.
+    InvoiceExtrasDialogs extras{};
+    std::shared_ptr<SupplierBillCapture> billCapture;
 
     VoucherFormDialogs();
 };

@@ -1,15 +1,19 @@
 #include "features/vouchers/voucher_form_screen.h"
 
 #include "core/auth/user_role.h"
+#include "core/files/attachment_store.h"
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
+#include "data/database/invoice_extras_queries.h"
 #include "data/database/invoice_form_queries.h"
 #include "data/database/item_barcode_queries.h"
+#include "data/database/kpi_queries.h"
 #include "data/database/series_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/database/stock_queries.h"
 #include "data/database/voucher_queries.h"
+#include "features/common/clickable_card.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
@@ -18,6 +22,7 @@
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "services/auth/current_user.h"
+#include "services/vouchers/invoice_extras.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -202,6 +207,17 @@ void VoucherFormScreen::buildBody()
     // 4. The source of a return, when known.
     m_sourceLine = _label({}, column, "secondary", QStringLiteral("sourceLine"));
     col->addWidget(m_sourceLine);
+    m_sourceButton = new QPushButton(column);
+    m_sourceButton->setObjectName(QStringLiteral("sourceButton"));
+    m_sourceButton->setStyleSheet(QStringLiteral("text-align: left;"));
+    m_sourceButton->setAutoDefault(false);
+    setGlyphIcon(m_sourceButton, Glyph::receipt, 20);
+    connect(m_sourceButton, &QPushButton::clicked, this, &VoucherFormScreen::pickSourceInvoice);
+    col->addWidget(m_sourceButton);
+
+    // 5. What the source invoice still has due.
+    m_outstandingLine = _label({}, column, "secondary", QStringLiteral("outstandingLine"));
+    col->addWidget(m_outstandingLine);
 
     // 6. Series.
     m_seriesRow = new QWidget(column);
@@ -240,12 +256,66 @@ void VoucherFormScreen::buildBody()
     m_supplierRow = new QWidget(column);
     auto *supplierLayout = new QVBoxLayout(m_supplierRow);
     supplierLayout->setContentsMargins(0, 0, 0, 0);
-    supplierLayout->addWidget(_label(QStringLiteral("Supplier invoice no."), m_supplierRow));
+    auto *billRow = new QHBoxLayout;
+    auto *numberColumn = new QVBoxLayout;
+    numberColumn->addWidget(_label(QStringLiteral("Supplier's invoice no. *"), m_supplierRow));
     m_supplierField = new QLineEdit(m_supplierRow);
     m_supplierField->setObjectName(QStringLiteral("supplierInvoiceField"));
     m_supplierField->setMaxLength(60);
-    connect(m_supplierField, &QLineEdit::textEdited, this, [this](const QString &t) { m_form.supplierInvoiceNo = t; });
-    supplierLayout->addWidget(m_supplierField);
+    connect(m_supplierField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int at = m_supplierField->cursorPosition();
+        m_supplierField->setText(text.toUpper());
+        m_supplierField->setCursorPosition(at);
+        m_form.supplierInvoiceNo = m_supplierField->text();
+    });
+    numberColumn->addWidget(m_supplierField);
+    numberColumn->addWidget(_label(QStringLiteral("As printed on their bill"), m_supplierRow, "secondary"));
+    billRow->addLayout(numberColumn, 3);
+    m_billDateButton = new QPushButton(m_supplierRow);
+    m_billDateButton->setObjectName(QStringLiteral("billDateButton"));
+    m_billDateButton->setAutoDefault(false);
+    setGlyphIcon(m_billDateButton, Glyph::calendar, 18);
+    connect(m_billDateButton, &QPushButton::clicked, this, &VoucherFormScreen::pickBillDate);
+    billRow->addWidget(m_billDateButton, 2, Qt::AlignVCenter);
+    supplierLayout->addLayout(billRow);
+    m_uploadButton = new QPushButton(QStringLiteral("Upload supplier bill (PDF / Excel)"), m_supplierRow);
+    m_uploadButton->setObjectName(QStringLiteral("uploadBillButton"));
+    m_uploadButton->setAutoDefault(false);
+    setGlyphIcon(m_uploadButton, Glyph::fileImport, 20);
+    connect(m_uploadButton, &QPushButton::clicked, this, &VoucherFormScreen::captureBill);
+    supplierLayout->addWidget(m_uploadButton, 0, Qt::AlignLeft);
+    m_billCard = new ClickableCard([this] { captureBill(); }, m_supplierRow);
+    m_billCard->setObjectName(QStringLiteral("billFileCard"));
+    {
+        const ColorScheme &scheme = currentColorScheme();
+        m_billCard->setStyleSheet(QStringLiteral("QFrame#billFileCard { background: %1; border-radius: 10px; }")
+                                      .arg(scheme.successContainer.name(QColor::HexArgb)));
+    }
+    auto *cardRow = new QHBoxLayout(m_billCard);
+    m_billIcon = new QLabel(m_billCard);
+    m_billIcon->setObjectName(QStringLiteral("billFileIcon"));
+    cardRow->addWidget(m_billIcon);
+    auto *cardTexts = new QVBoxLayout;
+    cardTexts->setSpacing(2);
+    m_billName = new QLabel(m_billCard);
+    m_billName->setObjectName(QStringLiteral("billFileName"));
+    m_billName->setTextFormat(Qt::PlainText);
+    m_billName->setMinimumWidth(80);
+    m_billName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    cardTexts->addWidget(m_billName);
+    m_billSize = _label({}, m_billCard, "secondary", QStringLiteral("billFileSize"));
+    cardTexts->addWidget(m_billSize);
+    cardRow->addLayout(cardTexts, 1);
+    auto *removeBill = new QToolButton(m_billCard);
+    removeBill->setObjectName(QStringLiteral("removeBillButton"));
+    removeBill->setToolTip(QStringLiteral("Remove"));
+    setGlyphIcon(removeBill, Glyph::close, 18, QPalette::ButtonText);
+    connect(removeBill, &QToolButton::clicked, this, [this] {
+        m_billFile.reset();
+        refresh();
+    });
+    cardRow->addWidget(removeBill);
+    supplierLayout->addWidget(m_billCard);
     col->addWidget(m_supplierRow);
 
     // 9. Issued as.
@@ -322,6 +392,13 @@ void VoucherFormScreen::buildBody()
     setGlyphIcon(m_discountButton, Glyph::tag, 18);
     connect(m_discountButton, &QPushButton::clicked, this, &VoucherFormScreen::editDiscount);
     totals->addWidget(m_discountButton, 0, Qt::AlignRight);
+    m_applyReturnButton = new QPushButton(m_totalsCard);
+    m_applyReturnButton->setObjectName(QStringLiteral("applyReturnButton"));
+    m_applyReturnButton->setProperty("flat", true);
+    m_applyReturnButton->setAutoDefault(false);
+    setGlyphIcon(m_applyReturnButton, Glyph::undo, 18);
+    connect(m_applyReturnButton, &QPushButton::clicked, this, &VoucherFormScreen::pickAppliedReturn);
+    totals->addWidget(m_applyReturnButton, 0, Qt::AlignRight);
     money->addWidget(m_totalsCard);
 
     m_modeRow = new QWidget(m_moneyBlock);
@@ -438,6 +515,7 @@ void VoucherFormScreen::loadForEdit(int64_t voucherId)
                   }
                   m_form.applySaved(*saved);
                   m_editLoaded = true;
+                  loadOutstanding();
                   m_notesField->setText(m_form.notes);
                   m_supplierField->setText(m_form.supplierInvoiceNo);
                   m_paidField->setText(m_form.paid);
@@ -588,9 +666,7 @@ void VoucherFormScreen::addItem(const Item &item, bool scanned)
 {
     const LineAddition added = scanned ? m_form.addScannedItem(item) : m_form.addPickedItem(item);
     if (added == LineAddition::variantGrid) {
-        showMessage(this, QStringLiteral("%1 is sold by colour and size; its quantity grid is not available in this "
-                                         "version yet.")
-                              .arg(item.name));
+        pickVariantQuantities(item);
         return;
     }
     refresh(true);
@@ -677,7 +753,7 @@ void VoucherFormScreen::save()
         .then(this,
               [this](const SaveOutcome &outcome) {
                   if (outcome.voucherId) {
-                      finish(*outcome.voucherId);
+                      afterSave(*outcome.voucherId);
                       return;
                   }
                   setSaving(false);
@@ -716,7 +792,7 @@ void VoucherFormScreen::saveEdit()
                       .then(this,
                             [this](const SaveOutcome &outcome) {
                                 if (outcome.voucherId) {
-                                    finish(*outcome.voucherId);
+                                    afterSave(*outcome.voucherId);
                                     return;
                                 }
                                 setSaving(false);
@@ -767,6 +843,12 @@ void VoucherFormScreen::refresh(bool lines, bool comboRows)
     if (m_form.sourceLabel && editing)
         m_sourceLine->setText(QStringLiteral("Copied from ") + *m_form.sourceLabel);
     m_sourceLine->setVisible(m_form.isReturn() && editing && m_form.sourceLabel);
+    m_sourceButton->setVisible(m_form.isReturn() && !editing);
+    m_sourceButton->setText(_escaped(sourceButtonText(m_form)));
+    const bool owing = m_form.isReturn() && m_form.sourceVoucherId && m_outstanding;
+    m_outstandingLine->setVisible(owing);
+    if (owing)
+        m_outstandingLine->setText(outstandingLineText(*m_outstanding, result.grandTotal));
     m_seriesRow->setVisible(!editing && numbering.mode == NumberingMode::automatic && m_series && !m_series->empty());
     const bool typed = !editing && numbering.mode == NumberingMode::manual;
     m_numberField->setReadOnly(!typed);
@@ -782,6 +864,7 @@ void VoucherFormScreen::refresh(bool lines, bool comboRows)
         m_numberField->setText(m_form.docNo);
     m_numberHelp->setText(m_form.numberHelp(numbering.mode));
     m_supplierRow->setVisible(m_form.isPurchase());
+    refreshBillFields();
     const auto issued = m_form.issuedAsCard(m_settings);
     m_issuedCard->setVisible(issued.has_value() && m_settingsLoaded);
     if (issued) {
@@ -801,6 +884,8 @@ void VoucherFormScreen::refresh(bool lines, bool comboRows)
     m_moneyBlock->setVisible(hasLines);
     refreshTotals(result);
     m_discountButton->setText(m_form.discountButtonText());
+    m_applyReturnButton->setVisible(m_form.isSale() && m_form.party.has_value());
+    m_applyReturnButton->setText(applyReturnButtonText(m_form));
 
     const bool party = m_form.party.has_value();
     m_modeRow->setVisible(party);

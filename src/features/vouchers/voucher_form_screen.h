@@ -46,6 +46,15 @@ public:
     void editLine(int index);
     void editDiscount();
     void save();
+    // A return copied from its source invoice; a sales return's credit applied to a sale.
+    void pickSourceInvoice();
+    void pickAppliedReturn();
+    // A purchase filled from the supplier's bill, and the bill's date.
+    void captureBill();
+    void pickBillDate();
+    const std::optional<PickedFile> &billFile() const { return m_billFile; }
+    // The colour × size grid of an item sold by variants.
+    void pickVariantQuantities(const Item &item);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -67,6 +76,15 @@ private:
     void finish(int64_t voucherId);
     void failed(const QString &text);
     void setSaving(bool saving);
+    void applySourceInvoice(const Voucher &source);
+    void loadOutstanding();
+    void matchSupplier(const BillCaptureResult &result);
+    void matchSupplierByName(const BillCaptureResult &result);
+    void offerCreateSupplier(const QString &name, const std::optional<QString> &gstin);
+    void addCapturedLines(const std::vector<CapturedLine> &lines);
+    // After a save: the bill file attached (a purchase), then the preview.
+    void afterSave(int64_t voucherId);
+    void refreshBillFields();
 
     // Redraws what follows the state: texts, visibility, totals; the line cards and Split rows only when
     // asked, so a field being typed in is never rebuilt under the cursor.
@@ -96,6 +114,17 @@ private:
     QPushButton *m_partyButton = nullptr;
     QPushButton *m_dateButton = nullptr;
     QLabel *m_sourceLine = nullptr;
+    QPushButton *m_sourceButton = nullptr;
+    QLabel *m_outstandingLine = nullptr;
+    std::optional<double> m_outstanding;
+    QPushButton *m_applyReturnButton = nullptr;
+    std::optional<PickedFile> m_billFile;
+    QPushButton *m_billDateButton = nullptr;
+    QPushButton *m_uploadButton = nullptr;
+    QFrame *m_billCard = nullptr;
+    QLabel *m_billIcon = nullptr;
+    QLabel *m_billName = nullptr;
+    QLabel *m_billSize = nullptr;
     QWidget *m_seriesRow = nullptr;
     QLabel *m_seriesLabel = nullptr;
     QComboBox *m_seriesCombo = nullptr;

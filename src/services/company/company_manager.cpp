@@ -6,6 +6,7 @@
 #include "core/platform/process_launcher.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "services/backup/backup_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -264,6 +265,94 @@ CompanyInfo CompanyManager::createCompany(const QString &name)
     registry["companies"].push_back(std::move(entry));
     writeRegistryRaw(registry);
     return info;
+}
+
+SplitNotStartedError::SplitNotStartedError()
+    : std::runtime_error("Could not save a backup first — the split was not started.")
+{
+}
+
+FinancialYearSplitResult CompanyManager::splitFinancialYear(const QString &fyLabel, bool restartNumbering,
+                                                            const CompanyInfo &oldCompany, const QDateTime &splitDate)
+{
+    // A copy of the old book first: the split reads that copy, a snapshot no other window changes meanwhile,
+    // and it stays in the old company's backups.
+    QString snapshot;
+    {
+        auto live = AppDatabase::open(oldCompany.dbPath);
+        try {
+            BackupService backups(oldCompany, m_clock);
+            QFuture<std::optional<QString>> copy = backups.createBackup(*live, QStringLiteral("manual"));
+            const std::optional<QString> file = copy.result();
+            if (!file)
+                throw SplitNotStartedError();
+            snapshot = *file;
+        } catch (...) {
+            live->close();
+            throw SplitNotStartedError();
+        }
+        live->close();
+    }
+
+    FinancialYearCarry carry;
+    {
+        auto source = AppDatabase::open(snapshot);
+        try {
+            carry = source->runSync(
+                [&source, splitDate](sql::Executor &ex) { return readFinancialYearCarry(ex, *source, splitDate); });
+        } catch (...) {
+            source->close();
+            throw;
+        }
+        source->close();
+    }
+
+    const QString name = oldCompany.name + QStringLiteral(" (") + fyLabel + QLatin1Char(')');
+    CompanyInfo created = createCompany(name);
+    try {
+        if (m_splitStepHook)
+            m_splitStepHook("created");
+        FinancialYearSplitSummary summary;
+        {
+            auto target = AppDatabase::open(created.dbPath);
+            try {
+                summary = target->runSync([&target, &carry, restartNumbering](sql::Executor &ex) {
+                    return writeFinancialYearCarry(ex, *target, carry, restartNumbering);
+                });
+            } catch (...) {
+                target->close();
+                throw;
+            }
+            target->close();
+        }
+        if (m_splitStepHook)
+            m_splitStepHook("filled");
+        _setFinancialYearLink(created.id, fyLabel, oldCompany.id);
+        created.previousCompanyId = oldCompany.id;
+        created.fyLabel = fyLabel;
+        return {created, summary};
+    } catch (...) {
+        // Nothing of a failed split stays behind: its folder and its registry entry go again.
+        try {
+            deleteCompany(created);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void CompanyManager::_setFinancialYearLink(const QString &id, const QString &fyLabel, const QString &previousId)
+{
+    Json registry = readRegistryRaw();
+    if (!registry.contains("companies") || !registry["companies"].is_array())
+        registry["companies"] = Json::array();
+    for (Json &element : registry["companies"]) {
+        if (element.is_object() && _text(element, "id") == id) {
+            element["previousCompanyId"] = _utf8(previousId);
+            element["fyLabel"] = _utf8(fyLabel);
+        }
+    }
+    writeRegistryRaw(registry);
 }
 
 void CompanyManager::renameCompany(const QString &id, const QString &name)

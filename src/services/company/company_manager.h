@@ -1,17 +1,35 @@
 #pragma once
 
 #include "core/company/company_info.h"
+#include "data/database/year_split_queries.h"
 
 #include <QList>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
+
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <optional>
 
 class Clock;
 class ProcessLauncher;
+
+// A year split that stopped before creating anything: the backup of the old book could not be made.
+class SplitNotStartedError : public std::runtime_error
+{
+public:
+    SplitNotStartedError();
+};
+
+struct FinancialYearSplitResult
+{
+    CompanyInfo company;
+    FinancialYearSplitSummary summary;
+};
 
 // Owns the Companies folder under the Documents folder and its registry file companies.json: adopts an
 // earlier single-company installation on the first run, lists, creates, renames and deletes companies and
@@ -31,6 +49,17 @@ public:
     // Nothing on success, or the sentence to show when a window still has the company open.
     std::optional<QString> deleteCompany(const CompanyInfo &company);
 
+    // Starts a new financial year as a company of its own, named "<old name> (<fyLabel>)": first a manual
+    // backup of the old book (SplitNotStartedError when it cannot be made, nothing created); the old book is
+    // then read from that copy, never written; the new book is filled in one transaction and linked to the
+    // old one in the registry. On any later failure the new company's folder and registry entry are removed
+    // again and the error is passed on. Blocking: run it off the user-interface thread.
+    FinancialYearSplitResult splitFinancialYear(const QString &fyLabel, bool restartNumbering,
+                                                const CompanyInfo &oldCompany, const QDateTime &splitDate);
+    // Test seam: called with "created" once the new company exists and "filled" after its book is written;
+    // throwing from it fails the split there.
+    void setSplitStepHook(std::function<void(const char *step)> hook) { m_splitStepHook = std::move(hook); }
+
     QString rootDir() const;
     // The Documents folder the registry lives under (exports go beside it).
     const QString &documentsFolder() const { return m_documents; }
@@ -47,10 +76,12 @@ private:
     nlohmann::ordered_json readRegistryRaw() const;
     void writeRegistryRaw(const nlohmann::ordered_json &registry, bool compact = false) const;
     void setAsideUnreadableRegistry() const;
+    void _setFinancialYearLink(const QString &id, const QString &fyLabel, const QString &previousId);
 
     QString m_documents;
     const Clock &m_clock;
     std::atomic<bool> m_initialized{false};
+    std::function<void(const char *)> m_splitStepHook;
 };
 
 // Starts another window of this program on the company `id` (or on the start-up choice without one).

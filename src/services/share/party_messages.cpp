@@ -3,8 +3,11 @@
 #include "core/invoice/numbering.h"
 #include "core/share/message_templates.h"
 #include "core/share/whatsapp.h"
+#include "core/platform/clock.h"
 #include "data/database/app_database.h"
+#include "data/database/invoice_document_queries.h"
 #include "data/database/party_queries.h"
+#include "data/database/voucher_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/vouchers_table.h"
 
@@ -91,6 +94,22 @@ QString statementText(sql::Executor &ex, const AppDatabase &db, const SettingsMa
     return statementMessage(_businessName(settings), from, _partyName(party), rows, now, _balance(ex, db, party));
 }
 
+QString invoiceText(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings, int64_t voucherId)
+{
+    const auto voucher = voucherById(ex, db, voucherId);
+    if (!voucher)
+        throw InvoiceDocumentMissingError("This voucher no longer exists.");
+    std::vector<LineText> lines;
+    for (const NamedVoucherLine &line : voucherLinesWithNames(ex, db, voucherId))
+        lines.push_back({line.itemName, line.qty, line.unit, line.amount});
+    const auto party = voucher->partyId ? partyById(ex, db, *voucher->partyId) : std::nullopt;
+    return invoiceMessage(_businessName(settings), _stored(settings, "phone"), voucher->date,
+                          printedDocNo(voucher->number, _invoicePrefix(settings), voucher->docNo), lines,
+                          party ? std::optional<QString>(party->name) : std::nullopt,
+                          voucher->total - voucher->amountPaid, voucher->amountPaid, voucher->total,
+                          _stored(settings, "upi_id"));
+}
+
 QFuture<QString> reminderText(AppDatabase &db, const SettingsMap &settings, int64_t partyId)
 {
     return db.run([&db, settings, partyId](sql::Executor &ex) { return reminderText(ex, db, settings, partyId); });
@@ -100,4 +119,26 @@ QFuture<QString> statementText(AppDatabase &db, const SettingsMap &settings, int
 {
     return db.run(
         [&db, settings, partyId, now](sql::Executor &ex) { return statementText(ex, db, settings, partyId, now); });
+}
+
+QString ShareService::invoicePrefix() const
+{
+    return _invoicePrefix(m_settings);
+}
+
+QFuture<QString> ShareService::invoiceText(int64_t voucherId) const
+{
+    return m_db.run([&db = m_db, settings = m_settings, voucherId](sql::Executor &ex) {
+        return ::invoiceText(ex, db, settings, voucherId);
+    });
+}
+
+QFuture<QString> ShareService::statementText(int64_t partyId) const
+{
+    return ::statementText(m_db, m_settings, partyId, m_clock.now());
+}
+
+QFuture<QString> ShareService::reminderText(int64_t partyId) const
+{
+    return ::reminderText(m_db, m_settings, partyId);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppDatabase;
+class Clock;
 namespace sql {
 class Executor;
 }
@@ -30,6 +31,38 @@ QString reminderText(sql::Executor &ex, const AppDatabase &db, const SettingsMap
 QString statementText(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings, int64_t partyId,
                       const QDateTime &now);
 
+// The message that goes with an invoice: its lines with item names, the party's name (none without a party),
+// the total, what was paid and the balance. The printed number uses the sale invoice prefix whatever the
+// voucher's type. Throws InvoiceDocumentMissingError when the voucher is gone.
+QString invoiceText(sql::Executor &ex, const AppDatabase &db, const SettingsMap &settings, int64_t voucherId);
+
 [[nodiscard]] QFuture<QString> reminderText(AppDatabase &db, const SettingsMap &settings, int64_t partyId);
 [[nodiscard]] QFuture<QString> statementText(AppDatabase &db, const SettingsMap &settings, int64_t partyId,
                                              const QDateTime &now);
+
+// The texts a flow sends, read with the settings as they were when the flow started: screens make one from
+// their company's context when a send begins and keep it for the whole flow.
+class ShareService
+{
+public:
+    ShareService(AppDatabase &db, SettingsMap settings, const Clock &clock)
+        : m_db(db), m_settings(std::move(settings)), m_clock(clock)
+    {
+    }
+
+    // The calling code every send of this company passes on: the one that judged the phone reachable.
+    QString callingCode() const { return shareCallingCode(m_settings); }
+    bool canReach(const std::optional<QString> &phone) const { return ::canReach(m_settings, phone); }
+    // The sale invoice prefix ("INV" when blank), which names every invoice sent.
+    QString invoicePrefix() const;
+
+    [[nodiscard]] QFuture<QString> invoiceText(int64_t voucherId) const;
+    // The last 365 days up to the clock's now.
+    [[nodiscard]] QFuture<QString> statementText(int64_t partyId) const;
+    [[nodiscard]] QFuture<QString> reminderText(int64_t partyId) const;
+
+private:
+    AppDatabase &m_db;
+    SettingsMap m_settings;
+    const Clock &m_clock;
+};

@@ -251,8 +251,8 @@ private slots:
         QCOMPARE(home.navigator->depth(), 2);
         home.navigator->closeAll();
         home.screen->chooseMenuEntry("backup");
-        QCOMPARE(home.navigator->top()->findChild<QLabel *>("placeholderText")->text(),
-                 QString("Backup & Restore is not available in this version yet."));
+        QVERIFY(home.navigator->top());
+        QVERIFY(!home.navigator->top()->findChild<QLabel *>("placeholderText"));
         home.navigator->closeAll();
         home.screen->chooseMenuEntry("printer");
         QVERIFY(dynamic_cast<ThermalPrinterScreen *>(home.navigator->top()));

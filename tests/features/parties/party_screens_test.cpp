@@ -536,7 +536,7 @@ private slots:
                 QTRY_VERIFY(pay.isLoaded());
                 save(pay, "payables", width);
             }
-            SendSheet sheet("Payment reminder", QString("98765 43210"), reminderTextFor(b, ravi), {});
+            SendSheet sheet({"Payment reminder", QString("98765 43210"), reminderTextFor(b, ravi), {}});
             QTRY_VERIFY(sheet.isPrepared());
             save(sheet, "send_sheet", 480);
         }

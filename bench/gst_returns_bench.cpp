@@ -1,0 +1,163 @@
+// The GST returns over 100,000 and 1,000,000 generated vouchers, warm (each query has just run on the same
+// connection), each beside the plainest SQL that reads the same rows: GSTR-1 and the input credit register for
+// one month and one financial year, the sales register of one year, and the register's first page with its
+// summary (what the registers tab waits for). Wall time: the work runs on the database's worker thread.
+#include "synthetic_books.h"
+
+#include "data/database/app_database.h"
+#include "data/database/gst_returns.h"
+#include "data/sql/column.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Books
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+
+    explicit Books(int vouchers)
+    {
+        copySyntheticBooks({.vouchers = vouchers, .parties = 2000, .items = 500}, dir.filePath("books.sqlite"));
+        db = AppDatabase::open(dir.filePath("books.sqlite"));
+    }
+};
+
+Books &_books(int vouchers)
+{
+    static std::map<int, std::unique_ptr<Books>> books;
+    auto &b = books[vouchers];
+    if (!b)
+        b = std::make_unique<Books>(vouchers);
+    return *b;
+}
+
+// The generated books begin on 1 April 2025.
+const QDateTime kYearStart(QDate(2025, 4, 1), QTime(0, 0));
+const QDateTime kYearEnd(QDate(2026, 4, 1), QTime(0, 0));
+const QDateTime kMonthStart(QDate(2025, 10, 1), QTime(0, 0));
+const QDateTime kMonthEnd(QDate(2025, 11, 1), QTime(0, 0));
+
+double _plain(sql::Executor &ex, const char *sqlText, const sql::SqlArgs &args)
+{
+    double sink = 0;
+    ex.forEachRow(sqlText, args, [&](sql::Statement &st) {
+        for (int i = 0; i < st.columnCount(); ++i)
+            sink += st.isNull(i) ? 0 : st.real(i);
+    });
+    return sink;
+}
+
+// The same rows each report reads, by the plainest statements: the grouped sale lines with their parties, the
+// HSN groups and the document count (GSTR-1); the grouped purchase lines and the taxed expenses (input credit);
+// the vouchers of the type with their lines' sums (register).
+constexpr const char *kPlainSales =
+    "SELECT v.id, v.number, v.doc_no, v.date, v.total, p.name, p.gstin, p.state_code, l.gst_rate, SUM(l.taxable_value), "
+    "SUM(l.cgst), SUM(l.sgst), SUM(l.igst) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "
+    "LEFT JOIN parties p ON p.id = v.party_id WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? "
+    "AND v.status != 'cancelled' GROUP BY v.id, l.gst_rate";
+constexpr const char *kPlainHsn =
+    "SELECT i.hsn_code, i.unit, l.gst_rate, SUM(l.qty), SUM(l.taxable_value) FROM voucher_lines l "
+    "JOIN vouchers v ON v.id = l.voucher_id JOIN items i ON i.id = l.item_id WHERE v.type = 'sale' AND v.date >= ? "
+    "AND v.date < ? AND v.status != 'cancelled' GROUP BY i.hsn_code, i.unit, l.gst_rate";
+constexpr const char *kPlainDocs = "SELECT COUNT(*), MIN(number), MAX(number) FROM vouchers WHERE type = 'sale' "
+                                   "AND date >= ? AND date < ?";
+constexpr const char *kPlainPurchases =
+    "SELECT v.id, v.number, v.date, v.total, p.name, p.gstin, l.gst_rate, SUM(l.taxable_value), SUM(l.cgst), "
+    "SUM(l.sgst), SUM(l.igst) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "
+    "LEFT JOIN parties p ON p.id = v.party_id WHERE v.type = 'purchase' AND v.date >= ? AND v.date < ? "
+    "AND v.status != 'cancelled' GROUP BY v.id, l.gst_rate";
+constexpr const char *kPlainExpenses =
+    "SELECT v.id, v.number, v.date, v.total, v.subtotal, v.tax_amount, p.name, p.gstin, p.state_code, a.name "
+    "FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN accounts a ON a.id = v.account_id "
+    "WHERE v.type = 'expense' AND v.tax_amount > 0 AND v.date >= ? AND v.date < ? AND v.status != 'cancelled'";
+constexpr const char *kPlainRegister =
+    "SELECT v.id, v.number, v.date, v.total, v.amount_paid, p.name, SUM(l.taxable_value), SUM(l.cgst), SUM(l.sgst), "
+    "SUM(l.igst) FROM vouchers v LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
+    "LEFT JOIN parties p ON p.id = v.party_id WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? "
+    "AND v.status != 'cancelled' GROUP BY v.id";
+
+enum class Query { gstr1Month, plainGstr1Month, gstr1Year, plainGstr1Year, creditMonth, plainCreditMonth, creditYear,
+                   plainCreditYear, registerYear, plainRegisterYear, registerFirstPage, registerSummary };
+
+double _run(Books &b, Query q)
+{
+    using namespace gst_returns;
+    return b.db->runSync([&](sql::Executor &ex) -> double {
+        const AppDatabase &db = *b.db;
+        const sql::SqlArgs month{sql::toEpochSeconds(kMonthStart), sql::toEpochSeconds(kMonthEnd)};
+        const sql::SqlArgs year{sql::toEpochSeconds(kYearStart), sql::toEpochSeconds(kYearEnd)};
+        switch (q) {
+        case Query::gstr1Month:
+            return gstr1(ex, db, kMonthStart, kMonthEnd).totalTaxable();
+        case Query::plainGstr1Month:
+            return _plain(ex, kPlainSales, month) + _plain(ex, kPlainHsn, month) + _plain(ex, kPlainDocs, month);
+        case Query::gstr1Year:
+            return gstr1(ex, db, kYearStart, kYearEnd).totalTaxable();
+        case Query::plainGstr1Year:
+            return _plain(ex, kPlainSales, year) + _plain(ex, kPlainHsn, year) + _plain(ex, kPlainDocs, year);
+        case Query::creditMonth:
+            return inputCreditRegister(ex, db, kMonthStart, kMonthEnd).totalCredit();
+        case Query::plainCreditMonth:
+            return _plain(ex, kPlainPurchases, month) + _plain(ex, kPlainExpenses, month);
+        case Query::creditYear:
+            return inputCreditRegister(ex, db, kYearStart, kYearEnd).totalCredit();
+        case Query::plainCreditYear:
+            return _plain(ex, kPlainPurchases, year) + _plain(ex, kPlainExpenses, year);
+        case Query::registerYear:
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("sale")).size());
+        case Query::plainRegisterYear:
+            return _plain(ex, kPlainRegister, year);
+        case Query::registerFirstPage:
+            return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("sale"), 200, 0).size());
+        case Query::registerSummary:
+            return registerSummary(ex, db, kYearStart, kYearEnd, QStringLiteral("sale")).total;
+        }
+        return 0;
+    });
+}
+
+void BM_Warm(benchmark::State &state, Query q)
+{
+    Books &b = _books(int(state.range(0)));
+    benchmark::DoNotOptimize(_run(b, q));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(_run(b, q));
+}
+
+void _register(const char *name, Query q)
+{
+    benchmark::RegisterBenchmark((std::string("Warm/") + name).c_str(), &BM_Warm, q)
+        ->ArgName("vouchers")
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->Iterations(3)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+const bool kRegistered = [] {
+    _register("Gstr1Month", Query::gstr1Month);
+    _register("PlainGstr1Month", Query::plainGstr1Month);
+    _register("Gstr1Year", Query::gstr1Year);
+    _register("PlainGstr1Year", Query::plainGstr1Year);
+    _register("InputCreditMonth", Query::creditMonth);
+    _register("PlainInputCreditMonth", Query::plainCreditMonth);
+    _register("InputCreditYear", Query::creditYear);
+    _register("PlainInputCreditYear", Query::plainCreditYear);
+    _register("SalesRegisterYear", Query::registerYear);
+    _register("PlainSalesRegisterYear", Query::plainRegisterYear);
+    _register("SalesRegisterFirstPage", Query::registerFirstPage);
+    _register("SalesRegisterSummary", Query::registerSummary);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "app/report_tabs.h"
+
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/platform/clock.h"
+#include "features/common/desktop_platform.h"
+#include "features/common/period_bar.h"
+#include "features/reports/bulk_print_tab.h"
+#include "features/reports/gst_tabs.h"
+#include "features/reports/ledger_picker_screen.h"
+#include "features/reports/statement_pdf_preview_screen.h"
+#include "features/reports/statements_tabs.h"
+#include "services/company/company_manager.h"
+#include "services/export/export_service.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+
+namespace {
+
+QVariant _id(int64_t id)
+{
+    return QVariant::fromValue<qlonglong>(id);
+}
+
+// What the statement tabs reach through the window. `owner` keeps the share sheet alive.
+StatementTab::Actions _statementActions(Navigator &nav, QObject *owner)
+{
+    StatementTab::Actions actions;
+    actions.openLedger = [&nav](int64_t accountId) { nav.open(QStringLiteral("ledger"), {{QStringLiteral("accountId"), _id(accountId)}}); };
+    actions.openPdf = [&nav](const QString &title, const QByteArray &bytes, const QString &fileName) -> QWidget * {
+        auto *printer = new DesktopDocumentPrinter;
+        auto *share = new DesktopShareSheet;
+        auto page = std::make_shared<QPointer<QWidget>>();
+        auto *screen = new StatementPdfPreviewScreen(title, bytes, fileName, *printer, *share, [&nav, page] {
+            if (*page)
+                nav.close(*page);
+        });
+        printer->setParent(screen);
+        share->setParent(screen);
+        *page = screen;
+        nav.push(screen);
+        return screen;
+    };
+    auto *share = new DesktopShareSheet;
+    share->setParent(owner);
+    actions.exports = ExportButton::Setup{
+        .service = ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share)};
+    return actions;
+}
+
+template <class Tab> QWidget *_statementTab(Navigator &nav)
+{
+    auto *holder = new QObject;
+    auto *tab = new Tab(nav.scope().database(), nav.scope().clock(), PeriodDialogs::standard(),
+                        _statementActions(nav, holder));
+    holder->setParent(tab);
+    return tab;
+}
+
+QWidget *_registersTab(Navigator &nav)
+{
+    auto *holder = new QObject;
+    auto *tab = new RegistersTab(nav.scope().database(), nav.scope().clock(), PeriodDialogs::standard(),
+                                 _statementActions(nav, holder), [&nav](int64_t voucherId) {
+                                     nav.open(QStringLiteral("invoice_preview"), {{QStringLiteral("voucherId"), _id(voucherId)}});
+                                 });
+    holder->setParent(tab);
+    return tab;
+}
+
+QWidget *_ledgerTab(Navigator &nav)
+{
+    LedgerPickerScreen::Actions actions;
+    actions.openAccountLedger = [&nav](int64_t id) { nav.open(QStringLiteral("ledger"), {{QStringLiteral("accountId"), _id(id)}}); };
+    actions.openPartyLedger = [&nav](int64_t id, const QString &name) {
+        nav.open(QStringLiteral("party_ledger"), {{QStringLiteral("partyId"), _id(id)}, {QStringLiteral("partyName"), name}});
+    };
+    return new LedgerPickerScreen(nav.scope().database(), actions);
+}
+
+QWidget *_bulkPrintTab(Navigator &nav)
+{
+    BulkPrintTab::Actions actions;
+    actions.openPreview = [&nav](const QByteArray &book) {
+        nav.open(QStringLiteral("bulk_ledger_pdf_preview"), {{QStringLiteral("bytes"), book}});
+    };
+    actions.exportsFolder = QDir(nav.scope().companies().documentsFolder()).filePath(QStringLiteral("exports"));
+    actions.pickRange = [](const QDate &first, const QDate &last) {
+        return PeriodDialogs::standard().pickDateRange(QApplication::activeWindow(), first, last);
+    };
+    auto *share = new DesktopShareSheet;
+    auto *tab = new BulkPrintTab(nav.scope().database(), nav.scope().clock(), *share, actions);
+    share->setParent(tab);
+    return tab;
+}
+
+} // namespace
+
+QWidget *makeReportTab(ReportTab tab, Navigator &nav)
+{
+    switch (tab) {
+    case ReportTab::gstr1:
+        return _statementTab<Gstr1Tab>(nav);
+    case ReportTab::inputCredit:
+        return _statementTab<InputCreditTab>(nav);
+    case ReportTab::registers:
+        return _registersTab(nav);
+    case ReportTab::gstLiability:
+        return _statementTab<GstLiabilityTab>(nav);
+    case ReportTab::profitLoss:
+        return _statementTab<ProfitLossTab>(nav);
+    case ReportTab::balanceSheet:
+        return _statementTab<BalanceSheetTab>(nav);
+    case ReportTab::trialBalance:
+        return _statementTab<TrialBalanceTab>(nav);
+    case ReportTab::ledger:
+        return _ledgerTab(nav);
+    case ReportTab::bulkPrint:
+        return _bulkPrintTab(nav);
+    default:
+        return nav.placeholderContent(reportTabLabel(tab));
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "features/reports/reports_screen.h"
+
+class Navigator;
+class QWidget;
+
+// The content of one tab of the reports screen, wired to the window: one line per tab. A tab this version
+// does not have yet shows the navigator's stand-in text.
+QWidget *makeReportTab(ReportTab tab, Navigator &nav);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/files/picked_file.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// One item line of a supplier's bill as read: the description, quantity, unit (empty when the bill gives
+// none), the rate per unit as printed and the GST rate in percent.
+struct CapturedLine
+{
+    QString description;
+    double qty = 0;
+    QString unit;
+    double rate = 0;
+    double gstRate = 0;
+
+    bool operator==(const CapturedLine &) const = default;
+};
+
+// What the bill reader hands to the purchase form: the chosen file and the values the user kept. When the
+// user attaches the file only, every field but the file is none and there are no lines.
+struct BillCaptureResult
+{
+    PickedFile file;
+    std::optional<QString> invoiceNo{};   // trimmed, none when blank
+    std::optional<QDateTime> billDate{};
+    std::optional<QString> gstin{};
+    std::optional<QString> supplierName{};
+    std::vector<CapturedLine> lines{};     // in the bill's order
+
+    // A result carrying only the file.
+    static BillCaptureResult attachOnly(PickedFile file)
+    {
+        BillCaptureResult r;
+        r.file = std::move(file);
+        return r;
+    }
+    bool operator==(const BillCaptureResult &) const = default;
+};

@@ -1,0 +1,544 @@
+#include "core/import/supplier_bill_parser.h"
+
+#include "core/import/import_text.h"
+#include "core/import/pdf_text.h"
+#include "core/import/value_parsers.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+// White space in the patterns: the import readers' white space (no-break space and byte-order mark
+// included); \b, \w and \d stay ASCII, since no pattern uses Unicode properties.
+#define BILL_WS                                                                                                        \
+    "[\\t\\n\\x{0B}\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}"       \
+    "\\x{FEFF}]"
+
+QRegularExpression _pattern(const char *source, bool caseInsensitive)
+{
+    QRegularExpression re(QString::fromUtf8(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                                      : QRegularExpression::NoPatternOption);
+    re.optimize();
+    return re;
+}
+
+// The patterns, compiled once on first use.
+struct Patterns
+{
+    QRegularExpression invoiceNoLabels = _pattern("invoice" BILL_WS "*(no|number|#)|bill" BILL_WS "*(no|number)|inv" BILL_WS "*no", true);
+    QRegularExpression dateLabels =
+        _pattern("\\b(invoice|bill|doc(ument)?)?" BILL_WS "*date\\b|\\bdated\\b", true);
+    QRegularExpression supplierLabels = _pattern("supplier|vendor|seller|billed" BILL_WS "*by|from|party" BILL_WS "*name", true);
+    QRegularExpression taxableLabels =
+        _pattern("taxable" BILL_WS "*(value|amount)?|sub" BILL_WS "*total|basic" BILL_WS "*(value|amount)", true);
+    QRegularExpression taxLabels = _pattern("total" BILL_WS "*(gst|tax)|gst" BILL_WS "*amount|tax" BILL_WS "*amount", true);
+    QRegularExpression totalLabels =
+        _pattern("grand" BILL_WS "*total|invoice" BILL_WS "*(value|total|amount)|net" BILL_WS "*(payable|amount)|amount" BILL_WS
+                 "*payable|bill" BILL_WS "*(value|amount)|total" BILL_WS "*(amount|value)$",
+                 true);
+    QRegularExpression invoiceNo = _pattern("(?:invoice|bill|inv|doc(?:ument)?)" BILL_WS "*(?:no|number|#|nbr)" BILL_WS
+                                            "*[.:#-]*" BILL_WS "*([A-Za-z0-9][A-Za-z0-9/\\-_]{0,31})",
+                                            true);
+    QRegularExpression date = _pattern("\\d{1,2}[\\-/.]\\d{1,2}[\\-/.]\\d{2,4}|\\d{4}-\\d{1,2}-\\d{1,2}|\\d{1,2}(?:" BILL_WS
+                                       "|-)?[A-Za-z]{3,9}(?:" BILL_WS "|-)?\\d{2,4}",
+                                       false);
+    QRegularExpression amount = _pattern("-?\\(?\\d{1,3}(?:[,\\d]{0,15})?(?:\\.\\d{1,2})?\\)?", false);
+    QRegularExpression gstPercent = _pattern("(\\d{1,2}(?:\\.\\d+)?)" BILL_WS "*%", false);
+    QRegularExpression totalWords = _pattern("^" BILL_WS "*(grand" BILL_WS "*)?total|^" BILL_WS "*sub" BILL_WS "*total|^" BILL_WS
+                                             "*taxable|^" BILL_WS "*[cis]gst\\b",
+                                             true);
+    QRegularExpression heading =
+        _pattern("^(tax" BILL_WS "*invoice|invoice|bill|gst" BILL_WS "*invoice|original)", true);
+    QRegularExpression digit = _pattern("\\d", false);
+    QRegularExpression serial = _pattern("^" BILL_WS "*\\d{1,3}[.)]" BILL_WS "+", false);
+    QRegularExpression wideGap = _pattern(BILL_WS "{2,}", false);
+    QRegularExpression gap = _pattern(BILL_WS "+", false);
+    // The item columns, tried in this order.
+    std::vector<std::pair<QRegularExpression, QString>> columns{
+        {_pattern("\\b(item|particular|description|product|goods|service)", false), QStringLiteral("description")},
+        {_pattern("\\b(qty|quantity|nos)\\b", false), QStringLiteral("qty")},
+        {_pattern("\\b(uom|unit|uqc)\\b", false), QStringLiteral("unit")},
+        {_pattern("\\b(rate|price|mrp)\\b", false), QStringLiteral("rate")},
+        {_pattern("(gst|tax)" BILL_WS "*(%|rate|percent)|^%$", false), QStringLiteral("gst")},
+        {_pattern("\\b(amount|value|total|taxable)\\b", false), QStringLiteral("amount")},
+        {_pattern("\\b(hsn|sac)\\b", false), QStringLiteral("hsn")},
+    };
+};
+
+const Patterns &_p()
+{
+    static const Patterns patterns;
+    return patterns;
+}
+
+using Rows = QList<QStringList>;
+using Columns = std::map<QString, qsizetype>;
+
+QString _trim(const QString &text) { return trimImportText(text); }
+
+template <class T> CapturedField<T> _high(T value) { return {std::move(value), Confidence::high}; }
+template <class T> CapturedField<T> _low(T value) { return {std::move(value), Confidence::low}; }
+
+bool _looksLikeInvoiceNo(const QString &text)
+{
+    return text.size() <= 32 && _p().digit.match(text).hasMatch() && !parseDateFlexible(text);
+}
+
+// The cell's own text after its first ":" or "-", trimmed; empty when it has neither.
+QString _afterSeparator(const QString &cell)
+{
+    const qsizetype colon = cell.indexOf(QLatin1Char(':'));
+    const qsizetype dash = cell.indexOf(QLatin1Char('-'));
+    qsizetype at = colon < 0 ? dash : (dash < 0 ? colon : std::min(colon, dash));
+    return at < 0 ? QString() : _trim(cell.mid(at + 1));
+}
+
+CapturedField<QString> _labelled(const Rows &rows, const QRegularExpression &label,
+                                 const std::function<bool(const QString &)> &accept)
+{
+    for (const QStringList &row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (!label.match(row[i]).hasMatch())
+                continue;
+            const QString own = _afterSeparator(row[i]);
+            if (!own.isEmpty() && accept(own))
+                return _high(own);
+            for (qsizetype j = i + 1; j < row.size(); ++j) {
+                const QString later = _trim(row[j]);
+                if (!later.isEmpty() && accept(later))
+                    return _high(later);
+            }
+        }
+    }
+    return {};
+}
+
+std::optional<QDate> _cellAsDate(const QString &text)
+{
+    if (const std::optional<QDate> d = parseDateFlexible(text))
+        return d;
+    bool ok = false;
+    const double serial = _trim(text).toDouble(&ok);
+    if (ok && std::isfinite(serial))
+        return excelSerialToDate(serial);
+    return std::nullopt;
+}
+
+CapturedField<QDate> _labelledDate(const Rows &rows, const QRegularExpression &label)
+{
+    static const QRegularExpression separators(QStringLiteral("[:\\-]"));
+    for (const QStringList &row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (!label.match(row[i]).hasMatch())
+                continue;
+            QStringList pieces = row[i].split(separators);
+            pieces.removeFirst();
+            if (const std::optional<QDate> d = _cellAsDate(_trim(pieces.join(QLatin1Char('-')))))
+                return _high(*d);
+            for (qsizetype j = i + 1; j < row.size(); ++j)
+                if (const std::optional<QDate> d = _cellAsDate(row[j]))
+                    return _high(*d);
+        }
+    }
+    return {};
+}
+
+std::optional<double> _lastAmountIn(const QString &text)
+{
+    std::vector<QString> matches;
+    for (auto it = _p().amount.globalMatch(text); it.hasNext();)
+        matches.push_back(it.next().captured(0));
+    for (auto m = matches.rbegin(); m != matches.rend(); ++m)
+        if (const std::optional<double> v = parseAmount(*m))
+            return v;
+    return std::nullopt;
+}
+
+QString _withoutFirstMatch(QString text, const QRegularExpression &label)
+{
+    const QRegularExpressionMatch m = label.match(text);
+    if (m.hasMatch())
+        text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral(" "));
+    return text;
+}
+
+CapturedField<double> _labelledAmount(const Rows &rows, const QRegularExpression &label)
+{
+    for (const QStringList &row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (!label.match(row[i]).hasMatch())
+                continue;
+            for (qsizetype j = i + 1; j < row.size(); ++j)
+                if (const std::optional<double> v = parseAmount(row[j]))
+                    return _high(*v);
+            if (const std::optional<double> v = _lastAmountIn(_withoutFirstMatch(row[i], label)))
+                return _high(*v);
+        }
+    }
+    return {};
+}
+
+CapturedField<QString> _fromText(const QString &text, const QRegularExpression &pattern)
+{
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QString value = _trim(m.captured(1));
+    return value.isEmpty() ? CapturedField<QString>{} : _high(value);
+}
+
+CapturedField<QDate> _dateFromText(const QString &text)
+{
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (!_p().dateLabels.match(line).hasMatch())
+            continue;
+        if (const std::optional<QDate> d = parseDateFlexible(_p().date.match(line).captured(0)))
+            return _high(*d);
+    }
+    const QRegularExpressionMatch first = _p().date.match(text);
+    if (first.hasMatch())
+        if (const std::optional<QDate> d = parseDateFlexible(first.captured(0)))
+            return _low(*d);
+    return {};
+}
+
+CapturedField<double> _amountNear(const QStringList &lines, const QRegularExpression &label)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!label.match(lines[i]).hasMatch())
+            continue;
+        std::optional<double> v = _lastAmountIn(_withoutFirstMatch(lines[i], label));
+        if (!v && i + 1 < lines.size())
+            v = _lastAmountIn(lines[i + 1]);
+        if (v)
+            return _high(*v);
+    }
+    return {};
+}
+
+CapturedField<double> _largestAmountInText(const QString &text)
+{
+    std::optional<double> largest;
+    for (auto it = _p().amount.globalMatch(text); it.hasNext();) {
+        const std::optional<double> v = parseAmount(it.next().captured(0));
+        if (v && *v >= 1000 && (!largest || *v > *largest))
+            largest = v;
+    }
+    return largest ? _low(*largest) : CapturedField<double>{};
+}
+
+CapturedField<double> _largestAmount(const Rows &rows)
+{
+    QStringList joined;
+    for (const QStringList &row : rows)
+        joined << row.join(QLatin1Char(' '));
+    return _largestAmountInText(joined.join(QLatin1Char('\n')));
+}
+
+CapturedField<QString> _gstinField(const QString &text)
+{
+    const std::optional<QString> g = findGstin(text);
+    return g ? _high(*g) : CapturedField<QString>{};
+}
+
+CapturedField<QString> _supplierFromText(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size() && i < 6; ++i) {
+        const QString line = _trim(lines[i]);
+        if (line.size() < 3 || _p().heading.match(line).hasMatch() || parseAmount(line))
+            continue;
+        return _low(line);
+    }
+    return {};
+}
+
+Columns _headerColumns(const QStringList &cells)
+{
+    Columns columns;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QString cell = _trim(cells[i]).toLower();
+        if (cell.isEmpty())
+            continue;
+        for (const auto &[pattern, key] : _p().columns) {
+            if (!pattern.match(cell).hasMatch())
+                continue;
+            columns.try_emplace(key, i);
+            break;
+        }
+    }
+    return columns;
+}
+
+bool _isHeader(const Columns &c)
+{
+    return c.count(QStringLiteral("description")) &&
+           (c.count(QStringLiteral("qty")) || c.count(QStringLiteral("rate")) || c.count(QStringLiteral("amount")));
+}
+
+QStringList _splitWords(const QString &line)
+{
+    const QString trimmed = _trim(line);
+    QStringList pieces = trimmed.split(_p().wideGap);
+    if (pieces.size() <= 1)
+        pieces = trimmed.split(_p().gap);
+    return pieces;
+}
+
+double _gstRate(const QString &cell)
+{
+    QString text = cell;
+    text.remove(QLatin1Char('%'));
+    double rate = parseAmount(text).value_or(0.0);
+    if (rate > 0 && rate < 1)
+        rate *= 100;
+    return rate;
+}
+
+QString _cell(const QStringList &row, const Columns &columns, const QString &key)
+{
+    const auto found = columns.find(key);
+    if (found == columns.end() || found->second >= row.size())
+        return QString();
+    return row[found->second];
+}
+
+bool _allBlank(const QStringList &row)
+{
+    for (const QString &cell : row)
+        if (!trimmedImportText(cell).isEmpty())
+            return false;
+    return true;
+}
+
+std::vector<CapturedLine> _linesFromRows(const Rows &rows)
+{
+    qsizetype header = -1;
+    Columns columns;
+    for (qsizetype i = 0; i < rows.size() && header < 0; ++i) {
+        columns = _headerColumns(rows[i]);
+        if (_isHeader(columns))
+            header = i;
+    }
+    std::vector<CapturedLine> lines;
+    if (header < 0)
+        return lines;
+    int misses = 0;
+    for (qsizetype i = header + 1; i < rows.size(); ++i) {
+        const QStringList &row = rows[i];
+        if (_allBlank(row))
+            continue;
+        const QString description = _trim(_cell(row, columns, QStringLiteral("description")));
+        const std::optional<double> amount = parseAmount(_cell(row, columns, QStringLiteral("amount")));
+        const std::optional<double> qty = parseAmount(_cell(row, columns, QStringLiteral("qty")));
+        const std::optional<double> rate = parseAmount(_cell(row, columns, QStringLiteral("rate")));
+        if (description.isEmpty() || (!amount && !rate)) {
+            if (++misses >= 2)
+                break;
+            continue;
+        }
+        if (_p().totalWords.match(description).hasMatch())
+            break;
+        CapturedLine line;
+        line.description = description;
+        line.qty = qty.value_or(1.0);
+        line.rate = rate ? *rate : *amount / (line.qty == 0 ? 1.0 : line.qty);
+        line.unit = _trim(_cell(row, columns, QStringLiteral("unit")));
+        line.gstRate = _gstRate(_cell(row, columns, QStringLiteral("gst")));
+        lines.push_back(line);
+        misses = 0;
+    }
+    return lines;
+}
+
+// The HSN or SAC code of a line: digits only, 4, 6 or 8 of them.
+bool _looksLikeCode(const QString &match)
+{
+    if (match.contains(QLatin1Char('.')) || match.contains(QLatin1Char(',')))
+        return false;
+    return match.size() == 4 || match.size() == 6 || match.size() == 8;
+}
+
+std::optional<CapturedLine> _parseItemLine(const QString &trimmed)
+{
+    QString text = trimmed;
+    const QRegularExpressionMatch serial = _p().serial.match(text);
+    if (serial.hasMatch())
+        text.remove(serial.capturedStart(), serial.capturedLength());
+    double gst = 0;
+    const QRegularExpressionMatch percent = _p().gstPercent.match(text);
+    if (percent.hasMatch()) {
+        bool ok = false;
+        const double value = percent.captured(1).toDouble(&ok);
+        gst = ok ? value : 0.0;
+        text.replace(percent.capturedStart(), percent.capturedLength(), QStringLiteral(" "));
+    }
+    std::vector<QRegularExpressionMatch> matches;
+    for (auto it = _p().amount.globalMatch(text); it.hasNext();)
+        matches.push_back(it.next());
+    const QString description = _trim(matches.empty() ? text : text.left(matches.front().capturedStart()));
+    if (description.size() < 2)
+        return std::nullopt;
+    std::vector<double> numbers;
+    for (const QRegularExpressionMatch &m : matches) {
+        const QString found = m.captured(0);
+        if (_looksLikeCode(found))
+            continue;
+        if (const std::optional<double> v = parseAmount(found))
+            numbers.push_back(*v);
+    }
+    if (numbers.size() < 2)
+        return std::nullopt;
+    const double amount = numbers.back();
+    double rate = 0;
+    double qty = 0;
+    const auto divided = [&] { return rate == 0 ? 1.0 : amount / rate; };
+    if (numbers.size() == 2) {
+        rate = numbers[0];
+        qty = divided();
+    } else {
+        const double candidate = numbers[numbers.size() - 3];
+        rate = numbers[numbers.size() - 2];
+        qty = candidate > 0 && std::abs(rate * candidate - amount) < 0.02 * std::abs(amount) + 0.02 ? candidate : divided();
+    }
+    if (!(qty > 0) || !std::isfinite(qty))
+        qty = 1;
+    CapturedLine line;
+    line.description = description;
+    line.qty = qty;
+    line.rate = rate;
+    line.gstRate = gst;
+    return line;
+}
+
+std::vector<CapturedLine> _linesFromText(const QStringList &lines)
+{
+    qsizetype header = -1;
+    for (qsizetype i = 0; i < lines.size() && header < 0; ++i)
+        if (_isHeader(_headerColumns(_splitWords(lines[i]))))
+            header = i;
+    std::vector<CapturedLine> out;
+    if (header < 0)
+        return out;
+    int misses = 0;
+    for (qsizetype i = header + 1; i < lines.size(); ++i) {
+        const QString line = _trim(lines[i]);
+        if (line.isEmpty())
+            continue;
+        if (_p().totalWords.match(line).hasMatch())
+            break;
+        const std::optional<CapturedLine> item = _parseItemLine(line);
+        if (!item) {
+            if (++misses >= 2)
+                break;
+            continue;
+        }
+        out.push_back(*item);
+        misses = 0;
+    }
+    return out;
+}
+
+} // namespace
+
+QString confidenceText(Confidence confidence)
+{
+    switch (confidence) {
+    case Confidence::high:
+        return QStringLiteral("Confidence.high");
+    case Confidence::low:
+        return QStringLiteral("Confidence.low");
+    case Confidence::none:
+        break;
+    }
+    return QStringLiteral("Confidence.none");
+}
+
+int CapturedBill::fieldsFound() const
+{
+    return int(invoiceNo.found()) + int(date.found()) + int(supplierName.found()) + int(gstin.found()) +
+           int(taxable.found()) + int(tax.found()) + int(total.found());
+}
+
+bool CapturedBill::isEmpty() const
+{
+    return !invoiceNo.found() && !date.found() && !total.found() && !gstin.found() && lines.empty();
+}
+
+CapturedBill captureFromSheets(const QList<TableSheet> &sheets)
+{
+    Rows rows;
+    for (const TableSheet &sheet : sheets)
+        if (!sheet.isEmpty())
+            rows.append(sheet.rows);
+    QStringList joined;
+    joined.reserve(rows.size());
+    for (const QStringList &row : rows)
+        joined << row.join(QStringLiteral(" | "));
+    CapturedBill bill;
+    bill.rawText = joined.join(QLatin1Char('\n'));
+    bill.invoiceNo = _labelled(rows, _p().invoiceNoLabels, _looksLikeInvoiceNo);
+    if (!bill.invoiceNo.found())
+        bill.invoiceNo = _fromText(bill.rawText, _p().invoiceNo);
+    bill.date = _labelledDate(rows, _p().dateLabels);
+    if (!bill.date.found())
+        bill.date = _dateFromText(bill.rawText);
+    bill.supplierName = _labelled(rows, _p().supplierLabels, [](const QString &v) { return v.size() > 2; });
+    bill.gstin = _gstinField(bill.rawText);
+    bill.taxable = _labelledAmount(rows, _p().taxableLabels);
+    bill.tax = _labelledAmount(rows, _p().taxLabels);
+    bill.total = _labelledAmount(rows, _p().totalLabels);
+    if (!bill.total.found())
+        bill.total = _largestAmount(rows);
+    bill.lines = _linesFromRows(rows);
+    return bill;
+}
+
+CapturedBill captureFromText(const QString &text)
+{
+    CapturedBill bill;
+    bill.rawText = text;
+    if (trimmedImportText(text).isEmpty())
+        return bill;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bill.invoiceNo = _fromText(text, _p().invoiceNo);
+    bill.date = _dateFromText(text);
+    bill.supplierName = _supplierFromText(lines);
+    bill.gstin = _gstinField(text);
+    bill.taxable = _amountNear(lines, _p().taxableLabels);
+    bill.tax = _amountNear(lines, _p().taxLabels);
+    bill.total = _amountNear(lines, _p().totalLabels);
+    if (!bill.total.found())
+        bill.total = _largestAmountInText(text);
+    bill.lines = _linesFromText(lines);
+    return bill;
+}
+
+BillRead readBillBytes(const QByteArray &bytes, const QString &fileName)
+{
+    BillRead read;
+    try {
+        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+        const bool pdf = dot > 0 && fileName.mid(dot + 1).compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+        if (pdf || looksLikePdf(bytes)) {
+            const QString text = extractPdfText(bytes);
+            read.bill = captureFromText(text);
+            if (trimmedImportText(text).isEmpty())
+                read.notice = QStringLiteral("This PDF has no text in it — it is a scan or a photo. The file will still "
+                                             "be attached to the bill; the figures need typing in.");
+        } else {
+            read.bill = captureFromSheets(readTableBytes(bytes, fileName));
+        }
+    } catch (const TableReadException &e) {
+        read.bill = CapturedBill{};
+        read.notice = e.message;
+    } catch (const std::exception &e) {
+        read.bill = CapturedBill{};
+        read.notice = QStringLiteral("That file could not be read (") + QString::fromUtf8(e.what()) +
+                      QStringLiteral("). It will still be attached.");
+    }
+    return read;
+}

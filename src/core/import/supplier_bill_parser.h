@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/import/bill_capture_result.h"
+#include "core/import/table_reader.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Reads a supplier's bill (a spreadsheet's sheets, or a PDF's text) into the fields a purchase needs: the
+// supplier's invoice number, the invoice date, the supplier's name and GSTIN, the taxable value, tax and total,
+// each with how it was found, and the bill's item lines. Pure functions of their input; they never raise on
+// content. Labels and patterns are those of Indian GST invoices written in English.
+
+// How a value was found: next to its label (high), by a guess (low), or not at all.
+enum class Confidence
+{
+    high,
+    low,
+    none,
+};
+// "Confidence.high", "Confidence.low", "Confidence.none".
+QString confidenceText(Confidence confidence);
+
+template <class T> struct CapturedField
+{
+    std::optional<T> value{};
+    Confidence confidence = Confidence::none;
+
+    bool found() const { return value.has_value(); }
+    bool operator==(const CapturedField &) const = default;
+};
+
+struct CapturedBill
+{
+    CapturedField<QString> invoiceNo{};
+    CapturedField<QDate> date{};
+    CapturedField<QString> supplierName{};
+    CapturedField<QString> gstin{};
+    CapturedField<double> taxable{};
+    CapturedField<double> tax{};
+    CapturedField<double> total{};
+    std::vector<CapturedLine> lines{};
+    // The text the fields were read from: a PDF's text, or each row's cells joined by " | ", rows by "\n".
+    QString rawText{};
+
+    // How many of the seven fields have a value, whatever their confidence.
+    int fieldsFound() const;
+    // Nothing that makes a bill: no invoice number, date, total or GSTIN, and no lines.
+    bool isEmpty() const;
+    bool operator==(const CapturedBill &) const = default;
+};
+
+CapturedBill captureFromSheets(const QList<TableSheet> &sheets);
+CapturedBill captureFromText(const QString &text);
+
+// What reading a bill file gave: the bill, and the sentence that says why nothing could be read (none when
+// the file was read).
+struct BillRead
+{
+    CapturedBill bill{};
+    std::optional<QString> notice{};
+};
+// Files above this size are not read (they are still attached).
+inline constexpr qint64 kMaxBillFileBytes = qint64(64) * 1024 * 1024;
+// Reads a bill's bytes: a PDF (by its extension in any case, or by its content) through its text layer, anything
+// else through the table reader. A PDF without text, a file the table reader refuses or any other failure gives
+// the empty bill and a notice. Never raises.
+BillRead readBillBytes(const QByteArray &bytes, const QString &fileName);

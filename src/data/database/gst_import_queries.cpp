@@ -1,0 +1,151 @@
+#include "data/database/gst_import_queries.h"
+
+#include "core/format/money.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
+#include "data/database/numbering_queries.h"
+#include "data/tables/parties_table.h"
+#include "data/sql/sql_value.h"
+#include "data/tables/vouchers_table.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace {
+
+// The party's own rows through its index ("+type" keeps the planner off the type indexes, which would walk
+// every sale or purchase of the book).
+const char *const kSaleDuplicates =
+    "SELECT COUNT(*) FROM vouchers WHERE party_id = ? AND +type = 'sale' AND lower(trim(doc_no)) = ?";
+const char *const kPurchaseDuplicates = "SELECT COUNT(*) FROM vouchers WHERE party_id = ? AND +type = 'purchase' AND "
+                                        "lower(trim(supplier_invoice_no)) = ?";
+
+// A row's failure as the summary words it: a refused value names its field, never the change set.
+QString _failureText(const std::exception &e)
+{
+    if (const auto *invalid = dynamic_cast<const sql::InvalidDataError *>(&e)) {
+        QStringList fields;
+        for (const sql::ValidationFailure &f : invalid->failures())
+            fields << (f.field == "gstin" ? QStringLiteral("the GSTIN must be 15 characters")
+                                          : QString::fromStdString(f.field) + QStringLiteral(": ") +
+                                                QString::fromStdString(f.message));
+        return fields.join(QStringLiteral("; "));
+    }
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+namespace gstimportsql {
+const char *const kSaleDuplicateTest = kSaleDuplicates;
+} // namespace gstimportsql
+
+QString _sqliteTrimLower(const QString &text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && text[start] == QLatin1Char(' '))
+        ++start;
+    while (end > start && text[end - 1] == QLatin1Char(' '))
+        --end;
+    QString out = text.mid(start, end - start);
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+int64_t _findOrCreatePartyForGstImport(sql::Executor &ex, const AppDatabase &db, bool purchases,
+                                       const QString &gstin, const QString &partyName)
+{
+    const QString wanted = purchases ? QStringLiteral("supplier") : QStringLiteral("customer");
+    const QString key = gstin.trimmed().toUpper();
+    const std::vector<Party> found = db.parties().select(ex, "WHERE \"gstin\" = ? LIMIT 2", {key});
+    if (found.size() > 1)
+        throw std::runtime_error("More than one party has the GSTIN " + key.toStdString() + ".");
+    if (found.size() == 1) {
+        const Party &party = found.front();
+        if (party.type != QLatin1String("both") && party.type != wanted) {
+            PartiesCompanion widen;
+            widen.type = QStringLiteral("both");
+            db.parties().updateById(ex, widen, party.id);
+        }
+        return party.id;
+    }
+    PartiesCompanion row;
+    row.gstin = std::optional<QString>(key);
+    row.stateCode = key.size() >= 2 ? std::optional<QString>(key.left(2)) : std::nullopt;
+    row.type = wanted;
+    const QString name = partyName.trimmed().isEmpty() ? key : partyName.trimmed();
+    return db.parties().insert(ex, PartiesCompanion::insert(name.left(120), row));
+}
+
+GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
+                                     std::optional<int64_t> createdBy, gstimport::GstReturnKind kind)
+{
+    const bool purchases = kind == gstimport::GstReturnKind::purchases;
+    const QString type = purchases ? QStringLiteral("purchase") : QStringLiteral("sale");
+    const QString notes = QStringLiteral("Imported from ") +
+                          (purchases ? QStringLiteral("GSTR-2A") : QStringLiteral("GSTR-1")) + QStringLiteral(" (%1) ") +
+                          QStringLiteral("\u2014 no item/quantity detail in the source file.");
+    GstImportSummary summary;
+    for (const gstimport::GstInvoiceRow &row : gstimport::mergeInvoiceRows(rows)) {
+        const auto fail = [&](const QString &error) {
+            summary.failures << row.invoiceNo + QStringLiteral(" (") + row.partyName + QStringLiteral("): ") + error;
+            ++summary.failed;
+        };
+        std::optional<int64_t> voucherId;
+        try {
+            // Under the write lock: two windows importing one file neither double an invoice nor share a number.
+            voucherId = sql::transaction(ex, [&]() -> std::optional<int64_t> {
+                const int64_t party = _findOrCreatePartyForGstImport(ex, db, purchases, row.gstin, row.partyName);
+                const auto count = ex.scalar(purchases ? kPurchaseDuplicates : kSaleDuplicates,
+                                             {party, _sqliteTrimLower(row.invoiceNo)});
+                if (std::get<int64_t>(count) > 0)
+                    return std::nullopt;
+                const double subtotal = r2(row.taxableValue);
+                const double tax = r2(row.cgst + row.sgst + row.igst + row.cess);
+                const double total = row.invoiceValue > 0 ? r2(row.invoiceValue) : r2(subtotal + tax);
+                const QDateTime date(row.invoiceDate, QTime(0, 0));
+                VouchersCompanion voucher;
+                voucher.partyId = party;
+                voucher.subtotal = subtotal;
+                voucher.taxAmount = tax;
+                voucher.roundOff = r2(total - subtotal - tax);
+                voucher.notes = std::optional<QString>(notes.arg(row.sheetName));
+                voucher.createdBy = createdBy;
+                if (purchases) {
+                    voucher.supplierInvoiceNo = std::optional<QString>(row.invoiceNo);
+                    voucher.supplierInvoiceDate = std::optional<QDateTime>(date);
+                } else {
+                    voucher.docNo = std::optional<QString>(row.invoiceNo);
+                }
+                const int64_t number = nextVoucherNumber(ex, db, type);
+                return db.vouchers().insert(ex, VouchersCompanion::insert(type, number, date, total, voucher));
+            });
+        } catch (const std::exception &e) {
+            fail(_failureText(e));
+            continue;
+        }
+        if (!voucherId) {
+            ++summary.duplicates;
+            continue;
+        }
+        try {
+            postVoucher(ex, db, *voucherId);
+            ++summary.posted;
+        } catch (const std::exception &e) {
+            fail(_failureText(e));
+        }
+    }
+    return summary;
+}
+
+QFuture<GstImportSummary> importGstReturnRows(AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
+                                              std::optional<int64_t> createdBy, gstimport::GstReturnKind kind)
+{
+    return db.run([&db, rows, createdBy, kind](sql::Executor &ex) {
+        return importGstReturnRows(ex, db, rows, createdBy, kind);
+    });
+}

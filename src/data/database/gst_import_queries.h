@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/import/gst_return_parser.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class AppDatabase;
+namespace sql {
+class Executor;
+}
+
+// Bringing the B2B invoices of a GST return into the book: each invoice becomes a sale (GSTR-1) or purchase
+// (GSTR-2A) voucher without item lines, its party found by GSTIN or created. Rows of one invoice (split by tax
+// rate) are merged first; an invoice already in the book (same party, same document or supplier's invoice
+// number) is skipped, so a second import of the same file adds nothing.
+
+struct GstImportSummary
+{
+    int posted = 0;
+    int duplicates = 0;
+    int failed = 0;
+    QStringList failures; // "{invoice no} ({party name}): {error}", in row order
+    bool operator==(const GstImportSummary &) const = default;
+};
+
+// The text SQLite's trim() and lower() make of a value: spaces (only) cut at both ends, A-Z lowered (only).
+QString _sqliteTrimLower(const QString &text);
+
+// The party with exactly this GSTIN (trimmed and upper-cased), its type widened to "both" when it is neither
+// "both" nor the wanted one ("supplier" for purchases, "customer" for sales); else a new party with the name
+// (the GSTIN when empty), the GSTIN, its state code and the wanted type. Raises when two parties hold the
+// GSTIN or the database refuses the row.
+int64_t _findOrCreatePartyForGstImport(sql::Executor &ex, const AppDatabase &db, bool purchases,
+                                       const QString &gstin, const QString &partyName);
+
+// Imports the rows (merged by invoice first). Each invoice is one transaction (party, duplicate test, number,
+// voucher) followed by its posting; a failing invoice is reported in the summary and the others go on.
+GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
+                                     std::optional<int64_t> createdBy, gstimport::GstReturnKind kind);
+
+[[nodiscard]] QFuture<GstImportSummary> importGstReturnRows(AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
+                                                            std::optional<int64_t> createdBy,
+                                                            gstimport::GstReturnKind kind);
+
+// The duplicate test of a sale, for tests and the benchmark.
+namespace gstimportsql {
+extern const char *const kSaleDuplicateTest;
+}

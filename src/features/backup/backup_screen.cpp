@@ -1,0 +1,545 @@
+#include "features/backup/backup_screen.h"
+
+#include "core/format/format.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/clock.h"
+#include "core/platform/share_sheet.h"
+#include "core/platform/url_launcher.h"
+#include "core/theme/app_theme.h"
+#include "data/database/app_database.h"
+#include "data/database/settings_queries.h"
+#include "features/common/clickable_card.h"
+#include "features/common/dialogs.h"
+#include "features/common/error_text.h"
+#include "features/common/file_pickers.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+#include "features/common/title_bar.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString _lastManualKey = QStringLiteral("last_manual_backup_at");
+
+QLabel *_wrapped(const QString &text, QWidget *parent, const char *role = nullptr, const QString &name = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (role)
+        label->setProperty("role", role);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QLabel *_bold(const QString &text, QWidget *parent, const QString &name = {})
+{
+    QLabel *label = _wrapped(text, parent, nullptr, name);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+bool _confirmRestore(QWidget *parent, const QString &label)
+{
+    return confirm(parent, QStringLiteral("Replace everything?"),
+                   QStringLiteral("Restoring \"") + label
+                       + QStringLiteral("\" will replace all invoices, parties, items and logins currently on this "
+                                        "phone.\n\nA copy of the current data is saved first, so this can be undone.\n\n"
+                                        "The app will close afterwards — open it again to continue."),
+                   QStringLiteral("Restore"));
+}
+
+// A dialog with one filled button; `dismissable` says whether Esc or the window's close button leave it.
+void _oneButtonDialog(QWidget *parent, const QString &name, const QString &title, const QString &text,
+                      const QString &button, bool dismissable)
+{
+    BlockingDialog dialog(parent);
+    dialog.dismissable = dismissable;
+    dialog.setObjectName(name);
+    dialog.setWindowTitle(title);
+    dialog.setModal(true);
+    dialog.setMinimumWidth(420);
+    if (!dismissable)
+        dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto *heading = _wrapped(title, &dialog, "heading");
+    layout->addWidget(heading);
+    layout->addWidget(_wrapped(text, &dialog));
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *ok = new QPushButton(button, &dialog);
+    ok->setObjectName(QStringLiteral("confirmButton"));
+    ok->setProperty("filled", true);
+    ok->setDefault(true);
+    row->addWidget(ok);
+    layout->addSpacing(12);
+    layout->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.exec();
+}
+
+} // namespace
+
+BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Clock &clock, ShareSheet &share,
+                           UrlLauncher &launcher, AppLifecycle &lifecycle, Actions actions, QWidget *parent)
+    : QWidget(parent), m_db(db), m_clock(clock), m_share(share), m_launcher(launcher), m_lifecycle(lifecycle),
+      m_actions(std::move(actions)), m_service(company, clock)
+{
+    setObjectName(QStringLiteral("backupScreen"));
+    if (!m_actions.saveToFolder)
+        m_actions.saveToFolder = [](QWidget *from, const QString &file) {
+            return saveFileToFolder(from, file, QStringLiteral("backup"));
+        };
+    if (!m_actions.confirmRestore)
+        m_actions.confirmRestore = _confirmRestore;
+    if (!m_actions.restoreComplete)
+        m_actions.restoreComplete = [](QWidget *from) {
+            _oneButtonDialog(from, QStringLiteral("restoreCompleteDialog"), QStringLiteral("Restore complete"),
+                             QStringLiteral("Your data has been restored. The app needs to close so it can open the "
+                                            "restored file.\n\nClick Close App, then open the app again."),
+                             QStringLiteral("Close App"), false);
+        };
+    if (!m_actions.restoreFailed)
+        m_actions.restoreFailed = [](QWidget *from, const QString &sentence) {
+            _oneButtonDialog(from, QStringLiteral("restoreFailedDialog"), QStringLiteral("Restore failed"),
+                             sentence + QStringLiteral("\n\nThe app needs to close. Open it again to continue."),
+                             QStringLiteral("Close App"), false);
+        };
+    if (!m_actions.explainRestore)
+        m_actions.explainRestore = [](QWidget *from) {
+            _oneButtonDialog(from, QStringLiteral("restoreHelpDialog"), QStringLiteral("Restoring your data"),
+                             QStringLiteral("Pick any of the copies listed below and choose \"Restore this\" — that "
+                                            "covers a corrupted database or undoing a restore.\n\nRestoring a backup "
+                                            "file received on WhatsApp (for example on a new phone) is not available "
+                                            "in this version. Call us and we will do it for you."),
+                             QStringLiteral("Got it"), true);
+        };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *titleBar = new TitleBar(QStringLiteral("Backup & Restore"), this, QStringLiteral("screenTitle"));
+    titleBar->addBackButton([this] {
+        if (m_actions.close)
+            m_actions.close();
+    });
+    layout->addWidget(titleBar);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *host = new QWidget(scroll);
+    auto *hostRow = new QHBoxLayout(host);
+    hostRow->setContentsMargins(16, 16, 16, 16);
+    auto *column = new QWidget(host);
+    column->setMaximumWidth(720);
+    auto *body = new QVBoxLayout(column);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    hostRow->addStretch(1);
+    hostRow->addWidget(column, 8);
+    hostRow->addStretch(1);
+    scroll->setWidget(host);
+    layout->addWidget(scroll, 1);
+
+    // The warning.
+    m_warning = new QFrame(column);
+    m_warning->setObjectName(QStringLiteral("staleBackupWarning"));
+    m_warning->setProperty("banner", true);
+    auto *warningRow = new QHBoxLayout(m_warning);
+    warningRow->setContentsMargins(12, 10, 12, 10);
+    warningRow->setSpacing(12);
+    auto *warningIcon = new QLabel(m_warning);
+    warningIcon->setPixmap(glyphIcon(Glyph::warning, currentColorScheme().onBanner, 22).pixmap(22, 22));
+    warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
+    auto *warningTexts = new QVBoxLayout;
+    m_warningTitle = _bold({}, m_warning, QStringLiteral("staleBackupTitle"));
+    warningTexts->addWidget(m_warningTitle);
+    warningTexts->addWidget(_wrapped(QStringLiteral("The daily copies below live on this phone. If the phone is lost or "
+                                                    "broken they go with it. Send a backup to WhatsApp or Drive as "
+                                                    "well."),
+                                     m_warning));
+    warningRow->addLayout(warningTexts, 1);
+    body->addWidget(m_warning);
+
+    // The actions.
+    auto *actionCard = new QFrame(column);
+    actionCard->setObjectName(QStringLiteral("backupActions"));
+    actionCard->setProperty("card", true);
+    auto *actionColumn = new QVBoxLayout(actionCard);
+    actionColumn->setContentsMargins(0, 4, 0, 4);
+    actionColumn->setSpacing(0);
+    struct Row
+    {
+        QString name, title, subtitle;
+        Glyph glyph;
+        std::function<void()> run;
+    };
+    const Row rows[] = {
+        {QStringLiteral("shareBackupRow"), QStringLiteral("Save a backup now"),
+         QStringLiteral("Sends the file to WhatsApp, Drive, email or an SD card"), Glyph::send, [this] { shareBackup(); }},
+        {QStringLiteral("saveToFolderRow"), QStringLiteral("Save a copy to a folder on this PC"),
+         QStringLiteral("Writes the file straight to a folder you choose — a USB drive, a synced Dropbox/OneDrive folder, "
+                        "anywhere — no Share sheet involved"),
+         Glyph::folder, [this] { saveBackupToFolder(); }},
+        {QStringLiteral("restoreRow"), QStringLiteral("Restore a backup"),
+         QStringLiteral("Choose one of the copies below. Replaces everything on this phone."), Glyph::restore,
+         [this] { explainRestoreOptions(); }},
+    };
+    bool first = true;
+    for (const Row &row : rows) {
+        if (!first) {
+            auto *line = new QFrame(actionCard);
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Plain);
+            line->setProperty("role", "divider");
+            actionColumn->addWidget(line);
+        }
+        first = false;
+        auto *item = new ClickableCard(
+            [this, run = row.run] {
+                if (!m_busy)
+                    run();
+            },
+            actionCard);
+        item->setObjectName(row.name);
+        item->setFocusPolicy(Qt::StrongFocus);
+        auto *itemRow = new QHBoxLayout(item);
+        itemRow->setContentsMargins(12, 10, 12, 10);
+        itemRow->setSpacing(12);
+        auto *icon = new QLabel(item);
+        icon->setPixmap(glyphIcon(row.glyph, palette().color(QPalette::Highlight), 22).pixmap(22, 22));
+        itemRow->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(_bold(row.title, item));
+        texts->addWidget(_wrapped(row.subtitle, item, "secondary"));
+        itemRow->addLayout(texts, 1);
+        actionColumn->addWidget(item);
+        m_actionRows.append(item);
+    }
+    body->addWidget(actionCard);
+
+    // The copies.
+    auto *headingRow = new QHBoxLayout;
+    headingRow->addWidget(_wrapped(QStringLiteral("Automatic daily copies"), column, "heading"), 1);
+    headingRow->addWidget(_wrapped(QStringLiteral("kept: 7"), column, "secondary", QStringLiteral("keptText")));
+    auto *folderButton = new QToolButton(column);
+    folderButton->setObjectName(QStringLiteral("openBackupsFolderButton"));
+    folderButton->setToolTip(QStringLiteral("Open backups folder"));
+    folderButton->setAccessibleName(QStringLiteral("Open backups folder"));
+    folderButton->setAutoRaise(true);
+    setGlyphIcon(folderButton, Glyph::folder, 20);
+    connect(folderButton, &QToolButton::clicked, this, &BackupScreen::openBackupsFolder);
+    headingRow->addWidget(folderButton);
+    body->addLayout(headingRow);
+    m_listHost = new QWidget(column);
+    m_list = new QVBoxLayout(m_listHost);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(8);
+    body->addWidget(m_listHost);
+
+    auto *about = new QFrame(column);
+    about->setObjectName(QStringLiteral("backupContents"));
+    about->setProperty("card", true);
+    auto *aboutColumn = new QVBoxLayout(about);
+    aboutColumn->setContentsMargins(12, 10, 12, 10);
+    aboutColumn->addWidget(_bold(QStringLiteral("What is in a backup?"), about));
+    aboutColumn->addWidget(_wrapped(QStringLiteral("Everything: invoices, purchases, payments, parties, items and stock, "
+                                                   "your business profile, and the staff logins with their passwords."
+                                                   "\n\nBecause logins are included, a backup file is as sensitive as "
+                                                   "the phone itself. Keep it somewhere private."),
+                                    about));
+    body->addWidget(about);
+    body->addStretch();
+
+    m_warning->hide();
+    showList();
+    m_watch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
+        m_settings = settings;
+        showWarning();
+    });
+    refresh();
+    if (!m_actionRows.isEmpty())
+        m_actionRows.first()->setFocus();
+}
+
+BackupScreen::~BackupScreen()
+{
+    m_watch.cancel();
+}
+
+QString BackupScreen::backupLabel(const QString &file)
+{
+    const QString base = QFileInfo(file).completeBaseName();
+    const QStringList parts = base.split(QLatin1Char('-'));
+    if (parts.size() < 2)
+        return base;
+    const QString day = parts.at(parts.size() - 2);
+    const QString time = parts.last();
+    if (day.size() != 8 || time.size() != 4)
+        return base;
+    const QDateTime at = QDateTime::fromString(day + time, QStringLiteral("yyyyMMddHHmm"));
+    if (!at.isValid())
+        return base;
+    const QString kind = base.startsWith(QLatin1String("before-restore")) ? QStringLiteral("Before restore")
+                         : base.startsWith(QLatin1String("manual"))      ? QStringLiteral("Saved by you")
+                                                                         : QStringLiteral("Daily copy");
+    return kind + QStringLiteral(" · ") + dmy(at.date()) + QLatin1Char(' ') + time.left(2) + QLatin1Char(':') + time.mid(2);
+}
+
+bool BackupScreen::isStale(const QDateTime &time, const QDateTime &now)
+{
+    return time.secsTo(now) > 7 * 24 * 3600;
+}
+
+void BackupScreen::showWarning()
+{
+    const auto last = parseBackupTime(m_settings.value(_lastManualKey));
+    const bool stale = !last || isStale(*last, m_clock.now());
+    m_warning->setVisible(stale);
+    m_warningTitle->setText(last ? QStringLiteral("Last saved backup: ") + dmy(last->date())
+                                 : QStringLiteral("You have never saved a backup off this phone"));
+}
+
+void BackupScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (ClickableCard *row : m_actionRows)
+        row->setEnabled(!busy);
+}
+
+void BackupScreen::refresh()
+{
+    try {
+        m_files = m_service.listBackups();
+    } catch (const std::exception &) {
+        m_files.clear();
+    }
+    showList();
+}
+
+void BackupScreen::showList()
+{
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (m_files.isEmpty()) {
+        auto *card = new QFrame(m_listHost);
+        card->setObjectName(QStringLiteral("noCopiesCard"));
+        card->setProperty("card", true);
+        auto *column = new QVBoxLayout(card);
+        column->setContentsMargins(12, 10, 12, 10);
+        column->addWidget(_bold(QStringLiteral("No copies yet"), card));
+        column->addWidget(_wrapped(QStringLiteral("The first one is taken automatically when you open the app tomorrow."),
+                                   card, "secondary"));
+        m_list->addWidget(card);
+        return;
+    }
+    for (const QString &file : m_files) {
+        auto *card = new QFrame(m_listHost);
+        card->setObjectName(QStringLiteral("backupCard"));
+        card->setProperty("card", true);
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 8, 6, 8);
+        row->setSpacing(12);
+        auto *icon = new QLabel(card);
+        const bool safety = QFileInfo(file).fileName().startsWith(QLatin1String("before-restore"));
+        icon->setPixmap(glyphIcon(safety ? Glyph::restore : Glyph::calendar, palette().color(QPalette::Highlight), 22)
+                            .pixmap(22, 22));
+        row->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(_bold(backupLabel(file), card, QStringLiteral("backupLabel")));
+        const QFileInfo info(file);
+        texts->addWidget(_wrapped(info.exists() ? BackupService::formatSize(info.size()) : QStringLiteral("No longer there"),
+                                  card, "secondary", QStringLiteral("backupSize")));
+        row->addLayout(texts, 1);
+        auto *menuButton = new QToolButton(card);
+        menuButton->setObjectName(QStringLiteral("backupMenuButton"));
+        menuButton->setToolTip(QStringLiteral("More"));
+        menuButton->setAccessibleName(QStringLiteral("More"));
+        menuButton->setAutoRaise(true);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        setGlyphIcon(menuButton, Glyph::more, 20);
+        auto *menu = new QMenu(menuButton);
+        menu->setObjectName(QStringLiteral("backupMenu"));
+        QAction *send = menu->addAction(QStringLiteral("Send a copy"));
+        send->setData(QStringLiteral("share"));
+        QAction *save = menu->addAction(QStringLiteral("Save to a folder"));
+        save->setData(QStringLiteral("save"));
+        QAction *restore = menu->addAction(QStringLiteral("Restore this"));
+        restore->setData(QStringLiteral("restore"));
+        connect(send, &QAction::triggered, this, [this, file] { shareFile(file); });
+        connect(save, &QAction::triggered, this, [this, file] { saveExistingToFolder(file); });
+        connect(restore, &QAction::triggered, this, [this, file] { confirmRestore(file); });
+        menuButton->setMenu(menu);
+        row->addWidget(menuButton);
+        m_list->addWidget(card);
+    }
+}
+
+void BackupScreen::markManualCopy()
+{
+    saveSetting(m_db, _lastManualKey, m_clock.now().toString(Qt::ISODateWithMs))
+        .onFailed(this, [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
+}
+
+void BackupScreen::shareBackup()
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    m_service.createBackup(m_db, QStringLiteral("manual"))
+        .then(this,
+              [this](const std::optional<QString> &file) {
+                  setBusy(false);
+                  if (!file) {
+                      showMessage(this, QStringLiteral("Nothing to back up yet"));
+                      return;
+                  }
+                  refresh();
+                  const QString business = m_settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
+                  try {
+                      const ShareSheet::Result handed = m_share.handOverFile(
+                          *file, QStringLiteral("application/x-sqlite3"), business + QStringLiteral(" — accounts backup"),
+                          QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ") + dmy(m_clock.now().date())
+                              + QStringLiteral(". Keep this file safe — it contains all your books."));
+                      // Only a copy that left the folder counts as saved elsewhere.
+                      if (handed.completed)
+                          markManualCopy();
+                  } catch (const std::exception &error) {
+                      showMessage(this, errorText(FailedAction::save, error));
+                  }
+              })
+        .onFailed(this, [this](const std::exception &error) {
+            setBusy(false);
+            showMessage(this, QStringLiteral("Could not make a backup: ") + describeFailure(std::make_exception_ptr(
+                                                                                std::runtime_error(error.what()))));
+        });
+}
+
+void BackupScreen::saveBackupToFolder()
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    m_service.createBackup(m_db, QStringLiteral("manual"))
+        .then(this,
+              [this](const std::optional<QString> &file) {
+                  setBusy(false);
+                  if (!file) {
+                      showMessage(this, QStringLiteral("Nothing to back up yet"));
+                      return;
+                  }
+                  if (saveExistingToFolder(*file)) {
+                      markManualCopy();
+                      refresh();
+                  }
+              })
+        .onFailed(this, [this](const std::exception &error) {
+            setBusy(false);
+            showMessage(this, QStringLiteral("Could not make a backup: ") + describeFailure(std::make_exception_ptr(
+                                                                                std::runtime_error(error.what()))));
+        });
+}
+
+void BackupScreen::shareFile(const QString &file)
+{
+    const QString business = m_settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
+    try {
+        m_share.handOverFile(file, QStringLiteral("application/x-sqlite3"), business + QStringLiteral(" — accounts backup"),
+                             QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ")
+                                 + dmy(m_clock.now().date())
+                                 + QStringLiteral(". Keep this file safe — it contains all your books."));
+    } catch (const std::exception &error) {
+        showMessage(this, errorText(FailedAction::save, error));
+    }
+}
+
+bool BackupScreen::saveExistingToFolder(const QString &file)
+{
+    const QPointer<BackupScreen> guard(this);
+    const auto copy = m_actions.saveToFolder(this, file);
+    if (!copy)
+        return false;
+    if (guard)
+        showMessage(this, QStringLiteral("Saved to ") + *copy);
+    return true;
+}
+
+void BackupScreen::openBackupsFolder()
+{
+    try {
+        m_launcher.openUrl(QUrl::fromLocalFile(m_service.backupDirectory()));
+    } catch (const std::exception &) {
+        // A folder that cannot be made or opened is not worth a message here.
+    }
+}
+
+void BackupScreen::explainRestoreOptions()
+{
+    m_actions.explainRestore(this);
+}
+
+void BackupScreen::confirmRestore(const QString &file)
+{
+    if (!BackupService::looksLikeSqlite(file)) {
+        showMessage(this, QStringLiteral("That file is not a backup of this app"));
+        return;
+    }
+    const QPointer<BackupScreen> guard(this);
+    if (!m_actions.confirmRestore(this, backupLabel(file)) || !guard)
+        return;
+    setBusy(true);
+    AppDatabase *db = &m_db;
+    AppLifecycle *lifecycle = &m_lifecycle;
+    // The swap runs even if this screen goes meanwhile; once the database is closed the program always ends.
+    m_service.restoreFrom(file, m_db, qApp)
+        .then(qApp, [guard, db, lifecycle](const std::optional<QString> &sentence) {
+            const bool closed = db->connection().isClosed();
+            if (!guard) {
+                if (closed)
+                    lifecycle->exit(0);
+                return;
+            }
+            guard->setBusy(false);
+            if (!closed) {
+                // Refused before anything changed: the company stays open as it was.
+                if (sentence)
+                    showMessage(guard, *sentence);
+                return;
+            }
+            if (sentence)
+                guard->m_actions.restoreFailed(guard, *sentence);
+            else
+                guard->m_actions.restoreComplete(guard);
+            lifecycle->exit(0);
+        });
+}
+
+void BackupScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_actions.close) {
+        m_actions.close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

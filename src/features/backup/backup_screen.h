@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/company/company_info.h"
+#include "core/settings/settings_map.h"
+#include "data/sql/watch_hub.h"
+#include "services/backup/backup_service.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class AppLifecycle;
+class Clock;
+class ClickableCard;
+class QFrame;
+class QLabel;
+class QVBoxLayout;
+class ShareSheet;
+class UrlLauncher;
+
+// A dialog that Esc and the window's close button leave only when it is dismissable.
+class BlockingDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    bool dismissable = true;
+
+protected:
+    void reject() override
+    {
+        if (dismissable)
+            QDialog::reject();
+    }
+};
+
+// "Backup & Restore": makes a copy of the open company's file to hand on or to write into a folder, lists the
+// copies in the company's backups folder, and restores any of them, after which the program ends.
+class BackupScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> close;
+        // Copies the file into a folder the user names; the copy's path, or none. Defaults to the folder dialog.
+        std::function<std::optional<QString>(QWidget *, const QString &file)> saveToFolder;
+        // "Replace everything?" for the copy labelled so; true for "Restore". Defaults to the dialog.
+        std::function<bool(QWidget *, const QString &label)> confirmRestore;
+        // "Restore complete", which only "Close App" leaves. Defaults to the dialog.
+        std::function<void(QWidget *)> restoreComplete;
+        // A restore that failed after the company's file was closed: its sentence, before the program ends.
+        // Defaults to a dialog that only "Close App" leaves.
+        std::function<void(QWidget *, const QString &sentence)> restoreFailed;
+        // "Restoring your data". Defaults to the dialog.
+        std::function<void(QWidget *)> explainRestore;
+    };
+
+    // `lifecycle` must outlive the screen: a restore that finishes after the screen has gone still ends the
+    // program through it.
+    BackupScreen(AppDatabase &db, const CompanyInfo &company, const Clock &clock, ShareSheet &share,
+                 UrlLauncher &launcher, AppLifecycle &lifecycle, Actions actions, QWidget *parent = nullptr);
+    ~BackupScreen() override;
+
+    void shareBackup();
+    void saveBackupToFolder();
+    void shareFile(const QString &file);
+    bool saveExistingToFolder(const QString &file);
+    void openBackupsFolder();
+    void explainRestoreOptions();
+    void confirmRestore(const QString &file);
+    void refresh();
+
+    const QStringList &backups() const { return m_files; }
+    bool isBusy() const { return m_busy; }
+
+    // "Saved by you · 30 Jun 2024 09:05" for manual-20240630-0905.sqlite; the base name when it is not so named.
+    static QString backupLabel(const QString &file);
+    // True when `time` lies more than 7 days before `now`.
+    static bool isStale(const QDateTime &time, const QDateTime &now);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setBusy(bool busy);
+    void showWarning();
+    void showList();
+    void markManualCopy();
+
+    AppDatabase &m_db;
+    const Clock &m_clock;
+    ShareSheet &m_share;
+    UrlLauncher &m_launcher;
+    AppLifecycle &m_lifecycle;
+    Actions m_actions;
+    BackupService m_service;
+    sql::WatchHandle m_watch;
+    SettingsMap m_settings;
+    QStringList m_files;
+    bool m_busy = false;
+
+    QFrame *m_warning;
+    QLabel *m_warningTitle;
+    QList<ClickableCard *> m_actionRows;
+    QWidget *m_listHost;
+    QVBoxLayout *m_list;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/files/picked_file.h"
+#include "core/import/bank_statement_parser.h"
+#include "data/tables/accounts_table.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class QPushButton;
+class QVBoxLayout;
+namespace auth {
+class CurrentUser;
+}
+
+// "Import — {account}": one bank statement file into one money account. The file (CSV/TSV, XLSX or a PDF with
+// a text layer) is read, its column layout found (or reused from an earlier import with the same header
+// row) and shown on the Columns card for correction, the lines previewed, and on "Import" the new lines are
+// written with their statement record in one transaction and the matching rules applied; the screen then
+// gives way to the account's reconcile screen.
+class BankImportScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        // Asks for the file; chooseFile when not set.
+        std::function<std::optional<PickedFile>(QWidget *)> pickFile;
+        // Replaces this screen by the account's reconcile screen after an import.
+        std::function<void(const Account &)> openReconcile;
+        std::function<void()> close;
+    };
+
+    BankImportScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
+                     QWidget *parent = nullptr);
+
+    // Reads `file` as if it had been chosen; the file dialog's step.
+    void openFile(const PickedFile &file);
+
+    QString errorMessage() const { return m_error.value_or(QString()); }
+    const std::optional<BankColumnMap> &columnLayout() const { return m_map; }
+    const std::optional<StatementParseResult> &result() const { return m_result; }
+    bool isBusy() const { return m_busy; }
+    // Applies a new layout as the Columns card does.
+    void remap(const BankColumnMap &layout);
+
+    // "{k} row(s) could not be read and will be left out (file rows 1, 2, …). Check the column settings if
+    // that number looks wrong."
+    static QString skippedText(const QList<int> &skipped);
+    // "6 imported · 4 already there · 2 matched by rules · 1 posted automatically", the zero parts left out.
+    static QString importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted);
+
+signals:
+    // After each state change the screen shows (a file read, a layout applied, an import finished).
+    void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void _pick();
+    void readBytes(const QByteArray &bytes);
+    void useLayout(std::optional<BankColumnMap> detected);
+    void render();
+    QWidget *columnsCard();
+    QWidget *previewCard();
+    void _import();
+
+    AppDatabase &m_db;
+    auth::CurrentUser &m_user;
+    Account m_account;
+    Actions m_actions;
+    std::optional<PickedFile> m_file;
+    QList<QStringList> m_rows;
+    std::optional<BankColumnMap> m_map;
+    std::optional<StatementParseResult> m_result;
+    bool m_fromPdf = false;
+    std::optional<QString> m_error;
+    bool m_busy = false;
+    int m_readGeneration = 0;
+    QVBoxLayout *m_column = nullptr;
+    QPushButton *m_importButton = nullptr;
+};

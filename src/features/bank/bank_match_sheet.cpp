@@ -1,0 +1,193 @@
+#include "features/bank/bank_match_sheet.h"
+
+#include "features/accounts/account_form_screen.h"
+#include "features/bank/bank_widgets.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/message_bar.h"
+#include "features/common/spinner.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+BankMatchSheet::BankMatchSheet(AppDatabase &db, bool moneyIn, QWidget *parent)
+    : QDialog(parent), m_db(db), m_moneyIn(moneyIn)
+{
+    setObjectName(QStringLiteral("bankMatchSheet"));
+    setWindowTitle(QStringLiteral("Choose party or account"));
+    setModal(true);
+    setMinimumWidth(460);
+    const int windowHeight = parent && parent->window() ? parent->window()->height() : 800;
+    setFixedHeight(std::max(360, windowHeight * 3 / 4));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(8);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("matchSearchField"));
+    m_search->setPlaceholderText(moneyIn ? QStringLiteral("Who paid, or which income head?")
+                                         : QStringLiteral("Who was paid, or which expense head?"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
+                        QLineEdit::LeadingPosition);
+    layout->addWidget(m_search);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { refill(); });
+
+    m_body = new QStackedWidget(this);
+    QWidget *loading = makeLoadingPage(m_body);
+    m_body->addWidget(loading);
+    m_list = new QListWidget(m_body);
+    m_list->setObjectName(QStringLiteral("matchList"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_body->addWidget(m_list);
+    m_nothing = plainLabel(QStringLiteral("nothingMatchesText"), m_body, "secondary");
+    m_nothing->setText(QStringLiteral("Nothing matches that search"));
+    m_nothing->setAlignment(Qt::AlignCenter);
+    m_body->addWidget(m_nothing);
+    layout->addWidget(m_body, 1);
+    const auto pick = [this](QListWidgetItem *item) {
+        if (!item)
+            return;
+        const int kind = item->data(kindRole).toInt();
+        const int64_t id = item->data(idRole).toLongLong();
+        if (kind == partyKind)
+            choose(BankMatch{id, std::nullopt});
+        else if (kind == accountKind)
+            choose(BankMatch{std::nullopt, id});
+    };
+    connect(m_list, &QListWidget::itemClicked, this, pick);
+    connect(m_list, &QListWidget::itemActivated, this, pick);
+    connect(m_search, &QLineEdit::returnPressed, this, [this, pick] {
+        for (int i = 0; i < m_list->count(); ++i) {
+            if (m_list->item(i)->data(kindRole).toInt() != headerKind) {
+                pick(m_list->item(i));
+                return;
+            }
+        }
+    });
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setProperty("role", "divider");
+    layout->addWidget(divider);
+    auto *create = bankui::button(QStringLiteral("createLedgerButton"), QStringLiteral("Create new ledger"), this,
+                                  false, Glyph::add);
+    create->setProperty("flat", true);
+    create->setToolTip(QStringLiteral("Not in the list \u2014 add the account here"));
+    layout->addWidget(create, 0, Qt::AlignLeft);
+    layout->addWidget(bankui::smallLabel(QStringLiteral("createLedgerNote"),
+                                         QStringLiteral("Not in the list \u2014 add the account here"), this,
+                                         "secondary"));
+    connect(create, &QPushButton::clicked, this, &BankMatchSheet::createLedger);
+    m_search->setFocus();
+
+    bankMatchChoices(m_db, moneyIn).then(this, [this](QFuture<BankMatchChoices> read) {
+        if (const auto error = bankui::failureOf(read)) {
+            showMessage(parentWidget() ? parentWidget() : this, errorText(FailedAction::load, error));
+            return;
+        }
+        m_choices = read.result();
+        refill();
+        emit loaded();
+    });
+}
+
+QStringList BankMatchSheet::visibleEntries() const
+{
+    QStringList out;
+    for (int i = 0; i < m_list->count(); ++i) {
+        const QListWidgetItem *item = m_list->item(i);
+        out << (item->data(kindRole).toInt() == headerKind ? QStringLiteral("# ") : QString()) +
+                   item->data(Qt::DisplayRole).toString().section(QLatin1Char('\n'), 0, 0);
+    }
+    return out;
+}
+
+void BankMatchSheet::refill()
+{
+    if (!m_choices)
+        return;
+    const QString search = m_search->text().trimmed().toLower();
+    const auto keeps = [&search](const QString &name) { return search.isEmpty() || name.toLower().contains(search); };
+    m_list->clear();
+    const QColor iconColour = palette().color(QPalette::Highlight);
+    const auto header = [this](const QString &title) {
+        auto *item = new QListWidgetItem(title.toUpper(), m_list);
+        item->setFlags(Qt::NoItemFlags);
+        item->setData(kindRole, int(headerKind));
+        QFont font = item->font();
+        font.setPointSizeF(font.pointSizeF() * 0.85);
+        font.setBold(true);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+        item->setFont(font);
+    };
+    const auto entry = [this](const QString &name, const QString &subtitle, const QIcon &icon, Kind kind, int64_t id) {
+        auto *item = new QListWidgetItem(icon, name + QLatin1Char('\n') + subtitle, m_list);
+        item->setData(kindRole, int(kind));
+        item->setData(idRole, QVariant::fromValue<qlonglong>(id));
+    };
+    std::vector<const Party *> parties;
+    for (const Party &p : m_choices->parties)
+        if (keeps(p.name))
+            parties.push_back(&p);
+    if (!parties.empty()) {
+        header(QStringLiteral("Customers & suppliers"));
+        const QIcon icon = glyphIcon(Glyph::person, iconColour, 20);
+        const QString subtitle = m_moneyIn ? QStringLiteral("Records a receipt against their ledger")
+                                           : QStringLiteral("Records a payment against their ledger");
+        for (const Party *p : parties)
+            entry(p->name, subtitle, icon, partyKind, p->id);
+    }
+    const auto accounts = [&](const std::vector<Account> &list, const QString &title, Glyph glyph) {
+        std::vector<const Account *> kept;
+        for (const Account &a : list)
+            if (keeps(a.name))
+                kept.push_back(&a);
+        if (kept.empty())
+            return;
+        header(title);
+        const QIcon icon = glyphIcon(glyph, iconColour, 20);
+        for (const Account *a : kept)
+            entry(a->name, a->groupName && !a->groupName->isEmpty() ? *a->groupName : a->code, icon, accountKind,
+                  a->id);
+    };
+    accounts(m_choices->heads, m_moneyIn ? QStringLiteral("Income heads") : QStringLiteral("Expense heads"), Glyph::tree);
+    accounts(m_choices->others, QStringLiteral("Capital, loans & other accounts"), Glyph::bank);
+    m_body->setCurrentWidget(m_list->count() == 0 ? static_cast<QWidget *>(m_nothing) : m_list);
+}
+
+void BankMatchSheet::choose(const BankMatch &match)
+{
+    m_match = match;
+    accept();
+}
+
+void BankMatchSheet::createLedger()
+{
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("newLedgerDialog"));
+    dialog->setWindowTitle(QStringLiteral("New ledger"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(640, 640);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<QDialog> guard(dialog);
+    auto *form = new AccountFormScreen(m_db, AccountFormInputs{}, [guard] {
+        if (guard)
+            guard->close();
+    });
+    layout->addWidget(form);
+    connect(form, &AccountFormScreen::saved, this, [this](const Account &account) {
+        choose(BankMatch{std::nullopt, account.id});
+    });
+    dialog->open();
+}

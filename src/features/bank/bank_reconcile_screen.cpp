@@ -1,0 +1,373 @@
+#include "features/bank/bank_reconcile_screen.h"
+
+#include "core/format/format.h"
+#include "core/theme/app_theme.h"
+#include "data/database/app_database.h"
+#include "features/bank/bank_match_sheet.h"
+#include "features/bank/bank_widgets.h"
+#include "features/common/dialogs.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/message_bar.h"
+#include "features/common/title_bar.h"
+#include "services/auth/current_user.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+struct StatusTab
+{
+    const char *status;
+    const char *label;
+    const char *empty;
+};
+const StatusTab kTabs[] = {
+    {"pending", "To do", "Nothing waiting. Import a statement to start."},
+    {"posted", "Posted", "Nothing posted from the bank yet."},
+    {"ignored", "Ignored", "Nothing ignored."},
+};
+
+QString _postFailure(std::exception_ptr error)
+{
+    return QStringLiteral("Could not post: ") + describeFailure(error);
+}
+
+} // namespace
+
+const QString BankReconcileScreen::kUndoRefusal =
+    QStringLiteral("Only a user who may delete vouchers can undo a posting.");
+
+QString BankReconcileScreen::amountText(double amount)
+{
+    return (amount > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) + inr(std::abs(amount));
+}
+
+QString BankReconcileScreen::rulesMessage(const BankRuleOutcome &outcome)
+{
+    if (outcome.matched != 0)
+        return QString::number(outcome.matched) + QStringLiteral(" matched, ") + QString::number(outcome.posted) +
+               QStringLiteral(" posted");
+    return QStringLiteral("No rule matched anything. Add rules from the toolbar.");
+}
+
+QString BankReconcileScreen::postAllMessage(const BankPostAllOutcome &outcome)
+{
+    if (outcome.posted == 0)
+        return QStringLiteral("Nothing to post \u2014 none of the waiting lines has a party or account against it yet.");
+    QString text = QString::number(outcome.posted) + QStringLiteral(" posted");
+    if (outcome.needTarget > 0)
+        text += QStringLiteral(", ") + QString::number(outcome.needTarget) +
+                QStringLiteral(" still need a party or account");
+    return text;
+}
+
+BankReconcileScreen::BankReconcileScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
+                                         QWidget *parent)
+    : QWidget(parent), m_db(db), m_user(user), m_account(std::move(account)), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("bankReconcileScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(QStringLiteral("Reconcile \u2014 ") + m_account.name, this);
+    if (m_actions.close)
+        bar->addBackButton([this] { m_actions.close(); });
+    auto *rules = new QToolButton(bar);
+    rules->setObjectName(QStringLiteral("rulesButton"));
+    rules->setToolTip(QStringLiteral("Matching rules"));
+    rules->setAccessibleName(QStringLiteral("Matching rules"));
+    setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
+    connect(rules, &QToolButton::clicked, this, [this] {
+        if (m_actions.openRules)
+            m_actions.openRules();
+    });
+    bar->addTrailing(rules);
+    layout->addWidget(bar);
+
+    auto *top = new QWidget(this);
+    auto *topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(16, 12, 16, 4);
+    topColumn->setSpacing(8);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    for (const StatusTab &tab : kTabs) {
+        auto *chip = bankui::button(QStringLiteral("chip_") + QString::fromLatin1(tab.status),
+                                    QString::fromUtf8(tab.label), top);
+        chip->setProperty("status", QString::fromLatin1(tab.status));
+        connect(chip, &QPushButton::clicked, this, [this, status = QString::fromLatin1(tab.status)] { setStatus(status); });
+        chips->addWidget(chip);
+        m_chips.push_back(chip);
+    }
+    chips->addStretch();
+    topColumn->addLayout(chips);
+    m_bulkRow = new QWidget(top);
+    auto *bulk = new QHBoxLayout(m_bulkRow);
+    bulk->setContentsMargins(0, 0, 0, 0);
+    m_applyRules = bankui::button(QStringLiteral("applyRulesButton"), QStringLiteral("Apply rules"), m_bulkRow);
+    m_postMatched = bankui::button(QStringLiteral("postMatchedButton"), QStringLiteral("Post matched"), m_bulkRow, true);
+    bulk->addWidget(m_applyRules, 1);
+    bulk->addWidget(m_postMatched, 1);
+    topColumn->addWidget(m_bulkRow);
+    connect(m_applyRules, &QPushButton::clicked, this, &BankReconcileScreen::_applyRules);
+    connect(m_postMatched, &QPushButton::clicked, this, &BankReconcileScreen::_postAllMatched);
+    layout->addWidget(top);
+
+    m_body = new QStackedWidget(this);
+    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_body->addWidget(m_empty);
+    m_listPage = bankui::scrollColumn(QStringLiteral("txnList"), m_body, &m_cards);
+    m_cards->setContentsMargins(16, 8, 16, 16);
+    m_body->addWidget(m_listPage);
+    layout->addWidget(m_body, 1);
+
+    setStatus(m_status);
+}
+
+void BankReconcileScreen::setStatus(const QString &status)
+{
+    m_status = status;
+    m_limit = kPageSize;
+    for (QPushButton *chip : m_chips) {
+        const bool selected = chip->property("status").toString() == status;
+        chip->setProperty("filled", selected);
+        chip->setProperty("selected", selected);
+        chip->style()->unpolish(chip);
+        chip->style()->polish(chip);
+    }
+    m_bulkRow->setVisible(status == QLatin1String(bankstatus::pending));
+    subscribe();
+}
+
+void BankReconcileScreen::subscribe()
+{
+    m_watch.cancel();
+    m_loaded = false;
+    for (const StatusTab &tab : kTabs)
+        if (m_status == QLatin1String(tab.status))
+            m_empty->setText(QString::fromUtf8(tab.empty));
+    m_body->setCurrentWidget(m_empty);
+    m_watch = watchBankTxns(m_db, this, m_account.id, m_status, m_limit, [this](const std::vector<BankTxnRow> &rows) {
+        m_loaded = true;
+        showRows(rows);
+        emit shown();
+    });
+}
+
+void BankReconcileScreen::showRows(const std::vector<BankTxnRow> &rows)
+{
+    m_rows = rows;
+    if (rows.empty()) {
+        m_body->setCurrentWidget(m_empty);
+        return;
+    }
+    bankui::clearLayout(m_cards);
+    for (const BankTxnRow &row : rows)
+        m_cards->addWidget(txnCard(row));
+    if (int(rows.size()) >= m_limit) {
+        auto *more = bankui::button(QStringLiteral("showMoreButton"), QStringLiteral("Show more"),
+                                    m_cards->parentWidget());
+        connect(more, &QPushButton::clicked, this, [this] {
+            m_limit += kPageSize;
+            subscribe();
+        });
+        m_cards->addWidget(more, 0, Qt::AlignHCenter);
+    }
+    m_cards->addStretch();
+    m_body->setCurrentWidget(m_listPage);
+}
+
+QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
+{
+    const BankTxn &txn = row.txn;
+    const bool in = txn.amount > 0;
+    const ColorScheme &scheme = currentColorScheme();
+    QVBoxLayout *column = nullptr;
+    QFrame *frame = bankui::card(QStringLiteral("txnCard_") + QString::number(txn.id), m_cards->parentWidget(), &column);
+    auto *first = new QHBoxLayout;
+    first->addWidget(makeGlyphLabel(in ? Glyph::arrowInward : Glyph::arrowOutward, in ? scheme.success : scheme.error,
+                                    20, frame));
+    auto *date = plainLabel(QStringLiteral("txnDate"), frame);
+    date->setText(dmy(txn.date));
+    first->addWidget(date, 1);
+    auto *amount = plainLabel(QStringLiteral("txnAmount"), frame, in ? "success" : "error");
+    amount->setText(amountText(txn.amount));
+    QFont bold = amount->font();
+    bold.setBold(true);
+    amount->setFont(bold);
+    first->addWidget(amount);
+    column->addLayout(first);
+    auto *narration = plainLabel(QStringLiteral("txnNarration"), frame);
+    narration->setText(txn.narration.isEmpty() ? QStringLiteral("Bank transaction") : txn.narration);
+    narration->setWordWrap(true);
+    column->addWidget(narration);
+    if (!txn.reference.trimmed().isEmpty())
+        column->addWidget(
+            bankui::smallLabel(QStringLiteral("txnReference"), QStringLiteral("Ref ") + txn.reference, frame, "secondary"));
+
+    const int64_t id = txn.id;
+    if (txn.status == QLatin1String(bankstatus::posted)) {
+        auto *line = new QHBoxLayout;
+        line->addWidget(makeGlyphLabel(Glyph::checkCircle, scheme.success, 18, frame));
+        auto *to = plainLabel(QStringLiteral("postedTo"), frame);
+        to->setText(QStringLiteral("Posted to ") + row.matchLabel);
+        line->addWidget(to, 1);
+        auto *undo = bankui::button(QStringLiteral("undoButton"), QStringLiteral("Undo"), frame);
+        undo->setProperty("flat", true);
+        // Undoing deletes the voucher the line made: the same right as deleting a voucher.
+        if (!m_user.can(auth::Permission::deleteVoucher)) {
+            undo->setEnabled(false);
+            undo->setToolTip(kUndoRefusal);
+        }
+        line->addWidget(undo);
+        column->addLayout(line);
+        connect(undo, &QPushButton::clicked, this, [this, id] { _unpost(id); });
+        return frame;
+    }
+
+    const bool hasTarget = txn.partyId || txn.accountHeadId;
+    auto *choose = bankui::button(QStringLiteral("matchButton"), QString(), frame, false,
+                                  hasTarget ? Glyph::check : Glyph::tree);
+    const QString label = hasTarget ? row.matchLabel : QStringLiteral("Choose party or account");
+    choose->setText(choose->fontMetrics().elidedText(label, Qt::ElideRight, 520).replace(QLatin1Char('&'),
+                                                                                          QStringLiteral("&&")));
+    choose->setToolTip(label);
+    column->addWidget(choose);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const bool ignored = txn.status == QLatin1String(bankstatus::ignored);
+    auto *aside = bankui::button(ignored ? QStringLiteral("bringBackButton") : QStringLiteral("ignoreButton"),
+                                 ignored ? QStringLiteral("Bring back") : QStringLiteral("Ignore"), frame);
+    aside->setProperty("flat", true);
+    auto *post = bankui::button(QStringLiteral("postButton"), QStringLiteral("Post"), frame, true);
+    post->setEnabled(hasTarget);
+    buttons->addWidget(aside);
+    buttons->addWidget(post);
+    column->addLayout(buttons);
+    connect(choose, &QPushButton::clicked, this, [this, txn] { _choose(txn); });
+    connect(aside, &QPushButton::clicked, this, [this, id, ignored] {
+        _setStatus(id, QString::fromLatin1(ignored ? bankstatus::pending : bankstatus::ignored));
+    });
+    connect(post, &QPushButton::clicked, this, [this, id] { _post(id); });
+    return frame;
+}
+
+std::optional<int64_t> BankReconcileScreen::userId() const
+{
+    return m_user.user() ? std::optional<int64_t>(m_user.user()->id) : std::nullopt;
+}
+
+void BankReconcileScreen::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_applyRules->setEnabled(!busy);
+    m_postMatched->setEnabled(!busy);
+}
+
+void BankReconcileScreen::_applyRules()
+{
+    setBusy(true);
+    applyBankRules(m_db, m_account.id, userId()).then(this, [this](QFuture<BankRuleOutcome> done) {
+        setBusy(false);
+        if (const auto error = bankui::failureOf(done)) {
+            showMessage(this, _postFailure(error));
+            return;
+        }
+        showMessage(this, rulesMessage(done.result()));
+    });
+}
+
+void BankReconcileScreen::_postAllMatched()
+{
+    setBusy(true);
+    postMatchedBankTxns(m_db, m_account.id, userId()).then(this, [this](QFuture<BankPostAllOutcome> done) {
+        setBusy(false);
+        if (const auto error = bankui::failureOf(done)) {
+            showMessage(this, _postFailure(error));
+            return;
+        }
+        showMessage(this, postAllMessage(done.result()));
+    });
+}
+
+void BankReconcileScreen::_post(int64_t txnId)
+{
+    postBankTxn(m_db, txnId, userId()).then(this, [this](QFuture<std::optional<QString>> done) {
+        if (const auto error = bankui::failureOf(done)) {
+            showMessage(this, _postFailure(error));
+            return;
+        }
+        if (const auto sentence = done.result())
+            showMessage(this, *sentence);
+    });
+}
+
+void BankReconcileScreen::_choose(const BankTxn &txn)
+{
+    auto *sheet = new BankMatchSheet(m_db, txn.amount > 0, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    const int64_t id = txn.id;
+    QPointer<BankMatchSheet> guard(sheet);
+    connect(sheet, &QDialog::accepted, this, [this, guard, id] {
+        if (!guard || !guard->match())
+            return;
+        const BankMatch match = *guard->match();
+        setBankTxnMatch(m_db, id, match.accountId, match.partyId).then(this, [this](QFuture<void> done) {
+            if (const auto error = bankui::failureOf(done))
+                showMessage(this, errorText(FailedAction::save, error));
+        });
+    });
+    sheet->open();
+}
+
+void BankReconcileScreen::_unpost(int64_t txnId)
+{
+    if (!m_user.can(auth::Permission::deleteVoucher)) {
+        showMessage(this, kUndoRefusal);
+        return;
+    }
+    auto *dialog = new ConfirmDialog(QStringLiteral("Undo this posting?"),
+                                     QStringLiteral("The voucher created from this line is deleted and the line goes "
+                                                    "back to the to-do list."),
+                                     QStringLiteral("Undo"), false, this);
+    dialog->setObjectName(QStringLiteral("undoPostingDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, txnId] {
+        unpostBankTxn(m_db, txnId).then(this, [this](QFuture<void> done) {
+            if (const auto error = bankui::failureOf(done))
+                showMessage(this, errorText(FailedAction::remove, error));
+        });
+    });
+    dialog->open();
+}
+
+void BankReconcileScreen::_setStatus(int64_t txnId, const QString &status)
+{
+    setBankTxnStatus(m_db, txnId, status).then(this, [this](QFuture<void> done) {
+        if (const auto error = bankui::failureOf(done))
+            showMessage(this, errorText(FailedAction::save, error));
+    });
+}
+
+void BankReconcileScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_actions.close) {
+        m_actions.close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/database/bank_queries.h"
+#include "data/sql/watch_hub.h"
+#include "data/tables/accounts_table.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class AppDatabase;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+namespace auth {
+class CurrentUser;
+}
+
+// "Reconcile — {account}": the account's imported lines by status ("To do", "Posted", "Ignored"), one card
+// each. A waiting line is given a party or ledger (the match sheet) and posted as a voucher of its own, set
+// aside or brought back; a posting can be undone. "Apply rules" and "Post matched" work on every waiting line.
+// The list is watched, so a line moves between the tabs by itself; it shows a window of the first lines and
+// widens it on "Show more".
+class BankReconcileScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> openRules;
+        std::function<void()> close;
+    };
+
+    static constexpr int kPageSize = 100;
+
+    BankReconcileScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
+                        QWidget *parent = nullptr);
+
+    QString status() const { return m_status; }
+    void setStatus(const QString &status);
+    bool isLoaded() const { return m_loaded; }
+    bool isBusy() const { return m_busy; }
+    const std::vector<BankTxnRow> &rows() const { return m_rows; }
+
+    // "+" or the minus sign U+2212, then the amount's size in rupees; money in is an amount above 0.
+    static QString amountText(double amount);
+    // The message after "Apply rules" and after "Post matched".
+    static QString rulesMessage(const BankRuleOutcome &outcome);
+    static QString postAllMessage(const BankPostAllOutcome &outcome);
+    static const QString kUndoRefusal;
+
+signals:
+    void shown();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void subscribe();
+    void showRows(const std::vector<BankTxnRow> &rows);
+    QWidget *txnCard(const BankTxnRow &row);
+    void setBusy(bool busy);
+    void _applyRules();
+    void _postAllMatched();
+    void _post(int64_t txnId);
+    void _choose(const BankTxn &txn);
+    void _unpost(int64_t txnId);
+    void _setStatus(int64_t txnId, const QString &status);
+    std::optional<int64_t> userId() const;
+
+    AppDatabase &m_db;
+    auth::CurrentUser &m_user;
+    Account m_account;
+    Actions m_actions;
+    QString m_status = QStringLiteral("pending");
+    int m_limit = kPageSize;
+    bool m_busy = false;
+    bool m_loaded = false;
+    std::vector<BankTxnRow> m_rows;
+    sql::WatchHandle m_watch;
+    std::vector<QPushButton *> m_chips;
+    QWidget *m_bulkRow = nullptr;
+    QPushButton *m_applyRules = nullptr;
+    QPushButton *m_postMatched = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QLabel *m_empty = nullptr;
+    QWidget *m_listPage = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+};

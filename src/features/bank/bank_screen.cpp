@@ -1,0 +1,304 @@
+#include "features/bank/bank_screen.h"
+
+#include "data/database/account_queries.h"
+#include "data/database/accounting_queries.h"
+#include "core/theme/app_theme.h"
+#include "data/database/app_database.h"
+#include "features/bank/bank_widgets.h"
+#include "features/common/dialogs.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/message_bar.h"
+#include "features/common/spinner.h"
+#include "features/common/title_bar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSeparator = QStringLiteral(" \u00B7 ");
+
+} // namespace
+
+QString BankScreen::maskAccountNo(const QString &number)
+{
+    if (number.size() > 4)
+        return QStringLiteral("\u2022\u2022\u2022\u2022") + number.right(4);
+    return number;
+}
+
+QString BankScreen::bankDetailLine(const Account &account)
+{
+    if (!account.isBankAccount)
+        return {};
+    QStringList parts;
+    if (account.bankName && !account.bankName->isEmpty())
+        parts << *account.bankName;
+    if (account.bankAccountNo && !account.bankAccountNo->isEmpty())
+        parts << maskAccountNo(*account.bankAccountNo);
+    if (account.ifscCode && !account.ifscCode->isEmpty())
+        parts << *account.ifscCode;
+    return parts.join(kSeparator);
+}
+
+QString BankScreen::countsText(const std::optional<BankTxnCounts> &counts)
+{
+    if (!counts)
+        return QStringLiteral("\u2026");
+    if (counts->total() == 0)
+        return QStringLiteral("No statement imported yet");
+    QString text = QString::number(counts->pending) + QStringLiteral(" waiting") + kSeparator +
+                   QString::number(counts->posted) + QStringLiteral(" posted");
+    if (counts->ignored > 0)
+        text += kSeparator + QString::number(counts->ignored) + QStringLiteral(" ignored");
+    return text;
+}
+
+BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
+    : QWidget(parent), m_db(db), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("bankScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new TitleBar(QStringLiteral("Bank"), this);
+    if (m_actions.close)
+        bar->addBackButton([this] { m_actions.close(); });
+    auto *rules = new QToolButton(bar);
+    rules->setObjectName(QStringLiteral("rulesButton"));
+    rules->setToolTip(QStringLiteral("Matching rules"));
+    rules->setAccessibleName(QStringLiteral("Matching rules"));
+    setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
+    connect(rules, &QToolButton::clicked, this, [this] {
+        if (m_actions.openRules)
+            m_actions.openRules();
+    });
+    bar->addTrailing(rules);
+    auto *add = bankui::button(QStringLiteral("addBankAccountButton"), QStringLiteral("Add bank account"), bar, true,
+                               Glyph::add);
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (m_actions.addBankAccount)
+            m_actions.addBankAccount();
+    });
+    bar->addTrailing(add);
+    layout->addWidget(bar);
+
+    m_body = new QStackedWidget(this);
+    QWidget *loading = makeLoadingPage(m_body);
+    m_body->addWidget(loading);
+
+    m_emptyPage = new QWidget(m_body);
+    m_emptyPage->setObjectName(QStringLiteral("emptyPage"));
+    auto *empty = new QVBoxLayout(m_emptyPage);
+    empty->addStretch();
+    auto *emptyText = plainLabel(QStringLiteral("emptyText"), m_emptyPage, "secondary");
+    emptyText->setText(QStringLiteral("No cash or bank account exists yet. Add one below, or under Accounts, then "
+                                      "import its statement here."));
+    emptyText->setWordWrap(true);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyText->setMaximumWidth(480);
+    empty->addWidget(emptyText, 0, Qt::AlignHCenter);
+    auto *emptyButtons = new QHBoxLayout;
+    emptyButtons->addStretch();
+    auto *emptyAdd = bankui::button(QStringLiteral("emptyAddButton"), QStringLiteral("Add bank account"), m_emptyPage,
+                                    true);
+    auto *openAccounts = bankui::button(QStringLiteral("openAccountsButton"), QStringLiteral("Open Accounts"),
+                                        m_emptyPage);
+    emptyButtons->addWidget(emptyAdd);
+    emptyButtons->addWidget(openAccounts);
+    emptyButtons->addStretch();
+    empty->addLayout(emptyButtons);
+    empty->addStretch();
+    connect(emptyAdd, &QPushButton::clicked, this, [this] {
+        if (m_actions.addBankAccount)
+            m_actions.addBankAccount();
+    });
+    connect(openAccounts, &QPushButton::clicked, this, [this] {
+        if (m_actions.openAccounts)
+            m_actions.openAccounts();
+    });
+    m_body->addWidget(m_emptyPage);
+
+    QScrollArea *list = bankui::scrollColumn(QStringLiteral("accountList"), m_body, &m_cards);
+    m_listPage = list;
+    m_body->addWidget(list);
+    layout->addWidget(m_body, 1);
+    m_body->setCurrentWidget(loading);
+
+    const AppDatabase *source = &m_db;
+    m_accountsWatch = m_db.watch<std::vector<Account>>(
+        this, [source](sql::Executor &ex) { return moneyAccounts(ex, *source); },
+        [this](const std::vector<Account> &accounts) {
+            m_accounts = accounts;
+            m_accountsLoaded = true;
+            rebuild();
+            emit shown();
+        });
+    m_countsWatch = watchBankTxnCounts(m_db, this, [this](const std::unordered_map<int64_t, BankTxnCounts> &counts) {
+        m_counts = counts;
+        if (m_accountsLoaded)
+            rebuild();
+        emit shown();
+    });
+}
+
+void BankScreen::rebuild()
+{
+    if (m_accounts.empty()) {
+        m_body->setCurrentWidget(m_emptyPage);
+        return;
+    }
+    bankui::clearLayout(m_cards);
+    QVBoxLayout *info = nullptr;
+    QFrame *how = bankui::card(QStringLiteral("howItWorksCard"), m_cards->parentWidget(), &info);
+    auto *headRow = new QHBoxLayout;
+    headRow->addWidget(makeGlyphLabel(Glyph::info, palette().color(QPalette::Highlight), 20, how));
+    auto *title = plainLabel(QStringLiteral("howItWorksTitle"), how);
+    title->setText(QStringLiteral("How this works"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    headRow->addWidget(title, 1);
+    info->addLayout(headRow);
+    info->addWidget(bankui::smallLabel(
+        QStringLiteral("howItWorksText"),
+        QStringLiteral("Download the statement from net banking as CSV or Excel (a PDF works too, less reliably). "
+                       "Import it against the right account, tell the app who each line is, and post. Rules "
+                       "remember your answers for next month."),
+        how));
+    m_cards->addWidget(how);
+    for (const Account &account : m_accounts)
+        m_cards->addWidget(accountCard(account));
+    m_cards->addStretch();
+    m_body->setCurrentWidget(m_listPage);
+}
+
+QWidget *BankScreen::accountCard(const Account &account)
+{
+    QVBoxLayout *column = nullptr;
+    QFrame *frame = bankui::card(QStringLiteral("accountCard_") + QString::number(account.id), m_cards->parentWidget(),
+                                 &column);
+    auto *head = new QHBoxLayout;
+    head->addWidget(makeGlyphLabel(Glyph::bank, palette().color(QPalette::Highlight), 22, frame));
+    auto *name = plainLabel(QStringLiteral("accountName"), frame);
+    name->setText(account.name);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    head->addWidget(name, 1);
+    auto *more = new QToolButton(frame);
+    more->setObjectName(QStringLiteral("accountMenuButton"));
+    more->setToolTip(QStringLiteral("More"));
+    more->setAccessibleName(QStringLiteral("More"));
+    more->setPopupMode(QToolButton::InstantPopup);
+    setGlyphIcon(more, Glyph::more, 20, QPalette::Text);
+    auto *menu = new QMenu(more);
+    menu->setObjectName(QStringLiteral("accountMenu"));
+    QAction *statements = menu->addAction(QStringLiteral("Statements"));
+    statements->setObjectName(QStringLiteral("statementsAction"));
+    QAction *remove = menu->addAction(QStringLiteral("Delete account"));
+    remove->setObjectName(QStringLiteral("deleteAccountAction"));
+    connect(menu, &QMenu::aboutToShow, menu, [remove] {
+        remove->setIcon(glyphIcon(Glyph::remove, currentColorScheme().error, 18));
+    });
+    more->setMenu(menu);
+    head->addWidget(more);
+    column->addLayout(head);
+    connect(statements, &QAction::triggered, this, [this, account] {
+        if (m_actions.openStatements)
+            m_actions.openStatements(account);
+    });
+    connect(remove, &QAction::triggered, this, [this, account] { _deleteAccount(account); });
+
+    const QString details = bankDetailLine(account);
+    if (!details.isEmpty())
+        column->addWidget(bankui::smallLabel(QStringLiteral("bankDetails"), details, frame, "secondary"));
+    std::optional<BankTxnCounts> counts;
+    if (m_counts) {
+        const auto found = m_counts->find(account.id);
+        counts = found == m_counts->end() ? BankTxnCounts{} : found->second;
+    }
+    column->addWidget(bankui::smallLabel(QStringLiteral("countsText"), countsText(counts), frame, "secondary"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *reconcile = bankui::button(QStringLiteral("reconcileButton"), QStringLiteral("Reconcile"), frame, false,
+                                     Glyph::clipboardCheck);
+    reconcile->setProperty("flat", true);
+    auto *import = bankui::button(QStringLiteral("importButton"), QStringLiteral("Import"), frame, true,
+                                  Glyph::fileImport);
+    buttons->addWidget(reconcile);
+    buttons->addWidget(import);
+    column->addLayout(buttons);
+    connect(reconcile, &QPushButton::clicked, this, [this, account] {
+        if (m_actions.openReconcile)
+            m_actions.openReconcile(account);
+    });
+    connect(import, &QPushButton::clicked, this, [this, account] {
+        if (m_actions.openImport)
+            m_actions.openImport(account);
+    });
+    return frame;
+}
+
+void BankScreen::_deleteAccount(const Account &account)
+{
+    // Statements imported against the account keep it: said at once, without asking first.
+    accountHasBankStatements(m_db, account.id).then(this, [this, account](QFuture<bool> check) {
+        if (const auto error = bankui::failureOf(check)) {
+            showMessage(this, errorText(FailedAction::remove, error));
+            return;
+        }
+        if (check.result()) {
+            showMessage(this, QStringLiteral("Delete this account's imported statements first."));
+            return;
+        }
+        _confirmDelete(account);
+    });
+}
+
+void BankScreen::_confirmDelete(const Account &account)
+{
+    auto *dialog = new ConfirmDialog(QStringLiteral("Delete ") + account.name + QStringLiteral("?"),
+                                     QStringLiteral("This removes the account from the chart of accounts. It is only "
+                                                    "possible when nothing has ever been posted against it."),
+                                     QStringLiteral("Delete"), true, this);
+    dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int64_t id = account.id;
+    connect(dialog, &QDialog::accepted, this, [this, id] {
+        deleteAccount(m_db, id).then(this, [this](QFuture<std::optional<QString>> done) {
+            if (const auto error = bankui::failureOf(done)) {
+                // Statements still name the account, so the database refuses it.
+                showMessage(this, isStillReferenced(error)
+                                      ? QStringLiteral("Delete this account's imported statements first.")
+                                      : errorText(FailedAction::remove, error));
+                return;
+            }
+            if (const auto refusal = done.result())
+                showMessage(this, *refusal);
+        });
+    });
+    dialog->open();
+}
+
+void BankScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_actions.close) {
+        m_actions.close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "data/database/bank_queries.h"
+#include "data/sql/watch_hub.h"
+#include "data/tables/accounts_table.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class AppDatabase;
+class QStackedWidget;
+class QVBoxLayout;
+
+// "Bank": the company's money accounts (cash and bank ledgers) as cards, each with its bank details, how many
+// of its imported lines wait, are posted or ignored, and the ways to import a statement, reconcile it, list
+// its statements or delete the account. The accounts and the counts are watched, so an account added or
+// deleted, or a line posted anywhere, shows at once.
+class BankScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> openRules;
+        std::function<void(const Account &)> openImport;
+        std::function<void(const Account &)> openReconcile;
+        std::function<void(const Account &)> openStatements;
+        // Opens the account form for a new bank ledger.
+        std::function<void()> addBankAccount;
+        std::function<void()> openAccounts;
+        std::function<void()> close;
+    };
+
+    BankScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+
+    // "••••" and the last four characters of a number longer than four; a shorter number as it is.
+    static QString maskAccountNo(const QString &number);
+    // Bank name, masked number and IFSC, the filled ones joined by " · ", for a bank ledger; empty otherwise.
+    static QString bankDetailLine(const Account &account);
+    // "12 waiting · 30 posted · 2 ignored" (no ignored part when none), "No statement imported yet" for an
+    // account without lines, "…" while the counts load.
+    static QString countsText(const std::optional<BankTxnCounts> &counts);
+
+    bool isLoaded() const { return m_accountsLoaded; }
+
+signals:
+    void shown();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *accountCard(const Account &account);
+    void _deleteAccount(const Account &account);
+    void _confirmDelete(const Account &account);
+
+    AppDatabase &m_db;
+    Actions m_actions;
+    sql::WatchHandle m_accountsWatch;
+    sql::WatchHandle m_countsWatch;
+    std::vector<Account> m_accounts;
+    std::optional<std::unordered_map<int64_t, BankTxnCounts>> m_counts;
+    bool m_accountsLoaded = false;
+    QStackedWidget *m_body = nullptr;
+    QWidget *m_emptyPage = nullptr;
+    QWidget *m_listPage = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+};

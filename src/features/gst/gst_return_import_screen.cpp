@@ -1,0 +1,389 @@
+#include "features/gst/gst_return_import_screen.h"
+
+#include "core/format/format.h"
+#include "core/theme/app_theme.h"
+#include "core/import/table_reader.h"
+#include "data/database/app_database.h"
+#include "features/common/alert_card.h"
+#include "features/common/clickable_card.h"
+#include "features/common/error_text.h"
+#include "features/common/file_pickers.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/title_bar.h"
+#include "services/auth/current_user.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using gstimport::GstReturnKind;
+
+namespace {
+
+const QString kXlsText =
+    QStringLiteral("The old .xls format cannot be read. Open it in Excel and use \"Save as\" \u2192 .xlsx.");
+const QString kCsvText = QStringLiteral("GSTR-1/2A exports come as .xlsx from the GST portal \u2014 a .csv here is "
+                                        "unexpected. Choose the original .xlsx file.");
+
+QLabel *_small(const QString &objectName, const QString &text, QWidget *parent, const char *role = nullptr)
+{
+    QLabel *label = plainLabel(objectName, parent, role);
+    label->setText(text);
+    label->setWordWrap(true);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    label->setFont(small);
+    return label;
+}
+
+QPushButton *_button(const QString &objectName, const QString &text, QWidget *parent, bool filled)
+{
+    auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    b->setObjectName(objectName);
+    b->setProperty("filled", filled);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void _clear(QVBoxLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr); // out of the screen's children at once
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+QString GstReturnImportScreen::leftOutText(const gstimport::GstParseResult &result)
+{
+    const int left = result.missingKeyRows + result.badDateRows;
+    if (left <= 0)
+        return {};
+    return QString::number(left) + QStringLiteral(" row(s) in the sheet were left out (subtotal/blank rows, or a date "
+                                                  "that could not be read).");
+}
+
+QString GstReturnImportScreen::otherSheetsText(const gstimport::GstParseResult &result)
+{
+    if (result.otherSheets.isEmpty())
+        return {};
+    return QStringLiteral("Only \"") + result.sheetName + QStringLiteral("\" (registered-dealer invoices) is imported. "
+                                                                         "Not read: ") +
+           result.otherSheets.mid(0, 6).join(QStringLiteral(", ")) +
+           (result.otherSheets.size() >= 7 ? QStringLiteral(", \u2026") : QString()) +
+           QStringLiteral(" \u2014 bring those in by hand, or ask for this to be extended.");
+}
+
+GstReturnImportScreen::GstReturnImportScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent)
+    : QWidget(parent), m_db(db), m_user(user), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("gstReturnImportScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(QStringLiteral("Import from GSTR-1 / GSTR-2A"), this);
+    if (m_actions.close)
+        bar->addBackButton([this] { m_actions.close(); });
+    layout->addWidget(bar);
+    auto *area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("gstImportColumn"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    auto *content = new QWidget(area);
+    content->setMaximumWidth(860);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(10);
+    area->setWidget(content);
+    layout->addWidget(area, 1);
+    render();
+}
+
+void GstReturnImportScreen::setKind(GstReturnKind kind)
+{
+    if (m_busy)
+        return;
+    m_kind = kind;
+    m_file.reset();
+    m_result.reset();
+    m_error.reset();
+    render();
+}
+
+void GstReturnImportScreen::_pick()
+{
+    if (m_busy)
+        return;
+    const QString what = m_kind == GstReturnKind::sales ? QStringLiteral("GSTR-1 export") : QStringLiteral("GSTR-2A export");
+    const auto file = m_actions.pickFile ? m_actions.pickFile(this, what) : chooseFile(this, what);
+    if (!file)
+        return;
+    openFile(*file);
+}
+
+void GstReturnImportScreen::openFile(const PickedFile &file)
+{
+    m_file = file;
+    m_error.reset();
+    m_result.reset();
+    const QString extension = file.extension().toLower();
+    if (extension == QLatin1String("xls")) {
+        m_error = kXlsText;
+    } else if (extension == QLatin1String("csv") || extension == QLatin1String("txt") ||
+               extension == QLatin1String("tsv")) {
+        m_error = kCsvText;
+    } else {
+        try {
+            QFile source(file.path);
+            if (!source.open(QIODevice::ReadOnly))
+                throw std::runtime_error(source.errorString().toStdString());
+            const gstimport::GstParseResult result =
+                gstimport::parseGstReturnWorkbook(readTableBytes(source.readAll(), file.name));
+            if (result.rows.isEmpty()) {
+                m_error = result.missingKeyRows > 0 || result.badDateRows > 0
+                              ? QStringLiteral("Found the \"") + result.sheetName +
+                                    QStringLiteral("\" sheet but every row in it was skipped (missing GSTIN/invoice "
+                                                   "number, or a date that could not be read). It may be an empty "
+                                                   "period's file.")
+                              : QStringLiteral("The \"") + result.sheetName +
+                                    QStringLiteral("\" sheet has no invoice rows in it.");
+            } else {
+                m_result = result;
+            }
+        } catch (const gstimport::GstParseException &e) {
+            m_error = e.message;
+        } catch (const TableReadException &e) {
+            m_error = e.message;
+        } catch (const std::exception &e) {
+            m_error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
+        }
+    }
+    render();
+}
+
+void GstReturnImportScreen::render()
+{
+    _clear(m_column);
+    QWidget *content = m_column->parentWidget();
+
+    auto *chips = new QHBoxLayout;
+    const struct
+    {
+        GstReturnKind kind;
+        const char *name;
+        const char *text;
+    } kinds[] = {{GstReturnKind::sales, "salesChip", "Sales \u2014 from GSTR-1"},
+                 {GstReturnKind::purchases, "purchasesChip", "Purchases \u2014 from GSTR-2A"}};
+    auto *chipRow = new QWidget(content);
+    auto *chipLayout = new QHBoxLayout(chipRow);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    for (const auto &k : kinds) {
+        auto *chip = _button(QString::fromLatin1(k.name), QString::fromUtf8(k.text), chipRow, m_kind == k.kind);
+        chip->setProperty("selected", m_kind == k.kind);
+        chip->setEnabled(!m_busy);
+        connect(chip, &QPushButton::clicked, this, [this, kind = k.kind] { setKind(kind); });
+        chipLayout->addWidget(chip, 1);
+    }
+    delete chips;
+    m_column->addWidget(chipRow);
+
+    auto *tile = new ClickableCard([this] { _pick(); }, content);
+    tile->setObjectName(QStringLiteral("fileTile"));
+    tile->setProperty("card", true);
+    tile->setEnabled(!m_busy);
+    auto *tileRow = new QHBoxLayout(tile);
+    tileRow->setContentsMargins(16, 12, 16, 12);
+    tileRow->addWidget(makeGlyphLabel(Glyph::fileImport, palette().color(QPalette::Highlight), 24, tile));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = plainLabel(QStringLiteral("fileTitle"), tile);
+    title->setText(m_file ? m_file->name : QStringLiteral("Choose the GSTR export (.xlsx)"));
+    texts->addWidget(title);
+    texts->addWidget(_small(QStringLiteral("fileSubtitle"),
+                            m_file ? m_file->sizeText() + QStringLiteral(" \u00B7 click to choose another")
+                                   : QStringLiteral("The \"Rate Wise\" or \"Recipient Wise\" B2B report you download "
+                                                    "from the GST portal / your GST software"),
+                            tile, "secondary"));
+    tileRow->addLayout(texts, 1);
+    tileRow->addWidget(makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, tile));
+    m_column->addWidget(tile);
+
+    if (m_error)
+        m_column->addWidget(makeAlertCard(QStringLiteral("Could not read that file"), *m_error, content));
+    if (m_result) {
+        m_column->addWidget(previewCard());
+        const int n = int(m_result->rows.size());
+        auto *button = _button(QStringLiteral("importButton"),
+                               m_busy ? QStringLiteral("Importing\u2026")
+                                      : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" invoice(s)"),
+                               content, true);
+        setGlyphIcon(button, Glyph::check, 18, QPalette::HighlightedText);
+        button->setEnabled(!m_busy && n > 0);
+        connect(button, &QPushButton::clicked, this, &GstReturnImportScreen::_import);
+        m_column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    m_column->addStretch();
+    emit changed();
+}
+
+QWidget *GstReturnImportScreen::previewCard()
+{
+    const gstimport::GstParseResult &result = *m_result;
+    auto *card = new QFrame(m_column->parentWidget());
+    card->setObjectName(QStringLiteral("previewCard"));
+    card->setProperty("card", true);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 12);
+    auto *head = new QHBoxLayout;
+    auto *title = plainLabel(QStringLiteral("previewTitle"), card);
+    title->setText(QStringLiteral("Preview \u2014 from \"") + result.sheetName + QStringLiteral("\""));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    head->addWidget(title, 1);
+    auto *count = plainLabel(QStringLiteral("previewCount"), card, "secondary");
+    count->setText(QString::number(result.rows.size()) + QStringLiteral(" invoice(s)"));
+    head->addWidget(count);
+    column->addLayout(head);
+    for (qsizetype i = 0; i < result.rows.size() && i < 6; ++i) {
+        const gstimport::GstInvoiceRow &row = result.rows[i];
+        auto *line = new QHBoxLayout;
+        QLabel *date = _small(QStringLiteral("previewDate"), dmy(row.invoiceDate), card);
+        date->setWordWrap(false);
+        date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00 MMM 0000")) + 10);
+        line->addWidget(date);
+        const QString text = row.partyName + QStringLiteral(" \u00B7 ") + row.invoiceNo;
+        QLabel *who = _small(QStringLiteral("previewParty"), QString(), card);
+        who->setWordWrap(false);
+        who->setText(who->fontMetrics().elidedText(text, Qt::ElideRight, 420));
+        who->setToolTip(text);
+        line->addWidget(who, 1);
+        QLabel *amount = _small(QStringLiteral("previewAmount"),
+                                inr(row.taxableValue + row.cgst + row.sgst + row.igst + row.cess), card);
+        amount->setWordWrap(false);
+        QFont semi = amount->font();
+        semi.setWeight(QFont::DemiBold);
+        amount->setFont(semi);
+        line->addWidget(amount);
+        column->addLayout(line);
+    }
+    if (result.rows.size() > 6)
+        column->addWidget(_small(QStringLiteral("previewMore"),
+                                 QStringLiteral("\u2026and ") + QString::number(result.rows.size() - 6) +
+                                     QStringLiteral(" more"),
+                                 card, "secondary"));
+    if (const QString left = leftOutText(result); !left.isEmpty()) {
+        auto *divider = new QFrame(card);
+        divider->setFrameShape(QFrame::HLine);
+        column->addWidget(divider);
+        column->addWidget(_small(QStringLiteral("leftOutText"), left, card, "warning"));
+    }
+    if (const QString others = otherSheetsText(result); !others.isEmpty())
+        column->addWidget(_small(QStringLiteral("otherSheetsText"), others, card, "secondary"));
+    return card;
+}
+
+void GstReturnImportScreen::_import()
+{
+    if (!m_result || m_busy)
+        return;
+    m_busy = true;
+    render();
+    const std::optional<int64_t> user = m_user.user() ? std::optional<int64_t>(m_user.user()->id) : std::nullopt;
+    importGstReturnRows(m_db, m_result->rows, user, m_kind).then(this, [this](QFuture<GstImportSummary> done) {
+        m_busy = false;
+        GstImportSummary summary;
+        try {
+            summary = done.result();
+        } catch (...) {
+            summary.failed = int(m_result ? m_result->rows.size() : 0);
+            summary.failures << describeFailure(std::current_exception());
+        }
+        render();
+        auto *dialog = new GstImportSummaryDialog(summary, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::finished, this, [this] {
+            m_file.reset();
+            m_result.reset();
+            render();
+        });
+        dialog->open();
+        emit summaryShown(dialog);
+    });
+}
+
+void GstReturnImportScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_actions.close && !m_busy) {
+        m_actions.close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+GstImportSummaryDialog::GstImportSummaryDialog(const GstImportSummary &summary, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("gstImportSummaryDialog"));
+    setWindowTitle(QStringLiteral("Import finished"));
+    setModal(true);
+    setMinimumWidth(440);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto *heading = plainLabel(QStringLiteral("summaryTitle"), this, "heading");
+    heading->setText(QStringLiteral("Import finished"));
+    layout->addWidget(heading);
+    const auto line = [this, layout](const QString &text, bool bold, bool small) {
+        QLabel *label = small ? _small(QStringLiteral("summaryLine"), text, this) : plainLabel(QStringLiteral("summaryLine"), this);
+        if (!small) {
+            label->setText(text);
+            label->setWordWrap(true);
+        }
+        if (bold) {
+            QFont f = label->font();
+            f.setBold(true);
+            label->setFont(f);
+        }
+        layout->addWidget(label);
+    };
+    line(QString::number(summary.posted) + QStringLiteral(" voucher(s) posted."), false, false);
+    if (summary.duplicates > 0)
+        line(QString::number(summary.duplicates) + QStringLiteral(" already in the book \u2014 skipped, not duplicated."),
+             false, false);
+    if (summary.failed > 0) {
+        line(QString::number(summary.failed) + QStringLiteral(" could not be imported:"), true, false);
+        for (qsizetype i = 0; i < summary.failures.size() && i < 8; ++i)
+            line(QStringLiteral("\u2022 ") + summary.failures[i], false, true);
+        if (summary.failures.size() > 8)
+            line(QStringLiteral("\u2026and ") + QString::number(summary.failures.size() - 8) + QStringLiteral(" more"),
+                 false, true);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *done = _button(QStringLiteral("doneButton"), QStringLiteral("Done"), this, true);
+    buttons->addWidget(done);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    done->setFocus();
+}
+
+QStringList GstImportSummaryDialog::lines() const
+{
+    QStringList out;
+    for (QLabel *label : findChildren<QLabel *>(QStringLiteral("summaryLine")))
+        out << label->text();
+    return out;
+}

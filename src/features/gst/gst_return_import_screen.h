@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/files/picked_file.h"
+#include "core/import/gst_return_parser.h"
+#include "data/database/gst_import_queries.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class QVBoxLayout;
+namespace auth {
+class CurrentUser;
+}
+
+// "Import from GSTR-1 / GSTR-2A": a GST return workbook's B2B invoices into the book as sales or purchases.
+// The kind is chosen first; the file is read and previewed; "Import" writes one voucher per invoice and shows
+// what happened in the "Import finished" dialog.
+class GstReturnImportScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        // Asks for the file (`what` names it in the dialog); chooseFile when not set.
+        std::function<std::optional<PickedFile>(QWidget *, const QString &what)> pickFile;
+        std::function<void()> close;
+    };
+
+    GstReturnImportScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent = nullptr);
+
+    gstimport::GstReturnKind kind() const { return m_kind; }
+    void setKind(gstimport::GstReturnKind kind);
+    // Reads `file` as if it had been chosen.
+    void openFile(const PickedFile &file);
+    QString errorMessage() const { return m_error.value_or(QString()); }
+    const std::optional<gstimport::GstParseResult> &result() const { return m_result; }
+    bool isBusy() const { return m_busy; }
+
+    // The preview's line about rows left out and about the sheets not read; empty when there is none.
+    static QString leftOutText(const gstimport::GstParseResult &result);
+    static QString otherSheetsText(const gstimport::GstParseResult &result);
+
+signals:
+    void changed();
+    // The summary dialog was opened (for tests).
+    void summaryShown(QDialog *dialog);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void _pick();
+    void render();
+    QWidget *previewCard();
+    void _import();
+
+    AppDatabase &m_db;
+    auth::CurrentUser &m_user;
+    Actions m_actions;
+    gstimport::GstReturnKind m_kind = gstimport::GstReturnKind::sales;
+    std::optional<PickedFile> m_file;
+    std::optional<gstimport::GstParseResult> m_result;
+    std::optional<QString> m_error;
+    bool m_busy = false;
+    QVBoxLayout *m_column = nullptr;
+};
+
+// The "Import finished" dialog of one import.
+class GstImportSummaryDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    GstImportSummaryDialog(const GstImportSummary &summary, QWidget *parent = nullptr);
+    // Its lines as shown, for tests.
+    QStringList lines() const;
+};

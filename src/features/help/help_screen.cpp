@@ -1,0 +1,232 @@
+#include "features/help/help_screen.h"
+
+#include "core/help/help_content.h"
+#include "features/common/icons.h"
+#include "features/common/title_bar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+Glyph _sectionGlyph(const QString &key)
+{
+    static const QHash<QString, Glyph> glyphs = {
+        {QStringLiteral("rocket"), Glyph::lightbulb}, {QStringLiteral("receipt"), Glyph::receipt},
+        {QStringLiteral("percent"), Glyph::tag},      {QStringLiteral("business"), Glyph::business},
+        {QStringLiteral("factory"), Glyph::factory},  {QStringLiteral("checkroom"), Glyph::tag},
+        {QStringLiteral("insights"), Glyph::barChart}, {QStringLiteral("whatsapp"), Glyph::send},
+        {QStringLiteral("inventory"), Glyph::box},    {QStringLiteral("people"), Glyph::people},
+        {QStringLiteral("save"), Glyph::save},        {QStringLiteral("upload"), Glyph::fileImport},
+        {QStringLiteral("bank"), Glyph::bank},        {QStringLiteral("send"), Glyph::send},
+    };
+    return glyphs.value(key, Glyph::help);
+}
+
+QLabel *_wrapped(const QString &text, QWidget *parent, const QString &name = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+} // namespace
+
+HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent) : QWidget(parent), m_close(std::move(close))
+{
+    setObjectName(QStringLiteral("helpScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *titleBar = new TitleBar(QStringLiteral("Help"), this, QStringLiteral("screenTitle"));
+    titleBar->addBackButton([this] {
+        if (m_close)
+            m_close();
+    });
+    layout->addWidget(titleBar);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(16, 12, 16, 4);
+    searchRow->addStretch(1);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("helpSearchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search help — e.g. \"stock\", \"IGST\""));
+    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18), QLineEdit::LeadingPosition);
+    m_search->setMaximumWidth(720);
+    searchRow->addWidget(m_search, 8);
+    m_clear = new QToolButton(this);
+    m_clear->setObjectName(QStringLiteral("clearSearchButton"));
+    m_clear->setToolTip(QStringLiteral("Clear"));
+    m_clear->setAccessibleName(QStringLiteral("Clear"));
+    m_clear->setAutoRaise(true);
+    setGlyphIcon(m_clear, Glyph::close, 18);
+    m_clear->hide();
+    searchRow->addWidget(m_clear);
+    searchRow->addStretch(1);
+    layout->addLayout(searchRow);
+    connect(m_search, &QLineEdit::textChanged, this, &HelpScreen::setQuery);
+    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+
+    auto *pagesHost = new QWidget(this);
+    m_pages = new QStackedLayout(pagesHost);
+    auto *scroll = new QScrollArea(pagesHost);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *host = new QWidget(scroll);
+    auto *hostRow = new QHBoxLayout(host);
+    hostRow->setContentsMargins(16, 8, 16, 16);
+    m_listHost = new QWidget(host);
+    m_listHost->setObjectName(QStringLiteral("helpSections"));
+    m_listHost->setMaximumWidth(720);
+    m_list = new QVBoxLayout(m_listHost);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(8);
+    hostRow->addStretch(1);
+    hostRow->addWidget(m_listHost, 8);
+    hostRow->addStretch(1);
+    scroll->setWidget(host);
+    m_pages->addWidget(scroll);
+
+    auto *empty = new QWidget(pagesHost);
+    empty->setObjectName(QStringLiteral("noResults"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch();
+    auto *emptyIcon = new QLabel(empty);
+    emptyIcon->setPixmap(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 56).pixmap(56, 56));
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
+    m_noResultText = _wrapped({}, empty, QStringLiteral("noResultText"));
+    m_noResultText->setProperty("role", "heading");
+    m_noResultText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_noResultText);
+    auto *hint = _wrapped(QStringLiteral("Try a simpler word, or message us on WhatsApp."), empty);
+    hint->setProperty("role", "secondary");
+    hint->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(hint);
+    emptyColumn->addStretch();
+    m_pages->addWidget(empty);
+    layout->addWidget(pagesHost, 1);
+
+    rebuild();
+    m_search->setFocus();
+}
+
+void HelpScreen::setQuery(const QString &query)
+{
+    if (m_search->text() != query) {
+        m_search->setText(query); // comes back here through textChanged
+        return;
+    }
+    m_query = query;
+    m_clear->setVisible(!query.isEmpty());
+    rebuild();
+}
+
+void HelpScreen::rebuild()
+{
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const bool startOpen = !m_query.isEmpty();
+    int shown = 0;
+    for (const HelpSection &section : helpSections()) {
+        std::vector<const HelpTopic *> topics;
+        for (const HelpTopic &topic : section.topics)
+            if (topic.matches(m_query))
+                topics.push_back(&topic);
+        if (topics.empty())
+            continue;
+        ++shown;
+        const QString key = section.title + QLatin1Char('-') + (startOpen ? QStringLiteral("true") : QStringLiteral("false"))
+                            + QLatin1Char('-') + QString::number(topics.size());
+        const bool open = m_open.value(key, startOpen);
+
+        auto *card = new QFrame(m_listHost);
+        card->setObjectName(QStringLiteral("helpSection"));
+        card->setProperty("card", true);
+        card->setProperty("sectionTitle", section.title);
+        auto *column = new QVBoxLayout(card);
+        column->setContentsMargins(4, 4, 4, 4);
+        auto *header = new QToolButton(card);
+        header->setObjectName(QStringLiteral("sectionHeader"));
+        header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        header->setAutoRaise(true);
+        header->setCheckable(true);
+        header->setChecked(open);
+        header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        header->setIcon(glyphIcon(_sectionGlyph(section.iconKey), palette().color(QPalette::Highlight), 22));
+        header->setIconSize(QSize(22, 22));
+        const QString count = QString::number(topics.size()) + (topics.size() == 1 ? QStringLiteral(" answer")
+                                                                                     : QStringLiteral(" answers"));
+        QString title = section.title;
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        header->setText(title + QLatin1Char('\n') + count);
+        header->setProperty("countText", count);
+        QFont bold = header->font();
+        bold.setWeight(QFont::DemiBold);
+        header->setFont(bold);
+        column->addWidget(header);
+        auto *answers = new QWidget(card);
+        answers->setObjectName(QStringLiteral("sectionAnswers"));
+        auto *answerColumn = new QVBoxLayout(answers);
+        answerColumn->setContentsMargins(12, 0, 12, 8);
+        answerColumn->setSpacing(6);
+        for (const HelpTopic *topic : topics) {
+            QLabel *question = _wrapped(topic->question, answers, QStringLiteral("helpQuestion"));
+            question->setFont(bold);
+            answerColumn->addWidget(question);
+            answerColumn->addWidget(_wrapped(topic->answer, answers, QStringLiteral("helpAnswer")));
+            answerColumn->addSpacing(6);
+        }
+        answers->setVisible(open);
+        column->addWidget(answers);
+        connect(header, &QToolButton::toggled, this, [this, key, answers](bool checked) {
+            m_open.insert(key, checked);
+            answers->setVisible(checked);
+        });
+        m_list->addWidget(card);
+    }
+    if (shown == 0) {
+        m_noResultText->setText(QStringLiteral("Nothing found for \"") + m_query + QStringLiteral("\""));
+        m_pages->setCurrentIndex(1);
+        return;
+    }
+    auto *stuck = new QFrame(m_listHost);
+    stuck->setObjectName(QStringLiteral("stillStuckCard"));
+    stuck->setProperty("card", true);
+    auto *row = new QHBoxLayout(stuck);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto *icon = new QLabel(stuck);
+    icon->setPixmap(glyphIcon(Glyph::send, palette().color(QPalette::Highlight), 22).pixmap(22, 22));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    auto *title = _wrapped(QStringLiteral("Still stuck?"), stuck);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    texts->addWidget(title);
+    texts->addWidget(_wrapped(QStringLiteral("Message us on WhatsApp."), stuck));
+    row->addLayout(texts, 1);
+    m_list->addWidget(stuck);
+    m_list->addStretch();
+    m_pages->setCurrentIndex(0);
+}
+
+void HelpScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_close) {
+        m_close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,363 @@
+#include "features/invoice/invoice_preview_screen.h"
+
+#include "core/files/attachment_store.h"
+#include "core/invoice/numbering.h"
+#include "core/share/whatsapp.h"
+#include "core/theme/app_theme.h"
+#include "data/database/party_queries.h"
+#include "data/database/voucher_queries.h"
+#include "data/tables/vouchers_table.h"
+#include "features/common/company_context.h"
+#include "features/common/icons.h"
+#include "features/common/title_bar.h"
+#include "features/invoice/document_preview.h"
+#include "features/share/send_sheet.h"
+#include "features/vouchers/attachments_sheet.h"
+#include "features/vouchers/thermal_print_action.h"
+#include "features/vouchers/voucher_actions_menu.h"
+#include "services/auth/current_user.h"
+#include "services/invoice/invoice_pdf.h"
+#include "services/share/party_messages.h"
+
+#include <QActionGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kInvoiceTypes{QStringLiteral("sale"), QStringLiteral("purchase"), QStringLiteral("sales_return"),
+                                QStringLiteral("purchase_return"), QStringLiteral("payment_in"),
+                                QStringLiteral("payment_out"), QStringLiteral("expense"), QStringLiteral("income"),
+                                QStringLiteral("production")};
+
+// The app bar's title: the voucher type's own title, "Invoice" for a voucher not found or of another type.
+QString _titleFor(const std::optional<Voucher> &voucher)
+{
+    if (!voucher || !kInvoiceTypes.contains(voucher->type))
+        return QStringLiteral("Invoice");
+    return VoucherTypeDefaults::titleFor(voucher->type);
+}
+
+} // namespace
+
+// ----- CancelledBanner -----
+
+CancelledBanner::CancelledBanner(const QString &reason, QWidget *parent)
+    : QFrame(parent), m_icon(new QLabel(this)), m_text(new QLabel(this))
+{
+    setObjectName(QStringLiteral("cancelledBanner"));
+    setAutoFillBackground(true);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(8);
+    m_icon->setFixedSize(18, 18);
+    row->addWidget(m_icon);
+    m_text->setObjectName(QStringLiteral("cancelledText"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setWordWrap(true);
+    m_text->setText(QStringLiteral("CANCELLED \u2014 ") + reason);
+    QFont font = m_text->font();
+    font.setWeight(QFont::DemiBold);
+    m_text->setFont(font);
+    row->addWidget(m_text, 1);
+    paintColours();
+}
+
+QString CancelledBanner::text() const
+{
+    return m_text->text();
+}
+
+void CancelledBanner::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        paintColours();
+}
+
+void CancelledBanner::paintColours()
+{
+    const ColorScheme &scheme = currentColorScheme();
+    QColor tint = scheme.error;
+    tint.setAlphaF(0.12f);
+    QPalette p = palette();
+    // The tint over the window's own background, so it reads light in a light theme and dark in a dark one.
+    const QColor base = scheme.surface;
+    const QColor fill = QColor::fromRgbF(base.redF() * (1 - tint.alphaF()) + tint.redF() * tint.alphaF(),
+                                         base.greenF() * (1 - tint.alphaF()) + tint.greenF() * tint.alphaF(),
+                                         base.blueF() * (1 - tint.alphaF()) + tint.blueF() * tint.alphaF());
+    if (p.color(QPalette::Window) != fill || p.color(QPalette::WindowText) != scheme.error) {
+        p.setColor(QPalette::Window, fill);
+        p.setColor(QPalette::WindowText, scheme.error);
+        setPalette(p);
+        m_text->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.error.name()));
+    }
+    m_icon->setPixmap(glyphIcon(Glyph::block, scheme.error, 18).pixmap(18, 18));
+}
+
+void showCancelledBanner(QVBoxLayout *slot, const std::optional<Voucher> &voucher)
+{
+    while (QLayoutItem *item = slot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!voucher || voucher->status != QLatin1String("cancelled"))
+        return;
+    const QString reason = voucher->cancelReason && !voucher->cancelReason->trimmed().isEmpty()
+                               ? *voucher->cancelReason
+                               : QStringLiteral("No reason given");
+    slot->addWidget(new CancelledBanner(reason, slot->parentWidget()));
+}
+
+// ----- InvoicePreviewScreen -----
+
+InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &pages, int64_t voucherId,
+                                           PreviewPlatform platform, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_context(context), m_pages(pages), m_voucherId(voucherId), m_platform(platform)
+{
+    setObjectName(QStringLiteral("invoicePreviewScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *bar = new TitleBar(QStringLiteral("Invoice"), this);
+    m_title = bar->titleLabel();
+    m_title->setTextFormat(Qt::PlainText);
+    if (close) {
+        bar->addBackButton(close);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, this, close);
+    }
+
+    m_orientationButton = new QToolButton(bar);
+    m_orientationButton->setObjectName(QStringLiteral("orientationButton"));
+    m_orientationButton->setToolTip(QStringLiteral("Page orientation"));
+    m_orientationButton->setPopupMode(QToolButton::InstantPopup);
+    m_orientationButton->setAutoRaise(true);
+    setGlyphIcon(m_orientationButton, Glyph::cropRotate, 22, QPalette::ButtonText);
+    m_orientationMenu = new QMenu(m_orientationButton);
+    m_orientationMenu->setObjectName(QStringLiteral("orientationMenu"));
+    auto *choices = new QActionGroup(m_orientationMenu);
+    for (const InvoicePageOrientation o : InvoicePageOrientation::all()) {
+        QAction *action = m_orientationMenu->addAction(o.label());
+        action->setCheckable(true);
+        action->setData(o.id());
+        action->setChecked(o == m_orientation);
+        choices->addAction(action);
+        connect(action, &QAction::triggered, this, [this, o] { setOrientation(o); });
+    }
+    m_orientationButton->setMenu(m_orientationMenu);
+    bar->addTrailing(m_orientationButton);
+
+    m_attachmentsButton = new QToolButton(bar);
+    m_attachmentsButton->setObjectName(QStringLiteral("attachmentsButton"));
+    m_attachmentsButton->setToolTip(QStringLiteral("Supplier's bill"));
+    m_attachmentsButton->setAutoRaise(true);
+    m_attachmentsButton->setFixedSize(40, 36);
+    setGlyphIcon(m_attachmentsButton, Glyph::attachment, 22, QPalette::ButtonText);
+    m_badge = new QLabel(m_attachmentsButton);
+    m_badge->setObjectName(QStringLiteral("attachmentBadge"));
+    m_badge->setAlignment(Qt::AlignCenter);
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const ColorScheme &scheme = currentColorScheme();
+    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 10px; "
+                                          "font-weight: 600; padding: 0 4px;")
+                               .arg(scheme.error.name(), scheme.onError.name()));
+    m_badge->setMinimumSize(16, 16);
+    m_attachmentsButton->hide();
+    connect(m_attachmentsButton, &QToolButton::clicked, this, [this] {
+        showAttachments(this, m_context.database(), AttachmentStore(m_context.company(), m_context.clock()),
+                        m_platform.share, m_voucherId);
+        attachmentCount(m_context.database(), m_voucherId).then(this, [this](int64_t n) { showAttachmentCount(n); });
+    });
+    bar->addTrailing(m_attachmentsButton);
+
+    auto *printButton = new QPushButton(QStringLiteral("Print"), bar);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    printButton->setToolTip(QStringLiteral("Print the invoice (Ctrl+P)"));
+    setGlyphIcon(printButton, Glyph::printer, 18, QPalette::Highlight);
+    auto *shareButton = new QPushButton(QStringLiteral("Share"), bar);
+    shareButton->setObjectName(QStringLiteral("shareButton"));
+    shareButton->setToolTip(QStringLiteral("Save the invoice as a PDF file and show its folder (Ctrl+S)"));
+    setGlyphIcon(shareButton, Glyph::openInNew, 18, QPalette::Highlight);
+    printButton->setEnabled(false);
+    shareButton->setEnabled(false);
+    bar->addTrailing(printButton);
+    bar->addTrailing(shareButton);
+    connect(printButton, &QPushButton::clicked, this, &InvoicePreviewScreen::print);
+    connect(shareButton, &QPushButton::clicked, this, &InvoicePreviewScreen::share);
+    auto *printKey = new QShortcut(QKeySequence::Print, this);
+    printKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(printKey, &QShortcut::activated, this, &InvoicePreviewScreen::print);
+    auto *saveKey = new QShortcut(QKeySequence::Save, this);
+    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, this, &InvoicePreviewScreen::share);
+
+    bar->addTrailing(new ThermalPrintButton(m_context, m_pages, m_voucherId, bar));
+    m_actions = new VoucherActionsMenu({m_context.database(), m_context.currentUser(), m_context.clock(), m_pages,
+                                        m_platform.dialogs},
+                                       m_voucherId, [this] {
+                                           ++m_reloads;
+                                           reload();
+                                       },
+                                       bar);
+    bar->addTrailing(m_actions);
+    layout->addWidget(bar);
+
+    m_bannerSlot = new QVBoxLayout;
+    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_bannerSlot);
+    m_preview = new DocumentPreview(this);
+    m_preview->setObjectName(QStringLiteral("invoicePreview"));
+    layout->addWidget(m_preview, 1);
+    connect(m_preview, &DocumentPreview::built, this, [printButton, shareButton] {
+        printButton->setEnabled(true);
+        shareButton->setEnabled(true);
+    });
+    connect(m_preview, &DocumentPreview::failed, this, [printButton, shareButton] {
+        printButton->setEnabled(false);
+        shareButton->setEnabled(false);
+    });
+
+    // The floating "Send on WhatsApp" over the pages' bottom right corner.
+    m_sendButton = new QPushButton(QStringLiteral("Send on WhatsApp"), this);
+    m_sendButton->setObjectName(QStringLiteral("sendOnWhatsAppButton"));
+    m_sendButton->setProperty("filled", true);
+    m_sendButton->setMinimumHeight(44);
+    m_sendButton->setCursor(Qt::PointingHandCursor);
+    setGlyphIcon(m_sendButton, Glyph::send, 18, QPalette::HighlightedText);
+    connect(m_sendButton, &QPushButton::clicked, this, &InvoicePreviewScreen::send);
+    m_preview->installEventFilter(this);
+
+    m_context.onSettingsChanged(this, [this] { reload(); });
+    build();
+    setFocusProxy(m_preview);
+}
+
+QString InvoicePreviewScreen::title() const
+{
+    return m_title->text();
+}
+
+QString InvoicePreviewScreen::fileName() const
+{
+    return QStringLiteral("invoice_") + QString::number(m_voucherId) + QStringLiteral(".pdf");
+}
+
+void InvoicePreviewScreen::setOrientation(InvoicePageOrientation orientation)
+{
+    m_orientation = orientation;
+    for (QAction *action : m_orientationMenu->actions())
+        action->setChecked(action->data().toString() == orientation.id());
+    reload();
+}
+
+void InvoicePreviewScreen::reload()
+{
+    m_actions->reload();
+    build();
+}
+
+void InvoicePreviewScreen::build()
+{
+    const SettingsMap &settings = m_context.settings();
+    const bool sizeWise =
+        InvoiceTemplate::fromId(settings.value(QStringLiteral("invoice_template"))) == InvoiceTemplate::sizeMatrix;
+    m_orientationButton->setVisible(sizeWise);
+    // Other layouts print in their own way; the size-wise orientation is kept for when it comes back.
+    const InvoicePageOrientation orientation = sizeWise ? m_orientation : InvoicePageOrientation();
+
+    const quint64 read = ++m_reads;
+    voucherById(m_context.database(), m_voucherId).then(this, [this, read](const std::optional<Voucher> &voucher) {
+        if (read != m_reads)
+            return;
+        m_title->setText(_titleFor(voucher));
+        showCancelledBanner(m_bannerSlot, voucher);
+        emit loaded();
+    });
+    attachmentCount(m_context.database(), m_voucherId).then(this, [this, read](int64_t count) {
+        if (read == m_reads)
+            showAttachmentCount(count);
+    });
+    m_preview->load(buildInvoicePdf(m_context.database(), settings, m_voucherId, orientation));
+}
+
+void InvoicePreviewScreen::showAttachmentCount(int64_t count)
+{
+    m_attachmentsButton->setVisible(count > 0);
+    m_badge->setText(QString::number(count));
+    m_badge->adjustSize();
+    m_badge->move(m_attachmentsButton->width() - m_badge->width(), 0);
+}
+
+void InvoicePreviewScreen::print()
+{
+    m_preview->print(m_platform.printer, fileName());
+}
+
+void InvoicePreviewScreen::share()
+{
+    m_preview->share(m_platform.share, fileName());
+}
+
+void InvoicePreviewScreen::send()
+{
+    voucherById(m_context.database(), m_voucherId).then(this, [this](const std::optional<Voucher> &voucher) {
+        if (!voucher)
+            return;
+        if (!voucher->partyId) {
+            openSheet(*voucher, std::nullopt);
+            return;
+        }
+        partyById(m_context.database(), *voucher->partyId)
+            .then(this, [this, v = *voucher](const std::optional<Party> &party) {
+                openSheet(v, party ? party->phone : std::nullopt);
+            });
+    });
+}
+
+void InvoicePreviewScreen::openSheet(const Voucher &voucher, const std::optional<QString> &phone)
+{
+    const ShareService service(m_context.database(), m_context.settings(), m_context.clock());
+    const WhatsAppSender sender(m_platform.launcher, m_platform.share);
+    const QString code = service.callingCode();
+    const QString printed = printedDocNo(voucher.number, service.invoicePrefix(), voucher.docNo);
+    SendSheet::Request request;
+    request.title = QStringLiteral("Send bill");
+    request.phone = phone;
+    request.message = service.invoiceText(m_voucherId);
+    request.send = [sender, phone, code](const QString &text) { return sender.sendText(text, phone, code); };
+    request.sendPdf = [this, sender, printed, settings = m_context.settings()] {
+        const bool sizeWise =
+            InvoiceTemplate::fromId(settings.value(QStringLiteral("invoice_template"))) == InvoiceTemplate::sizeMatrix;
+        return buildInvoicePdf(m_context.database(), settings, m_voucherId,
+                               sizeWise ? m_orientation : InvoicePageOrientation())
+            .then(this, [sender, printed](const QByteArray &pdf) {
+                sender.sharePdf(pdf, invoicePdfNameFor(printed), QStringLiteral("Invoice ") + printed);
+            });
+    };
+    emit sheetOpened(showSendSheet(this, std::move(request)));
+}
+
+void InvoicePreviewScreen::placeSendButton()
+{
+    m_sendButton->adjustSize();
+    const QRect area = m_preview->geometry();
+    m_sendButton->move(area.right() - m_sendButton->width() - 16, area.bottom() - m_sendButton->height() - 16);
+    m_sendButton->raise();
+}
+
+bool InvoicePreviewScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_preview && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeSendButton();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/accounting/financial_year.h"
+#include "data/database/gst_returns.h"
+#include "features/reports/statements_tabs.h"
+
+#include <QDate>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+// "MMMM yyyy" in English ("April 2025").
+QString monthTitle(const QDate &month);
+
+// A row that steps a month back or forward, with the month's name between the arrows.
+class MonthStepper : public QWidget
+{
+    Q_OBJECT
+public:
+    MonthStepper(const QDate &month, QWidget *parent = nullptr);
+    const QDate &month() const { return m_month; }
+    void setMonth(const QDate &month);
+    void addTrailing(QWidget *widget);
+    void step(int months);
+
+signals:
+    void monthChanged(const QDate &first);
+
+private:
+    QDate m_month;
+    QLabel *m_title = nullptr;
+};
+
+// "GSTR-1": one calendar month of sales as the return is filed: the summary, B2B, B2CL, B2CS, the HSN summary
+// and the document series, with the month's workbook.
+class Gstr1Tab : public StatementTab
+{
+    Q_OBJECT
+public:
+    Gstr1Tab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions = {}, QWidget *parent = nullptr);
+
+    MonthStepper *stepper() const { return m_stepper; }
+    QString messageText() const;
+    const std::optional<gst_returns::Gstr1Report> &report() const { return m_report; }
+    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
+
+private:
+    void load();
+    void render(const gst_returns::Gstr1Report &report);
+
+    MonthStepper *m_stepper = nullptr;
+    std::optional<gst_returns::Gstr1Report> m_report;
+};
+
+// "Input Credit": the month's input credit register: the credit, what cannot be claimed yet, by rate and bill
+// by bill.
+class InputCreditTab : public StatementTab
+{
+    Q_OBJECT
+public:
+    InputCreditTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions = {},
+                   QWidget *parent = nullptr);
+
+    MonthStepper *stepper() const { return m_stepper; }
+    QString messageText() const;
+    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
+
+private:
+    void load();
+    void render(const gst_returns::InputCreditReport &report);
+
+    MonthStepper *m_stepper = nullptr;
+};
+
+// "Registers": the sales, purchase, sales return or purchase return vouchers of a period, with their totals;
+// a voucher opens its document. Rows arrive a page at a time as the list is scrolled.
+class RegistersTab : public StatementTab
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 200;
+
+    RegistersTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+                 std::function<void(int64_t voucherId)> openVoucher, QWidget *parent = nullptr);
+
+    const QString &type() const { return m_type; }
+    void setType(const QString &type);
+    const DateRange &period() const { return m_range; }
+    void setPeriod(const DateRange &period);
+    PeriodBar *periodBar() const { return m_bar; }
+    QString messageText() const;
+    // The summary card's lines ("2 bills", "Taxable | ₹…", …) once it has arrived.
+    QStringList summaryLines() const;
+    // The entries shown: "party | subtitle | total | due".
+    QStringList entryLines() const;
+    void fetchMore();
+    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
+
+private:
+    void load();
+    void addEntries(const std::vector<gst_returns::RegisterEntry> &entries);
+    QString typeLabel() const;
+
+    QString m_type = QStringLiteral("sale");
+    DateRange m_range;
+    std::function<void(int64_t)> m_openVoucher;
+    PeriodBar *m_bar = nullptr;
+    std::vector<QPushButton *> m_segments;
+    QWidget *m_summary = nullptr;
+    QVBoxLayout *m_entries = nullptr;
+    int m_loadedRows = 0;
+    bool m_more = false;
+    bool m_fetching = false;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,107 @@
+#include "features/reports/trial_balance_display_settings_sheet.h"
+
+#include "data/database/settings_queries.h"
+#include "features/common/error_text.h"
+#include "features/common/labels.h"
+#include "features/common/message_bar.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TrialBalanceDisplaySettingsSheet::TrialBalanceDisplaySettingsSheet(AppDatabase &db, QWidget *parent)
+    : QDialog(parent), m_db(db)
+{
+    setObjectName(QStringLiteral("trialBalanceDisplaySheet"));
+    setWindowTitle(QStringLiteral("Configure"));
+    setMinimumWidth(420);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 20);
+    layout->setSpacing(8);
+    auto *title = plainLabel(QStringLiteral("sheetTitle"), this);
+    title->setText(QStringLiteral("Configure"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 16.0 / 12.0);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    auto *hint = plainLabel(QStringLiteral("sheetHint"), this, "secondary");
+    hint->setText(QStringLiteral("How each ledger row is shown."));
+    layout->addWidget(hint);
+
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    const auto segment = [&](const QString &text, const QString &name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setCheckable(true);
+        group->addButton(b);
+        segments->addWidget(b);
+        return b;
+    };
+    m_closing = segment(QStringLiteral("Closing balance"), QStringLiteral("closingBalanceSegment"));
+    m_transactions = segment(QStringLiteral("Transactions"), QStringLiteral("transactionsSegment"));
+    segments->addStretch(1);
+    layout->addLayout(segments);
+    m_description = plainLabel(QStringLiteral("sheetDescription"), this, "secondary");
+    m_description->setWordWrap(true);
+    layout->addWidget(m_description);
+    connect(m_closing, &QPushButton::clicked, this, [this] { choose(false); });
+    connect(m_transactions, &QPushButton::clicked, this, [this] { choose(true); });
+
+    showOptions(m_options);
+    m_watch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
+        showOptions(TrialBalanceDisplayOptions::fromSettings(settings));
+    });
+}
+
+QString TrialBalanceDisplaySettingsSheet::description() const
+{
+    return m_description->text();
+}
+
+void TrialBalanceDisplaySettingsSheet::showOptions(const TrialBalanceDisplayOptions &options)
+{
+    m_options = options;
+    m_closing->setChecked(!options.showTransactions);
+    m_transactions->setChecked(options.showTransactions);
+    for (QPushButton *b : {m_closing, m_transactions})
+        b->setProperty("filled", b->isChecked());
+    for (QPushButton *b : {m_closing, m_transactions}) {
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
+    m_description->setText(
+        options.showTransactions
+            ? QStringLiteral("Shows Opening, Transaction and Closing balances for every ledger, each as its own "
+                             "Debit/Credit pair.")
+            : QStringLiteral("Shows one figure per ledger \u2014 its closing balance, on whichever side it actually sits."));
+}
+
+void TrialBalanceDisplaySettingsSheet::choose(bool showTransactions)
+{
+    // Shown at once; the settings watch confirms it, or the previous choice comes back on failure.
+    const TrialBalanceDisplayOptions previous = m_options;
+    showOptions({.showTransactions = showTransactions});
+    saveSetting(m_db, TrialBalanceDisplayOptions::kShowTransactionsKey,
+                showTransactions ? QStringLiteral("1") : QStringLiteral("0"))
+        .onFailed(this, [this, previous] {
+            showOptions(previous);
+            const QString message = errorText(FailedAction::save, std::current_exception());
+            showMessage(parentWidget() ? parentWidget() : this, message);
+            emit saveFailed(message);
+        });
+}
+
+TrialBalanceDisplaySettingsSheet *showTrialBalanceDisplaySettingsSheet(QWidget *parent, AppDatabase &db)
+{
+    auto *sheet = new TrialBalanceDisplaySettingsSheet(db, parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
+}

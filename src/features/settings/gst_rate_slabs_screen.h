@@ -1,0 +1,48 @@
+#pragma once
+
+#include "data/sql/watch_hub.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class QVBoxLayout;
+
+// "GST Rates": the company's list of GST percentages offered when an item's tax slab is chosen, with a way to
+// add a rate and to remove any but the last. Each change is stored at once under "gst_rate_slabs".
+class GstRateSlabsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> close;
+        // The text typed into "Add GST rate"; none when cancelled. Defaults to the dialog.
+        std::function<std::optional<QString>(QWidget *)> askRate;
+    };
+
+    GstRateSlabsScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    ~GstRateSlabsScreen() override;
+
+    void add();
+    void remove(double rate);
+    const QList<double> &rates() const { return m_rates; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void showRates(const QList<double> &rates);
+    void store(const QList<double> &rates);
+
+    AppDatabase &m_db;
+    Actions m_actions;
+    sql::WatchHandle m_watch;
+    QList<double> m_rates;
+    QVBoxLayout *m_list;
+    QWidget *m_listHost;
+};

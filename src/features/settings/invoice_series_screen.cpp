@@ -1,0 +1,277 @@
+#include "features/settings/invoice_series_screen.h"
+
+#include "core/platform/clock.h"
+#include "core/profile/business_profile.h"
+#include "data/database/app_database.h"
+#include "data/database/series_queries.h"
+#include "features/common/dialogs.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+#include "features/common/title_bar.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const std::vector<std::pair<QString, QString>> &seriesVoucherTypes()
+{
+    static const std::vector<std::pair<QString, QString>> types = {
+        {QStringLiteral("sale"), QStringLiteral("Sale")},
+        {QStringLiteral("purchase"), QStringLiteral("Purchase")},
+        {QStringLiteral("sales_return"), QStringLiteral("Sales Return")},
+        {QStringLiteral("purchase_return"), QStringLiteral("Purchase Return")},
+    };
+    return types;
+}
+
+SeriesDialog::SeriesDialog(const std::optional<InvoiceSeries> &series, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("seriesDialog"));
+    const QString title = series ? QStringLiteral("Edit series") : QStringLiteral("New series");
+    setWindowTitle(title);
+    setModal(true);
+    setMinimumWidth(380);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    auto *heading = new QLabel(title, this);
+    heading->setProperty("role", "heading");
+    layout->addWidget(heading);
+    auto *form = new QFormLayout;
+    m_type = new QComboBox(this);
+    m_type->setObjectName(QStringLiteral("seriesTypeField"));
+    for (const auto &[id, label] : seriesVoucherTypes())
+        m_type->addItem(label, id);
+    const int typeIndex = m_type->findData(series ? series->voucherType : QStringLiteral("sale"));
+    m_type->setCurrentIndex(std::max(0, typeIndex));
+    m_name = new QLineEdit(series ? series->name : QString(), this);
+    m_name->setObjectName(QStringLiteral("seriesNameField"));
+    m_name->setPlaceholderText(QStringLiteral("Retail"));
+    m_prefix = new QLineEdit(series ? series->prefix : QString(), this);
+    m_prefix->setObjectName(QStringLiteral("seriesPrefixField"));
+    m_prefix->setPlaceholderText(QStringLiteral("RET"));
+    m_next = new QLineEdit(QString::number(series ? series->nextNumber : 1), this);
+    m_next->setObjectName(QStringLiteral("seriesNextField"));
+    form->addRow(QStringLiteral("Voucher type"), m_type);
+    form->addRow(QStringLiteral("Series name"), m_name);
+    form->addRow(QStringLiteral("Prefix"), m_prefix);
+    form->addRow(QStringLiteral("Next number to offer"), m_next);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("flat", true);
+    cancel->setAutoDefault(false);
+    auto *save = new QPushButton(QStringLiteral("Save"), this);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setProperty("filled", true);
+    save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    m_name->setFocus();
+}
+
+SeriesFields SeriesDialog::fields() const
+{
+    return {m_type->currentData().toString(), m_name->text(), m_prefix->text(), m_next->text()};
+}
+
+InvoiceSeriesScreen::InvoiceSeriesScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent)
+    : QWidget(parent), m_db(db), m_clock(clock), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("invoiceSeriesScreen"));
+    if (!m_actions.editSeries)
+        m_actions.editSeries = [](QWidget *from, const std::optional<InvoiceSeries> &series) -> std::optional<SeriesFields> {
+            SeriesDialog dialog(series, from);
+            if (dialog.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return dialog.fields();
+        };
+    if (!m_actions.confirmDelete)
+        m_actions.confirmDelete = [](QWidget *from, const InvoiceSeries &series) {
+            return confirm(from, QStringLiteral("Delete \"") + series.name + QStringLiteral("\"?"),
+                           QStringLiteral("Bills already issued under this series keep their printed number — this "
+                                          "only stops it being offered for new ones."),
+                           QStringLiteral("Delete"), true);
+        };
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *titleBar = new TitleBar(QStringLiteral("Numbering Series"), this, QStringLiteral("screenTitle"));
+    titleBar->addBackButton([this] {
+        if (m_actions.close)
+            m_actions.close();
+    });
+    layout->addWidget(titleBar);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *host = new QWidget(scroll);
+    auto *hostRow = new QHBoxLayout(host);
+    hostRow->setContentsMargins(16, 16, 16, 16);
+    auto *column = new QWidget(host);
+    column->setMaximumWidth(640);
+    auto *body = new QVBoxLayout(column);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(8);
+    hostRow->addStretch(1);
+    hostRow->addWidget(column, 8);
+    hostRow->addStretch(1);
+    scroll->setWidget(host);
+    layout->addWidget(scroll, 1);
+
+    auto *intro = new QFrame(column);
+    intro->setObjectName(QStringLiteral("seriesIntro"));
+    intro->setProperty("card", true);
+    intro->setProperty("selected", true);
+    auto *introRow = new QHBoxLayout(intro);
+    introRow->setContentsMargins(12, 10, 12, 10);
+    auto *introText = new QLabel(QStringLiteral("Add a series for each numbering line a Sale, Purchase, Sales Return or "
+                                                "Purchase Return needs — a second branch, a wholesale counter, and so "
+                                                "on. Each one gets its own voucher type, prefix and running number. "
+                                                "Leave a type with no series here to keep it billing under its single "
+                                                "default prefix and counter."),
+                                 intro);
+    introText->setWordWrap(true);
+    introRow->addWidget(introText);
+    body->addWidget(intro);
+    m_listHost = new QWidget(column);
+    m_list = new QVBoxLayout(m_listHost);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(8);
+    body->addWidget(m_listHost);
+    body->addStretch();
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 8, 16, 16);
+    footer->addStretch();
+    auto *addButton = new QPushButton(QStringLiteral("Series"), this);
+    addButton->setObjectName(QStringLiteral("addSeriesButton"));
+    addButton->setProperty("filled", true);
+    setGlyphIcon(addButton, Glyph::add, 18, QPalette::ButtonText);
+    connect(addButton, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
+    footer->addWidget(addButton);
+    layout->addLayout(footer);
+
+    showSeries({});
+    m_watch = watchInvoiceSeries(m_db, this, [this](const std::vector<InvoiceSeries> &list) { showSeries(list); });
+    addButton->setFocus();
+}
+
+InvoiceSeriesScreen::~InvoiceSeriesScreen()
+{
+    m_watch.cancel();
+}
+
+void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
+{
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (list.empty()) {
+        auto *empty = new QLabel(QStringLiteral("No series added yet"), m_listHost);
+        empty->setObjectName(QStringLiteral("emptyText"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setMinimumHeight(120);
+        m_list->addWidget(empty);
+        return;
+    }
+    for (const auto &[type, label] : seriesVoucherTypes()) {
+        bool headed = false;
+        for (const InvoiceSeries &series : list) {
+            if (series.voucherType != type)
+                continue;
+            if (!headed) {
+                auto *heading = new QLabel(label, m_listHost);
+                heading->setObjectName(QStringLiteral("typeHeading_") + type);
+                heading->setProperty("role", "secondary");
+                QFont bold = heading->font();
+                bold.setWeight(QFont::DemiBold);
+                heading->setFont(bold);
+                m_list->addWidget(heading);
+                headed = true;
+            }
+            auto *card = new QFrame(m_listHost);
+            card->setObjectName(QStringLiteral("seriesCard_") + type);
+            card->setProperty("card", true);
+            auto *row = new QHBoxLayout(card);
+            row->setContentsMargins(12, 8, 6, 8);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            auto *name = new QLabel(series.name, card);
+            name->setObjectName(QStringLiteral("seriesName"));
+            name->setTextFormat(Qt::PlainText);
+            auto *sub = new QLabel(QStringLiteral("Prefix \"") + series.prefix + QStringLiteral("\" · next: ")
+                                       + series.format(series.nextNumber),
+                                   card);
+            sub->setObjectName(QStringLiteral("seriesSubtitle"));
+            sub->setTextFormat(Qt::PlainText);
+            sub->setProperty("role", "secondary");
+            texts->addWidget(name);
+            texts->addWidget(sub);
+            row->addLayout(texts, 1);
+            auto *editButton = new QToolButton(card);
+            editButton->setObjectName(QStringLiteral("editSeriesButton"));
+            editButton->setToolTip(QStringLiteral("Edit"));
+            editButton->setAutoRaise(true);
+            setGlyphIcon(editButton, Glyph::rename, 18);
+            auto *deleteButton = new QToolButton(card);
+            deleteButton->setObjectName(QStringLiteral("deleteSeriesButton"));
+            deleteButton->setToolTip(QStringLiteral("Delete"));
+            deleteButton->setAutoRaise(true);
+            setGlyphIcon(deleteButton, Glyph::remove, 18);
+            connect(editButton, &QToolButton::clicked, this, [this, series] { edit(series); });
+            connect(deleteButton, &QToolButton::clicked, this, [this, series] { remove(series); });
+            row->addWidget(editButton);
+            row->addWidget(deleteButton);
+            m_list->addWidget(card);
+        }
+    }
+}
+
+void InvoiceSeriesScreen::edit(const std::optional<InvoiceSeries> &series)
+{
+    const auto fields = m_actions.editSeries(this, series);
+    if (!fields)
+        return;
+    const QString name = fields->name.trimmed();
+    if (name.isEmpty())
+        return;
+    const std::int64_t next = wholeNumber(fields->nextNumber).value_or(series ? series->nextNumber : 1);
+    upsertInvoiceSeries(m_db, m_clock, series ? std::optional<QString>(series->id) : std::nullopt, name, next,
+                        fields->prefix.trimmed(), fields->voucherType)
+        .then(this, [](const QString &) {})
+        .onFailed(this, [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
+}
+
+void InvoiceSeriesScreen::remove(const InvoiceSeries &series)
+{
+    if (!m_actions.confirmDelete(this, series))
+        return;
+    deleteInvoiceSeries(m_db, series.id).onFailed(this, [this](const std::exception &error) {
+        showMessage(this, errorText(FailedAction::remove, error));
+    });
+}
+
+void InvoiceSeriesScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_actions.close) {
+        m_actions.close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

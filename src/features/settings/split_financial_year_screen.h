@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CompanyContext;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// "Split Financial Year": starts a new financial year as a company book of its own, with every balance as of
+// the chosen date carried forward, then offers to open it. The old book is only read.
+class SplitFinancialYearScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> close;
+        std::function<std::optional<QDate>(QWidget *, const QDate &current)> pickDate;
+        // A question with a button that backs out and one that goes ahead; true for the second.
+        std::function<bool(QWidget *, const QString &title, const QString &text, const QString &back,
+                           const QString &go)>
+            ask;
+        // A message with one "OK" button.
+        std::function<void(QWidget *, const QString &title, const QString &text)> inform;
+    };
+
+    SplitFinancialYearScreen(CompanyContext &company, Actions actions, QWidget *parent = nullptr);
+
+    void setSplitDate(const QDate &date);
+    QDate splitDate() const { return m_date; }
+    void split();
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setBusy(bool busy);
+
+    CompanyContext &m_company;
+    Actions m_actions;
+    QDate m_date;
+    bool m_busy = false;
+    QWidget *m_column;
+    QLabel *m_dateText;
+    QRadioButton *m_restart;
+    QRadioButton *m_continue;
+    QPushButton *m_splitButton;
+};

@@ -1,0 +1,491 @@
+#include "features/vouchers/bill_capture_screen.h"
+
+#include "core/format/format.h"
+#include "core/theme/app_theme.h"
+#include "features/common/company_context.h"
+#include "features/common/file_pickers.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+#include "features/common/title_bar.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kShownTextChars = 4000;
+
+QLabel *_text(const QString &text, QWidget *parent, const char *role = nullptr, const QString &name = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (role)
+        label->setProperty("role", role);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QLabel *_small(const QString &text, QWidget *parent, const char *role, const QString &name)
+{
+    QLabel *label = _text(text, parent, role, name);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    label->setFont(f);
+    return label;
+}
+
+QFrame *_divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+QString _invoiceNoHint(Confidence c)
+{
+    switch (c) {
+    case Confidence::high:
+        return QStringLiteral("Read from the bill");
+    case Confidence::low:
+        return QStringLiteral("Check this — it was a guess");
+    case Confidence::none:
+        break;
+    }
+    return QStringLiteral("Not found on the bill — type it in");
+}
+
+// The date dialog of the review: a date field from 1 January 2015 to 1 January 2100.
+void _pickDate(QWidget *over, const QDate &start, std::function<void(const QDate &)> done)
+{
+    auto *dialog = new QDialog(over);
+    dialog->setObjectName(QStringLiteral("billCaptureDateDialog"));
+    dialog->setWindowTitle(QStringLiteral("Invoice date"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    auto *edit = new QDateEdit(start, dialog);
+    edit->setObjectName(QStringLiteral("billCaptureDateEdit"));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
+    edit->setDateRange(QDate(2015, 1, 1), QDate(2100, 1, 1));
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::accepted, over, [edit, done = std::move(done)] { done(edit->date()); });
+    dialog->open();
+}
+
+} // namespace
+
+QString billTextShown(const QString &rawText)
+{
+    if (rawText.size() <= kShownTextChars)
+        return rawText;
+    return rawText.left(kShownTextChars) + QStringLiteral("\n…");
+}
+
+QString billLineSubtitle(const CapturedLine &line)
+{
+    QString text = qty(line.qty);
+    if (!line.unit.isEmpty())
+        text += QLatin1Char(' ') + line.unit;
+    text += QStringLiteral(" × ") + inr(line.rate);
+    if (line.gstRate > 0)
+        text += QStringLiteral(" · GST ") + QString::number(std::llround(line.gstRate)) + QLatin1Char('%');
+    return text;
+}
+
+QString billFieldsFoundText(const CapturedBill &bill)
+{
+    QString text = QString::number(bill.fieldsFound()) + QStringLiteral(" field(s) found");
+    if (!bill.lines.empty())
+        text += QStringLiteral(" and ") + QString::number(bill.lines.size()) + QStringLiteral(" item row(s)");
+    return text + QStringLiteral(". Check them against the bill before applying — anything marked \"check this\" was "
+                                 "a guess.");
+}
+
+BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::optional<QString> notice, Done done,
+                                     DatePicker pickDate, QWidget *parent)
+    : QWidget(parent), m_file(std::move(file)), m_bill(std::move(bill)), m_done(std::move(done)),
+      m_pickDate(pickDate ? std::move(pickDate) : DatePicker(_pickDate)), m_date(m_bill.date.value)
+{
+    setObjectName(QStringLiteral("billCaptureScreen"));
+    for (size_t i = 0; i < m_bill.lines.size(); ++i)
+        m_chosen.insert(i);
+    const ColorScheme &scheme = currentColorScheme();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(QStringLiteral("Read supplier bill"), this, QStringLiteral("billCaptureTitle"));
+    bar->addBackButton([this] { finish(std::nullopt); });
+    const bool hasText = !m_bill.rawText.trimmed().isEmpty();
+    if (hasText) {
+        m_textToggle = new QToolButton(bar);
+        m_textToggle->setObjectName(QStringLiteral("billTextToggle"));
+        m_textToggle->setToolTip(QStringLiteral("What was read from the file"));
+        m_textToggle->setCheckable(true);
+        connect(m_textToggle, &QToolButton::toggled, this, [this] { showState(); });
+        bar->addTrailing(m_textToggle);
+    }
+    layout->addWidget(bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("billCaptureScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *outer = new QWidget(scroll);
+    auto *outerRow = new QHBoxLayout(outer);
+    outerRow->setContentsMargins(16, 16, 16, 24);
+    auto *column = new QWidget(outer);
+    column->setMaximumWidth(720);
+    outerRow->addStretch();
+    outerRow->addWidget(column, 1);
+    outerRow->addStretch();
+    scroll->setWidget(outer);
+    layout->addWidget(scroll, 1);
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+
+    // The file.
+    auto *fileCard = new QFrame(column);
+    fileCard->setObjectName(QStringLiteral("billCaptureFileCard"));
+    fileCard->setProperty("card", true);
+    auto *fileRow = new QHBoxLayout(fileCard);
+    fileRow->addWidget(makeGlyphLabel(m_file.isPdf() ? Glyph::receipt : Glyph::spreadsheet, scheme.primary, 28, fileCard));
+    auto *fileTexts = new QVBoxLayout;
+    QLabel *fileName = _text(m_file.name, fileCard, nullptr, QStringLiteral("billCaptureFileName"));
+    QFont bold = fileName->font();
+    bold.setBold(true);
+    fileName->setFont(bold);
+    fileTexts->addWidget(fileName);
+    fileTexts->addWidget(_text(m_file.sizeText() + QStringLiteral(" · will be attached to this purchase"), fileCard,
+                               "secondary", QStringLiteral("billCaptureFileSize")));
+    fileRow->addLayout(fileTexts, 1);
+    col->addWidget(fileCard);
+
+    // What came of reading it.
+    const auto amberCard = [&](const QString &title, const QString &text) {
+        auto *card = new QFrame(column);
+        card->setObjectName(QStringLiteral("billCaptureNote"));
+        card->setProperty("banner", true);
+        auto *row = new QHBoxLayout(card);
+        row->addWidget(makeGlyphLabel(Glyph::info, scheme.onBanner, 22, card), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        QLabel *t = _text(title, card, nullptr, QStringLiteral("billCaptureNoteTitle"));
+        t->setFont(bold);
+        texts->addWidget(t);
+        texts->addWidget(_text(text, card, nullptr, QStringLiteral("billCaptureNoteText")));
+        row->addLayout(texts, 1);
+        col->addWidget(card);
+    };
+    if (notice)
+        amberCard(QStringLiteral("Nothing could be read automatically"), *notice);
+    else if (m_bill.isEmpty())
+        amberCard(QStringLiteral("No fields recognised"),
+                  QStringLiteral("The file was read but nothing in it looked like an invoice number, date or total. "
+                                 "Attach it anyway and type the figures in."));
+    else
+        col->addWidget(_small(billFieldsFoundText(m_bill), column, "secondary", QStringLiteral("billCaptureFound")));
+
+    // The invoice number and date.
+    col->addWidget(_text(QStringLiteral("Supplier's invoice number"), column));
+    m_invoiceNo = new QLineEdit(m_bill.invoiceNo.value.value_or(QString()), column);
+    m_invoiceNo->setObjectName(QStringLiteral("billCaptureInvoiceNo"));
+    m_invoiceNo->setInputMethodHints(Qt::ImhUppercaseOnly);
+    col->addWidget(m_invoiceNo);
+    QLabel *hint = _small(_invoiceNoHint(m_bill.invoiceNo.confidence), column, "secondary", QStringLiteral("billCaptureInvoiceHint"));
+    hint->setMaximumHeight(hint->fontMetrics().lineSpacing() * 2 + 2);
+    col->addWidget(hint);
+    m_dateButton = new QPushButton(column);
+    m_dateButton->setObjectName(QStringLiteral("billCaptureDateButton"));
+    m_dateButton->setAutoDefault(false);
+    m_dateButton->setStyleSheet(QStringLiteral("text-align: left;"));
+    setGlyphIcon(m_dateButton, Glyph::calendar, 18);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] {
+        m_pickDate(this, m_date.value_or(QDate::currentDate()), [this](const QDate &day) {
+            if (day.isValid()) {
+                m_date = day;
+                showState();
+            }
+        });
+    });
+    col->addWidget(m_dateButton, 0, Qt::AlignLeft);
+    if (m_bill.date.confidence == Confidence::low && m_date)
+        col->addWidget(_small(QStringLiteral("Check this — the date had no label next to it"), column, "warning",
+                              QStringLiteral("billCaptureDateNote")));
+
+    // The supplier.
+    if (m_bill.gstin.found() || m_bill.supplierName.found()) {
+        auto *card = new QFrame(column);
+        card->setObjectName(QStringLiteral("billCaptureSupplierCard"));
+        card->setProperty("card", true);
+        auto *row = new QHBoxLayout(card);
+        row->addWidget(makeGlyphLabel(Glyph::business, scheme.primary, 22, card));
+        auto *texts = new QVBoxLayout;
+        QLabel *name = _text(m_bill.supplierName.value.value_or(QStringLiteral("Supplier")), card, nullptr,
+                             QStringLiteral("billCaptureSupplierName"));
+        name->setFont(bold);
+        texts->addWidget(name);
+        texts->addWidget(_small(m_bill.gstin.value ? QStringLiteral("GSTIN ") + *m_bill.gstin.value
+                                                   : QStringLiteral("No GSTIN on the bill"),
+                                card, "secondary", QStringLiteral("billCaptureGstin")));
+        row->addLayout(texts, 1);
+        col->addWidget(card);
+    }
+
+    // The bill's own figures.
+    if (m_bill.total.found() || m_bill.taxable.found()) {
+        auto *card = new QFrame(column);
+        card->setObjectName(QStringLiteral("billCaptureFigures"));
+        card->setStyleSheet(QStringLiteral("QFrame#billCaptureFigures { background: %1; border-radius: 12px; } "
+                                           "QFrame#billCaptureFigures QLabel { background: transparent; color: %2; }")
+                                .arg(scheme.primaryContainer.name(QColor::HexArgb),
+                                     scheme.onPrimaryContainer.name(QColor::HexArgb)));
+        auto *v = new QVBoxLayout(card);
+        QLabel *head = _text(QStringLiteral("On the bill"), card, nullptr, QStringLiteral("billCaptureFiguresTitle"));
+        head->setFont(bold);
+        v->addWidget(head);
+        if (m_bill.taxable.value)
+            v->addWidget(_text(QStringLiteral("Taxable value: ") + inr(*m_bill.taxable.value), card, nullptr,
+                               QStringLiteral("billCaptureTaxable")));
+        if (m_bill.tax.value)
+            v->addWidget(_text(QStringLiteral("Tax: ") + inr(*m_bill.tax.value), card, nullptr, QStringLiteral("billCaptureTax")));
+        if (m_bill.total.value)
+            v->addWidget(_text(QStringLiteral("Total: ") + inr(*m_bill.total.value) +
+                                   (m_bill.total.confidence == Confidence::low ? QStringLiteral("  (check this)") : QString()),
+                               card, nullptr, QStringLiteral("billCaptureTotal")));
+        v->addWidget(_small(QStringLiteral("Shown for checking only. The purchase total is worked out from the lines "
+                                           "you enter."),
+                            card, nullptr, QStringLiteral("billCaptureFiguresNote")));
+        col->addWidget(card);
+    }
+
+    // The item rows.
+    if (!m_bill.lines.empty()) {
+        col->addWidget(_divider(column));
+        auto *head = new QHBoxLayout;
+        QLabel *title = _text(QStringLiteral("Item rows"), column, "section");
+        head->addWidget(title, 1);
+        m_toggleLines = new QPushButton(column);
+        m_toggleLines->setObjectName(QStringLiteral("billCaptureToggleLines"));
+        m_toggleLines->setProperty("flat", true);
+        m_toggleLines->setAutoDefault(false);
+        connect(m_toggleLines, &QPushButton::clicked, this, [this] {
+            const bool all = m_chosen.size() == m_bill.lines.size();
+            m_chosen.clear();
+            if (!all)
+                for (size_t i = 0; i < m_bill.lines.size(); ++i)
+                    m_chosen.insert(i);
+            showState();
+        });
+        head->addWidget(m_toggleLines);
+        col->addLayout(head);
+        col->addWidget(_small(QStringLiteral("Rows you keep are added to the purchase. An item that is not already in "
+                                             "your list is created, with this bill's rate as its purchase price."),
+                              column, "secondary", QStringLiteral("billCaptureLinesNote")));
+        for (size_t i = 0; i < m_bill.lines.size(); ++i) {
+            const CapturedLine &line = m_bill.lines[i];
+            auto *row = new QHBoxLayout;
+            auto *box = new QCheckBox(column);
+            box->setObjectName(QStringLiteral("billCaptureLine_%1").arg(i));
+            connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
+                if (on)
+                    m_chosen.insert(i);
+                else
+                    m_chosen.erase(i);
+                showState();
+            });
+            row->addWidget(box, 0, Qt::AlignTop);
+            m_boxes.push_back(box);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            QLabel *d = _text(line.description, column, nullptr, QStringLiteral("billCaptureLineText_%1").arg(i));
+            d->setMaximumHeight(d->fontMetrics().lineSpacing() * 2 + 2);
+            texts->addWidget(d);
+            texts->addWidget(_small(billLineSubtitle(line), column, "secondary",
+                                    QStringLiteral("billCaptureLineSubtitle_%1").arg(i)));
+            row->addLayout(texts, 1);
+            col->addLayout(row);
+        }
+    }
+
+    // The read text, on demand.
+    if (hasText) {
+        m_textBlock = new QWidget(column);
+        auto *v = new QVBoxLayout(m_textBlock);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(_divider(m_textBlock));
+        v->addWidget(_text(QStringLiteral("Read from the file"), m_textBlock, "section"));
+        auto *raw = new QPlainTextEdit(billTextShown(m_bill.rawText), m_textBlock);
+        raw->setObjectName(QStringLiteral("billCaptureRawText"));
+        raw->setReadOnly(true);
+        raw->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPointSizeF(mono.pointSizeF() * 0.9);
+        raw->setFont(mono);
+        raw->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; }").arg(scheme.surfaceVariant.name(QColor::HexArgb)));
+        raw->setMinimumHeight(220);
+        v->addWidget(raw);
+        col->addWidget(m_textBlock);
+    }
+
+    // The answers.
+    auto *buttons = new QHBoxLayout;
+    auto *use = new QPushButton(QStringLiteral("Use this"), column);
+    use->setObjectName(QStringLiteral("billCaptureUseButton"));
+    use->setProperty("filled", true);
+    use->setAutoDefault(false);
+    setGlyphIcon(use, Glyph::check, 20, QPalette::HighlightedText);
+    connect(use, &QPushButton::clicked, this, [this] { finish(result()); });
+    auto *attach = new QPushButton(QStringLiteral("Attach the file only"), column);
+    attach->setObjectName(QStringLiteral("billCaptureAttachButton"));
+    attach->setAutoDefault(false);
+    connect(attach, &QPushButton::clicked, this, [this] { finish(BillCaptureResult::attachOnly(m_file)); });
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), column);
+    cancel->setObjectName(QStringLiteral("billCaptureCancelButton"));
+    cancel->setProperty("flat", true);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
+    buttons->addWidget(use);
+    buttons->addWidget(attach);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    col->addLayout(buttons);
+    col->addStretch();
+    showState();
+}
+
+BillCaptureResult BillCaptureScreen::result() const
+{
+    BillCaptureResult r = BillCaptureResult::attachOnly(m_file);
+    const QString number = m_invoiceNo->text().trimmed();
+    if (!number.isEmpty())
+        r.invoiceNo = number;
+    if (m_date)
+        r.billDate = QDateTime(*m_date, QTime(0, 0));
+    r.gstin = m_bill.gstin.value;
+    r.supplierName = m_bill.supplierName.value;
+    for (size_t i = 0; i < m_bill.lines.size(); ++i)
+        if (m_chosen.count(i))
+            r.lines.push_back(m_bill.lines[i]);
+    return r;
+}
+
+void BillCaptureScreen::showState()
+{
+    m_dateButton->setText(m_date ? QStringLiteral("Invoice date: ") + dmy(*m_date)
+                                 : QStringLiteral("Invoice date — not found, click to set"));
+    if (m_toggleLines)
+        m_toggleLines->setText(m_chosen.size() == m_bill.lines.size() ? QStringLiteral("Clear all")
+                                                                       : QStringLiteral("Select all"));
+    for (size_t i = 0; i < m_boxes.size(); ++i) {
+        const QSignalBlocker block(m_boxes[i]);
+        m_boxes[i]->setChecked(m_chosen.count(i) > 0);
+    }
+    if (m_textToggle) {
+        const bool shown = m_textToggle->isChecked();
+        m_textBlock->setVisible(shown);
+        m_textToggle->setIcon(glyphIcon(shown ? Glyph::block : Glyph::notebook, palette().color(QPalette::ButtonText), 20));
+    }
+}
+
+BillCaptureScreen::~BillCaptureScreen() { finish(std::nullopt, false); }
+
+void BillCaptureScreen::finish(const std::optional<BillCaptureResult> &answer, bool closing)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    if (m_done)
+        m_done(answer);
+    if (closing && closePage)
+        closePage();
+}
+
+FileBillCapture::FileBillCapture(PageStack &pages, Chooser choose, BillCaptureScreen::DatePicker pickDate)
+    : m_pages(pages), m_choose(choose ? std::move(choose) : Chooser(chooseFile)), m_pickDate(std::move(pickDate))
+{
+}
+
+QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *parent)
+{
+    using Answer = std::optional<BillCaptureResult>;
+    const std::optional<PickedFile> file = m_choose(parent, QStringLiteral("supplier bill"));
+    QPointer<QWidget> caller(parent);
+    if (!file || !caller)
+        return QtFuture::makeReadyFuture(Answer());
+    if (file->isLegacyXls()) {
+        showMessage(parent, QStringLiteral("The old .xls format cannot be read. Save it as .xlsx or .csv and try again."),
+                    5000);
+        return QtFuture::makeReadyFuture(Answer());
+    }
+    auto promise = std::make_shared<QPromise<Answer>>();
+    promise->start();
+    QFuture<Answer> answer = promise->future();
+    const PickedFile picked = *file;
+    QFuture<BillRead> read = QtConcurrent::run([picked]() -> BillRead {
+        QFile f(picked.path);
+        if (f.size() > kMaxBillFileBytes)
+            return {CapturedBill{}, QStringLiteral("That file is too large to read. It will still be attached.")};
+        if (!f.open(QIODevice::ReadOnly))
+            return {CapturedBill{}, QStringLiteral("That file could not be read (") + f.errorString() +
+                                        QStringLiteral("). It will still be attached.")};
+        return readBillBytes(f.readAll(), picked.name);
+    });
+    PageStack *pages = &m_pages;
+    const BillCaptureScreen::DatePicker pickDate = m_pickDate;
+    read.then(parent, [caller, promise, picked, pages, pickDate](const BillRead &bill) {
+            if (!caller) {
+                promise->addResult(Answer());
+                promise->finish();
+                return;
+            }
+            auto *screen = new BillCaptureScreen(
+                picked, bill.bill, bill.notice,
+                [promise](const Answer &a) {
+                    if (promise->future().isFinished())
+                        return;
+                    promise->addResult(a);
+                    promise->finish();
+                },
+                pickDate);
+            screen->closePage = [pages, screen] { pages->close(screen); };
+            pages->push(screen);
+        })
+        .onFailed(parent, [promise](const std::exception &) {
+            promise->addResult(Answer());
+            promise->finish();
+        });
+    // The caller closed before the read ended: the continuation above is dropped with it, so answer here.
+    QObject::connect(parent, &QObject::destroyed, [promise] {
+        if (!promise->future().isFinished()) {
+            promise->addResult(Answer());
+            promise->finish();
+        }
+    });
+    return answer;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/import/supplier_bill_parser.h"
+#include "core/platform/supplier_bill_capture.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <set>
+
+class PageStack;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+// The read text as the review shows it: at most 4,000 characters, then "\n…".
+QString billTextShown(const QString &rawText);
+// A bill line's second line: "10 KG × ₹12.50 · GST 18%".
+QString billLineSubtitle(const CapturedLine &line);
+// The line under the file card of a bill that was read: "3 field(s) found and 2 item row(s). Check them …".
+QString billFieldsFoundText(const CapturedBill &bill);
+
+// "Read supplier bill": what was read from a supplier's bill, for the user to check before the purchase is
+// filled from it. It answers once: with the kept values ("Use this"), the file alone ("Attach the file only")
+// or nothing ("Cancel", or going back).
+class BillCaptureScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(const std::optional<BillCaptureResult> &)>;
+    using DatePicker = std::function<void(QWidget *, const QDate &, std::function<void(const QDate &)>)>;
+
+    BillCaptureScreen(PickedFile file, CapturedBill bill, std::optional<QString> notice, Done done,
+                      DatePicker pickDate = {}, QWidget *parent = nullptr);
+    // A screen closed without an answer (its page stack closed) answers nothing.
+    ~BillCaptureScreen() override;
+    // Runs after the answer, to close the page.
+    std::function<void()> closePage;
+
+    // What "Use this" hands back now.
+    BillCaptureResult result() const;
+
+private:
+    void showState();
+    void finish(const std::optional<BillCaptureResult> &answer, bool closing = true);
+
+    PickedFile m_file;
+    CapturedBill m_bill;
+    Done m_done;
+    DatePicker m_pickDate;
+    std::optional<QDate> m_date;
+    std::set<size_t> m_chosen;
+    bool m_answered = false;
+    QLineEdit *m_invoiceNo = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QPushButton *m_toggleLines = nullptr;
+    std::vector<QCheckBox *> m_boxes;
+    QWidget *m_textBlock = nullptr;
+    QToolButton *m_textToggle = nullptr;
+};
+
+// The bill capture of the purchase form: asks for the file, refuses an old .xls file, reads the file away from
+// the window (a file above 64 MiB is not read) and opens the review page over the caller.
+class FileBillCapture : public SupplierBillCapture
+{
+public:
+    using Chooser = std::function<std::optional<PickedFile>(QWidget *, const QString &)>;
+
+    explicit FileBillCapture(PageStack &pages, Chooser choose = {}, BillCaptureScreen::DatePicker pickDate = {});
+    QFuture<std::optional<BillCaptureResult>> capture(QWidget *parent) override;
+
+private:
+    PageStack &m_pages;
+    Chooser m_choose;
+    BillCaptureScreen::DatePicker m_pickDate;
+};

@@ -1,0 +1,311 @@
+#include "features/vouchers/invoice_extras_dialogs.h"
+
+#include "core/format/format.h"
+#include "core/theme/app_theme.h"
+#include "features/common/dialogs.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *_text(const QString &text, QWidget *parent, const char *role = nullptr, const QString &name = {})
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (role)
+        label->setProperty("role", role);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QString _escaped(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+// Sheets take 70 % of the height of the window they open over.
+void _sheetHeight(QDialog *dialog, QWidget *over)
+{
+    if (over && over->window())
+        dialog->resize(std::max(dialog->sizeHint().width(), 460), int(over->window()->height() * 0.7));
+}
+
+QString _rgb(const QColor &c) { return c.name(QColor::HexArgb); }
+
+} // namespace
+
+LineChecklistSheet::LineChecklistSheet(const QString &title, const std::vector<ChecklistOption> &options,
+                                       QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("lineChecklistSheet"));
+    setWindowTitle(title);
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    auto *head = new QHBoxLayout;
+    head->addWidget(_text(title, this, "heading", QStringLiteral("checklistTitle")), 1);
+    m_toggle = new QPushButton(this);
+    m_toggle->setObjectName(QStringLiteral("checklistToggle"));
+    m_toggle->setProperty("flat", true);
+    m_toggle->setAutoDefault(false);
+    head->addWidget(m_toggle);
+    layout->addLayout(head);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *list = new QWidget(scroll);
+    auto *rows = new QVBoxLayout(list);
+    for (int i = 0; i < int(options.size()); ++i) {
+        m_checked.insert(i);
+        auto *row = new QHBoxLayout;
+        auto *box = new QCheckBox(list);
+        box->setObjectName(QStringLiteral("checklistBox_%1").arg(i));
+        box->setChecked(true);
+        row->addWidget(box, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel *t = _text(options[size_t(i)].title, list, nullptr, QStringLiteral("checklistLine_%1").arg(i));
+        QFont bold = t->font();
+        bold.setBold(true);
+        t->setFont(bold);
+        texts->addWidget(t);
+        texts->addWidget(_text(options[size_t(i)].subtitle, list, "secondary"));
+        row->addLayout(texts, 1);
+        rows->addLayout(row);
+        m_boxes.push_back(box);
+        connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
+            if (on)
+                m_checked.insert(i);
+            else
+                m_checked.erase(i);
+            showState();
+        });
+    }
+    rows->addStretch();
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+
+    m_add = new QPushButton(this);
+    m_add->setObjectName(QStringLiteral("checklistAddButton"));
+    m_add->setProperty("filled", true);
+    m_add->setDefault(true);
+    layout->addWidget(m_add);
+    connect(m_toggle, &QPushButton::clicked, this, [this] {
+        const bool all = m_checked.size() == m_boxes.size();
+        for (QCheckBox *box : m_boxes) {
+            const QSignalBlocker block(box);
+            box->setChecked(!all);
+        }
+        m_checked.clear();
+        if (!all)
+            for (int i = 0; i < int(m_boxes.size()); ++i)
+                m_checked.insert(i);
+        showState();
+    });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (m_checked.empty())
+            return;
+        emit chose(chosen());
+        accept();
+    });
+    showState();
+    _sheetHeight(this, parent);
+}
+
+void LineChecklistSheet::showState()
+{
+    const int total = int(m_boxes.size());
+    const int count = int(m_checked.size());
+    m_toggle->setText(checklistToggleText(count, total));
+    m_add->setText(checklistButtonText(count, total));
+    m_add->setEnabled(count > 0);
+}
+
+ApplyReturnDialog::ApplyReturnDialog(const QString &label, double usable, double cap, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("applyReturnDialog"));
+    setWindowTitle(QStringLiteral("Apply ") + label);
+    setModal(true);
+    setMinimumWidth(360);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(_text(QStringLiteral("Apply ") + label, this, "heading"));
+    layout->addWidget(_text(QStringLiteral("Amount to apply"), this));
+    auto *row = new QHBoxLayout;
+    row->addWidget(_text(QStringLiteral("₹ "), this));
+    m_field = new QLineEdit(QString::number(cap, 'f', 2), this);
+    m_field->setObjectName(QStringLiteral("applyAmountField"));
+    m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    row->addWidget(m_field, 1);
+    layout->addLayout(row);
+    layout->addWidget(_text(inr(usable) + QStringLiteral(" available on this return"), this, "secondary",
+                            QStringLiteral("applyAvailableText")));
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("applyCancelButton"));
+    cancel->setProperty("flat", true);
+    QPushButton *apply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
+    apply->setObjectName(QStringLiteral("applyButton"));
+    apply->setProperty("filled", true);
+    apply->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        emit applied(m_field->text());
+        accept();
+    });
+    layout->addWidget(buttons);
+    m_field->setFocus();
+    m_field->selectAll();
+}
+
+VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("variantGridSheet"));
+    setWindowTitle(grid.heading());
+    setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(_text(grid.heading(), this, "heading", QStringLiteral("variantGridTitle")));
+    layout->addWidget(_text(grid.subtitle(), this, "secondary", QStringLiteral("variantGridSubtitle")));
+    layout->addWidget(_text(grid.priceLabel(), this, nullptr, QStringLiteral("variantPriceLabel")));
+    m_price = new QLineEdit(grid.priceText(), this);
+    m_price->setObjectName(QStringLiteral("variantPriceField"));
+    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(m_price);
+    layout->addWidget(_text(QStringLiteral("Applied to every size/colour added below"), this, "secondary"));
+
+    const ColorScheme &scheme = currentColorScheme();
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("variantGridScroll"));
+    scroll->setWidgetResizable(false);
+    auto *table = new QFrame(scroll);
+    table->setObjectName(QStringLiteral("variantGrid"));
+    table->setStyleSheet(QStringLiteral("QFrame#variantGrid { border: 1px solid %1; }").arg(_rgb(scheme.outlineVariant)));
+    auto *cells = new QGridLayout(table);
+    cells->setSpacing(1);
+    cells->setContentsMargins(1, 1, 1, 1);
+    constexpr int kColumn = 64;
+    for (int c = 0; c < grid.sizes.size(); ++c) {
+        QLabel *head = _text(VariantGrid::columnHeader(grid.sizes[c]), table, nullptr, QStringLiteral("variantHeader_%1").arg(c));
+        head->setWordWrap(false);
+        head->setAlignment(Qt::AlignCenter);
+        QFont bold = head->font();
+        bold.setBold(true);
+        head->setFont(bold);
+        head->setFixedWidth(kColumn);
+        cells->addWidget(head, 0, c + 1);
+    }
+    for (int r = 0; r < grid.colours.size(); ++r) {
+        const QString &colour = grid.colours[r];
+        QLabel *name = _text(colour, table, "secondary", QStringLiteral("variantRow_%1").arg(r));
+        QFont small = name->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        name->setFont(small);
+        cells->addWidget(name, r + 1, 0);
+        for (int c = 0; c < grid.sizes.size(); ++c) {
+            const QString &size = grid.sizes[c];
+            const double stock = grid.stockAt(colour, size);
+            auto *cell = new QWidget(table);
+            cell->setFixedWidth(kColumn);
+            auto *v = new QVBoxLayout(cell);
+            v->setContentsMargins(2, 2, 2, 2);
+            v->setSpacing(1);
+            QLabel *s = _text(VariantGrid::stockText(stock), cell, nullptr, QStringLiteral("variantStock_%1_%2").arg(r).arg(c));
+            s->setWordWrap(false);
+            s->setAlignment(Qt::AlignCenter);
+            QFont f = s->font();
+            f.setBold(true);
+            f.setPointSizeF(f.pointSizeF() * 0.85);
+            s->setFont(f);
+            const bool negative = stock < 0;
+            QColor fill = negative ? scheme.error : scheme.success;
+            fill.setAlphaF(0.16);
+            s->setProperty("negative", negative);
+            s->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 3px;")
+                                 .arg(_rgb(fill), _rgb(negative ? scheme.error : scheme.success)));
+            v->addWidget(s);
+            auto *field = new QLineEdit(cell);
+            field->setObjectName(QStringLiteral("variantQty_%1_%2").arg(r).arg(c));
+            field->setFrame(false);
+            field->setAlignment(Qt::AlignCenter);
+            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            v->addWidget(field);
+            cells->addWidget(cell, r + 1, c + 1);
+            m_cells[{colour, size}] = field;
+        }
+    }
+    table->adjustSize();
+    scroll->setWidget(table);
+    layout->addWidget(scroll, 1);
+
+    auto *add = new QPushButton(QStringLiteral("Add to bill"), this);
+    add->setObjectName(QStringLiteral("variantAddButton"));
+    add->setProperty("filled", true);
+    add->setAutoDefault(false);
+    layout->addWidget(add);
+    connect(add, &QPushButton::clicked, this, [this] {
+        VariantGridAnswer answer;
+        answer.priceText = m_price->text();
+        for (const auto &[key, field] : m_cells)
+            answer.cellTexts[key] = field->text();
+        emit added(answer);
+        accept();
+    });
+    _sheetHeight(this, parent);
+}
+
+InvoiceExtrasDialogs::InvoiceExtrasDialogs()
+{
+    confirm = [](QWidget *over, const QString &title, const QString &text, const QString &action) {
+        return ::confirm(over, title, text, action, false);
+    };
+    checklist = [](QWidget *over, const QString &title, const std::vector<ChecklistOption> &options,
+                   std::function<void(const std::vector<int> &)> done) {
+        auto *sheet = new LineChecklistSheet(title, options, over);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(sheet, &LineChecklistSheet::chose, over, [done = std::move(done)](const std::vector<int> &p) { done(p); });
+        sheet->open();
+    };
+    applyAmount = [](QWidget *over, const QString &label, double usable, double cap,
+                     std::function<void(const QString &)> done) {
+        auto *dialog = new ApplyReturnDialog(label, usable, cap, over);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &ApplyReturnDialog::applied, over, [done = std::move(done)](const QString &t) { done(t); });
+        dialog->open();
+    };
+    variantGrid = [](QWidget *over, const VariantGrid &grid, std::function<void(const VariantGridAnswer &)> done) {
+        auto *sheet = new VariantGridSheet(grid, over);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(sheet, &VariantGridSheet::added, over,
+                         [done = std::move(done)](const VariantGridAnswer &a) { done(a); });
+        sheet->open();
+    };
+    billDate = [](QWidget *over, const QDate &current, std::function<void(const QDate &)> done) {
+        auto *dialog = new QDialog(over);
+        dialog->setObjectName(QStringLiteral("billDateDialog"));
+        dialog->setWindowTitle(QStringLiteral("Bill date"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(dialog);
+        auto *calendar = new QCalendarWidget(dialog);
+        calendar->setObjectName(QStringLiteral("billDateCalendar"));
+        calendar->setDateRange(QDate(2015, 1, 1), QDate(2100, 1, 1));
+        calendar->setSelectedDate(current);
+        layout->addWidget(calendar);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
+        layout->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+        QObject::connect(dialog, &QDialog::accepted, over,
+                         [calendar, done = std::move(done)] { done(calendar->selectedDate()); });
+        dialog->open();
+    };
+}

@@ -1,0 +1,237 @@
+#include "services/export/statement_pdf.h"
+
+#include "core/accounting/account_type.h"
+#include "core/format/format.h"
+#include "core/format/money.h"
+#include "core/printing/flow_layout.h"
+#include "data/database/app_database.h"
+#include "data/database/settings_queries.h"
+#include "services/export/report_workbooks.h"
+#include "services/ledger/ledger_pdf.h"
+
+#include <QtConcurrent>
+
+#include <cmath>
+
+namespace {
+
+using namespace printing;
+
+const TextStyle _body{.size = 9};
+
+QString _typeLabel(AccountType type)
+{
+    switch (type) {
+    case AccountType::asset:
+        return QStringLiteral("Asset");
+    case AccountType::liability:
+        return QStringLiteral("Liability");
+    case AccountType::equity:
+        return QStringLiteral("Equity");
+    case AccountType::income:
+        return QStringLiteral("Income");
+    case AccountType::expense:
+        return QStringLiteral("Expense");
+    }
+    return QStringLiteral("Expense");
+}
+
+QString _cell(double value)
+{
+    return value == 0 ? QString() : statementAmount(value);
+}
+
+// The header block: the seller at the left, the title and the date at the right, ruled off below.
+std::vector<BlockPtr> _statementHeader(const QString &businessName, const QImage &logo, const QString &periodLine,
+                                       const QString &title, const QString &address, const QString &gstin,
+                                       const QString &phone)
+{
+    std::vector<BlockPtr> lines{text(businessName, _body.withSize(16).withBold())};
+    if (!address.isEmpty())
+        lines.push_back(text(address, _body));
+    if (!phone.isEmpty())
+        lines.push_back(text(QStringLiteral("Ph: ") + phone, _body));
+    if (!gstin.isEmpty())
+        lines.push_back(text(QStringLiteral("GSTIN: ") + gstin, _body.withBold()));
+    std::vector<RowItem> items;
+    if (!logo.isNull()) {
+        items.push_back(natural(image(logo, 42, 140)));
+        items.push_back(fixed(gap(10), 10));
+    }
+    items.push_back(parts(column(std::move(lines))));
+    items.push_back(natural(column({text(title.toUpper(), _body.withSize(12).withBold(), Align::right),
+                                    text(periodLine, _body, Align::right)})));
+    return {row(std::move(items)), gap(10), rule(1.5, 1.5)};
+}
+
+std::vector<BlockPtr> _header(const QString &title, const QDate &asOf, const QString &businessName,
+                              const StatementSeller &seller)
+{
+    return _statementHeader(businessName, seller.logo, QStringLiteral("As at ") + _period(asOf), title,
+                            seller.address, seller.gstin, seller.phone);
+}
+
+BlockPtr _divider(double thickness = 1)
+{
+    return rule(thickness, 16);
+}
+
+// A label at the left and its amount at the right, with 2 points above and below.
+BlockPtr _amountLine(const QString &label, double amount, bool bold)
+{
+    const TextStyle style = _body.withBold(bold);
+    return box(row({parts(text(label, style)), natural(text(statementAmount(amount), style, Align::right))}),
+               {.padding = QMarginsF(0, 2, 0, 2)});
+}
+
+void _append(std::vector<BlockPtr> &to, std::vector<BlockPtr> blocks)
+{
+    to.insert(to.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
+}
+
+QByteArray _render(std::vector<BlockPtr> blocks)
+{
+    FlowDocument doc;
+    doc.pageSize = QPageSize(QPageSize::A4);
+    doc.margin = 28;
+    doc.blocks = std::move(blocks);
+    return renderPdf(doc);
+}
+
+} // namespace
+
+StatementSeller readStatementSeller(sql::Executor &ex, const AppDatabase &db)
+{
+    StatementSeller seller;
+    seller.address = readSetting(ex, db, QStringLiteral("address")).value_or(QString());
+    seller.phone = readSetting(ex, db, QStringLiteral("phone")).value_or(QString());
+    seller.gstin = readSetting(ex, db, QStringLiteral("gstin")).value_or(QString());
+    seller.logo = loadLedgerLogo(ex, db);
+    return seller;
+}
+
+QString statementAmount(double value)
+{
+    // inr without its sign: "-₹12.50" → "-12.50".
+    return inr(value).remove(QChar(0x20B9));
+}
+
+QByteArray renderTrialBalancePdf(const QDate &asOf, const QString &businessName, const StatementSeller &seller,
+                                 bool grouped, const std::vector<TrialBalanceRow> &rows)
+{
+    std::vector<BlockPtr> blocks = _header(
+        grouped ? QStringLiteral("Trial Balance \u2014 Grouped") : QStringLiteral("Trial Balance"), asOf, businessName,
+        seller);
+    blocks.push_back(gap(12));
+
+    Table t;
+    t.style.header = _body.withBold();
+    t.style.cell = _body;
+    t.style.headerFill = QColor(224, 224, 224);
+    t.style.borderWidth = 1;
+    t.style.border = Qt::black;
+    t.style.cellPadding = QMarginsF(5, 5, 5, 5);
+    double debit = 0, credit = 0;
+    if (grouped) {
+        t.columns = {{QStringLiteral("Group"), Align::left, {}, 0, true},
+                     {QStringLiteral("Type"), Align::left},
+                     {QStringLiteral("Debit"), Align::right},
+                     {QStringLiteral("Credit"), Align::right}};
+        for (const TrialBalanceGroupRow &g : rollUpTrialBalance(rows)) {
+            t.rows.push_back({g.groupName, _typeLabel(g.type), _cell(g.debit), _cell(g.credit)});
+            debit += g.debit;
+            credit += g.credit;
+        }
+    } else {
+        t.columns = {{QStringLiteral("Code"), Align::left},
+                     {QStringLiteral("Account"), Align::left, {}, 0, true},
+                     {QStringLiteral("Type"), Align::right},
+                     {QStringLiteral("Debit"), Align::right},
+                     {QStringLiteral("Credit"), Align::right}};
+        for (const TrialBalanceRow &r : rows) {
+            if (r.debit == 0 && r.credit == 0)
+                continue;
+            t.rows.push_back({r.code, r.name, _typeLabel(r.type), _cell(r.debit), _cell(r.credit)});
+            debit += r.debit;
+            credit += r.credit;
+        }
+    }
+    const bool empty = t.rows.empty();
+    blocks.push_back(table(std::move(t)));
+    blocks.push_back(_divider());
+    const TextStyle bold = _body.withBold();
+    blocks.push_back(row({parts(text(QStringLiteral("Total   "), bold, Align::right)),
+                          fixed(text(statementAmount(debit), bold, Align::right), 80), fixed(gap(12), 12),
+                          fixed(text(statementAmount(credit), bold, Align::right), 80)}));
+    if (empty) {
+        blocks.push_back(gap(10));
+        blocks.push_back(text(QStringLiteral("Nothing posted yet."), _body));
+    }
+    return _render(std::move(blocks));
+}
+
+QByteArray renderBalanceSheetPdf(const QDate &asOf, const BalanceSheet &sheet, const QString &businessName,
+                                 const StatementSeller &seller)
+{
+    std::vector<BlockPtr> blocks = _header(QStringLiteral("Balance Sheet"), asOf, businessName, seller);
+    const auto section = [&](const QString &title) {
+        blocks.push_back(text(title, _body.withSize(11).withBold()));
+        blocks.push_back(_divider(0.5));
+    };
+    blocks.push_back(gap(14));
+    section(QStringLiteral("ASSETS"));
+    for (const PlRow &r : sheet.assets)
+        blocks.push_back(_amountLine(r.name, r.amount, false));
+    blocks.push_back(_divider());
+    blocks.push_back(_amountLine(QStringLiteral("Total assets"), sheet.totalAssets, true));
+
+    blocks.push_back(gap(18));
+    section(QStringLiteral("LIABILITIES"));
+    if (sheet.liabilities.empty())
+        blocks.push_back(text(QStringLiteral("No liabilities posted"), _body));
+    for (const PlRow &r : sheet.liabilities)
+        blocks.push_back(_amountLine(r.name, r.amount, false));
+    blocks.push_back(_divider());
+    blocks.push_back(_amountLine(QStringLiteral("Total liabilities"), sheet.totalLiabilities, true));
+
+    blocks.push_back(gap(14));
+    section(QStringLiteral("EQUITY"));
+    for (const GroupedPlRows &group : groupPlRowsByGroup(sheet.equity)) {
+        for (const PlRow &r : group.rows)
+            blocks.push_back(_amountLine(r.name, r.amount, false));
+        blocks.push_back(_amountLine(QStringLiteral("Total ") + group.groupName, group.total, true));
+    }
+    blocks.push_back(_amountLine(QStringLiteral("Profit / (loss) for the period"), sheet.profit, false));
+    blocks.push_back(_divider());
+    blocks.push_back(_amountLine(QStringLiteral("Total equity"), sheet.totalEquity, true));
+
+    blocks.push_back(gap(10));
+    blocks.push_back(_divider(1));
+    blocks.push_back(_amountLine(QStringLiteral("Total liabilities & equity"),
+                                 sheet.totalLiabilities + sheet.totalEquity, true));
+    const double difference = r2(sheet.totalAssets - (sheet.totalLiabilities + sheet.totalEquity));
+    if (difference != 0) {
+        blocks.push_back(gap(10));
+        blocks.push_back(text(QStringLiteral("Difference \u2014 books do not balance: ") + statementAmount(difference),
+                              _body.withBold().withColor(QColor(244, 67, 54))));
+    }
+    return _render(std::move(blocks));
+}
+
+QFuture<QByteArray> buildTrialBalancePdf(const QDate &asOf, const QString &businessName, AppDatabase &db,
+                                         bool grouped, std::vector<TrialBalanceRow> rows)
+{
+    return db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); })
+        .then(QtFuture::Launch::Async, [asOf, businessName, grouped, rows = std::move(rows)](const StatementSeller &seller) {
+            return renderTrialBalancePdf(asOf, businessName, seller, grouped, rows);
+        });
+}
+
+QFuture<QByteArray> buildBalanceSheetPdf(const QDate &asOf, BalanceSheet sheet, const QString &businessName,
+                                         AppDatabase &db)
+{
+    return db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); })
+        .then(QtFuture::Launch::Async, [asOf, businessName, sheet = std::move(sheet)](const StatementSeller &seller) {
+            return renderBalanceSheetPdf(asOf, sheet, businessName, seller);
+        });
+}

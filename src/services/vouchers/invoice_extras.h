@@ -1,0 +1,123 @@
+#pragma once
+
+#include "core/import/bill_capture_result.h"
+#include "data/database/invoice_extras_queries.h"
+#include "data/database/invoice_form_queries.h"
+#include "data/database/voucher_queries.h"
+#include "data/tables/item_variants_table.h"
+#include "services/vouchers/voucher_form_model.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The invoice form's extras without their widgets: copying a return from its source invoice, applying a sales
+// return's credit to a sale, filling a purchase from a supplier's bill, and the colour × size quantity grid.
+
+// ----- a return copied from its source invoice -----
+
+// The picker's hint: "Select sales invoice" on a sales return, "Select purchase voucher" on a purchase return.
+QString sourcePickerHint(const VoucherForm &form);
+// The type a return is copied from: "purchase" on a purchase return, "sale" otherwise.
+QString sourceTypeOf(const VoucherForm &form);
+// The source button of a new return: "Select source sales invoice (optional)" or, once chosen,
+// "Copied from INV-7 — tap to change".
+QString sourceButtonText(const VoucherForm &form);
+// The printed number of a voucher as the form names it.
+QString printedNumberOf(const Voucher &voucher);
+// The picker's second line: the party's name (when the voucher has one) and the total, joined by " · ".
+QString sourceSubtitle(const Voucher &voucher, const QHash<qint64, QString> &partyNames);
+// The question before a source replaces lines already on the form.
+QString replaceLinesText(const QString &sourceLabel, const VoucherForm &form);
+// The checklist: each line's title ("Shirt · Red / M") and second line ("2 PCS × ₹450.00"), the toggle
+// ("Deselect all" when everything is chosen) and the button ("Add all 3 items", "Add 2 of 3 items").
+QString checklistTitle(const invoiceform::SavedInvoiceLine &line);
+QString checklistSubtitle(const invoiceform::SavedInvoiceLine &line);
+QString checklistToggleText(int chosen, int total);
+QString checklistButtonText(int chosen, int total);
+// The chosen source lines (ascending positions) as form lines at the source's full quantity, rate, discount,
+// description and unit (the item's unit when the line has none), with the line's variant.
+std::vector<FormLine> linesFromSource(const std::vector<invoiceform::SavedInvoiceLine> &source,
+                                      const std::vector<int> &chosen);
+// Takes the source: its id and printed number, its party (none when it has none) and the new lines in place of
+// the old ones.
+void applySource(VoucherForm &form, const invoiceform::SavedInvoice &source, std::vector<FormLine> lines);
+// "Invoice outstanding before this return: ₹1,000.00 → after: ₹400.00" (after floored at 0).
+QString outstandingLineText(double outstanding, double returnTotal);
+
+// ----- a sales return's credit applied to a sale -----
+
+// The picker's second line of one outstanding return: "05 Dec 2026 · ₹500.00 available".
+QString outstandingReturnSubtitle(const OutstandingReturnRow &row);
+// The largest amount that may be applied: the smaller of the sale's total and the usable amount, never below 0.
+double applyReturnCap(double grandTotal, double usable);
+// The typed amount: unreadable reads 0, the result held to 0 … cap.
+double appliedAmountFrom(const QString &text, double cap);
+void applyReturn(VoucherForm &form, const OutstandingReturnRow &row, double amount);
+void clearAppliedReturn(VoucherForm &form);
+// "Apply a Sales Return" or "Change applied Sales Return".
+QString applyReturnButtonText(const VoucherForm &form);
+
+// ----- a purchase filled from a supplier's bill -----
+
+// Fills what the bill gives to the form itself: the supplier's invoice number when one came back, and the
+// bill date as both the bill date and the voucher date.
+void applyCapturedFields(VoucherForm &form, const BillCaptureResult &result);
+// Form lines for bill lines whose items are known: the item's own unit, no discount, description or variant.
+std::vector<FormLine> linesFromBill(const invoiceform::BillLineItems &items);
+// "3 line(s) added, 1 new item(s) created. Check the rates before saving."
+QString capturedLinesMessage(int added, int created);
+// "Supplier on the bill: X — not found in your list".
+QString supplierNotFoundText(const QString &name);
+
+// ----- the colour × size quantity grid -----
+
+struct VariantGrid
+{
+    Item item;
+    bool sellSide = true;
+    // The rows and columns: names in the item's order; one empty entry when the item has none.
+    QStringList colours;
+    QStringList sizes;
+    bool hasColours = false;
+    bool hasSizes = false;
+    // Stock per (colour, size), empty text for a missing one; cells without a variant are absent (0).
+    std::map<std::pair<QString, QString>, double> stock{};
+
+    // An item with colours or sizes (or neither, which `hasNone` reports).
+    static VariantGrid build(const Item &item, bool sellSide, const QStringList &colourNames,
+                             const QStringList &sizeNames, const std::vector<ItemVariant> &variants,
+                             const std::map<int64_t, double> &stockByVariant);
+    bool hasNone() const { return !hasColours && !hasSizes; }
+    double stockAt(const QString &colour, const QString &size) const;
+    double cataloguePrice() const { return sellSide ? item.salePrice : item.purchasePrice; }
+    QString heading() const { return item.name; }
+    // "Quantity by colour & size", "Quantity by colour", "Quantity by size".
+    QString subtitle() const;
+    QString priceLabel() const;
+    QString priceText() const;
+    // A column's header: the size, or "Qty" for the column without one.
+    static QString columnHeader(const QString &size);
+    // A cell's stock: qty-formatted, "-" in front below zero.
+    static QString stockText(double stock);
+
+    // One cell to add: its colour and size (none when the row or column has none) and its quantity.
+    struct Cell
+    {
+        std::optional<QString> colour;
+        std::optional<QString> size;
+        double qty = 0;
+    };
+    // The price (the catalogue price when unreadable) and the cells with a positive plain-decimal quantity,
+    // walking row by row, then column by column. `texts` holds the cells' texts by (colour, size).
+    double priceFrom(const QString &text) const;
+    std::vector<Cell> cellsToAdd(const std::map<std::pair<QString, QString>, QString> &texts) const;
+    // The line a cell gives, tied to its variant.
+    FormLine lineFor(const Cell &cell, double price, int64_t variantId) const;
+};
+// The message for an item set to sell by colour and size that has neither set up.
+QString noVariantsText(const Item &item);

@@ -1,0 +1,163 @@
+// Reading a supplier's bill: labelled fields in sheets and in PDF text, dates with and without labels, the
+// totals, the item columns of a header, item lines from rows and from text lines, and reading a file's bytes.
+#include "core/import/supplier_bill_parser.h"
+
+#include "core/import/import_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace importtest;
+
+namespace {
+
+QList<TableSheet> sheet(const QList<QStringList> &rows)
+{
+    return {TableSheet{QStringLiteral("Sheet1"), rows}};
+}
+
+CapturedField<QString> high(const char *text) { return {QString::fromUtf8(text), Confidence::high}; }
+
+} // namespace
+
+TEST(SupplierBill, InvoiceNumberFromALabelledCellOrTheCellsBesideIt)
+{
+    struct Case { QList<QStringList> rows; CapturedField<QString> expected; };
+    const Case cases[] = {
+        {{{"Invoice No: INV-001"}}, high("INV-001")},
+        {{{"Invoice No", "INV-001"}}, high("INV-001")},
+        {{{"Bill No", "12/05/2024", "B-77"}}, high("B-77")},     // a date is not a number
+        {{{"Inv No", "", "  A/123  "}}, high("A/123")},
+        {{{"Invoice", "Number"}, {"Bill Number", "NODIGITS"}}, {}}, // no digit anywhere, no pattern match
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(captureFromSheets(sheet(c.rows)).invoiceNo, c.expected) << c.rows.front().join('|').toStdString();
+    // Without a label cell, the pattern over the joined text.
+    EXPECT_EQ(captureFromSheets(sheet({{"Tax invoice number #TI/55 of March"}})).invoiceNo, high("TI/55"));
+}
+
+TEST(SupplierBill, DatesByLabelByDayNumberAndByGuess)
+{
+    EXPECT_EQ(captureFromSheets(sheet({{"Invoice Date", "45000"}})).date,
+              (CapturedField<QDate>{QDate(2023, 3, 15), Confidence::high}));
+    EXPECT_EQ(captureFromSheets(sheet({{"Invoice Date: 05-06-2024"}})).date,
+              (CapturedField<QDate>{QDate(2024, 6, 5), Confidence::high}));
+
+    struct Case { const char *text; CapturedField<QDate> expected; };
+    const Case cases[] = {
+        {"ACME\nDated 05-06-2024\nTotal 100", {QDate(2024, 6, 5), Confidence::high}},
+        {"ACME\nPayment by 07/08/2024\nthanks", {QDate(2024, 8, 7), Confidence::low}},
+        {"Due Date: 30/06/2024\nInvoice Date: 01/06/2024", {QDate(2024, 6, 30), Confidence::high}},
+        {"Invoice Date 12 Mar 2024", {QDate(2024, 3, 12), Confidence::high}},
+        {"nothing here", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(captureFromText(QString::fromUtf8(c.text)).date, c.expected) << c.text;
+}
+
+TEST(SupplierBill, TotalsByLabelElseTheLargestAmountFromAThousand)
+{
+    const CapturedBill labelled = captureFromSheets(sheet({{"Taxable Value", "1,000.00"}, {"Total GST", "180"},
+                                                           {"Grand Total", "1,180.00"}, {"Other", "99,999"}}));
+    EXPECT_EQ(labelled.taxable, (CapturedField<double>{1000.0, Confidence::high}));
+    EXPECT_EQ(labelled.tax, (CapturedField<double>{180.0, Confidence::high}));
+    EXPECT_EQ(labelled.total, (CapturedField<double>{1180.0, Confidence::high}));
+    EXPECT_EQ(captureFromSheets(sheet({{"a", "250"}, {"b", "4,500.50"}, {"c", "1200"}})).total,
+              (CapturedField<double>{4500.5, Confidence::low}));
+    EXPECT_EQ(captureFromSheets(sheet({{"a", "250"}, {"b", "999.99"}})).total, CapturedField<double>{});
+    // In text: the amount on the label's line, else on the next line.
+    const CapturedBill text = captureFromText("Sub Total\n2,000.00\nGrand Total Rs. 2,360.00\n");
+    EXPECT_EQ(text.taxable, (CapturedField<double>{2000.0, Confidence::high}));
+    EXPECT_EQ(text.total, (CapturedField<double>{2360.0, Confidence::high}));
+}
+
+TEST(SupplierBill, SupplierAndGstinFromTheTopOfTheText)
+{
+    const CapturedBill bill = captureFromText("TAX INVOICE\n12\n1,234.00\nSharma Hardware Mart\nGSTIN: 27ABCDE1234F1Z5\n");
+    EXPECT_EQ(bill.supplierName, (CapturedField<QString>{QString("Sharma Hardware Mart"), Confidence::low}));
+    EXPECT_EQ(bill.gstin, high("27ABCDE1234F1Z5"));
+    EXPECT_EQ(captureFromSheets(sheet({{"Supplier", "AB"}, {"Vendor: Om Traders"}})).supplierName, high("Om Traders"));
+}
+
+TEST(SupplierBill, HeaderColumnsAndLinesFromRows)
+{
+    // "Unit Price" is the unit column; "GST Rate" comes after a rate column and gives nothing; "GST %" the GST.
+    const CapturedBill bill = captureFromSheets(sheet({
+        {"Bill No", "S-1"},
+        {"Sl", "Item Description", "HSN", "Qty", "Unit Price", "Rate", "GST Rate", "GST %", "Amount"},
+        {"1", "Blue Pen", "9608", "10", "NOS", "5", "", "0.05", "50"},
+        {"2", "Ink", "", "", "", "", "", "12%", "240"},
+        {"", "", "", "", "", "", "", "", ""},
+        {"3", "Note", "", "", "", "", "", "", ""},  // a miss, passed over
+        {"4", "Stapler", "", "2", "", "60", "", "18", ""},
+        {"", "Total", "", "", "", "", "", "", "410"},
+        {"5", "After total", "", "1", "", "1", "", "", "1"},
+    }));
+    const std::vector<CapturedLine> expected{{"Blue Pen", 10, "NOS", 5, 5}, {"Ink", 1, "", 240, 12},
+                                             {"Stapler", 2, "", 60, 18}};
+    EXPECT_EQ(bill.lines, expected);
+    // Two misses in a row end the lines.
+    const CapturedBill ended = captureFromSheets(sheet({{"Product", "Amount"}, {"A", "1"}, {"", "2"}, {"B", ""}, {"C", "3"}}));
+    EXPECT_EQ(ended.lines, (std::vector<CapturedLine>{{"A", 1, "", 1, 0}}));
+    // No header, no lines; a quantity of 0 keeps 0 and the rate is the amount.
+    EXPECT_TRUE(captureFromSheets(sheet({{"Blue Pen", "10", "50"}})).lines.empty());
+    EXPECT_EQ(captureFromSheets(sheet({{"Item", "Qty", "Amount"}, {"Free", "0", "75"}})).lines,
+              (std::vector<CapturedLine>{{"Free", 0, "", 75, 0}}));
+}
+
+TEST(SupplierBill, ItemLinesFromText)
+{
+    struct Case { const char *line; std::vector<CapturedLine> expected; };
+    const Case cases[] = {
+        {"1. Steel bolt 7318 10 12.50 125.00 18%", {{"Steel bolt", 10, "", 12.5, 18}}},
+        {"Cement bag 50 380.00 19400.00", {{"Cement bag", 19400.0 / 380.0, "", 380, 0}}},
+        {"Cable 2.5mm 10 45.00 450.00", {{"Cable", 10, "", 45, 0}}},
+        {"Rope 0 450.00", {{"Rope", 1, "", 0, 0}}},
+        {"Glue 25.00 100.00", {{"Glue", 4, "", 25, 0}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(captureFromText(QStringLiteral("Description  Qty  Rate  Amount\n") + c.line).lines, c.expected) << c.line;
+
+    const QString text = "Item Qty Rate Amount\n"
+                         "Pen 2 5.00 10.00\n"
+                         "only 5\n"             // one number: a miss
+                         "Ink 1 20.00 20.00\n"
+                         "x 1 2 3\n"            // too short a description
+                         "7 8 9\n"              // and again: the lines end
+                         "Tape 1 3.00 3.00\n";
+    EXPECT_EQ(captureFromText(text).lines, (std::vector<CapturedLine>{{"Pen", 2, "", 5, 0}, {"Ink", 1, "", 20, 0}}));
+    for (const char *stop : {"Total 30.00", "Grand Total 30", "Sub Total 3", "Taxable 30", "CGST 1.00 1.00", "IGST 9% 3.00 3.00"})
+        EXPECT_EQ(captureFromText(QStringLiteral("Item Qty Rate Amount\n%1\nPen 2 5.00 10.00").arg(stop)).lines.size(), 0u) << stop;
+    const CapturedBill empty = captureFromText("  \n ");
+    EXPECT_EQ(empty.fieldsFound(), 0);
+    EXPECT_TRUE(empty.lines.empty());
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(SupplierBill, FieldsFoundAndEmptiness)
+{
+    // A supplier name and a small labelled tax: two fields, but nothing that makes a bill.
+    const CapturedBill bill = captureFromSheets(sheet({{"Supplier", "Om Traders"}, {"Tax Amount", "90"}}));
+    EXPECT_EQ(bill.fieldsFound(), 2);
+    EXPECT_TRUE(bill.isEmpty());
+    EXPECT_EQ(bill.rawText, QString("Supplier | Om Traders\nTax Amount | 90"));
+    EXPECT_FALSE(captureFromSheets(sheet({{"Invoice No", "A1"}})).isEmpty());
+    EXPECT_EQ(confidenceText(Confidence::low), QString("Confidence.low"));
+}
+
+TEST(SupplierBill, ReadsPdfsByExtensionOrContentAndNamesEveryFailure)
+{
+    const QByteArray pdf = makePdf({textStream("(Invoice No: P-9) Tj")});
+    EXPECT_EQ(readBillBytes(pdf, "bill.PDF").bill.invoiceNo, high("P-9"));
+    EXPECT_EQ(readBillBytes(pdf, "bill.dat").bill.invoiceNo, high("P-9"));
+    const BillRead scan = readBillBytes(makePdf({PdfStream{"/Subtype /Image", "xx"}}), "scan.pdf");
+    EXPECT_EQ(scan.notice, QString::fromUtf8("This PDF has no text in it — it is a scan or a photo. The file will still be "
+                                             "attached to the bill; the figures need typing in."));
+    EXPECT_TRUE(scan.bill.isEmpty());
+    const BillRead csv = readBillBytes("Invoice No,C-4\n", "bill.csv");
+    EXPECT_EQ(csv.notice, std::nullopt);
+    EXPECT_EQ(csv.bill.invoiceNo, high("C-4"));
+    const BillRead broken = readBillBytes(QByteArray("PK\x03\x04garbage", 13), "bill.xlsx");
+    ASSERT_TRUE(broken.notice);
+    EXPECT_FALSE(broken.notice->isEmpty());
+    EXPECT_EQ(broken.bill, CapturedBill{});
+}

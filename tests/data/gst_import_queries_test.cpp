@@ -1,0 +1,185 @@
+#include "data/database/gst_import_queries.h"
+
+#include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
+#include "data/sql/sql_value.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/vouchers_table.h"
+#include "support/temp_database.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace gstimport;
+using testsupport::TempDatabase;
+
+namespace {
+
+GstInvoiceRow _row(const QString &gstin, const QString &number, double value, double taxable, double cgst = 0,
+                   double sgst = 0, double igst = 0, const QString &name = "Acme Traders")
+{
+    return GstInvoiceRow{name, gstin, number, QDate(2024, 3, 15), value, taxable, cgst, sgst, igst, 0, "B2B"};
+}
+
+const QString kAcme = "27AAPFU0939F1ZV";
+const QString kZen = "29ABCDE1234F1Z5";
+
+class GstImport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        t.sync([&](sql::Executor &ex) { ensureAccountingReady(ex, t.db()); });
+    }
+    GstImportSummary import(const QList<GstInvoiceRow> &rows, GstReturnKind kind = GstReturnKind::sales)
+    {
+        return t.sync([&](sql::Executor &ex) { return importGstReturnRows(ex, t.db(), rows, std::nullopt, kind); });
+    }
+    int64_t count(const std::string &sql, const sql::SqlArgs &args = {})
+    {
+        return t.sync([&](sql::Executor &ex) { return std::get<int64_t>(ex.scalar(sql, args)); });
+    }
+    std::vector<Voucher> vouchers()
+    {
+        return t.sync([&](sql::Executor &ex) { return t.db().vouchers().select(ex, "ORDER BY id"); });
+    }
+    int64_t party(const QString &name, const QString &gstin, const QString &type)
+    {
+        return t.sync([&](sql::Executor &ex) {
+            PartiesCompanion c;
+            c.gstin = std::optional<QString>(gstin);
+            c.type = type;
+            return t.db().parties().insert(ex, PartiesCompanion::insert(name, c));
+        });
+    }
+    TempDatabase t;
+};
+
+TEST_F(GstImport, SalesAreWrittenPostedAndASecondImportAddsNothing)
+{
+    const QList<GstInvoiceRow> rows{_row(kAcme, "INV-1", 0, 1000, 90, 90), _row(kZen, "INV-2", 1180, 1000)};
+    const auto first = import(rows);
+    EXPECT_EQ(first.posted, 2);
+    EXPECT_EQ(first.duplicates, 0);
+    const auto v = vouchers();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].type, "sale");
+    EXPECT_EQ(v[0].number, 1);
+    EXPECT_EQ(v[1].number, 2);
+    EXPECT_EQ(v[0].docNo, QString("INV-1"));
+    EXPECT_DOUBLE_EQ(v[0].total, 1180);
+    EXPECT_DOUBLE_EQ(v[0].taxAmount, 180);
+    EXPECT_DOUBLE_EQ(v[0].roundOff, 0);
+    EXPECT_DOUBLE_EQ(v[1].total, 1180);
+    EXPECT_DOUBLE_EQ(v[1].taxAmount, 0);
+    EXPECT_DOUBLE_EQ(v[1].roundOff, 180) << "no tax columns: the difference lands in the round-off";
+    EXPECT_EQ(v[0].notes, QString("Imported from GSTR-1 (B2B) \u2014 no item/quantity detail in the source file."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries WHERE voucher_id IS NOT NULL"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM parties WHERE type = 'customer' AND state_code = '27'"), 1);
+
+    const auto second = import(rows);
+    EXPECT_EQ(second, (GstImportSummary{0, 2, 0, {}}));
+    EXPECT_EQ(vouchers().size(), 2u);
+}
+
+TEST_F(GstImport, PurchasesWidenACustomerAndMatchOnlyTheSupplierInvoiceNumber)
+{
+    const int64_t acme = party("Acme", kAcme, "customer");
+    t.sync([&](sql::Executor &ex) {
+        // A sale of the same party with the same document number does not make the purchase a duplicate.
+        VouchersCompanion v;
+        v.partyId = acme;
+        v.docNo = QString("P-9");
+        t.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, QDateTime(QDate(2024, 3, 1), QTime()), 10, v));
+    });
+    const auto out = import({_row(kAcme, "P-9", 500, 500)}, GstReturnKind::purchases);
+    EXPECT_EQ(out.posted, 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM parties"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM parties WHERE type = 'both'"), 1);
+    const Voucher purchase = vouchers().back();
+    EXPECT_EQ(purchase.type, "purchase");
+    EXPECT_EQ(purchase.supplierInvoiceNo, QString("P-9"));
+    EXPECT_FALSE(purchase.docNo);
+    EXPECT_EQ(purchase.supplierInvoiceDate->date(), QDate(2024, 3, 15));
+    EXPECT_EQ(purchase.partyId, acme);
+
+    // A sale without a document number never makes a row a duplicate; only doc_no is compared.
+    t.sync([&](sql::Executor &ex) {
+        VouchersCompanion v;
+        v.partyId = acme;
+        t.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 7, QDateTime(QDate(2024, 3, 1), QTime()), 10, v));
+    });
+    EXPECT_EQ(import({_row(kAcme, "7", 10, 10)}).posted, 1);
+}
+
+TEST_F(GstImport, ALowerCaseStoredGstinIsAnotherParty)
+{
+    party("Old Acme", kAcme.toLower(), "customer");
+    import({_row(kAcme, "INV-1", 100, 100)});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM parties"), 2);
+}
+
+TEST_F(GstImport, OneInvoiceOverTwoRatesIsOneVoucherWithBothRates)
+{
+    const auto out = import({_row(kAcme, "INV-5", 0, 1000, 25, 25), _row(kAcme, "inv-5 ", 0, 2000, 180, 180)});
+    EXPECT_EQ(out.posted, 1);
+    EXPECT_EQ(out.duplicates, 0);
+    const Voucher v = vouchers().front();
+    EXPECT_DOUBLE_EQ(v.subtotal, 3000);
+    EXPECT_DOUBLE_EQ(v.taxAmount, 410);
+    EXPECT_DOUBLE_EQ(v.total, 3410);
+    EXPECT_DOUBLE_EQ(v.roundOff, 0);
+}
+
+TEST_F(GstImport, InvoiceNumbersAreMatchedAsText)
+{
+    const QString tricky = "X' OR '1'='1";
+    EXPECT_EQ(import({_row(kAcme, tricky, 10, 10)}).posted, 1);
+    EXPECT_EQ(import({_row(kAcme, "x' or '1'='1", 10, 10), _row(kAcme, "Y'); DROP TABLE vouchers; --", 5, 5)}),
+              (GstImportSummary{1, 1, 0, {}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 2);
+    EXPECT_EQ(_sqliteTrimLower("  \u00C9Ab \t"), QString("\u00C9ab \t"));
+}
+
+TEST_F(GstImport, AFailingRowIsReportedAndTheOthersGoOn)
+{
+    const auto out = import({_row("BAD", "INV-1", 10, 10, 0, 0, 0, "Short Gstin"), _row(kZen, "INV-2", 10, 10)});
+    EXPECT_EQ(out.posted, 1);
+    EXPECT_EQ(out.failed, 1);
+    ASSERT_EQ(out.failures.size(), 1);
+    EXPECT_TRUE(out.failures[0].startsWith("INV-1 (Short Gstin): ")) << out.failures[0].toStdString();
+    EXPECT_FALSE(out.failures[0].contains("Companion"));
+}
+
+TEST_F(GstImport, TheDuplicateTestReadsThePartysRowsThroughAnIndex)
+{
+    const auto plan = t.sync([&](sql::Executor &ex) {
+        QString text;
+        for (const sql::Row &row : ex.select(std::string("EXPLAIN QUERY PLAN ") + gstimportsql::kSaleDuplicateTest,
+                                             {int64_t(1), QString("x")}))
+            text += row.textValue("detail") + "\n";
+        return text;
+    });
+    EXPECT_TRUE(plan.contains("party")) << plan.toStdString();
+    EXPECT_FALSE(plan.contains("SCAN")) << plan.toStdString();
+}
+
+TEST_F(GstImport, TwoConnectionsImportingAtOncePostEachInvoiceOnce)
+{
+    QList<GstInvoiceRow> rows;
+    for (int i = 0; i < 30; ++i)
+        rows << _row(i % 2 ? kAcme : kZen, QString("INV-%1").arg(i), 118, 100, 9, 9);
+    auto other = AppDatabase::open(t.path());
+    std::thread second([&] {
+        other->runSync([&](sql::Executor &ex) { importGstReturnRows(ex, *other, rows, std::nullopt, GstReturnKind::sales); });
+    });
+    import(rows);
+    second.join();
+    other->close();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 30);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT number) FROM vouchers"), 30);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM parties"), 2);
+}
+
+} // namespace

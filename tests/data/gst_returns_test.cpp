@@ -1,0 +1,369 @@
+#include "data/database/gst_returns.h"
+
+#include "data/database/settings_queries.h"
+#include "data/tables/accounts_table.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/units_table.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
+#include "services/export/gst_workbooks.h"
+#include "support/temp_database.h"
+#include "services/export/workbook_grid.h"
+
+#include <gtest/gtest.h>
+
+using namespace gst_returns;
+
+namespace gst_returns {
+void PrintTo(const GstHsnRow &r, std::ostream *os)
+{
+    *os << "{" << r.hsn.toStdString() << "|" << r.description.toStdString() << "|" << r.uqc.toStdString() << " q" << r.quantity
+        << " v" << r.totalValue << " t" << r.taxable << " r" << r.rate << " " << r.cgst << "/" << r.sgst << "/" << r.igst << "}";
+}
+} // namespace gst_returns
+
+namespace {
+
+QDateTime at(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(11, 0));
+}
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+struct Line
+{
+    double rate;
+    double taxable;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+    std::optional<int64_t> item = std::nullopt;
+};
+
+// Books written row by row, so each case shows exactly what it reads.
+class GstReturns : public testing::Test
+{
+protected:
+    testsupport::TempDatabase t;
+    int64_t number = 0;
+    int64_t tiles = 0;
+
+    void SetUp() override
+    {
+        tiles = t.sync([&](sql::Executor &ex) {
+            ItemsCompanion c = ItemsCompanion::insert("Tiles");
+            c.unit = QString("BOX");
+            c.hsnCode = QString("6907");
+            return t.db().items().insert(ex, c);
+        });
+        setting("state_code", "27");
+    }
+    void setting(const char *key, const char *value)
+    {
+        t.sync([&](sql::Executor &ex) { saveSetting(ex, t.db(), key, value); });
+    }
+    int64_t party(const char *name, std::optional<QString> gstin, std::optional<QString> state)
+    {
+        return t.sync([&](sql::Executor &ex) {
+            PartiesCompanion c = PartiesCompanion::insert(name);
+            c.stateCode = state;
+            const int64_t id = t.db().parties().insert(ex, c);
+            // Stored as given, blanks and spaces included (as an older version or an import may have left it).
+            if (gstin)
+                ex.execute("UPDATE parties SET gstin = ? WHERE id = ?", {*gstin, id});
+            return id;
+        });
+    }
+    int64_t item(const char *name, std::optional<QString> hsn, const char *unit)
+    {
+        return t.sync([&](sql::Executor &ex) {
+            ItemsCompanion c = ItemsCompanion::insert(name);
+            c.unit = QString(unit);
+            c.hsnCode = hsn;
+            return t.db().items().insert(ex, c);
+        });
+    }
+    int64_t voucher(const char *type, QDateTime date, double total, std::optional<int64_t> partyId,
+                    std::vector<Line> lines, const char *status = "active", std::optional<int64_t> no = {},
+                    std::function<void(VouchersCompanion &)> more = {})
+    {
+        return t.sync([&](sql::Executor &ex) {
+            VouchersCompanion c = VouchersCompanion::insert(type, no.value_or(++number), date, total);
+            c.partyId = partyId;
+            c.status = QString(status);
+            if (more)
+                more(c);
+            const int64_t v = t.db().vouchers().insert(ex, c);
+            for (const Line &l : lines) {
+                VoucherLinesCompanion lc = VoucherLinesCompanion::insert(v, l.item.value_or(tiles), 1, l.taxable, l.taxable,
+                                                                         l.taxable + l.cgst + l.sgst + l.igst);
+                lc.gstRate = l.rate;
+                lc.cgst = l.cgst;
+                lc.sgst = l.sgst;
+                lc.igst = l.igst;
+                t.db().voucherLines().insert(ex, lc);
+            }
+            return v;
+        });
+    }
+    Gstr1Report month(int y, int m)
+    {
+        const QDate first(y, m, 1);
+        return t.sync([&](sql::Executor &ex) {
+            return gstr1(ex, t.db(), first.startOfDay(), first.addMonths(1).startOfDay());
+        });
+    }
+    InputCreditReport credit(int y, int m)
+    {
+        const QDate first(y, m, 1);
+        return t.sync([&](sql::Executor &ex) {
+            return inputCreditRegister(ex, t.db(), first.startOfDay(), first.addMonths(1).startOfDay());
+        });
+    }
+};
+
+TEST_F(GstReturns, AnEmptyMonthAndAMonthOfCancelledSales)
+{
+    Gstr1Report r = month(2025, 4);
+    EXPECT_TRUE(r.b2b.empty() && r.b2cl.empty() && r.b2cs.empty() && r.hsn.empty() && r.docs.empty());
+    EXPECT_EQ(r.invoiceCount(), 0);
+    EXPECT_EQ(r.totalTaxable(), 0);
+    EXPECT_EQ(r.totalTax(), 0);
+
+    voucher("sale", at(2025, 4, 3), 118, std::nullopt, {{18, 100, 9, 9}}, "cancelled");
+    voucher("sale", at(2025, 4, 4), 118, std::nullopt, {{18, 100, 9, 9}}, "cancelled");
+    r = month(2025, 4);
+    EXPECT_TRUE(r.b2b.empty() && r.b2cs.empty() && r.hsn.empty());
+    ASSERT_EQ(r.docs.size(), 1u);
+    EXPECT_EQ(r.docs[0], (GstDocRow{"Invoices for outward supply", "INV-1", "INV-2", 2, 2}));
+}
+
+TEST_F(GstReturns, Gstr1SortsEachRateRowIntoItsSection)
+{
+    setting("invoice_prefix", " S ");
+    const int64_t registered = party("Mehta & Sons", QString("27AAACM1234A1Z5"), QString("27"));
+    const int64_t blankGstin = party("Walk-in", QString("   "), QString("27"));
+    const int64_t delhi = party("Delhi Buyer", std::nullopt, QString("07"));
+    const int64_t gstinOnly = party("Karnataka Co", QString("29AAACK1234A1Z5"), std::nullopt);
+    const int64_t odd = party("Overseas", std::nullopt, QString("99"));
+    // Before 1 August 2024 the limit is 2,50,000; from then on 1,00,000. The total itself stays in B2CS.
+    voucher("sale", at(2024, 7, 10), 250000, delhi, {{18, 211864.41, 0, 0, 38135.59}});
+    voucher("sale", at(2024, 7, 11), 250000.01, delhi, {{18, 211864.42, 0, 0, 38135.59}});
+    voucher("sale", at(2024, 8, 10), 100000, delhi, {{18, 84745.76, 0, 0, 15254.24}});
+    voucher("sale", at(2024, 8, 11), 100000.01, delhi, {{18, 84745.77, 0, 0, 15254.24}, {0, 10, 0, 0, 0}});
+    voucher("sale", at(2024, 8, 12), 300000, blankGstin, {{18, 254237.29, 22881.36, 22881.35}});
+    const int64_t twoRates = voucher("sale", at(2024, 8, 13), 223, registered, {{5, 100, 2.5, 2.5}, {18, 100, 9, 9}},
+                                     "active", std::nullopt, [](VouchersCompanion &c) { c.docNo = QString(" TAX/9 "); });
+    voucher("sale", at(2024, 8, 14), 112, gstinOnly, {{12, 100, 0, 0, 12}});
+    voucher("sale", at(2024, 8, 15), 105, std::nullopt, {{5, 100, 2.5, 2.5}});
+    voucher("sale", at(2024, 8, 16), 105, odd, {{5, 100, 2.5, 2.5}});
+    voucher("sale", at(2024, 8, 17), 50, std::nullopt, {}); // no lines: documents only
+
+    const Gstr1Report july = month(2024, 7);
+    ASSERT_EQ(july.b2cl.size(), 1u);
+    EXPECT_EQ(july.b2cl[0].invoiceValue, 250000.01);
+    EXPECT_EQ(july.b2cl[0].placeOfSupply, "07-Delhi");
+    ASSERT_EQ(july.b2cs.size(), 1u);
+    EXPECT_EQ(july.b2cs[0].type, "INTER");
+
+    const Gstr1Report r = month(2024, 8);
+    ASSERT_EQ(r.b2b.size(), 3u);
+    EXPECT_EQ(r.b2b[0].voucherId, twoRates);
+    EXPECT_EQ(r.b2b[0].invoiceNo, "TAX/9");
+    EXPECT_EQ(r.b2b[0].rate, 5);
+    EXPECT_EQ(r.b2b[1].voucherId, twoRates);
+    EXPECT_EQ(r.b2b[1].rate, 18);
+    EXPECT_EQ(r.b2b[1].invoiceValue, 223);
+    EXPECT_EQ(r.b2b[0].placeOfSupply, "27-Maharashtra");
+    // A GSTIN without a stored state code gives the buyer's state from the GSTIN.
+    EXPECT_EQ(r.b2b[2].partyName, "Karnataka Co");
+    EXPECT_EQ(r.b2b[2].placeOfSupply, "29-Karnataka");
+    EXPECT_EQ(r.b2b[2].gstin, QString("29AAACK1234A1Z5"));
+
+    ASSERT_EQ(r.b2cl.size(), 1u);
+    EXPECT_EQ(r.b2cl[0].invoiceNo, "S-4");
+    EXPECT_EQ(r.b2cl[0].rate, 18);
+    EXPECT_EQ(r.invoiceCount(), 3);
+
+    // By place of supply, then rate: the 0 % row of the large invoice stays in B2CS as INTRA; blank GSTIN and
+    // no party are unregistered; no party takes the company's state; an unknown code stays bare.
+    std::vector<std::tuple<QString, QString, double, double>> b2cs;
+    for (const GstB2csRow &row : r.b2cs)
+        b2cs.emplace_back(row.placeOfSupply, row.type, row.rate, row.taxable);
+    EXPECT_EQ(b2cs, (std::vector<std::tuple<QString, QString, double, double>>{
+                        {"07-Delhi", "INTRA", 0, 10},
+                        {"07-Delhi", "INTER", 18, 84745.76},
+                        {"27-Maharashtra", "INTRA", 5, 100},
+                        {"27-Maharashtra", "INTRA", 18, 254237.29},
+                        {"99", "INTRA", 5, 100}}));
+    EXPECT_NEAR(r.totalTaxable(), 200 + 100 + 84745.77 + 10 + 84745.76 + 100 + 254237.29 + 100, 1e-6);
+
+    ASSERT_EQ(r.docs.size(), 1u);
+    EXPECT_EQ(r.docs[0].totalNumber, 8);
+    EXPECT_EQ(r.docs[0].cancelled, 0);
+    EXPECT_EQ(r.docs[0].fromNo, "S-3");
+    EXPECT_EQ(r.docs[0].toNo, "S-10");
+}
+
+TEST_F(GstReturns, HsnSummaryAndDocumentNumbers)
+{
+    t.sync([&](sql::Executor &ex) {
+        UnitsCompanion u = UnitsCompanion::insert("JAR", "Jar");
+        u.uqc = QString("JAR-JARS");
+        t.db().units().insert(ex, u);
+    });
+    const int64_t loose = item("Loose Nails", std::nullopt, "PCS-ODD");
+    const int64_t blank = item("Anchor", QString(""), "PCS-ODD");
+    const int64_t glue = item("Glue", QString("3506"), "jar");
+    voucher("sale", at(2025, 5, 2), 0, std::nullopt, {{18, 0, 0, 0, 0}}, "active", 7);
+    voucher("sale", at(2025, 5, 1), 236, std::nullopt,
+            {{18, 100, 9, 9}, {18, 100, 9, 9, 0, loose}, {18, 0, 0, 0, 0, blank}, {12, 50, 3, 3, 0, glue}}, "active", 3);
+    voucher("sale", at(2025, 5, 3), 10, std::nullopt, {{2.5, 10}}, "cancelled", 5);
+    const Gstr1Report r = month(2025, 5);
+    ASSERT_EQ(r.hsn.size(), 3u);
+    // No code and an empty code are one group, named by its smallest item name; a unit without UQC is OTH.
+    EXPECT_EQ(r.hsn[0], (GstHsnRow{"", "Anchor", "OTH-OTHERS", 2, 118, 100, 18, 9, 9, 0}));
+    EXPECT_EQ(r.hsn[1], (GstHsnRow{"3506", "Glue", "JAR-JARS", 1, 56, 50, 12, 3, 3, 0}));
+    EXPECT_EQ(r.hsn[2].hsn, "6907");
+    EXPECT_EQ(r.hsn[2].quantity, 2);
+    EXPECT_EQ(r.docs[0], (GstDocRow{"Invoices for outward supply", "INV-3", "INV-7", 3, 1}));
+}
+
+TEST_F(GstReturns, InputCreditRegisterRowsAndSums)
+{
+    const int64_t supplier = party("Shree Tiles", QString("27AAACS1234A1Z5"), QString("27"));
+    const int64_t blank = party("No Papers", QString("  "), QString("27"));
+    const int64_t outside = party("Gujarat Supplier", QString("24AAACG1234A1Z5"), std::nullopt);
+    const int64_t rentAccount = t.sync([&](sql::Executor &ex) {
+        return t.db().accounts().insert(ex, AccountsCompanion::insert("E900", "Shop Rent", "expense"));
+    });
+    const auto expense = [&](QDateTime date, std::optional<int64_t> p, double subtotal, double tax) {
+        return voucher("expense", date, subtotal + tax, p, {}, "active", std::nullopt, [=](VouchersCompanion &c) {
+            c.subtotal = subtotal;
+            c.taxAmount = tax;
+            c.accountId = rentAccount;
+        });
+    };
+    voucher("purchase", at(2025, 6, 5), 223, supplier, {{5, 100, 2.5, 2.5}, {18, 100, 9, 9}}, "active", 12);
+    voucher("purchase", at(2025, 6, 6), 118, blank, {{18, 100, 9, 9}});
+    voucher("purchase", at(2025, 6, 7), 118, supplier, {{18, 100, 9, 9}}, "cancelled");
+    voucher("purchase", at(2025, 6, 8), 118, supplier, {});
+    expense(at(2025, 6, 1), outside, 1000, 180);
+    expense(at(2025, 6, 2), std::nullopt, 1000, 180);
+    expense(at(2025, 6, 3), std::nullopt, 1, 0.05);
+    expense(at(2025, 6, 4), supplier, 0, 18);
+    expense(at(2025, 6, 9), supplier, 1000, 0);
+
+    const InputCreditReport r = credit(2025, 6);
+    ASSERT_EQ(r.rows.size(), 7u);
+    const InputCreditRow &first = r.rows[0];
+    EXPECT_EQ(first.reference, "EXP-5");
+    EXPECT_EQ(first.date, at(2025, 6, 1));
+    EXPECT_EQ(first.party, "Gujarat Supplier");
+    EXPECT_EQ(first.gstin, QString("24AAACG1234A1Z5"));
+    EXPECT_EQ(first.head, QString("Shop Rent"));
+    EXPECT_EQ(std::make_tuple(first.rate, first.taxable, first.cgst, first.sgst, first.igst, first.total),
+              std::make_tuple(18.0, 1000.0, 0.0, 0.0, 180.0, 1180.0));
+    EXPECT_EQ(r.rows[1].party, "Cash expense");
+    EXPECT_EQ(r.rows[1].cgst, 90);
+    EXPECT_EQ(r.rows[1].sgst, 90);
+    EXPECT_EQ(r.rows[2].cgst, 0.025);
+    EXPECT_EQ(r.rows[2].sgst, 0.025);
+    EXPECT_EQ(r.rows[3].rate, 0);
+    EXPECT_EQ(r.rows[4].reference, "PUR-12");
+    EXPECT_EQ(r.rows[4].head, QString("Purchases"));
+    EXPECT_EQ(r.rows[5].reference, "PUR-12");
+    EXPECT_EQ(r.rows[6].gstin, std::nullopt);
+    const auto rates = r.byRate();
+    ASSERT_EQ(rates.size(), 3u);
+    EXPECT_EQ(rates[0].first, 18);
+    EXPECT_EQ(rates[1].first, 5);
+    EXPECT_EQ(rates[1].second, (std::array<double, 4>{101, 2.525, 2.525, 0}));
+    EXPECT_DOUBLE_EQ(r.atRisk(), 18 + 180 + 0.05);
+    EXPECT_DOUBLE_EQ(r.totalCredit(), 180 + 180 + 0.05 + 18 + 5 + 18 + 18);
+
+    // No company state: every expense splits in halves.
+    setting("state_code", "");
+    EXPECT_EQ(credit(2025, 6).rows[0].cgst, 90);
+}
+
+TEST_F(GstReturns, RegistersByTypeWithTheirSummary)
+{
+    const int64_t buyer = party("Mehta & Sons", QString(" 27AAACM1234A1Z5 "), QString("27"));
+    voucher("sale", at(2025, 4, 2), 118, buyer, {{18, 100, 9, 9}}, "active", std::nullopt,
+            [](VouchersCompanion &c) { c.amountPaid = 100; });
+    voucher("sale", at(2025, 4, 1), 500, std::nullopt, {}, "active", std::nullopt, [](VouchersCompanion &c) { c.amountPaid = 600; });
+    voucher("sale", at(2025, 4, 3), 99, std::nullopt, {{18, 80, 9.5, 9.5}}, "cancelled");
+    voucher("purchase_return", at(2025, 4, 3), 50, std::nullopt, {}, "active", 12);
+    voucher("purchase", at(2025, 4, 4), 50, std::nullopt, {}, "active", 12);
+    const auto reg = [&](const char *type, std::optional<int> limit = {}, int offset = 0) {
+        return t.sync([&](sql::Executor &ex) {
+            return salesRegister(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type, limit, offset);
+        });
+    };
+    const auto sales = reg("sale");
+    ASSERT_EQ(sales.size(), 2u);
+    EXPECT_EQ(sales[0].party, "Cash sale");
+    EXPECT_EQ(sales[0].taxable, 0);
+    EXPECT_EQ(sales[0].total, 500);
+    EXPECT_EQ(sales[1].gstin, QString("27AAACM1234A1Z5"));
+    EXPECT_EQ(sales[1].reference, "INV-1");
+    EXPECT_EQ(sales[1].cgst, 9);
+    EXPECT_EQ(reg("sale", 1, 1), std::vector<RegisterEntry>{sales[1]});
+    EXPECT_EQ(reg("purchase_return")[0].party, "Cash purchase");
+    EXPECT_EQ(reg("purchase")[0].reference, "PUR-12");
+    const RegisterSummary summary =
+        t.sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), "sale"); });
+    EXPECT_EQ(summary, (RegisterSummary{2, 100, 18, 618, -82}));
+}
+
+TEST(GstWorkbooks, Gstr1AndInputCreditSheets)
+{
+    using workbookgrid::lines;
+    Gstr1Report empty;
+    empty.month = day(2025, 4, 1);
+    empty.to = day(2025, 5, 1);
+    Workbook wb = gstr1Workbook(empty, "Sharma Traders", "");
+    const auto sheets = lines(wb);
+    ASSERT_EQ(sheets.size(), 6u);
+    QStringList names;
+    for (const auto &s : sheets)
+        names << s.name;
+    EXPECT_EQ(names, QStringList({"Summary", "b2b", "b2cl", "b2cs", "hsn", "docs"}));
+    EXPECT_EQ(sheets[0].rows[4], "GSTIN|(not set)");
+    EXPECT_EQ(sheets[0].rows.last(), "Total!|#0!|#0!|#0!");
+    for (size_t i = 1; i < 6; ++i)
+        EXPECT_EQ(sheets[i].rows.size(), 1) << sheets[i].name.toStdString();
+
+    Gstr1Report r = empty;
+    r.b2cs = {{"27-Maharashtra", "INTRA", 5, 100, 2.5, 2.5, 0}, {"07-Delhi", "INTER", 18, 100, 0, 0, 18}};
+    r.hsn = {{"", "Anchor", "OTH-OTHERS", 2, 118, 100, 18, 9, 9, 0}};
+    const auto full = lines(gstr1Workbook(r, "S", "27AAACM1234A1Z5"));
+    EXPECT_EQ(full[3].rows[1], "OE|#5|27-Maharashtra|#100|#0|#2.5|#2.5|#0");
+    EXPECT_EQ(full[3].rows[2], "OE|#18|07-Delhi|#100|#0|#0|#0|#18");
+    EXPECT_EQ(full[4].rows[1], "(no HSN)|Anchor|OTH-OTHERS|#2|#118|#100|#18|#9|#9|#0");
+
+    InputCreditReport credit;
+    credit.month = day(2025, 6, 1);
+    credit.to = day(2025, 7, 1);
+    const auto none = lines(inputCreditWorkbook(credit, "S"));
+    EXPECT_EQ(none[0].rows.mid(4), QStringList({"GST rate!|Taxable value!|CGST!|SGST!|IGST!", "Total!|#0!|#0!|#0!|#0!", "",
+                                                "Total credit available|#0"}));
+    EXPECT_EQ(none[1].rows.size(), 1);
+    credit.rows = {{"PUR-1", at(2025, 6, 2), "A", QString("27X"), QString("Purchases"), 18, 100, 9, 9, 0, 118},
+                   {"PUR-2", at(2025, 6, 3), "B", std::nullopt, QString("Purchases"), 12, 100, 6, 6, 0, 112},
+                   {"EXP-3", at(2025, 6, 4), "C", std::nullopt, std::nullopt, 0.25, 100, 0.125, 0.125, 0, 100.25},
+                   {"EXP-4", at(2025, 6, 5), "D", std::nullopt, std::nullopt, 0.1, 100, 0.25, 0.25, 0, 100.5}};
+    const auto some = lines(inputCreditWorkbook(credit, "S"));
+    EXPECT_EQ(some[0].rows.mid(5, 4), QStringList({"0%|#100|#0.25|#0.25|#0", "0%|#100|#0.125|#0.125|#0",
+                                                  "12%|#100|#6|#6|#0", "18%|#100|#9|#9|#0"}));
+    EXPECT_EQ(some[0].rows.last(), "Of which not claimable — supplier GSTIN missing|#12.75");
+    EXPECT_EQ(some[1].rows[1], "02-06-2025|PUR-1|A|27X|Purchases|#18|#100|#9|#9|#0|#118|Yes");
+    EXPECT_EQ(some[1].rows[2], "03-06-2025|PUR-2|B|''|Purchases|#12|#100|#6|#6|#0|#112|No — GSTIN missing");
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "data/database/settings_queries.h"
+#include "features/backup/backup_screen.h"
+#include "features/common/message_bar.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_app_lifecycle.h"
+#include "support/recording_share_sheet.h"
+#include "support/recording_url_launcher.h"
+#include "support/temp_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Backups
+{
+    explicit Backups(const SettingsMap &settings = {})
+    {
+        AppDatabase &db = temp.db();
+        temp.sync([&db, &settings](sql::Executor &ex) {
+            saveSetting(ex, db, "business_name", "Acme");
+            for (auto it = settings.begin(); it != settings.end(); ++it)
+                saveSetting(ex, db, it.key(), it.value());
+        });
+        company.id = "acme";
+        company.name = "Acme";
+        company.dbPath = temp.path();
+        BackupScreen::Actions actions;
+        actions.saveToFolder = [this](QWidget *, const QString &file) -> std::optional<QString> {
+            ++folderAsks;
+            if (!folder)
+                return std::nullopt;
+            const QString copy = QDir(*folder).filePath(QFileInfo(file).fileName());
+            QFile::copy(file, copy);
+            return copy;
+        };
+        actions.confirmRestore = [this](QWidget *, const QString &label) {
+            asked.append(label);
+            return answer;
+        };
+        actions.restoreComplete = [this](QWidget *) { ++completeShown; };
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new BackupScreen(db, company, clock, share, launcher, lifecycle, actions, &window);
+        layout->addWidget(screen, 1);
+        bar = new MessageBar(&window);
+        layout->addWidget(bar);
+        window.resize(900, 800);
+        window.show();
+    }
+    QString backupsDir() const { return QDir(QFileInfo(temp.path()).absolutePath()).filePath("backups"); }
+    QStringList files(const char *pattern) const { return QDir(backupsDir()).entryList({QString::fromLatin1(pattern)}); }
+    QString lastManual()
+    {
+        AppDatabase &db = temp.db();
+        return temp.sync([&db](sql::Executor &ex) { return readSetting(ex, db, "last_manual_backup_at"); })
+            .value_or("<none>");
+    }
+    QWidget *warning() const { return window.findChild<QWidget *>("staleBackupWarning"); }
+    QString warningTitle() const { return window.findChild<QLabel *>("staleBackupTitle")->text(); }
+
+    testsupport::TempDatabase temp;
+    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
+    testsupport::RecordingShareSheet share;
+    testsupport::RecordingUrlLauncher launcher;
+    testsupport::RecordingAppLifecycle lifecycle;
+    CompanyInfo company;
+    std::optional<QString> folder;
+    int folderAsks = 0;
+    bool answer = true;
+    QStringList asked;
+    int completeShown = 0;
+    QWidget window;
+    BackupScreen *screen = nullptr;
+    MessageBar *bar = nullptr;
+};
+
+} // namespace
+
+class BackupScreenTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void warningAfterSevenDays()
+    {
+        const QDateTime now(QDate(2026, 12, 13), QTime(9, 5));
+        struct Case
+        {
+            QString stored;
+            bool shown;
+            QString title;
+        };
+        const Case cases[] = {
+            {"", true, "You have never saved a backup off this phone"},
+            {"not a date", true, "You have never saved a backup off this phone"},
+            {now.addDays(-7).toString(Qt::ISODateWithMs), false, ""},
+            {now.addDays(-7).addSecs(-1).toString(Qt::ISODateWithMs), true, "Last saved backup: 06 Dec 2026"},
+        };
+        for (const Case &c : cases) {
+            Backups b(c.stored.isEmpty() ? SettingsMap{} : SettingsMap{{"last_manual_backup_at", c.stored}});
+            QTRY_COMPARE(b.warning()->isVisible(), c.shown);
+            if (c.shown)
+                QCOMPARE(b.warningTitle(), c.title);
+        }
+    }
+
+    void emptyFolderAndLabels()
+    {
+        Backups b;
+        QVERIFY(b.window.findChild<QWidget *>("noCopiesCard"));
+        QCOMPARE(b.window.findChild<QLabel *>("keptText")->text(), QString("kept: 7"));
+        const std::pair<const char *, const char *> labels[] = {
+            {"manual-20240630-0905.sqlite", "Saved by you · 30 Jun 2024 09:05"},
+            {"x-20240101-1200.sqlite", "Daily copy · 01 Jan 2024 12:00"},
+            {"before-restore-20240101-1200.sqlite", "Before restore · 01 Jan 2024 12:00"},
+            {"auto-20241301-1200.sqlite", "auto-20241301-1200"},
+            {"old.sqlite", "old"},
+        };
+        for (const auto &[file, label] : labels)
+            QCOMPARE(BackupScreen::backupLabel("/x/" + QString(file)), QString(label));
+        b.screen->openBackupsFolder();
+        QCOMPARE(b.launcher.urls, QList<QUrl>{QUrl::fromLocalFile(b.backupsDir())});
+    }
+
+    void aCopyCountsOnlyOnceHandedOver()
+    {
+        Backups b;
+        b.share.cancel = true;
+        b.screen->shareBackup();
+        QTRY_COMPARE(b.share.files.size(), 1);
+        QCOMPARE(b.share.files[0].fileName, QString("manual-20261213-0905.sqlite"));
+        QCOMPARE(b.files("manual-*").size(), 1);
+        QCOMPARE(b.screen->backups().size(), 1);
+        QCOMPARE(b.lastManual(), QString("<none>"));
+        QVERIFY(b.warning()->isVisible());
+
+        b.share.cancel = false;
+        b.screen->shareBackup();
+        QTRY_COMPARE(b.lastManual(), QString("2026-12-13T09:05:00.000"));
+        QTRY_VERIFY(!b.warning()->isVisible());
+        // Sending an existing copy again leaves the time alone.
+        b.clock.advanceMs(3600 * 1000);
+        b.screen->shareFile(b.screen->backups().first());
+        QCOMPARE(b.share.files.size(), 3);
+        QCOMPARE(b.lastManual(), QString("2026-12-13T09:05:00.000"));
+    }
+
+    void folderCopyCancelledKeepsTheCopy()
+    {
+        QTemporaryDir target;
+        Backups b;
+        b.screen->saveBackupToFolder();
+        QTRY_COMPARE(b.folderAsks, 1);
+        QCOMPARE(b.files("manual-*").size(), 1);
+        QCOMPARE(b.lastManual(), QString("<none>"));
+        QVERIFY(b.screen->backups().isEmpty()); // not re-read
+
+        b.folder = target.path();
+        b.screen->saveBackupToFolder();
+        QTRY_COMPARE(b.lastManual(), QString("2026-12-13T09:05:00.000"));
+        QCOMPARE(b.bar->text(), "Saved to " + QDir(target.path()).filePath("manual-20261213-0905.sqlite"));
+        QCOMPARE(b.screen->backups().size(), 1);
+    }
+
+    void restoreRefusalsAndCancel()
+    {
+        Backups b;
+        QDir().mkpath(b.backupsDir());
+        QFile text(QDir(b.backupsDir()).filePath("x-20240101-1200.sqlite"));
+        text.open(QIODevice::WriteOnly);
+        text.write("just some text here");
+        text.close();
+        b.screen->refresh();
+        b.screen->confirmRestore(b.screen->backups().first());
+        QCOMPARE(b.bar->text(), QString("That file is not a backup of this app"));
+        QVERIFY(b.asked.isEmpty());
+
+        b.screen->shareBackup();
+        QTRY_COMPARE(b.screen->backups().size(), 2);
+        b.answer = false;
+        b.screen->confirmRestore(QDir(b.backupsDir()).filePath("manual-20261213-0905.sqlite"));
+        QCOMPARE(b.asked, QStringList{"Saved by you · 13 Dec 2026 09:05"});
+        testsupport::drainWorker(b.temp.db());
+        QVERIFY(b.files("before-restore-*").isEmpty());
+        QVERIFY(b.lifecycle.codes.isEmpty());
+    }
+
+    void restoreEndsTheProgram()
+    {
+        Backups b;
+        b.screen->shareBackup();
+        QTRY_COMPARE(b.screen->backups().size(), 1);
+        b.screen->confirmRestore(b.screen->backups().first());
+        QTRY_COMPARE(b.lifecycle.codes, QList<int>{0});
+        QCOMPARE(b.completeShown, 1);
+        QCOMPARE(b.files("before-restore-*").size(), 1);
+        QVERIFY(b.temp.db().connection().isClosed());
+    }
+};
+
+VARNELO_QTEST(BackupScreenTest)
+#include "backup_screen_test.moc"

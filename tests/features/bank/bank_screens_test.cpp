@@ -1,0 +1,628 @@
+#include "../../core/import/import_test_support.h"
+
+#include "core/accounting/system_keys.h"
+#include "core/export/xlsx_writer.h"
+#include "core/format/format.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/bank_queries.h"
+#include "data/tables/users_table.h"
+#include "features/bank/bank_import_screen.h"
+#include "features/bank/bank_match_sheet.h"
+#include "features/bank/bank_reconcile_screen.h"
+#include "features/bank/bank_rules_screen.h"
+#include "features/bank/bank_screen.h"
+#include "features/bank/bank_statements_screen.h"
+#include "features/common/dialogs.h"
+#include "features/common/message_bar.h"
+#include "services/auth/current_user.h"
+#include "support/qt_test_registry.h"
+#include "support/temp_database.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+template <class W> W *child(const QObject *parent, const QString &name)
+{
+    auto *w = parent->findChild<W *>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
+AppUser _user(int64_t id, const QString &role)
+{
+    AppUser user;
+    user.id = id;
+    user.username = role;
+    user.displayName = role;
+    user.role = role;
+    user.active = true;
+    return user;
+}
+
+BankRow _row(int day, double amount, const QString &narration)
+{
+    BankRow r;
+    r.date = QDate(2024, 4, day);
+    r.amount = amount;
+    r.narration = narration;
+    return r;
+}
+
+// A company with the default chart, an owner and a cashier, and a window with a message bar.
+struct Books
+{
+    testsupport::TempDatabase temp;
+    QTemporaryDir files;
+    QWidget window;
+    MessageBar *bar = new MessageBar(&window);
+    auth::CurrentUser owner;
+    auth::CurrentUser cashier;
+    Account bank;
+    Account cash;
+    int64_t rent = 0;
+    int64_t interest = 0;
+    int64_t acme = 0;
+
+    Books()
+    {
+        bar->setObjectName(QStringLiteral("messageBar"));
+        window.resize(900, 800);
+        temp.sync([&](sql::Executor &ex) {
+            ensureAccountingReady(ex, db());
+            const SystemAccountMap keys = systemAccounts(ex, db());
+            bank = *accountById(ex, db(), keys.value(SystemKey::bank));
+            cash = *accountById(ex, db(), keys.value(SystemKey::cash));
+            rent = db().accounts().insert(ex, AccountsCompanion::insert("5901", "Office Rent", "expense"));
+            interest = db().accounts().insert(ex, AccountsCompanion::insert("4901", "Interest Received", "income"));
+            acme = db().parties().insert(ex, PartiesCompanion::insert("Acme Traders"));
+            const int64_t o = db().users().insert(ex, UsersCompanion::insert("owner", "Owner", "hash"));
+            const int64_t c = db().users().insert(ex, UsersCompanion::insert("cashier", "Cashier", "hash"));
+            owner.set(_user(o, "owner"));
+            cashier.set(_user(c, "cashier"));
+        });
+        window.show();
+    }
+    AppDatabase &db() { return temp.db(); }
+    QString message() const { return bar->text(); }
+    int64_t count(const std::string &sql, const sql::SqlArgs &args = {})
+    {
+        return temp.sync([&](sql::Executor &ex) { return std::get<int64_t>(ex.scalar(sql, args)); });
+    }
+    BankImportOutcome import(const QList<BankRow> &rows, int64_t account = 0)
+    {
+        NewBankImport statement{account ? account : bank.id, "april.csv", "", "", rows};
+        return temp.sync([&](sql::Executor &ex) { return importBankStatement(ex, db(), statement, std::nullopt); });
+    }
+    PickedFile file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        out.close();
+        return *pickFileAtPath(path);
+    }
+    template <class S> S *show(S *screen)
+    {
+        screen->setParent(&window);
+        screen->resize(900, 760);
+        screen->show();
+        return screen;
+    }
+};
+
+// The confirmation dialog a screen opened, found by its object name.
+ConfirmDialog *_dialog(QWidget *over, const QString &name)
+{
+    ConfirmDialog *found = nullptr;
+    testsupport::waitUntil([&] { return (found = over->findChild<ConfirmDialog *>(name)) != nullptr; });
+    if (!found)
+        qFatal("no dialog %s", qPrintable(name));
+    return found;
+}
+
+QString _dialogText(ConfirmDialog *dialog)
+{
+    QStringList texts;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        texts << label->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+QByteArray _csv(const QStringList &lines)
+{
+    return (QStringLiteral("Date,Narration,Withdrawal,Deposit,Balance\n") + lines.join(QLatin1Char('\n'))).toUtf8();
+}
+
+} // namespace
+
+class BankScreensTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void accountCardTexts()
+    {
+        QCOMPARE(BankScreen::maskAccountNo("50100234567"), QString("\u2022\u2022\u2022\u20224567"));
+        QCOMPARE(BankScreen::maskAccountNo("4567"), QString("4567"));
+        QCOMPARE(BankScreen::maskAccountNo("12"), QString("12"));
+        Account a;
+        a.isBankAccount = true;
+        a.bankName = QString("HDFC Bank");
+        a.bankAccountNo = QString("50100234567");
+        a.ifscCode = QString("HDFC0001234");
+        QCOMPARE(BankScreen::bankDetailLine(a), QString("HDFC Bank \u00B7 \u2022\u2022\u2022\u20224567 \u00B7 HDFC0001234"));
+        a.bankName = QString();
+        QCOMPARE(BankScreen::bankDetailLine(a), QString("\u2022\u2022\u2022\u20224567 \u00B7 HDFC0001234"));
+        a.isBankAccount = false;
+        QCOMPARE(BankScreen::bankDetailLine(a), QString());
+
+        QCOMPARE(BankScreen::countsText(std::nullopt), QString("\u2026"));
+        QCOMPARE(BankScreen::countsText(BankTxnCounts{0, 0, 0}), QString("No statement imported yet"));
+        QCOMPARE(BankScreen::countsText(BankTxnCounts{0, 5, 0}), QString("5 waiting \u00B7 0 posted"));
+        QCOMPARE(BankScreen::countsText(BankTxnCounts{2, 12, 30}), QString("12 waiting \u00B7 30 posted \u00B7 2 ignored"));
+        QCOMPARE(BankScreen::countsText(BankTxnCounts{0, 0, 45}), QString("0 waiting \u00B7 45 posted"));
+    }
+
+    void bankScreenFollowsCountsAndRefusesTheSystemAccount()
+    {
+        Books b;
+        auto *screen = b.show(new BankScreen(b.db(), {}));
+        QTRY_VERIFY(screen->isLoaded());
+        auto *bankCard = child<QWidget>(screen, "accountCard_" + QString::number(b.bank.id));
+        QTRY_COMPARE(child<QLabel>(bankCard, "countsText")->text(), QString("No statement imported yet"));
+        b.import({_row(1, 10, "a"), _row(2, 20, "b"), _row(3, -5, "c"), _row(4, 1, "d"), _row(5, 2, "e")});
+        QTRY_COMPARE(child<QLabel>(child<QWidget>(screen, "accountCard_" + QString::number(b.bank.id)), "countsText")
+                         ->text(),
+                     QString("5 waiting \u00B7 0 posted"));
+
+        // A system account without statements: the chart's own refusal.
+        auto *cashCard = child<QWidget>(screen, "accountCard_" + QString::number(b.cash.id));
+        child<QToolButton>(cashCard, "accountMenuButton")->menu()->findChild<QAction *>("deleteAccountAction")->trigger();
+        auto *dialog = _dialog(screen, "deleteAccountDialog");
+        QVERIFY(_dialogText(dialog).contains("Delete " + b.cash.name + "?"));
+        child<QPushButton>(dialog, "confirmButton")->click();
+        QTRY_COMPARE(b.message(), b.cash.name + " is used by the app's own posting rules and cannot be deleted. You can "
+                                                "rename it instead.");
+        QCOMPARE(b.count("SELECT COUNT(*) FROM accounts WHERE id = ?", {b.cash.id}), 1);
+    }
+
+    void anAccountWithStatementsIsRefusedWithItsOwnSentence()
+    {
+        Books b;
+        int64_t hdfc = 0;
+        b.temp.sync([&](sql::Executor &ex) {
+            AccountsCompanion c = AccountsCompanion::insert("1120", "HDFC Current", "asset");
+            c.isBankAccount = true;
+            hdfc = b.db().accounts().insert(ex, c);
+        });
+        b.import({_row(1, 10, "a")}, hdfc);
+        auto *screen = b.show(new BankScreen(b.db(), {}));
+        QTRY_VERIFY(screen->findChild<QWidget *>("accountCard_" + QString::number(hdfc)));
+        auto *card = child<QWidget>(screen, "accountCard_" + QString::number(hdfc));
+        child<QToolButton>(card, "accountMenuButton")->menu()->findChild<QAction *>("deleteAccountAction")->trigger();
+        QTRY_COMPARE(b.message(), QString("Delete this account's imported statements first."));
+        QVERIFY(!screen->findChild<ConfirmDialog *>("deleteAccountDialog"));
+    }
+
+    void statementTilesAndDeleteRights()
+    {
+        QCOMPARE(BankStatementsScreen::subtitle(BankImport{.rowCount = 87}), QString("87 row(s)"));
+        BankImport dated;
+        dated.rowCount = 87;
+        dated.fromDate = QDateTime(QDate(2024, 4, 1), QTime(0, 0));
+        dated.toDate = QDateTime(QDate(2024, 4, 30), QTime(0, 0));
+        QCOMPARE(BankStatementsScreen::subtitle(dated), QString("01/04/2024 \u2013 30/04/2024 \u00B7 87 row(s)"));
+        QCOMPARE(BankStatementsScreen::deleteText({0, 12}, "apr.csv"),
+                 QString("This removes 12 transaction(s) imported from \"apr.csv\". This cannot be undone."));
+        QCOMPARE(BankStatementsScreen::deleteText({3, 40}, "apr.csv"),
+                 QString("This removes 40 transaction(s) imported from \"apr.csv\". 3 of them were already posted as "
+                         "voucher(s) \u2014 those voucher(s) will be deleted too. This cannot be undone."));
+
+        Books b;
+        QList<BankRow> rows;
+        for (int i = 0; i < 40; ++i)
+            rows << _row(1 + i % 28, -(i + 1), QString("line %1").arg(i));
+        const auto statement = b.import(rows);
+        b.temp.sync([&](sql::Executor &ex) {
+            ex.forEachRow("SELECT id FROM bank_txns ORDER BY id LIMIT 3", {}, [&](sql::Statement &st) {
+                setBankTxnMatch(ex, b.db(), st.int64(0), b.rent, std::nullopt);
+            });
+            postMatchedBankTxns(ex, b.db(), b.bank.id, std::nullopt);
+        });
+        QCOMPARE(b.count("SELECT COUNT(*) FROM vouchers"), 3);
+
+        auto *refused = b.show(new BankStatementsScreen(b.db(), b.cashier, b.bank));
+        QTRY_VERIFY(refused->isLoaded());
+        auto *tile = child<QWidget>(refused, "importTile_" + QString::number(*statement.importId));
+        child<QToolButton>(tile, "deleteStatementButton")->click();
+        QTRY_COMPARE(b.message(), BankStatementsScreen::kDeleteRefusal);
+        QVERIFY(!refused->findChild<ConfirmDialog *>("deleteStatementDialog"));
+        delete refused;
+
+        auto *screen = b.show(new BankStatementsScreen(b.db(), b.owner, b.bank));
+        QTRY_VERIFY(screen->isLoaded());
+        tile = child<QWidget>(screen, "importTile_" + QString::number(*statement.importId));
+        QCOMPARE(child<QLabel>(tile, "importSubtitle")->text(), QString("01/04/2024 \u2013 28/04/2024 \u00B7 40 row(s)"));
+        child<QToolButton>(tile, "deleteStatementButton")->click();
+        auto *dialog = _dialog(screen, "deleteStatementDialog");
+        QVERIFY(_dialogText(dialog).contains(BankStatementsScreen::deleteText({3, 40}, "april.csv")));
+        child<QPushButton>(dialog, "confirmButton")->click();
+        QTRY_COMPARE(b.message(), QString("Statement deleted"));
+        QCOMPARE(b.count("SELECT COUNT(*) FROM vouchers"), 0);
+        QTRY_COMPARE(child<QLabel>(screen, "emptyText")->isVisible(), true);
+    }
+
+    void importWritesNewLinesAndGivesWayToReconcile()
+    {
+        Books b;
+        int reconciled = 0;
+        const auto screenFor = [&](const Account &account) {
+            BankImportScreen::Actions actions;
+            actions.openReconcile = [&](const Account &) { ++reconciled; };
+            return b.show(new BankImportScreen(b.db(), b.owner, account, actions));
+        };
+        const QStringList lines{
+            "01/04/2024,NEFT ACME,,1000.00,1000.00", "02/04/2024,RENT APRIL,500.00,,500.00",
+            "03/04/2024,TEA,20.00,,480.00",          "04/04/2024,INTEREST,,5.00,485.00",
+            "05/04/2024,UPI ZEN,100.00,,385.00",     "06/04/2024,UPI ZEN,100.00,,285.00",
+            "07/04/2024,SALARY,200.00,,85.00",       "08/04/2024,NEFT ACME,,900.00,985.00",
+            "09/04/2024,CHARGES,5.00,,980.00",       "10/04/2024,ATM,80.00,,900.00"};
+        auto *first = screenFor(b.bank);
+        first->openFile(b.file("first.csv", _csv(lines.mid(0, 4))));
+        QTRY_VERIFY(first->result().has_value());
+        QCOMPARE(first->result()->rows.size(), 4);
+        child<QPushButton>(first, "importButton")->click();
+        QTRY_COMPARE(reconciled, 1);
+        QCOMPARE(b.message(), QString("4 imported"));
+
+        auto *second = screenFor(b.bank);
+        second->openFile(b.file("all.csv", _csv(lines)));
+        QTRY_VERIFY(second->result().has_value());
+        QCOMPARE(child<QPushButton>(second, "importButton")->text(), QString("Import 10 transaction(s)"));
+        QVERIFY(second->columnLayout()->toJsonText() == first->columnLayout()->toJsonText());
+        child<QPushButton>(second, "importButton")->click();
+        QTRY_COMPARE(reconciled, 2);
+        QCOMPARE(b.message(), QString("6 imported \u00B7 4 already there"));
+        QCOMPARE(b.count("SELECT row_count FROM bank_imports ORDER BY id DESC LIMIT 1"), 6);
+        QCOMPARE(b.count("SELECT COUNT(*) FROM bank_txns"), 10);
+
+        child<QPushButton>(second, "importButton")->click();
+        QTRY_COMPARE(b.message(), QString("Every transaction in that file is already imported."));
+        QCOMPARE(reconciled, 2);
+        QCOMPARE(b.count("SELECT COUNT(*) FROM bank_imports"), 2);
+        QCOMPARE(BankImportScreen::importedText(6, 0, 2, 1),
+                 QString("6 imported \u00B7 2 matched by rules \u00B7 1 posted automatically"));
+    }
+
+    void readingErrorsShowTheirCards()
+    {
+        Books b;
+        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+        const auto errorOf = [&](const QString &name, const QByteArray &bytes) {
+            screen->openFile(b.file(name, bytes));
+            testsupport::waitUntil([&] { return !screen->errorMessage().isEmpty(); });
+            return screen->errorMessage();
+        };
+        QCOMPARE(errorOf("old.xls", "date,amount\n01/04/2024,5"),
+                 QString("The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv."));
+        QVERIFY(screen->findChild<QWidget *>("errorCard"));
+        QCOMPARE(errorOf("blank.csv", " \n,,\n"), QString("That file has no rows in it."));
+        QCOMPARE(errorOf("words.csv", "alpha,beta\ngamma,delta\n"),
+                 QString("The date and amount columns could not be found. Set them by hand below."));
+        QVERIFY(screen->findChild<QWidget *>("columnsCard"));
+        QVERIFY(!screen->findChild<QWidget *>("previewCard"));
+        QCOMPARE(errorOf("scan.pdf", importtest::makePdf({})),
+                 QString("This PDF has no text in it \u2014 it is a scan. Download the statement as CSV or Excel from "
+                         "net banking instead."));
+        QCOMPARE(errorOf("letter.pdf", importtest::makePdf({importtest::textStream("(Dear customer) Tj")})),
+                 QString("No transaction lines were recognised in that PDF. Bank PDF layouts vary a lot; a CSV or "
+                         "Excel download imports reliably."));
+    }
+
+    void aPdfImportStoresNoLayout()
+    {
+        Books b;
+        QByteArray content;
+        const char *lines[] = {"Opening Balance 10,000.00",
+                               "1 01/04/2024 01/04/2024 UPI/CR/ACME    5,000.00   15,000.00",
+                               "2 02/04/2024 02/04/2024 NEFT/RENT/MAY  12,000.00    3,000.00"};
+        double y = 760;
+        for (const char *line : lines) {
+            content += "BT /F1 9 Tf 1 0 0 1 40 " + QByteArray::number(y) + " Tm (" + QByteArray(line) + ") Tj ET\n";
+            y -= 12;
+        }
+        int reconciled = 0;
+        BankImportScreen::Actions actions;
+        actions.openReconcile = [&](const Account &) { ++reconciled; };
+        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, actions));
+        screen->openFile(b.file("april.pdf", importtest::makePdf({importtest::PdfStream{"", content}})));
+        QVERIFY(screen->result().has_value());
+        QCOMPARE(screen->result()->rows.size(), 2);
+        QVERIFY(!screen->findChild<QWidget *>("columnsCard"));
+        child<QPushButton>(screen, "importButton")->click();
+        QTRY_COMPARE(reconciled, 1);
+        QCOMPARE(b.count("SELECT COUNT(*) FROM bank_imports WHERE column_map = '' AND header_signature = ''"), 1);
+    }
+
+    void columnsCardRemapsAndImportZeroIsDisabled()
+    {
+        Books b;
+        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+        screen->openFile(b.file("a.csv", _csv({"01/04/2024,NEFT ACME,,1000.00,1000.00"})));
+        QTRY_VERIFY(screen->result().has_value());
+        const BankColumnMap layout = *screen->columnLayout();
+        screen->remap(layout.copyWith({}, {}, {}, {}, -1, -1, -1));
+        QCOMPARE(screen->errorMessage(), QString("Choose a date column and an amount column"));
+        QVERIFY(!screen->findChild<QWidget *>("previewCard"));
+        screen->remap(layout);
+        QVERIFY(screen->errorMessage().isEmpty());
+
+        // Lines that cannot be read: 0 rows, the skipped list, and the button disabled.
+        QStringList bad;
+        for (int i = 0; i < 11; ++i)
+            bad << QString("not a date %1,X,5.00,,5.00").arg(i);
+        screen->openFile(b.file("bad.csv", _csv(bad)));
+        QTRY_VERIFY(screen->result().has_value() || !screen->errorMessage().isEmpty());
+        if (screen->result()) {
+            auto *button = child<QPushButton>(screen, "importButton");
+            QCOMPARE(button->text(), QString("Import 0 transaction(s)"));
+            QVERIFY(!button->isEnabled());
+        }
+        QCOMPARE(BankImportScreen::skippedText({2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+                 QString("11 row(s) could not be read and will be left out (file rows 2, 3, 4, 5, 6, 7, 8, 9\u2026). "
+                         "Check the column settings if that number looks wrong."));
+    }
+
+    void twoSheetsAreCombinedAndALayoutIsReusedOnAnotherAccount()
+    {
+        Books b;
+        Workbook book;
+        for (const char *name : {"April", "May"}) {
+            Sheet &sheet = book.addSheet(name);
+            sheet.add({t("Txn Date"), t("Particulars"), t("Debit"), t("Credit"), t("Balance")});
+            sheet.add({t(QString(name) == "April" ? "01/04/2024" : "01/05/2024"), t("NEFT ACME"), Cell(), n(100), n(100)});
+            sheet.add({t(QString(name) == "April" ? "02/04/2024" : "02/05/2024"), t("TEA"), n(10), Cell(), n(90)});
+        }
+        int reconciled = 0;
+        BankImportScreen::Actions actions;
+        actions.openReconcile = [&](const Account &) { ++reconciled; };
+        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, actions));
+        screen->openFile(b.file("two.xlsx", book.save()));
+        QTRY_VERIFY(screen->result().has_value());
+        QCOMPARE(screen->result()->rows.size(), 4);
+        // A hand-made change (dates month first) is stored with the import and reused on the cash account.
+        screen->remap(screen->columnLayout()->copyWith({}, {}, {}, {}, {}, {}, {}, {}, false));
+        child<QPushButton>(screen, "importButton")->click();
+        QTRY_COMPARE(reconciled, 1);
+        auto *other = b.show(new BankImportScreen(b.db(), b.owner, b.cash, {}));
+        other->openFile(b.file("again.xlsx", book.save()));
+        QTRY_VERIFY(other->columnLayout().has_value() && !other->columnLayout()->dayFirst);
+    }
+
+    void reconcileCardsAndBulkMessages()
+    {
+        QCOMPARE(BankReconcileScreen::amountText(12500), "+" + inr(12500));
+        QCOMPARE(BankReconcileScreen::amountText(-800), QString("\u2212") + inr(800));
+        QCOMPARE(BankReconcileScreen::amountText(0), QString("\u2212") + inr(0));
+        QCOMPARE(BankReconcileScreen::rulesMessage({4, 1}), QString("4 matched, 1 posted"));
+        QCOMPARE(BankReconcileScreen::rulesMessage({0, 0}), QString("No rule matched anything. Add rules from the toolbar."));
+        QCOMPARE(BankReconcileScreen::postAllMessage({3, 2}), QString("3 posted, 2 still need a party or account"));
+        QCOMPARE(BankReconcileScreen::postAllMessage({3, 0}), QString("3 posted"));
+        QCOMPARE(BankReconcileScreen::postAllMessage({0, 5}),
+                 QString("Nothing to post \u2014 none of the waiting lines has a party or account against it yet."));
+
+        Books b;
+        b.import({_row(1, 12500, ""), _row(2, -800, "RENT")});
+        auto *screen = b.show(new BankReconcileScreen(b.db(), b.cashier, b.bank, {}));
+        QTRY_COMPARE(screen->rows().size(), size_t(2));
+        const int64_t first = screen->rows()[0].txn.id;
+        const int64_t second = screen->rows()[1].txn.id;
+        auto *card = child<QWidget>(screen, "txnCard_" + QString::number(first));
+        QCOMPARE(child<QLabel>(card, "txnNarration")->text(), QString("Bank transaction"));
+        QCOMPARE(child<QPushButton>(card, "matchButton")->text(), QString("Choose party or account"));
+        QVERIFY(!child<QPushButton>(card, "postButton")->isEnabled());
+
+        child<QPushButton>(screen, "applyRulesButton")->click();
+        QTRY_COMPARE(b.message(), QString("No rule matched anything. Add rules from the toolbar."));
+        QTRY_VERIFY(child<QPushButton>(screen, "applyRulesButton")->isEnabled());
+        child<QPushButton>(screen, "postMatchedButton")->click();
+        QTRY_COMPARE(b.message(),
+                     QString("Nothing to post \u2014 none of the waiting lines has a party or account against it yet."));
+
+        // A target chosen elsewhere shows on the card at once; Post makes the voucher and the line moves on.
+        b.temp.sync([&](sql::Executor &ex) { setBankTxnMatch(ex, b.db(), second, b.rent, std::nullopt); });
+        QTRY_COMPARE(child<QPushButton>(child<QWidget>(screen, "txnCard_" + QString::number(second)), "matchButton")->text(),
+                     QString("Office Rent"));
+        child<QPushButton>(child<QWidget>(screen, "txnCard_" + QString::number(second)), "postButton")->click();
+        QTRY_COMPARE(screen->rows().size(), size_t(1));
+        QCOMPARE(b.count("SELECT COUNT(*) FROM vouchers WHERE type = 'expense'"), 1);
+
+        // Posted: a cashier may not undo (it deletes a voucher).
+        screen->setStatus("posted");
+        QTRY_VERIFY(screen->isLoaded() && screen->rows().size() == 1);
+        auto *posted = child<QWidget>(screen, "txnCard_" + QString::number(second));
+        QCOMPARE(child<QLabel>(posted, "postedTo")->text(), QString("Posted to Office Rent"));
+        QVERIFY(!child<QPushButton>(posted, "undoButton")->isEnabled());
+
+        // The owner undoes it after confirming.
+        auto *owners = b.show(new BankReconcileScreen(b.db(), b.owner, b.bank, {}));
+        owners->setStatus("posted");
+        QTRY_VERIFY(owners->isLoaded() && owners->rows().size() == 1);
+        child<QPushButton>(child<QWidget>(owners, "txnCard_" + QString::number(second)), "undoButton")->click();
+        auto *dialog = _dialog(owners, "undoPostingDialog");
+        QVERIFY(_dialogText(dialog).contains("The voucher created from this line is deleted and the line goes back to "
+                                             "the to-do list."));
+        child<QPushButton>(dialog, "confirmButton")->click();
+        QTRY_COMPARE(owners->rows().size(), size_t(0));
+        QCOMPARE(b.count("SELECT COUNT(*) FROM vouchers"), 0);
+
+        // Ignore and bring back.
+        owners->setStatus("pending");
+        QTRY_VERIFY(owners->isLoaded() && owners->rows().size() == 2);
+        child<QPushButton>(child<QWidget>(owners, "txnCard_" + QString::number(first)), "ignoreButton")->click();
+        QTRY_COMPARE(owners->rows().size(), size_t(1));
+        owners->setStatus("ignored");
+        QTRY_VERIFY(owners->isLoaded() && owners->rows().size() == 1);
+        QVERIFY(child<QWidget>(owners, "txnCard_" + QString::number(first))->findChild<QPushButton *>("bringBackButton"));
+    }
+
+    void matchSheetSearchesAndCreatesALedger()
+    {
+        Books b;
+        b.temp.sync([&](sql::Executor &ex) {
+            b.db().parties().insert(ex, PartiesCompanion::insert("Rentwise Landlords"));
+            b.db().accounts().insert(ex, AccountsCompanion::insert("2901", "Rent Deposit Loan", "liability"));
+        });
+        BankMatchSheet sheet(b.db(), false, &b.window);
+        sheet.open();
+        QTRY_VERIFY(sheet.isLoaded());
+        QTest::keyClicks(sheet.searchField(), "RENT");
+        const QStringList entries = sheet.visibleEntries();
+        QCOMPARE(entries.filter("# "),
+                 QStringList({"# CUSTOMERS & SUPPLIERS", "# EXPENSE HEADS", "# CAPITAL, LOANS & OTHER ACCOUNTS"}));
+        for (const QString &entry : entries)
+            QVERIFY2(entry.startsWith("# ") || entry.contains("rent", Qt::CaseInsensitive), qPrintable(entry));
+        for (const char *name : {"Rentwise Landlords", "Office Rent", "Rent Deposit Loan"})
+            QVERIFY(entries.contains(name));
+        QVERIFY(entries.indexOf("Rentwise Landlords") < entries.indexOf("# EXPENSE HEADS"));
+        sheet.searchField()->setText("zzzz");
+        QVERIFY(sheet.visibleEntries().isEmpty());
+        QVERIFY(child<QLabel>(&sheet, "nothingMatchesText")->isVisible());
+        sheet.searchField()->setText("office");
+        QListWidget *list = sheet.list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QTRY_VERIFY(sheet.match().has_value());
+        QCOMPARE(*sheet.match(), (BankMatch{std::nullopt, b.rent}));
+
+        BankMatchSheet income(b.db(), true, &b.window);
+        income.open();
+        QTRY_VERIFY(income.isLoaded());
+        QVERIFY(income.visibleEntries().contains("# INCOME HEADS"));
+        QVERIFY(income.visibleEntries().contains("Interest Received"));
+        QCOMPARE(income.searchField()->placeholderText(), QString("Who paid, or which income head?"));
+        child<QPushButton>(&income, "createLedgerButton")->click();
+        QDialog *form = nullptr;
+        QTRY_VERIFY((form = income.findChild<QDialog *>("newLedgerDialog")) != nullptr);
+        auto *name = form->findChild<QLineEdit *>("nameField");
+        QVERIFY(name);
+        QTRY_VERIFY(!child<QLineEdit>(form, "codeField")->text().isEmpty());
+        QTest::keyClicks(name, "Bank Interest Extra");
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(income.match().has_value());
+        QVERIFY(income.match()->accountId.has_value());
+        QCOMPARE(b.count("SELECT COUNT(*) FROM accounts WHERE id = ? AND name = 'Bank Interest Extra'",
+                         {*income.match()->accountId}),
+                 1);
+    }
+
+    void ruleFormChecksClearsAndSaves()
+    {
+        Books b;
+        int closed = 0;
+        auto *form = b.show(new BankRuleFormScreen(b.db(), std::nullopt, [&] { ++closed; }));
+        QTRY_VERIFY(form->isLoaded());
+        auto *pattern = child<QLineEdit>(form, "patternField");
+        QCOMPARE(pattern->maxLength(), 120);
+        QTest::keyClicks(pattern, " a ");
+        child<QPushButton>(form, "saveRuleButton")->click();
+        QCOMPARE(b.message(), QString("Enter at least two characters to match on"));
+        pattern->setText(" ab ");
+        child<QPushButton>(form, "saveRuleButton")->click();
+        QCOMPARE(b.message(), QString("Choose a party or an account for this rule"));
+
+        auto *party = child<QComboBox>(form, "partyBox");
+        auto *account = child<QComboBox>(form, "accountBox");
+        auto *direction = child<QComboBox>(form, "directionBox");
+        QVERIFY(child<QLabel>(form, "accountNote")->isVisibleTo(form));
+        QCOMPARE(child<QLabel>(form, "accountLabel")->text(), QString("Expense head or other account"));
+        QVERIFY(account->findText("Office Rent") > 0);
+        QVERIFY(account->findText("Interest Received") < 0);
+        account->setCurrentIndex(account->findText("Office Rent"));
+        QCOMPARE(form->accountId(), b.rent);
+        party->setCurrentIndex(party->findText("Acme Traders"));
+        QCOMPARE(form->partyId(), b.acme);
+        QVERIFY(!form->accountId());
+        QCOMPARE(account->currentIndex(), 0);
+        direction->setCurrentIndex(direction->findData("in"));
+        QTRY_VERIFY(account->findText("Interest Received") > 0);
+        QCOMPARE(form->partyId(), b.acme);
+        QCOMPARE(child<QLabel>(form, "accountLabel")->text(), QString("Income head or other account"));
+        QVERIFY(!child<QLabel>(form, "accountNote")->isVisibleTo(form));
+        account->setCurrentIndex(account->findText("Interest Received"));
+        QVERIFY(!form->partyId());
+        direction->setCurrentIndex(direction->findData("out"));
+        QTRY_VERIFY(!form->accountId());
+        party->setCurrentIndex(party->findText("Acme Traders"));
+        child<QPushButton>(form, "saveRuleButton")->click();
+        QTRY_COMPARE(closed, 1);
+        const auto rules = b.temp.sync([&](sql::Executor &ex) { return bankRules(ex, b.db()); });
+        QCOMPARE(rules.size(), size_t(1));
+        QCOMPARE(rules[0].pattern, QString("ab"));
+        QCOMPARE(rules[0].direction, QString("out"));
+        QCOMPARE(rules[0].partyId, std::optional<int64_t>(b.acme));
+        QCOMPARE(rules[0].priority, int64_t(100));
+        QVERIFY(rules[0].active);
+
+        // Editing keeps the stored priority.
+        b.temp.sync([&](sql::Executor &ex) { ex.execute("UPDATE bank_rules SET priority = 7"); });
+        const BankRule stored = b.temp.sync([&](sql::Executor &ex) { return bankRules(ex, b.db()); })[0];
+        auto *edit = b.show(new BankRuleFormScreen(b.db(), stored, [&] { ++closed; }));
+        QTRY_VERIFY(edit->isLoaded());
+        child<QCheckBox>(edit, "activeSwitch")->setChecked(false);
+        child<QPushButton>(edit, "saveRuleButton")->click();
+        QTRY_COMPARE(closed, 2);
+        const BankRule saved = b.temp.sync([&](sql::Executor &ex) { return bankRules(ex, b.db()); })[0];
+        QCOMPARE(saved.priority, int64_t(7));
+        QVERIFY(!saved.active);
+    }
+
+    void rulesListShowsTargetsAndDeletes()
+    {
+        Books b;
+        b.temp.sync([&](sql::Executor &ex) {
+            BankRulesCompanion r = BankRulesCompanion::insert("ACME");
+            r.partyId = b.acme;
+            r.autoPost = true;
+            upsertBankRule(ex, b.db(), r);
+            BankRulesCompanion off = BankRulesCompanion::insert("rent");
+            off.accountHeadId = b.rent;
+            off.direction = QString("out");
+            off.active = false;
+            upsertBankRule(ex, b.db(), off);
+        });
+        std::vector<std::optional<BankRule>> opened;
+        BankRulesScreen::Actions actions;
+        actions.openForm = [&](const std::optional<BankRule> &rule) { opened.push_back(rule); };
+        auto *screen = b.show(new BankRulesScreen(b.db(), actions));
+        QTRY_VERIFY(screen->isLoaded());
+        const auto subtitles = screen->findChildren<QLabel *>("ruleSubtitle");
+        QCOMPARE(subtitles.size(), 2);
+        QCOMPARE(subtitles[0]->text(), QString("Acme Traders \u00B7 both directions \u00B7 posts automatically"));
+        QCOMPARE(subtitles[1]->text(), QString("Office Rent \u00B7 money out only"));
+        QVERIFY(screen->findChildren<QLabel *>("rulePattern")[1]->font().strikeOut());
+        child<QPushButton>(screen, "addRuleButton")->click();
+        QCOMPARE(opened.size(), size_t(1));
+        QVERIFY(!opened[0]);
+        screen->findChildren<QToolButton *>("deleteRuleButton")[0]->click();
+        auto *dialog = _dialog(screen, "deleteRuleDialog");
+        QVERIFY(_dialogText(dialog).contains("Delete rule \"ACME\"?"));
+        child<QPushButton>(dialog, "confirmButton")->click();
+        QTRY_COMPARE(screen->findChildren<QLabel *>("ruleSubtitle").size(), 1);
+    }
+};
+
+VARNELO_QTEST(BankScreensTest)
+#include "bank_screens_test.moc"

@@ -1,0 +1,264 @@
+#include "data/database/app_database.h"
+#include "data/database/settings_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
+#include "features/common/period_bar.h"
+#include "features/reports/gst_tabs.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_share_sheet.h"
+#include "support/temp_database.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+template <class W> W *child(const QObject *parent, const QString &name)
+{
+    auto *w = parent->findChild<W *>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
+QDateTime at(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(11, 0));
+}
+
+struct Books
+{
+    testsupport::TempDatabase temp;
+    int64_t number = 0;
+    AppDatabase &db() { return temp.db(); }
+    int64_t item(const char *name, std::optional<QString> hsn)
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            ItemsCompanion c = ItemsCompanion::insert(name);
+            c.hsnCode = hsn;
+            return db().items().insert(ex, c);
+        });
+    }
+    int64_t party(const char *name, std::optional<QString> gstin)
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            const int64_t id = db().parties().insert(ex, PartiesCompanion::insert(name));
+            if (gstin)
+                ex.execute("UPDATE parties SET gstin = ? WHERE id = ?", {*gstin, id});
+            return id;
+        });
+    }
+    struct Line
+    {
+        int64_t item;
+        double rate;
+        double taxable;
+        double tax;
+    };
+    int64_t voucher(const char *type, QDateTime date, double total, double paid, std::optional<int64_t> partyId,
+                    std::vector<Line> lines, const char *status = "active")
+    {
+        return temp.sync([&](sql::Executor &ex) {
+            VouchersCompanion c = VouchersCompanion::insert(type, ++number, date, total);
+            c.partyId = partyId;
+            c.amountPaid = paid;
+            c.status = QString(status);
+            const int64_t v = db().vouchers().insert(ex, c);
+            for (const Line &l : lines) {
+                VoucherLinesCompanion lc = VoucherLinesCompanion::insert(v, l.item, 1, l.taxable, l.taxable, l.taxable + l.tax);
+                lc.gstRate = l.rate;
+                lc.cgst = l.tax / 2;
+                lc.sgst = l.tax / 2;
+                db().voucherLines().insert(ex, lc);
+            }
+            return v;
+        });
+    }
+};
+
+StatementTab::Actions exportsTo(const Clock &clock, testsupport::RecordingShareSheet &share)
+{
+    StatementTab::Actions actions;
+    actions.exports = ExportButton::Setup{.service = ExportService(QStringLiteral("/tmp/unused"), clock, share)};
+    return actions;
+}
+
+QList<QStringList> tableRows(QTableWidget *table)
+{
+    QList<QStringList> out;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << table->item(r, c)->text();
+        out << cells;
+    }
+    return out;
+}
+
+QStringList sectionNotes(QWidget *tab)
+{
+    QStringList out;
+    for (QWidget *section : tab->findChildren<QWidget *>(QStringLiteral("gstSection")))
+        out << child<QLabel>(section, "sectionTitle")->text() + QStringLiteral(" | ") +
+                   child<QLabel>(section, "sectionNote")->text();
+    return out;
+}
+
+} // namespace
+
+class GstTabsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gstr1StepsMonthsAndShowsTheSections()
+    {
+        Books books;
+        testsupport::FakeClock clock(at(2025, 1, 15));
+        testsupport::RecordingShareSheet share;
+        const int64_t tiles = books.item("Tiles", QString("6907"));
+        const int64_t nails = books.item("Nails", std::nullopt);
+        books.voucher("sale", at(2024, 12, 5), 118, 0, std::nullopt, {{tiles, 18, 100, 18}}, "cancelled");
+        books.voucher("sale", at(2025, 2, 5), 0, 0, std::nullopt, {{tiles, 2.5, 0, 0}, {nails, 0.25, 0, 0}});
+        Gstr1Tab tab(books.db(), clock, PeriodDialogs::standard(), exportsTo(clock, share));
+        tab.resize(900, 700);
+        tab.show();
+        QTRY_VERIFY(tab.isLoaded());
+        QCOMPARE(child<QLabel>(&tab, "monthTitle")->text(), QString("January 2025"));
+        QCOMPARE(tab.messageText(), QString("No sales in this month"));
+        QCOMPARE(tab.exportButton()->fileTitle(), QString("GSTR1-Jan-2025"));
+        QCOMPARE(tab.exportButton()->subject(), std::optional<QString>("GSTR-1 January 2025"));
+
+        // Back to December 2024: only a cancelled sale.
+        QTest::mouseClick(child<QToolButton>(&tab, "previousMonthButton"), Qt::LeftButton);
+        QTRY_VERIFY(tab.isLoaded());
+        QCOMPARE(child<QLabel>(&tab, "monthTitle")->text(), QString("December 2024"));
+        QCOMPARE(tab.messageText(), QString("No sales in this month"));
+
+        // February 2025: HSN rows without taxable value still show the report; whole rates, rows apart.
+        tab.stepper()->step(2);
+        QTRY_VERIFY(tab.isLoaded());
+        QCOMPARE(tab.messageText(), QString());
+        QCOMPARE(sectionNotes(&tab), QStringList({"B2B — registered buyers | 0 invoices",
+                                                  "B2CL — large inter-state, unregistered | Invoices over ₹1,00,000.00",
+                                                  "B2CS — other retail | Summarised", "HSN summary | 2 rows",
+                                                  "Document series | "}));
+        QCOMPARE(child<QLabel>(&tab, "emptyLine")->text(), QString("No sales to GSTIN-registered customers"));
+        QVERIFY(tab.findChild<StatusCard *>("missingHsnCard"));
+        QCOMPARE(tableRows(child<QTableWidget>(&tab, "hsnTable")),
+                 QList<QStringList>({{"—", "OTH-OTHERS", "1", "0", "₹0.00", "₹0.00"},
+                                     {"6907", "OTH-OTHERS", "1", "3", "₹0.00", "₹0.00"}}));
+
+        // December 2025 steps into January 2026.
+        tab.stepper()->setMonth(QDate(2025, 12, 1));
+        tab.stepper()->step(1);
+        QTRY_VERIFY(tab.isLoaded());
+        QCOMPARE(child<QLabel>(&tab, "monthTitle")->text(), QString("January 2026"));
+    }
+
+    void gstr1SectionsBeforeTheLimitChanged()
+    {
+        Books books;
+        testsupport::FakeClock clock(at(2024, 7, 15));
+        const int64_t tiles = books.item("Tiles", QString("6907"));
+        const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z5"));
+        books.voucher("sale", at(2024, 7, 5), 1180, 0, buyer, {{tiles, 18, 1000, 180}});
+        books.voucher("sale", at(2024, 7, 6), 105, 0, std::nullopt, {{tiles, 5, 100, 5}});
+        Gstr1Tab tab(books.db(), clock, PeriodDialogs::standard());
+        tab.show();
+        QTRY_VERIFY(tab.isLoaded());
+        QVERIFY(sectionNotes(&tab).contains("B2CL — large inter-state, unregistered | Invoices over ₹2,50,000.00"));
+        QVERIFY(sectionNotes(&tab).contains("B2B — registered buyers | 1 invoices"));
+        QCOMPARE(tableRows(child<QTableWidget>(&tab, "b2bTable")),
+                 QList<QStringList>({{"INV-1", "Mehta & Sons", "27AAACM1234A1Z5", "18", "₹1,000.00", "₹180.00"}}));
+        QCOMPARE(tableRows(child<QTableWidget>(&tab, "b2csTable")).size(), 1);
+        QVERIFY(!tab.findChild<StatusCard *>("missingHsnCard"));
+    }
+
+    void inputCreditCardsAndBills()
+    {
+        Books books;
+        testsupport::FakeClock clock(at(2025, 6, 20));
+        testsupport::RecordingShareSheet share;
+        const int64_t tiles = books.item("Tiles", QString("6907"));
+        const int64_t known = books.party("Shree Tiles", QString("27AAACS1234A1Z5"));
+        const int64_t blank = books.party("No Papers", QString("   "));
+        books.voucher("purchase", at(2025, 6, 5), 223, 0, known, {{tiles, 5, 100, 5}, {tiles, 18, 100, 18}});
+        InputCreditTab tab(books.db(), clock, PeriodDialogs::standard(), exportsTo(clock, share));
+        tab.show();
+        QTRY_VERIFY(tab.isLoaded());
+        QCOMPARE(tab.exportButton()->fileTitle(), QString("Input-Credit-Jun-2025"));
+        QVERIFY(!tab.findChild<StatusCard *>("atRiskCard"));
+        QCOMPARE(tab.findChildren<QFrame *>("billEntry").size(), 2);
+        QCOMPARE(tableRows(child<QTableWidget>(&tab, "byRateTable")).size(), 2);
+
+        books.voucher("purchase", at(2025, 7, 6), 118, 0, blank, {{tiles, 18, 100, 18}});
+        tab.stepper()->step(1);
+        QTRY_VERIFY(tab.isLoaded());
+        auto *card = tab.findChild<StatusCard *>("atRiskCard");
+        QVERIFY(card);
+        QCOMPARE(card->title(), QString("₹18.00 cannot be claimed yet"));
+        QVERIFY(tab.findChild<QLabel *>("gstinMissingIcon"));
+        QVERIFY(child<QLabel>(&tab, "billSubtitle")->text().endsWith("No GSTIN on file"));
+
+        tab.stepper()->step(1);
+        QTRY_VERIFY(tab.isLoaded());
+        QCOMPARE(tab.messageText(), QString("No purchases or GST expenses this month"));
+    }
+
+    void registersByTypeWithDueLinesAndTheSummary()
+    {
+        Books books;
+        testsupport::FakeClock clock(at(2025, 6, 20));
+        testsupport::RecordingShareSheet share;
+        const int64_t tiles = books.item("Tiles", QString("6907"));
+        const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z5"));
+        const int64_t paidUp = books.voucher("sale", at(2025, 5, 1), 118, 118, buyer, {{tiles, 18, 100, 18}});
+        books.voucher("sale", at(2025, 5, 2), 100.004, 100, std::nullopt, {});
+        books.voucher("sale", at(2025, 5, 3), 100.01, 100, std::nullopt, {});
+        books.voucher("sale", at(2025, 5, 4), 999, 0, std::nullopt, {}, "cancelled");
+        books.voucher("sales_return", at(2025, 5, 4), 50, 0, std::nullopt, {});
+        books.voucher("purchase", at(2025, 5, 5), 70, 20, std::nullopt, {});
+        QList<int64_t> opened;
+        RegistersTab tab(books.db(), clock, PeriodDialogs::standard(), exportsTo(clock, share),
+                         [&opened](int64_t id) { opened << id; });
+        tab.resize(900, 700);
+        tab.show();
+        QTRY_VERIFY(tab.isLoaded());
+        QCOMPARE(tab.period(), financialYearStarting(2025));
+        QCOMPARE(tab.exportButton()->fileTitle(), QString("Sale-Register"));
+        QCOMPARE(tab.entryLines(), QStringList({"Mehta & Sons | INV-1 · 01 May 2025 · 27AAACM1234A1Z5 | ₹118.00 | ",
+                                                "Cash sale | INV-2 · 02 May 2025 | ₹100.00 | ",
+                                                "Cash sale | INV-3 · 03 May 2025 | ₹100.01 | ₹0.01 due"}));
+        QTRY_COMPARE(tab.summaryLines(), QStringList({"3 bills", "Taxable | ₹100.00", "Tax | ₹18.00", "Total | ₹318.01",
+                                                      "Still to collect | ₹0.01"}));
+        QTest::mouseClick(tab.findChildren<QFrame *>("registerEntry")[0], Qt::LeftButton);
+        QCOMPARE(opened, QList<int64_t>{paidUp});
+
+        // Another type keeps the period.
+        tab.setPeriod(financialYearStarting(2024));
+        QTRY_VERIFY(tab.isLoaded());
+        QTest::mouseClick(child<QPushButton>(&tab, "registerType_purchase"), Qt::LeftButton);
+        QTRY_VERIFY(tab.isLoaded());
+        QCOMPARE(tab.period(), financialYearStarting(2024));
+        QCOMPARE(tab.messageText(), QString("No purchases in this period"));
+        QCOMPARE(tab.exportButton()->fileTitle(), QString("Purchase-Register"));
+
+        tab.setPeriod(financialYearStarting(2025));
+        QTRY_VERIFY(tab.isLoaded());
+        QCOMPARE(tab.entryLines(), QStringList({"Cash purchase | PUR-6 · 05 May 2025 | ₹70.00 | ₹50.00 due"}));
+        QTRY_COMPARE(tab.summaryLines().value(4), QString("Still to pay | ₹50.00"));
+        QTest::mouseClick(child<QPushButton>(&tab, "registerType_sales_return"), Qt::LeftButton);
+        QTRY_VERIFY(tab.isLoaded());
+        QTRY_COMPARE(tab.summaryLines().value(4), QString("Still to collect | ₹50.00"));
+        QCOMPARE(tab.exportButton()->fileTitle(), QString("Sales-Return-Register"));
+    }
+};
+
+VARNELO_QTEST(GstTabsTest)
+#include "gst_tabs_test.moc"

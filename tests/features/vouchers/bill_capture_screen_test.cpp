@@ -1,0 +1,283 @@
+// The review of a read supplier bill, driven by object names: what it shows for a read bill, a bill with
+// nothing recognised and an unreadable file, and what each button hands back; the capture from the file to
+// the review page, its refusals and a caller that closes while the file is read.
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/import/import_test_support.h"
+#include "core/theme/app_theme.h"
+#include "features/common/message_bar.h"
+#include "features/vouchers/bill_capture_screen.h"
+#include "services/company/company_manager.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+#include "support/temp_database.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+using Answer = std::optional<BillCaptureResult>;
+
+PickedFile file(const QString &name, qint64 size = 2048) { return PickedFile{"/bills/" + name, name, {}, size}; }
+
+CapturedBill readBill()
+{
+    CapturedBill bill;
+    bill.invoiceNo = {QString("SH/118"), Confidence::high};
+    bill.date = {QDate(2024, 6, 5), Confidence::low};
+    bill.supplierName = {QString("Sharma Hardware"), Confidence::low};
+    bill.gstin = {QString("27ABCDE1234F1Z5"), Confidence::high};
+    bill.total = {21282.25, Confidence::low};
+    bill.taxable = {19525.0, Confidence::high};
+    bill.lines = {{"Steel bolt", 10, "NOS", 12.5, 18}, {"Cement bag", 50, "", 380, 2.5}, {"Wire", 1, "", 90, 0}};
+    bill.rawText = QString(5000, QLatin1Char('a'));
+    return bill;
+}
+
+struct Review
+{
+    explicit Review(CapturedBill bill, std::optional<QString> notice = {}, PickedFile f = file("bill.pdf"))
+    {
+        screen = new BillCaptureScreen(f, std::move(bill), std::move(notice), [this](const Answer &a) {
+            answer = a;
+            ++answers;
+        });
+        screen->resize(900, 1400);
+        screen->show();
+    }
+    ~Review() { delete screen; }
+    template <class W = QWidget> W *find(const QString &name) const { return screen->findChild<W *>(name); }
+    void click(const QString &name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+
+    BillCaptureScreen *screen = nullptr;
+    Answer answer;
+    int answers = 0;
+};
+
+} // namespace
+
+class BillCaptureScreenTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aReadBillIsShownAndUseThisHandsBackWhatWasKept()
+    {
+        Review r(readBill());
+        QCOMPARE(r.find<QLabel>("billCaptureFileSize")->text(), QString::fromUtf8("2 KB · will be attached to this purchase"));
+        QCOMPARE(r.find<QLabel>("billCaptureFound")->text(),
+                 QString::fromUtf8("6 field(s) found and 3 item row(s). Check them against the bill before applying — "
+                                   "anything marked \"check this\" was a guess."));
+        QCOMPARE(r.find<QLabel>("billCaptureInvoiceHint")->text(), QString("Read from the bill"));
+        QCOMPARE(r.find<QPushButton>("billCaptureDateButton")->text(), QString("Invoice date: 05 Jun 2024"));
+        QVERIFY(r.find<QLabel>("billCaptureDateNote"));
+        QCOMPARE(r.find<QLabel>("billCaptureGstin")->text(), QString("GSTIN 27ABCDE1234F1Z5"));
+        QCOMPARE(r.find<QLabel>("billCaptureTotal")->text(), QString::fromUtf8("Total: ₹21,282.25  (check this)"));
+        QVERIFY(!r.find<QLabel>("billCaptureTax"));
+        QCOMPARE(r.find<QLabel>("billCaptureLineSubtitle_0")->text(), QString::fromUtf8("10 NOS × ₹12.50 · GST 18%"));
+        QCOMPARE(r.find<QLabel>("billCaptureLineSubtitle_1")->text(), QString::fromUtf8("50 × ₹380.00 · GST 3%"));
+        QCOMPARE(r.find<QLabel>("billCaptureLineSubtitle_2")->text(), QString::fromUtf8("1 × ₹90.00"));
+
+        // The read text, cut at 4,000 characters.
+        QVERIFY(!r.find<QPlainTextEdit>("billCaptureRawText")->isVisible());
+        r.click("billTextToggle");
+        QVERIFY(r.find<QPlainTextEdit>("billCaptureRawText")->isVisible());
+        QCOMPARE(r.find<QPlainTextEdit>("billCaptureRawText")->toPlainText(), QString(4000, QLatin1Char('a')) + "\n…");
+
+        // Lines: untick one, "Select all" brings it back; "Clear all" leaves none.
+        QCOMPARE(r.find<QPushButton>("billCaptureToggleLines")->text(), QString("Clear all"));
+        r.find<QCheckBox>("billCaptureLine_1")->click();
+        QCOMPARE(r.find<QPushButton>("billCaptureToggleLines")->text(), QString("Select all"));
+        QCOMPARE(r.screen->result().lines.size(), size_t(2));
+        r.click("billCaptureToggleLines");
+        QCOMPARE(r.screen->result().lines.size(), size_t(3));
+        QVERIFY(r.find<QCheckBox>("billCaptureLine_1")->isChecked());
+        r.find<QCheckBox>("billCaptureLine_2")->click();
+
+        QLineEdit *number = r.find<QLineEdit>("billCaptureInvoiceNo");
+        number->setText("  SH/118-A ");
+        r.click("billCaptureUseButton");
+        QCOMPARE(r.answers, 1);
+        QVERIFY(r.answer);
+        QCOMPARE(r.answer->invoiceNo, std::optional<QString>("SH/118-A"));
+        QCOMPARE(r.answer->billDate, std::optional<QDateTime>(QDateTime(QDate(2024, 6, 5), QTime(0, 0))));
+        QCOMPARE(r.answer->gstin, std::optional<QString>("27ABCDE1234F1Z5"));
+        QCOMPARE(r.answer->supplierName, std::optional<QString>("Sharma Hardware"));
+        QCOMPARE(r.answer->lines.size(), size_t(2));
+        QCOMPARE(r.answer->lines[1].description, QString("Cement bag"));
+        r.click("billCaptureCancelButton"); // one answer only
+        QCOMPARE(r.answers, 1);
+    }
+
+    void clearedNumberAndClearAllGiveNeitherAndTheOtherButtonsAnswerAsNamed()
+    {
+        {
+            Review r(readBill());
+            r.find<QLineEdit>("billCaptureInvoiceNo")->setText("   ");
+            r.click("billCaptureToggleLines");
+            r.click("billCaptureUseButton");
+            QCOMPARE(r.answer->invoiceNo, std::nullopt);
+            QVERIFY(r.answer->lines.empty());
+        }
+        {
+            Review r(readBill());
+            r.click("billCaptureAttachButton");
+            QCOMPARE(r.answer, Answer(BillCaptureResult::attachOnly(file("bill.pdf"))));
+        }
+        {
+            Review r(readBill());
+            r.click("billCaptureCancelButton");
+            QCOMPARE(r.answers, 1);
+            QCOMPARE(r.answer, Answer());
+        }
+    }
+
+    void emptyAndUnreadableBillsSayWhyAndStillAttach()
+    {
+        CapturedBill small;
+        small.supplierName = {QString("Om Traders"), Confidence::high};
+        small.tax = {90.0, Confidence::high};
+        small.rawText = "Supplier | Om Traders\nTax Amount | 90";
+        {
+            Review r(small, {}, file("bill.csv"));
+            QCOMPARE(r.find<QLabel>("billCaptureNoteTitle")->text(), QString("No fields recognised"));
+            QVERIFY(!r.find<QWidget>("billCaptureFigures")); // a tax alone shows no figures
+            QCOMPARE(r.find<QLabel>("billCaptureInvoiceHint")->text(), QString::fromUtf8("Not found on the bill — type it in"));
+            QCOMPARE(r.find<QPushButton>("billCaptureDateButton")->text(),
+                     QString::fromUtf8("Invoice date — not found, click to set"));
+        }
+        const QString scan = QString::fromUtf8("This PDF has no text in it — it is a scan or a photo. The file will "
+                                               "still be attached to the bill; the figures need typing in.");
+        Review r(CapturedBill{}, scan);
+        QCOMPARE(r.find<QLabel>("billCaptureNoteTitle")->text(), QString("Nothing could be read automatically"));
+        QCOMPARE(r.find<QLabel>("billCaptureNoteText")->text(), scan);
+        QVERIFY(!r.find<QToolButton>("billTextToggle"));
+        r.click("billCaptureUseButton");
+        QCOMPARE(r.answer, Answer(BillCaptureResult::attachOnly(file("bill.pdf"))));
+    }
+
+    void captureReadsTheChosenFileIntoTheReviewPage()
+    {
+        QTemporaryDir dir;
+        testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
+        testsupport::RecordingLauncher launcher;
+        CompanyManager manager{dir.path(), clock};
+        manager.ensureInitialized();
+        const CompanyInfo company = manager.createCompany("Shop");
+        CompanyScope scope(company, AppActions{[](const std::optional<CompanyInfo> &) {}}, CompanyPlatform{manager, launcher, clock});
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *stack = new QStackedWidget(&window);
+        layout->addWidget(stack);
+        auto *bar = new MessageBar(&window);
+        layout->addWidget(bar);
+        Navigator nav(scope, stack);
+        stack->addWidget(new QWidget); // the base page
+        auto *caller = new QWidget;
+        nav.push(caller);
+        window.resize(900, 900);
+        window.show();
+
+        const auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(dir.filePath(name));
+            f.open(QIODevice::WriteOnly);
+            f.write(bytes);
+            f.close();
+            return *pickFileAtPath(f.fileName());
+        };
+        std::optional<PickedFile> chosen;
+        QString askedFor;
+        FileBillCapture capture(nav, [&](QWidget *, const QString &what) {
+            askedFor = what;
+            return chosen;
+        });
+        const auto run = [&] {
+            auto answer = std::make_shared<std::optional<Answer>>();
+            capture.capture(caller).then([answer](const Answer &a) { *answer = a; });
+            return answer;
+        };
+
+        // No file: nothing. An old .xls: the message, nothing, no page.
+        auto none = run();
+        QTRY_VERIFY(none->has_value());
+        QCOMPARE(askedFor, QString("supplier bill"));
+        QCOMPARE(**none, Answer());
+        chosen = write("old.xls", "\xD0\xCF\x11\xE0");
+        auto xls = run();
+        QTRY_VERIFY(xls->has_value());
+        QCOMPARE(**xls, Answer());
+        QCOMPARE(bar->text(), QString("The old .xls format cannot be read. Save it as .xlsx or .csv and try again."));
+        QCOMPARE(nav.top(), caller);
+
+        // A PDF under another extension is read as a PDF; the page answers and closes.
+        chosen = write("bill.bin", importtest::makePdf({importtest::textStream("(Invoice No: P-9) Tj")}));
+        auto pdf = run();
+        QTRY_VERIFY(qobject_cast<BillCaptureScreen *>(nav.top()));
+        QCOMPARE(nav.top()->findChild<QLineEdit *>("billCaptureInvoiceNo")->text(), QString("P-9"));
+        QTest::mouseClick(nav.top()->findChild<QPushButton *>("billCaptureUseButton"), Qt::LeftButton);
+        QTRY_VERIFY(pdf->has_value());
+        QCOMPARE((**pdf)->invoiceNo, std::optional<QString>("P-9"));
+        QCOMPARE(nav.top(), caller);
+
+        // A table the reader refuses: its sentence as the notice.
+        chosen = write("bill.xlsx", QByteArray("PK\x03\x04broken", 10));
+        auto broken = run();
+        QTRY_VERIFY(qobject_cast<BillCaptureScreen *>(nav.top()));
+        QCOMPARE(nav.top()->findChild<QLabel *>("billCaptureNoteTitle")->text(), QString("Nothing could be read automatically"));
+        nav.close(nav.top()); // closed without an answer
+        QTRY_VERIFY(broken->has_value());
+        QCOMPARE(**broken, Answer());
+
+        // The caller closes while the file is read: nothing, and no page.
+        chosen = write("late.csv", "Invoice No,C-4\n");
+        auto late = run();
+        nav.close(caller);
+        QTRY_VERIFY(late->has_value());
+        QCOMPARE(**late, Answer());
+        QTest::qWait(50);
+        QVERIFY(!qobject_cast<BillCaptureScreen *>(nav.top()));
+    }
+
+    // Pictures for a person to look at (set VARNELO_SCREENSHOT_DIR).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            const QString tone = brightness == Brightness::light ? "light" : "dark";
+            CapturedBill bill = readBill();
+            bill.rawText = "TAX INVOICE\nSharma Hardware\nInvoice No: SH/118\n...";
+            Review r(bill);
+            r.click("billTextToggle");
+            QTest::qWait(50);
+            QVERIFY(r.screen->grab().save(QDir(dir).filePath("bill_capture_" + tone + ".png")));
+            Review scan(CapturedBill{}, QStringLiteral("This PDF has no text in it — it is a scan or a photo."));
+            QVERIFY(scan.screen->grab().save(QDir(dir).filePath("bill_capture_scan_" + tone + ".png")));
+        }
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(original);
+    }
+};
+
+VARNELO_QTEST(BillCaptureScreenTest)
+#include "bill_capture_screen_test.moc"

@@ -1,0 +1,539 @@
+// The invoice form's extras driven by object names in a company window: a purchase filled from a supplier's
+// bill (through a fake bill capture) and saved with the file attached, the offer to create an unknown
+// supplier, a sales return copied from its source invoice, a sales return's credit applied to a sale, and the
+// colour × size quantity grid.
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/theme/app_theme.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/invoice_form_queries.h"
+#include "data/database/item_barcode_queries.h"
+#include "data/database/item_variant_queries.h"
+#include "data/database/settings_queries.h"
+#include "data/database/voucher_queries.h"
+#include "data/tables/attachments_table.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/users_table.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
+#include "features/common/message_bar.h"
+#include "features/vouchers/search_sheet.h"
+#include "features/vouchers/voucher_form_screen.h"
+#include "services/auth/current_user.h"
+#include "services/company/company_manager.h"
+#include "support/fake_bill_capture.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+#include "support/temp_database.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// One company in a window with an owner signed in, Tea (barcode 8901), Soap, a customer and a supplier.
+struct Window
+{
+    Window()
+    {
+        manager.ensureInitialized();
+        company = manager.createCompany("Shop");
+        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
+                                               CompanyPlatform{manager, launcher, clock});
+        const int64_t userId = scope->database().runSync([&](sql::Executor &ex) {
+            return scope->database().users().insert(ex, UsersCompanion::insert("asha", "Asha", "x"));
+        });
+        AppUser user;
+        user.id = userId;
+        user.username = "asha";
+        user.displayName = "Asha";
+        user.role = "owner";
+        user.active = true;
+        scope->currentUser().set(user);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack);
+        bar = new MessageBar(&window);
+        layout->addWidget(bar);
+        navigator = std::make_unique<Navigator>(*scope, stack);
+        registerCompanyScreens(*navigator);
+        stack->addWidget(new QWidget);
+        window.resize(1100, 1000);
+        window.show();
+        testsupport::waitUntil([this] { return scope->settingsLoaded(); });
+        db().runSync([&](sql::Executor &ex) {
+            ensureAccountingReady(ex, db());
+            saveSetting(ex, db(), "state_code", "27");
+            for (const char *key : {"tip_seen_new_sale", "tip_seen_new_purchase"})
+                saveSetting(ex, db(), key, "1");
+            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            tea.salePrice = 1000.0;
+            tea.purchasePrice = 800.0;
+            tea.gstRate = 18.0;
+            teaId = db().items().insert(ex, tea);
+            setItemBarcode(ex, db(), teaId, QString("8901"));
+            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            soap.salePrice = 10.0;
+            soap.gstRate = 5.0;
+            soapId = db().items().insert(ex, soap);
+            ItemsCompanion pen = ItemsCompanion::insert("Blue Pen");
+            pen.purchasePrice = 4.0;
+            penId = db().items().insert(ex, pen);
+            PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
+            asha.type = QString("customer");
+            asha.stateCode = std::optional<QString>("27");
+            customerId = db().parties().insert(ex, asha);
+            PartiesCompanion metro = PartiesCompanion::insert("Metro Wholesale");
+            metro.type = QString("supplier");
+            metro.stateCode = std::optional<QString>("27");
+            metro.gstin = std::optional<QString>("27MMMMM0000M1Z5");
+            supplierId = db().parties().insert(ex, metro);
+        });
+        capture = std::make_shared<testsupport::FakeBillCapture>();
+    }
+    ~Window() { navigator->closeAll(); }
+
+    AppDatabase &db() { return scope->database(); }
+    // The form of `type` opened on the navigator with the fake bill capture and `dialogs`.
+    VoucherFormScreen *open(const QString &type, VoucherFormDialogs dialogs = {})
+    {
+        dialogs.billCapture = capture;
+        auto page = std::make_shared<QWidget *>(nullptr);
+        auto *screen = new VoucherFormScreen(*scope, *navigator, type, std::nullopt, std::nullopt,
+                                             [this, page] { navigator->close(*page); }, dialogs);
+        *page = screen;
+        formPage = screen;
+        navigator->push(screen);
+        return screen;
+    }
+    template <class W = QWidget> W *find(const QString &name) const
+    {
+        return formPage ? formPage->findChild<W *>(name) : nullptr;
+    }
+    static SearchSheet *sheet()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<SearchSheet *>(w); s && s->isVisible())
+                return s;
+        return nullptr;
+    }
+    static QDialog *dialog(const QString &name)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return qobject_cast<QDialog *>(w);
+        return nullptr;
+    }
+    static void chooseRow(int row)
+    {
+        auto *list = sheet()->findChild<QListView *>("searchList");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    }
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, text);
+    }
+    int64_t count(const char *sqlText, sql::SqlArgs args = {})
+    {
+        return db().runSync([&](sql::Executor &ex) { return std::get<int64_t>(ex.scalar(sqlText, args)); });
+    }
+    // A sale to the customer with the lines (item, quantity, rate) saved through the form's own save.
+    int64_t saleOf(const std::vector<std::tuple<int64_t, double, double>> &lines)
+    {
+        return db().runSync([&](sql::Executor &ex) {
+            VoucherForm f(QStringLiteral("sale"), clock.now());
+            f.party = invoiceform::partyById(ex, db(), customerId);
+            for (const auto &[itemId, q, rate] : lines) {
+                f.addPickedItem(*invoiceform::itemById(ex, db(), itemId));
+                f.lines.back().qty = q;
+                f.lines.back().rate = rate;
+            }
+            return *saveNewInvoice(ex, db(), f, scope->settings(), std::nullopt).voucherId;
+        });
+    }
+    QString billFile(const QString &name)
+    {
+        const QString path = documents.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(2048, 'x'));
+        return path;
+    }
+
+    QTemporaryDir documents;
+    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
+    testsupport::RecordingLauncher launcher;
+    CompanyManager manager{documents.path(), clock};
+    CompanyInfo company;
+    std::unique_ptr<CompanyScope> scope;
+    QWidget window;
+    QStackedWidget *stack = new QStackedWidget(&window);
+    MessageBar *bar = nullptr;
+    std::unique_ptr<Navigator> navigator;
+    std::shared_ptr<testsupport::FakeBillCapture> capture;
+    VoucherFormScreen *formPage = nullptr;
+    int64_t teaId = 0, soapId = 0, penId = 0, customerId = 0, supplierId = 0;
+};
+
+BillCaptureResult metroBill(const QString &path)
+{
+    BillCaptureResult r;
+    r.file = *pickFileAtPath(path);
+    r.invoiceNo = QString("MW-501");
+    r.billDate = QDateTime(QDate(2026, 12, 3), QTime(0, 0));
+    r.gstin = QString("27MMMMM0000M1Z5");
+    r.supplierName = QString("Metro");
+    r.lines = {{"Blue Pen", 10, "box", 5, 18}, {"blue pen ", 2, "", 6, 18}, {"Ink", 3, "kg", 40, 5}};
+    return r;
+}
+
+} // namespace
+
+class VoucherFormExtrasTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void purchaseFromASupplierBillIsSavedWithItsFileAttached()
+    {
+        Window w;
+        VoucherFormScreen *form = w.open("purchase");
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        QVERIFY(!w.find<QWidget>("billFileCard")->isVisible());
+        QCOMPARE(w.find<QPushButton>("billDateButton")->text(), QString("Bill date"));
+        form->addByBarcode("8901");
+        QTRY_COMPARE(form->form().lines.size(), size_t(1));
+
+        w.capture->result = metroBill(w.billFile("metro bill.pdf"));
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(4));
+        QTRY_COMPARE(w.bar->text(), QString("3 line(s) added, 1 new item(s) created. Check the rates before saving."));
+        QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Metro Wholesale"));
+        QCOMPARE(form->form().lines[0].item.id, w.teaId); // lines already there stay first
+        QCOMPARE(form->form().lines[1].item.id, w.penId);
+        QCOMPARE(form->form().lines[2].item.id, w.penId);
+        QCOMPARE(form->form().lines[1].unitCode, QString("PCS"));
+        QCOMPARE(form->form().lines[3].item.unit, QString("KG"));
+        QCOMPARE(w.find<QLabel>("lineSubtitle_3")->text(), QString::fromUtf8("3 KG × ₹40.00 · GST 5%"));
+        QCOMPARE(w.find<QLineEdit>("supplierInvoiceField")->text(), QString("MW-501"));
+        QCOMPARE(w.find<QPushButton>("billDateButton")->text(), QString("03 Dec 2026"));
+        QCOMPARE(w.find<QPushButton>("dateButton")->text(), QString("03 Dec 2026"));
+        QVERIFY(w.find<QWidget>("billFileCard")->isVisible());
+        QVERIFY(!w.find<QWidget>("uploadBillButton")->isVisible());
+        QCOMPARE(w.find<QLabel>("billFileName")->toolTip(), QString("metro bill.pdf"));
+        QCOMPARE(w.find<QLabel>("billFileSize")->text(), QString::fromUtf8("2 KB · attached when you save"));
+
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        const int64_t id = w.count("SELECT MAX(id) FROM vouchers WHERE type = 'purchase'");
+        const Voucher v = *w.db().runSync([&](sql::Executor &ex) { return voucherById(ex, w.db(), id); });
+        QCOMPARE(v.partyId, std::optional<int64_t>(w.supplierId));
+        QCOMPARE(v.supplierInvoiceNo, std::optional<QString>("MW-501"));
+        const auto files = w.db().runSync([&](sql::Executor &ex) { return attachmentsFor(ex, w.db(), id); });
+        QCOMPARE(files.size(), size_t(1));
+        QCOMPARE(files[0].originalName, QString("metro bill.pdf"));
+        QCOMPARE(files[0].sizeBytes, int64_t(2048));
+    }
+
+    void unknownSupplierIsOfferedAndAttachOnlyFillsOnlyTheCard()
+    {
+        Window w;
+        VoucherFormScreen *form = w.open("purchase");
+        QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+        // The file alone: only the card.
+        w.capture->result = BillCaptureResult::attachOnly(*pickFileAtPath(w.billFile("scan.xlsx")));
+        QTest::mouseClick(w.find<QPushButton>("uploadBillButton"), Qt::LeftButton);
+        QTRY_VERIFY(w.find<QWidget>("billFileCard")->isVisible());
+        QCOMPARE(w.find<QLineEdit>("supplierInvoiceField")->text(), QString());
+        QCOMPARE(w.find<QPushButton>("billDateButton")->text(), QString("Bill date"));
+        QCOMPARE(w.find<QPushButton>("dateButton")->text(), QString("13 Dec 2026"));
+        QVERIFY(form->form().lines.empty());
+        QVERIFY(!form->form().party);
+        QCOMPARE(w.bar->text(), QString());
+
+        // A GSTIN nobody has and no name: no party and no offer.
+        BillCaptureResult unknown = BillCaptureResult::attachOnly(w.capture->result->file);
+        unknown.gstin = QString("29ZZZZZ0000Z1Z5");
+        w.capture->result = unknown;
+        QTest::mouseClick(w.find<QWidget>("billFileCard"), Qt::LeftButton); // tapping the card reads again
+        QTRY_COMPARE(w.capture->calls, 2);
+        QTest::qWait(100);
+        QVERIFY(!form->form().party);
+        QCOMPARE(w.bar->text(), QString());
+
+        // A name nobody has: the offer, whose Create opens the party form filled in.
+        unknown.supplierName = QString("  Kaveri Paper Mills ");
+        w.capture->result = unknown;
+        QTest::mouseClick(w.find<QWidget>("billFileCard"), Qt::LeftButton);
+        QTRY_COMPARE(w.bar->text(), QString::fromUtf8("Supplier on the bill: Kaveri Paper Mills — not found in your list"));
+        auto *create = w.bar->findChild<QPushButton *>("messageBarAction");
+        QVERIFY(create->isVisible());
+        QCOMPARE(create->text(), QString("Create"));
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("party_form"));
+        QCOMPARE(w.navigator->top()->findChild<QLineEdit *>("nameField")->text(), QString("Kaveri Paper Mills"));
+        QCOMPARE(w.navigator->top()->findChild<QLineEdit *>("gstinField")->text(), QString("29ZZZZZ0000Z1Z5"));
+
+        // Removing the card leaves nothing to attach.
+        w.navigator->close(w.navigator->top());
+        QTest::mouseClick(w.find<QWidget>("removeBillButton"), Qt::LeftButton);
+        QVERIFY(!form->billFile());
+        QVERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+    }
+
+    void salesReturnCopiedFromItsSourceStoresTheSource()
+    {
+        Window w;
+        const int64_t source = w.saleOf({{w.teaId, 2, 1000}, {w.soapId, 5, 10}, {w.teaId, 1, 900}});
+        w.saleOf({{w.soapId, 1, 10}});
+        bool answer = false;
+        QStringList asked;
+        VoucherFormDialogs dialogs;
+        dialogs.extras.confirm = [&](QWidget *, const QString &title, const QString &text, const QString &action) {
+            asked << title << text << action;
+            return answer;
+        };
+        VoucherFormScreen *form = w.open("sales_return", dialogs);
+        QTRY_VERIFY(w.find<QPushButton>("sourceButton")->isVisible());
+        QCOMPARE(w.find<QPushButton>("sourceButton")->text(), QString("Select source sales invoice (optional)"));
+        form->addByBarcode("8901");
+        QTRY_COMPARE(form->form().lines.size(), size_t(1));
+
+        // "Cancel" on the question keeps the lines and the party.
+        QTest::mouseClick(w.find<QPushButton>("sourceButton"), Qt::LeftButton);
+        QTRY_VERIFY(Window::sheet());
+        QCOMPARE(Window::sheet()->model()->rowCount(), 2);
+        Window::chooseRow(1); // the older sale
+        QTRY_COMPARE(asked.size(), 3);
+        QCOMPARE(asked, (QStringList{"Replace current lines?",
+                                     "Loading INV-1 replaces the items already on this sales return. Continue?",
+                                     "Replace"}));
+        QCOMPARE(form->form().lines.size(), size_t(1));
+        QVERIFY(!form->form().party);
+
+        answer = true;
+        QTest::mouseClick(w.find<QPushButton>("sourceButton"), Qt::LeftButton);
+        QTRY_VERIFY(Window::sheet());
+        Window::chooseRow(1);
+        QTRY_VERIFY(Window::dialog("lineChecklistSheet"));
+        QDialog *checklist = Window::dialog("lineChecklistSheet");
+        auto *add = checklist->findChild<QPushButton *>("checklistAddButton");
+        QCOMPARE(add->text(), QString("Add all 3 items"));
+        QCOMPARE(checklist->findChild<QPushButton *>("checklistToggle")->text(), QString("Deselect all"));
+        QTest::mouseClick(checklist->findChild<QPushButton *>("checklistToggle"), Qt::LeftButton);
+        QVERIFY(!add->isEnabled());
+        QTest::mouseClick(checklist->findChild<QPushButton *>("checklistToggle"), Qt::LeftButton);
+        checklist->findChild<QCheckBox *>("checklistBox_1")->click();
+        QCOMPARE(add->text(), QString("Add 2 of 3 items"));
+        QCOMPARE(checklist->findChild<QPushButton *>("checklistToggle")->text(), QString("Select all"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(2));
+        QCOMPARE(form->form().lines[0].qty, 2.0);
+        QCOMPARE(form->form().lines[1].rate, 900.0);
+        QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Asha Traders"));
+        QCOMPARE(w.find<QPushButton>("sourceButton")->text(), QString::fromUtf8("Copied from INV-1 — click to change"));
+        // The sale is unpaid: ₹2,950 + GST = ₹3,475 (rounded); the two Tea lines come back as ₹3,422.
+        QTRY_VERIFY(w.find<QLabel>("outstandingLine")->isVisible());
+        QCOMPARE(w.find<QLabel>("outstandingLine")->text(),
+                 QString::fromUtf8("Invoice outstanding before this return: ₹3,475.00 → after: ₹53.00"));
+
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        QCOMPARE(w.count("SELECT source_voucher_id FROM vouchers WHERE type = 'sales_return'"), source);
+    }
+
+    void salesReturnCreditIsAppliedToASaleUpToItsTotal()
+    {
+        Window w;
+        const int64_t ret = w.db().runSync([&](sql::Executor &ex) {
+            VouchersCompanion c = VouchersCompanion::insert("sales_return", 4, w.clock.now().addDays(-3), 1500);
+            c.partyId = std::optional<int64_t>(w.customerId);
+            return w.db().vouchers().insert(ex, c);
+        });
+        VoucherFormScreen *form = w.open("sale");
+        QTRY_VERIFY(w.find<QPushButton>("partyButton"));
+        form->addByBarcode("8901");
+        QTRY_COMPARE(form->form().lines.size(), size_t(1));
+        QVERIFY(!w.find<QPushButton>("applyReturnButton")->isVisible()); // only with a party
+        QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
+        QTRY_VERIFY(Window::sheet());
+        QTest::keyClicks(Window::sheet()->findChild<QLineEdit *>("searchField"), "asha");
+        QTest::keyClick(Window::sheet()->findChild<QLineEdit *>("searchField"), Qt::Key_Return);
+        QTRY_VERIFY(w.find<QPushButton>("applyReturnButton")->isVisible());
+        QCOMPARE(w.find<QPushButton>("applyReturnButton")->text(), QString("Apply a Sales Return"));
+
+        QTest::mouseClick(w.find<QPushButton>("applyReturnButton"), Qt::LeftButton);
+        QTRY_VERIFY(Window::sheet());
+        QCOMPARE(Window::sheet()->model()->rowCount(), 1);
+        QCOMPARE(Window::sheet()->model()->index(0, 0).data(SearchListModel::kSubtitleRole).toString(),
+                 QString::fromUtf8("10 Dec 2026 · ₹1,500.00 available"));
+        Window::chooseRow(0);
+        QTRY_VERIFY(Window::dialog("applyReturnDialog"));
+        QDialog *apply = Window::dialog("applyReturnDialog");
+        QCOMPARE(apply->findChild<QLineEdit *>("applyAmountField")->text(), QString("1180.00"));
+        Window::type(apply->findChild<QLineEdit *>("applyAmountField"), "1200");
+        QTest::mouseClick(apply->findChild<QPushButton *>("applyButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().appliedReturnAmount, 1180.0);
+        QTRY_VERIFY(w.find<QLabel>("total_Balance to collect"));
+        QCOMPARE(w.find<QLabel>("total_Balance to collect")->text(), QString::fromUtf8("₹0.00"));
+        QCOMPARE(w.find<QPushButton>("applyReturnButton")->text(), QString("Change applied Sales Return"));
+
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        QCOMPARE(w.count("SELECT COUNT(*) FROM voucher_credit_adjustments WHERE return_voucher_id = ? AND amount = 1180",
+                         {ret}),
+                 int64_t(1));
+    }
+
+    void variantGridAddsOneLinePerFilledCellInWalkOrder()
+    {
+        Window w;
+        int64_t kurta = 0, blueM = 0;
+        w.db().runSync([&](sql::Executor &ex) {
+            ItemsCompanion k = ItemsCompanion::insert("Kurta");
+            k.salePrice = 650.0;
+            k.unit = QString("NOS");
+            k.hasVariants = true;
+            kurta = w.db().items().insert(ex, k);
+            setItemBarcode(ex, w.db(), kurta, QString("KUR"));
+            setItemColors(ex, w.db(), kurta, {"Red", "Blue"});
+            setItemSizes(ex, w.db(), kurta, {"S", "M"});
+            setItemVariantOpeningStock(ex, w.db(), kurta, QString("Red"), QString("S"), 4);
+            setItemVariantOpeningStock(ex, w.db(), kurta, QString("Blue"), QString("M"), 1);
+            blueM = findOrCreateItemVariant(ex, w.db(), kurta, QString("Blue"), QString("M"));
+            const int64_t v = w.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, w.clock.now(), 0));
+            VoucherLinesCompanion line = VoucherLinesCompanion::insert(v, kurta, 3, 650, 1950, 1950);
+            line.itemVariantId = std::optional<int64_t>(blueM);
+            w.db().voucherLines().insert(ex, line);
+            ItemsCompanion bare = ItemsCompanion::insert("Saree");
+            bare.hasVariants = true;
+            w.db().items().insert(ex, bare);
+        });
+        VoucherFormScreen *form = w.open("sale");
+        QTRY_VERIFY(w.find<QPushButton>("partyButton"));
+
+        // An item set to sell by variants without any: the message, no sheet.
+        form->pickItem();
+        QTRY_VERIFY(Window::sheet());
+        QTest::keyClicks(Window::sheet()->findChild<QLineEdit *>("searchField"), "saree");
+        QTest::keyClick(Window::sheet()->findChild<QLineEdit *>("searchField"), Qt::Key_Return);
+        QTRY_COMPARE(w.bar->text(), QString::fromUtf8("Saree is set to sell by size/colour but has none set up yet — add "
+                                                      "them from the item's Edit screen first."));
+
+        form->addByBarcode("KUR");
+        QTRY_VERIFY(Window::dialog("variantGridSheet"));
+        QDialog *grid = Window::dialog("variantGridSheet");
+        QCOMPARE(grid->findChild<QLabel *>("variantGridSubtitle")->text(), QString("Quantity by colour & size"));
+        QCOMPARE(grid->findChild<QLabel *>("variantPriceLabel")->text(), QString("Price per NOS (ex-GST)"));
+        QCOMPARE(grid->findChild<QLabel *>("variantHeader_0")->text(), QString("S"));
+        QCOMPARE(grid->findChild<QLabel *>("variantRow_1")->text(), QString("Blue"));
+        QCOMPARE(grid->findChild<QLabel *>("variantStock_0_0")->text(), QString("4"));
+        QCOMPARE(grid->findChild<QLabel *>("variantStock_1_1")->text(), QString("-2"));
+        QVERIFY(grid->findChild<QLabel *>("variantStock_1_1")->property("negative").toBool());
+        QCOMPARE(grid->findChild<QLabel *>("variantStock_0_1")->text(), QString("0"));
+        QVERIFY(!grid->findChild<QLabel *>("variantStock_0_1")->property("negative").toBool());
+        Window::type(grid->findChild<QLineEdit *>("variantQty_1_1"), "3");
+        Window::type(grid->findChild<QLineEdit *>("variantQty_0_0"), "2");
+        Window::type(grid->findChild<QLineEdit *>("variantQty_0_1"), "1,5");
+        Window::type(grid->findChild<QLineEdit *>("variantPriceField"), "");
+        QTest::mouseClick(grid->findChild<QPushButton *>("variantAddButton"), Qt::LeftButton);
+        QTRY_COMPARE(form->form().lines.size(), size_t(2));
+        QCOMPARE(w.find<QLabel>("lineTitle_0")->text(), QString::fromUtf8("Kurta · Red / S"));
+        QCOMPARE(w.find<QLabel>("lineTitle_1")->text(), QString::fromUtf8("Kurta · Blue / M"));
+        QCOMPARE(form->form().lines[1].itemVariantId, std::optional<int64_t>(blueM));
+        QCOMPARE(form->form().lines[0].rate, 650.0);
+        QCOMPARE(form->form().lines[0].unitCode, QString("NOS"));
+        QVERIFY(!Window::dialog("lineEditorDialog"));
+
+        // A blank grid adds nothing and says nothing.
+        w.bar->hide();
+        form->addByBarcode("KUR");
+        QTRY_VERIFY(Window::dialog("variantGridSheet"));
+        QTest::mouseClick(Window::dialog("variantGridSheet")->findChild<QPushButton *>("variantAddButton"), Qt::LeftButton);
+        QTRY_VERIFY(!Window::dialog("variantGridSheet"));
+        QTest::qWait(50);
+        QCOMPARE(form->form().lines.size(), size_t(2));
+        QCOMPARE(w.bar->text(), QString());
+    }
+
+    // Pictures for a person to look at (set VARNELO_SCREENSHOT_DIR).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            const QString tone = brightness == Brightness::light ? "light" : "dark";
+            Window w;
+            w.window.resize(1100, 1300);
+            VoucherFormScreen *form = w.open("purchase");
+            w.capture->result = metroBill(w.billFile("metro bill.pdf"));
+            QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
+            form->captureBill();
+            QTRY_COMPARE(form->form().lines.size(), size_t(3));
+            QTest::qWait(50);
+            QVERIFY(w.window.grab().save(QDir(dir).filePath("purchase_bill_" + tone + ".png")));
+
+            w.saleOf({{w.teaId, 2, 1000}, {w.soapId, 5, 10}});
+            w.navigator->closeAll();
+            w.open("sales_return");
+            QTRY_VERIFY(w.find<QPushButton>("sourceButton")->isVisible());
+            QTest::mouseClick(w.find<QPushButton>("sourceButton"), Qt::LeftButton);
+            QTRY_VERIFY(Window::sheet());
+            Window::chooseRow(0);
+            QTRY_VERIFY(Window::dialog("lineChecklistSheet"));
+            QVERIFY(Window::dialog("lineChecklistSheet")->grab().save(QDir(dir).filePath("return_checklist_" + tone + ".png")));
+            QTest::mouseClick(Window::dialog("lineChecklistSheet")->findChild<QPushButton *>("checklistAddButton"), Qt::LeftButton);
+            QTRY_VERIFY(w.find<QLabel>("outstandingLine")->isVisible());
+            QVERIFY(w.window.grab().save(QDir(dir).filePath("sales_return_" + tone + ".png")));
+
+            w.db().runSync([&](sql::Executor &ex) {
+                ItemsCompanion k = ItemsCompanion::insert("Kurta");
+                k.salePrice = 650.0;
+                k.hasVariants = true;
+                const int64_t kurta = w.db().items().insert(ex, k);
+                setItemBarcode(ex, w.db(), kurta, QString("KUR"));
+                setItemColors(ex, w.db(), kurta, {"Red", "Blue", "Green"});
+                setItemSizes(ex, w.db(), kurta, {"S", "M", "L", "XL"});
+                setItemVariantOpeningStock(ex, w.db(), kurta, QString("Red"), QString("S"), 4);
+                setItemVariantOpeningStock(ex, w.db(), kurta, QString("Blue"), QString("M"), -2);
+            });
+            w.navigator->closeAll();
+            VoucherFormScreen *sale = w.open("sale");
+            sale->addByBarcode("KUR");
+            QTRY_VERIFY(Window::dialog("variantGridSheet"));
+            Window::dialog("variantGridSheet")->findChild<QLineEdit *>("variantQty_0_0")->setText("2");
+            QTest::qWait(50);
+            QVERIFY(Window::dialog("variantGridSheet")->grab().save(QDir(dir).filePath("variant_grid_" + tone + ".png")));
+            Window::dialog("variantGridSheet")->reject();
+        }
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(original);
+    }
+};
+
+VARNELO_QTEST(VoucherFormExtrasTest)
+#include "voucher_form_extras_test.moc"
