@@ -156,11 +156,11 @@ void AgeingCard::reload()
         .receivableAgeing({m_limits[0], m_limits[1], m_limits[2]})
         .then(this, [this, generation](const std::vector<AgeingBucket> &buckets) {
             if (generation == m_generation)
-                show(buckets);
+                showBuckets(buckets);
         });
 }
 
-void AgeingCard::show(const std::vector<AgeingBucket> &buckets)
+void AgeingCard::showBuckets(const std::vector<AgeingBucket> &buckets)
 {
     double total = 0;
     for (const AgeingBucket &b : buckets)

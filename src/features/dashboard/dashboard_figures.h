@@ -72,7 +72,7 @@ signals:
     void loaded();
 
 private:
-    void show(const std::vector<AgeingBucket> &buckets);
+    void showBuckets(const std::vector<AgeingBucket> &buckets);
 
     AppDatabase &m_db;
     const Clock &m_clock;
