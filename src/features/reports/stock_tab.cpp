@@ -220,7 +220,7 @@ void StockTab::setFilter(const std::optional<QString> &filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    rebuildChips();
+    checkChips();
     rebuildList();
 }
 
@@ -255,10 +255,13 @@ void StockTab::rebuild()
 
 void StockTab::rebuildChips()
 {
+    // Old chips go later: this may run from a chip's own click.
     for (QAbstractButton *b : m_chipGroup->buttons()) {
         m_chipGroup->removeButton(b);
-        delete b;
+        b->hide();
+        b->deleteLater();
     }
+    m_chipValues.clear();
     while (QLayoutItem *item = m_chipLayout->takeAt(0))
         delete item;
     const auto addChip = [this](const QString &objectName, const QString &label, const std::optional<QString> &value) {
@@ -267,9 +270,9 @@ void StockTab::rebuildChips()
         chip->setProperty("chip", true);
         chip->setCheckable(true);
         chip->setAutoDefault(false);
-        chip->setChecked(m_filter == value);
         m_chipGroup->addButton(chip);
         m_chipLayout->addWidget(chip);
+        m_chipValues.emplace_back(chip, value);
         connect(chip, &QPushButton::clicked, this, [this, value] { setFilter(value); });
     };
     addChip(QStringLiteral("chipAll"), QStringLiteral("All"), std::nullopt);
@@ -281,6 +284,13 @@ void StockTab::rebuildChips()
     }
     addChip(QStringLiteral("chipNoGroup"), QStringLiteral("No group"), QString());
     m_chipLayout->addStretch();
+    checkChips();
+}
+
+void StockTab::checkChips()
+{
+    for (const auto &[chip, value] : m_chipValues)
+        chip->setChecked(m_filter == value);
 }
 
 void StockTab::rebuildList()

@@ -18,6 +18,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QListView;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTreeWidget;
@@ -79,6 +80,7 @@ private:
     void setGroupMap(const ItemIdMap &map);
     void rebuild();
     void rebuildChips();
+    void checkChips();
     void rebuildList();
     void rebuildTree();
     void fillGroup(QTreeWidgetItem *heading);
@@ -105,6 +107,7 @@ private:
     QWidget *m_chipRow = nullptr;
     QHBoxLayout *m_chipLayout = nullptr;
     QButtonGroup *m_chipGroup = nullptr;
+    std::vector<std::pair<QPushButton *, std::optional<QString>>> m_chipValues; // each chip and the filter it sets
     QStackedWidget *m_views = nullptr;
     QStackedWidget *m_flat = nullptr;
     QListView *m_list = nullptr;

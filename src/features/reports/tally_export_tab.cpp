@@ -3,7 +3,6 @@
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/theme/status_colors.h"
-#include "data/database/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
@@ -139,7 +138,6 @@ TallyExportTab::TallyExportTab(AppDatabase &db, const Clock &clock, ExportServic
     column->addWidget(m_skippedCard);
     column->addStretch();
 
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { m_settings = settings; });
     showPeriod();
 }
 
@@ -180,12 +178,12 @@ void TallyExportTab::run(bool asJson)
         return;
     setBusy(true);
     const TallyFormat format = asJson ? TallyFormat::json : TallyFormat::xml;
-    const QString name = exportBusinessName(m_settings);
     const QString periodText =
         dmy(m_range.from) + QStringLiteral(" to ") + dmy(m_range.to.date().addDays(-1));
     saveTallyExport(m_db, m_service, m_range.from, m_range.to, format)
         .then(this,
-              [this, format, name, periodText](const SavedTallyExport &saved) {
+              [this, format, periodText](const SavedTallyExport &saved) {
+                  const QString &name = saved.businessName;
                   const QString subject = (format == TallyFormat::json ? QStringLiteral("Tally export (readable copy) \u2014 ")
                                                                       : QStringLiteral("Tally export \u2014 ")) +
                                           name;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
-#include "core/settings/settings_map.h"
 #include "data/database/tally_export_queries.h"
-#include "data/sql/watch_hub.h"
 #include "services/export/export_service.h"
 
 #include <QDate>
@@ -59,8 +57,6 @@ private:
     DateRange m_range;
     bool m_busy = false;
     std::optional<TallyExportSummary> m_last;
-    SettingsMap m_settings;
-    sql::WatchHandle m_settingsWatch;
 
     QLabel *m_periodLabel = nullptr;
     QPushButton *m_change = nullptr;

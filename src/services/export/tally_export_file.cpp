@@ -1,6 +1,7 @@
 #include "services/export/tally_export_file.h"
 
 #include "data/database/app_database.h"
+#include "data/database/settings_queries.h"
 
 #include <QIODevice>
 
@@ -22,6 +23,7 @@ QFuture<SavedTallyExport> saveTallyExport(AppDatabase &db, const ExportService &
         saved.path = service.saveStreamed(
             [&](QIODevice &out) { saved.summary = writeTallyExport(ex, db, start, end, format, out); },
             kTallyExportBaseName, tallyExportExtension(format));
+        saved.businessName = exportBusinessName(readSettingsMap(ex, db));
         return saved;
     });
 }

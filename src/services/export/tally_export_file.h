@@ -14,6 +14,8 @@ struct SavedTallyExport
 {
     QString path;
     TallyExportSummary summary;
+    // The business name for the share sheet, read with the journal (exportBusinessName).
+    QString businessName;
 };
 
 // The base name, extension and MIME type of each form.

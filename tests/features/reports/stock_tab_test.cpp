@@ -35,14 +35,17 @@ struct StockHost
                 ex, ItemsCompanion::insert(name, {.unit = QString(unit), .openingStock = opening, .minStock = minStock}));
         });
     }
+    // A new group; its id comes from the clock, so the clock moves on for the next one.
     QString group(const char *name)
     {
-        return temp.sync([&](sql::Executor &ex) { return upsertItemGroup(ex, temp.db(), clock, std::nullopt, QString(name)); });
+        const QString id =
+            temp.sync([&](sql::Executor &ex) { return upsertItemGroup(ex, temp.db(), clock, std::nullopt, QString(name)); });
+        clock.advanceMs(1);
+        return id;
     }
     void place(int64_t itemId, const QString &groupId)
     {
         temp.sync([&](sql::Executor &ex) { setItemGroup(ex, temp.db(), itemId, groupId); });
-        clock.advanceMs(1);
     }
     void sell(int64_t itemId, double qty)
     {
