@@ -8,6 +8,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/kpi_queries.h"
+#include "data/database/party_queries.h"
 #include "data/database/stock_queries.h"
 #include "data/database/tally_export_queries.h"
 #include "data/sql/column.h"
@@ -26,6 +27,7 @@
 #include <sys/resource.h>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 namespace {
@@ -97,6 +99,19 @@ constexpr const char *kPlainDaily =
     "SELECT date(date, 'unixepoch', 'localtime') AS d, SUM(total), COUNT(*) FROM vouchers "
     "WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ? GROUP BY d";
 
+// The home screen's totals by the plainest reading: one grouped pass over the vouchers by party (openings
+// added in memory) and the day's sales.
+constexpr const char *kPlainPartySums =
+    "SELECT party_id, SUM(CASE type WHEN 'sale' THEN total - amount_paid WHEN 'purchase' THEN amount_paid - total "
+    "WHEN 'sales_return' THEN amount_paid - total WHEN 'purchase_return' THEN total - amount_paid "
+    "WHEN 'payment_in' THEN -total WHEN 'payment_out' THEN total WHEN 'income' THEN total - amount_paid "
+    "WHEN 'expense' THEN amount_paid - total ELSE 0 END) FROM vouchers "
+    "WHERE party_id IS NOT NULL AND status <> 'cancelled' GROUP BY party_id";
+constexpr const char *kPlainOpenings = "SELECT id, opening_balance FROM parties";
+constexpr const char *kPlainToday =
+    "SELECT SUM(total) FROM vouchers WHERE type = 'sale' AND status <> 'cancelled' AND date >= ? AND date < ?";
+constexpr const char *kPlainPartySearch = "SELECT * FROM parties WHERE name LIKE ? ORDER BY name";
+
 enum Query
 {
     ageing,
@@ -107,6 +122,10 @@ enum Query
     plainCash,
     daily,
     plainDaily,
+    home,
+    plainHome,
+    partySearch,
+    plainPartySearch,
 };
 
 void BM_Kpi(benchmark::State &state)
@@ -136,6 +155,21 @@ void BM_Kpi(benchmark::State &state)
                 return double(KpiQueries::dailySales(ex, db, kYearStart, kYearEnd).size());
             case plainDaily:
                 return _plain(ex, kPlainDaily, {_at(kYearStart), _at(kYearEnd)});
+            case home:
+                return dashboardTotals(ex, db, kYearEnd.addDays(-1), kYearEnd).receivable;
+            case plainHome: {
+                std::unordered_map<int64_t, double> balance;
+                ex.forEachRow(kPlainOpenings, {}, [&](sql::Statement &st) { balance[st.int64(0)] = st.real(1); });
+                ex.forEachRow(kPlainPartySums, {}, [&](sql::Statement &st) { balance[st.int64(0)] += st.real(1); });
+                double receivable = 0, payable = 0;
+                for (const auto &[id, value] : balance)
+                    (value > 0 ? receivable : payable) += value;
+                return receivable - payable + _plain(ex, kPlainToday, {_at(kYearEnd.addDays(-1)), _at(kYearEnd)});
+            }
+            case partySearch:
+                return double(searchParties(ex, db, QStringLiteral("ar")).size());
+            case plainPartySearch:
+                return _plain(ex, kPlainPartySearch, {QStringLiteral("%ar%")});
             }
             return 0;
         });
@@ -147,7 +181,7 @@ void _kpiArgs(benchmark::internal::Benchmark *bench)
 {
     bench->ArgNames({"vouchers", "query"});
     for (int vouchers : {100000, 1000000})
-        for (int q = ageing; q <= plainDaily; ++q)
+        for (int q = ageing; q <= plainPartySearch; ++q)
             bench->Args({vouchers, q});
 }
 
@@ -246,6 +280,20 @@ void BM_StockSummaryRows(benchmark::State &state)
         benchmark::DoNotOptimize(db.runSync([&](sql::Executor &ex) { return stockSummary(ex, db).size(); }));
 }
 
+// What the search screen does with the stock summary on a keystroke: the item names holding the query.
+void BM_ItemSearch(benchmark::State &state)
+{
+    AppDatabase &db = _items();
+    const std::vector<StockSummaryRow> rows = db.runSync([&](sql::Executor &ex) { return stockSummary(ex, db); });
+    const QString query = QStringLiteral("12");
+    for (auto _ : state) {
+        int found = 0;
+        for (const StockSummaryRow &r : rows)
+            found += r.name.toLower().contains(query) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Kpi)->Apply(_kpiArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2);
@@ -262,3 +310,4 @@ BENCHMARK(BM_TallyExport)
     ->Iterations(1);
 BENCHMARK(BM_StockTabFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StockSummaryRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ItemSearch)->Unit(benchmark::kMillisecond)->UseRealTime();

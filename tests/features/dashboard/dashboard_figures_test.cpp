@@ -165,6 +165,7 @@ private slots:
         books.party("Ram Traders", QString("98450 12345"));
         books.party("Shriram Stores");
         books.party("Mc'Neil \\ Sons");
+        books.party("axb");
         books.item("RAM 8GB", "pcs", 2.5);
         books.item("axb", "pcs", 1);
         QList<QString> parties;
@@ -196,8 +197,8 @@ private slots:
 
         // "_" is a wildcard for parties only; a quote or a backslash is plain text.
         screen.field()->setText("a_b");
-        QTRY_VERIFY(screen.isSettled());
-        QCOMPARE(shown(), QStringList{});
+        QTRY_VERIFY(screen.isSettled() && screen.model()->rowCount() > 0);
+        QCOMPARE(shown(), (QStringList{"Parties|", "axb|customer"}));
         screen.field()->setText("c'neil \\");
         QTRY_VERIFY(screen.isSettled() && screen.model()->rowCount() > 0);
         QCOMPARE(shown(), (QStringList{"Parties|", "Mc'Neil \\ Sons|customer"}));
