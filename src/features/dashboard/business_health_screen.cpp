@@ -429,7 +429,15 @@ BusinessHealthScreen::BusinessHealthScreen(AppDatabase &db, const Clock &clock, 
     scroll->setObjectName(QStringLiteral("healthScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
+    // One column of at most 960 pixels, centred on a wide window.
+    auto *outerPage = new QWidget(scroll);
+    auto *centring = new QHBoxLayout(outerPage);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget(outerPage);
+    page->setMaximumWidth(960);
+    centring->addStretch(1);
+    centring->addWidget(page, 100);
+    centring->addStretch(1);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 8, 16, 24);
     column->setSpacing(4);
@@ -447,7 +455,7 @@ BusinessHealthScreen::BusinessHealthScreen(AppDatabase &db, const Clock &clock, 
     m_sections[trend]->parentWidget()->setObjectName(QStringLiteral("trendSection"));
     m_sections[gst]->parentWidget()->setObjectName(QStringLiteral("gstSection"));
     column->addStretch();
-    scroll->setWidget(page);
+    scroll->setWidget(outerPage);
     layout->addWidget(scroll, 1);
 
     setPeriod(m_range);

@@ -8,6 +8,7 @@
 #include "features/common/labels.h"
 #include "features/common/spinner.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -191,6 +192,10 @@ void AgeingCard::showBuckets(const std::vector<AgeingBucket> &buckets)
     amount->setAlignment(Qt::AlignCenter);
     QFont bold = amount->font();
     bold.setBold(true);
+    // The figure stays inside the ring's hole: a long amount ("₹99,999.00") is set smaller.
+    const double hole = AgeingDonut::kSide - 2 * AgeingDonut::strokeWidth(AgeingDonut::kSide) - 6;
+    while (bold.pointSizeF() > 6 && QFontMetricsF(bold).horizontalAdvance(amount->text()) > hole)
+        bold.setPointSizeF(bold.pointSizeF() - 0.5);
     amount->setFont(bold);
     QLabel *caption = plainLabel(QStringLiteral("ageingTotalCaption"), ring, "secondary");
     caption->setText(QStringLiteral("TOTAL"));

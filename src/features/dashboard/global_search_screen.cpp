@@ -116,8 +116,14 @@ GlobalSearchScreen::GlobalSearchScreen(AppDatabase &db, const QString &initialQu
     m_field->setPlaceholderText(QStringLiteral("Search parties and items\u2026"));
     m_field->setFrame(false);
     m_field->setClearButtonEnabled(true);
+    // The field is the title: it takes the row's width and has no border of its own.
+    bar->titleLabel()->hide();
     bar->addTrailing(m_field);
     m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit#searchField { border: none; background: transparent; }"));
+    QFont larger = m_field->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.2);
+    m_field->setFont(larger);
     layout->addWidget(bar);
 
     m_body = new QStackedWidget(this);

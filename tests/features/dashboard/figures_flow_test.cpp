@@ -34,6 +34,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -291,9 +294,9 @@ private slots:
                 QTRY_VERIFY(office.home->findChild<AgeingCard *>()->isLoaded());
                 trend->chart()->select(4);
                 shoot("home");
-                trend->chart()->setMode(SalesTrendChart::Mode::bar);
+                child<QToolButton>(trend, "barModeButton")->click();
                 shoot("home_bars");
-                trend->chart()->setMode(SalesTrendChart::Mode::line);
+                child<QToolButton>(trend, "lineModeButton")->click();
 
                 office.navigator->open("health");
                 auto *health = office.navigator->top()->findChild<BusinessHealthScreen *>();
@@ -301,6 +304,11 @@ private slots:
                     health = office.top<BusinessHealthScreen>();
                 QTRY_VERIFY(health->isSettled());
                 shoot("health");
+                auto *healthScroll = child<QScrollArea>(health, "healthScroll");
+                healthScroll->verticalScrollBar()->setValue(healthScroll->verticalScrollBar()->maximum() / 2);
+                shoot("health_middle");
+                healthScroll->verticalScrollBar()->setValue(healthScroll->verticalScrollBar()->maximum());
+                shoot("health_end");
                 office.navigator->closeAll();
 
                 office.navigator->open("search");
