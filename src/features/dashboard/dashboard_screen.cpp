@@ -96,17 +96,6 @@ DashboardScreen::DashboardScreen(CompanyContext &scope, PageStack &navigator, QW
     layout->setSpacing(0);
     m_wide = width() >= kWideMinWidth;
     rebuild();
-    // Today is the day of [midnight, next midnight): a sale dated ahead is not today's sale.
-    m_totalsWatch = watchDashboardTotals(m_scope.database(), this, m_scope.clock().now().date(),
-                                         [this](const DashboardTotals &totals) {
-                                             m_totals = totals;
-                                             showTotals();
-                                             readCashPosition();
-                                             if (m_ageing)
-                                                 m_ageing->reload();
-                                             if (m_trend)
-                                                 m_trend->reload();
-                                         });
     m_scope.onSettingsChanged(this, [this] { rebuild(); });
     connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &DashboardScreen::rebuild);
     m_scope.onCompanyRenamed(this, [this] { rebuild(); });
@@ -123,6 +112,23 @@ void DashboardScreen::resizeEvent(QResizeEvent *event)
 }
 
 void DashboardScreen::open(const QString &screen, const QVariantMap &args) { m_navigator.open(screen, args); }
+
+void DashboardScreen::watchTotals()
+{
+    // Today is the day of [midnight, next midnight): a sale dated ahead is not today's sale. The day is fixed for
+    // the watch; a rebuild on a later day watches the new one.
+    m_totalsDay = m_scope.clock().now().date();
+    m_totalsWatch.cancel();
+    m_totalsWatch = watchDashboardTotals(m_scope.database(), this, m_totalsDay, [this](const DashboardTotals &totals) {
+        m_totals = totals;
+        showTotals();
+        readCashPosition();
+        if (m_ageing)
+            m_ageing->reload();
+        if (m_trend)
+            m_trend->reload();
+    });
+}
 
 void DashboardScreen::rebuild()
 {
@@ -157,6 +163,8 @@ void DashboardScreen::rebuild()
     layout()->addWidget(m_content);
     m_content->show();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    if (m_totalsDay != m_scope.clock().now().date())
+        watchTotals();
 }
 
 QWidget *DashboardScreen::buildSidebar(const QString &businessName)

@@ -3,6 +3,7 @@
 #include "data/database/party_queries.h"
 #include "data/sql/watch_hub.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,6 +65,8 @@ private:
     QPointer<AgeingCard> m_ageing;
     QPointer<SalesTrendCard> m_trend;
 
+    QDate m_totalsDay;
+    void watchTotals();
     void readCashPosition();
     QWidget *buildCharts(bool wide, QWidget *parent);
 };

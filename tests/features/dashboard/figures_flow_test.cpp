@@ -201,6 +201,12 @@ private slots:
         QCOMPARE(office.dayBook.value("type").toString(), QString("sale"));
         QCOMPARE(office.dayBook.value("from").toDateTime(), QDateTime(QDate(2026, 1, 15), QTime(0, 0)));
         QCOMPARE(office.dayBook.value("to").toDateTime(), QDateTime(QDate(2026, 1, 16), QTime(0, 0)));
+
+        // The next day the home screen's next rebuild counts that day's sales.
+        office.navigator->closeAll();
+        office.clock.set(kNow.addDays(1));
+        office.window.resize(800, 860);
+        QTRY_COMPARE(child<QLabel>(office.home, "salesTodayCardValue")->text(), QString("\u20b9999.00"));
     }
 
     // The reports screen's stock, ageing and Tally tabs are the real ones, and their rows open the item's stock
