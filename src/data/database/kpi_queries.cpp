@@ -115,10 +115,12 @@ const char *const kProfitSnapshot =
     "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id LEFT JOIN items i ON i.id = l.item_id "
     "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ?1 AND v.date < ?2) s";
 
+// One sum per keyed account through the account's index; the sums are added up by key in the reading, so the
+// lines are never sorted for a grouping.
 const char *const kCashPosition =
-    "SELECT a.system_key AS k, COALESCE(SUM(l.debit - l.credit), 0) AS net FROM accounts a "
-    "LEFT JOIN journal_lines l ON l.account_id = a.id "
-    "WHERE a.system_key IN ('cash', 'bank', 'debtors', 'creditors') GROUP BY a.system_key";
+    "SELECT a.system_key AS k, COALESCE((SELECT SUM(l.debit - l.credit) FROM journal_lines l "
+    "WHERE l.account_id = a.id), 0) AS net FROM accounts a "
+    "WHERE a.system_key IN ('cash', 'bank', 'debtors', 'creditors')";
 
 const char *const kDailySales =
     "SELECT date, total FROM vouchers WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ? "
@@ -244,7 +246,7 @@ std::vector<NamedAmount> KpiQueries::topItemsByMargin(sql::Executor &ex, const A
 CashPosition KpiQueries::cashPosition(sql::Executor &ex, const AppDatabase &)
 {
     QHash<QString, double> net;
-    ex.forEachRow(kpisql::kCashPosition, {}, [&](sql::Statement &st) { net.insert(st.text(0), st.real(1)); });
+    ex.forEachRow(kpisql::kCashPosition, {}, [&](sql::Statement &st) { net[st.text(0)] += st.real(1); });
     return {net.value(QStringLiteral("cash")), net.value(QStringLiteral("bank")), net.value(QStringLiteral("debtors")),
             -net.value(QStringLiteral("creditors"))};
 }

@@ -81,8 +81,15 @@ struct HealthHost
     {
         return screen->findChild<QFrame *>(QString("kpi") + key);
     }
-    QString value(const char *key) const { return card(key)->findChild<QLabel *>("kpiValue")->text(); }
-    QString label(const char *key) const { return card(key)->findChild<QLabel *>("kpiLabel")->text(); }
+    // "<none>" while the card is not on the page (its section still loading).
+    QString value(const char *key) const
+    {
+        return card(key) ? card(key)->findChild<QLabel *>("kpiValue")->text() : QString("<none>");
+    }
+    QString label(const char *key) const
+    {
+        return card(key) ? card(key)->findChild<QLabel *>("kpiLabel")->text() : QString("<none>");
+    }
     QString sub(const char *key) const
     {
         auto *l = card(key)->findChild<QLabel *>("kpiSub");
@@ -265,9 +272,9 @@ private slots:
         host.setting("gst_registration_type", "composition");
         host.setting("composition_rate", "1");
         QTRY_VERIFY(host.sectionTitles().contains("COMPOSITION SCHEME (CMP-08 ESTIMATE)"));
-        QTRY_VERIFY(host.screen->isSettled());
+        // Each saved setting rebuilds the section: wait for the one that carries the rate.
+        QTRY_COMPARE(host.value("CompositionRate"), QString("1%"));
         QVERIFY(!host.card("GstPayable"));
-        QCOMPARE(host.value("CompositionRate"), QString("1%"));
         QCOMPARE(host.label("CompositionRate"), QString("Trader / Manufacturer rate"));
         host.setting("composition_rate", "1.5");
         QTRY_COMPARE(host.value("CompositionRate"), QString("1.50%"));
