@@ -19,6 +19,8 @@
 #include "features/bank/bank_screen.h"
 #include "features/bank/bank_statements_screen.h"
 #include "features/common/desktop_platform.h"
+#include "features/delivery_challans/delivery_challan_screens.h"
+#include "features/grn/grn_screens.h"
 #include "features/common/spinner.h"
 #include "features/dashboard/business_health_screen.h"
 #include "features/dashboard/global_search_screen.h"
@@ -38,10 +40,13 @@
 #include "features/parties/party_form_screen.h"
 #include "features/parties/party_ledger_screen.h"
 #include "features/parties/party_list_screen.h"
+#include "features/purchase_orders/purchase_order_screens.h"
+#include "features/quotations/quotation_screens.h"
 #include "features/reports/bulk_ledger_pdf_preview_screen.h"
 #include "features/reports/bulk_print_tab.h"
 #include "features/reports/ledger_picker_screen.h"
 #include "features/reports/item_stock_ledger_screen.h"
+#include "features/sales_orders/sales_order_screens.h"
 #include "features/reports/masters_export.h"
 #include "features/reports/reports_screen.h"
 #include "features/settings/thermal_printer_screen.h"
@@ -53,11 +58,15 @@
 #include "features/backup/backup_screen.h"
 #include "features/help/help_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
+#include "features/vouchers/expense_form_screen.h"
+#include "features/vouchers/payment_form_screen.h"
+#include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QStackedLayout>
 
@@ -153,6 +162,102 @@ QWidget *_partyDetail(const QVariantMap &args, Navigator &nav)
     return holder;
 }
 
+std::optional<int64_t> _optionalId(const QVariantMap &args, const char *key)
+{
+    const QVariant value = args.value(QString::fromLatin1(key));
+    return value.isValid() ? std::optional<int64_t>(value.toLongLong()) : std::nullopt;
+}
+
+// The quotation, order, challan and goods-received screens, opened by id: the lists, the three order forms
+// ("voucherId" to edit; the sales order form also "quotationId" to make one from a quotation) and the two
+// forms that move goods against an order ("orderId").
+void _registerDocumentScreens(Navigator &navigator)
+{
+    const auto orderForm = [](const QString &id) {
+        return [id](const QVariantMap &args, Navigator &nav) -> QWidget * {
+            PageCloser closer;
+            OrderFormScreen::Actions actions;
+            actions.close = closer.action(nav);
+            const std::optional<int64_t> voucherId = _optionalId(args, "voucherId");
+            CompanyScope &scope = nav.scope();
+            if (id == QLatin1String("quotation_form")) {
+                actions.onward = [&nav](const Voucher &v) {
+                    nav.open(QStringLiteral("sales_order_form"), {{QStringLiteral("quotationId"), _id(v.id)}});
+                };
+                return closer.bind(new QuotationFormScreen(scope, voucherId, actions));
+            }
+            if (id == QLatin1String("sales_order_form")) {
+                actions.onward = [&nav](const Voucher &v) {
+                    nav.open(QStringLiteral("delivery_challan_form"), {{QStringLiteral("orderId"), _id(v.id)}});
+                };
+                return closer.bind(
+                    new SalesOrderFormScreen(scope, voucherId, _optionalId(args, "quotationId"), actions));
+            }
+            actions.onward = [&nav](const Voucher &v) {
+                nav.open(QStringLiteral("grn_form"), {{QStringLiteral("orderId"), _id(v.id)}});
+            };
+            return closer.bind(new PurchaseOrderFormScreen(scope, voucherId, actions));
+        };
+    };
+    for (const char *id : {"quotation_form", "sales_order_form", "purchase_order_form"})
+        navigator.registerScreen(QString::fromLatin1(id), orderForm(QString::fromLatin1(id)));
+    navigator.registerScreen(QStringLiteral("delivery_challan_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new DeliveryChallanFormScreen(nav.scope(), args.value(QStringLiteral("orderId")).toLongLong(),
+                                                         closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("grn_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(
+            new GrnFormScreen(nav.scope(), args.value(QStringLiteral("orderId")).toLongLong(), closer.action(nav)));
+    });
+
+    // The list's actions: the form of its type for a new document, each menu entry's screen by key.
+    const auto listActions = [](Navigator &nav, const PageCloser &closer, const QString &form,
+                                const QHash<QString, std::pair<QString, QString>> &onward) {
+        DocumentListScreen::Actions actions;
+        actions.close = closer.action(nav);
+        actions.newDocument = [&nav, form] { nav.open(form); };
+        actions.menuAction = [&nav, form, onward](const QString &key, int64_t id) {
+            if (key == QLatin1String("edit"))
+                nav.open(form, {{QStringLiteral("voucherId"), _id(id)}});
+            else if (onward.contains(key))
+                nav.open(onward.value(key).first, {{onward.value(key).second, _id(id)}});
+        };
+        actions.convert = [&nav](const QString &type, const VoucherPrefill &prefill) {
+            nav.open(QStringLiteral("voucher_form"),
+                     {{QStringLiteral("type"), type}, {QStringLiteral("prefill"), QVariant::fromValue(prefill)}});
+        };
+        return actions;
+    };
+    navigator.registerScreen(QStringLiteral("quotations"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new QuotationListScreen(
+            nav.scope(), listActions(nav, closer, QStringLiteral("quotation_form"),
+                                     {{QStringLiteral("accept"), {QStringLiteral("sales_order_form"), QStringLiteral("quotationId")}}})));
+    });
+    navigator.registerScreen(QStringLiteral("sales_orders"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new SalesOrderListScreen(
+            nav.scope(), listActions(nav, closer, QStringLiteral("sales_order_form"),
+                                     {{QStringLiteral("deliver"), {QStringLiteral("delivery_challan_form"), QStringLiteral("orderId")}}})));
+    });
+    navigator.registerScreen(QStringLiteral("purchase_orders"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new PurchaseOrderListScreen(
+            nav.scope(), listActions(nav, closer, QStringLiteral("purchase_order_form"),
+                                     {{QStringLiteral("receive"), {QStringLiteral("grn_form"), QStringLiteral("orderId")}}})));
+    });
+    navigator.registerScreen(QStringLiteral("delivery_challans"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new DeliveryChallanListScreen(nav.scope(), listActions(nav, closer, {}, {})));
+    });
+    navigator.registerScreen(QStringLiteral("grn"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new GrnListScreen(nav.scope(), listActions(nav, closer, {}, {})));
+    });
+}
+
 // The bank screens that take an account are put on top directly with it.
 void _openBankRules(Navigator &nav)
 {
@@ -188,6 +293,7 @@ void _openBankImport(Navigator &nav, const Account &account)
 // Every screen id of a company window and what opens it. Ids without an entry here open their stand-in.
 void registerCompanyScreens(Navigator &navigator)
 {
+    _registerDocumentScreens(navigator);
     navigator.registerScreen(QStringLiteral("change_password"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
         return closer.bind(new ChangePasswordScreen(nav.scope().auth(), closer.action(nav)));
@@ -451,6 +557,42 @@ void registerCompanyScreens(Navigator &navigator)
         share->setParent(screen);
         printer->setParent(screen);
         return closer.bind(screen);
+    });
+    // args: "type" ("payment_in" or "payment_out") and "voucherId" (an edit).
+    navigator.registerScreen(QStringLiteral("payment_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QVariant id = args.value(QStringLiteral("voucherId"));
+        const QString type = args.value(QStringLiteral("type")).toString() == QLatin1String("payment_out")
+                                 ? QStringLiteral("payment_out")
+                                 : QStringLiteral("payment_in");
+        return closer.bind(new PaymentFormScreen(nav.scope(), type,
+                                                 id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
+                                                 closer.action(nav)));
+    });
+    // args: "type" ("expense" or "income") and "voucherId" (an edit). The page's ExpenseFormScreen::saved
+    // follows a save.
+    navigator.registerScreen(QStringLiteral("expense_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QVariant id = args.value(QStringLiteral("voucherId"));
+        const QString type = args.value(QStringLiteral("type")).toString() == QLatin1String("income")
+                                 ? QStringLiteral("income")
+                                 : QStringLiteral("expense");
+        return closer.bind(new ExpenseFormScreen(nav.scope(), nav, type,
+                                                 id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
+                                                 closer.action(nav)));
+    });
+    // args: "type" (a voucher type to show alone), "from" and "to" (QDateTime, a half-open range shown at first).
+    navigator.registerScreen(QStringLiteral("transactions"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QString type = args.value(QStringLiteral("type")).toString();
+        const QDateTime from = args.value(QStringLiteral("from")).toDateTime();
+        const QDateTime to = args.value(QStringLiteral("to")).toDateTime();
+        std::optional<DateRange> range;
+        if (from.isValid() && to.isValid())
+            range = DateRange{from, to};
+        return closer.bind(new TransactionsScreen(nav.scope(), nav,
+                                                  type.isEmpty() ? std::nullopt : std::optional<QString>(type), range,
+                                                  closer.action(nav)));
     });
     // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
     navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
