@@ -27,6 +27,8 @@
 #include "features/manufacturing/production_detail_screen.h"
 #include "features/manufacturing/production_form_screen.h"
 #include "features/common/spinner.h"
+#include "features/dashboard/business_health_screen.h"
+#include "features/dashboard/global_search_screen.h"
 #include "features/invoice/invoice_preview_screen.h"
 #include "features/invoice/receipt_preview_screen.h"
 #include "features/gst/gst_return_import_screen.h"
@@ -36,6 +38,7 @@
 #include "features/items/item_list_screen.h"
 #include "features/items/unit_list_screen.h"
 #include "core/platform/documents_folder.h"
+#include "data/database/item_queries.h"
 #include "data/database/party_queries.h"
 #include "features/parties/party_detail_screen.h"
 #include "features/parties/party_dues_screen.h"
@@ -824,6 +827,39 @@ void registerCompanyScreens(Navigator &navigator)
         return closer.bind(new JournalEntryFormScreen(
             nav.scope().database(), entryId.isValid() ? std::optional<int64_t>(entryId.toLongLong()) : std::nullopt,
             nav.scope().clock().now(), closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("health"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        // The figures are reports: whoever reaches the page without the right is told so instead.
+        if (!nav.scope().currentUser().can(auth::Permission::viewReports)) {
+            auto *refusal = new QLabel(QStringLiteral("Only roles that can view reports can see the business health"));
+            refusal->setObjectName(QStringLiteral("refusalText"));
+            refusal->setAlignment(Qt::AlignCenter);
+            return nav.framed(QStringLiteral("Business Health"), refusal);
+        }
+        PageCloser closer;
+        BusinessHealthScreen::Actions actions;
+        actions.openReminders = [&nav] { nav.open(QStringLiteral("reminders")); };
+        actions.openPayables = [&nav] { nav.open(QStringLiteral("payables")); };
+        actions.close = closer.action(nav);
+        return closer.bind(new BusinessHealthScreen(nav.scope().database(), nav.scope().clock(), actions));
+    });
+    // args: "query" (optional; the home screen passes none).
+    navigator.registerScreen(QStringLiteral("search"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        GlobalSearchScreen::Actions actions;
+        actions.openParty = [&nav](const Party &party) {
+            nav.open(QStringLiteral("party_detail"), {{QStringLiteral("party"), QVariant::fromValue(party)}});
+        };
+        // The item's form opens only while the item still exists.
+        actions.openItem = [&nav](int64_t itemId) {
+            itemById(nav.scope().database(), itemId).then(&nav, [&nav, itemId](const std::optional<Item> &item) {
+                if (item)
+                    nav.open(QStringLiteral("item_form"), {{QStringLiteral("itemId"), _id(itemId)}});
+            });
+        };
+        actions.close = closer.action(nav);
+        return closer.bind(new GlobalSearchScreen(nav.scope().database(), args.value(QStringLiteral("query")).toString(),
+                                                  actions));
     });
     navigator.registerScreen(QStringLiteral("bank"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;

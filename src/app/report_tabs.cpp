@@ -3,13 +3,17 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "core/platform/clock.h"
+#include "data/database/party_queries.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/period_bar.h"
+#include "features/reports/ageing_tab.h"
 #include "features/reports/bulk_print_tab.h"
 #include "features/reports/gst_tabs.h"
 #include "features/reports/ledger_picker_screen.h"
 #include "features/reports/statement_pdf_preview_screen.h"
 #include "features/reports/statements_tabs.h"
+#include "features/reports/stock_tab.h"
+#include "features/reports/tally_export_tab.h"
 #include "services/company/company_manager.h"
 #include "services/export/export_service.h"
 
@@ -96,6 +100,38 @@ QWidget *_bulkPrintTab(Navigator &nav)
     return tab;
 }
 
+QWidget *_stockTab(Navigator &nav)
+{
+    StockTab::Actions actions;
+    actions.openItemLedger = [&nav](int64_t itemId) {
+        nav.open(QStringLiteral("item_stock_ledger"), {{QStringLiteral("itemId"), _id(itemId)}});
+    };
+    return new StockTab(nav.scope().database(), actions);
+}
+
+QWidget *_ageingTab(Navigator &nav)
+{
+    AgeingTab::Actions actions;
+    actions.openParty = [&nav](const Party &party) {
+        nav.open(QStringLiteral("party_detail"), {{QStringLiteral("party"), QVariant::fromValue(party)}});
+    };
+    return new AgeingTab(nav.scope().database(), nav.scope().clock(), actions);
+}
+
+QWidget *_tallyExportTab(Navigator &nav)
+{
+    TallyExportTab::Actions actions;
+    actions.pickRange = [](const QDate &first, const QDate &last) {
+        return PeriodDialogs::standard().pickDateRange(QApplication::activeWindow(), first, last);
+    };
+    auto *share = new DesktopShareSheet;
+    auto *tab = new TallyExportTab(nav.scope().database(), nav.scope().clock(),
+                                   ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share),
+                                   actions);
+    share->setParent(tab);
+    return tab;
+}
+
 } // namespace
 
 QWidget *makeReportTab(ReportTab tab, Navigator &nav)
@@ -119,6 +155,12 @@ QWidget *makeReportTab(ReportTab tab, Navigator &nav)
         return _ledgerTab(nav);
     case ReportTab::bulkPrint:
         return _bulkPrintTab(nav);
+    case ReportTab::stock:
+        return _stockTab(nav);
+    case ReportTab::ageing:
+        return _ageingTab(nav);
+    case ReportTab::tallyExport:
+        return _tallyExportTab(nav);
     default:
         return nav.placeholderContent(reportTabLabel(tab));
     }

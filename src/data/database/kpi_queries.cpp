@@ -1,11 +1,16 @@
 #include "data/database/kpi_queries.h"
 
+#include "core/platform/clock.h"
 #include "data/database/app_database.h"
+#include "data/database/local_times.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/voucher_credit_adjustments_table.h"
 #include "data/tables/vouchers_table.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <stdexcept>
 
 std::optional<VoucherCreditAdjustment> saleCreditAdjustment(sql::Executor &ex, const AppDatabase &db,
@@ -83,4 +88,337 @@ QFuture<std::vector<OutstandingReturnRow>> outstandingSalesReturns(AppDatabase &
 QFuture<std::optional<double>> invoiceOutstanding(AppDatabase &db, int64_t voucherId, const QDateTime &now)
 {
     return db.run([&db, voucherId, now](sql::Executor &ex) { return invoiceOutstanding(ex, db, voucherId, now); });
+}
+
+// ---- Ageing and business indicators
+
+namespace kpisql {
+
+// A bill's due is its total less what was paid on it and less the unrefunded part of its active returns.
+const char *const kAgeingRows =
+    "SELECT v.id, v.number, v.doc_no, v.date, v.party_id, p.name AS party_name, "
+    "(v.total - v.amount_paid - COALESCE(r.returned, 0)) AS due "
+    "FROM vouchers v JOIN parties p ON p.id = v.party_id "
+    "LEFT JOIN (SELECT source_voucher_id, SUM(total - amount_paid) AS returned FROM vouchers "
+    "WHERE type = ?1 AND source_voucher_id IS NOT NULL AND status != 'cancelled' GROUP BY source_voucher_id) r "
+    "ON r.source_voucher_id = v.id "
+    "WHERE v.type = ?2 AND v.party_id IS NOT NULL AND v.date < ?3 AND v.status != 'cancelled' "
+    "AND (v.total - v.amount_paid - COALESCE(r.returned, 0)) > 0.005";
+
+// Revenue and cost come from one walk over the window's sale lines; the running expenses from the journal.
+const char *const kProfitSnapshot =
+    "SELECT COALESCE(s.revenue, 0) AS revenue, COALESCE(s.cogs, 0) AS cogs, "
+    "COALESCE((SELECT SUM(jl.debit - jl.credit) FROM journal_lines jl "
+    "JOIN journal_entries je ON je.id = jl.entry_id JOIN accounts a ON a.id = jl.account_id "
+    "WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases' AND je.date >= ?1 AND je.date < ?2), 0) AS opex "
+    "FROM (SELECT SUM(l.taxable_value) AS revenue, SUM(COALESCE(l.base_qty, l.qty) * i.purchase_price) AS cogs "
+    "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id LEFT JOIN items i ON i.id = l.item_id "
+    "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ?1 AND v.date < ?2) s";
+
+// One sum per keyed account through the account's index; the sums are added up by key in the reading, so the
+// lines are never sorted for a grouping.
+const char *const kCashPosition =
+    "SELECT a.system_key AS k, COALESCE((SELECT SUM(l.debit - l.credit) FROM journal_lines l "
+    "WHERE l.account_id = a.id), 0) AS net FROM accounts a "
+    "WHERE a.system_key IN ('cash', 'bank', 'debtors', 'creditors')";
+
+const char *const kDailySales =
+    "SELECT date, total FROM vouchers WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ? "
+    "ORDER BY date";
+
+} // namespace kpisql
+
+namespace {
+
+constexpr const char *kItemRanking =
+    "SELECT i.id, i.name, SUM(l.taxable_value) AS revenue, "
+    "SUM(l.taxable_value - COALESCE(l.base_qty, l.qty) * i.purchase_price) AS profit "
+    "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id JOIN items i ON i.id = l.item_id "
+    "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ? AND v.date < ? GROUP BY i.id ";
+
+constexpr const char *kSalesSums =
+    "SELECT COALESCE(SUM(total), 0) AS billed, COALESCE(SUM(amount_paid), 0) AS collected FROM vouchers "
+    "WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ?";
+
+sql::SqlValue _at(const QDateTime &moment)
+{
+    return sql::toEpochSeconds(moment);
+}
+
+double _real(const sql::SqlValue &value)
+{
+    if (const double *d = std::get_if<double>(&value))
+        return *d;
+    if (const int64_t *i = std::get_if<int64_t>(&value))
+        return double(*i);
+    return 0;
+}
+
+std::vector<NamedAmount> _itemRanking(sql::Executor &ex, const QDateTime &from, const QDateTime &to,
+                                      const std::string &tail, sql::SqlArgs extra)
+{
+    sql::SqlArgs args{_at(from), _at(to)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<NamedAmount> out;
+    ex.forEachRow(std::string(kItemRanking) + tail, args, [&](sql::Statement &st) {
+        const double revenue = st.real(2), profit = st.real(3);
+        out.push_back({st.text(1), profit, revenue == 0 ? 0 : profit / revenue * 100});
+    });
+    return out;
+}
+
+} // namespace
+
+std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatabase &, const QString &returnType,
+                                               const QString &billType, const QDateTime &now)
+{
+    std::vector<AgeingRow> rows;
+    LocalTimes times;
+    ex.forEachRow(kpisql::kAgeingRows, {returnType, billType, _at(now)}, [&](sql::Statement &st) {
+        const double due = st.real(6);
+        if (due <= 0.005)
+            return;
+        const QString docNo = st.isNull(2) ? QString() : st.text(2);
+        rows.push_back({st.int64(0), st.int64(4), st.text(5),
+                        docNo.isEmpty() ? QStringLiteral("#") + QString::number(st.int64(1)) : docNo,
+                        times.at(st.int64(3)), due});
+    });
+    return rows;
+}
+
+std::vector<AgeingRow> KpiQueries::receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
+{
+    return _ageingRows(ex, db, QStringLiteral("sales_return"), QStringLiteral("sale"), now);
+}
+
+std::vector<AgeingRow> KpiQueries::payableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
+{
+    return _ageingRows(ex, db, QStringLiteral("purchase_return"), QStringLiteral("purchase"), now);
+}
+
+qint64 KpiQueries::ageInDays(const QDateTime &date, const QDateTime &now)
+{
+    return date.msecsTo(now) / (24LL * 3600 * 1000);
+}
+
+std::vector<AgeingBucket> KpiQueries::bucketizeAgeing(const std::vector<AgeingRow> &rows,
+                                                      const std::vector<int> &bucketDays, const QDateTime &now)
+{
+    const std::vector<int> d = bucketDays.size() == 3 ? bucketDays : std::vector<int>{30, 60, 90};
+    std::vector<AgeingBucket> buckets{
+        {QStringLiteral("0-%1 days").arg(d[0])},
+        {QStringLiteral("%1-%2 days").arg(d[0] + 1).arg(d[1])},
+        {QStringLiteral("%1-%2 days").arg(d[1] + 1).arg(d[2])},
+        {QStringLiteral("%1+ days").arg(d[2])},
+    };
+    for (const AgeingRow &row : rows) {
+        const qint64 age = ageInDays(row.date, now);
+        AgeingBucket &b = age <= d[0] ? buckets[0] : age <= d[1] ? buckets[1] : age <= d[2] ? buckets[2] : buckets[3];
+        b.amount += row.due;
+        b.count += 1;
+    }
+    return buckets;
+}
+
+ProfitSnapshot KpiQueries::profitSnapshot(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                          const QDateTime &to)
+{
+    ProfitSnapshot snapshot;
+    ex.forEachRow(kpisql::kProfitSnapshot, {_at(from), _at(to)}, [&](sql::Statement &st) {
+        snapshot = {st.real(0), st.real(1), st.real(2)};
+    });
+    return snapshot;
+}
+
+std::vector<NamedAmount> KpiQueries::topItemsByProfit(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                                      const QDateTime &to)
+{
+    return _itemRanking(ex, from, to, "ORDER BY profit DESC LIMIT ?", {int64_t(kTopLimit)});
+}
+
+std::vector<NamedAmount> KpiQueries::topItemsByMargin(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                                      const QDateTime &to)
+{
+    return _itemRanking(ex, from, to, "HAVING SUM(l.taxable_value) >= ? ORDER BY (profit / revenue) DESC LIMIT ?",
+                        {kMarginFloor, int64_t(kTopLimit)});
+}
+
+CashPosition KpiQueries::cashPosition(sql::Executor &ex, const AppDatabase &)
+{
+    QHash<QString, double> net;
+    ex.forEachRow(kpisql::kCashPosition, {}, [&](sql::Statement &st) { net[st.text(0)] += st.real(1); });
+    return {net.value(QStringLiteral("cash")), net.value(QStringLiteral("bank")), net.value(QStringLiteral("debtors")),
+            -net.value(QStringLiteral("creditors"))};
+}
+
+std::optional<double> KpiQueries::collectionRate(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                                 const QDateTime &to)
+{
+    const std::optional<sql::Row> row = ex.selectOne(kSalesSums, {_at(from), _at(to)});
+    const double billed = row ? _real(row->at(0)) : 0, collected = row ? _real(row->at(1)) : 0;
+    if (billed > 0)
+        return collected / billed * 100;
+    return std::nullopt;
+}
+
+std::optional<double> KpiQueries::daysSalesOutstanding(sql::Executor &ex, const AppDatabase &db,
+                                                       const QDateTime &from, const QDateTime &to)
+{
+    const double sales = salesTotal(ex, db, from, to);
+    if (sales <= 0)
+        return std::nullopt;
+    const qint64 days = std::clamp<qint64>(from.secsTo(to) / (24 * 3600), 1, 3650);
+    return cashPosition(ex, db).debtors / (sales / double(days));
+}
+
+std::vector<NamedAmount> KpiQueries::deadStock(sql::Executor &ex, const AppDatabase &, const QDateTime &since)
+{
+    static constexpr const char *kSql =
+        "SELECT i.id, i.name, i.opening_stock + COALESCE(SUM(CASE v.type "
+        "WHEN 'purchase' THEN COALESCE(l.base_qty, l.qty) WHEN 'sale' THEN -COALESCE(l.base_qty, l.qty) "
+        "WHEN 'sales_return' THEN COALESCE(l.base_qty, l.qty) WHEN 'purchase_return' THEN -COALESCE(l.base_qty, l.qty) "
+        "ELSE 0 END), 0) AS stock, i.purchase_price "
+        "FROM items i LEFT JOIN voucher_lines l ON l.item_id = i.id "
+        "LEFT JOIN vouchers v ON v.id = l.voucher_id AND v.status != 'cancelled' "
+        "WHERE i.id NOT IN (SELECT sl.item_id FROM vouchers sv JOIN voucher_lines sl ON sl.voucher_id = sv.id "
+        "WHERE sv.type = 'sale' AND sv.status != 'cancelled' AND sv.date >= ?) "
+        "GROUP BY i.id HAVING stock > 0 ORDER BY stock * i.purchase_price DESC LIMIT ?";
+    std::vector<NamedAmount> out;
+    ex.forEachRow(kSql, {_at(since), int64_t(kDeadStockLimit)}, [&](sql::Statement &st) {
+        const double stock = st.real(2);
+        out.push_back({st.text(1), stock * st.real(3), stock});
+    });
+    return out;
+}
+
+std::vector<NamedAmount> KpiQueries::topCustomers(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                                  const QDateTime &to)
+{
+    static constexpr const char *kSql =
+        "SELECT p.id, p.name, SUM(v.total) AS amount, COUNT(*) AS bills FROM vouchers v "
+        "JOIN parties p ON p.id = v.party_id WHERE v.type = 'sale' AND v.status != 'cancelled' "
+        "AND v.date >= ? AND v.date < ? GROUP BY p.id ORDER BY amount DESC LIMIT ?";
+    std::vector<NamedAmount> out;
+    ex.forEachRow(kSql, {_at(from), _at(to), int64_t(kTopLimit)},
+                  [&](sql::Statement &st) { out.push_back({st.text(1), st.real(2), double(st.int64(3))}); });
+    return out;
+}
+
+std::vector<DayPoint> KpiQueries::dailySales(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                             const QDateTime &to)
+{
+    const QDate first = from.date(), end = to.date();
+    if (!first.isValid() || !end.isValid() || end <= first)
+        return {};
+    std::vector<DayPoint> points;
+    points.reserve(size_t(first.daysTo(end)));
+    for (QDate day = first; day < end; day = day.addDays(1))
+        points.push_back({day.startOfDay(), 0, 0});
+    LocalTimes times;
+    ex.forEachRow(kpisql::kDailySales, {_at(from), _at(to)}, [&](sql::Statement &st) {
+        const qint64 index = first.daysTo(times.at(st.int64(0)).date());
+        if (index < 0 || index >= qint64(points.size()))
+            return; // the day of `to`, when `to` is not at midnight
+        points[size_t(index)].total += st.real(1);
+        points[size_t(index)].bills += 1;
+    });
+    return points;
+}
+
+double KpiQueries::salesTotal(sql::Executor &ex, const AppDatabase &, const QDateTime &from, const QDateTime &to)
+{
+    return _real(ex.scalar("SELECT COALESCE(SUM(total), 0) AS t FROM vouchers WHERE type = 'sale' "
+                           "AND status != 'cancelled' AND date >= ? AND date < ?",
+                           {_at(from), _at(to)}));
+}
+
+int64_t KpiQueries::invoicesMissingGstin(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                         const QDateTime &to)
+{
+    const sql::SqlValue c =
+        ex.scalar("SELECT COUNT(*) AS c FROM vouchers v JOIN parties p ON p.id = v.party_id "
+                  "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ? AND v.date < ? "
+                  "AND (p.gstin IS NULL OR p.gstin = '')",
+                  {_at(from), _at(to)});
+    return std::holds_alternative<int64_t>(c) ? std::get<int64_t>(c) : 0;
+}
+
+// ---- on the worker, for screens
+
+QFuture<std::vector<AgeingRow>> KpiQueries::receivableAgeingRows() const
+{
+    return m_db.run([&db = m_db, now = m_clock.now()](sql::Executor &ex) { return receivableAgeingRows(ex, db, now); });
+}
+
+QFuture<std::vector<AgeingRow>> KpiQueries::payableAgeingRows() const
+{
+    return m_db.run([&db = m_db, now = m_clock.now()](sql::Executor &ex) { return payableAgeingRows(ex, db, now); });
+}
+
+std::vector<AgeingBucket> KpiQueries::bucketizeAgeing(const std::vector<AgeingRow> &rows,
+                                                      const std::vector<int> &bucketDays) const
+{
+    return bucketizeAgeing(rows, bucketDays, m_clock.now());
+}
+
+QFuture<std::vector<AgeingBucket>> KpiQueries::receivableAgeing(std::vector<int> bucketDays) const
+{
+    return m_db.run([&db = m_db, now = m_clock.now(), days = std::move(bucketDays)](sql::Executor &ex) {
+        return bucketizeAgeing(receivableAgeingRows(ex, db, now), days, now);
+    });
+}
+
+QFuture<ProfitSnapshot> KpiQueries::profitSnapshot(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return profitSnapshot(ex, db, from, to); });
+}
+
+QFuture<std::vector<NamedAmount>> KpiQueries::topItemsByProfit(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return topItemsByProfit(ex, db, from, to); });
+}
+
+QFuture<std::vector<NamedAmount>> KpiQueries::topItemsByMargin(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return topItemsByMargin(ex, db, from, to); });
+}
+
+QFuture<CashPosition> KpiQueries::cashPosition() const
+{
+    return m_db.run([&db = m_db](sql::Executor &ex) { return cashPosition(ex, db); });
+}
+
+QFuture<std::optional<double>> KpiQueries::collectionRate(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return collectionRate(ex, db, from, to); });
+}
+
+QFuture<std::optional<double>> KpiQueries::daysSalesOutstanding(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return daysSalesOutstanding(ex, db, from, to); });
+}
+
+QFuture<std::vector<NamedAmount>> KpiQueries::deadStock(const QDateTime &since) const
+{
+    return m_db.run([&db = m_db, since](sql::Executor &ex) { return deadStock(ex, db, since); });
+}
+
+QFuture<std::vector<NamedAmount>> KpiQueries::topCustomers(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return topCustomers(ex, db, from, to); });
+}
+
+QFuture<std::vector<DayPoint>> KpiQueries::dailySales(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return dailySales(ex, db, from, to); });
+}
+
+QFuture<double> KpiQueries::salesTotal(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return salesTotal(ex, db, from, to); });
+}
+
+QFuture<int64_t> KpiQueries::invoicesMissingGstin(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return invoicesMissingGstin(ex, db, from, to); });
 }

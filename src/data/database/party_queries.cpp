@@ -390,3 +390,47 @@ sql::WatchHandle watchPartyStatement(AppDatabase &db, QObject *context, int64_t 
         context, [&db, partyId](sql::Executor &ex) { return partyStatement(ex, db, partyId); }, std::move(onRows),
         std::move(onError));
 }
+
+namespace {
+
+constexpr const char *kDashboardSql =
+    "SELECT (SELECT COALESCE(SUM(total), 0) FROM vouchers WHERE type = 'sale' AND status <> 'cancelled' "
+    "AND date >= ? AND date < ?), "
+    "COALESCE(SUM(CASE WHEN balance > 0 THEN balance ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN balance < 0 THEN -balance ELSE 0 END), 0) FROM (" VARNELO_ALL_BALANCES ")";
+
+} // namespace
+
+DashboardTotals dashboardTotals(sql::Executor &ex, const AppDatabase &, const QDateTime &dayStart,
+                                const QDateTime &dayEnd)
+{
+    const auto row = ex.selectOne(kDashboardSql, {sql::toEpochSeconds(dayStart), sql::toEpochSeconds(dayEnd)});
+    if (!row)
+        return {};
+    return {.payable = _real(row->at(2)), .receivable = _real(row->at(1)), .todaySales = _real(row->at(0))};
+}
+
+sql::WatchHandle watchDashboardTotals(AppDatabase &db, QObject *context, const QDate &today,
+                                      std::function<void(const DashboardTotals &)> onTotals,
+                                      std::function<void(std::exception_ptr)> onError)
+{
+    const QDateTime start = today.startOfDay(), end = today.addDays(1).startOfDay();
+    return db.watch<DashboardTotals>(
+        context, [&db, start, end](sql::Executor &ex) { return dashboardTotals(ex, db, start, end); },
+        std::move(onTotals), std::move(onError));
+}
+
+std::vector<Party> searchParties(sql::Executor &ex, const AppDatabase &db, const QString &query)
+{
+    return db.parties().select(ex, "WHERE lower(\"name\") LIKE '%' || lower(?) || '%' ORDER BY \"name\", \"id\"",
+                               {query});
+}
+
+sql::WatchHandle watchPartySearch(AppDatabase &db, QObject *context, const QString &query,
+                                  std::function<void(const std::vector<Party> &)> onRows,
+                                  std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<std::vector<Party>>(
+        context, [&db, query](sql::Executor &ex) { return searchParties(ex, db, query); }, std::move(onRows),
+        std::move(onError));
+}

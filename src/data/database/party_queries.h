@@ -150,3 +150,29 @@ sql::WatchHandle watchPartyBalance(AppDatabase &db, QObject *context, int64_t pa
 sql::WatchHandle watchPartyStatement(AppDatabase &db, QObject *context, int64_t partyId,
                                      std::function<void(const std::vector<Voucher> &)> onRows,
                                      std::function<void(std::exception_ptr)> onError = {});
+
+// The home screen's figures: the sales of one day and the parties' receivable and payable totals (as
+// partyTotals gives them), from one statement.
+struct DashboardTotals
+{
+    double payable = 0;
+    double receivable = 0;
+    double todaySales = 0;
+    bool operator==(const DashboardTotals &) const = default;
+};
+
+// Sales (not cancelled) dated in [dayStart, dayEnd), and the totals of every party's balance.
+DashboardTotals dashboardTotals(sql::Executor &ex, const AppDatabase &db, const QDateTime &dayStart,
+                                const QDateTime &dayEnd);
+// Watched: delivered now and after every write through `db` to the parties or the vouchers. The day is the one
+// of `today` (its local midnight to the next), fixed for the life of the watch.
+sql::WatchHandle watchDashboardTotals(AppDatabase &db, QObject *context, const QDate &today,
+                                      std::function<void(const DashboardTotals &)> onTotals,
+                                      std::function<void(std::exception_ptr)> onError = {});
+
+// The parties whose name, lower-cased by the database, matches "%" + the query lower-cased + "%" as a LIKE
+// pattern (so "%" and "_" in the query match any run or any one character), by name. The query is bound.
+std::vector<Party> searchParties(sql::Executor &ex, const AppDatabase &db, const QString &query);
+sql::WatchHandle watchPartySearch(AppDatabase &db, QObject *context, const QString &query,
+                                  std::function<void(const std::vector<Party> &)> onRows,
+                                  std::function<void(std::exception_ptr)> onError = {});

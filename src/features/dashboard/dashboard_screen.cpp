@@ -10,7 +10,10 @@
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
+#include "core/settings/settings_readers.h"
+#include "data/database/kpi_queries.h"
 #include "features/dashboard/dashboard_entries.h"
+#include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_tiles.h"
 #include "features/dashboard/quick_access_section.h"
 #include "features/dashboard/tile_grid.h"
@@ -93,10 +96,6 @@ DashboardScreen::DashboardScreen(CompanyContext &scope, PageStack &navigator, QW
     layout->setSpacing(0);
     m_wide = width() >= kWideMinWidth;
     rebuild();
-    m_totalsWatch = watchPartyTotals(m_scope.database(), this, [this](const PartyTotals &totals) {
-        m_totals = totals;
-        showTotals();
-    });
     m_scope.onSettingsChanged(this, [this] { rebuild(); });
     connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &DashboardScreen::rebuild);
     m_scope.onCompanyRenamed(this, [this] { rebuild(); });
@@ -113,6 +112,23 @@ void DashboardScreen::resizeEvent(QResizeEvent *event)
 }
 
 void DashboardScreen::open(const QString &screen, const QVariantMap &args) { m_navigator.open(screen, args); }
+
+void DashboardScreen::watchTotals()
+{
+    // Today is the day of [midnight, next midnight): a sale dated ahead is not today's sale. The day is fixed for
+    // the watch; a rebuild on a later day watches the new one.
+    m_totalsDay = m_scope.clock().now().date();
+    m_totalsWatch.cancel();
+    m_totalsWatch = watchDashboardTotals(m_scope.database(), this, m_totalsDay, [this](const DashboardTotals &totals) {
+        m_totals = totals;
+        showTotals();
+        readCashPosition();
+        if (m_ageing)
+            m_ageing->reload();
+        if (m_trend)
+            m_trend->reload();
+    });
+}
 
 void DashboardScreen::rebuild()
 {
@@ -147,6 +163,8 @@ void DashboardScreen::rebuild()
     layout()->addWidget(m_content);
     m_content->show();
     m_scroll->verticalScrollBar()->setValue(scrolled);
+    if (m_totalsDay != m_scope.clock().now().date())
+        watchTotals();
 }
 
 QWidget *DashboardScreen::buildSidebar(const QString &businessName)
@@ -374,6 +392,7 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
                                        Glyph::lightbulb, body));
 
     column->addWidget(buildFigures(body));
+    column->addWidget(buildCharts(wide, body));
 
     if (current.can(Permission::createVoucher)) {
         auto *grid = new TileGrid(4, 1.6, 8, body);
@@ -439,7 +458,8 @@ QWidget *DashboardScreen::buildFigures(QWidget *parent)
     const ColorScheme &scheme = currentColorScheme();
     const auto card = [&](const QString &name, const QString &label, Glyph glyph, const QColor &accent,
                           const QString &screen) {
-        auto *frame = new ClickableCard([this, screen] { open(screen); }, figures);
+        QFrame *frame = screen.isEmpty() ? new QFrame(figures)
+                                         : new ClickableCard([this, screen] { open(screen); }, figures);
         frame->setObjectName(name);
         frame->setProperty("card", true);
         frame->setToolTip(label);
@@ -458,33 +478,88 @@ QWidget *DashboardScreen::buildFigures(QWidget *parent)
         auto *value = new QLabel(frame);
         value->setObjectName(name + QStringLiteral("Value"));
         value->setTextFormat(Qt::PlainText);
+        value->setMinimumWidth(0);
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         QFont big = value->font();
         big.setPointSizeF(big.pointSizeF() * 1.5);
         big.setBold(true);
         value->setFont(big);
         column->addWidget(value);
-        auto *more = new QLabel(QStringLiteral("View details"), frame);
-        QPalette pal = more->palette();
-        pal.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
-        more->setPalette(pal);
-        column->addWidget(more);
+        if (!screen.isEmpty()) {
+            auto *more = new QLabel(QStringLiteral("View details"), frame);
+            QPalette pal = more->palette();
+            pal.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+            more->setPalette(pal);
+            column->addWidget(more);
+        } else {
+            column->addStretch();
+        }
         row->addWidget(frame, 1);
         return value;
     };
+    m_todaySales = card(QStringLiteral("salesTodayCard"), QStringLiteral("Sales Today"), Glyph::receipt,
+                        scheme.primary, QString());
     m_receivable = card(QStringLiteral("receivableCard"), QStringLiteral("Receivable"), Glyph::moneyIn, scheme.success,
                         QStringLiteral("reminders"));
     m_payable = card(QStringLiteral("payableCard"), QStringLiteral("Payable"), Glyph::moneyOut, scheme.error,
                      QStringLiteral("payables"));
+    m_cashBankLabel = card(QStringLiteral("cashBankCard"), QStringLiteral("Cash & Bank"), Glyph::bank,
+                           QColor(0x00, 0x79, 0x6B), QStringLiteral("bank"));
     showTotals();
+    readCashPosition();
     return figures;
+}
+
+QWidget *DashboardScreen::buildCharts(bool wide, QWidget *parent)
+{
+    auto *charts = new QWidget(parent);
+    charts->setObjectName(QStringLiteral("chartRow"));
+    QBoxLayout *layout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(charts)) : new QVBoxLayout(charts);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_trend = new SalesTrendCard(m_scope.database(), m_scope.clock(),
+                                 [this](const QDateTime &from, const QDateTime &to) {
+                                     open(QStringLiteral("transactions"), {{QStringLiteral("type"), QStringLiteral("sale")},
+                                                                           {QStringLiteral("from"), from},
+                                                                           {QStringLiteral("to"), to}});
+                                 },
+                                 charts);
+    m_ageing = new AgeingCard(m_scope.database(), m_scope.clock(), ageingBucketDaysFromSettings(m_scope.settings()),
+                              charts);
+    layout->addWidget(m_trend, 3);
+    layout->addWidget(m_ageing, 2);
+    return charts;
+}
+
+void DashboardScreen::readCashPosition()
+{
+    const quint64 reading = ++m_cashReading;
+    KpiQueries(m_scope.database(), m_scope.clock())
+        .cashPosition()
+        .then(this,
+              [this, reading](const CashPosition &position) {
+                  if (reading != m_cashReading)
+                      return;
+                  m_cashBank = position.cash + position.bank;
+                  if (m_cashBankLabel)
+                      m_cashBankLabel->setText(inr(m_cashBank));
+              })
+        .onFailed(this, [this, reading] {
+            if (reading == m_cashReading && m_cashBankLabel)
+                m_cashBankLabel->setText(inr(0));
+        });
 }
 
 void DashboardScreen::showTotals()
 {
+    if (m_todaySales)
+        m_todaySales->setText(inr(m_totals.todaySales));
     if (m_receivable)
         m_receivable->setText(inr(m_totals.receivable));
     if (m_payable)
         m_payable->setText(inr(m_totals.payable));
+    if (m_cashBankLabel)
+        m_cashBankLabel->setText(inr(m_cashBank));
 }
 
 void DashboardScreen::chooseMenuEntry(const QString &key)

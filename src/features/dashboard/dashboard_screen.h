@@ -3,10 +3,13 @@
 #include "data/database/party_queries.h"
 #include "data/sql/watch_hub.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
+class AgeingCard;
 class CompanyContext;
+class SalesTrendCard;
 class QLabel;
 class PageStack;
 class QScrollArea;
@@ -49,9 +52,21 @@ private:
     QScrollArea *m_scroll = nullptr;
     bool m_wide = true;
     bool m_quickAccessUnfolded = false;
-    // What the parties owe and are owed, watched for the "Receivable" and "Payable" figures.
+    // Today's sales and what the parties owe and are owed, watched for the first three figures; each delivery
+    // also reads the cash position, the ageing and the trend again, so a saved voucher shows everywhere.
     sql::WatchHandle m_totalsWatch;
-    PartyTotals m_totals;
+    DashboardTotals m_totals;
+    double m_cashBank = 0;
+    quint64 m_cashReading = 0;
+    QPointer<QLabel> m_todaySales;
     QPointer<QLabel> m_receivable;
     QPointer<QLabel> m_payable;
+    QPointer<QLabel> m_cashBankLabel;
+    QPointer<AgeingCard> m_ageing;
+    QPointer<SalesTrendCard> m_trend;
+
+    QDate m_totalsDay;
+    void watchTotals();
+    void readCashPosition();
+    QWidget *buildCharts(bool wide, QWidget *parent);
 };

@@ -51,8 +51,7 @@ QString ExportService::exportDirectory() const
     return folder;
 }
 
-QString ExportService::_write(const std::function<QByteArray()> &makeBytes, const QString &baseName,
-                              const QString &extension) const
+QString ExportService::_pathFor(const QString &baseName, const QString &extension) const
 {
     if (!_isPlainExtension(extension))
         throw std::invalid_argument("An export's extension is letters and digits only");
@@ -64,11 +63,37 @@ QString ExportService::_write(const std::function<QByteArray()> &makeBytes, cons
     const QFileInfo info(path);
     if (info.fileName() != fileName || QDir(info.absolutePath()).canonicalPath() != QDir(folder).canonicalPath())
         throw _failure(QStringLiteral("The file name %1 is not allowed").arg(fileName));
+    return path;
+}
+
+QString ExportService::_write(const std::function<QByteArray()> &makeBytes, const QString &baseName,
+                              const QString &extension) const
+{
+    const QString path = _pathFor(baseName, extension);
     const QByteArray bytes = makeBytes();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw _failure(QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     return path;
+}
+
+QString ExportService::saveStreamed(const std::function<void(QIODevice &)> &write, const QString &baseName,
+                                    const QString &extension) const
+{
+    const QString path = _pathFor(baseName, extension);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw _failure(QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    write(file); // an exception here drops the unfinished file with `file`
+    if (!file.commit())
+        throw _failure(QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return path;
+}
+
+void ExportService::shareStored(const QString &file, const QString &mimeType, const QString &subject,
+                                const QString &text) const
+{
+    m_share->shareStoredFile(file, mimeType, subject, text);
 }
 
 QString ExportService::saveBytes(const QByteArray &bytes, const QString &baseName, const QString &extension) const

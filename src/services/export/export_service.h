@@ -11,6 +11,7 @@
 #include <memory>
 
 class Clock;
+class QIODevice;
 class ShareSheet;
 class Workbook;
 
@@ -37,6 +38,13 @@ public:
     // saveBytes, then the share sheet with the file; returns the file.
     QString shareBytes(const QByteArray &bytes, const QString &baseName, const QString &extension,
                        const QString &mimeType, const QString &subject, const QString &text) const;
+    // Writes the file through `write`, which streams its bytes into the device, and returns the file's path.
+    // The file appears whole or not at all. Throws std::runtime_error when it cannot be written; an exception
+    // from `write` leaves no file and reaches the caller.
+    QString saveStreamed(const std::function<void(QIODevice &)> &write, const QString &baseName,
+                         const QString &extension) const;
+    // Hands a stored export to the share sheet (on the window's thread).
+    void shareStored(const QString &file, const QString &mimeType, const QString &subject, const QString &text) const;
     // The workbook as an .xlsx file; returns the file.
     QString saveWorkbook(Workbook &workbook, const QString &baseName) const;
     // Hands the stored workbook `file` to the share sheet.
@@ -58,6 +66,8 @@ private:
     // The folder, then the time stamp, then the bytes, then the file written whole.
     QString _write(const std::function<QByteArray()> &makeBytes, const QString &baseName,
                    const QString &extension) const;
+    // The checked path of a new export.
+    QString _pathFor(const QString &baseName, const QString &extension) const;
 
     QString m_documents;
     const Clock *m_clock;

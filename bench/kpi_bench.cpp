@@ -1,0 +1,313 @@
+// The report figures over 100,000 and 1,000,000 generated vouchers, each beside the fastest plain SQL for the
+// same rows in the same run: the unpaid sales of the ageing, the profit snapshot, the cash position and the daily
+// sales of the books' year, warm (repeated on one connection). Then the Tally export of that year streamed to a
+// file, beside the same statement stepped with nothing built, with the process's peak resident memory; and
+// the stock tab's first page over 50,000 items (offscreen), beside reading the same rows. Wall time: the work
+// runs on the database's worker while the benchmark thread waits.
+#include "synthetic_books.h"
+
+#include "data/database/app_database.h"
+#include "data/database/kpi_queries.h"
+#include "data/database/party_queries.h"
+#include "data/database/stock_queries.h"
+#include "data/database/tally_export_queries.h"
+#include "data/sql/column.h"
+#include "data/sql/executor.h"
+#include "data/tables/items_table.h"
+#include "features/reports/stock_tab.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <map>
+#include <unordered_map>
+#include <memory>
+
+namespace {
+
+// The generated books hold the financial year from 1 April 2025.
+const QDateTime kYearStart(QDate(2025, 4, 1), QTime(0, 0));
+const QDateTime kYearEnd(QDate(2026, 4, 1), QTime(0, 0));
+
+struct Books
+{
+    QTemporaryDir dir;
+    std::unique_ptr<AppDatabase> db;
+    sql::SqlArgs cashKeys;
+
+    explicit Books(int vouchers)
+    {
+        copySyntheticBooks({.vouchers = vouchers, .parties = 2000, .items = 500}, dir.filePath("books.sqlite"));
+        db = AppDatabase::open(dir.filePath("books.sqlite"));
+        db->runSync([&](sql::Executor &ex) {
+            ex.forEachRow("SELECT id FROM accounts WHERE system_key IN ('cash', 'bank', 'debtors', 'creditors') "
+                          "ORDER BY id",
+                          {}, [&](sql::Statement &st) { cashKeys.push_back(st.int64(0)); });
+        });
+    }
+};
+
+Books &_books(int vouchers)
+{
+    static std::map<int, std::unique_ptr<Books>> books;
+    auto &b = books[vouchers];
+    if (!b)
+        b = std::make_unique<Books>(vouchers);
+    return *b;
+}
+
+double _plain(sql::Executor &ex, const char *sqlText, const sql::SqlArgs &args)
+{
+    double sink = 0;
+    ex.forEachRow(sqlText, args, [&](sql::Statement &st) {
+        for (int i = 0; i < st.columnCount(); ++i)
+            sink += st.isNull(i) ? 0 : (st.value(i).index() == 3 ? double(st.text(i).size()) : st.real(i));
+    });
+    return sink;
+}
+
+sql::SqlValue _at(const QDateTime &t)
+{
+    return sql::toEpochSeconds(t);
+}
+
+// The same unpaid sales with each bill's returns summed by a correlated look-up on the source index.
+constexpr const char *kPlainAgeing =
+    "SELECT v.id, v.number, v.doc_no, v.date, v.party_id, p.name, "
+    "v.total - v.amount_paid - COALESCE((SELECT SUM(r.total - r.amount_paid) FROM vouchers r "
+    "WHERE r.source_voucher_id = v.id AND r.type = 'sales_return' AND r.status != 'cancelled'), 0) AS due "
+    "FROM vouchers v JOIN parties p ON p.id = v.party_id "
+    "WHERE v.type = 'sale' AND v.date < ? AND v.status != 'cancelled' AND due > 0.005";
+constexpr const char *kPlainSales =
+    "SELECT SUM(l.taxable_value), SUM(COALESCE(l.base_qty, l.qty) * i.purchase_price) FROM vouchers v "
+    "JOIN voucher_lines l ON l.voucher_id = v.id JOIN items i ON i.id = l.item_id "
+    "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ? AND v.date < ?";
+constexpr const char *kPlainOpex =
+    "SELECT SUM(jl.debit - jl.credit) FROM accounts a JOIN journal_lines jl ON jl.account_id = a.id "
+    "JOIN journal_entries je ON je.id = jl.entry_id WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases' "
+    "AND je.date >= ? AND je.date < ?";
+constexpr const char *kPlainCash =
+    "SELECT account_id, SUM(debit - credit) FROM journal_lines WHERE account_id IN (?, ?, ?, ?) GROUP BY account_id";
+constexpr const char *kPlainDaily =
+    "SELECT date(date, 'unixepoch', 'localtime') AS d, SUM(total), COUNT(*) FROM vouchers "
+    "WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ? GROUP BY d";
+
+// The home screen's totals by the plainest reading: one grouped pass over the vouchers by party (openings
+// added in memory) and the day's sales.
+constexpr const char *kPlainPartySums =
+    "SELECT party_id, SUM(CASE type WHEN 'sale' THEN total - amount_paid WHEN 'purchase' THEN amount_paid - total "
+    "WHEN 'sales_return' THEN amount_paid - total WHEN 'purchase_return' THEN total - amount_paid "
+    "WHEN 'payment_in' THEN -total WHEN 'payment_out' THEN total WHEN 'income' THEN total - amount_paid "
+    "WHEN 'expense' THEN amount_paid - total ELSE 0 END) FROM vouchers "
+    "WHERE party_id IS NOT NULL AND status <> 'cancelled' GROUP BY party_id";
+constexpr const char *kPlainOpenings = "SELECT id, opening_balance FROM parties";
+constexpr const char *kPlainToday =
+    "SELECT SUM(total) FROM vouchers WHERE type = 'sale' AND status <> 'cancelled' AND date >= ? AND date < ?";
+constexpr const char *kPlainPartySearch = "SELECT * FROM parties WHERE name LIKE ? ORDER BY name";
+
+enum Query
+{
+    ageing,
+    plainAgeing,
+    profit,
+    plainProfit,
+    cash,
+    plainCash,
+    daily,
+    plainDaily,
+    home,
+    plainHome,
+    partySearch,
+    plainPartySearch,
+};
+
+void BM_Kpi(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    const auto q = Query(state.range(1));
+    const QDateTime now = kYearEnd;
+    double sink = 0;
+    for (auto _ : state) {
+        sink += b.db->runSync([&](sql::Executor &ex) -> double {
+            const AppDatabase &db = *b.db;
+            switch (q) {
+            case ageing:
+                return double(KpiQueries::receivableAgeingRows(ex, db, now).size());
+            case plainAgeing:
+                return _plain(ex, kPlainAgeing, {_at(now)});
+            case profit:
+                return KpiQueries::profitSnapshot(ex, db, kYearStart, kYearEnd).revenue;
+            case plainProfit:
+                return _plain(ex, kPlainSales, {_at(kYearStart), _at(kYearEnd)}) +
+                       _plain(ex, kPlainOpex, {_at(kYearStart), _at(kYearEnd)});
+            case cash:
+                return KpiQueries::cashPosition(ex, db).cash;
+            case plainCash:
+                return _plain(ex, kPlainCash, b.cashKeys);
+            case daily:
+                return double(KpiQueries::dailySales(ex, db, kYearStart, kYearEnd).size());
+            case plainDaily:
+                return _plain(ex, kPlainDaily, {_at(kYearStart), _at(kYearEnd)});
+            case home:
+                return dashboardTotals(ex, db, kYearEnd.addDays(-1), kYearEnd).receivable;
+            case plainHome: {
+                std::unordered_map<int64_t, double> balance;
+                ex.forEachRow(kPlainOpenings, {}, [&](sql::Statement &st) { balance[st.int64(0)] = st.real(1); });
+                ex.forEachRow(kPlainPartySums, {}, [&](sql::Statement &st) { balance[st.int64(0)] += st.real(1); });
+                double receivable = 0, payable = 0;
+                for (const auto &[id, value] : balance)
+                    (value > 0 ? receivable : payable) += value;
+                return receivable - payable + _plain(ex, kPlainToday, {_at(kYearEnd.addDays(-1)), _at(kYearEnd)});
+            }
+            case partySearch:
+                return double(searchParties(ex, db, QStringLiteral("ar")).size());
+            case plainPartySearch:
+                return _plain(ex, kPlainPartySearch, {QStringLiteral("%ar%")});
+            }
+            return 0;
+        });
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
+void _kpiArgs(benchmark::internal::Benchmark *bench)
+{
+    bench->ArgNames({"vouchers", "query"});
+    for (int vouchers : {100000, 1000000})
+        for (int q = ageing; q <= plainPartySearch; ++q)
+            bench->Args({vouchers, q});
+}
+
+long _peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The year's Tally export written to a file as the journal is read (range 1: 0 the XML, 1 the JSON copy), or
+// (2) the same statement stepped with every column read and nothing built.
+void BM_TallyExport(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    const int mode = int(state.range(1));
+    QTemporaryDir out;
+    const long before = _peakKb();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        bytes = b.db->runSync([&](sql::Executor &ex) -> int64_t {
+            if (mode == 2)
+                return int64_t(_plain(ex, tallysql::kJournalRows, {_at(kYearStart), _at(kYearEnd)}));
+            QFile file(out.filePath("tally"));
+            file.open(QIODevice::WriteOnly);
+            writeTallyExport(ex, *b.db, kYearStart, kYearEnd, mode == 1 ? TallyFormat::json : TallyFormat::xml, file);
+            return file.size();
+        });
+    }
+    state.counters["file_mb"] = mode == 2 ? 0 : double(bytes) / 1e6;
+    state.counters["peak_rss_mb"] = double(_peakKb()) / 1024;
+    state.counters["peak_growth_mb"] = double(_peakKb() - before) / 1024;
+}
+
+QApplication &_app()
+{
+    static int argc = 1;
+    static char name[] = "kpi_bench";
+    static char *argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+AppDatabase &_items()
+{
+    static QTemporaryDir dir;
+    static std::unique_ptr<AppDatabase> db;
+    if (!db) {
+        db = AppDatabase::open(dir.filePath("items.sqlite"));
+        db->runSync([&](sql::Executor &ex) {
+            sql::transaction(ex, [&] {
+                for (int i = 0; i < 50000; ++i) {
+                    ItemsCompanion item = ItemsCompanion::insert(
+                        QStringLiteral("Item %1").arg((i * 7919) % 50000, 5, 10, QLatin1Char('0')));
+                    item.openingStock = double(i % 40);
+                    if (i % 3 == 0)
+                        item.minStock = std::optional<double>(10.0);
+                    db->items().insert(ex, item);
+                }
+            });
+        });
+    }
+    return *db;
+}
+
+// From opening the stock tab to its first page painted: the watched summary of 50,000 items read, the model
+// filled and the list laid out and painted once.
+void BM_StockTabFirstPage(benchmark::State &state)
+{
+    _app();
+    AppDatabase &db = _items();
+    QWidget host;
+    host.resize(1000, 800);
+    host.show();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto *tab = new StockTab(db, {}, &host);
+        tab->resize(1000, 800);
+        tab->show();
+        while (!tab->isLoaded())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        tab->list()->grab();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.counters["rows"] = tab->model()->rowCount();
+        delete tab;
+    }
+}
+
+// The same 50,000 rows read by the summary's statement, nothing shown.
+void BM_StockSummaryRows(benchmark::State &state)
+{
+    AppDatabase &db = _items();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.runSync([&](sql::Executor &ex) { return stockSummary(ex, db).size(); }));
+}
+
+// What the search screen does with the stock summary on a keystroke: the item names holding the query.
+void BM_ItemSearch(benchmark::State &state)
+{
+    AppDatabase &db = _items();
+    const std::vector<StockSummaryRow> rows = db.runSync([&](sql::Executor &ex) { return stockSummary(ex, db); });
+    const QString query = QStringLiteral("12");
+    for (auto _ : state) {
+        int found = 0;
+        for (const StockSummaryRow &r : rows)
+            found += r.name.toLower().contains(query) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Kpi)->Apply(_kpiArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2);
+BENCHMARK(BM_TallyExport)
+    ->ArgNames({"vouchers", "mode"})
+    ->Args({100000, 2})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 2})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_StockTabFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StockSummaryRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ItemSearch)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,49 @@
+#include "core/theme/status_colors.h"
+
+const StatusColors &statusColors(Brightness brightness)
+{
+    static const StatusColors light{
+        .goodFill = QColor(0xE8, 0xF5, 0xE9),
+        .badFill = QColor(0xFF, 0xEB, 0xEE),
+        .cautionFill = QColor(0xFF, 0xF3, 0xE0),
+        .infoFill = QColor(0xE3, 0xF2, 0xFD),
+        .cashFill = QColor(0xE0, 0xF2, 0xF1),
+        .neutralFill = QColor(0xF5, 0xF5, 0xF5),
+        .noticeFill = QColor(0xFF, 0xF8, 0xE1),
+        .onFill = QColor(0x1F, 0x1F, 0x1F),
+        .onFillSecondary = QColor(0x55, 0x55, 0x55),
+        .lowStock = QColor(0xEF, 0x6C, 0x00),
+        .negative = QColor(0xF4, 0x43, 0x36),
+        .goodAmount = QColor(0x2E, 0x7D, 0x32),
+        .badAmount = QColor(0xC6, 0x28, 0x28),
+        .barGood = QColor(0x66, 0xBB, 0x6A),
+        .barCaution = QColor(0xFF, 0xA7, 0x26),
+        .barBad = QColor(0xEF, 0x53, 0x50),
+        .barTrack = QColor(0xEE, 0xEE, 0xEE),
+    };
+    static const StatusColors dark{
+        .goodFill = QColor(0x1D, 0x36, 0x21),
+        .badFill = QColor(0x40, 0x1F, 0x24),
+        .cautionFill = QColor(0x41, 0x2E, 0x14),
+        .infoFill = QColor(0x15, 0x2F, 0x48),
+        .cashFill = QColor(0x12, 0x38, 0x35),
+        .neutralFill = QColor(0x2C, 0x2C, 0x2E),
+        .noticeFill = QColor(0x3D, 0x34, 0x15),
+        .onFill = QColor(0xEC, 0xEC, 0xEC),
+        .onFillSecondary = QColor(0xB8, 0xB8, 0xB8),
+        .lowStock = QColor(0xFF, 0xB7, 0x4D),
+        .negative = QColor(0xEF, 0x9A, 0x9A),
+        .goodAmount = QColor(0x81, 0xC7, 0x84),
+        .badAmount = QColor(0xEF, 0x9A, 0x9A),
+        .barGood = QColor(0x66, 0xBB, 0x6A),
+        .barCaution = QColor(0xFF, 0xA7, 0x26),
+        .barBad = QColor(0xEF, 0x53, 0x50),
+        .barTrack = QColor(0x3A, 0x3A, 0x3C),
+    };
+    return brightness == Brightness::dark ? dark : light;
+}
+
+const StatusColors &currentStatusColors()
+{
+    return statusColors(currentColorScheme().background.lightness() < 128 ? Brightness::dark : Brightness::light);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "data/database/party_queries.h"
+#include "data/database/stock_queries.h"
+#include "data/sql/watch_hub.h"
+
+#include <QAbstractListModel>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class AppDatabase;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+
+// The results of a search: "Parties" then "Items", each section left out when it found nothing.
+class SearchResultModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Kind
+    {
+        header,
+        party,
+        item,
+    };
+    static constexpr int kindRole = Qt::UserRole + 300;
+
+    using QAbstractListModel::QAbstractListModel;
+    void setResults(std::vector<Party> parties, std::vector<StockSummaryRow> items);
+    const std::vector<Party> &parties() const { return m_parties; }
+    const std::vector<StockSummaryRow> &items() const { return m_items; }
+    Kind kindAt(int row) const;
+    // The party or item of a row (by its index in its section).
+    int indexAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    std::vector<Party> m_parties;
+    std::vector<StockSummaryRow> m_items;
+};
+
+// Finds parties and items by name as the user types: parties by the database's LIKE over their lower-cased
+// names (the query bound as a value; "%" and "_" act as its wildcards), items by a plain substring of their
+// name in the stock summary. Both are watched, so a change elsewhere shows at once. A party opens its
+// detail, an item its form.
+class GlobalSearchScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void(const Party &party)> openParty;
+        std::function<void(int64_t itemId)> openItem;
+        std::function<void()> close;
+    };
+
+    GlobalSearchScreen(AppDatabase &db, const QString &initialQuery, Actions actions, QWidget *parent = nullptr);
+
+    QLineEdit *field() const { return m_field; }
+    const QString &query() const { return m_query; }
+    SearchResultModel *model() const { return m_model; }
+    QListView *list() const { return m_list; }
+    // Whether both sections have answered the current query.
+    bool isSettled() const { return m_partiesReady && m_itemsReady; }
+    void activate(int row);
+
+signals:
+    void resultsShown();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setQuery(const QString &text);
+    void showResults();
+
+    AppDatabase &m_db;
+    Actions m_actions;
+    QString m_query;
+    std::vector<Party> m_parties;
+    std::vector<StockSummaryRow> m_stock;
+    bool m_partiesReady = false;
+    bool m_itemsReady = false;
+    sql::WatchHandle m_partyWatch;
+    sql::WatchHandle m_stockWatch;
+
+    QLineEdit *m_field = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QLabel *m_hint = nullptr;
+    QListView *m_list = nullptr;
+    SearchResultModel *m_model = nullptr;
+};

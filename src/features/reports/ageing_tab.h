@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/settings/settings_map.h"
+#include "data/database/kpi_queries.h"
+#include "data/sql/watch_hub.h"
+
+#include <QAbstractListModel>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class AppDatabase;
+class Clock;
+class FlowLayout;
+class QFrame;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QTabBar;
+struct Party;
+
+// The unpaid bills of one schedule, oldest first, as dense rows: party, reference, date and age, and the due.
+class AgeingRowModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    AgeingRowModel(bool receivable, QObject *parent = nullptr) : QAbstractListModel(parent), m_receivable(receivable) {}
+
+    // Sorts by date, oldest first; ages are counted to `now`.
+    void setRows(std::vector<AgeingRow> rows, const QDateTime &now);
+    const std::vector<AgeingRow> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    bool m_receivable;
+    std::vector<AgeingRow> m_rows;
+    QDateTime m_now;
+};
+
+// One schedule of the ageing tab: "Debtors (Receivable)" over the unpaid sales or "Creditors (Payable)" over
+// the unpaid purchases. The bills are read once, when the list is made; bills entered later show when it is
+// made again. The bucket chips follow the "ageing_bucket_days" setting.
+class AgeingScheduleList : public QWidget
+{
+    Q_OBJECT
+public:
+    using OpenParty = std::function<void(const Party &party)>;
+
+    AgeingScheduleList(AppDatabase &db, const Clock &clock, bool receivable, OpenParty openParty,
+                       QWidget *parent = nullptr);
+
+    bool isLoaded() const { return m_loaded; }
+    AgeingRowModel *model() const { return m_model; }
+    QListView *list() const { return m_list; }
+    // Opens the party of the row at `row` (after reading it; nothing when it is gone).
+    void openRow(int row);
+
+signals:
+    void loaded();
+
+private:
+    void showRows(std::vector<AgeingRow> rows);
+    void showBuckets();
+
+    AppDatabase &m_db;
+    const Clock &m_clock;
+    bool m_receivable;
+    OpenParty m_openParty;
+    bool m_loaded = false;
+    SettingsMap m_settings;
+    sql::WatchHandle m_settingsWatch;
+
+    QStackedWidget *m_stack = nullptr;
+    QLabel *m_empty = nullptr;
+    QWidget *m_content = nullptr;
+    QLabel *m_total = nullptr;
+    QWidget *m_chips = nullptr;
+    FlowLayout *m_chipFlow = nullptr;
+    QListView *m_list = nullptr;
+    AgeingRowModel *m_model = nullptr;
+};
+
+// "Ageing": what customers owe and what the business owes its suppliers, bill by bill, with their ages.
+class AgeingTab : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void(const Party &party)> openParty;
+    };
+
+    AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent = nullptr);
+
+    QTabBar *tabBar() const { return m_tabs; }
+    AgeingScheduleList *receivable() const { return m_receivable; }
+    AgeingScheduleList *payable() const { return m_payable; }
+
+private:
+    QTabBar *m_tabs = nullptr;
+    AgeingScheduleList *m_receivable = nullptr;
+    AgeingScheduleList *m_payable = nullptr;
+};
+
+// "#12 • 05 Apr 2025 • 1 day".
+QString ageingSubtitle(const AgeingRow &row, const QDateTime &now);
+// "0-30 days: ₹1,000.00 (2)".
+QString ageingChipText(const AgeingBucket &bucket);

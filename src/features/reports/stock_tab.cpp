@@ -1,0 +1,379 @@
+#include "features/reports/stock_tab.h"
+
+#include "core/format/format.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/status_colors.h"
+#include "data/database/item_group_queries.h"
+#include "features/common/labels.h"
+#include "features/reports/report_rows.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kHeadingKeyRole = Qt::UserRole + 200;
+
+bool _isLow(const StockSummaryRow &r)
+{
+    return r.minStock && r.stock <= *r.minStock;
+}
+
+QString _quantity(double value, const QString &unit)
+{
+    return qty(value) + QLatin1Char(' ') + unit;
+}
+
+} // namespace
+
+// ---- flat list model
+
+void StockRowModel::setRows(std::vector<StockSummaryRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int StockRowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant StockRowModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const StockSummaryRow &r = m_rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return r.name;
+    case reportrows::subtitleRole:
+        return _isLow(r) ? QStringLiteral("Below ") + _quantity(*r.minStock, r.unit) : QString();
+    case reportrows::subtitleColorRole:
+        return _isLow(r) ? currentStatusColors().lowStock : QColor();
+    case reportrows::trailingRole:
+        return _quantity(r.stock, r.unit);
+    case reportrows::trailingColorRole:
+        if (_isLow(r))
+            return currentStatusColors().lowStock;
+        return r.stock < 0 ? currentStatusColors().negative : QColor();
+    case reportrows::idRole:
+        return QVariant::fromValue<qlonglong>(r.id);
+    case Qt::AccessibleTextRole:
+        return r.name + QStringLiteral(", ") + _quantity(r.stock, r.unit);
+    default:
+        return {};
+    }
+}
+
+// ---- tab
+
+StockTab::StockTab(AppDatabase &db, Actions actions, QWidget *parent)
+    : QWidget(parent), m_db(db), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("stockTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+    m_noItems = plainLabel(QStringLiteral("noItemsText"), m_stack, "secondary");
+    m_noItems->setAlignment(Qt::AlignCenter);
+    m_noItems->setText(QStringLiteral("No items"));
+    m_stack->addWidget(m_noItems);
+
+    m_content = new QWidget(m_stack);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(4);
+    auto *switchRow = new QHBoxLayout;
+    switchRow->setContentsMargins(16, 0, 16, 0);
+    auto *switchLabel = new QLabel(QStringLiteral("By group"), m_content);
+    m_switch = new QCheckBox(m_content);
+    m_switch->setObjectName(QStringLiteral("byGroupSwitch"));
+    m_switch->setAccessibleName(QStringLiteral("By group"));
+    switchLabel->setBuddy(m_switch);
+    switchRow->addWidget(switchLabel);
+    switchRow->addStretch();
+    switchRow->addWidget(m_switch);
+    column->addLayout(switchRow);
+    connect(m_switch, &QCheckBox::toggled, this, &StockTab::setByGroup);
+
+    const ColorScheme &scheme = currentColorScheme();
+    m_chipScroll = new QScrollArea(m_content);
+    m_chipScroll->setObjectName(QStringLiteral("groupChips"));
+    m_chipScroll->setFrameShape(QFrame::NoFrame);
+    m_chipScroll->setWidgetResizable(true);
+    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_chipRow = new QWidget(m_chipScroll);
+    m_chipRow->setStyleSheet(QStringLiteral("QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 14px; "
+                                            "padding: 4px 12px; background: transparent; } "
+                                            "QPushButton[chip=\"true\"]:checked { background: %2; color: %3; "
+                                            "border-color: %2; }")
+                                 .arg(scheme.outline.name(), scheme.primaryContainer.name(),
+                                      scheme.onPrimaryContainer.name()));
+    m_chipLayout = new QHBoxLayout(m_chipRow);
+    m_chipLayout->setContentsMargins(16, 4, 16, 4);
+    m_chipLayout->setSpacing(8);
+    m_chipScroll->setWidget(m_chipRow);
+    m_chipScroll->setFixedHeight(m_chipRow->sizeHint().height() + 28);
+    m_chipGroup = new QButtonGroup(this);
+    m_chipGroup->setExclusive(true);
+    column->addWidget(m_chipScroll);
+
+    m_views = new QStackedWidget(m_content);
+    column->addWidget(m_views, 1);
+
+    m_flat = new QStackedWidget(m_views);
+    m_model = new StockRowModel(this);
+    m_list = new QListView(m_flat);
+    m_list->setObjectName(QStringLiteral("stockList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new ReportRowDelegate(m_list));
+    m_list->setUniformItemSizes(false);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
+    m_flat->addWidget(m_list);
+    m_emptyGroup = plainLabel(QStringLiteral("emptyGroupText"), m_flat, "secondary");
+    m_emptyGroup->setAlignment(Qt::AlignCenter);
+    m_emptyGroup->setText(QStringLiteral("No items in this group"));
+    m_flat->addWidget(m_emptyGroup);
+    m_views->addWidget(m_flat);
+
+    m_grouped = new QStackedWidget(m_views);
+    m_tree = new QTreeWidget(m_grouped);
+    m_tree->setObjectName(QStringLiteral("groupTree"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(1);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setItemDelegate(new ReportRowDelegate(m_tree));
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grouped->addWidget(m_tree);
+    m_noGroups = plainLabel(QStringLiteral("noGroupsText"), m_grouped, "secondary");
+    m_noGroups->setAlignment(Qt::AlignCenter);
+    m_noGroups->setText(QStringLiteral("No groups added yet"));
+    m_grouped->addWidget(m_noGroups);
+    m_views->addWidget(m_grouped);
+    m_stack->addWidget(m_content);
+
+    const auto openItem = [this](const QModelIndex &index) {
+        const QVariant id = index.data(reportrows::idRole);
+        if (id.isValid() && m_actions.openItemLedger)
+            m_actions.openItemLedger(id.toLongLong());
+    };
+    connect(m_list, &QListView::activated, this, openItem);
+    connect(m_list, &QListView::clicked, this, openItem);
+    connect(m_tree, &QTreeWidget::activated, this, openItem);
+    connect(m_tree, &QTreeWidget::clicked, this, openItem);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &StockTab::fillGroup);
+
+    m_stockWatch = watchStockSummary(m_db, this, [this](const std::vector<StockSummaryRow> &rows) { setStockRows(rows); });
+    m_groupsWatch = watchItemGroups(m_db, this, [this](const std::vector<ItemGroup> &groups) { setGroups(groups); });
+    m_mapWatch = watchItemGroupMap(m_db, this, [this](const ItemIdMap &map) { setGroupMap(map); });
+    rebuildChips();
+}
+
+QString StockTab::groupOf(int64_t itemId) const
+{
+    return m_groupOf.value(itemId);
+}
+
+void StockTab::setStockRows(std::vector<StockSummaryRow> rows)
+{
+    m_rows = std::move(rows);
+    m_loaded = true;
+    rebuild();
+}
+
+void StockTab::setGroups(std::vector<ItemGroup> groups)
+{
+    m_groups = std::move(groups);
+    rebuildChips();
+    rebuild();
+}
+
+void StockTab::setGroupMap(const ItemIdMap &map)
+{
+    m_groupOf.clear();
+    m_groupOf.reserve(qsizetype(map.size()));
+    for (const auto &[itemId, groupId] : map.entries())
+        m_groupOf.insert(itemId, groupId);
+    rebuild();
+}
+
+void StockTab::setFilter(const std::optional<QString> &filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    checkChips();
+    rebuildList();
+}
+
+void StockTab::setByGroup(bool on)
+{
+    if (on == m_byGroup)
+        return;
+    m_byGroup = on;
+    if (m_switch->isChecked() != on)
+        m_switch->setChecked(on);
+    rebuild();
+}
+
+void StockTab::rebuild()
+{
+    if (m_rows.empty()) {
+        m_stack->setCurrentWidget(m_noItems);
+        emit refreshed();
+        return;
+    }
+    m_stack->setCurrentWidget(m_content);
+    m_chipScroll->setVisible(!m_byGroup && !m_groups.empty());
+    if (m_byGroup) {
+        rebuildTree();
+        m_views->setCurrentWidget(m_grouped);
+    } else {
+        rebuildList();
+        m_views->setCurrentWidget(m_flat);
+    }
+    emit refreshed();
+}
+
+void StockTab::rebuildChips()
+{
+    // Old chips go later: this may run from a chip's own click.
+    for (QAbstractButton *b : m_chipGroup->buttons()) {
+        m_chipGroup->removeButton(b);
+        b->hide();
+        b->deleteLater();
+    }
+    m_chipValues.clear();
+    while (QLayoutItem *item = m_chipLayout->takeAt(0))
+        delete item;
+    const auto addChip = [this](const QString &objectName, const QString &label, const std::optional<QString> &value) {
+        auto *chip = new QPushButton(label, m_chipRow);
+        chip->setObjectName(objectName);
+        chip->setProperty("chip", true);
+        chip->setCheckable(true);
+        chip->setAutoDefault(false);
+        m_chipGroup->addButton(chip);
+        m_chipLayout->addWidget(chip);
+        m_chipValues.emplace_back(chip, value);
+        connect(chip, &QPushButton::clicked, this, [this, value] { setFilter(value); });
+    };
+    addChip(QStringLiteral("chipAll"), QStringLiteral("All"), std::nullopt);
+    int index = 0;
+    for (const ItemGroup &g : m_groups) {
+        QString label = g.name;
+        addChip(QStringLiteral("chipGroup%1").arg(index++), label.replace(QLatin1Char('&'), QStringLiteral("&&")),
+                g.id);
+    }
+    addChip(QStringLiteral("chipNoGroup"), QStringLiteral("No group"), QString());
+    m_chipLayout->addStretch();
+    checkChips();
+}
+
+void StockTab::checkChips()
+{
+    for (const auto &[chip, value] : m_chipValues)
+        chip->setChecked(m_filter == value);
+}
+
+void StockTab::rebuildList()
+{
+    std::vector<StockSummaryRow> shown;
+    if (!m_filter) {
+        shown = m_rows;
+    } else {
+        for (const StockSummaryRow &r : m_rows) {
+            if (groupOf(r.id) == *m_filter)
+                shown.push_back(r);
+        }
+    }
+    m_flat->setCurrentWidget(shown.empty() ? static_cast<QWidget *>(m_emptyGroup) : m_list);
+    m_model->setRows(std::move(shown));
+}
+
+void StockTab::rebuildTree()
+{
+    QSet<QString> expanded;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        if (m_tree->topLevelItem(i)->isExpanded())
+            expanded.insert(m_tree->topLevelItem(i)->data(0, kHeadingKeyRole).toString());
+    }
+    m_tree->clear();
+    m_buckets.clear();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_buckets[groupOf(m_rows[i].id)].push_back(i);
+
+    std::vector<std::pair<QString, QString>> headings;
+    for (const ItemGroup &g : m_groups)
+        headings.emplace_back(g.id, g.name);
+    if (m_buckets.contains(QString()))
+        headings.emplace_back(QString(), QStringLiteral("No group"));
+    if (headings.empty()) {
+        m_grouped->setCurrentWidget(m_noGroups);
+        return;
+    }
+    m_grouped->setCurrentWidget(m_tree);
+    QSet<QString> shownKeys;
+    for (const auto &[key, title] : headings) {
+        const auto bucket = m_buckets.constFind(key);
+        if (bucket == m_buckets.constEnd() || shownKeys.contains(key))
+            continue;
+        shownKeys.insert(key);
+        const std::vector<size_t> &members = *bucket;
+        bool oneUnit = true;
+        double total = 0;
+        for (size_t i : members) {
+            oneUnit = oneUnit && m_rows[i].unit == m_rows[members.front()].unit;
+            total += m_rows[i].stock;
+        }
+        auto *heading = new QTreeWidgetItem(m_tree);
+        heading->setText(0, title);
+        heading->setData(0, kHeadingKeyRole, key);
+        heading->setData(0, reportrows::subtitleRole, QStringLiteral("%1 item(s)").arg(members.size()));
+        if (oneUnit)
+            heading->setData(0, reportrows::trailingRole, _quantity(total, m_rows[members.front()].unit));
+        heading->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        if (expanded.contains(key)) {
+            fillGroup(heading);
+            heading->setExpanded(true);
+        }
+    }
+}
+
+void StockTab::fillGroup(QTreeWidgetItem *heading)
+{
+    if (!heading || heading->parent() || heading->childCount() > 0)
+        return;
+    const auto bucket = m_buckets.constFind(heading->data(0, kHeadingKeyRole).toString());
+    if (bucket == m_buckets.constEnd())
+        return;
+    QList<QTreeWidgetItem *> children;
+    children.reserve(qsizetype(bucket->size()));
+    for (size_t i : *bucket) {
+        const StockSummaryRow &r = m_rows[i];
+        auto *child = new QTreeWidgetItem;
+        child->setText(0, r.name);
+        child->setToolTip(0, r.name);
+        child->setData(0, reportrows::trailingRole, _quantity(r.stock, r.unit));
+        child->setData(0, reportrows::idRole, QVariant::fromValue<qlonglong>(r.id));
+        children << child;
+    }
+    heading->addChildren(children);
+}

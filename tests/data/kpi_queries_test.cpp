@@ -1,0 +1,400 @@
+#include "data/database/kpi_queries.h"
+
+#include "core/accounting/posting.h"
+#include "data/database/accounting_queries.h"
+#include "data/tables/accounts_table.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
+#include "support/await_future.h"
+#include "support/fake_clock.h"
+#include "support/temp_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+QDateTime at(int y, int m, int d, int hh = 0, int mm = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(hh, mm));
+}
+
+class Kpi : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        run([&](sql::Executor &ex) { ensureAccountingReady(ex, db()); });
+    }
+    AppDatabase &db() { return t.db(); }
+    template <class F> std::invoke_result_t<F, sql::Executor &> run(F f) { return t.sync(std::move(f)); }
+
+    int64_t party(const QString &name, const char *type = "customer", std::optional<QString> gstin = {})
+    {
+        PartiesCompanion c = PartiesCompanion::insert(name);
+        c.type = QString::fromLatin1(type);
+        c.gstin = std::move(gstin);
+        return run([&](sql::Executor &ex) { return db().parties().insert(ex, c); });
+    }
+    struct V
+    {
+        const char *type = "sale";
+        double total = 0;
+        double paid = 0;
+        QDateTime date = at(2025, 4, 10, 10);
+        std::optional<int64_t> party{};
+        const char *status = "active";
+        int64_t number = 1;
+        std::optional<QString> docNo{};
+        std::optional<int64_t> source{};
+    };
+    int64_t voucher(const V &v)
+    {
+        VouchersCompanion c = VouchersCompanion::insert(QString::fromLatin1(v.type), v.number, v.date, v.total);
+        c.partyId = v.party;
+        c.amountPaid = v.paid;
+        c.status = QString::fromLatin1(v.status);
+        c.docNo = v.docNo;
+        c.sourceVoucherId = v.source;
+        return run([&](sql::Executor &ex) { return db().vouchers().insert(ex, c); });
+    }
+    int64_t item(const QString &name, double purchasePrice, double openingStock = 0)
+    {
+        ItemsCompanion c = ItemsCompanion::insert(name);
+        c.purchasePrice = purchasePrice;
+        c.openingStock = openingStock;
+        return run([&](sql::Executor &ex) { return db().items().insert(ex, c); });
+    }
+    void line(int64_t voucherId, int64_t itemId, double qty, double taxable, std::optional<double> baseQty = {})
+    {
+        VoucherLinesCompanion c = VoucherLinesCompanion::insert(voucherId, itemId, qty, 0, taxable, taxable);
+        c.baseQty = baseQty;
+        run([&](sql::Executor &ex) { return db().voucherLines().insert(ex, c); });
+    }
+    void entry(const QDateTime &date, std::vector<Posting> postings)
+    {
+        run([&](sql::Executor &ex) { _writeEntry(ex, db(), date, QString("test"), postings); });
+    }
+    int64_t expenseAccount(const char *code, const char *name)
+    {
+        return run([&](sql::Executor &ex) {
+            return db().accounts().insert(ex, AccountsCompanion::insert(code, name, "expense"));
+        });
+    }
+    std::vector<AgeingRow> receivable(const QDateTime &now)
+    {
+        return run([&](sql::Executor &ex) { return KpiQueries::receivableAgeingRows(ex, db(), now); });
+    }
+    std::optional<double> dueOf(int64_t voucherId, const QDateTime &now)
+    {
+        for (const AgeingRow &r : receivable(now)) {
+            if (r.voucherId == voucherId)
+                return r.due;
+        }
+        return std::nullopt;
+    }
+    template <class F> auto q(F f) { return run([&](sql::Executor &ex) { return f(ex, db()); }); }
+
+    testsupport::TempDatabase t;
+};
+
+const QDateTime kNow = at(2025, 6, 1, 10);
+
+TEST_F(Kpi, AgeingDueSetsOffUnrefundedReturnsAndDropsSettledBills)
+{
+    const int64_t p = party("Asha");
+    struct Case
+    {
+        const char *name;
+        double total, paid;
+        double returnTotal, returnPaid;
+        const char *returnStatus;
+        std::optional<double> due;
+    };
+    const Case cases[] = {
+        {"unrefunded return", 1000, 600, 300, 0, "active", 100},
+        {"refunded return", 1000, 600, 300, 300, "active", 400},
+        {"cancelled return", 1000, 600, 300, 0, "cancelled", 400},
+        {"no return", 1000, 0, 0, 0, "active", 1000},
+        {"999.996 paid", 1000, 999.996, 0, 0, "active", std::nullopt},
+        {"overpaid", 1000, 1200, 0, 0, "active", std::nullopt},
+        {"returned beyond its total", 1000, 0, 1100, 0, "active", std::nullopt},
+    };
+    int64_t number = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t sale = voucher({.total = c.total, .paid = c.paid, .party = p, .number = number++});
+        if (c.returnTotal > 0)
+            voucher({.type = "sales_return", .total = c.returnTotal, .paid = c.returnPaid, .party = p,
+                     .status = c.returnStatus, .number = number++, .source = sale});
+        const std::optional<double> due = dueOf(sale, kNow);
+        ASSERT_EQ(due.has_value(), c.due.has_value());
+        if (due)
+            EXPECT_NEAR(*due, *c.due, 1e-9);
+        // The invoice form reads the same figure for one bill.
+        const auto single = q([&](sql::Executor &ex, AppDatabase &d) { return invoiceOutstanding(ex, d, sale, kNow); });
+        EXPECT_EQ(single.has_value(), due.has_value());
+    }
+}
+
+TEST_F(Kpi, AgeingLeavesOutWalkInFutureCancelledAndOtherTypes)
+{
+    const int64_t p = party("Asha");
+    voucher({.total = 500});                                                  // walk-in
+    voucher({.total = 500, .date = kNow.addSecs(60), .party = p});            // dated ahead
+    voucher({.total = 500, .party = p, .status = "cancelled"});               // cancelled
+    voucher({.type = "purchase", .total = 700, .party = p});                  // payable, not receivable
+    const int64_t kept = voucher({.total = 250, .date = kNow.addSecs(-1), .party = p, .number = 12});
+    const auto rows = receivable(kNow);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].voucherId, kept);
+    EXPECT_EQ(rows[0].reference, "#12");
+    EXPECT_EQ(rows[0].partyName, "Asha");
+    EXPECT_EQ(rows[0].partyId, p);
+
+    const auto payable = q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::payableAgeingRows(ex, d, kNow); });
+    ASSERT_EQ(payable.size(), 1u);
+    EXPECT_DOUBLE_EQ(payable[0].due, 700);
+}
+
+TEST_F(Kpi, AgeingReferencePrefersTheStoredDocumentNumber)
+{
+    const int64_t p = party("Asha");
+    voucher({.total = 10, .party = p, .number = 7, .docNo = QString("A/12")});
+    voucher({.total = 10, .party = p, .number = 8, .docNo = QString("")});
+    auto rows = receivable(kNow);
+    std::sort(rows.begin(), rows.end(), [](const AgeingRow &a, const AgeingRow &b) { return a.reference < b.reference; });
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].reference, "#8");
+    EXPECT_EQ(rows[1].reference, "A/12");
+}
+
+TEST(AgeingBuckets, WholeDayAgesFallIntoTheFirstBucketTheyDoNotExceed)
+{
+    const QDateTime now = at(2025, 6, 1, 10);
+    std::vector<AgeingRow> rows;
+    for (int age : {0, 30, 31, 60, 61, 90, 91})
+        rows.push_back({.date = now.addDays(-age), .due = double(age + 1)});
+    rows.push_back({.date = now.addDays(-30).addSecs(-3600 * 23), .due = 1000}); // 30 days 23 hours: still 30
+    const auto buckets = KpiQueries::bucketizeAgeing(rows, {30, 60, 90}, now);
+    ASSERT_EQ(buckets.size(), 4u);
+    const std::vector<std::pair<QString, std::pair<double, int>>> expected{
+        {"0-30 days", {1 + 31 + 1000, 3}}, {"31-60 days", {32 + 61, 2}}, {"61-90 days", {62 + 91, 2}}, {"90+ days", {92, 1}}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(buckets[i].label, expected[i].first);
+        EXPECT_DOUBLE_EQ(buckets[i].amount, expected[i].second.first) << i;
+        EXPECT_EQ(buckets[i].count, expected[i].second.second) << i;
+    }
+}
+
+TEST(AgeingBuckets, LimitsAndTheirFallback)
+{
+    const auto labels = [](std::vector<int> days) {
+        QStringList out;
+        for (const AgeingBucket &b : KpiQueries::bucketizeAgeing({}, days, at(2025, 1, 1)))
+            out << b.label + QString(" %1/%2").arg(b.amount).arg(b.count);
+        return out.join(", ");
+    };
+    EXPECT_EQ(labels({15, 45, 90}), "0-15 days 0/0, 16-45 days 0/0, 46-90 days 0/0, 90+ days 0/0");
+    EXPECT_EQ(labels({7, 14}), "0-30 days 0/0, 31-60 days 0/0, 61-90 days 0/0, 90+ days 0/0");
+    EXPECT_EQ(labels({1, 2, 3, 4}), labels({}));
+}
+
+TEST_F(Kpi, ReceivableAgeingBucketsTheRowsAtTheClock)
+{
+    testsupport::FakeClock clock(kNow);
+    const int64_t p = party("Asha");
+    voucher({.total = 100, .date = kNow.addDays(-5), .party = p});
+    voucher({.total = 300, .date = kNow.addDays(-45), .party = p});
+    const KpiQueries kpi(db(), clock);
+    const auto buckets = testsupport::awaitFuture(kpi.receivableAgeing());
+    ASSERT_EQ(buckets.size(), 4u);
+    EXPECT_DOUBLE_EQ(buckets[0].amount, 100);
+    EXPECT_DOUBLE_EQ(buckets[1].amount, 300);
+    EXPECT_EQ(testsupport::awaitFuture(kpi.receivableAgeing({10, 20, 30}))[3].count, 1);
+}
+
+// ---- business indicators
+
+TEST_F(Kpi, ProfitSnapshotOfAWindow)
+{
+    const int64_t shirt = item("Shirt", 60), cap = item("Cap", 10);
+    const int64_t sale = voucher({.total = 1180, .date = at(2025, 4, 10)});
+    line(sale, shirt, 10, 1000);          // cost 600
+    line(sale, cap, 2, 100, 20.0);        // base quantity 20: cost 200
+    const int64_t cancelled = voucher({.total = 999, .date = at(2025, 4, 11), .status = "cancelled"});
+    line(cancelled, shirt, 100, 9999);
+    const int64_t outside = voucher({.total = 999, .date = at(2025, 5, 1)});
+    line(outside, shirt, 100, 9999);
+    const int64_t rent = expenseAccount("6100", "Rent");
+    entry(at(2025, 4, 5), {{.accountId = rent, .debit = 300}, {.systemKey = QString("cash"), .credit = 300}});
+    entry(at(2025, 4, 6), {{.systemKey = QString("purchases"), .debit = 5000}, {.systemKey = QString("cash"), .credit = 5000}});
+    entry(at(2025, 4, 7), {{.systemKey = QString("cash"), .debit = 50}, {.systemKey = QString("purchase_return"), .credit = 50}});
+    entry(at(2025, 4, 8), {{.systemKey = QString("cash"), .debit = 70}, {.systemKey = QString("round_off"), .credit = 70}});
+    entry(at(2025, 5, 2), {{.accountId = rent, .debit = 999}, {.systemKey = QString("cash"), .credit = 999}});
+
+    const ProfitSnapshot s =
+        q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::profitSnapshot(ex, d, at(2025, 4, 1), at(2025, 5, 1)); });
+    EXPECT_DOUBLE_EQ(s.revenue, 1100);
+    EXPECT_DOUBLE_EQ(s.cogs, 800);
+    EXPECT_DOUBLE_EQ(s.opex, 250); // rent less the purchase return's credit; purchases and income left out
+    EXPECT_DOUBLE_EQ(s.netProfit(), 50);
+    EXPECT_NEAR(s.grossMarginPct(), 300.0 / 1100 * 100, 1e-9);
+
+    // A window without sales: only the running expenses.
+    const ProfitSnapshot empty =
+        q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::profitSnapshot(ex, d, at(2025, 5, 2), at(2025, 5, 3)); });
+    EXPECT_EQ(empty, (ProfitSnapshot{0, 0, 999}));
+    EXPECT_EQ(empty.grossMarginPct(), 0);
+    EXPECT_EQ(empty.netMarginPct(), 0);
+    EXPECT_EQ(empty.netProfit(), -999);
+}
+
+TEST_F(Kpi, TopItemsAndTheMarginFloor)
+{
+    const int64_t a = item("Just under", 0), b = item("Floor", 0), c = item("Big", 90);
+    const int64_t sale = voucher({.total = 0, .date = at(2025, 4, 10)});
+    line(sale, a, 1, 499.99);
+    line(sale, b, 1, 500.00);
+    line(sale, c, 10, 1000);
+    const int64_t cancelled = voucher({.total = 0, .date = at(2025, 4, 10), .status = "cancelled"});
+    line(cancelled, a, 1, 100000);
+    const auto byProfit =
+        q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::topItemsByProfit(ex, d, at(2025, 4, 1), at(2025, 5, 1)); });
+    ASSERT_EQ(byProfit.size(), 3u);
+    EXPECT_EQ(byProfit[0], (NamedAmount{"Floor", 500, 100}));
+    EXPECT_EQ(byProfit[1].name, "Just under");
+    EXPECT_EQ(byProfit[2], (NamedAmount{"Big", 100, 10}));
+    const auto byMargin =
+        q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::topItemsByMargin(ex, d, at(2025, 4, 1), at(2025, 5, 1)); });
+    ASSERT_EQ(byMargin.size(), 2u);
+    EXPECT_EQ(byMargin[0].name, "Floor");
+    EXPECT_EQ(byMargin[1].name, "Big");
+}
+
+TEST_F(Kpi, CashPositionAndWorkingCapital)
+{
+    EXPECT_EQ(q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::cashPosition(ex, d); }), CashPosition{});
+    entry(at(2025, 4, 1), {{.systemKey = QString("cash"), .debit = 1000}, {.systemKey = QString("capital"), .credit = 1000}});
+    entry(at(2025, 4, 2), {{.systemKey = QString("bank"), .debit = 400}, {.systemKey = QString("cash"), .credit = 100},
+                           {.systemKey = QString("capital"), .credit = 300}});
+    entry(at(2030, 1, 1), {{.systemKey = QString("debtors"), .debit = 250}, {.systemKey = QString("sales"), .credit = 250}});
+    entry(at(2025, 4, 3), {{.systemKey = QString("purchases"), .debit = 5000}, {.systemKey = QString("creditors"), .credit = 5000}});
+    const CashPosition p = q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::cashPosition(ex, d); });
+    EXPECT_EQ(p, (CashPosition{900, 400, 250, 5000}));
+    EXPECT_DOUBLE_EQ(p.workingCapital(), 900 + 400 + 250 - 5000);
+
+    // Without an account keyed "creditors" the figure is 0.
+    run([&](sql::Executor &ex) {
+        ex.execute("UPDATE accounts SET system_key = NULL WHERE system_key = 'creditors'");
+    });
+    EXPECT_EQ(q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::cashPosition(ex, d); }).creditors, 0);
+}
+
+TEST_F(Kpi, CollectionRateAndDaysSalesOutstanding)
+{
+    const auto rate = [&](const QDateTime &from, const QDateTime &to) {
+        return q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::collectionRate(ex, d, from, to); });
+    };
+    const auto dso = [&](const QDateTime &from, const QDateTime &to) {
+        return q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::daysSalesOutstanding(ex, d, from, to); });
+    };
+    EXPECT_FALSE(rate(at(2025, 4, 1), at(2025, 5, 1)));
+    EXPECT_FALSE(dso(at(2025, 4, 1), at(2025, 5, 1)));
+    voucher({.total = 1000, .paid = 250, .date = at(2025, 4, 10)});
+    voucher({.total = 29000, .paid = 7250, .date = at(2025, 4, 11), .party = party("Asha")});
+    voucher({.total = 5000, .paid = 5000, .date = at(2025, 4, 12), .status = "cancelled"});
+    EXPECT_DOUBLE_EQ(*rate(at(2025, 4, 1), at(2025, 5, 1)), 25);
+    entry(at(2025, 4, 10), {{.systemKey = QString("debtors"), .debit = 15000}, {.systemKey = QString("sales"), .credit = 15000}});
+    struct Case
+    {
+        QDateTime from, to;
+        double expected;
+    };
+    const Case cases[] = {
+        {at(2025, 4, 1), at(2025, 5, 1), 15},                  // 30 days
+        {at(2025, 4, 10), at(2025, 4, 10, 23), 15000 / 1000.0}, // under a day counts as one
+        {at(2000, 1, 1), at(2025, 5, 1), 15000 / (30000.0 / 3650)}, // more than 3650 days counts as 3650
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(*dso(c.from, c.to), c.expected, 1e-9) << c.from.toString().toStdString();
+}
+
+TEST_F(Kpi, DeadStockCandidates)
+{
+    const int64_t idle = item("Idle", 10, 3);
+    const int64_t sold = item("Sold", 10, 50);
+    const int64_t empty = item("Empty", 10, 0);
+    const int64_t negative = item("Negative", 10, 1);
+    const int64_t old = item("Sold long ago", 5, 10);
+    const int64_t sale = voucher({.total = 0, .date = at(2025, 5, 20)});
+    line(sale, sold, 1, 10);
+    const int64_t oldSale = voucher({.total = 0, .date = at(2025, 1, 1)});
+    line(oldSale, old, 4, 10);
+    line(oldSale, negative, 2, 10);
+    const int64_t cancelledPurchase = voucher({.type = "purchase", .total = 0, .date = at(2025, 2, 1), .status = "cancelled"});
+    line(cancelledPurchase, empty, 100, 100);
+    const int64_t purchase = voucher({.type = "purchase", .total = 0, .date = at(2025, 2, 1)});
+    line(purchase, idle, 2, 10, 20.0); // 20 in the base unit
+    // A cancelled sale after `since` does not make an item moving.
+    const int64_t cancelledSale = voucher({.total = 0, .date = at(2025, 5, 25), .status = "cancelled"});
+    line(cancelledSale, idle, 1, 10);
+
+    const auto dead = q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::deadStock(ex, d, at(2025, 5, 1)); });
+    ASSERT_EQ(dead.size(), 2u);
+    EXPECT_EQ(dead[0], (NamedAmount{"Idle", 230, 23}));
+    EXPECT_EQ(dead[1], (NamedAmount{"Sold long ago", 30, 6}));
+}
+
+TEST_F(Kpi, WalkInSalesCountEverywhereButCustomersAndGstin)
+{
+    const int64_t asha = party("Asha"), ravi = party("Ravi", "customer", QString("27ABCDE1234F1Z5")),
+                  blank = party("Blank");
+    voucher({.total = 700, .paid = 700, .date = at(2025, 4, 2)}); // walk-in
+    voucher({.total = 300, .date = at(2025, 4, 3), .party = asha});
+    voucher({.total = 200, .date = at(2025, 4, 3, 12), .party = asha});
+    voucher({.total = 900, .date = at(2025, 4, 4), .party = ravi});
+    voucher({.total = 50, .date = at(2025, 4, 4), .party = blank});
+    voucher({.total = 8000, .date = at(2025, 4, 4), .party = ravi, .status = "cancelled"});
+    const QDateTime from = at(2025, 4, 1), to = at(2025, 5, 1);
+    EXPECT_DOUBLE_EQ(q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::salesTotal(ex, d, from, to); }), 2150);
+    EXPECT_EQ(q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::invoicesMissingGstin(ex, d, from, to); }), 3);
+    const auto customers = q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::topCustomers(ex, d, from, to); });
+    ASSERT_EQ(customers.size(), 3u);
+    EXPECT_EQ(customers[0], (NamedAmount{"Ravi", 900, 1}));
+    EXPECT_EQ(customers[1], (NamedAmount{"Asha", 500, 2}));
+    EXPECT_EQ(customers[2], (NamedAmount{"Blank", 50, 1}));
+}
+
+TEST_F(Kpi, DailySalesWalksCalendarDays)
+{
+    voucher({.total = 5, .date = at(2025, 2, 28, 9)});  // before `from`'s time of day: never read
+    voucher({.total = 10, .date = at(2025, 2, 28, 11)});
+    voucher({.total = 20, .date = at(2025, 3, 2, 23, 59)});
+    voucher({.total = 22, .date = at(2025, 3, 2, 8)});
+    voucher({.total = 99, .date = at(2025, 3, 2, 9), .status = "cancelled"});
+    voucher({.total = 40, .date = at(2025, 3, 3)});     // the day of `to`
+    const auto days = q([](sql::Executor &ex, AppDatabase &d) {
+        return KpiQueries::dailySales(ex, d, at(2025, 2, 28, 10), at(2025, 3, 3));
+    });
+    ASSERT_EQ(days.size(), 3u);
+    EXPECT_EQ(days[0], (DayPoint{at(2025, 2, 28), 10, 1}));
+    EXPECT_EQ(days[1], (DayPoint{at(2025, 3, 1), 0, 0}));
+    EXPECT_EQ(days[2], (DayPoint{at(2025, 3, 2), 42, 2}));
+    // `to` later in its day: that day is still not a point, and its sales are left out.
+    EXPECT_EQ(q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::dailySales(ex, d, at(2025, 3, 2), at(2025, 3, 3, 12)); }).size(),
+              1u);
+    EXPECT_TRUE(q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::dailySales(ex, d, at(2025, 3, 3, 9), at(2025, 3, 3, 18)); }).empty());
+    // The home screen's week: seven points ending today.
+    testsupport::FakeClock clock(at(2025, 3, 3, 15));
+    const QDateTime midnight = at(2025, 3, 3);
+    const auto week = testsupport::awaitFuture(KpiQueries(db(), clock).dailySales(midnight.addDays(-6), midnight.addDays(1)));
+    ASSERT_EQ(week.size(), 7u);
+    EXPECT_EQ(week.front().date, at(2025, 2, 25));
+    EXPECT_EQ(week.back(), (DayPoint{at(2025, 3, 3), 40, 1}));
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/theme/app_theme.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
+#include "data/database/item_group_queries.h"
+#include "data/database/settings_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
+#include "features/common/message_bar.h"
+#include "features/dashboard/business_health_screen.h"
+#include "features/dashboard/dashboard_figures.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "features/dashboard/global_search_screen.h"
+#include "features/reports/ageing_tab.h"
+#include "features/reports/reports_screen.h"
+#include "features/reports/stock_tab.h"
+#include "features/reports/tally_export_tab.h"
+#include "services/auth/current_user.h"
+#include "services/company/company_manager.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+#include "support/temp_database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 1, 15), QTime(11, 30));
+
+// An owner's company window with its navigator and home screen, over small books: three parties, a few items
+// in two groups, sales of the last five weeks (some unpaid), a purchase owed and cash in hand.
+struct Office
+{
+    Office()
+    {
+        manager.ensureInitialized();
+        company = manager.createCompany("Shop");
+        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
+                                               CompanyPlatform{manager, launcher, clock});
+        AppUser user;
+        user.id = 1;
+        user.username = "asha";
+        user.displayName = "Asha Rao";
+        user.role = "owner";
+        user.active = true;
+        scope->currentUser().set(user);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack);
+        layout->addWidget(new MessageBar(&window));
+        navigator = std::make_unique<Navigator>(*scope, stack);
+        registerCompanyScreens(*navigator);
+        // The day book is another screen's; here it records what it was asked for.
+        navigator->registerScreen("transactions", [this](const QVariantMap &args, Navigator &) -> QWidget * {
+            dayBook = args;
+            return new QWidget;
+        });
+    }
+    AppDatabase &db() { return scope->database(); }
+
+    void fill()
+    {
+        AppDatabase &d = db();
+        d.runSync([&](sql::Executor &ex) {
+            ensureAccountingReady(ex, d);
+            saveSetting(ex, d, "business_name", "Mehta & Sons");
+            const QString food = upsertItemGroup(ex, d, clock, std::nullopt, "Food & Grocery");
+            clock.advanceMs(1);
+            const QString wear = upsertItemGroup(ex, d, clock, std::nullopt, "Garments");
+            clock.advanceMs(1);
+            const auto item = [&](const char *name, const char *unit, double opening, double cost,
+                                  std::optional<double> min, const QString &group) {
+                const int64_t id = d.items().insert(
+                    ex, ItemsCompanion::insert(name, {.unit = QString(unit), .purchasePrice = cost,
+                                                      .openingStock = opening, .minStock = min}));
+                setItemGroup(ex, d, id, group);
+                return id;
+            };
+            rice = item("Basmati Rice 5 kg", "BAG", 40, 420, 50.0, food);
+            const int64_t dal = item("Toor Dal", "kg", 1234.5, 95, std::nullopt, food);
+            item("Sunflower Oil 1 L", "PCS", -2, 140, std::nullopt, food);
+            const int64_t shirt = item("Cotton Shirt", "PCS", 60, 350, 10.0, wear);
+            item("Old Stock Blazers", "PCS", 12, 1800, std::nullopt, wear);
+            asha = d.parties().insert(ex, PartiesCompanion::insert("Asha Traders", {.phone = QString("98450 12345"),
+                                                                                   .type = QString("customer")}));
+            const int64_t ravi = d.parties().insert(
+                ex, PartiesCompanion::insert("Ravi & Co", {.gstin = QString("29ABCDE1234F1Z5"), .type = QString("customer")}));
+            const int64_t mill = d.parties().insert(ex, PartiesCompanion::insert("Kaveri Mills", {.type = QString("supplier")}));
+            int64_t number = 0;
+            const auto voucher = [&](const char *type, const QDateTime &date, std::optional<int64_t> party, int64_t itemId,
+                                     double qty, double rate, double paid) {
+                const double taxable = qty * rate, tax = taxable * 0.05;
+                const int64_t v = d.vouchers().insert(
+                    ex, VouchersCompanion::insert(type, ++number, date, taxable + tax,
+                                                  {.partyId = party, .subtotal = taxable, .taxAmount = tax,
+                                                   .amountPaid = paid}));
+                auto line = VoucherLinesCompanion::insert(v, itemId, qty, rate, taxable, taxable + tax);
+                line.gstRate = 5.0;
+                line.cgst = tax / 2;
+                line.sgst = tax / 2;
+                d.voucherLines().insert(ex, line);
+                postVoucher(ex, d, v);
+            };
+            for (int day = 34; day >= 0; --day) {
+                const QDateTime when = kNow.addDays(-day).addSecs(-3600);
+                if (day % 3 == 0)
+                    voucher("sale", when, asha, rice, 2 + day % 5, 520, day % 2 ? 0 : 1092);
+                if (day % 4 == 1)
+                    voucher("sale", when, ravi, shirt, 3, 499, 0);
+                if (day % 5 == 2)
+                    voucher("sale", when, std::nullopt, dal, 10, 120, 1260);
+            }
+            voucher("sale", kNow.addDays(-120), ravi, shirt, 10, 499, 0);
+            voucher("purchase", kNow.addDays(-40), mill, rice, 30, 420, 5000);
+            _writeEntry(ex, d, kNow.addDays(-60), QString("Capital"),
+                        {{.systemKey = QString("cash"), .debit = 85000}, {.systemKey = QString("capital"), .credit = 85000}});
+            _writeEntry(ex, d, kNow.addDays(-10), QString("Shop rent"),
+                        {{.systemKey = QString("cash"), .credit = 12000}, {.accountId = rentAccount(ex), .debit = 12000}});
+        });
+    }
+    int64_t rentAccount(sql::Executor &ex)
+    {
+        return std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE type = 'expense' AND system_key IS NULL "
+                                           "ORDER BY id LIMIT 1"));
+    }
+    void showHome()
+    {
+        home = new DashboardScreen(*scope, *navigator);
+        stack->addWidget(home);
+        window.resize(1366, 860);
+        window.show();
+        testsupport::waitUntil([this] { return scope->settingsLoaded(); });
+    }
+    template <class W> W *top() const { return qobject_cast<W *>(navigator->top()); }
+    QString topId() const { return navigator->top() ? navigator->top()->property("screenId").toString() : QString(); }
+    QTemporaryDir documents;
+    testsupport::FakeClock clock{kNow};
+    testsupport::RecordingLauncher launcher;
+    CompanyManager manager{documents.path(), clock};
+    CompanyInfo company;
+    std::unique_ptr<CompanyScope> scope;
+    QWidget window;
+    QStackedWidget *stack = new QStackedWidget(&window);
+    std::unique_ptr<Navigator> navigator;
+    DashboardScreen *home = nullptr;
+    QVariantMap dayBook;
+    int64_t rice = 0, asha = 0;
+};
+
+template <class W> W *child(const QObject *parent, const QString &name)
+{
+    auto *w = parent->findChild<W *>(name);
+    if (!w)
+        qFatal("no widget %s", qPrintable(name));
+    return w;
+}
+
+} // namespace
+
+class FiguresFlowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The home screen's figures follow a sale saved elsewhere, and a day of the trend opens the day book on
+    // that day's sales.
+    void homeFiguresAndTheDayBook()
+    {
+        Office office;
+        office.showHome();
+        QTRY_COMPARE(child<QLabel>(office.home, "salesTodayCardValue")->text(), QString("\u20b90.00"));
+        office.db().runSync([&](sql::Executor &ex) {
+            office.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, kNow.addSecs(-60), 1250));
+            office.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 2, kNow.addDays(1), 999)); // dated ahead
+        });
+        QTRY_COMPARE(child<QLabel>(office.home, "salesTodayCardValue")->text(), QString("\u20b91,250.00"));
+        auto *trend = office.home->findChild<SalesTrendCard *>();
+        QVERIFY(trend);
+        QTRY_COMPARE(trend->chart()->points().back().total, 1250.0);
+        trend->openDay(6);
+        QCOMPARE(office.topId(), QString("transactions"));
+        QCOMPARE(office.dayBook.value("type").toString(), QString("sale"));
+        QCOMPARE(office.dayBook.value("from").toDateTime(), QDateTime(QDate(2026, 1, 15), QTime(0, 0)));
+        QCOMPARE(office.dayBook.value("to").toDateTime(), QDateTime(QDate(2026, 1, 16), QTime(0, 0)));
+
+        // The next day the home screen's next rebuild counts that day's sales.
+        office.navigator->closeAll();
+        office.clock.set(kNow.addDays(1));
+        office.window.resize(800, 860);
+        QTRY_COMPARE(child<QLabel>(office.home, "salesTodayCardValue")->text(), QString("\u20b9999.00"));
+    }
+
+    // The reports screen's stock, ageing and Tally tabs are the real ones, and their rows open the item's stock
+    // ledger and the party's page.
+    void reportTabsLeadToTheirScreens()
+    {
+        Office office;
+        office.fill();
+        office.showHome();
+        office.navigator->open("reports");
+        auto *reports = office.navigator->top()->findChild<ReportsScreen *>();
+        if (!reports)
+            reports = office.top<ReportsScreen>();
+        QVERIFY(reports);
+
+        reports->showTab(ReportTab::stock);
+        auto *stock = qobject_cast<StockTab *>(reports->content(ReportTab::stock));
+        QVERIFY(stock);
+        QTRY_VERIFY(stock->isLoaded());
+        QListView *list = stock->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(stock->model()->index(0)).center());
+        QTRY_COMPARE(office.topId(), QString("item_stock_ledger"));
+        office.navigator->close(office.navigator->top());
+
+        reports->showTab(ReportTab::ageing);
+        auto *ageing = qobject_cast<AgeingTab *>(reports->content(ReportTab::ageing));
+        QVERIFY(ageing);
+        QTRY_VERIFY(ageing->receivable()->isLoaded());
+        QListView *bills = ageing->receivable()->list();
+        QTest::mouseClick(bills->viewport(), Qt::LeftButton, {},
+                          bills->visualRect(ageing->receivable()->model()->index(0)).center());
+        QTRY_COMPARE(office.topId(), QString("party_detail"));
+        office.navigator->close(office.navigator->top());
+
+        reports->showTab(ReportTab::tallyExport);
+        QVERIFY(qobject_cast<TallyExportTab *>(reports->content(ReportTab::tallyExport)));
+    }
+
+    void healthAndSearchOpenFromTheirIds()
+    {
+        Office office;
+        office.fill();
+        office.showHome();
+        office.navigator->open("health");
+        auto *health = office.navigator->top()->findChild<BusinessHealthScreen *>();
+        if (!health)
+            health = office.top<BusinessHealthScreen>();
+        QVERIFY(health);
+        QTRY_VERIFY(health->isSettled());
+        QTest::mouseClick(child<QWidget>(health, "kpiToCollect"), Qt::LeftButton);
+        QCOMPARE(office.topId(), QString("reminders"));
+        office.navigator->closeAll();
+
+        office.navigator->open("search");
+        auto *search = office.navigator->top()->findChild<GlobalSearchScreen *>();
+        if (!search)
+            search = office.top<GlobalSearchScreen>();
+        QVERIFY(search);
+        QCOMPARE(search->field()->text(), QString());
+        search->field()->setText("asha");
+        QTRY_VERIFY(search->isSettled() && search->model()->rowCount() == 2);
+        search->activate(1);
+        QTRY_COMPARE(office.topId(), QString("party_detail"));
+    }
+
+    // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        Office office;
+        office.fill();
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            const QString tone = brightness == Brightness::light ? "light" : "dark";
+            office.showHome();
+            for (int width : {1366, 800}) {
+                office.window.resize(width, 860);
+                const auto shoot = [&](const QString &name) {
+                    QTest::qWait(150);
+                    QVERIFY(office.window.grab().save(
+                        QDir(dir).filePath(QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width))));
+                };
+                auto *trend = office.home->findChild<SalesTrendCard *>();
+                QTRY_VERIFY(trend && trend->isLoaded());
+                QTRY_VERIFY(office.home->findChild<AgeingCard *>()->isLoaded());
+                trend->chart()->select(4);
+                shoot("home");
+                child<QToolButton>(trend, "barModeButton")->click();
+                shoot("home_bars");
+                child<QToolButton>(trend, "lineModeButton")->click();
+
+                office.navigator->open("health");
+                auto *health = office.navigator->top()->findChild<BusinessHealthScreen *>();
+                if (!health)
+                    health = office.top<BusinessHealthScreen>();
+                QTRY_VERIFY(health->isSettled());
+                shoot("health");
+                auto *healthScroll = child<QScrollArea>(health, "healthScroll");
+                healthScroll->verticalScrollBar()->setValue(healthScroll->verticalScrollBar()->maximum() / 2);
+                shoot("health_middle");
+                healthScroll->verticalScrollBar()->setValue(healthScroll->verticalScrollBar()->maximum());
+                shoot("health_end");
+                office.navigator->closeAll();
+
+                office.navigator->open("search");
+                auto *search = office.navigator->top()->findChild<GlobalSearchScreen *>();
+                if (!search)
+                    search = office.top<GlobalSearchScreen>();
+                shoot("search_empty");
+                search->field()->setText("a");
+                QTRY_VERIFY(search->isSettled() && search->model()->rowCount() > 0);
+                shoot("search");
+                office.navigator->closeAll();
+
+                office.navigator->open("reports");
+                auto *reports = office.navigator->top()->findChild<ReportsScreen *>();
+                if (!reports)
+                    reports = office.top<ReportsScreen>();
+                reports->showTab(ReportTab::stock);
+                auto *stock = qobject_cast<StockTab *>(reports->content(ReportTab::stock));
+                QTRY_VERIFY(stock->isLoaded());
+                shoot("stock_tab");
+                stock->setByGroup(true);
+                stock->groupTree()->topLevelItem(0)->setExpanded(true);
+                shoot("stock_tab_groups");
+                reports->showTab(ReportTab::ageing);
+                auto *ageing = qobject_cast<AgeingTab *>(reports->content(ReportTab::ageing));
+                QTRY_VERIFY(ageing->receivable()->isLoaded());
+                shoot("ageing_tab");
+                ageing->tabBar()->setCurrentIndex(1);
+                QTRY_VERIFY(ageing->payable()->isLoaded());
+                shoot("ageing_tab_payable");
+                reports->showTab(ReportTab::tallyExport);
+                shoot("tally_tab");
+                office.navigator->closeAll();
+            }
+            office.stack->removeWidget(office.home);
+            delete office.home;
+            office.home = nullptr;
+        }
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(original);
+        setCurrentColorScheme(buildAppTheme(Brightness::light, QColor(0x3F, 0x51, 0xB5)).scheme);
+    }
+};
+
+VARNELO_QTEST(FiguresFlowTest)
+#include "figures_flow_test.moc"
