@@ -414,14 +414,15 @@ TEST(YearSplitCarry, RowsOutOfDateOrderCountByTheirDates)
             moments.push_back(date);
             const char *type = types[i % 8];
             const bool isProduction = std::string_view(type) == "production";
-            const double total = isProduction ? 0 : 100 + i * 3.35;
+            // Amounts in paise, as every amount in the books is.
+            const double total = isProduction ? 0 : r2(100 + i * 3.35);
             VouchersCompanion v = VouchersCompanion::insert(QString::fromLatin1(type), 1000 - i * 7 % 50, date, total);
             if (!isProduction)
                 v.partyId = parties[i % 2];
             v.subtotal = total;
             const bool paidHalf = (std::string_view(type) == "sale" || std::string_view(type) == "purchase") && i % 3 == 0;
             if (paidHalf)
-                v.amountPaid = total / 2;
+                v.amountPaid = r2(total / 2);
             if (paidHalf || std::string_view(type).starts_with("payment"))
                 v.paymentAccountId = std::optional<int64_t>(cash);
             if (i == 8)
