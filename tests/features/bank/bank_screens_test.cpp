@@ -3,6 +3,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
+#include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/bank_queries.h"
 #include "data/tables/users_table.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +155,76 @@ class BankScreensTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        Books b;
+        b.temp.sync([&](sql::Executor &ex) {
+            AccountsCompanion c = AccountsCompanion::insert("1120", "HDFC Current", "asset");
+            c.isBankAccount = true;
+            c.bankName = QString("HDFC Bank");
+            c.bankAccountNo = QString("50100234567");
+            c.ifscCode = QString("HDFC0001234");
+            b.db().accounts().insert(ex, c);
+            BankRulesCompanion rule = BankRulesCompanion::insert("ACME");
+            rule.partyId = b.acme;
+            rule.autoPost = true;
+            upsertBankRule(ex, b.db(), rule);
+            BankRulesCompanion rent = BankRulesCompanion::insert("rent");
+            rent.accountHeadId = b.rent;
+            rent.direction = QString("out");
+            upsertBankRule(ex, b.db(), rent);
+        });
+        b.import({_row(1, 12500, "NEFT ACME TRADERS INV 104"), _row(2, -18000, "RENT APRIL"), _row(3, -20, "TEA"),
+                  _row(4, 5.25, "INTEREST"), _row(5, -100, "UPI ZEN MART"), _row(6, 0, "")});
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            const QString look = brightness == Brightness::light ? "light" : "dark";
+            const auto save = [&](QWidget *w, const QString &name) {
+                w->resize(1000, 720);
+                QTest::qWait(120);
+                QVERIFY(w->grab().save(QDir(dir).filePath("bank_" + name + "_" + look + ".png")));
+                delete w;
+            };
+            auto *bank = b.show(new BankScreen(b.db(), {}));
+            QTRY_VERIFY(bank->isLoaded());
+            save(bank, "accounts");
+            auto *statements = b.show(new BankStatementsScreen(b.db(), b.owner, b.bank, {}));
+            QTest::qWait(200);
+            save(statements, "statements");
+            auto *import = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+            import->openFile(b.file("may.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00",
+                                                     "02/05/2024,RENT MAY,500.00,,500.00", "bad row,X,,,",
+                                                     "03/05/2024,TEA,20.00,,480.00"})));
+            QTRY_VERIFY(import->result().has_value());
+            save(import, "import");
+            auto *errors = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+            errors->openFile(b.file("old.xls", "x"));
+            QTRY_VERIFY(!errors->errorMessage().isEmpty());
+            save(errors, "import_error");
+            auto *reconcile = b.show(new BankReconcileScreen(b.db(), b.owner, b.bank, {}));
+            QTRY_VERIFY(reconcile->isLoaded());
+            save(reconcile, "reconcile");
+            auto *rules = b.show(new BankRulesScreen(b.db(), {}));
+            QTRY_VERIFY(rules->isLoaded());
+            save(rules, "rules");
+            save(b.show(new BankRuleFormScreen(b.db(), std::nullopt, [] {})), "rule_form");
+            BankMatchSheet sheet(b.db(), false, &b.window);
+            sheet.show();
+            QTest::qWait(300);
+            QVERIFY(sheet.grab().save(QDir(dir).filePath("bank_match_sheet_" + look + ".png")));
+        }
+        qApp->setPalette(original);
+        qApp->setStyleSheet(QString());
+    }
+
     void accountCardTexts()
     {
         QCOMPARE(BankScreen::maskAccountNo("50100234567"), QString("\u2022\u2022\u2022\u20224567"));
