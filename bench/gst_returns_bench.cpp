@@ -1,6 +1,6 @@
 // The GST returns over 100,000 and 1,000,000 generated vouchers, warm (each query has just run on the same
-// connection), each beside the plainest SQL that reads the same rows: GSTR-1 and the input credit register for
-// one month and one financial year, the sales register of one year, and the register's first page with its
+// connection), each beside the fastest plain SQL found for the same rows: GSTR-1 and the input credit register
+// for one month and one financial year, the sales register of one year, and the register's first page with its
 // summary (what the registers tab waits for). Wall time: the work runs on the database's worker thread.
 #include "synthetic_books.h"
 
@@ -56,20 +56,27 @@ double _plain(sql::Executor &ex, const char *sqlText, const sql::SqlArgs &args)
     return sink;
 }
 
-// The same rows each report reads, by the plainest statements: the grouped sale lines with their parties, the
-// HSN groups and the document count (GSTR-1); the grouped purchase lines and the taxed expenses (input credit);
-// the vouchers of the type with their lines' sums (register).
+// The same rows each report gives, by the fastest plain statements found for them (measured with the sqlite3
+// shell on the 1,000,000-voucher books; each beat the report's earlier grouped shape): the sales grouped by
+// voucher and rate with their parties (GROUP BY v.id, l.gst_rate), the HSN groups (the lines summed per item and
+// rate first, then per code and unit: faster than joining the item to every line) and the document count
+// (GSTR-1); the purchases grouped by voucher and rate, and the taxed expenses (input credit); the vouchers of the
+// type with their lines' sums, grouped in the date index's order so no sorter runs (register); the voucher
+// totals and the line totals of the register's summary.
 constexpr const char *kPlainSales =
     "SELECT v.id, v.number, v.doc_no, v.date, v.total, p.name, p.gstin, p.state_code, l.gst_rate, SUM(l.taxable_value), "
     "SUM(l.cgst), SUM(l.sgst), SUM(l.igst) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "
     "LEFT JOIN parties p ON p.id = v.party_id WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? "
     "AND v.status != 'cancelled' GROUP BY v.id, l.gst_rate";
 constexpr const char *kPlainHsn =
-    "SELECT i.hsn_code, i.unit, l.gst_rate, SUM(l.qty), SUM(l.taxable_value) FROM voucher_lines l "
-    "JOIN vouchers v ON v.id = l.voucher_id JOIN items i ON i.id = l.item_id WHERE v.type = 'sale' AND v.date >= ? "
-    "AND v.date < ? AND v.status != 'cancelled' GROUP BY i.hsn_code, i.unit, l.gst_rate";
-constexpr const char *kPlainDocs = "SELECT COUNT(*), MIN(number), MAX(number) FROM vouchers WHERE type = 'sale' "
-                                   "AND date >= ? AND date < ?";
+    "SELECT i.hsn_code, i.unit, s.rate, MIN(i.name), SUM(s.qty), SUM(s.taxable), SUM(s.total), SUM(s.cgst), "
+    "SUM(s.sgst), SUM(s.igst) FROM (SELECT l.item_id, l.gst_rate AS rate, SUM(COALESCE(l.base_qty, l.qty)) AS qty, "
+    "SUM(l.taxable_value) AS taxable, SUM(l.line_total) AS total, SUM(l.cgst) AS cgst, SUM(l.sgst) AS sgst, "
+    "SUM(l.igst) AS igst FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = 'sale' "
+    "AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' GROUP BY l.item_id, l.gst_rate) s "
+    "JOIN items i ON i.id = s.item_id GROUP BY i.hsn_code, i.unit, s.rate";
+constexpr const char *kPlainDocs = "SELECT COUNT(*), TOTAL(status = 'cancelled'), MIN(number), MAX(number) FROM vouchers "
+                                   "WHERE type = 'sale' AND date >= ? AND date < ?";
 constexpr const char *kPlainPurchases =
     "SELECT v.id, v.number, v.date, v.total, p.name, p.gstin, l.gst_rate, SUM(l.taxable_value), SUM(l.cgst), "
     "SUM(l.sgst), SUM(l.igst) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "
@@ -80,13 +87,27 @@ constexpr const char *kPlainExpenses =
     "FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN accounts a ON a.id = v.account_id "
     "WHERE v.type = 'expense' AND v.tax_amount > 0 AND v.date >= ? AND v.date < ? AND v.status != 'cancelled'";
 constexpr const char *kPlainRegister =
-    "SELECT v.id, v.number, v.date, v.total, v.amount_paid, p.name, SUM(l.taxable_value), SUM(l.cgst), SUM(l.sgst), "
-    "SUM(l.igst) FROM vouchers v LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
-    "LEFT JOIN parties p ON p.id = v.party_id WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? "
-    "AND v.status != 'cancelled' GROUP BY v.id";
+    "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.amount_paid, p.name, p.gstin, SUM(l.taxable_value), "
+    "SUM(l.cgst), SUM(l.sgst), SUM(l.igst) FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id "
+    "LEFT JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? "
+    "AND v.status != 'cancelled' GROUP BY v.date, v.id";
+constexpr const char *kPlainFirstPage =
+    "WITH page AS (SELECT id, number, doc_no, date, total, amount_paid, party_id FROM vouchers WHERE type = 'sale' "
+    "AND date >= ? AND date < ? AND status != 'cancelled' ORDER BY date, number LIMIT 200) "
+    "SELECT page.*, p.name, p.gstin, SUM(l.taxable_value), SUM(l.cgst), SUM(l.sgst), SUM(l.igst) FROM page "
+    "LEFT JOIN voucher_lines l ON l.voucher_id = page.id LEFT JOIN parties p ON p.id = page.party_id "
+    "GROUP BY page.id";
+constexpr const char *kPlainSummaryVouchers =
+    "SELECT COUNT(*), TOTAL(total), TOTAL(total - amount_paid) FROM vouchers WHERE type = 'sale' AND date >= ? "
+    "AND date < ? AND status != 'cancelled'";
+constexpr const char *kPlainSummaryLines =
+    "SELECT TOTAL(l.taxable_value), TOTAL(l.cgst + l.sgst + l.igst) FROM vouchers v "
+    "JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? "
+    "AND v.status != 'cancelled'";
 
 enum class Query { gstr1Month, plainGstr1Month, gstr1Year, plainGstr1Year, creditMonth, plainCreditMonth, creditYear,
-                   plainCreditYear, registerYear, plainRegisterYear, registerFirstPage, registerSummary };
+                   plainCreditYear, registerYear, plainRegisterYear, registerFirstPage, plainRegisterFirstPage,
+                   registerSummary, plainRegisterSummary };
 
 double _run(Books &b, Query q)
 {
@@ -118,8 +139,12 @@ double _run(Books &b, Query q)
             return _plain(ex, kPlainRegister, year);
         case Query::registerFirstPage:
             return double(salesRegister(ex, db, kYearStart, kYearEnd, QStringLiteral("sale"), 200, 0).size());
+        case Query::plainRegisterFirstPage:
+            return _plain(ex, kPlainFirstPage, year);
         case Query::registerSummary:
             return registerSummary(ex, db, kYearStart, kYearEnd, QStringLiteral("sale")).total;
+        case Query::plainRegisterSummary:
+            return _plain(ex, kPlainSummaryVouchers, year) + _plain(ex, kPlainSummaryLines, year);
         }
         return 0;
     });
@@ -156,7 +181,9 @@ const bool kRegistered = [] {
     _register("SalesRegisterYear", Query::registerYear);
     _register("PlainSalesRegisterYear", Query::plainRegisterYear);
     _register("SalesRegisterFirstPage", Query::registerFirstPage);
+    _register("PlainSalesRegisterFirstPage", Query::plainRegisterFirstPage);
     _register("SalesRegisterSummary", Query::registerSummary);
+    _register("PlainSalesRegisterSummary", Query::plainRegisterSummary);
     return true;
 }();
 

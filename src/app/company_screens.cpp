@@ -19,6 +19,13 @@
 #include "features/bank/bank_screen.h"
 #include "features/bank/bank_statements_screen.h"
 #include "features/common/desktop_platform.h"
+#include "features/delivery_challans/delivery_challan_screens.h"
+#include "features/grn/grn_screens.h"
+#include "features/manufacturing/bom_form_screen.h"
+#include "features/manufacturing/jobwork_challan_screens.h"
+#include "features/manufacturing/manufacturing_home_screen.h"
+#include "features/manufacturing/production_detail_screen.h"
+#include "features/manufacturing/production_form_screen.h"
 #include "features/common/spinner.h"
 #include "features/invoice/invoice_preview_screen.h"
 #include "features/invoice/receipt_preview_screen.h"
@@ -35,10 +42,13 @@
 #include "features/parties/party_form_screen.h"
 #include "features/parties/party_ledger_screen.h"
 #include "features/parties/party_list_screen.h"
+#include "features/purchase_orders/purchase_order_screens.h"
+#include "features/quotations/quotation_screens.h"
 #include "features/reports/bulk_ledger_pdf_preview_screen.h"
 #include "features/reports/bulk_print_tab.h"
 #include "features/reports/ledger_picker_screen.h"
 #include "features/reports/item_stock_ledger_screen.h"
+#include "features/sales_orders/sales_order_screens.h"
 #include "features/reports/masters_export.h"
 #include "features/reports/reports_screen.h"
 #include "features/settings/thermal_printer_screen.h"
@@ -50,11 +60,15 @@
 #include "features/backup/backup_screen.h"
 #include "features/help/help_screen.h"
 #include "features/vouchers/voucher_form_screen.h"
+#include "features/vouchers/expense_form_screen.h"
+#include "features/vouchers/payment_form_screen.h"
+#include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QStackedLayout>
 
@@ -150,6 +164,175 @@ QWidget *_partyDetail(const QVariantMap &args, Navigator &nav)
     return holder;
 }
 
+std::optional<int64_t> _optionalId(const QVariantMap &args, const char *key)
+{
+    const QVariant value = args.value(QString::fromLatin1(key));
+    return value.isValid() ? std::optional<int64_t>(value.toLongLong()) : std::nullopt;
+}
+
+// The quotation, order, challan and goods-received screens, opened by id: the lists, the three order forms
+// ("voucherId" to edit; the sales order form also "quotationId" to make one from a quotation) and the two
+// forms that move goods against an order ("orderId").
+void _registerDocumentScreens(Navigator &navigator)
+{
+    const auto orderForm = [](const QString &id) {
+        return [id](const QVariantMap &args, Navigator &nav) -> QWidget * {
+            PageCloser closer;
+            OrderFormScreen::Actions actions;
+            actions.close = closer.action(nav);
+            const std::optional<int64_t> voucherId = _optionalId(args, "voucherId");
+            CompanyScope &scope = nav.scope();
+            if (id == QLatin1String("quotation_form")) {
+                actions.onward = [&nav](const Voucher &v) {
+                    nav.open(QStringLiteral("sales_order_form"), {{QStringLiteral("quotationId"), _id(v.id)}});
+                };
+                return closer.bind(new QuotationFormScreen(scope, voucherId, actions));
+            }
+            if (id == QLatin1String("sales_order_form")) {
+                actions.onward = [&nav](const Voucher &v) {
+                    nav.open(QStringLiteral("delivery_challan_form"), {{QStringLiteral("orderId"), _id(v.id)}});
+                };
+                return closer.bind(
+                    new SalesOrderFormScreen(scope, voucherId, _optionalId(args, "quotationId"), actions));
+            }
+            actions.onward = [&nav](const Voucher &v) {
+                nav.open(QStringLiteral("grn_form"), {{QStringLiteral("orderId"), _id(v.id)}});
+            };
+            return closer.bind(new PurchaseOrderFormScreen(scope, voucherId, actions));
+        };
+    };
+    for (const char *id : {"quotation_form", "sales_order_form", "purchase_order_form"})
+        navigator.registerScreen(QString::fromLatin1(id), orderForm(QString::fromLatin1(id)));
+    navigator.registerScreen(QStringLiteral("delivery_challan_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new DeliveryChallanFormScreen(nav.scope(), args.value(QStringLiteral("orderId")).toLongLong(),
+                                                         closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("grn_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(
+            new GrnFormScreen(nav.scope(), args.value(QStringLiteral("orderId")).toLongLong(), closer.action(nav)));
+    });
+
+    // The list's actions: the form of its type for a new document, each menu entry's screen by key.
+    const auto listActions = [](Navigator &nav, const PageCloser &closer, const QString &form,
+                                const QHash<QString, std::pair<QString, QString>> &onward) {
+        DocumentListScreen::Actions actions;
+        actions.close = closer.action(nav);
+        actions.newDocument = [&nav, form] { nav.open(form); };
+        actions.menuAction = [&nav, form, onward](const QString &key, int64_t id) {
+            if (key == QLatin1String("edit"))
+                nav.open(form, {{QStringLiteral("voucherId"), _id(id)}});
+            else if (onward.contains(key))
+                nav.open(onward.value(key).first, {{onward.value(key).second, _id(id)}});
+        };
+        actions.convert = [&nav](const QString &type, const VoucherPrefill &prefill) {
+            nav.open(QStringLiteral("voucher_form"),
+                     {{QStringLiteral("type"), type}, {QStringLiteral("prefill"), QVariant::fromValue(prefill)}});
+        };
+        return actions;
+    };
+    navigator.registerScreen(QStringLiteral("quotations"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new QuotationListScreen(
+            nav.scope(), listActions(nav, closer, QStringLiteral("quotation_form"),
+                                     {{QStringLiteral("accept"), {QStringLiteral("sales_order_form"), QStringLiteral("quotationId")}}})));
+    });
+    navigator.registerScreen(QStringLiteral("sales_orders"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new SalesOrderListScreen(
+            nav.scope(), listActions(nav, closer, QStringLiteral("sales_order_form"),
+                                     {{QStringLiteral("deliver"), {QStringLiteral("delivery_challan_form"), QStringLiteral("orderId")}}})));
+    });
+    navigator.registerScreen(QStringLiteral("purchase_orders"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new PurchaseOrderListScreen(
+            nav.scope(), listActions(nav, closer, QStringLiteral("purchase_order_form"),
+                                     {{QStringLiteral("receive"), {QStringLiteral("grn_form"), QStringLiteral("orderId")}}})));
+    });
+    navigator.registerScreen(QStringLiteral("delivery_challans"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new DeliveryChallanListScreen(nav.scope(), listActions(nav, closer, {}, {})));
+    });
+    navigator.registerScreen(QStringLiteral("grn"), [listActions](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new GrnListScreen(nav.scope(), listActions(nav, closer, {}, {})));
+    });
+}
+
+// Manufacturing: the home with its recipe, production and job-work tabs, the recipe form ("bomId" to edit),
+// a new production run and a stored one ("voucherId"), a new job-work challan ("direction"), a challan and the return against it
+// ("challanId").
+void _registerManufacturingScreens(Navigator &navigator)
+{
+    navigator.registerScreen(QStringLiteral("manufacturing"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ManufacturingHomeScreen::Actions actions;
+        actions.close = closer.action(nav);
+        actions.recipes.openRecipe = [&nav](std::optional<int64_t> bomId) {
+            QVariantMap args;
+            if (bomId)
+                args.insert(QStringLiteral("bomId"), _id(*bomId));
+            nav.open(QStringLiteral("bom_form"), args);
+        };
+        actions.production.newRun = [&nav] { nav.open(QStringLiteral("production_form")); };
+        actions.production.openRun = [&nav](int64_t voucherId) {
+            nav.open(QStringLiteral("production_detail"), {{QStringLiteral("voucherId"), _id(voucherId)}});
+        };
+        actions.jobWork.newChallan = [&nav](const QString &direction) {
+            nav.open(QStringLiteral("jobwork_challan_form"), {{QStringLiteral("direction"), direction}});
+        };
+        actions.jobWork.openChallan = [&nav](int64_t challanId) {
+            nav.open(QStringLiteral("jobwork_challan"), {{QStringLiteral("challanId"), _id(challanId)}});
+        };
+        return closer.bind(new ManufacturingHomeScreen(nav.scope(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("jobwork_challan"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        JobWorkChallanDetailScreen::Actions actions;
+        actions.close = closer.action(nav);
+        actions.recordReturn = [&nav](int64_t challanId, std::function<void()> done) {
+            QWidget *page = nav.open(QStringLiteral("jobwork_return"), {{QStringLiteral("challanId"), _id(challanId)}});
+            // Left, saved or not: the challan is read again.
+            if (page)
+                QObject::connect(page, &QObject::destroyed, [done = std::move(done)] { done(); });
+        };
+        return closer.bind(new JobWorkChallanDetailScreen(
+            nav.scope(), args.value(QStringLiteral("challanId")).toLongLong(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("jobwork_challan_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        JobWorkChallanFormScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new JobWorkChallanFormScreen(nav.scope(), args.value(QStringLiteral("direction")).toString(),
+                                                        actions));
+    });
+    navigator.registerScreen(QStringLiteral("jobwork_return"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        return closer.bind(new JobWorkReturnFormScreen(nav.scope(), args.value(QStringLiteral("challanId")).toLongLong(),
+                                                       closer.action(nav)));
+    });
+    navigator.registerScreen(QStringLiteral("production_form"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ProductionFormScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new ProductionFormScreen(nav.scope(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("production_detail"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        ProductionDetailScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new ProductionDetailScreen(
+            nav.scope(), args.value(QStringLiteral("voucherId")).toLongLong(), actions));
+    });
+    navigator.registerScreen(QStringLiteral("bom_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        BomFormScreen::Actions actions;
+        actions.close = closer.action(nav);
+        return closer.bind(new BomFormScreen(nav.scope(), _optionalId(args, "bomId"), actions));
+    });
+}
+
 // The bank screens that take an account are put on top directly with it.
 void _openBankRules(Navigator &nav)
 {
@@ -185,6 +368,8 @@ void _openBankImport(Navigator &nav, const Account &account)
 // Every screen id of a company window and what opens it. Ids without an entry here open their stand-in.
 void registerCompanyScreens(Navigator &navigator)
 {
+    _registerDocumentScreens(navigator);
+    _registerManufacturingScreens(navigator);
     navigator.registerScreen(QStringLiteral("change_password"), [](const QVariantMap &, Navigator &nav) -> QWidget * {
         PageCloser closer;
         return closer.bind(new ChangePasswordScreen(nav.scope().auth(), closer.action(nav)));
@@ -448,6 +633,42 @@ void registerCompanyScreens(Navigator &navigator)
         share->setParent(screen);
         printer->setParent(screen);
         return closer.bind(screen);
+    });
+    // args: "type" ("payment_in" or "payment_out") and "voucherId" (an edit).
+    navigator.registerScreen(QStringLiteral("payment_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QVariant id = args.value(QStringLiteral("voucherId"));
+        const QString type = args.value(QStringLiteral("type")).toString() == QLatin1String("payment_out")
+                                 ? QStringLiteral("payment_out")
+                                 : QStringLiteral("payment_in");
+        return closer.bind(new PaymentFormScreen(nav.scope(), type,
+                                                 id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
+                                                 closer.action(nav)));
+    });
+    // args: "type" ("expense" or "income") and "voucherId" (an edit). The page's ExpenseFormScreen::saved
+    // follows a save.
+    navigator.registerScreen(QStringLiteral("expense_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QVariant id = args.value(QStringLiteral("voucherId"));
+        const QString type = args.value(QStringLiteral("type")).toString() == QLatin1String("income")
+                                 ? QStringLiteral("income")
+                                 : QStringLiteral("expense");
+        return closer.bind(new ExpenseFormScreen(nav.scope(), nav, type,
+                                                 id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt,
+                                                 closer.action(nav)));
+    });
+    // args: "type" (a voucher type to show alone), "from" and "to" (QDateTime, a half-open range shown at first).
+    navigator.registerScreen(QStringLiteral("transactions"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
+        PageCloser closer;
+        const QString type = args.value(QStringLiteral("type")).toString();
+        const QDateTime from = args.value(QStringLiteral("from")).toDateTime();
+        const QDateTime to = args.value(QStringLiteral("to")).toDateTime();
+        std::optional<DateRange> range;
+        if (from.isValid() && to.isValid())
+            range = DateRange{from, to};
+        return closer.bind(new TransactionsScreen(nav.scope(), nav,
+                                                  type.isEmpty() ? std::nullopt : std::optional<QString>(type), range,
+                                                  closer.action(nav)));
     });
     // Inputs: "inputs" (AccountFormInputs). The page's AccountFormScreen::saved hands the saved account back.
     navigator.registerScreen(QStringLiteral("account_form"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace gst_returns;
 
 namespace gst_returns {
@@ -323,6 +325,206 @@ TEST_F(GstReturns, RegistersByTypeWithTheirSummary)
     const RegisterSummary summary =
         t.sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), "sale"); });
     EXPECT_EQ(summary, (RegisterSummary{2, 100, 18, 618, -82}));
+}
+
+// The returns read each voucher once with its lines and sum them in C++; they must give what the grouped queries
+// over the same rows give, on books where that can go wrong: several lines of one rate in a voucher (amounts
+// whose sum depends on the order), rates interleaved within a voucher, three vouchers in one second numbered
+// against their ids, an item sold at two rates by turns, cancelled and line-less vouchers, round-off in the
+// total. The grouped queries here are the plain SQL of the same rows.
+TEST_F(GstReturns, SummedLikeTheGroupedQueries)
+{
+    const int64_t buyer = party("Mehta & Sons", QString("27AAACM1234A1Z5"), QString("27"));
+    const int64_t other = party("Karnataka Co", QString(" 29AAACK1234A1Z5"), std::nullopt);
+    const int64_t grout = item("Beta Grout", QString("3824"), "KG");
+    const int64_t zinc = item("Zinc Strip", QString("6907"), "BOX");
+    item("Aardvark Tiles", QString("6907"), "BOX"); // in the Tiles group but never sold: does not name it
+    const double amounts[] = {0.1, 0.2, 0.3, 1000000.07, 0.01};
+    const double rates[] = {5, 18, 5, 12, 5};
+    const int64_t lineItems[] = {tiles, grout, zinc};
+    for (const char *type : {"sale", "purchase"}) {
+        for (int k = 0; k < 24; ++k) {
+            std::vector<Line> lines;
+            double total = 0;
+            for (int j = 0; k != 5 && j < 1 + k % 5; ++j) {
+                const double rate = rates[(k + 2 * j) % 5], taxable = amounts[(k + j) % 5];
+                const double half = std::round(taxable * rate / 2) / 100;
+                lines.push_back({rate, taxable, half, half, 0, lineItems[(k + j) % 3]});
+                total += taxable + 2 * half;
+            }
+            // Three vouchers a day in one second, numbered downwards; every seventh cancelled; one with its own
+            // document number; totals rounded to the rupee.
+            voucher(type, at(2025, 5, 1 + k / 3), std::round(total), k % 2 ? buyer : other, lines,
+                    k % 7 == 2 ? "cancelled" : "active", 100 - k, [k](VouchersCompanion &c) {
+                        if (k == 0)
+                            c.docNo = QString("SPECIAL-1");
+                        c.amountPaid = k % 4 ? 0.0 : 1.0;
+                    });
+        }
+    }
+    // An expense in the same second as a purchase lists after it.
+    voucher("expense", at(2025, 5, 2), 118, buyer, {}, "active", 1, [](VouchersCompanion &c) {
+        c.subtotal = 100;
+        c.taxAmount = 18;
+    });
+
+    using Sums = std::tuple<int64_t, double, double, double, double, double>; // voucher, rate, taxable, taxes
+    const auto near = [](const Sums &a, const Sums &b) {
+        return std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b) &&
+               std::abs(std::get<2>(a) - std::get<2>(b)) < 1e-6 && std::abs(std::get<3>(a) - std::get<3>(b)) < 1e-6 &&
+               std::abs(std::get<4>(a) - std::get<4>(b)) < 1e-6 && std::abs(std::get<5>(a) - std::get<5>(b)) < 1e-6;
+    };
+    const auto grouped = [&](const char *type) {
+        std::vector<Sums> rows;
+        t.sync([&](sql::Executor &ex) {
+            ex.forEachRow("SELECT v.id, l.gst_rate, SUM(l.taxable_value), SUM(l.cgst), SUM(l.sgst), SUM(l.igst) "
+                          "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "
+                          "WHERE v.type = ? AND v.status != 'cancelled' "
+                          "GROUP BY v.id, l.gst_rate ORDER BY v.date, v.number, l.gst_rate",
+                          {QString(type)}, [&](sql::Statement &st) {
+                              rows.emplace_back(st.int64(0), st.real(1), st.real(2), st.real(3), st.real(4), st.real(5));
+                          });
+        });
+        return rows;
+    };
+
+    const Gstr1Report r = month(2025, 5);
+    EXPECT_TRUE(r.b2cl.empty() && r.b2cs.empty());
+    const std::vector<Sums> sales = grouped("sale");
+    ASSERT_EQ(r.b2b.size(), sales.size());
+    for (size_t i = 0; i < sales.size(); ++i) {
+        const GstInvoiceRow &row = r.b2b[i];
+        EXPECT_TRUE(near({row.voucherId, row.rate, row.taxable, row.cgst, row.sgst, row.igst}, sales[i])) << i;
+    }
+    // 1 May: 100 (its own number), 99 and 98 (cancelled) in id order, listed 99 (two rates), then 100.
+    EXPECT_EQ(std::make_tuple(r.b2b[0].invoiceNo, r.b2b[0].rate, r.b2b[1].rate), std::make_tuple(QString("INV-99"), 12.0, 18.0));
+    EXPECT_EQ(r.b2b[0].placeOfSupply, "27-Maharashtra");
+    EXPECT_EQ(r.b2b[2].invoiceNo, "SPECIAL-1");
+    EXPECT_EQ(r.b2b[2].gstin, QString("29AAACK1234A1Z5"));
+    EXPECT_EQ(r.b2b[2].placeOfSupply, "29-Karnataka");
+    for (const GstInvoiceRow &row : r.b2b) {
+        const double total = t.sync([&](sql::Executor &ex) {
+            return std::get<double>(ex.scalar("SELECT total FROM vouchers WHERE id = ?", {row.voucherId}));
+        });
+        EXPECT_EQ(row.invoiceValue, total);
+    }
+
+    // HSN: the grouped query's rows, named by the smallest name among the items sold in the group.
+    std::vector<std::tuple<QString, QString, double, double, double, double, double>> hsn;
+    t.sync([&](sql::Executor &ex) {
+        ex.forEachRow("SELECT COALESCE(i.hsn_code, '') AS hsn, MIN(i.name), l.gst_rate, SUM(COALESCE(l.base_qty, l.qty)), "
+                      "SUM(l.taxable_value), SUM(l.line_total), SUM(l.cgst) FROM voucher_lines l "
+                      "JOIN vouchers v ON v.id = l.voucher_id JOIN items i ON i.id = l.item_id "
+                      "WHERE v.type = 'sale' AND v.status != 'cancelled' GROUP BY hsn, i.unit, l.gst_rate "
+                      "ORDER BY hsn, l.gst_rate",
+                      {}, [&](sql::Statement &st) {
+                          hsn.emplace_back(st.text(0), st.text(1), st.real(2), st.real(3), st.real(4), st.real(5),
+                                           st.real(6));
+                      });
+    });
+    ASSERT_EQ(r.hsn.size(), hsn.size());
+    for (size_t i = 0; i < hsn.size(); ++i) {
+        const GstHsnRow &h = r.hsn[i];
+        const auto &[code, name, rate, quantity, taxable, value, cgst] = hsn[i];
+        EXPECT_EQ(std::make_tuple(h.hsn, h.description, h.rate, h.quantity), std::make_tuple(code, name, rate, quantity)) << i;
+        EXPECT_NEAR(h.taxable, taxable, 1e-6) << i;
+        EXPECT_NEAR(h.totalValue, value, 1e-6) << i;
+        EXPECT_NEAR(h.cgst, cgst, 1e-6) << i;
+    }
+    for (const GstHsnRow &h : r.hsn)
+        EXPECT_NE(h.description, "Aardvark Tiles");
+    // Documents: the cancelled 77 opens the range, the document number closes it; the same as the count alone.
+    const std::vector<GstDocRow> docs = t.sync([&](sql::Executor &ex) {
+        return documentSummary(ex, t.db(), day(2025, 5, 1), day(2025, 6, 1), "INV");
+    });
+    EXPECT_EQ(r.docs, docs);
+    EXPECT_EQ(r.docs[0], (GstDocRow{"Invoices for outward supply", "INV-77", "SPECIAL-1", 24, 4}));
+
+    // Input credit: the purchases as grouped, the expense after the purchases of its second.
+    const InputCreditReport credit = this->credit(2025, 5);
+    const std::vector<Sums> purchases = grouped("purchase");
+    ASSERT_EQ(credit.rows.size(), purchases.size() + 1);
+    size_t p = 0;
+    for (const InputCreditRow &row : credit.rows) {
+        if (row.reference.startsWith("EXP-")) {
+            EXPECT_EQ(row.date, at(2025, 5, 2));
+            EXPECT_TRUE(credit.rows[&row - &credit.rows[0] - 1].date == row.date);
+            EXPECT_FALSE(credit.rows[&row - &credit.rows[0] + 1].date == row.date);
+            continue;
+        }
+        const int64_t id = std::get<0>(purchases[p]);
+        const Sums expected = purchases[p++];
+        const int64_t stored = t.sync([&](sql::Executor &ex) {
+            return std::get<int64_t>(ex.scalar("SELECT number FROM vouchers WHERE id = ?", {id}));
+        });
+        EXPECT_EQ(row.reference, "PUR-" + QString::number(stored));
+        EXPECT_TRUE(near({id, row.rate, row.taxable, row.cgst, row.sgst, row.igst}, expected)) << row.reference.toStdString();
+    }
+
+    // Registers: the whole year, page by page and at once, as the grouped query lists them; the summary adds
+    // up the same vouchers.
+    for (const char *type : {"sale", "purchase"}) {
+        std::vector<Sums> expected;
+        RegisterSummary sums;
+        t.sync([&](sql::Executor &ex) {
+            ex.forEachRow("SELECT v.id, v.total, TOTAL(l.taxable_value), TOTAL(l.cgst), TOTAL(l.sgst), TOTAL(l.igst) "
+                          "FROM vouchers v LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
+                          "WHERE v.type = ? AND v.status != 'cancelled' GROUP BY v.id ORDER BY v.date, v.number",
+                          {QString(type)}, [&](sql::Statement &st) {
+                              expected.emplace_back(st.int64(0), st.real(1), st.real(2), st.real(3), st.real(4), st.real(5));
+                          });
+            ex.forEachRow("SELECT COUNT(*), TOTAL(total), TOTAL(total - amount_paid), "
+                          "(SELECT TOTAL(l.taxable_value) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "
+                          "WHERE v.type = ?1 AND v.status != 'cancelled'), "
+                          "(SELECT TOTAL(l.cgst + l.sgst + l.igst) FROM vouchers v JOIN voucher_lines l "
+                          "ON l.voucher_id = v.id WHERE v.type = ?1 AND v.status != 'cancelled') "
+                          "FROM vouchers WHERE type = ?1 AND status != 'cancelled'",
+                          {QString(type)}, [&](sql::Statement &st) {
+                              sums = {st.int64(0), st.real(3), st.real(4), st.real(1), st.real(2)};
+                          });
+        });
+        const auto all = t.sync([&](sql::Executor &ex) {
+            return salesRegister(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type);
+        });
+        ASSERT_EQ(all.size(), expected.size()) << type;
+        std::vector<RegisterEntry> paged;
+        for (int offset = 0; offset < 30; offset += 4) {
+            const auto page = t.sync([&](sql::Executor &ex) {
+                return salesRegister(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type, 4, offset);
+            });
+            paged.insert(paged.end(), page.begin(), page.end());
+        }
+        EXPECT_EQ(paged, all) << type;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const RegisterEntry &e = all[i];
+            EXPECT_TRUE(near({e.id, e.total, e.taxable, e.cgst, e.sgst, e.igst}, expected[i])) << type << " " << i;
+        }
+        const RegisterSummary summary = t.sync([&](sql::Executor &ex) {
+            return registerSummary(ex, t.db(), day(2025, 4, 1), day(2026, 4, 1), type);
+        });
+        EXPECT_EQ(summary.count, sums.count);
+        EXPECT_NEAR(summary.taxable, sums.taxable, 1e-6);
+        EXPECT_NEAR(summary.tax, sums.tax, 1e-6);
+        EXPECT_NEAR(summary.total, sums.total, 1e-6);
+        EXPECT_NEAR(summary.unpaid, sums.unpaid, 1e-6);
+    }
+}
+
+// Unregistered sales are grouped by the place of supply as shown, not by party: a local buyer, a buyer whose
+// code carries spaces and a cash sale in the company's state make one group.
+TEST_F(GstReturns, B2csGroupsByPlaceNotByParty)
+{
+    const int64_t local = party("Local", std::nullopt, QString("27"));
+    const int64_t spaced = party("Spaced", QString(" "), QString(" 27 "));
+    voucher("sale", at(2025, 7, 1), 105, local, {{5, 100, 2.5, 2.5}});
+    voucher("sale", at(2025, 7, 2), 105, std::nullopt, {{5, 100, 2.5, 2.5}});
+    voucher("sale", at(2025, 7, 3), 105, spaced, {{5, 100, 2.5, 2.5}, {18, 10, 0.9, 0.9}});
+    const Gstr1Report r = month(2025, 7);
+    std::vector<std::tuple<QString, QString, double, double>> b2cs;
+    for (const GstB2csRow &row : r.b2cs)
+        b2cs.emplace_back(row.placeOfSupply, row.type, row.rate, row.taxable);
+    EXPECT_EQ(b2cs, (std::vector<std::tuple<QString, QString, double, double>>{{"27-Maharashtra", "INTRA", 5, 300},
+                                                                                {"27-Maharashtra", "INTRA", 18, 10}}));
 }
 
 TEST(GstWorkbooks, Gstr1AndInputCreditSheets)

@@ -317,6 +317,8 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
         "aux_voucher_credit_adjustments_return_voucher_id ON voucher_credit_adjustments (return_voucher_id)",
         "aux_voucher_payments_voucher_id: CREATE INDEX aux_voucher_payments_voucher_id ON voucher_payments "
         "(voucher_id)",
+        "aux_vouchers_date: CREATE INDEX aux_vouchers_date ON vouchers (date) WHERE type NOT IN ('purchase_order', "
+        "'grn', 'quotation', 'sales_order', 'delivery_challan')",
         "aux_vouchers_party_balance: CREATE INDEX aux_vouchers_party_balance ON vouchers (party_id, status, type, "
         "total, amount_paid)",
         "aux_vouchers_party_documents: CREATE INDEX aux_vouchers_party_documents ON vouchers (party_id, type, doc_no, "

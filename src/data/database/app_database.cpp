@@ -3,6 +3,7 @@
 #include "data/database/supplementary_indexes.h"
 #include "data/database/system_account_cache.h"
 #include "data/sql/database_busy.h"
+#include "data/sql/text_functions.h"
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/app_settings_table.h"
@@ -208,6 +209,7 @@ void AppDatabase::onUpgrade(sql::Executor &ex, int from, int) const { upgradeSch
 void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) const
 {
     ex.execute("PRAGMA foreign_keys = ON");
+    sql::registerTextFunctions(ex);
     try {
         ensureSupplementaryIndexes(ex);
     } catch (const sql::DatabaseBusy &) {

@@ -10,30 +10,59 @@
 #include "data/sql/column.h"
 
 #include <QHash>
+#include <QPair>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace gst_returns {
 
 namespace {
 
-// The sales of the window by voucher and rate.
-constexpr const char *kSaleRowsSql =
-    "SELECT v.id, v.number, v.doc_no, v.date, v.total, p.name, p.gstin, p.state_code, l.gst_rate, "
-    "SUM(l.taxable_value), SUM(l.cgst), SUM(l.sgst), SUM(l.igst) "
-    "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id LEFT JOIN parties p ON p.id = v.party_id "
-    "WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' "
-    "GROUP BY v.id, l.gst_rate ORDER BY v.date, v.number, l.gst_rate";
+// The GST returns read each voucher of the window once, in date and id order, with its lines in their own
+// order, and sum in C++ what a GROUP BY per voucher and rate would: no sorter over the lines, and every sum adds
+// the same amounts in the same order as the grouped queries did. The party is joined before the lines, so it is
+// found once per voucher, not once per line.
 
-constexpr const char *kHsnSql =
-    "SELECT COALESCE(i.hsn_code, '') AS hsn, i.unit, l.gst_rate, MIN(i.name), SUM(COALESCE(l.base_qty, l.qty)), "
-    "SUM(l.taxable_value), SUM(l.line_total), SUM(l.cgst), SUM(l.sgst), SUM(l.igst) "
-    "FROM voucher_lines l JOIN vouchers v ON v.id = l.voucher_id JOIN items i ON i.id = l.item_id "
-    "WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' "
-    "GROUP BY hsn, i.unit, l.gst_rate ORDER BY hsn, l.gst_rate";
+// Every sale of the window with its lines; cancelled and line-less sales come too, for the document count.
+constexpr const char *kSalePassSql =
+    "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.status = 'cancelled', v.party_id, p.name, p.gstin, "
+    "p.state_code, l.item_id, l.gst_rate, l.taxable_value, l.cgst, l.sgst, l.igst, l.line_total, "
+    "COALESCE(l.base_qty, l.qty) "
+    "FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
+    "WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? ORDER BY v.date, v.id, l.id";
+enum SaleColumn
+{
+    sId,
+    sNumber,
+    sDocNo,
+    sDate,
+    sTotal,
+    sCancelled,
+    sPartyId,
+    sPartyName,
+    sGstin,
+    sState,
+    sItem,
+    sRate,
+    sTaxable,
+    sCgst,
+    sSgst,
+    sIgst,
+    sLineTotal,
+    sQuantity
+};
+
+// How many vouchers of a type the window holds, cancelled ones included (the type and date index alone): room
+// for a pass's rows is made once instead of growing a large vector step by step.
+constexpr const char *kVoucherCountSql = "SELECT COUNT(*) FROM vouchers WHERE type = ? AND date >= ? AND date < ?";
+
+constexpr const char *kItemsSql = "SELECT id, COALESCE(hsn_code, ''), unit, name FROM items";
 
 constexpr const char *kDocCountSql =
     "SELECT COUNT(*), TOTAL(status = 'cancelled') FROM vouchers WHERE type = 'sale' AND date >= ? AND date < ?";
@@ -42,12 +71,13 @@ constexpr const char *kDocFirstSql =
 constexpr const char *kDocLastSql =
     "SELECT number, doc_no FROM vouchers WHERE type = 'sale' AND date >= ? AND date < ? ORDER BY number DESC LIMIT 1";
 
-constexpr const char *kPurchaseRowsSql =
-    "SELECT v.id, v.number, v.date, v.total, p.name, p.gstin, l.gst_rate, "
-    "SUM(l.taxable_value), SUM(l.cgst), SUM(l.sgst), SUM(l.igst) "
-    "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id LEFT JOIN parties p ON p.id = v.party_id "
+// The purchases of the window with their lines (line-less ones have nothing to claim).
+constexpr const char *kPurchasePassSql =
+    "SELECT v.id, v.number, v.date, v.total, v.party_id, p.name, p.gstin, l.gst_rate, l.taxable_value, l.cgst, "
+    "l.sgst, l.igst FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id "
+    "JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = 'purchase' AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' "
-    "GROUP BY v.id, l.gst_rate ORDER BY v.date, v.number";
+    "ORDER BY v.date, v.id, l.id";
 
 constexpr const char *kExpenseRowsSql =
     "SELECT v.id, v.number, v.date, v.total, v.subtotal, v.tax_amount, p.name, p.gstin, a.name, v.party_id, "
@@ -57,20 +87,30 @@ constexpr const char *kExpenseRowsSql =
     "ORDER BY v.date, v.number";
 
 // One page of a register: the vouchers first (by the type and date index), then their lines' sums.
-constexpr const char *kRegisterSql =
+constexpr const char *kRegisterPageSql =
     "WITH page AS (SELECT id, number, doc_no, date, total, amount_paid, party_id FROM vouchers "
-    "WHERE type = ? AND date >= ? AND date < ? AND status != 'cancelled' ORDER BY date, number LIMIT ? OFFSET ?) "
-    "SELECT page.id, page.number, page.doc_no, page.date, page.total, page.amount_paid, p.name, p.gstin, "
-    "COALESCE(SUM(l.taxable_value), 0), COALESCE(SUM(l.cgst), 0), COALESCE(SUM(l.sgst), 0), COALESCE(SUM(l.igst), 0) "
+    "WHERE type = ? AND date >= ? AND date < ? AND status != 'cancelled' ORDER BY date, number, id LIMIT ? OFFSET ?) "
+    "SELECT page.id, page.number, page.doc_no, page.date, page.total, page.amount_paid, page.party_id, p.name, "
+    "p.gstin, COALESCE(SUM(l.taxable_value), 0), COALESCE(SUM(l.cgst), 0), COALESCE(SUM(l.sgst), 0), "
+    "COALESCE(SUM(l.igst), 0) "
     "FROM page LEFT JOIN voucher_lines l ON l.voucher_id = page.id LEFT JOIN parties p ON p.id = page.party_id "
-    "GROUP BY page.id ORDER BY page.date, page.number";
+    "GROUP BY page.id ORDER BY page.date, page.number, page.id";
+// The whole register: grouped in the order the type and date index gives (date, id), so the lines are summed
+// voucher by voucher as they come; vouchers of one date are put in number order afterwards.
+constexpr const char *kRegisterAllSql =
+    "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.amount_paid, v.party_id, p.name, p.gstin, "
+    "COALESCE(SUM(l.taxable_value), 0), COALESCE(SUM(l.cgst), 0), COALESCE(SUM(l.sgst), 0), "
+    "COALESCE(SUM(l.igst), 0) "
+    "FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
+    "WHERE v.type = ? AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' "
+    "GROUP BY v.date, v.id ORDER BY v.date, v.id";
 
+// The register's totals: one pass over the vouchers and one over their lines.
 constexpr const char *kRegisterSummarySql =
-    "SELECT (SELECT COUNT(*) FROM vouchers WHERE type = ?1 AND date >= ?2 AND date < ?3 AND status != 'cancelled'), "
-    "(SELECT TOTAL(total) FROM vouchers WHERE type = ?1 AND date >= ?2 AND date < ?3 AND status != 'cancelled'), "
-    "(SELECT TOTAL(total - amount_paid) FROM vouchers "
-    "WHERE type = ?1 AND date >= ?2 AND date < ?3 AND status != 'cancelled'), "
-    "s.taxable, s.tax FROM (SELECT TOTAL(l.taxable_value) AS taxable, TOTAL(l.cgst + l.sgst + l.igst) AS tax "
+    "SELECT a.n, a.total, a.unpaid, s.taxable, s.tax FROM "
+    "(SELECT COUNT(*) AS n, TOTAL(total) AS total, TOTAL(total - amount_paid) AS unpaid FROM vouchers "
+    "WHERE type = ?1 AND date >= ?2 AND date < ?3 AND status != 'cancelled') a, "
+    "(SELECT TOTAL(l.taxable_value) AS taxable, TOTAL(l.cgst + l.sgst + l.igst) AS tax "
     "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = ?1 AND v.date >= ?2 AND v.date < ?3 AND v.status != 'cancelled') s";
 
@@ -117,6 +157,310 @@ sql::SqlArgs _window(const QDateTime &from, const QDateTime &to)
     return {sql::toEpochSeconds(from), sql::toEpochSeconds(to)};
 }
 
+size_t _voucherCount(sql::Executor &ex, const QString &type, const QDateTime &from, const QDateTime &to)
+{
+    size_t count = 0;
+    ex.forEachRow(kVoucherCountSql, {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to)},
+                  [&](sql::Statement &st) { count = size_t(std::max<int64_t>(0, st.int64(0))); });
+    return count;
+}
+
+// The sums of one rate within one voucher.
+struct RateSums
+{
+    double rate = 0;
+    double taxable = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+};
+
+// Adds a line to the sums of its voucher, whose rates are rates[first..] in the order they first came.
+void _addLine(std::vector<RateSums> &rates, size_t first, double rate, double taxable, double cgst, double sgst,
+              double igst)
+{
+    auto found = std::find_if(rates.begin() + std::ptrdiff_t(first), rates.end(),
+                              [rate](const RateSums &r) { return r.rate == rate; });
+    if (found == rates.end())
+        found = rates.insert(rates.end(), RateSums{rate});
+    found->taxable += taxable;
+    found->cgst += cgst;
+    found->sgst += sgst;
+    found->igst += igst;
+}
+
+// The vouchers of a pass come by date, then id; the reports list them by date, then number (then id). Only
+// vouchers of one date can differ in that, so the stable sort runs only when some do.
+template <class Voucher> void _byDateAndNumber(std::vector<Voucher> &vouchers)
+{
+    const auto before = [](const Voucher &a, const Voucher &b) {
+        return a.seconds != b.seconds ? a.seconds < b.seconds : a.number < b.number;
+    };
+    if (!std::is_sorted(vouchers.begin(), vouchers.end(), before))
+        std::stable_sort(vouchers.begin(), vouchers.end(), before);
+}
+
+// A party as the reports show it, read once per call however many vouchers name it.
+struct PartyNames
+{
+    QString name;
+    std::optional<QString> gstin; // trimmed, none when missing or blank
+    int place = -1; // GSTR-1 only: the place of supply, an index into the call's places
+};
+
+// The party of the current row: its name and GSTIN in the given columns, read the first time the id comes.
+// Null when the voucher has no party.
+template <class Place>
+const PartyNames *_party(std::unordered_map<int64_t, PartyNames> &parties, sql::Statement &st, int idColumn,
+                         int nameColumn, int gstinColumn, const Place &place)
+{
+    if (st.isNull(idColumn) || st.isNull(nameColumn))
+        return nullptr;
+    auto [at, added] = parties.try_emplace(st.int64(idColumn));
+    if (added) {
+        at->second.name = st.text(nameColumn);
+        at->second.gstin = _gstin(_text(st, gstinColumn));
+        at->second.place = place();
+    }
+    return &at->second;
+}
+
+// The document row from the sales' count and their lowest and highest numbers (cancelled ones included).
+std::vector<GstDocRow> _docRows(int64_t count, int64_t cancelled, const QString &fromNo, const QString &toNo)
+{
+    if (count == 0)
+        return {};
+    return {GstDocRow{QStringLiteral("Invoices for outward supply"), fromNo, toNo, count, cancelled}};
+}
+
+// One sale voucher with lines, not cancelled; its rates are rates[firstRate, endRate) in ascending order.
+struct SaleVoucher
+{
+    int64_t id = 0;
+    int64_t number = 0;
+    int64_t seconds = 0;
+    double total = 0;
+    const PartyNames *party = nullptr;
+    std::optional<QString> docNo;
+    size_t firstRate = 0;
+    size_t endRate = 0;
+};
+
+// An HSN group while it is summed: the lines of one code, unit and rate.
+struct HsnGroup
+{
+    int code = 0; // index into the codes
+    int nameRank = std::numeric_limits<int>::max(); // the smallest item name among its lines
+    GstHsnRow row;
+};
+
+// What one pass over the sales of a window gathers. Every sum adds its lines in the pass's order (date, voucher
+// id, line id), the order the grouped queries summed them in.
+class SalePass
+{
+public:
+    SalePass(sql::Executor &ex, bool invoices, std::optional<QString> companyState)
+        : m_invoices(invoices), m_companyState(std::move(companyState))
+    {
+        // Items by id with their HSN code and unit (one group key), and the rank of their name in byte order,
+        // as MIN(name) compares.
+        std::vector<QByteArray> names;
+        QHash<QPair<QString, QString>, int> codeAt;
+        ex.forEachRow(kItemsSql, {}, [&](sql::Statement &st) {
+            const QPair<QString, QString> key(st.text(1), st.text(2));
+            auto code = codeAt.constFind(key);
+            if (code == codeAt.cend()) {
+                code = codeAt.insert(key, int(m_codes.size()));
+                m_codes.push_back(key);
+            }
+            m_items.emplace(st.int64(0), Item{*code, int(names.size())});
+            names.push_back(st.text(3).toUtf8());
+            m_names.push_back(st.text(3));
+        });
+        std::vector<int> order(names.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return names[size_t(a)] < names[size_t(b)]; });
+        std::vector<int> rank(names.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            rank[size_t(order[i])] = int(i);
+        m_byRank.assign(names.size(), 0);
+        for (auto &[id, item] : m_items) {
+            const int index = item.nameRank;
+            item.nameRank = rank[size_t(index)];
+            m_byRank[size_t(item.nameRank)] = index;
+        }
+        m_companyPlace = placeIndex(_placeOfSupply(m_companyState.value_or(QString())));
+    }
+
+    void run(sql::Executor &ex, const QDateTime &from, const QDateTime &to)
+    {
+        if (m_invoices) {
+            const size_t sales = _voucherCount(ex, QStringLiteral("sale"), from, to);
+            vouchers.reserve(sales);
+            rates.reserve(2 * sales);
+        }
+        int64_t current = 0;
+        bool started = false;
+        bool skipLines = false;
+        ex.forEachRow(kSalePassSql, _window(from, to), [&](sql::Statement &st) {
+            const int64_t id = st.int64(sId);
+            if (!started || id != current) {
+                finishVoucher();
+                started = true;
+                current = id;
+                const int64_t number = st.int64(sNumber);
+                const bool cancelled = st.int64(sCancelled) != 0;
+                ++count;
+                if (cancelled)
+                    ++cancelledCount;
+                if (!lowest || number < lowest->first)
+                    lowest = {number, _text(st, sDocNo)};
+                if (!highest || number > highest->first)
+                    highest = {number, _text(st, sDocNo)};
+                skipLines = cancelled || st.isNull(sItem);
+                if (!skipLines && m_invoices) {
+                    SaleVoucher v;
+                    v.id = id;
+                    v.number = number;
+                    v.seconds = st.int64(sDate);
+                    v.total = st.real(sTotal);
+                    v.party = _party(m_parties, st, sPartyId, sPartyName, sGstin, [&] {
+                        std::optional<QString> code = resolveStateCode(_text(st, sGstin), _text(st, sState));
+                        if (!code)
+                            code = m_companyState;
+                        return placeIndex(_placeOfSupply(code.value_or(QString())));
+                    });
+                    v.docNo = _text(st, sDocNo);
+                    v.firstRate = rates.size();
+                    vouchers.push_back(std::move(v));
+                    m_open = true;
+                }
+            }
+            if (skipLines)
+                return;
+            const double rate = st.real(sRate);
+            const double taxable = st.real(sTaxable), cgst = st.real(sCgst), sgst = st.real(sSgst), igst = st.real(sIgst);
+            if (m_invoices)
+                _addLine(rates, vouchers.back().firstRate, rate, taxable, cgst, sgst, igst);
+            addHsn(st.int64(sItem), rate, st.real(sQuantity), st.real(sLineTotal), taxable, cgst, sgst, igst);
+        });
+        finishVoucher();
+    }
+
+    // The HSN rows by code, then rate (then unit), each named by its smallest item name.
+    std::vector<GstHsnRow> hsnRows(const QHash<QString, QString> &uqc)
+    {
+        std::vector<std::pair<QByteArray, QByteArray>> keys;
+        keys.reserve(m_codes.size());
+        for (const auto &code : m_codes)
+            keys.emplace_back(code.first.toUtf8(), code.second.toUtf8());
+        std::sort(m_hsn.begin(), m_hsn.end(), [&](const HsnGroup &a, const HsnGroup &b) {
+            const auto &ka = keys[size_t(a.code)], &kb = keys[size_t(b.code)];
+            if (ka.first != kb.first)
+                return ka.first < kb.first;
+            if (a.row.rate != b.row.rate)
+                return a.row.rate < b.row.rate;
+            return ka.second < kb.second;
+        });
+        std::vector<GstHsnRow> rows;
+        rows.reserve(m_hsn.size());
+        for (HsnGroup &g : m_hsn) {
+            g.row.hsn = m_codes[size_t(g.code)].first;
+            g.row.uqc = uqc.value(m_codes[size_t(g.code)].second.toUpper(), QStringLiteral("OTH-OTHERS"));
+            g.row.description = m_names[size_t(m_byRank[size_t(g.nameRank)])];
+            rows.push_back(std::move(g.row));
+        }
+        return rows;
+    }
+
+    const QString &place(const PartyNames *party) const
+    {
+        return m_places[size_t(party ? party->place : m_companyPlace)];
+    }
+    int placeOf(const PartyNames *party) const { return party ? party->place : m_companyPlace; }
+
+    std::vector<SaleVoucher> vouchers;
+    std::vector<RateSums> rates;
+    int64_t count = 0;
+    int64_t cancelledCount = 0;
+    std::optional<std::pair<int64_t, std::optional<QString>>> lowest;
+    std::optional<std::pair<int64_t, std::optional<QString>>> highest;
+
+private:
+    struct Item
+    {
+        int code = 0;
+        int nameRank = 0;
+        double lastRate = 0; // the rate and group of the item's last line: most items sell at one rate
+        int lastGroup = -1;
+    };
+
+    int placeIndex(const QString &place)
+    {
+        auto at = m_placeAt.constFind(place);
+        if (at == m_placeAt.cend()) {
+            at = m_placeAt.insert(place, int(m_places.size()));
+            m_places.push_back(place);
+        }
+        return *at;
+    }
+
+    void finishVoucher()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        SaleVoucher &v = vouchers.back();
+        v.endRate = rates.size();
+        std::sort(rates.begin() + std::ptrdiff_t(v.firstRate), rates.end(),
+                  [](const RateSums &a, const RateSums &b) { return a.rate < b.rate; });
+    }
+
+    void addHsn(int64_t itemId, double rate, double quantity, double lineTotal, double taxable, double cgst,
+                double sgst, double igst)
+    {
+        const auto found = m_items.find(itemId);
+        if (found == m_items.end())
+            return;
+        Item &item = found->second;
+        if (item.lastGroup < 0 || item.lastRate != rate) {
+            auto [at, added] = m_hsnAt.try_emplace({item.code, rate}, int(m_hsn.size()));
+            if (added) {
+                HsnGroup g;
+                g.code = item.code;
+                g.row.rate = rate;
+                m_hsn.push_back(std::move(g));
+            }
+            item.lastRate = rate;
+            item.lastGroup = at->second;
+        }
+        HsnGroup &g = m_hsn[size_t(item.lastGroup)];
+        g.nameRank = std::min(g.nameRank, item.nameRank);
+        g.row.quantity += quantity;
+        g.row.taxable += taxable;
+        g.row.totalValue += lineTotal;
+        g.row.cgst += cgst;
+        g.row.sgst += sgst;
+        g.row.igst += igst;
+    }
+
+    bool m_invoices;
+    std::optional<QString> m_companyState;
+    bool m_open = false;
+    std::unordered_map<int64_t, Item> m_items;
+    std::vector<QPair<QString, QString>> m_codes; // HSN code ("" without one) and unit
+    std::vector<QString> m_names; // item names by item index
+    std::vector<int> m_byRank; // item index by name rank
+    std::map<std::pair<int, double>, int> m_hsnAt;
+    std::vector<HsnGroup> m_hsn;
+    std::unordered_map<int64_t, PartyNames> m_parties;
+    std::vector<QString> m_places;
+    QHash<QString, int> m_placeAt;
+    int m_companyPlace = 0;
+};
+
+
 } // namespace
 
 double Gstr1Report::b2bTaxable() const { return _sum(b2b, &GstInvoiceRow::taxable); }
@@ -151,90 +495,86 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
         const QString k = QString::fromLatin1(key);
         return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
     };
-    const std::optional<QString> companyState = resolveStateCode(setting("gstin"), setting("state_code"));
+    // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
+    SalePass pass(ex, true, resolveStateCode(setting("gstin"), setting("state_code")));
+    pass.run(ex, from, to);
+    _byDateAndNumber(pass.vouchers);
 
     Gstr1Report report;
     report.month = from;
     report.to = to;
     std::vector<GstB2csRow> groups;
-    QHash<QString, size_t> groupAt; // place, kind and rate → index in groups
-    QHash<QString, QString> places; // the party's stored GSTIN and state → place of supply
+    std::map<std::tuple<int, bool, double>, size_t> groupAt; // place, inter-state and rate → index in groups
     LocalTimes times;
-    ex.forEachRow(kSaleRowsSql, _window(from, to), [&](sql::Statement &st) {
-        GstInvoiceRow row;
-        row.voucherId = st.int64(0);
-        row.invoiceNo = printedDocNo(st.int64(1), prefix, _text(st, 2));
-        row.date = times.at(st.int64(3));
-        row.invoiceValue = st.real(4);
-        row.partyName = st.isNull(5) ? QStringLiteral("Cash sale") : st.text(5);
-        row.gstin = _gstin(_text(st, 6));
-        // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
-        const std::optional<QString> storedGstin = _text(st, 6), storedState = _text(st, 7);
-        const QString placeKey = (storedGstin ? QLatin1Char('+') + *storedGstin : QStringLiteral("-")) + QLatin1Char('|') +
-                                 (storedState ? QLatin1Char('+') + *storedState : QStringLiteral("-"));
-        auto place = places.constFind(placeKey);
-        if (place == places.cend()) {
-            std::optional<QString> code = resolveStateCode(storedGstin, storedState);
-            if (!code)
-                code = companyState;
-            place = places.insert(placeKey, _placeOfSupply(code.value_or(QString())));
-        }
-        row.placeOfSupply = *place;
-        row.rate = st.real(8);
-        row.taxable = st.real(9);
-        row.cgst = st.real(10);
-        row.sgst = st.real(11);
-        row.igst = st.real(12);
-        if (row.gstin) {
-            report.b2b.push_back(std::move(row));
-        } else if (row.igst > 0 && row.invoiceValue > b2clLimit(row.date.date())) {
-            report.b2cl.push_back(std::move(row));
-        } else {
-            const QString type = row.igst > 0 ? QStringLiteral("INTER") : QStringLiteral("INTRA");
-            const QString key = row.placeOfSupply + QLatin1Char('|') + type + QLatin1Char('|') +
-                                QString::number(row.rate, 'g', 17);
-            auto found = groupAt.constFind(key);
-            if (found == groupAt.cend()) {
-                found = groupAt.insert(key, groups.size());
-                groups.push_back(GstB2csRow{row.placeOfSupply, type, row.rate, 0, 0, 0, 0});
+    const QString cashSale = QStringLiteral("Cash sale");
+    size_t registered = 0;
+    for (const SaleVoucher &v : pass.vouchers) {
+        if (v.party && v.party->gstin)
+            registered += v.endRate - v.firstRate;
+    }
+    report.b2b.reserve(registered);
+    for (const SaleVoucher &v : pass.vouchers) {
+        const QString &place = pass.place(v.party);
+        std::optional<QDateTime> date;
+        const auto row = [&](const RateSums &r) {
+            if (!date)
+                date = times.at(v.seconds);
+            return GstInvoiceRow{v.id,
+                                 printedDocNo(v.number, prefix, v.docNo),
+                                 *date,
+                                 v.total,
+                                 v.party ? v.party->gstin : std::nullopt,
+                                 v.party ? v.party->name : cashSale,
+                                 place,
+                                 r.rate,
+                                 r.taxable,
+                                 r.cgst,
+                                 r.sgst,
+                                 r.igst};
+        };
+        for (size_t i = v.firstRate; i < v.endRate; ++i) {
+            const RateSums &r = pass.rates[i];
+            if (v.party && v.party->gstin) {
+                report.b2b.push_back(row(r));
+                continue;
             }
-            GstB2csRow &group = groups[*found];
-            group.taxable += row.taxable;
-            group.cgst += row.cgst;
-            group.sgst += row.sgst;
-            group.igst += row.igst;
+            if (r.igst > 0 && v.total > 100000.0) {
+                if (!date)
+                    date = times.at(v.seconds);
+                if (v.total > b2clLimit(date->date())) {
+                    report.b2cl.push_back(row(r));
+                    continue;
+                }
+            }
+            const bool inter = r.igst > 0;
+            auto [at, added] = groupAt.try_emplace({pass.placeOf(v.party), inter, r.rate}, groups.size());
+            if (added)
+                groups.push_back(GstB2csRow{place, inter ? QStringLiteral("INTER") : QStringLiteral("INTRA"), r.rate, 0, 0, 0, 0});
+            GstB2csRow &group = groups[at->second];
+            group.taxable += r.taxable;
+            group.cgst += r.cgst;
+            group.sgst += r.sgst;
+            group.igst += r.igst;
         }
-    });
+    }
     report.b2cs = std::move(groups);
     std::stable_sort(report.b2cs.begin(), report.b2cs.end(), [](const GstB2csRow &a, const GstB2csRow &b) {
         if (a.placeOfSupply != b.placeOfSupply)
             return a.placeOfSupply < b.placeOfSupply;
         return a.rate < b.rate;
     });
-    report.hsn = hsnSummary(ex, db, from, to);
-    report.docs = documentSummary(ex, db, from, to, prefix);
+    report.hsn = pass.hsnRows(uqcByUnitCode(ex, db));
+    report.docs = _docRows(pass.count, pass.cancelledCount,
+                           pass.lowest ? printedDocNo(pass.lowest->first, prefix, pass.lowest->second) : QString(),
+                           pass.highest ? printedDocNo(pass.highest->first, prefix, pass.highest->second) : QString());
     return report;
 }
 
 std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    const QHash<QString, QString> uqc = uqcByUnitCode(ex, db);
-    std::vector<GstHsnRow> rows;
-    ex.forEachRow(kHsnSql, _window(from, to), [&](sql::Statement &st) {
-        GstHsnRow row;
-        row.hsn = st.text(0);
-        row.uqc = uqc.value(st.text(1).toUpper(), QStringLiteral("OTH-OTHERS"));
-        row.rate = st.real(2);
-        row.description = st.isNull(3) ? QString() : st.text(3);
-        row.quantity = st.real(4);
-        row.taxable = st.real(5);
-        row.totalValue = st.real(6);
-        row.cgst = st.real(7);
-        row.sgst = st.real(8);
-        row.igst = st.real(9);
-        rows.push_back(std::move(row));
-    });
-    return rows;
+    SalePass pass(ex, false, std::nullopt);
+    pass.run(ex, from, to);
+    return pass.hsnRows(uqcByUnitCode(ex, db));
 }
 
 std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
@@ -249,10 +589,10 @@ std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &, c
     });
     if (count == 0)
         return {};
-    GstDocRow row{QStringLiteral("Invoices for outward supply"), {}, {}, count, cancelled};
-    ex.forEachRow(kDocFirstSql, window, [&](sql::Statement &st) { row.fromNo = printedDocNo(st.int64(0), prefix, _text(st, 1)); });
-    ex.forEachRow(kDocLastSql, window, [&](sql::Statement &st) { row.toNo = printedDocNo(st.int64(0), prefix, _text(st, 1)); });
-    return {row};
+    QString fromNo, toNo;
+    ex.forEachRow(kDocFirstSql, window, [&](sql::Statement &st) { fromNo = printedDocNo(st.int64(0), prefix, _text(st, 1)); });
+    ex.forEachRow(kDocLastSql, window, [&](sql::Statement &st) { toNo = printedDocNo(st.int64(0), prefix, _text(st, 1)); });
+    return _docRows(count, cancelled, fromNo, toNo);
 }
 
 double InputCreditReport::taxable() const { return _sum(rows, &InputCreditRow::taxable); }
@@ -294,23 +634,8 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
     report.month = from;
     report.to = to;
     LocalTimes times;
-    ex.forEachRow(kPurchaseRowsSql, _window(from, to), [&](sql::Statement &st) {
-        InputCreditRow row;
-        row.reference = QStringLiteral("PUR-") + QString::number(st.int64(1));
-        row.date = times.at(st.int64(2));
-        row.total = st.real(3);
-        row.party = st.isNull(4) ? QStringLiteral("Cash purchase") : st.text(4);
-        row.gstin = _gstin(_text(st, 5));
-        row.head = QStringLiteral("Purchases");
-        row.rate = st.real(6);
-        row.taxable = st.real(7);
-        row.cgst = st.real(8);
-        row.sgst = st.real(9);
-        row.igst = st.real(10);
-        report.rows.push_back(std::move(row));
-    });
 
-    // The company's side of the supply, read once for every expense.
+    // The taxed expenses first (few), to be merged into the purchases by date.
     const SettingsMap settings = readSettingsMap(ex, db);
     const auto setting = [&](const char *key) -> std::optional<QString> {
         const QString k = QString::fromLatin1(key);
@@ -318,6 +643,8 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
     };
     const std::optional<QString> companyGstin = setting("gstin");
     const std::optional<QString> companyState = setting("state_code");
+    std::vector<InputCreditRow> expenses;
+    std::vector<int64_t> expenseSeconds;
     ex.forEachRow(kExpenseRowsSql, _window(from, to), [&](sql::Statement &st) {
         InputCreditRow row;
         row.reference = QStringLiteral("EXP-") + QString::number(st.int64(1));
@@ -340,10 +667,70 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
             row.cgst = tax / 2;
             row.sgst = tax / 2;
         }
-        report.rows.push_back(std::move(row));
+        expenses.push_back(std::move(row));
+        expenseSeconds.push_back(st.int64(2));
     });
-    std::stable_sort(report.rows.begin(), report.rows.end(),
-                     [](const InputCreditRow &a, const InputCreditRow &b) { return a.date < b.date; });
+
+    // The purchases by voucher and rate, summed as they come.
+    struct Purchase
+    {
+        int64_t number = 0;
+        int64_t seconds = 0;
+        double total = 0;
+        const PartyNames *party = nullptr;
+        size_t firstRate = 0;
+        size_t endRate = 0;
+    };
+    std::vector<Purchase> purchases;
+    std::vector<RateSums> rates;
+    const size_t count = _voucherCount(ex, QStringLiteral("purchase"), from, to);
+    purchases.reserve(count);
+    rates.reserve(2 * count);
+    std::unordered_map<int64_t, PartyNames> parties;
+    const auto finish = [&] {
+        if (purchases.empty() || purchases.back().endRate != 0)
+            return;
+        purchases.back().endRate = rates.size();
+        std::sort(rates.begin() + std::ptrdiff_t(purchases.back().firstRate), rates.end(),
+                  [](const RateSums &a, const RateSums &b) { return a.rate < b.rate; });
+    };
+    int64_t current = 0;
+    ex.forEachRow(kPurchasePassSql, _window(from, to), [&](sql::Statement &st) {
+        const int64_t id = st.int64(0);
+        if (purchases.empty() || id != current) {
+            finish();
+            current = id;
+            Purchase p;
+            p.number = st.int64(1);
+            p.seconds = st.int64(2);
+            p.total = st.real(3);
+            p.party = _party(parties, st, 4, 5, 6, [] { return -1; });
+            p.firstRate = rates.size();
+            purchases.push_back(p);
+        }
+        _addLine(rates, purchases.back().firstRate, st.real(7), st.real(8), st.real(9), st.real(10), st.real(11));
+    });
+    finish();
+    _byDateAndNumber(purchases);
+
+    // Both in date order: merged by date, the purchases first within a second.
+    report.rows.reserve(rates.size() + expenses.size());
+    size_t e = 0;
+    const QString cashPurchase = QStringLiteral("Cash purchase"), purchasesHead = QStringLiteral("Purchases");
+    for (const Purchase &p : purchases) {
+        for (; e < expenses.size() && expenseSeconds[e] < p.seconds; ++e)
+            report.rows.push_back(std::move(expenses[e]));
+        const QString reference = QStringLiteral("PUR-") + QString::number(p.number);
+        const QDateTime date = times.at(p.seconds);
+        for (size_t i = p.firstRate; i < p.endRate; ++i) {
+            const RateSums &r = rates[i];
+            report.rows.push_back(InputCreditRow{reference, date, p.party ? p.party->name : cashPurchase,
+                                                 p.party ? p.party->gstin : std::nullopt, purchasesHead, r.rate,
+                                                 r.taxable, r.cgst, r.sgst, r.igst, p.total});
+        }
+    }
+    for (; e < expenses.size(); ++e)
+        report.rows.push_back(std::move(expenses[e]));
     return report;
 }
 
@@ -352,28 +739,42 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
 {
     const QString prefix = numberingFor(type, readSettingsMap(ex, db)).prefix;
     const bool saleSide = type == QLatin1String("sale") || type == QLatin1String("sales_return");
+    const QString cash = saleSide ? QStringLiteral("Cash sale") : QStringLiteral("Cash purchase");
+    // The rows as they come (date, id), with their date and number to put them in number order.
     std::vector<RegisterEntry> rows;
+    std::vector<std::pair<int64_t, int64_t>> keys;
+    if (!limit) {
+        const size_t count = _voucherCount(ex, type, from, to);
+        rows.reserve(count);
+        keys.reserve(count);
+    }
+    std::unordered_map<int64_t, PartyNames> parties;
     LocalTimes times;
-    ex.forEachRow(kRegisterSql,
-                  {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to), int64_t(limit.value_or(-1)), int64_t(offset)},
-                  [&](sql::Statement &st) {
-                      RegisterEntry e;
-                      e.id = st.int64(0);
-                      e.reference = printedDocNo(st.int64(1), prefix, _text(st, 2));
-                      e.date = times.at(st.int64(3));
-                      e.total = st.real(4);
-                      e.paid = st.real(5);
-                      e.party = !st.isNull(6) ? st.text(6)
-                                : saleSide    ? QStringLiteral("Cash sale")
-                                              : QStringLiteral("Cash purchase");
-                      e.gstin = _gstin(_text(st, 7));
-                      e.taxable = st.real(8);
-                      e.cgst = st.real(9);
-                      e.sgst = st.real(10);
-                      e.igst = st.real(11);
-                      rows.push_back(std::move(e));
-                  });
-    return rows;
+    const auto onRow = [&](sql::Statement &st) {
+        const int64_t seconds = st.int64(3), number = st.int64(1);
+        const PartyNames *party = _party(parties, st, 6, 7, 8, [] { return -1; });
+        rows.push_back(RegisterEntry{st.int64(0), times.at(seconds), printedDocNo(number, prefix, _text(st, 2)),
+                                     party ? party->name : cash, party ? party->gstin : std::nullopt, st.real(9),
+                                     st.real(10), st.real(11), st.real(12), st.real(4), st.real(5)});
+        keys.emplace_back(seconds, number);
+    };
+    if (limit)
+        ex.forEachRow(kRegisterPageSql,
+                      {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to), int64_t(*limit), int64_t(offset)}, onRow);
+    else
+        ex.forEachRow(kRegisterAllSql, {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to)}, onRow);
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return rows;
+    // Vouchers of one second numbered against their ids: reorder by (date, number), stably.
+    std::vector<size_t> order(rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<RegisterEntry> sorted;
+    sorted.reserve(rows.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    return sorted;
 }
 
 RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &, const QDateTime &from, const QDateTime &to,

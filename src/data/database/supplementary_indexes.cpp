@@ -1,5 +1,6 @@
 #include "data/database/supplementary_indexes.h"
 
+#include "data/database/daybook_queries.h"
 #include "data/sql/executor.h"
 
 namespace {
@@ -44,6 +45,12 @@ const SupplementaryIndex kSupplementaryIndexes[] = {
     // at 1,000,000 vouchers; 0.2 ms with it. About 3 % more file.
     {"aux_vouchers_party_documents",
      "CREATE INDEX IF NOT EXISTS aux_vouchers_party_documents ON vouchers (party_id, type, doc_no, supplier_invoice_no)"},
+    // The day book over every type, newest first: its first page walks this index from the end (the id, the
+    // row's key, breaks ties) instead of sorting every voucher of the books. Partial, on the day book's own
+    // condition, so that only the day book uses it: as a plain index on the date it drew the stock-before-a-
+    // date sums and the ledger rebuild's walk onto it.
+    {"aux_vouchers_date", "CREATE INDEX IF NOT EXISTS aux_vouchers_date ON vouchers (date) WHERE type NOT IN "
+                          VARNELO_ORDER_DOCUMENT_TYPES},
     // Every account's sums in one pass over this index alone (the trial balance and the balance sheet): about
     // 3 s over the table at 1,000,000 vouchers, 0.6 s over the index. It costs about 17 % more file.
     {"aux_journal_lines_account_sums",

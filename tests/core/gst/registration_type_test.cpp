@@ -1,5 +1,7 @@
 #include "core/gst/registration_type.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -15,6 +15,9 @@
 #include "data/database/app_database.h"
 #include "data/tables/parties_table.h"
 #include "features/settings/thermal_printer_screen.h"
+#include "features/vouchers/expense_form_screen.h"
+#include "features/vouchers/payment_form_screen.h"
+#include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"
@@ -235,9 +238,23 @@ private slots:
 
         QTest::mouseClick(home.find<QPushButton>("sidebar_payments"), Qt::LeftButton);
         QCOMPARE(home.navigator->depth(), 1);
-        QCOMPARE(home.navigator->top()->findChild<QLabel *>("pageTitle")->text(), QString("Daybook — Payment In"));
-        QTest::mouseClick(home.navigator->top()->findChild<QToolButton *>("pageBackButton"), Qt::LeftButton);
+        auto *daybook = dynamic_cast<TransactionsScreen *>(home.navigator->top());
+        QVERIFY(daybook);
+        QCOMPARE(daybook->type(), std::optional<QString>("payment_in"));
+        QTest::mouseClick(daybook->findChild<QToolButton *>("backButton"), Qt::LeftButton);
         QCOMPARE(home.navigator->depth(), 0);
+
+        // The money tiles open their forms for their own type.
+        QTest::mouseClick(home.find<QAbstractButton>("tile_payment_out"), Qt::LeftButton);
+        auto *payment = dynamic_cast<PaymentFormScreen *>(home.navigator->top());
+        QVERIFY(payment);
+        QVERIFY(!payment->isIn());
+        home.navigator->closeAll();
+        QTest::mouseClick(home.find<QAbstractButton>("tile_other_income"), Qt::LeftButton);
+        auto *income = dynamic_cast<ExpenseFormScreen *>(home.navigator->top());
+        QVERIFY(income);
+        QVERIFY(!income->isExpense());
+        home.navigator->closeAll();
 
         QTest::mouseClick(home.find<QAbstractButton>("tile_new_sale"), Qt::LeftButton);
         QCOMPARE(home.navigator->top()->property("screenId").toString(), QString("voucher_form"));

@@ -91,9 +91,10 @@ private slots:
         FirstTimeTip purchase(db, "new_purchase", "Purchase tip", Glyph::lightbulb, &host);
         FirstTimeTip zero(db, "journal_entry", "Journal tip", Glyph::lightbulb, &host);
         host.show();
+        // Each tip reads its own setting, so each shows when its own answer arrives.
         QTRY_VERIFY(sale.isVisible());
-        QVERIFY(purchase.isVisible());
-        QVERIFY(zero.isVisible()); // a stored "0" still shows
+        QTRY_VERIFY(purchase.isVisible());
+        QTRY_VERIFY(zero.isVisible()); // a stored "0" still shows
         QTest::mouseClick(sale.findChild<QToolButton *>("tipCloseButton"), Qt::LeftButton);
         QTRY_COMPARE(temp.sync([&db](sql::Executor &ex) { return readSetting(ex, db, "tip_seen_new_sale"); }),
                      std::optional<QString>("1"));

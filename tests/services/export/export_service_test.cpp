@@ -1,6 +1,7 @@
 #include "services/export/export_service.h"
 
 #include "core/export/xlsx_writer.h"
+#include "core/import/zip_reader.h"
 #include "support/fake_clock.h"
 #include "support/recording_share_sheet.h"
 
@@ -147,7 +148,14 @@ TEST_F(ExportServiceTest, SavesAWorkbookOnThePool)
     QFuture<QString> saved = service().saveWorkbookInBackground(workbook, QStringLiteral("Masters"));
     saved.waitForFinished();
     EXPECT_EQ(saved.result(), exports() + QStringLiteral("/Masters-20240405-1645.xlsx"));
-    EXPECT_EQ(read(saved.result()), workbook->save());
+    // The archive's time stamps follow the wall clock (two-second steps); its entries are what must match.
+    const auto entries = [](const QByteArray &bytes) {
+        std::vector<std::pair<QString, QByteArray>> out;
+        for (const ZipEntry &entry : readZip(bytes))
+            out.emplace_back(entry.name, entry.bytes);
+        return out;
+    };
+    EXPECT_EQ(entries(read(saved.result())), entries(workbook->save()));
 }
 
 } // namespace

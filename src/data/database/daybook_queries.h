@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/sql/watch_hub.h"
+#include "data/tables/vouchers_table.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppDatabase;
+namespace sql {
+class Executor;
+}
+
+// The day book's rows, read a window at a time. Rows run newest first by (date, id); a window starts at a
+// key (inclusive) or at the top, so a screen holds only the rows around what it shows however long the books
+// are. The filters run in SQL.
+
+// The order documents, which the day book never lists, as an SQL list. The day book's all-types condition
+// (`type NOT IN` this list) is also the condition of its partial date index, aux_vouchers_date: the planner
+// uses that index only for a query that states the same condition, so no other query of the vouchers by date
+// changes its plan.
+#define VARNELO_ORDER_DOCUMENT_TYPES "('purchase_order', 'grn', 'quotation', 'sales_order', 'delivery_challan')"
+
+// What the day book shows: one posting type or all of them (order documents never), an optional half-open
+// date range, and a search text.
+struct DaybookFilter
+{
+    std::optional<QString> type{};
+    std::optional<QDateTime> from{};
+    std::optional<QDateTime> to{};
+    // Kept when the lower-cased join of notes, document number, number and party name (single spaces, a
+    // missing value as "") contains it. Give it trimmed and lower-cased (foldSearchText); empty keeps all.
+    QString search{};
+    bool operator==(const DaybookFilter &) const = default;
+};
+
+// The search text as the filter compares it: trimmed, lower-cased by Unicode's rules.
+QString foldSearchText(const QString &typed);
+
+// A row's place in the order.
+struct DaybookKey
+{
+    int64_t dateSeconds = 0;
+    int64_t id = 0;
+    bool operator==(const DaybookKey &) const = default;
+};
+
+// One row: the voucher with its party's name and its money account's name (none when it names none).
+struct DaybookRow
+{
+    Voucher voucher;
+    std::optional<QString> partyName{};
+    std::optional<QString> moneyAccountName{};
+    DaybookKey key() const { return {voucher.date.toSecsSinceEpoch(), voucher.id}; }
+    bool operator==(const DaybookRow &) const = default;
+};
+
+// Up to `limit` rows from `start` (that row included; the top when none) towards older ones.
+std::vector<DaybookRow> daybookRows(sql::Executor &ex, const AppDatabase &db, const DaybookFilter &filter,
+                                    const std::optional<DaybookKey> &start, int limit);
+// The key of the row `count` rows above `key` (newer); none when fewer than `count` rows lie above it, so a
+// window moved up by that much starts at the top.
+std::optional<DaybookKey> daybookKeyAbove(sql::Executor &ex, const AppDatabase &db, const DaybookFilter &filter,
+                                          const DaybookKey &key, int count);
+
+[[nodiscard]] QFuture<std::optional<DaybookKey>> daybookKeyAbove(AppDatabase &db, const DaybookFilter &filter,
+                                                                 const DaybookKey &key, int count);
+// The window watched: delivered to `context` now and again after every write to the vouchers, parties or
+// accounts, re-reading only this window.
+sql::WatchHandle watchDaybookRows(AppDatabase &db, QObject *context, const DaybookFilter &filter,
+                                  const std::optional<DaybookKey> &start, int limit,
+                                  std::function<void(const std::vector<DaybookRow> &)> onRows,
+                                  std::function<void(std::exception_ptr)> onError = {});

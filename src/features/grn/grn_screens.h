@@ -1,0 +1,21 @@
+#pragma once
+
+#include "features/orders/dispatch_form_screen.h"
+#include "features/orders/document_list_screen.h"
+
+// Goods received against a purchase order.
+class GrnFormScreen : public DispatchFormScreen
+{
+    Q_OBJECT
+public:
+    GrnFormScreen(CompanyContext &context, int64_t orderId, std::function<void()> close, QWidget *parent = nullptr);
+};
+
+// "GRN — Goods Received": every goods received note, each turned into a purchase with "Convert to Purchase"
+// until one is active.
+class GrnListScreen : public DocumentListScreen
+{
+    Q_OBJECT
+public:
+    GrnListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
+};

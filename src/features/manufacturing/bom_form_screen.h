@@ -1,0 +1,95 @@
+#pragma once
+
+#include "data/tables/items_table.h"
+
+#include <QFuture>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+class BusyButton;
+class CompanyContext;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// One component or output row of the recipe form: the item as read when it was loaded or picked, and the
+// typed quantity.
+struct BomFormRow
+{
+    Item item;
+    QString qtyText;
+};
+
+// Creates, edits and deletes one recipe: its name, whether it is active, what one run makes (outputs) and
+// consumes (components), typical labour and overhead, and notes; with live estimates worked out from what is
+// on the form (direct components at purchase price plus labour and overhead, split over the outputs by sale
+// value).
+class BomFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> close;
+        // Picks an item, without those of `excludeIds`; the searchable sheet unless a caller gives another.
+        std::function<QFuture<std::optional<Item>>(QWidget *, const std::set<int64_t> &excludeIds)> pickItem;
+        // Asks before deleting; the red-button dialog unless a caller gives another.
+        std::function<bool(QWidget *)> confirmDelete;
+    };
+
+    BomFormScreen(CompanyContext &context, std::optional<int64_t> bomId, Actions actions, QWidget *parent = nullptr);
+
+    bool isLoaded() const { return m_loaded; }
+    const std::vector<BomFormRow> &components() const { return m_components; }
+    const std::vector<BomFormRow> &outputs() const { return m_outputs; }
+
+    // The card's figures, from what is on the form.
+    double estimatedMaterialCost() const;
+    std::vector<double> estimatedOutputUnitCosts() const;
+
+    // What the buttons do, public so that tests reach them as the buttons do.
+    void addComponent(const Item &item);
+    void addOutput(const Item &item);
+    void save();
+    void deleteRecipe();
+
+private:
+    void buildBody();
+    void load(int64_t id);
+    void rebuildRows();
+    void refreshEstimates();
+    void pickInto(bool output, std::optional<size_t> row);
+    QWidget *rowWidget(bool output, size_t index);
+
+    CompanyContext &m_context;
+    std::optional<int64_t> m_bomId;
+    Actions m_actions;
+    std::vector<BomFormRow> m_components;
+    std::vector<BomFormRow> m_outputs;
+    bool m_loaded = false;
+    bool m_saving = false;
+
+    QStackedWidget *m_pages = nullptr;
+    QLabel *m_loadProblem = nullptr;
+    QLineEdit *m_name = nullptr;
+    QCheckBox *m_active = nullptr;
+    QLabel *m_noOutputs = nullptr;
+    QVBoxLayout *m_outputRows = nullptr;
+    QLabel *m_noComponents = nullptr;
+    QVBoxLayout *m_componentRows = nullptr;
+    QLineEdit *m_labour = nullptr;
+    QLineEdit *m_overhead = nullptr;
+    QLabel *m_materialCost = nullptr;
+    QVBoxLayout *m_unitCosts = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    BusyButton *m_saveButton = nullptr;
+};

@@ -1,0 +1,138 @@
+#include "features/manufacturing/bom_list_screen.h"
+
+#include "core/format/format.h"
+#include "features/common/company_context.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/manufacturing/manufacturing_rows.h"
+#include "services/auth/current_user.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+BomListScreen::BomListScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m_context(context), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("bomListScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_create = new QPushButton(QStringLiteral("New Recipe"), this);
+    m_create->setObjectName(QStringLiteral("newRecipeButton"));
+    m_create->setProperty("filled", true);
+    m_create->setAutoDefault(false);
+    setGlyphIcon(m_create, Glyph::add, 18, QPalette::HighlightedText);
+    m_create->hide();
+    connect(m_create, &QPushButton::clicked, this, [this] {
+        if (m_actions.openRecipe && m_context.currentUser().can(auth::Permission::createVoucher))
+            m_actions.openRecipe(std::nullopt);
+    });
+
+    m_pages = new QStackedWidget(this);
+    auto *empty = plainLabel(QStringLiteral("emptyText"), m_pages, "secondary");
+    empty->setText(QStringLiteral("No recipes yet. A recipe lists which raw materials (and how much of each) go into "
+                                  "one production run of a finished item."));
+    empty->setWordWrap(true);
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setContentsMargins(24, 0, 24, 0);
+    m_pages->addWidget(empty);
+    m_list = makeRowList(QStringLiteral("recipeList"), m_pages);
+    m_pages->addWidget(m_list);
+    layout->addWidget(m_pages, 1);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, m_list);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { openRow(m_list->currentRow()); });
+    }
+
+    // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
+    m_create->setProperty("offered", bool(m_actions.openRecipe));
+    m_watch = watchBoms(m_context.database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); });
+}
+
+BomListScreen::~BomListScreen()
+{
+    m_watch.cancel();
+}
+
+QString BomListScreen::titleFor(const BomListRow &row)
+{
+    if (row.outputCount >= 2)
+        return row.outputItemName + QStringLiteral(" + ") + QString::number(row.outputCount - 1) +
+               QStringLiteral(" more — ") + row.name;
+    return row.outputItemName + QStringLiteral(" — ") + row.name;
+}
+
+QString BomListScreen::subtitleFor(const BomListRow &row, std::optional<double> estimate)
+{
+    QString text = QStringLiteral("Makes ") + qty(row.outputQty);
+    if (estimate)
+        text += QStringLiteral(" · est. cost ") + inr(*estimate) + QStringLiteral("/unit");
+    if (row.outputCount >= 2)
+        text += QStringLiteral(" · ") + QString::number(row.outputCount) + QStringLiteral(" outputs");
+    if (!row.active)
+        text += QStringLiteral(" · inactive");
+    return text;
+}
+
+
+void BomListScreen::showRows(const std::vector<BomListRow> &rows)
+{
+    m_rows = rows;
+    m_list->clear();
+    m_subtitles.clear();
+    for (const BomListRow &row : m_rows) {
+        QLabel *badge = makeToneBadge(Glyph::factory, row.active ? StatusTone::waiting : StatusTone::cancelled, nullptr);
+        QLabel *title = nullptr;
+        QLabel *subtitle = nullptr;
+        QWidget *widget = makeListRow(badge, titleFor(row), subtitleFor(row, std::nullopt), nullptr, &title, &subtitle);
+        if (!row.active)
+            title->setProperty("role", "secondary");
+        m_subtitles.push_back(subtitle);
+        addListRow(m_list, widget, row.id);
+    }
+    m_pages->setCurrentIndex(m_rows.empty() ? 0 : 1);
+    loadEstimates();
+}
+
+void BomListScreen::loadEstimates()
+{
+    const int generation = ++m_generation;
+    m_estimatesLoaded = false;
+    std::vector<int64_t> items;
+    for (const BomListRow &row : m_rows)
+        items.push_back(row.outputItemId);
+    // One reading of the recipes and prices for every row; a row whose way down runs round a circle, or a
+    // failed reading, leaves the estimate out.
+    previewBomCosts(m_context.database(), items).then(this, [this, generation](QFuture<BomCostPreviews> done) {
+        if (generation != m_generation)
+            return;
+        m_estimatesLoaded = true;
+        if (done.isCanceled() || done.resultCount() == 0)
+            return;
+        BomCostPreviews costs;
+        try {
+            costs = done.result();
+        } catch (...) {
+            return;
+        }
+        for (size_t i = 0; i < m_rows.size() && i < m_subtitles.size(); ++i) {
+            const auto found = costs.find(m_rows[i].outputItemId);
+            if (found != costs.end() && found->second)
+                m_subtitles[i]->setText(subtitleFor(m_rows[i], found->second));
+        }
+    });
+}
+
+void BomListScreen::openRow(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_rows.size()))
+        return;
+    if (!m_context.currentUser().can(auth::Permission::createVoucher) || !m_actions.openRecipe)
+        return;
+    m_actions.openRecipe(m_rows[static_cast<size_t>(index)].id);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/database/manufacturing_queries.h"
+#include "data/sql/watch_hub.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class CompanyContext;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+
+// The recipes of the company, each with its first output, how much one run makes and the estimated material
+// cost of one unit rolled up through the active recipes (one reading of the recipes and prices per refresh).
+// The body of the manufacturing home's "Recipes" tab: it has no title bar; its "New Recipe" button is put in
+// the home's title row.
+class BomListScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        // Opens the recipe form: on a recipe, or empty for a new one.
+        std::function<void(std::optional<int64_t> bomId)> openRecipe;
+    };
+
+    BomListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
+    ~BomListScreen() override;
+
+    // "New Recipe", shown only to a role that may create vouchers.
+    QPushButton *createButton() const { return m_create; }
+    const std::vector<BomListRow> &rows() const { return m_rows; }
+    bool estimatesLoaded() const { return m_estimatesLoaded; }
+    // What tapping a row does: opens the recipe for a role that may create vouchers, else nothing.
+    void openRow(int index);
+
+    // The texts of a row.
+    static QString titleFor(const BomListRow &row);
+    static QString subtitleFor(const BomListRow &row, std::optional<double> estimate);
+
+private:
+    void showRows(const std::vector<BomListRow> &rows);
+    void loadEstimates();
+
+    CompanyContext &m_context;
+    Actions m_actions;
+    sql::WatchHandle m_watch;
+    std::vector<BomListRow> m_rows;
+    std::vector<QLabel *> m_subtitles;
+    int m_generation = 0;
+    bool m_estimatesLoaded = false;
+    QPushButton *m_create = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QListWidget *m_list = nullptr;
+};

@@ -1,0 +1,634 @@
+#include "features/manufacturing/jobwork_challan_screens.h"
+
+#include "core/format/format.h"
+#include "core/format/number_text.h"
+#include "core/platform/clock.h"
+#include "core/theme/status_chip_colors.h"
+#include "features/accounts/entry_form_parts.h"
+#include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
+#include "features/common/company_context.h"
+#include "features/common/day_picker.h"
+#include "features/common/dialogs.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/message_bar.h"
+#include "features/common/pickers.h"
+#include "features/common/spinner.h"
+#include "features/common/title_bar.h"
+#include "services/auth/current_user.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *_label(const QString &text, const QString &name, QWidget *parent, const char *role = nullptr, bool bold = false)
+{
+    QLabel *label = plainLabel(name, parent, role);
+    label->setText(text);
+    label->setWordWrap(true);
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    return label;
+}
+
+QFrame *_banner(Glyph glyph, const QString &title, const QString &second, const QString &name, QWidget *parent)
+{
+    const ChipColors colors = chipColors(StatusTone::alert);
+    auto *card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }").arg(name, colors.bg.name()));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->addWidget(makeGlyphLabel(glyph, colors.fg, 22, card));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(_label(title, name + QStringLiteral("Title"), card, nullptr, true));
+    texts->addWidget(_label(second, name + QStringLiteral("Text"), card, "secondary"));
+    row->addLayout(texts, 1);
+    return card;
+}
+
+QWidget *_titled(const QString &title, std::function<void()> close, QWidget *self, QStackedWidget *&pages)
+{
+    auto *layout = new QVBoxLayout(self);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(title, self);
+    if (close) {
+        bar->addBackButton(close);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), self);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(escape, &QShortcut::activated, self, [close] { close(); });
+    }
+    layout->addWidget(bar);
+    pages = new QStackedWidget(self);
+    pages->addWidget(makeLoadingPage(pages));
+    layout->addWidget(pages, 1);
+    return bar;
+}
+
+} // namespace
+
+// ---- the challan --------------------------------------------------------------------------------------------
+
+JobWorkChallanDetailScreen::JobWorkChallanDetailScreen(CompanyContext &context, int64_t challanId, Actions actions,
+                                                       QWidget *parent)
+    : QWidget(parent), m_context(context), m_challanId(challanId), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("jobWorkChallanDetailScreen"));
+    if (!m_actions.confirmCancel) {
+        m_actions.confirmCancel = [](QWidget *parent) {
+            return confirm(parent, QStringLiteral("Cancel this challan?"),
+                           QStringLiteral("The material is treated as never having moved. This cannot be undone."),
+                           QStringLiteral("Cancel challan"), true);
+        };
+    }
+    if (!m_actions.askReason) {
+        m_actions.askReason = [](QWidget *parent) {
+            return askReason(parent, QStringLiteral("Reason for cancelling"), {}, QStringLiteral("Cancel challan"));
+        };
+    }
+    _titled(QStringLiteral("Delivery Challan"), m_actions.close, this, m_pages);
+    m_scroll = new QScrollArea(m_pages);
+    m_scroll->setObjectName(QStringLiteral("detailScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_pages->addWidget(m_scroll);
+    m_missing = _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m_pages, "secondary");
+    m_missing->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(m_missing);
+    reload();
+}
+
+void JobWorkChallanDetailScreen::reload()
+{
+    challanDetail(m_context.database(), m_challanId).then(this, [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
+        try {
+            m_detail = done.result();
+        } catch (...) {
+            showMessage(this, errorText(FailedAction::load, std::current_exception()));
+            return;
+        }
+        if (!m_detail) {
+            m_pages->setCurrentIndex(2);
+            return;
+        }
+        showDetail();
+    });
+}
+
+void JobWorkChallanDetailScreen::showDetail()
+{
+    const JobWorkChallan &c = m_detail->challan;
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(8);
+    const bool open = c.status == QLatin1String("open");
+    if (c.status == QLatin1String("cancelled"))
+        column->addWidget(_banner(Glyph::block, QStringLiteral("This challan is cancelled"),
+                                  c.cancelReason.value_or(QString()), QStringLiteral("cancelledBanner"), body));
+    else if (jobWorkOverdue(c.status, c.expectedReturnDate, m_context.clock().now()))
+        column->addWidget(_banner(Glyph::warning, QStringLiteral("Overdue"),
+                                  QStringLiteral("Past its expected return date. Check with your accountant on GST "
+                                                 "treatment if this stays unreturned."),
+                                  QStringLiteral("overdueBanner"), body));
+    const QString docNo = jobWorkDocNo(c.direction, c.number, c.docNo);
+    column->addWidget(_label(docNo + QStringLiteral(" · ") +
+                                 (c.direction == QLatin1String("sent") ? QStringLiteral("Sent to") : QStringLiteral("Received from")) +
+                                 QLatin1Char(' ') + m_detail->party.name,
+                             QStringLiteral("challanHeading"), body, "heading"));
+    QString dates = dmy(c.date);
+    if (c.expectedReturnDate)
+        dates += QStringLiteral(" · expected back ") + dmy(*c.expectedReturnDate);
+    column->addWidget(_label(dates, QStringLiteral("challanDates"), body, "secondary"));
+    if (c.purpose && !c.purpose->isEmpty())
+        column->addWidget(_label(QStringLiteral("Purpose: ") + *c.purpose, QStringLiteral("purposeText"), body));
+    auto *line = new QFrame(body);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    column->addWidget(line);
+    column->addWidget(_label(QStringLiteral("Items"), QStringLiteral("itemsHeading"), body, "heading"));
+    for (const JobWorkDetailLine &l : m_detail->lines) {
+        auto *row = new QWidget(body);
+        row->setObjectName(QStringLiteral("challanLine"));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 4, 0, 4);
+        auto *left = new QVBoxLayout;
+        left->addWidget(_label(l.itemName, QStringLiteral("lineItemName"), row, nullptr, true));
+        left->addWidget(_label(l.line.description.value_or(QString()), QStringLiteral("lineDescription"), row, "secondary"));
+        h->addLayout(left, 1);
+        auto *right = new QVBoxLayout;
+        QLabel *sent = _label(QStringLiteral("Sent ") + qty(l.line.qty) + QLatin1Char(' ') + l.itemUnit,
+                              QStringLiteral("lineSent"), row);
+        sent->setAlignment(Qt::AlignRight);
+        QLabel *pending = _label(QStringLiteral("Pending ") + qty(l.pendingQty), QStringLiteral("linePending"), row,
+                                 "secondary");
+        pending->setAlignment(Qt::AlignRight);
+        right->addWidget(sent);
+        right->addWidget(pending);
+        h->addLayout(right);
+        column->addWidget(row);
+    }
+    if (c.notes && !c.notes->isEmpty())
+        column->addWidget(_label(QStringLiteral("Notes: ") + *c.notes, QStringLiteral("notesText"), body));
+    if (open && m_context.currentUser().can(auth::Permission::createVoucher)) {
+        auto *record = new QPushButton(QStringLiteral("Record Return"), body);
+        record->setObjectName(QStringLiteral("recordReturnButton"));
+        record->setProperty("filled", true);
+        record->setAutoDefault(false);
+        setGlyphIcon(record, Glyph::undo, 18, QPalette::HighlightedText);
+        column->addSpacing(8);
+        column->addWidget(record);
+        connect(record, &QPushButton::clicked, this, [this] {
+            if (m_actions.recordReturn)
+                m_actions.recordReturn(m_challanId, [self = QPointer<JobWorkChallanDetailScreen>(this)] {
+                    if (self)
+                        self->reload();
+                });
+        });
+    }
+    if (open && m_context.currentUser().can(auth::Permission::cancelVoucher)) {
+        auto *cancel = new QPushButton(QStringLiteral("Cancel challan"), body);
+        cancel->setObjectName(QStringLiteral("cancelChallanButton"));
+        cancel->setAutoDefault(false);
+        setGlyphIcon(cancel, Glyph::block, 18, QPalette::ButtonText);
+        column->addWidget(cancel);
+        connect(cancel, &QPushButton::clicked, this, [this] { cancelChallan(); });
+    }
+    column->addStretch();
+    if (QWidget *old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_scroll->setWidget(authui::makeCentredColumn(body, m_scroll, 640));
+    m_pages->setCurrentIndex(1);
+}
+
+void JobWorkChallanDetailScreen::cancelChallan()
+{
+    if (!m_detail || m_detail->challan.status != QLatin1String("open") ||
+        !m_context.currentUser().can(auth::Permission::cancelVoucher))
+        return;
+    if (!m_actions.confirmCancel(this))
+        return;
+    const std::optional<QString> reason = m_actions.askReason(this);
+    if (!reason)
+        return;
+    cancelJobWorkChallan(m_context.database(), m_context.clock(), m_challanId, reason->trimmed())
+        .then(this, [this](int) { reload(); })
+        .onFailed(this, [this](const std::exception &e) {
+            showMessage(this, errorText(FailedAction::cancel, e), 4000);
+            reload();
+        });
+}
+
+// ---- a return -----------------------------------------------------------------------------------------------
+
+JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_t challanId,
+                                                 std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_context(context), m_challanId(challanId), m_close(std::move(close)),
+      m_date(context.clock().now())
+{
+    setObjectName(QStringLiteral("jobWorkReturnFormScreen"));
+    _titled(QStringLiteral("Record Return"), m_close, this, m_pages);
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(8);
+    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    m_dateButton->setAutoDefault(false);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(m_dateButton);
+    dateRow->addStretch();
+    column->addLayout(dateRow);
+    const auto showDate = [this] {
+        showDateOn(m_dateButton, m_date);
+        m_dateButton->setText(dmy(m_date));
+    };
+    showDate();
+    connect(m_dateButton, &QPushButton::clicked, this, [this, showDate] {
+        if (const auto day = pickDay(this, m_date.date())) {
+            m_date = day->startOfDay();
+            showDate();
+        }
+    });
+    m_nothingPending = _label(QStringLiteral("Everything on this challan is already back."),
+                              QStringLiteral("nothingPendingText"), form, "secondary");
+    m_nothingPending->hide();
+    column->addWidget(m_nothingPending);
+    m_cards = new QVBoxLayout;
+    m_cards->setSpacing(8);
+    column->addLayout(m_cards);
+    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
+    m_notes = new QPlainTextEdit(form);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes->setTabChangesFocus(true);
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);
+    column->addWidget(m_notes);
+    m_saveButton = new BusyButton(QStringLiteral("Save Return"), QStringLiteral("Saving…"), form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("filled", true);
+    m_saveButton->setAutoDefault(false);
+    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
+    column->addWidget(m_saveButton);
+    column->addStretch();
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
+    m_pages->addWidget(scroll);
+    auto *missing = _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m_pages,
+                           "secondary");
+    missing->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(missing);
+    load();
+}
+
+void JobWorkReturnFormScreen::load()
+{
+    challanDetail(m_context.database(), m_challanId).then(this, [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
+        std::optional<JobWorkChallanDetail> detail;
+        try {
+            detail = done.result();
+        } catch (...) {
+            showMessage(this, errorText(FailedAction::load, std::current_exception()));
+            return;
+        }
+        if (!detail) {
+            m_pages->setCurrentIndex(2);
+            return;
+        }
+        for (const JobWorkDetailLine &l : detail->lines) {
+            if (!(l.pendingQty > 0.0001))
+                continue;
+            auto *card = new QFrame;
+            card->setObjectName(QStringLiteral("returnCard"));
+            card->setProperty("card", true);
+            auto *cardColumn = new QVBoxLayout(card);
+            cardColumn->setContentsMargins(12, 8, 12, 10);
+            QLabel *title = _label(l.itemName + QStringLiteral(" — pending ") + qty(l.pendingQty) + QLatin1Char(' ') +
+                                       l.itemUnit,
+                                   QStringLiteral("returnLineTitle"), card);
+            QFont semi = title->font();
+            semi.setWeight(QFont::DemiBold);
+            title->setFont(semi);
+            cardColumn->addWidget(title);
+            auto *fields = new QHBoxLayout;
+            ReturnLine line{l};
+            for (auto [field, caption, name, text] :
+                 {std::tuple{&line.returned, QStringLiteral("Qty returned"), QStringLiteral("returnedField"), QString()},
+                  std::tuple{&line.scrap, QStringLiteral("Scrap/wastage"), QStringLiteral("scrapField"), QStringLiteral("0")}}) {
+                auto *cell = new QVBoxLayout;
+                cell->addWidget(makeFieldCaption(caption, card));
+                *field = new QLineEdit(text, card);
+                (*field)->setObjectName(name);
+                (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                connect(*field, &QLineEdit::returnPressed, this, [this] { save(); });
+                cell->addWidget(*field);
+                fields->addLayout(cell, 1);
+            }
+            cardColumn->addLayout(fields);
+            m_cards->addWidget(card);
+            m_lines.push_back(line);
+        }
+        m_nothingPending->setVisible(m_lines.empty());
+        m_saveButton->setEnabled(!m_lines.empty());
+        m_loaded = true;
+        m_pages->setCurrentIndex(1);
+    });
+}
+
+void JobWorkReturnFormScreen::save()
+{
+    if (m_saving || !m_loaded || m_lines.empty())
+        return;
+    std::vector<NewJobWorkReturnLine> lines;
+    for (const ReturnLine &l : m_lines) {
+        const double returned = readNumberOr0(l.returned->text());
+        const double scrap = readNumberOr0(l.scrap->text());
+        if (returned > 0 || scrap > 0)
+            lines.push_back(NewJobWorkReturnLine{l.line.line.id, returned, scrap, std::nullopt});
+    }
+    if (lines.empty()) {
+        showMessage(this, QStringLiteral("Enter a returned or scrap quantity for at least one item"), 4000);
+        return;
+    }
+    m_saving = true;
+    m_saveButton->setBusy(true);
+    const QString notes = m_notes->toPlainText().trimmed();
+    recordJobWorkReturn(m_context.database(), m_challanId, m_date, lines,
+                        notes.isEmpty() ? std::nullopt : std::optional<QString>(notes))
+        .then(this, [this] {
+            if (m_close)
+                m_close();
+        })
+        .onFailed(this, [this](const std::exception &e) {
+            m_saving = false;
+            m_saveButton->setBusy(false);
+            showMessage(this, errorText(FailedAction::save, e), 4000);
+        });
+}
+
+// ---- a new challan ------------------------------------------------------------------------------------------
+
+JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
+                                                   QWidget *parent)
+    : QWidget(parent), m_context(context), m_direction(direction), m_actions(std::move(actions)),
+      m_date(context.clock().now())
+{
+    setObjectName(QStringLiteral("jobWorkChallanFormScreen"));
+    if (!m_actions.pickParty)
+        m_actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
+    if (!m_actions.pickItem)
+        m_actions.pickItem = [this](QWidget *caller) { return pickItem(caller, m_context.database()); };
+    QStackedWidget *pages = nullptr;
+    _titled(isSent() ? QStringLiteral("Send Material Out") : QStringLiteral("Receive Material In"), m_actions.close,
+            this, pages);
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(8);
+    m_partyButton = new QPushButton(form);
+    m_partyButton->setObjectName(QStringLiteral("partyButton"));
+    m_partyButton->setAutoDefault(false);
+    setGlyphIcon(m_partyButton, Glyph::person, 18, QPalette::ButtonText);
+    column->addWidget(m_partyButton);
+    connect(m_partyButton, &QPushButton::clicked, this, [this] {
+        m_actions.pickParty(this).then(this, [this](QFuture<std::optional<Party>> done) {
+            try {
+                if (const std::optional<Party> party = done.result())
+                    setParty(*party);
+            } catch (...) {
+            }
+        });
+    });
+    auto *dates = new QHBoxLayout;
+    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    m_dateButton->setAutoDefault(false);
+    m_expectedButton = makeDateButton(QStringLiteral("expectedButton"), form);
+    m_expectedButton->setAutoDefault(false);
+    dates->addWidget(m_dateButton, 1);
+    dates->addWidget(m_expectedButton, 1);
+    column->addLayout(dates);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m_date.date()))
+            setDate(day->startOfDay());
+    });
+    connect(m_expectedButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m_expected.value_or(m_date).date())) {
+            m_expected = day->startOfDay();
+            setDate(m_date);
+        }
+    });
+    column->addWidget(makeFieldCaption(QStringLiteral("Purpose"), form));
+    m_purpose = new QLineEdit(form);
+    m_purpose->setObjectName(QStringLiteral("purposeField"));
+    m_purpose->setPlaceholderText(QStringLiteral("e.g. Stitching, electroplating, powder coating"));
+    column->addWidget(m_purpose);
+    auto *line = new QFrame(form);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    column->addWidget(line);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(_label(QStringLiteral("Items"), QStringLiteral("itemsHeading"), form, "heading"), 1);
+    auto *add = new QPushButton(QStringLiteral("Add item"), form);
+    add->setObjectName(QStringLiteral("addItemButton"));
+    add->setProperty("flat", true);
+    add->setAutoDefault(false);
+    setGlyphIcon(add, Glyph::add, 18, QPalette::Highlight);
+    heading->addWidget(add);
+    column->addLayout(heading);
+    connect(add, &QPushButton::clicked, this, [this] {
+        m_actions.pickItem(this).then(this, [this](QFuture<std::optional<Item>> done) {
+            try {
+                if (const std::optional<Item> item = done.result())
+                    addLine(*item);
+            } catch (...) {
+            }
+        });
+    });
+    m_noLines = _label(QStringLiteral("No items added yet"), QStringLiteral("noItemsText"), form, "secondary");
+    column->addWidget(m_noLines);
+    m_cards = new QVBoxLayout;
+    m_cards->setSpacing(8);
+    column->addLayout(m_cards);
+    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
+    m_notes = new QPlainTextEdit(form);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes->setTabChangesFocus(true);
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);
+    column->addWidget(m_notes);
+    m_saveButton = new BusyButton(QStringLiteral("Save Challan"), QStringLiteral("Saving…"), form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("filled", true);
+    m_saveButton->setAutoDefault(false);
+    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
+    column->addWidget(m_saveButton);
+    column->addStretch();
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    auto *scroll = new QScrollArea(pages);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
+    pages->addWidget(scroll);
+    pages->setCurrentIndex(1);
+    showParty();
+    setDate(m_date);
+}
+
+void JobWorkChallanFormScreen::showParty()
+{
+    const QString text = m_party ? m_party->name
+                         : isSent() ? QStringLiteral("Select job worker *")
+                                    : QStringLiteral("Select customer *");
+    m_partyButton->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void JobWorkChallanFormScreen::setParty(const Party &party)
+{
+    m_party = party;
+    showParty();
+}
+
+void JobWorkChallanFormScreen::setDate(const QDateTime &date)
+{
+    m_date = date;
+    showDateOn(m_dateButton, m_date);
+    m_dateButton->setText(QStringLiteral("Date: ") + dmy(m_date));
+    m_expectedButton->setText(m_expected ? QStringLiteral("Expected back: ") + dmy(*m_expected)
+                                         : QStringLiteral("Expected return date (optional)"));
+}
+
+void JobWorkChallanFormScreen::addLine(const Item &item)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("lineCard"));
+    card->setProperty("card", true);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(12, 8, 12, 10);
+    auto *top = new QHBoxLayout;
+    QLabel *name = _label(item.name, QStringLiteral("lineItemName"), card);
+    QFont semi = name->font();
+    semi.setWeight(QFont::DemiBold);
+    name->setFont(semi);
+    top->addWidget(name, 1);
+    auto *remove = new QToolButton(card);
+    remove->setObjectName(QStringLiteral("removeLineButton"));
+    remove->setAutoRaise(true);
+    remove->setToolTip(QStringLiteral("Remove"));
+    setGlyphIcon(remove, Glyph::close, 16, QPalette::WindowText);
+    top->addWidget(remove);
+    cardColumn->addLayout(top);
+    Line line{item};
+    auto *fields = new QHBoxLayout;
+    auto *qtyCell = new QVBoxLayout;
+    qtyCell->addWidget(makeFieldCaption(QStringLiteral("Qty"), card));
+    auto *qtyRow = new QHBoxLayout;
+    line.qty = new QLineEdit(card);
+    line.qty->setObjectName(QStringLiteral("qtyField"));
+    line.qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    qtyRow->addWidget(line.qty, 1);
+    QLabel *unit = plainLabel(QStringLiteral("qtyUnit"), card, "secondary");
+    unit->setText(item.unit);
+    qtyRow->addWidget(unit);
+    qtyCell->addLayout(qtyRow);
+    fields->addLayout(qtyCell, 1);
+    auto *valueCell = new QVBoxLayout;
+    valueCell->addWidget(makeFieldCaption(QStringLiteral("Declared value/unit"), card));
+    line.value = new QLineEdit(QStringLiteral("0"), card);
+    line.value->setObjectName(QStringLiteral("valueField"));
+    line.value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    valueCell->addWidget(line.value);
+    valueCell->addWidget(_label(QStringLiteral("For the challan, not taxed"), QStringLiteral("valueNote"), card, "secondary"));
+    fields->addLayout(valueCell, 1);
+    cardColumn->addLayout(fields);
+    cardColumn->addWidget(makeFieldCaption(QStringLiteral("Description (optional)"), card));
+    line.description = new QLineEdit(card);
+    line.description->setObjectName(QStringLiteral("descriptionField"));
+    line.description->setPlaceholderText(QStringLiteral("If what comes back is a different item"));
+    cardColumn->addWidget(line.description);
+    m_cards->addWidget(card);
+    m_lines.push_back(line);
+    connect(remove, &QToolButton::clicked, this, [this, card] {
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].qty->parentWidget() == card)
+                removeLine(i);
+    });
+    m_noLines->setVisible(m_lines.empty());
+}
+
+void JobWorkChallanFormScreen::removeLine(size_t index)
+{
+    if (index >= m_lines.size())
+        return;
+    QWidget *card = m_lines[index].qty->parentWidget();
+    m_lines.erase(m_lines.begin() + static_cast<long>(index));
+    card->hide();
+    card->deleteLater();
+    m_noLines->setVisible(m_lines.empty());
+}
+
+void JobWorkChallanFormScreen::save()
+{
+    if (m_saving)
+        return;
+    if (!m_party) {
+        showMessage(this, isSent() ? QStringLiteral("Select the job worker") : QStringLiteral("Select the customer"), 4000);
+        return;
+    }
+    NewJobWorkChallan challan;
+    for (const Line &l : m_lines) {
+        const double q = readNumberOr0(l.qty->text());
+        if (!(q > 0))
+            continue;
+        const QString description = l.description->text().trimmed();
+        challan.lines.push_back(NewJobWorkLine{l.item.id, q, readNumberOr0(l.value->text()), l.item.unit,
+                                               description.isEmpty() ? std::nullopt : std::optional<QString>(description)});
+    }
+    if (challan.lines.empty()) {
+        showMessage(this, QStringLiteral("Add at least one item with a quantity"), 4000);
+        return;
+    }
+    const auto trimmedOrNone = [](const QString &text) {
+        const QString t = text.trimmed();
+        return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    };
+    challan.direction = isSent() ? QStringLiteral("sent") : QStringLiteral("received");
+    challan.partyId = m_party->id;
+    challan.date = m_date;
+    challan.expectedReturnDate = m_expected;
+    challan.purpose = trimmedOrNone(m_purpose->text());
+    challan.notes = trimmedOrNone(m_notes->toPlainText());
+    m_saving = true;
+    m_saveButton->setBusy(true);
+    createJobWorkChallan(m_context.database(), challan)
+        .then(this, [this](int64_t) {
+            if (m_actions.close)
+                m_actions.close();
+        })
+        .onFailed(this, [this](const std::exception &e) {
+            m_saving = false;
+            m_saveButton->setBusy(false);
+            showMessage(this, errorText(FailedAction::save, e), 4000);
+        });
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "data/database/jobwork_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+
+#include <QFuture>
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class BusyButton;
+class CompanyContext;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// One job-work challan ("Delivery Challan"): a banner when it is cancelled or overdue, who it went to or came
+// from, its dates and purpose, each line with what is still pending, notes, and while it is open "Record
+// Return" (create right) and "Cancel challan" (cancel right). Read afresh each time it is shown again.
+class JobWorkChallanDetailScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> close;
+        // Opens the return form; `done` is called when it is left, saved or not.
+        std::function<void(int64_t challanId, std::function<void()> done)> recordReturn;
+        std::function<bool(QWidget *)> confirmCancel;
+        std::function<std::optional<QString>(QWidget *)> askReason;
+    };
+
+    JobWorkChallanDetailScreen(CompanyContext &context, int64_t challanId, Actions actions, QWidget *parent = nullptr);
+
+    bool isLoaded() const { return m_detail.has_value(); }
+    const std::optional<JobWorkChallanDetail> &detail() const { return m_detail; }
+    void reload();
+    void cancelChallan();
+
+private:
+    void showDetail();
+
+    CompanyContext &m_context;
+    int64_t m_challanId;
+    Actions m_actions;
+    std::optional<JobWorkChallanDetail> m_detail;
+    QStackedWidget *m_pages = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_missing = nullptr;
+};
+
+// Records what came back against a challan: a date, for each line still out the quantity returned and the
+// scrap or wastage, and notes.
+class JobWorkReturnFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    JobWorkReturnFormScreen(CompanyContext &context, int64_t challanId, std::function<void()> close,
+                            QWidget *parent = nullptr);
+
+    bool isLoaded() const { return m_loaded; }
+    int lineCount() const { return static_cast<int>(m_lines.size()); }
+    void save();
+
+private:
+    struct ReturnLine
+    {
+        JobWorkDetailLine line;
+        QLineEdit *returned = nullptr;
+        QLineEdit *scrap = nullptr;
+    };
+    void load();
+
+    CompanyContext &m_context;
+    int64_t m_challanId;
+    std::function<void()> m_close;
+    QDateTime m_date;
+    std::vector<ReturnLine> m_lines;
+    bool m_loaded = false;
+    bool m_saving = false;
+    QStackedWidget *m_pages = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QLabel *m_nothingPending = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    BusyButton *m_saveButton = nullptr;
+};
+
+// Raises a new job-work challan in one direction ("sent": material out to a job worker; anything else: a
+// customer's material in): the party, the date, an optional expected return, the purpose, the items with
+// their quantities and declared values (for the challan, never taxed), and notes.
+class JobWorkChallanFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> close;
+        // The searchable sheets unless a caller gives others.
+        std::function<QFuture<std::optional<Party>>(QWidget *)> pickParty;
+        std::function<QFuture<std::optional<Item>>(QWidget *)> pickItem;
+    };
+    struct Line
+    {
+        Item item;
+        QLineEdit *qty = nullptr;
+        QLineEdit *value = nullptr;
+        QLineEdit *description = nullptr;
+    };
+
+    JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
+                             QWidget *parent = nullptr);
+
+    bool isSent() const { return m_direction == QLatin1String("sent"); }
+    const std::vector<Line> &lines() const { return m_lines; }
+    void setParty(const Party &party);
+    void addLine(const Item &item);
+    void removeLine(size_t index);
+    void setDate(const QDateTime &date);
+    void save();
+
+private:
+    void showParty();
+
+    CompanyContext &m_context;
+    QString m_direction;
+    Actions m_actions;
+    QDateTime m_date;
+    std::optional<QDateTime> m_expected;
+    std::optional<Party> m_party;
+    std::vector<Line> m_lines;
+    bool m_saving = false;
+    QPushButton *m_partyButton = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QPushButton *m_expectedButton = nullptr;
+    QLineEdit *m_purpose = nullptr;
+    QLabel *m_noLines = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    BusyButton *m_saveButton = nullptr;
+};

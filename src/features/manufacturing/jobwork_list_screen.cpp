@@ -1,0 +1,192 @@
+#include "features/manufacturing/jobwork_list_screen.h"
+
+#include "core/format/format.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/status_chip_colors.h"
+#include "features/common/company_context.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/manufacturing/manufacturing_rows.h"
+#include "services/auth/current_user.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString _emptyText(const QString &direction)
+{
+    return direction == QLatin1String("sent")
+               ? QStringLiteral("No challans yet. Raise one when material goes out to a job worker for processing.")
+               : QStringLiteral("No challans yet. Raise one when a customer's material comes in for you to process.");
+}
+
+} // namespace
+
+JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m_context(context), m_actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("jobWorkListScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_create = new QPushButton(QStringLiteral("New Challan"), this);
+    m_create->setObjectName(QStringLiteral("newChallanButton"));
+    m_create->setProperty("filled", true);
+    m_create->setAutoDefault(false);
+    setGlyphIcon(m_create, Glyph::add, 18, QPalette::HighlightedText);
+    m_create->hide();
+    connect(m_create, &QPushButton::clicked, this, [this] {
+        if (m_actions.newChallan && m_context.currentUser().can(auth::Permission::createVoucher))
+            m_actions.newChallan(m_direction);
+    });
+
+    // The two-part selector of the direction.
+    auto *selector = new QHBoxLayout;
+    selector->setContentsMargins(16, 12, 16, 4);
+    selector->setSpacing(0);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (auto [button, text, name, glyph] :
+         {std::tuple{&m_sent, QStringLiteral("Sent out"), QStringLiteral("sentButton"), Glyph::arrowOutward},
+          std::tuple{&m_received, QStringLiteral("Received in"), QStringLiteral("receivedButton"), Glyph::arrowInward}}) {
+        *button = new QPushButton(text, this);
+        (*button)->setObjectName(name);
+        (*button)->setCheckable(true);
+        (*button)->setAutoDefault(false);
+        (*button)->setProperty("segment", true);
+        setGlyphIcon(*button, glyph, 18, QPalette::ButtonText);
+        group->addButton(*button);
+        selector->addWidget(*button, 1);
+    }
+    m_sent->setChecked(true);
+    {
+        const ColorScheme &scheme = currentColorScheme();
+        const QString checked = QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %1; }")
+                                    .arg(scheme.primaryContainer.name(), scheme.onPrimaryContainer.name());
+        m_sent->setStyleSheet(checked);
+        m_received->setStyleSheet(checked);
+    }
+    layout->addLayout(selector);
+    connect(m_sent, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("sent")); });
+    connect(m_received, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("received")); });
+
+    m_pages = new QStackedWidget(this);
+    m_empty = plainLabel(QStringLiteral("emptyText"), m_pages, "secondary");
+    m_empty->setWordWrap(true);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setContentsMargins(24, 0, 24, 0);
+    m_pages->addWidget(m_empty);
+    m_list = makeRowList(QStringLiteral("challanList"), m_pages);
+    m_pages->addWidget(m_list);
+    layout->addWidget(m_pages, 1);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, m_list);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { openRow(m_list->currentRow()); });
+    }
+    // The newest page first; scrolling to the end reads the next.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        QScrollBar *scroll = m_list->verticalScrollBar();
+        if (scroll->value() >= scroll->maximum() - 40 && static_cast<int>(m_rows.size()) >= m_limit) {
+            m_limit += kPage;
+            widen();
+        }
+    });
+    // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
+    m_create->setProperty("offered", bool(m_actions.newChallan));
+    watchRows();
+}
+
+JobWorkListScreen::~JobWorkListScreen()
+{
+    m_watch.cancel();
+}
+
+void JobWorkListScreen::setDirection(const QString &direction)
+{
+    if (direction == m_direction)
+        return;
+    m_direction = direction;
+    m_limit = kPage;
+    m_sent->setChecked(direction == QLatin1String("sent"));
+    m_received->setChecked(direction != QLatin1String("sent"));
+    watchRows();
+}
+
+void JobWorkListScreen::widen()
+{
+    m_watch.cancel();
+    m_watch = watchJobWorkChallans(
+        m_context.database(), m_context.clock(), this, m_direction,
+        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); }, {}, m_limit);
+}
+
+void JobWorkListScreen::watchRows()
+{
+    m_watch.cancel();
+    m_loaded = false;
+    // Until the direction's first rows arrive its own empty text shows, not the other direction's rows.
+    m_rows.clear();
+    m_list->clear();
+    m_empty->setText(_emptyText(m_direction));
+    m_pages->setCurrentIndex(0);
+    m_watch = watchJobWorkChallans(
+        m_context.database(), m_context.clock(), this, m_direction,
+        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); }, {}, m_limit);
+}
+
+QString JobWorkListScreen::subtitleFor(const JobWorkChallanRow &row)
+{
+    QString text = dmy(row.date);
+    if (row.expectedReturnDate)
+        text += QStringLiteral(" · due ") + dmy(*row.expectedReturnDate);
+    if (row.overdue)
+        text += QStringLiteral(" · OVERDUE");
+    return text;
+}
+
+
+void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
+{
+    const int scroll = m_list->verticalScrollBar()->value();
+    m_rows = rows;
+    m_loaded = true;
+    m_list->clear();
+    for (const JobWorkChallanRow &row : m_rows) {
+        const bool cancelled = row.status == QLatin1String("cancelled");
+        const bool closed = row.status == QLatin1String("closed");
+        const StatusTone tone = cancelled ? StatusTone::cancelled
+                                : closed  ? StatusTone::done
+                                : row.overdue ? StatusTone::alert
+                                              : StatusTone::partway;
+        const Glyph glyph = cancelled ? Glyph::block : closed ? Glyph::check : Glyph::truck;
+        QLabel *state = plainLabel(QStringLiteral("rowState"), nullptr, "secondary");
+        state->setText(cancelled ? QStringLiteral("Cancelled") : row.status);
+        QLabel *subtitle = nullptr;
+        QWidget *widget = makeListRow(makeToneBadge(glyph, tone, nullptr),
+                                      row.docNo + QStringLiteral(" · ") + row.partyName, subtitleFor(row), state,
+                                      nullptr, &subtitle);
+        if (row.overdue) {
+            subtitle->setProperty("role", "error");
+            subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(chipColors(StatusTone::alert).fg.name()));
+        }
+        addListRow(m_list, widget, row.id);
+    }
+    m_pages->setCurrentIndex(m_rows.empty() ? 0 : 1);
+    m_list->verticalScrollBar()->setValue(scroll);
+}
+
+void JobWorkListScreen::openRow(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_rows.size()) || !m_actions.openChallan)
+        return;
+    m_actions.openChallan(m_rows[static_cast<size_t>(index)].id);
+}

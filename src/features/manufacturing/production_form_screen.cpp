@@ -1,0 +1,643 @@
+#include "features/manufacturing/production_form_screen.h"
+
+#include "core/format/format.h"
+#include "core/format/money.h"
+#include "core/format/number_text.h"
+#include "core/manufacturing/bom_costing.h"
+#include "core/platform/clock.h"
+#include "data/database/app_database.h"
+#include "data/database/invoice_form_queries.h"
+#include "features/accounts/entry_form_parts.h"
+#include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
+#include "features/common/company_context.h"
+#include "features/common/day_picker.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/message_bar.h"
+#include "features/common/pickers.h"
+#include "features/common/title_bar.h"
+#include "services/auth/current_user.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *_text(const QString &text, const QString &name, QWidget *parent, const char *role = "secondary")
+{
+    QLabel *label = plainLabel(name, parent, role);
+    label->setText(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+QFrame *_divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+void _clear(QVBoxLayout *layout, bool now)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            if (now) {
+                delete w;
+            } else {
+                w->hide();
+                w->deleteLater();
+            }
+        }
+        delete item;
+    }
+}
+
+QString _recipeTitle(const BomListRow &row)
+{
+    if (row.outputCount > 1)
+        return row.outputItemName + QStringLiteral(" + ") + QString::number(row.outputCount - 1) +
+               QStringLiteral(" more — ") + row.name;
+    return row.outputItemName + QStringLiteral(" — ") + row.name;
+}
+
+QString _recipeSubtitle(const BomListRow &row)
+{
+    QString text = QStringLiteral("Makes ") + qty(row.outputQty);
+    if (row.outputCount > 1) {
+        const int64_t more = row.outputCount - 1;
+        text += QStringLiteral(" (+ ") + QString::number(more) + QStringLiteral(" more output") +
+                (more >= 2 ? QStringLiteral("s") : QString()) + QStringLiteral(")");
+    }
+    return text;
+}
+
+} // namespace
+
+ProductionFormScreen::ProductionFormScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m_context(context), m_actions(std::move(actions)), m_date(context.clock().now())
+{
+    setObjectName(QStringLiteral("productionFormScreen"));
+    if (!m_actions.pickItem) {
+        m_actions.pickItem = [this](QWidget *caller, const std::set<int64_t> &exclude) {
+            return pickItem(caller, m_context.database(), exclude, true);
+        };
+    }
+    if (!m_actions.pickParty)
+        m_actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
+    if (!m_actions.pickRecipe) {
+        m_actions.pickRecipe = [](QWidget *caller, const std::vector<BomListRow> &recipes) {
+            return pickFromList<BomListRow>(caller, QStringLiteral("Select recipe"), recipes, _recipeTitle,
+                                            _recipeSubtitle,
+                                            QStringLiteral("No active recipes yet — add one from Recipes first"));
+        };
+    }
+    buildBody();
+    rebuildRows();
+    invoiceform::moneyAccounts(m_context.database()).then(this, [this](QFuture<std::vector<Account>> done) {
+        try {
+            m_accounts = done.result();
+        } catch (...) {
+            return;
+        }
+        m_accountsLoaded = true;
+        m_paidFrom->clear();
+        for (const Account &a : m_accounts)
+            m_paidFrom->addItem(a.name, QVariant::fromValue<qlonglong>(a.id));
+        if (!m_accountId && !m_accounts.empty())
+            m_accountId = m_accounts.front().id;
+        refresh();
+    });
+    // The recipes the picker offers, kept up to date.
+    m_recipesWatch = watchBoms(m_context.database(), this, [this](const std::vector<BomListRow> &rows) {
+        m_recipes = rows;
+        m_recipesLoaded = true;
+    });
+}
+
+ProductionFormScreen::~ProductionFormScreen()
+{
+    m_recipesWatch.cancel();
+}
+
+void ProductionFormScreen::buildBody()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(QStringLiteral("New Production Run"), this);
+    if (m_actions.close) {
+        bar->addBackButton(m_actions.close);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, this, [this] { m_actions.close(); });
+    }
+    layout->addWidget(bar);
+
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(8);
+    m_recipeButton = new QPushButton(form);
+    m_recipeButton->setObjectName(QStringLiteral("recipeButton"));
+    m_recipeButton->setAutoDefault(false);
+    setGlyphIcon(m_recipeButton, Glyph::book, 18, QPalette::ButtonText);
+    column->addWidget(m_recipeButton);
+    connect(m_recipeButton, &QPushButton::clicked, this, [this] { chooseRecipe(); });
+    m_rescaleButton = new QPushButton(QStringLiteral("Rescale to output quantity"), form);
+    m_rescaleButton->setObjectName(QStringLiteral("rescaleButton"));
+    m_rescaleButton->setProperty("flat", true);
+    m_rescaleButton->setAutoDefault(false);
+    setGlyphIcon(m_rescaleButton, Glyph::redo, 18, QPalette::Highlight);
+    column->addWidget(m_rescaleButton, 0, Qt::AlignLeft);
+    connect(m_rescaleButton, &QPushButton::clicked, this, [this] { rescaleFromRecipe(); });
+    column->addWidget(_divider(form));
+
+    auto *outputsHead = new QHBoxLayout;
+    outputsHead->addWidget(_text(QStringLiteral("Outputs"), QStringLiteral("outputsHeading"), form, "heading"), 1);
+    m_addOutput = new QPushButton(QStringLiteral("Add output"), form);
+    m_addOutput->setObjectName(QStringLiteral("addOutputButton"));
+    m_addOutput->setProperty("flat", true);
+    m_addOutput->setAutoDefault(false);
+    setGlyphIcon(m_addOutput, Glyph::add, 18, QPalette::Highlight);
+    outputsHead->addWidget(m_addOutput);
+    column->addLayout(outputsHead);
+    connect(m_addOutput, &QPushButton::clicked, this, [this] { pickInto(true, std::nullopt); });
+    m_noOutputs = _text(QStringLiteral("No output item selected yet"), QStringLiteral("noOutputsText"), form);
+    column->addWidget(m_noOutputs);
+    m_outputRows = new QVBoxLayout;
+    column->addLayout(m_outputRows);
+    column->addWidget(_divider(form));
+
+    auto *inputsHead = new QHBoxLayout;
+    inputsHead->addWidget(_text(QStringLiteral("Inputs consumed"), QStringLiteral("inputsHeading"), form, "heading"), 1);
+    auto *addInput = new QPushButton(QStringLiteral("Add input"), form);
+    addInput->setObjectName(QStringLiteral("addInputButton"));
+    addInput->setProperty("flat", true);
+    addInput->setAutoDefault(false);
+    setGlyphIcon(addInput, Glyph::add, 18, QPalette::Highlight);
+    inputsHead->addWidget(addInput);
+    column->addLayout(inputsHead);
+    connect(addInput, &QPushButton::clicked, this, [this] { pickInto(false, std::nullopt); });
+    m_noInputs = _text(QStringLiteral("No inputs added yet"), QStringLiteral("noInputsText"), form);
+    column->addWidget(m_noInputs);
+    m_inputRows = new QVBoxLayout;
+    column->addLayout(m_inputRows);
+    column->addWidget(_divider(form));
+
+    auto *costs = new QHBoxLayout;
+    for (auto [caption, name, field] : {std::tuple{QStringLiteral("Labour cost"), QStringLiteral("labourField"), &m_labour},
+                                        std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &m_overhead}}) {
+        auto *cell = new QVBoxLayout;
+        cell->addWidget(makeFieldCaption(caption, form));
+        *field = new QLineEdit(QStringLiteral("0"), form);
+        (*field)->setObjectName(name);
+        (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        auto *prefix = new QLabel(QStringLiteral("₹ "), *field);
+        prefix->setObjectName(name + QStringLiteral("Prefix"));
+        prefix->setProperty("role", "secondary");
+        (*field)->setTextMargins(prefix->sizeHint().width() + 4, 0, 0, 0);
+        prefix->move(8, 0);
+        prefix->setFixedHeight((*field)->sizeHint().height());
+        cell->addWidget(*field);
+        costs->addLayout(cell, 1);
+        connect(*field, &QLineEdit::textChanged, this, [this] { refresh(); });
+    }
+    column->addLayout(costs);
+
+    m_settlement = new QWidget(form);
+    m_settlement->setObjectName(QStringLiteral("settlement"));
+    auto *settle = new QVBoxLayout(m_settlement);
+    settle->setContentsMargins(0, 0, 0, 0);
+    m_notPaid = new QCheckBox(QStringLiteral("Not paid yet"), m_settlement);
+    m_notPaid->setObjectName(QStringLiteral("notPaidSwitch"));
+    settle->addWidget(m_notPaid);
+    settle->addWidget(_text(QStringLiteral("Keeps the labour/overhead cost on a party's account instead of cash"),
+                            QStringLiteral("notPaidHelp"), m_settlement));
+    connect(m_notPaid, &QCheckBox::toggled, this, [this] { refresh(); });
+    m_partyButton = new QPushButton(m_settlement);
+    m_partyButton->setObjectName(QStringLiteral("partyButton"));
+    m_partyButton->setAutoDefault(false);
+    setGlyphIcon(m_partyButton, Glyph::person, 18, QPalette::ButtonText);
+    settle->addWidget(m_partyButton);
+    connect(m_partyButton, &QPushButton::clicked, this, [this] {
+        m_actions.pickParty(this).then(this, [this](QFuture<std::optional<Party>> done) {
+            try {
+                if (const std::optional<Party> party = done.result())
+                    setParty(*party);
+            } catch (...) {
+            }
+        });
+    });
+    m_paidFromRow = new QWidget(m_settlement);
+    auto *paidFrom = new QVBoxLayout(m_paidFromRow);
+    paidFrom->setContentsMargins(0, 0, 0, 0);
+    paidFrom->addWidget(makeFieldCaption(QStringLiteral("Paid from"), m_paidFromRow));
+    m_paidFrom = new QComboBox(m_paidFromRow);
+    m_paidFrom->setObjectName(QStringLiteral("paidFromBox"));
+    paidFrom->addWidget(m_paidFrom);
+    settle->addWidget(m_paidFromRow);
+    connect(m_paidFrom, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            m_accountId = m_paidFrom->itemData(index).toLongLong();
+    });
+    column->addWidget(m_settlement);
+
+    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    m_dateButton->setAutoDefault(false);
+    column->addWidget(m_dateButton, 0, Qt::AlignLeft);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m_date.date())) {
+            m_date = day->startOfDay();
+            refresh();
+        }
+    });
+    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
+    m_notes = new QLineEdit(form);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    column->addWidget(m_notes);
+
+    auto *card = new QFrame(form);
+    card->setObjectName(QStringLiteral("costCard"));
+    card->setProperty("card", true);
+    auto *cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(14, 10, 14, 10);
+    for (auto [caption, name, value] :
+         {std::tuple{QStringLiteral("Material cost"), QStringLiteral("materialCost"), &m_materialCost},
+          std::tuple{QStringLiteral("Labour + overhead"), QStringLiteral("runCost"), &m_runCost}}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(_text(caption, name + QStringLiteral("Caption"), card, nullptr), 1);
+        *value = plainLabel(name + QStringLiteral("Value"), card);
+        row->addWidget(*value);
+        cardColumn->addLayout(row);
+    }
+    cardColumn->addWidget(_divider(card));
+    m_unitCosts = new QVBoxLayout;
+    cardColumn->addLayout(m_unitCosts);
+    column->addWidget(card);
+
+    m_saveButton = new BusyButton(QStringLiteral("Save Production Run"), QStringLiteral("Saving…"), form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("filled", true);
+    m_saveButton->setAutoDefault(false);
+    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
+    column->addWidget(m_saveButton);
+    column->addStretch();
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
+    layout->addWidget(scroll, 1);
+}
+
+QWidget *ProductionFormScreen::rowWidget(bool output, size_t index)
+{
+    const BomFormRow &row = output ? m_outputs[index] : m_inputs[index];
+    auto *widget = new QWidget;
+    widget->setObjectName(output ? QStringLiteral("outputRow") : QStringLiteral("inputRow"));
+    auto *layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *itemButton = new QPushButton(widget);
+    itemButton->setObjectName(QStringLiteral("rowItemButton"));
+    itemButton->setAutoDefault(false);
+    itemButton->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
+    itemButton->setText(itemButton->fontMetrics().elidedText(row.item.name, Qt::ElideRight, 300).replace(
+        QLatin1Char('&'), QStringLiteral("&&")));
+    itemButton->setToolTip(row.item.name);
+    // A recipe fixes the outputs' items; inputs stay free.
+    itemButton->setEnabled(!output || !m_recipe);
+    layout->addWidget(itemButton, 3);
+    connect(itemButton, &QPushButton::clicked, this, [this, output, index] { pickInto(output, index); });
+    auto *field = new QLineEdit(row.qtyText, widget);
+    field->setObjectName(QStringLiteral("qtyField"));
+    field->setPlaceholderText(QStringLiteral("Qty"));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(field, 2);
+    QLabel *unit = plainLabel(QStringLiteral("qtyUnit"), widget, "secondary");
+    unit->setText(row.item.unit);
+    unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")));
+    layout->addWidget(unit);
+    connect(field, &QLineEdit::textEdited, this, [this, output, index](const QString &text) {
+        (output ? m_outputs : m_inputs)[index].qtyText = text;
+        refresh();
+    });
+    auto *remove = new QToolButton(widget);
+    remove->setObjectName(QStringLiteral("removeRowButton"));
+    remove->setAutoRaise(true);
+    remove->setToolTip(QStringLiteral("Remove"));
+    setGlyphIcon(remove, Glyph::close, 16, QPalette::WindowText);
+    remove->setEnabled(!output || (!m_recipe && m_outputs.size() >= 2));
+    layout->addWidget(remove);
+    connect(remove, &QToolButton::clicked, this, [this, output, index] {
+        auto &rows = output ? m_outputs : m_inputs;
+        if (index < rows.size()) {
+            rows.erase(rows.begin() + static_cast<long>(index));
+            rebuildRows();
+        }
+    });
+    return widget;
+}
+
+void ProductionFormScreen::rebuildRows()
+{
+    _clear(m_outputRows, false);
+    _clear(m_inputRows, false);
+    for (size_t i = 0; i < m_outputs.size(); ++i)
+        m_outputRows->addWidget(rowWidget(true, i));
+    for (size_t i = 0; i < m_inputs.size(); ++i)
+        m_inputRows->addWidget(rowWidget(false, i));
+    refresh();
+}
+
+void ProductionFormScreen::pickInto(bool output, std::optional<size_t> row)
+{
+    if (output && m_recipe)
+        return;
+    std::set<int64_t> exclude;
+    for (const BomFormRow &r : output ? m_inputs : m_outputs)
+        exclude.insert(r.item.id);
+    m_actions.pickItem(this, exclude).then(this, [this, output, row](QFuture<std::optional<Item>> done) {
+        std::optional<Item> item;
+        try {
+            item = done.result();
+        } catch (...) {
+            return;
+        }
+        if (!item)
+            return;
+        auto &rows = output ? m_outputs : m_inputs;
+        if (row && *row < rows.size()) {
+            rows[*row].item = *item;
+            rebuildRows();
+        } else if (output) {
+            addOutput(*item);
+        } else {
+            addInput(*item);
+        }
+    });
+}
+
+void ProductionFormScreen::addInput(const Item &item)
+{
+    m_inputs.push_back({item, QString()});
+    rebuildRows();
+}
+
+void ProductionFormScreen::addOutput(const Item &item)
+{
+    m_outputs.push_back({item, m_outputs.empty() ? QStringLiteral("1.0") : QString()});
+    rebuildRows();
+}
+
+void ProductionFormScreen::setParty(const Party &party)
+{
+    m_party = party;
+    refresh();
+}
+
+void ProductionFormScreen::chooseRecipe()
+{
+    std::vector<BomListRow> active;
+    for (const BomListRow &r : m_recipes)
+        if (r.active)
+            active.push_back(r);
+    m_actions.pickRecipe(this, active).then(this, [this](QFuture<std::optional<BomListRow>> done) {
+        std::optional<BomListRow> picked;
+        try {
+            picked = done.result();
+        } catch (...) {
+            return;
+        }
+        if (!picked)
+            return;
+        AppDatabase &db = m_context.database();
+        const int64_t id = picked->id;
+        db.run([&db, id](sql::Executor &ex) -> std::optional<std::pair<BomWithLines, std::vector<Item>>> {
+              std::optional<BomWithLines> bom = bomWithLines(ex, db, id);
+              if (!bom)
+                  return std::nullopt;
+              QString ids = QStringLiteral("[");
+              for (const BomLine &l : bom->lines)
+                  ids += QString::number(l.itemId) + u',';
+              for (const BomOutput &o : bom->outputs)
+                  ids += QString::number(o.itemId) + u',';
+              ids.chop(1);
+              ids += u']';
+              return std::pair{*bom, db.items().select(ex, "WHERE \"id\" IN (SELECT value FROM json_each(?))", {ids})};
+          })
+            .then(this, [this](QFuture<std::optional<std::pair<BomWithLines, std::vector<Item>>>> read) {
+                std::optional<std::pair<BomWithLines, std::vector<Item>>> found;
+                try {
+                    found = read.result();
+                } catch (...) {
+                    showMessage(this, errorText(FailedAction::load, std::current_exception()));
+                    return;
+                }
+                if (!found)
+                    return;
+                const BomWithLines &bom = found->first;
+                QString label;
+                for (const Item &item : found->second)
+                    if (!bom.outputs.empty() && item.id == bom.outputs.front().itemId)
+                        label = item.name;
+                if (bom.outputs.size() > 1)
+                    label += QStringLiteral(" +") + QString::number(bom.outputs.size() - 1);
+                applyRecipe(bom, found->second, label);
+            });
+    });
+}
+
+void ProductionFormScreen::applyRecipe(const BomWithLines &bom, const std::vector<Item> &items, const QString &label)
+{
+    const auto itemOf = [&](int64_t id) -> std::optional<Item> {
+        for (const Item &item : items)
+            if (item.id == id)
+                return item;
+        return std::nullopt;
+    };
+    m_recipe = bom;
+    m_recipeLabel = label;
+    m_outputs.clear();
+    m_inputs.clear();
+    for (const BomOutput &o : bom.outputs)
+        if (const auto item = itemOf(o.itemId))
+            m_outputs.push_back({*item, quantityFieldText(o.qty)});
+    for (const BomLine &l : bom.lines)
+        if (const auto item = itemOf(l.itemId))
+            m_inputs.push_back({*item, quantityFieldText(l.qty)});
+    m_labour->setText(roundTripText(bom.bom.defaultLabourCost));
+    m_overhead->setText(roundTripText(bom.bom.defaultOverheadCost));
+    rebuildRows();
+}
+
+void ProductionFormScreen::rescaleFromRecipe()
+{
+    if (!m_recipe || m_recipe->outputs.empty())
+        return;
+    const double recipeQty = m_recipe->outputs.front().qty;
+    if (recipeQty == 0)
+        return;
+    const double factor = (m_outputs.empty() ? 0.0 : readNumberOr0(m_outputs.front().qtyText)) / recipeQty;
+    for (size_t i = 0; i < m_outputs.size() && i < m_recipe->outputs.size(); ++i)
+        m_outputs[i].qtyText = roundTripText(m_recipe->outputs[i].qty * factor);
+    for (size_t i = 0; i < m_inputs.size() && i < m_recipe->lines.size(); ++i)
+        m_inputs[i].qtyText = roundTripText(m_recipe->lines[i].qty * factor);
+    m_labour->setText(roundTripText(m_recipe->bom.defaultLabourCost * factor));
+    m_overhead->setText(roundTripText(m_recipe->bom.defaultOverheadCost * factor));
+    rebuildRows();
+}
+
+double ProductionFormScreen::materialCost() const
+{
+    double total = 0.0;
+    for (const BomFormRow &r : m_inputs)
+        total += readNumberOr0(r.qtyText) * r.item.purchasePrice;
+    return total;
+}
+
+double ProductionFormScreen::runCost() const
+{
+    return readNumberOr0(m_labour->text()) + readNumberOr0(m_overhead->text());
+}
+
+std::vector<double> ProductionFormScreen::outputUnitCosts() const
+{
+    if (m_outputs.empty())
+        return {};
+    std::vector<JointCostOutput> pairs;
+    for (const BomFormRow &r : m_outputs)
+        pairs.push_back(JointCostOutput{readNumberOr0(r.qtyText), r.item.salePrice});
+    const std::vector<double> shares = allocateJointCost(pairs, materialCost() + runCost());
+    std::vector<double> out;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        out.push_back(pairs[i].qty > 0 ? r2(shares[i] / pairs[i].qty) : 0.0);
+    return out;
+}
+
+void ProductionFormScreen::refresh()
+{
+    m_recipeButton->setText(m_recipe ? QStringLiteral("Recipe: ") + m_recipe->bom.name + QStringLiteral(" (") +
+                                           m_recipeLabel + QStringLiteral(")")
+                                     : QStringLiteral("Fill from a recipe (optional)"));
+    m_rescaleButton->setVisible(m_recipe.has_value());
+    m_addOutput->setVisible(!m_recipe);
+    m_noOutputs->setVisible(m_outputs.empty());
+    m_noInputs->setVisible(m_inputs.empty());
+    const bool costs = runCost() > 0;
+    m_settlement->setVisible(costs);
+    m_partyButton->setVisible(m_notPaid->isChecked());
+    m_partyButton->setText(m_party ? QString(m_party->name).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                                   : QStringLiteral("Select party *"));
+    m_paidFromRow->setVisible(!m_notPaid->isChecked() && !m_accounts.empty());
+    for (int i = 0; i < m_paidFrom->count(); ++i)
+        if (m_accountId && m_paidFrom->itemData(i).toLongLong() == *m_accountId)
+            m_paidFrom->setCurrentIndex(i);
+    showDateOn(m_dateButton, m_date);
+    m_dateButton->setText(dmy(m_date));
+    m_materialCost->setText(inr(materialCost()));
+    m_runCost->setText(inr(runCost()));
+    _clear(m_unitCosts, true);
+    QWidget *card = m_materialCost->parentWidget();
+    const std::vector<double> unitCosts = outputUnitCosts();
+    const auto line = [&](const QString &caption, double amount, const QString &name, bool bold) {
+        auto *row = new QWidget(card);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        QLabel *left = plainLabel(name + QStringLiteral("Caption"), row);
+        left->setText(left->fontMetrics().elidedText(caption, Qt::ElideRight, 360));
+        QLabel *right = plainLabel(name + QStringLiteral("Value"), row);
+        right->setText(inr(amount));
+        if (bold) {
+            QFont f = left->font();
+            f.setBold(true);
+            left->setFont(f);
+            right->setFont(f);
+        }
+        h->addWidget(left, 1);
+        h->addWidget(right);
+        m_unitCosts->addWidget(row);
+    };
+    if (m_outputs.size() >= 2) {
+        QLabel *heading = _text(QStringLiteral("Unit cost, by output"), QStringLiteral("byOutputHeading"), card, nullptr);
+        QFont f = heading->font();
+        f.setBold(true);
+        heading->setFont(f);
+        m_unitCosts->addWidget(heading);
+        for (size_t i = 0; i < m_outputs.size(); ++i)
+            line(m_outputs[i].item.name, unitCosts[i], QStringLiteral("outputUnitCost"), false);
+        m_unitCosts->addWidget(_text(QStringLiteral("Split by each output's relative sale value."),
+                                     QStringLiteral("splitNote"), card));
+    } else {
+        line(QStringLiteral("Unit cost of output"), unitCosts.empty() ? 0.0 : unitCosts.front(),
+             QStringLiteral("unitCost"), true);
+    }
+}
+
+void ProductionFormScreen::save()
+{
+    if (m_saving)
+        return;
+    NewProductionRun run;
+    for (const BomFormRow &r : m_outputs)
+        if (const double q = readNumberOr0(r.qtyText); q > 0)
+            run.outputs.push_back({r.item.id, q});
+    if (run.outputs.empty()) {
+        showMessage(this, QStringLiteral("Add at least one output with a quantity above zero"), 4000);
+        return;
+    }
+    for (const BomFormRow &r : m_inputs)
+        if (const double q = readNumberOr0(r.qtyText); q > 0)
+            run.inputs.push_back({r.item.id, q});
+    if (run.inputs.empty()) {
+        showMessage(this, QStringLiteral("Add at least one input with a quantity"), 4000);
+        return;
+    }
+    run.labourCost = readNumberOr0(m_labour->text());
+    run.overheadCost = readNumberOr0(m_overhead->text());
+    const bool costs = run.labourCost + run.overheadCost > 0;
+    if (costs && m_notPaid->isChecked() && !m_party) {
+        showMessage(this, QStringLiteral("Select who the cost is owed to"), 4000);
+        return;
+    }
+    run.date = m_date;
+    if (m_recipe)
+        run.bomId = m_recipe->bom.id;
+    if (const std::optional<AppUser> &user = m_context.currentUser().user())
+        run.createdBy = user->id;
+    const QString notes = m_notes->text().trimmed();
+    if (!notes.isEmpty())
+        run.notes = notes;
+    if (costs && m_notPaid->isChecked())
+        run.partyId = m_party->id;
+    else if (costs)
+        run.paymentAccountId = m_accountId;
+    m_saving = true;
+    m_saveButton->setBusy(true);
+    createProductionVoucher(m_context.database(), run)
+        .then(this, [this](int64_t) {
+            if (m_actions.close)
+                m_actions.close();
+        })
+        .onFailed(this, [this](const std::exception &e) {
+            m_saving = false;
+            m_saveButton->setBusy(false);
+            showMessage(this, errorText(FailedAction::save, e), 4000);
+        });
+}

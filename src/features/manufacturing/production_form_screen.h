@@ -1,0 +1,107 @@
+#pragma once
+
+#include "data/database/manufacturing_queries.h"
+#include "data/tables/accounts_table.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "features/manufacturing/bom_form_screen.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+class BusyButton;
+class CompanyContext;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// Records a production run: what was made and what was used up, by hand or filled from a recipe and rescaled
+// to the quantity made; labour and overhead with how they were settled (owed to a party, or paid from a
+// money account); the date and notes; with the run's cost and each output's estimated unit cost as typed.
+class ProductionFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> close;
+        std::function<QFuture<std::optional<Item>>(QWidget *, const std::set<int64_t> &excludeIds)> pickItem;
+        std::function<QFuture<std::optional<Party>>(QWidget *)> pickParty;
+        // Picks one of the active recipes (in the recipe list's order); the list sheet unless a caller gives another.
+        std::function<QFuture<std::optional<BomListRow>>(QWidget *, const std::vector<BomListRow> &)> pickRecipe;
+    };
+
+    ProductionFormScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
+    ~ProductionFormScreen() override;
+
+    const std::vector<BomFormRow> &outputs() const { return m_outputs; }
+    const std::vector<BomFormRow> &inputs() const { return m_inputs; }
+    bool hasRecipe() const { return m_recipe.has_value(); }
+    bool moneyAccountsLoaded() const { return m_accountsLoaded; }
+    bool recipesLoaded() const { return m_recipesLoaded; }
+    double materialCost() const;
+    double runCost() const;
+    std::vector<double> outputUnitCosts() const;
+
+    // What the controls do, public so that tests reach them as the controls do.
+    void addInput(const Item &item);
+    void addOutput(const Item &item);
+    void setParty(const Party &party);
+    void chooseRecipe();
+    void rescaleFromRecipe();
+    void save();
+
+private:
+    void buildBody();
+    void rebuildRows();
+    void refresh();
+    void pickInto(bool output, std::optional<size_t> row);
+    void applyRecipe(const BomWithLines &bom, const std::vector<Item> &items, const QString &label);
+    QWidget *rowWidget(bool output, size_t index);
+
+    CompanyContext &m_context;
+    Actions m_actions;
+    QDateTime m_date;
+    std::vector<BomFormRow> m_outputs;
+    std::vector<BomFormRow> m_inputs;
+    std::optional<BomWithLines> m_recipe;
+    QString m_recipeLabel;
+    std::optional<Party> m_party;
+    std::vector<Account> m_accounts;
+    std::optional<int64_t> m_accountId;
+    bool m_accountsLoaded = false;
+    bool m_recipesLoaded = false;
+    std::vector<BomListRow> m_recipes;
+    sql::WatchHandle m_recipesWatch;
+    bool m_saving = false;
+
+    QPushButton *m_recipeButton = nullptr;
+    QPushButton *m_rescaleButton = nullptr;
+    QPushButton *m_addOutput = nullptr;
+    QLabel *m_noOutputs = nullptr;
+    QVBoxLayout *m_outputRows = nullptr;
+    QLabel *m_noInputs = nullptr;
+    QVBoxLayout *m_inputRows = nullptr;
+    QLineEdit *m_labour = nullptr;
+    QLineEdit *m_overhead = nullptr;
+    QWidget *m_settlement = nullptr;
+    QCheckBox *m_notPaid = nullptr;
+    QPushButton *m_partyButton = nullptr;
+    QWidget *m_paidFromRow = nullptr;
+    QComboBox *m_paidFrom = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QLineEdit *m_notes = nullptr;
+    QLabel *m_materialCost = nullptr;
+    QLabel *m_runCost = nullptr;
+    QVBoxLayout *m_unitCosts = nullptr;
+    BusyButton *m_saveButton = nullptr;
+};

@@ -1,0 +1,254 @@
+#include "features/orders/dispatch_form_screen.h"
+
+#include "core/format/format.h"
+#include "core/platform/clock.h"
+#include "core/invoice/numbering.h"
+#include "core/vouchers/order_progress.h"
+#include "data/database/document_queries.h"
+#include "features/accounts/entry_form_parts.h"
+#include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
+#include "features/common/company_context.h"
+#include "features/common/day_picker.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/message_bar.h"
+#include "features/common/spinner.h"
+#include "features/common/title_bar.h"
+#include "services/vouchers/voucher_form_model.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+double DispatchLine::pending() const
+{
+    return pendingQuantity(ordered, moved);
+}
+
+DispatchFormScreen::DispatchFormScreen(CompanyContext &context, DispatchFormKind kind, int64_t orderId,
+                                       std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_context(context), m_kind(std::move(kind)), m_orderId(orderId), m_close(std::move(close)),
+      m_date(context.clock().now())
+{
+    setObjectName(m_kind.type + QStringLiteral("FormScreen"));
+    buildBody();
+    load();
+}
+
+void DispatchFormScreen::buildBody()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(m_kind.titlePrefix.trimmed(), this);
+    m_title = bar->titleLabel();
+    if (m_close) {
+        bar->addBackButton(m_close);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, this, [this] { m_close(); });
+    }
+    layout->addWidget(bar);
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(makeLoadingPage(m_pages));
+    layout->addWidget(m_pages, 1);
+
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 8, 0, 16);
+    column->setSpacing(8);
+    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    m_dateButton->setAutoDefault(false);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(m_dateButton);
+    dateRow->addStretch();
+    column->addLayout(dateRow);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m_date.date()))
+            setDate(day->startOfDay());
+    });
+    auto *divider = new QFrame(form);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    column->addWidget(divider);
+    auto *heading = plainLabel(QStringLiteral("itemsHeading"), form, "heading");
+    heading->setText(QStringLiteral("Items"));
+    column->addWidget(heading);
+    m_allDone = plainLabel(QStringLiteral("allDoneText"), form, "secondary");
+    m_allDone->setText(m_kind.allDoneText);
+    m_allDone->setWordWrap(true);
+    m_allDone->hide();
+    column->addWidget(m_allDone);
+    m_linesLayout = new QVBoxLayout;
+    m_linesLayout->setSpacing(8);
+    column->addLayout(m_linesLayout);
+
+    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
+    m_notes = new QPlainTextEdit(form);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes->setPlaceholderText(m_kind.notesHint);
+    m_notes->setTabChangesFocus(true);
+    const int lineHeight = m_notes->fontMetrics().lineSpacing();
+    m_notes->setMinimumHeight(lineHeight + 16);
+    m_notes->setMaximumHeight(lineHeight * 3 + 16);
+    column->addWidget(m_notes);
+    column->addSpacing(8);
+    m_saveButton = new BusyButton(m_kind.saveText, QStringLiteral("Saving…"), form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("filled", true);
+    m_saveButton->setAutoDefault(false);
+    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
+    column->addWidget(m_saveButton);
+    column->addStretch();
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
+    m_pages->addWidget(scroll);
+    m_pages->setCurrentIndex(0);
+    setDate(m_date);
+}
+
+void DispatchFormScreen::setDate(const QDateTime &date)
+{
+    m_date = date;
+    showDateOn(m_dateButton, m_date);
+    m_dateButton->setText(QStringLiteral("Date: ") + dmy(m_date));
+}
+
+void DispatchFormScreen::load()
+{
+    orderProgress(m_context.database(), m_orderId, m_kind.type).then(this, [this](QFuture<OrderProgress> done) {
+        if (const auto error = authui::failureOf(done)) {
+            showMessage(this, errorText(FailedAction::load, error));
+            return;
+        }
+        const OrderProgress progress = done.result();
+        if (!progress.order) {
+            showMessage(this, QStringLiteral("That order no longer exists"));
+            if (m_close)
+                m_close();
+            return;
+        }
+        m_order = progress.order;
+        m_title->setText(m_kind.titlePrefix + printedDocNo(m_order->number, VoucherTypeDefaults::prefixFor(m_kind.childOf),
+                                                           m_order->docNo));
+        std::vector<OrderedLine> ordered;
+        for (const auto &[line, item] : progress.lines)
+            ordered.push_back(OrderedLine{item.id, line.qty});
+        const std::vector<double> moved = shareMovedOverLines(ordered, progress.movedByItem);
+        bool anyPending = false;
+        for (size_t i = 0; i < progress.lines.size(); ++i) {
+            const auto &[line, item] = progress.lines[i];
+            DispatchLine d{item, line.qty, moved[i], line.rate, line.gstRate};
+            anyPending = anyPending || d.pending() > 0;
+
+            auto *card = new QFrame;
+            card->setObjectName(QStringLiteral("lineCard"));
+            card->setProperty("card", true);
+            auto *cardColumn = new QVBoxLayout(card);
+            cardColumn->setContentsMargins(12, 8, 12, 10);
+            cardColumn->setSpacing(4);
+            auto *name = plainLabel(QStringLiteral("lineItemName"), card);
+            QFont semi = name->font();
+            semi.setWeight(QFont::DemiBold);
+            name->setFont(semi);
+            name->setText(item.name);
+            cardColumn->addWidget(name);
+            QString text = QStringLiteral("Ordered ") + fmtNum(d.ordered) + QLatin1Char(' ') + item.unit;
+            if (d.moved > 0)
+                text += m_kind.movedText + fmtNum(d.moved);
+            text += QStringLiteral(" · pending ") + fmtNum(d.pending());
+            auto *summary = plainLabel(QStringLiteral("lineSummary"), card, "secondary");
+            summary->setText(text);
+            QFont small = summary->font();
+            small.setPointSizeF(small.pointSizeF() * 0.9);
+            summary->setFont(small);
+            cardColumn->addWidget(summary);
+            auto *caption = plainLabel(QStringLiteral("qtyCaption"), card, "secondary");
+            caption->setText(m_kind.fieldLabel);
+            caption->setFont(small);
+            cardColumn->addWidget(caption);
+            auto *fieldRow = new QHBoxLayout;
+            d.field = new QLineEdit(fmtNum(d.pending()), card);
+            d.field->setObjectName(QStringLiteral("qtyField"));
+            d.field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            d.field->setMaximumWidth(220);
+            fieldRow->addWidget(d.field);
+            auto *unit = plainLabel(QStringLiteral("qtyUnit"), card, "secondary");
+            unit->setText(item.unit);
+            fieldRow->addWidget(unit);
+            fieldRow->addStretch();
+            cardColumn->addLayout(fieldRow);
+            connect(d.field, &QLineEdit::returnPressed, this, [this] { save(); });
+            m_linesLayout->addWidget(card);
+            m_lines.push_back(d);
+        }
+        m_allDone->setVisible(!anyPending);
+        m_loaded = true;
+        m_pages->setCurrentIndex(1);
+        if (!m_lines.empty())
+            m_lines.front().field->setFocus();
+    });
+}
+
+void DispatchFormScreen::save()
+{
+    if (m_saving || !m_loaded || !m_order)
+        return;
+    DocumentHeader header;
+    std::vector<DocumentLine> lines;
+    for (const DispatchLine &l : m_lines) {
+        const double qty = parseQuantity(l.field->text().trimmed()).value_or(0.0);
+        if (!(qty > 0))
+            continue;
+        DocumentLine d;
+        d.itemId = l.item.id;
+        d.qty = qty;
+        d.rate = l.rate;
+        d.gstRate = l.gstRate;
+        d.taxableValue = qty * l.rate;
+        d.lineTotal = d.taxableValue;
+        d.unitCode = l.item.unit;
+        d.unitFactor = 1.0;
+        d.baseQty = qty;
+        header.subtotal += d.taxableValue;
+        header.total += d.lineTotal;
+        lines.push_back(std::move(d));
+    }
+    if (lines.empty()) {
+        showMessage(this, m_kind.noQuantityText, 4000);
+        return;
+    }
+    m_saving = true;
+    m_saveButton->setBusy(true);
+    header.date = m_date;
+    header.partyId = m_order->partyId;
+    const QString notes = m_notes->toPlainText().trimmed();
+    if (!notes.isEmpty())
+        header.notes = notes;
+    createNumberedDocument(m_context.database(), m_kind.type, numberingFor(m_kind.type, m_context.settings()), header,
+                           lines, std::nullopt, m_orderId)
+        .then(this, [this](const NumberedDocument &) {
+            if (m_close)
+                m_close();
+        })
+        .onFailed(this, [this](const std::exception &e) {
+            m_saving = false;
+            m_saveButton->setBusy(false);
+            showMessage(this, errorText(FailedAction::save, e), 4000);
+        });
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/gst/gst_engine.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/vouchers_table.h"
+#include "features/common/icons.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+class AppDatabase;
+class BusyButton;
+class CompanyContext;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The words in which the quotation, sales order and purchase order forms differ.
+struct OrderFormKind
+{
+    QString type;
+    QString newTitle;
+    QString editTitle;
+    QString partyPlaceholder;
+    QString partyType;
+    QString noPartyMessage;
+    QString secondDateEmpty;
+    QString secondDatePrefix;
+    bool purchaseRate = false;
+    QString actionText;
+    Glyph actionGlyph = Glyph::check;
+    QString actionName;
+    QString saveText;
+};
+
+// How the order forms choose a party and an item; the searchable sheets unless a caller gives others.
+struct OrderFormPickers
+{
+    std::function<QFuture<std::optional<Party>>(QWidget *, AppDatabase &, const QString &partyType)> party;
+    std::function<QFuture<std::optional<Item>>(QWidget *)> item;
+};
+
+// One line while the form is open: the item as it is now, the quantity, the rate before GST, the discount
+// in percent and the description a loaded line carried.
+struct OrderFormLine
+{
+    Item item;
+    double qty = 1.0;
+    double rate = 0.0;
+    double discountPct = 0.0;
+    std::optional<QString> description{};
+};
+
+// A quotation, sales order or purchase order: new, edited, or (a sales order) made from a quotation. The
+// party comes from the party sheet, lines from the item sheet; GST is worked out on every change (only for a
+// regular registration) and the document is numbered by its type when first saved, never renumbered.
+class OrderFormScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        std::function<void()> close;
+        // The title row's action on a saved document that is not cancelled: accept, deliver or receive it.
+        std::function<void(const Voucher &)> onward;
+        OrderFormPickers pickers{};
+    };
+
+    OrderFormScreen(CompanyContext &context, OrderFormKind kind, std::optional<int64_t> documentId,
+                    std::optional<int64_t> fromQuotationId, Actions actions, QWidget *parent = nullptr);
+
+    bool isEditing() const { return m_documentId.has_value(); }
+    bool isLoaded() const { return m_loaded; }
+    const std::optional<Party> &party() const { return m_party; }
+    const std::vector<OrderFormLine> &lines() const { return m_lines; }
+    // The latest computation, as a save would store it.
+    GstInvoiceResult computation() const;
+    bool chargesGst() const;
+
+    // What the pickers and buttons do, public so that tests reach them as the buttons do.
+    void setParty(const Party &party);
+    void addLine(const Item &item);
+    void removeLine(int index);
+    void setDate(const QDateTime &date);
+    void save();
+
+private:
+    void buildBody();
+    void loadDocument(int64_t id, bool asSource);
+    void pickPartyFromSheet();
+    void pickItemFromSheet();
+    void rebuildLines();
+    void refresh();
+    void showParty();
+
+    CompanyContext &m_context;
+    OrderFormKind m_kind;
+    std::optional<int64_t> m_documentId;
+    std::optional<int64_t> m_sourceId;
+    Actions m_actions;
+    std::optional<Voucher> m_document;
+    std::optional<Party> m_party;
+    std::vector<OrderFormLine> m_lines;
+    QDateTime m_date;
+    std::optional<QDate> m_secondDate;
+    bool m_loaded = false;
+    bool m_saving = false;
+
+    QStackedWidget *m_pages = nullptr;
+    QLabel *m_title = nullptr;
+    QPushButton *m_onward = nullptr;
+    QPushButton *m_partyButton = nullptr;
+    QPushButton *m_dateButton = nullptr;
+    QPushButton *m_secondDateButton = nullptr;
+    QLabel *m_noLines = nullptr;
+    QVBoxLayout *m_linesLayout = nullptr;
+    std::vector<QLabel *> m_lineAmounts;
+    QFrame *m_totals = nullptr;
+    QLabel *m_subtotal = nullptr;
+    QWidget *m_gstRow = nullptr;
+    QLabel *m_gst = nullptr;
+    QWidget *m_roundRow = nullptr;
+    QLabel *m_roundOff = nullptr;
+    QLabel *m_total = nullptr;
+    QPlainTextEdit *m_notes = nullptr;
+    BusyButton *m_saveButton = nullptr;
+};

@@ -1,0 +1,417 @@
+#include "features/vouchers/payment_form_screen.h"
+
+#include "core/format/format.h"
+#include "core/invoice/numbering.h"
+#include "core/platform/clock.h"
+#include "data/database/app_database.h"
+#include "data/database/invoice_form_queries.h"
+#include "data/database/money_voucher_queries.h"
+#include "data/database/party_queries.h"
+#include "data/database/voucher_queries.h"
+#include "data/tables/voucher_lines_table.h"
+#include "features/accounts/entry_form_parts.h"
+#include "features/auth/auth_widgets.h"
+#include "features/common/busy_button.h"
+#include "features/common/company_context.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/message_bar.h"
+#include "features/common/pickers.h"
+#include "features/common/spinner.h"
+#include "features/common/title_bar.h"
+#include "services/auth/current_user.h"
+#include "services/vouchers/money_forms.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame *_line(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QPushButton *_pickButton(const QString &name, Glyph glyph, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 10px;"));
+    setGlyphIcon(button, glyph, 20, QPalette::ButtonText);
+    return button;
+}
+
+} // namespace
+
+PaymentFormScreen::PaymentFormScreen(CompanyContext &context, const QString &type, std::optional<int64_t> voucherId,
+                                     std::function<void()> close, MoneyFormDialogs dialogs, QWidget *parent)
+    : QWidget(parent), m_context(context), m_type(type), m_voucherId(voucherId), m_close(std::move(close)),
+      m_dialogs(std::move(dialogs)), m_date(context.clock().now())
+{
+    setObjectName(QStringLiteral("paymentFormScreen"));
+    buildForm();
+    loadMoneyAccounts();
+    loadOtherAccounts();
+    if (m_voucherId)
+        loadForEdit(*m_voucherId);
+    refresh();
+}
+
+void PaymentFormScreen::buildForm()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QString typeTitle = VoucherTypeDefaults::titleFor(m_type);
+    auto *bar = new TitleBar(isEditing() ? QStringLiteral("Edit ") + typeTitle : typeTitle, this);
+    m_title = bar->titleLabel();
+    bar->addBackButton([this] { finish(); });
+    layout->addWidget(bar);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(makeLoadingPage(m_pages));
+    layout->addWidget(m_pages, 1);
+
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    m_partyButton = _pickButton(QStringLiteral("partyButton"), Glyph::person, form);
+    connect(m_partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
+    column->addWidget(m_partyButton);
+    m_balanceLine = plainLabel(QStringLiteral("balanceLine"), form);
+    column->addWidget(m_balanceLine);
+
+    auto *orRow = new QHBoxLayout;
+    orRow->addWidget(_line(form), 1);
+    QLabel *orText = plainLabel(QStringLiteral("orText"), form, "secondary");
+    orText->setText(QStringLiteral("or"));
+    orRow->addWidget(orText);
+    orRow->addWidget(_line(form), 1);
+    column->addLayout(orRow);
+
+    m_accountButton = _pickButton(QStringLiteral("accountButton"), Glyph::book, form);
+    connect(m_accountButton, &QPushButton::clicked, this, [this] { pickAccount(); });
+    column->addWidget(m_accountButton);
+    QLabel *hint = plainLabel(QStringLiteral("accountHint"), form, "secondary");
+    hint->setWordWrap(true);
+    QFont small = hint->font();
+    small.setPointSizeF(small.pointSizeF() * 0.88);
+    hint->setFont(small);
+    hint->setText(QStringLiteral("Use this for capital introduced, an owner's drawing, a transfer, or anything that "
+                                 "isn't a customer/supplier bill."));
+    column->addWidget(hint);
+
+    column->addSpacing(8);
+    column->addWidget(makeFieldCaption(QStringLiteral("Amount *"), form));
+    m_amount = new QLineEdit(form);
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(m_amount);
+
+    m_moneyRow = new QWidget(form);
+    auto *moneyColumn = new QVBoxLayout(m_moneyRow);
+    moneyColumn->setContentsMargins(0, 6, 0, 0);
+    moneyColumn->setSpacing(4);
+    moneyColumn->addWidget(makeFieldCaption(isIn() ? QStringLiteral("Received into") : QStringLiteral("Paid from"),
+                                            m_moneyRow));
+    m_moneyBox = new QComboBox(m_moneyRow);
+    m_moneyBox->setObjectName(QStringLiteral("moneyAccountField"));
+    moneyColumn->addWidget(m_moneyBox);
+    column->addWidget(m_moneyRow);
+    connect(m_moneyBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_moneyAccountId = m_moneyBox->itemData(index).toLongLong();
+    });
+
+    column->addSpacing(6);
+    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(m_dateButton);
+    dateRow->addStretch();
+    column->addLayout(dateRow);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+
+    column->addSpacing(6);
+    column->addWidget(makeFieldCaption(QStringLiteral("Notes (cash / UPI / bank)"), form));
+    m_notes = new QLineEdit(form);
+    m_notes->setObjectName(QStringLiteral("notesField"));
+    column->addWidget(m_notes);
+
+    column->addSpacing(16);
+    m_saveButton = new BusyButton(isEditing() ? QStringLiteral("Save changes")
+                                              : QStringLiteral("Record ") + typeTitle,
+                                  QStringLiteral("Saving…"), form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("filled", true);
+    m_saveButton->setAutoDefault(false);
+    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    column->addWidget(m_saveButton);
+    column->addStretch();
+
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(authui::makeCentredColumn(form, scroll, 560));
+    m_pages->addWidget(scroll);
+    m_pages->setCurrentIndex(isEditing() ? 0 : 1);
+    // The page hands its focus on to the first field: the focus a child takes before the page is put in the
+    // window is cleared when it is reparented.
+    setFocusProxy(m_amount);
+}
+
+void PaymentFormScreen::loadMoneyAccounts()
+{
+    invoiceform::moneyAccounts(m_context.database())
+        .then(this, [this](const std::vector<Account> &accounts) {
+            m_moneyAccounts = accounts;
+            // A new payment starts on the first money account; an edited one keeps its own (or none).
+            if (!isEditing() && !m_moneyAccountId && !accounts.empty())
+                m_moneyAccountId = accounts.front().id;
+            refresh();
+        })
+        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+}
+
+void PaymentFormScreen::loadOtherAccounts(std::function<void()> then)
+{
+    paymentLedgerAccounts(m_context.database())
+        .then(this, [this, then](const std::vector<Account> &accounts) {
+            m_otherAccounts = accounts;
+            if (then)
+                then();
+        })
+        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+}
+
+void PaymentFormScreen::loadForEdit(int64_t voucherId)
+{
+    loadMoneyVoucher(m_context.database(), voucherId)
+        .then(this,
+              [this](const std::optional<SavedMoneyVoucherRows> &rows) {
+                  if (!rows) {
+                      showMessage(this, QStringLiteral("This transaction no longer exists"));
+                      finish();
+                      return;
+                  }
+                  const auto apply = [this, rows = *rows](std::optional<double> balance) {
+                      m_saved = rows.voucher;
+                      const std::optional<Account> account =
+                          rows.voucher.partyId ? std::nullopt : rows.account;
+                      setParty(rows.party, balance);
+                      m_account = account;
+                      m_date = rows.voucher.date;
+                      m_amount->setText(QString::number(rows.voucher.total, 'f', 2));
+                      m_notes->setText(rows.voucher.notes.value_or(QString()));
+                      m_moneyAccountId = rows.voucher.paymentAccountId;
+                      m_loadedPartyLabel = rows.party ? rows.party->name : QString();
+                      m_loadedAccountLabel = account ? account->name : QString();
+                      m_editLoaded = true;
+                      m_pages->setCurrentIndex(1);
+                      refresh();
+                      m_amount->setFocus();
+                  };
+                  if (rows->party)
+                      partyBalance(m_context.database(), rows->party->id)
+                          .then(this, [apply](double balance) { apply(balance); })
+                          .onFailed(this, [apply](const std::exception &) { apply(std::nullopt); });
+                  else
+                      apply(std::nullopt);
+              })
+        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+}
+
+void PaymentFormScreen::setParty(const std::optional<Party> &party, std::optional<double> balance)
+{
+    m_party = party;
+    m_partyBalance = party ? balance : std::nullopt;
+    if (party)
+        m_account.reset();
+    refresh();
+}
+
+void PaymentFormScreen::setAccount(const std::optional<Account> &account)
+{
+    m_account = account;
+    if (account) {
+        m_party.reset();
+        m_partyBalance.reset();
+    }
+    refresh();
+}
+
+void PaymentFormScreen::pickParty()
+{
+    QPointer<PaymentFormScreen> self(this);
+    ::pickParty(this, m_context.database())
+        .then(this, [this, self](const std::optional<Party> &party) {
+            if (!self || !party)
+                return;
+            partyBalance(m_context.database(), party->id)
+                .then(this, [this, party](double balance) { setParty(party, balance); })
+                .onFailed(this, [this, party](const std::exception &) { setParty(party, std::nullopt); });
+        })
+        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+}
+
+void PaymentFormScreen::pickAccount()
+{
+    const auto offer = [this] {
+        pickFromList<Account>(
+            this, QStringLiteral("Select ledger account"), m_otherAccounts, [](const Account &a) { return a.name; },
+            [](const Account &a) { return a.groupName.value_or(QString()); },
+            QStringLiteral("No ledger accounts — add one in the Chart of Accounts"))
+            .then(this, [this](const std::optional<Account> &account) {
+                if (account)
+                    setAccount(account);
+            });
+    };
+    if (m_otherAccounts.empty())
+        loadOtherAccounts(offer);
+    else
+        offer();
+}
+
+void PaymentFormScreen::pickDate()
+{
+    if (const std::optional<QDate> day = m_dialogs.pickDate(this, m_date.date())) {
+        m_date = day->startOfDay();
+        refresh();
+    }
+}
+
+void PaymentFormScreen::refresh()
+{
+    m_partyButton->setText(m_party ? m_party->name : QStringLiteral("Select party"));
+    m_accountButton->setText(m_account ? m_account->name
+                                       : QStringLiteral("Not against a party — pick a ledger account"));
+    if (m_party && m_partyBalance) {
+        const BalanceLine line = balanceLine(*m_partyBalance);
+        m_balanceLine->setText(line.text);
+        m_balanceLine->setProperty("role", line.toCollect ? "success" : "error");
+        m_balanceLine->style()->unpolish(m_balanceLine);
+        m_balanceLine->style()->polish(m_balanceLine);
+        m_balanceLine->show();
+    } else {
+        m_balanceLine->hide();
+    }
+    m_moneyRow->setVisible(!m_moneyAccounts.empty());
+    fillMoneyAccounts(m_moneyBox, m_moneyAccounts, m_moneyAccountId);
+    showDateOn(m_dateButton, m_date);
+}
+
+PaymentDraft PaymentFormScreen::draft() const
+{
+    PaymentDraft d;
+    d.type = m_type;
+    d.date = m_date;
+    if (m_party) {
+        d.partyId = m_party->id;
+        d.partyName = m_party->name;
+    }
+    if (m_account) {
+        d.accountId = m_account->id;
+        d.accountName = m_account->name;
+    }
+    d.amount = moneyAmount(m_amount->text());
+    d.moneyAccountId = m_moneyAccounts.empty() ? std::nullopt : m_moneyAccountId;
+    d.notes = m_notes->text();
+    if (const auto &user = m_context.currentUser().user())
+        d.createdBy = user->id;
+    return d;
+}
+
+void PaymentFormScreen::save()
+{
+    if (!isReady() || m_saveButton->isBusy())
+        return;
+    const PaymentDraft d = draft();
+    if (const auto refusal = paymentRefusal(d.partyId.has_value(), d.accountId.has_value(), d.amount)) {
+        showMessage(this, *refusal, 4000);
+        return;
+    }
+    if (isEditing())
+        saveEdit(d);
+    else
+        saveNew(d);
+}
+
+void PaymentFormScreen::saveNew(const PaymentDraft &d)
+{
+    m_saveButton->setBusy(true);
+    saveMoneyVoucher(m_context.database(), paymentRow(d))
+        .then(this,
+              [this, amount = d.amount](const SavedMoneyVoucher &saved) {
+                  showMessage(this,
+                              (isIn() ? QStringLiteral("Receipt #") : QStringLiteral("Payment #")) +
+                                  QString::number(saved.number) + QStringLiteral(" saved — ") + inr(amount),
+                              2000);
+                  finish();
+              })
+        .onFailed(this, [this](const std::exception &) { failed(std::current_exception()); });
+}
+
+void PaymentFormScreen::saveEdit(const PaymentDraft &d)
+{
+    if (!m_context.currentUser().can(auth::Permission::editVoucher)) {
+        showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
+        return;
+    }
+    QPointer<PaymentFormScreen> self(this);
+    const std::optional<QString> reason = m_dialogs.reason(window(), editReasonPrompt());
+    if (!self || !reason)
+        return;
+    const nlohmann::ordered_json changes = paymentChanges(*m_saved, m_loadedPartyLabel, m_loadedAccountLabel, d);
+    m_saveButton->setBusy(true);
+    editVoucher(m_context.database(), changes, auditUserOf(m_context.currentUser()), paymentEditRow(d), {}, *reason,
+                *m_voucherId)
+        .then(this,
+              [this] {
+                  showMessage(this, QStringLiteral("Changes saved"), 4000);
+                  finish();
+              })
+        .onFailed(this, [this](const std::exception &) { failed(std::current_exception()); });
+}
+
+void PaymentFormScreen::failed(std::exception_ptr error)
+{
+    m_saveButton->setBusy(false);
+    showMessage(this, errorText(FailedAction::save, error));
+}
+
+void PaymentFormScreen::finish()
+{
+    if (m_close)
+        m_close();
+}
+
+void PaymentFormScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        finish();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        save();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

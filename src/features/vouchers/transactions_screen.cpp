@@ -1,0 +1,668 @@
+#include "features/vouchers/transactions_screen.h"
+
+#include "core/files/attachment_store.h"
+#include "core/format/format.h"
+#include "core/invoice/numbering.h"
+#include "core/platform/clock.h"
+#include "core/theme/app_theme.h"
+#include "data/database/app_database.h"
+#include "data/database/party_queries.h"
+#include "data/database/voucher_queries.h"
+#include "features/accounts/ledger_screen.h"
+#include "features/common/company_context.h"
+#include "features/common/dialogs.h"
+#include "features/common/error_text.h"
+#include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/message_bar.h"
+#include "features/common/period_bar.h"
+#include "features/common/title_bar.h"
+#include "features/vouchers/daybook_display_settings_sheet.h"
+#include "features/vouchers/edit_history_screen.h"
+#include "features/vouchers/money_form_parts.h"
+#include "features/vouchers/voucher_actions_menu.h"
+#include "services/auth/current_user.h"
+#include "services/vouchers/daybook.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Rows read at a time, and the most the window holds.
+constexpr int kPageRows = 100;
+constexpr int kWindowRows = 300;
+
+QString _actionText(const QString &action)
+{
+    if (action == QLatin1String("edit"))
+        return QStringLiteral("Edit");
+    if (action == QLatin1String("cancel"))
+        return QStringLiteral("Cancel");
+    if (action == QLatin1String("history"))
+        return QStringLiteral("Edit history");
+    return QStringLiteral("Delete");
+}
+
+QString _numbered(const QString &verb, const Voucher &v)
+{
+    return verb + QLatin1Char(' ') + VoucherTypeDefaults::titleFor(v.type) + QStringLiteral(" #") +
+           QString::number(v.number) + QLatin1Char('?');
+}
+
+} // namespace
+
+// ---- model
+
+void DaybookRowsModel::setRows(std::vector<DaybookRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void DaybookRowsModel::setLook(const SettingsMap &settings, const DaybookDisplayOptions &options)
+{
+    m_settings = settings;
+    m_options = options;
+    if (!m_rows.empty())
+        emit dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1));
+}
+
+int DaybookRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant DaybookRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
+        return {};
+    const DaybookRow &row = m_rows[static_cast<size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return voucherTitle(row.voucher, m_settings);
+    case subtitleRole:
+        return daybookSubtitle(row, m_options);
+    case amountRole:
+        return inr(row.voucher.total);
+    case cancelledRole:
+        return row.voucher.status == QLatin1String("cancelled");
+    case moneyInRole:
+        return daybookIsMoneyIn(row.voucher.type);
+    default:
+        return {};
+    }
+}
+
+// ---- delegate
+
+QSize DaybookRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    const QFontMetrics fm(option.font);
+    return {320, std::max(56, fm.height() * 2 + 20)};
+}
+
+QRect DaybookRowDelegate::menuRect(const QRect &row)
+{
+    return QRect(row.right() - 40, row.top(), 36, row.height());
+}
+
+void DaybookRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+
+    const QPalette &pal = option.palette;
+    const ColorScheme &scheme = currentColorScheme();
+    const bool cancelled = index.data(DaybookRowsModel::cancelledRole).toBool();
+    const bool moneyIn = index.data(DaybookRowsModel::moneyInRole).toBool();
+    const QColor text = pal.color(QPalette::Text);
+    const QColor secondary = pal.color(QPalette::PlaceholderText);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect r = option.rect.adjusted(12, 6, -8, -6);
+
+    // The avatar: a tinted circle with the direction of the money, grey with a no-entry sign when cancelled.
+    const int avatar = 40;
+    const QRect circle(r.left(), r.center().y() - avatar / 2, avatar, avatar);
+    QColor tone = cancelled ? secondary : (moneyIn ? scheme.success : scheme.error);
+    QColor fill = tone;
+    fill.setAlphaF(0.16f);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawEllipse(circle);
+    const Glyph glyph = cancelled ? Glyph::block : (moneyIn ? Glyph::arrowInward : Glyph::arrowOutward);
+    glyphIcon(glyph, tone, 20).paint(painter, circle.adjusted(10, 10, -10, -10));
+
+    // The menu button and the amount on the right.
+    const QRect menu = menuRect(option.rect);
+    glyphIcon(Glyph::more, pal.color(QPalette::ButtonText), 20).paint(painter, menu.adjusted(8, 0, -8, 0).intersected(
+                                                                                  QRect(menu.left() + 8, menu.center().y() - 10, 20, 20)));
+    QFont base = option.font;
+    QFont strong = base;
+    strong.setWeight(QFont::DemiBold);
+    strong.setStrikeOut(cancelled);
+    const QString amount = index.data(DaybookRowsModel::amountRole).toString();
+    const QFontMetrics strongMetrics(strong);
+    const int amountWidth = strongMetrics.horizontalAdvance(amount) + 4;
+    const QRect amountRect(menu.left() - amountWidth - 6, r.top(), amountWidth, r.height());
+    painter->setFont(strong);
+    painter->setPen(cancelled ? secondary : text);
+    painter->drawText(amountRect, Qt::AlignRight | Qt::AlignVCenter, amount);
+
+    // Title and subtitle between them, elided.
+    const int left = circle.right() + 14;
+    const int width = amountRect.left() - left - 12;
+    const QFontMetrics fm(base);
+    const int lineH = fm.height();
+    const int top = r.center().y() - lineH - 1;
+    QFont titleFont = base;
+    titleFont.setStrikeOut(cancelled);
+    painter->setFont(titleFont);
+    painter->setPen(cancelled ? secondary : text);
+    painter->drawText(QRect(left, top, width, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    QFont small = base;
+    small.setPointSizeF(base.pointSizeF() * 0.88);
+    painter->setFont(small);
+    painter->setPen(secondary);
+    painter->drawText(QRect(left, top + lineH + 2, width, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(small).elidedText(index.data(DaybookRowsModel::subtitleRole).toString(),
+                                                     Qt::ElideRight, width));
+    painter->setPen(pal.color(QPalette::Mid));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+}
+
+// ---- screen
+
+TransactionsScreen::Dialogs::Dialogs()
+    : confirmDelete([](QWidget *parent, const QString &title, const QString &text) {
+          return confirm(parent, title, text, QStringLiteral("Delete"), true);
+      }),
+      pickYear([](QWidget *parent, const QDate &today) { return pickFinancialYear(parent, today); })
+{
+}
+
+TransactionsScreen::TransactionsScreen(CompanyContext &context, PageStack &pages, std::optional<QString> initialType,
+                                       std::optional<DateRange> initialRange, std::function<void()> close,
+                                       Dialogs dialogs, QWidget *parent)
+    : QWidget(parent), m_context(context), m_pages(pages), m_close(std::move(close)), m_dialogs(std::move(dialogs)),
+      m_today(context.clock().now().date()), m_type(std::move(initialType)), m_customRange(std::move(initialRange))
+{
+    setObjectName(QStringLiteral("transactionsScreen"));
+    m_model = new DaybookRowsModel(this);
+    buildBody();
+    const auto look = [this] {
+        m_model->setLook(m_context.settings(), DaybookDisplayOptions::fromSettings(m_context.settings()));
+    };
+    look();
+    m_context.onSettingsChanged(this, look);
+    restart();
+}
+
+void TransactionsScreen::buildBody()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto *bar = new TitleBar(QStringLiteral("Daybook"), this);
+    bar->addBackButton([this] {
+        if (m_close)
+            m_close();
+    });
+    auto *configure = new QToolButton(bar);
+    configure->setObjectName(QStringLiteral("configureButton"));
+    configure->setToolTip(QStringLiteral("Configure"));
+    configure->setAutoRaise(true);
+    setGlyphIcon(configure, Glyph::tune, 22, QPalette::ButtonText);
+    connect(configure, &QToolButton::clicked, this, [this] { openConfigure(); });
+    bar->addTrailing(configure);
+    auto *periodButton = new QToolButton(bar);
+    periodButton->setObjectName(QStringLiteral("periodButton"));
+    periodButton->setToolTip(QStringLiteral("Period"));
+    periodButton->setAutoRaise(true);
+    periodButton->setPopupMode(QToolButton::InstantPopup);
+    periodButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    setGlyphIcon(periodButton, Glyph::calendar, 22, QPalette::ButtonText);
+    m_periodMenu = new QMenu(periodButton);
+    m_periodMenu->setObjectName(QStringLiteral("periodMenu"));
+    for (const QString &key : daybookPeriodKeys()) {
+        QAction *a = m_periodMenu->addAction(daybookPeriodEntry(key));
+        a->setObjectName(QStringLiteral("period_") + key);
+        connect(a, &QAction::triggered, this, [this, key] { selectPeriod(key); });
+    }
+    periodButton->setMenu(m_periodMenu);
+    bar->addTrailing(periodButton);
+    layout->addWidget(bar);
+
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(16, 0, 16, 0);
+    content->setSpacing(8);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search narration, voucher number or party"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
+                        QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const QString folded = foldSearchText(text);
+        if (folded == m_query)
+            return;
+        m_query = folded;
+        restart();
+    });
+    content->addWidget(m_search);
+
+    m_chipRow = new QWidget(this);
+    auto *chipLayout = new QHBoxLayout(m_chipRow);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    chipLayout->setSpacing(2);
+    m_chip = new QPushButton(m_chipRow);
+    m_chip->setObjectName(QStringLiteral("periodChip"));
+    m_chip->setAutoDefault(false);
+    connect(m_chip, &QPushButton::clicked, this, [this] { clickChip(); });
+    chipLayout->addWidget(m_chip);
+    m_chipClose = new QToolButton(m_chipRow);
+    m_chipClose->setObjectName(QStringLiteral("periodChipDelete"));
+    m_chipClose->setToolTip(QStringLiteral("Remove"));
+    m_chipClose->setAutoRaise(true);
+    setGlyphIcon(m_chipClose, Glyph::close, 16, QPalette::ButtonText);
+    connect(m_chipClose, &QToolButton::clicked, this, [this] { clearChip(); });
+    chipLayout->addWidget(m_chipClose);
+    chipLayout->addStretch();
+    content->addWidget(m_chipRow);
+
+    auto *typeRow = new QWidget;
+    auto *types = new QHBoxLayout(typeRow);
+    types->setContentsMargins(0, 0, 0, 0);
+    types->setSpacing(6);
+    m_typeChips = new QButtonGroup(this);
+    m_typeChips->setExclusive(true);
+    QStringList keys{QString()};
+    keys << daybookTypes();
+    for (const QString &key : keys) {
+        auto *chip = new QPushButton(key.isEmpty() ? QStringLiteral("All") : VoucherTypeDefaults::titleFor(key), typeRow);
+        chip->setObjectName(QStringLiteral("typeChip_") + (key.isEmpty() ? QStringLiteral("all") : key));
+        chip->setCheckable(true);
+        chip->setAutoDefault(false);
+        chip->setProperty("typeKey", key);
+        m_typeChips->addButton(chip);
+        types->addWidget(chip);
+        connect(chip, &QPushButton::clicked, this, [this, key] {
+            setType(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
+        });
+    }
+    types->addStretch();
+    auto *typeScroll = new QScrollArea(this);
+    typeScroll->setObjectName(QStringLiteral("typeChips"));
+    typeScroll->setWidget(typeRow);
+    typeScroll->setWidgetResizable(true);
+    typeScroll->setFrameShape(QFrame::NoFrame);
+    typeScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    typeScroll->setFixedHeight(typeRow->sizeHint().height() + typeScroll->horizontalScrollBar()->sizeHint().height());
+    content->addWidget(typeScroll);
+    layout->addLayout(content);
+
+    m_body = new QStackedWidget(this);
+    m_list = new QListView(m_body);
+    m_list->setObjectName(QStringLiteral("daybookList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new DaybookRowDelegate(m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeMove(); });
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeMove(); });
+    m_body->addWidget(m_list);
+    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_body->addWidget(m_empty);
+    layout->addWidget(m_body, 1);
+
+    // Until the first rows arrive the list counts as empty.
+    m_empty->setText(QStringLiteral("No transactions"));
+    m_body->setCurrentWidget(m_empty);
+
+    m_rowMenu = new QMenu(this);
+    m_rowMenu->setObjectName(QStringLiteral("daybookRowMenu"));
+    // The page hands its focus on to the first field: the focus a child takes before the page is put in the
+    // window is cleared when it is reparented.
+    setFocusProxy(m_search);
+}
+
+std::optional<DateRange> TransactionsScreen::range() const
+{
+    if (m_customRange)
+        return m_customRange;
+    return daybookPeriodRange(m_period, m_today, m_fyStart);
+}
+
+QString TransactionsScreen::chipText() const
+{
+    if (m_customRange)
+        return dmy(m_customRange->from);
+    if (m_period != QLatin1String("all"))
+        return daybookPeriodLabel(m_period, m_fyStart);
+    return {};
+}
+
+QString TransactionsScreen::emptyText() const
+{
+    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
+}
+
+DaybookFilter TransactionsScreen::filter() const
+{
+    DaybookFilter f;
+    f.type = m_type;
+    if (const std::optional<DateRange> r = range()) {
+        f.from = r->from;
+        f.to = r->to;
+    }
+    f.search = m_query;
+    return f;
+}
+
+void TransactionsScreen::restart()
+{
+    refreshChrome();
+    m_moving = true; // no window move while the scroll goes back to the top
+    m_start.reset();
+    m_limit = kPageRows;
+    m_list->verticalScrollBar()->setValue(0);
+    watchWindow();
+}
+
+void TransactionsScreen::watchWindow()
+{
+    m_watch.cancel();
+    m_moving = true;
+    m_watch = watchDaybookRows(
+        m_context.database(), this, filter(), m_start, m_limit,
+        [this](const std::vector<DaybookRow> &rows) { rowsArrived(rows); },
+        [this](std::exception_ptr error) {
+            m_moving = false;
+            showMessage(this, errorText(FailedAction::load, error));
+        });
+}
+
+void TransactionsScreen::rowsArrived(const std::vector<DaybookRow> &rows)
+{
+    // Keep the row at the top of the view where it is, wherever it now sits in the window.
+    std::optional<int64_t> anchorId;
+    int anchorOffset = 0;
+    const QModelIndex top = m_list->indexAt(QPoint(4, 1));
+    if (top.isValid()) {
+        anchorId = m_model->rows()[static_cast<size_t>(top.row())].voucher.id;
+        anchorOffset = m_list->visualRect(top).top();
+    }
+    m_model->setRows(rows);
+    m_atEnd = static_cast<int>(rows.size()) < m_limit;
+    m_loaded = true;
+    if (anchorId) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].voucher.id != *anchorId)
+                continue;
+            m_list->doItemsLayout();
+            const int rowHeight = m_list->sizeHintForRow(0);
+            m_list->verticalScrollBar()->setValue(static_cast<int>(i) * rowHeight - anchorOffset);
+            break;
+        }
+    }
+    if (rows.empty()) {
+        m_empty->setText(m_query.isEmpty() ? QStringLiteral("No transactions")
+                                           : QStringLiteral("No transactions match \"") + m_search->text() +
+                                                 QLatin1Char('"'));
+        m_body->setCurrentWidget(m_empty);
+    } else {
+        m_body->setCurrentWidget(m_list);
+    }
+    m_moving = false;
+    maybeMove();
+}
+
+void TransactionsScreen::maybeMove()
+{
+    if (m_moving || !m_loaded)
+        return;
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const int margin = m_list->viewport()->height();
+    const auto &rows = m_model->rows();
+    if (!m_atEnd && bar->value() >= bar->maximum() - margin) {
+        if (m_limit + kPageRows <= kWindowRows) {
+            m_limit += kPageRows;
+        } else if (rows.size() > static_cast<size_t>(kPageRows)) {
+            m_start = rows[kPageRows].key();
+            m_limit = kWindowRows;
+        } else {
+            return;
+        }
+        watchWindow();
+        return;
+    }
+    if (m_start && bar->value() <= margin) {
+        m_moving = true;
+        daybookKeyAbove(m_context.database(), filter(), *m_start, kPageRows)
+            .then(this,
+                  [this](const std::optional<DaybookKey> &key) {
+                      m_start = key;
+                      m_limit = kWindowRows;
+                      watchWindow();
+                  })
+            .onFailed(this, [this](const std::exception &e) {
+                m_moving = false;
+                showMessage(this, errorText(FailedAction::load, e));
+            });
+    }
+}
+
+void TransactionsScreen::refreshChrome()
+{
+    const QString chip = chipText();
+    m_chipRow->setVisible(!chip.isEmpty());
+    m_chip->setText(chip);
+    m_chip->setIcon(m_customRange ? glyphIcon(Glyph::calendar, palette().color(QPalette::ButtonText), 16) : QIcon());
+    for (QAbstractButton *b : m_typeChips->buttons()) {
+        const QString key = b->property("typeKey").toString();
+        const bool chosen = m_type ? key == *m_type : key.isEmpty();
+        b->setChecked(chosen);
+        // The chosen chip is drawn filled, as the other chosen-one-of-several buttons are.
+        if (b->property("filled").toBool() != chosen) {
+            b->setProperty("filled", chosen);
+            b->style()->unpolish(b);
+            b->style()->polish(b);
+        }
+    }
+}
+
+void TransactionsScreen::selectPeriod(const QString &key)
+{
+    if (key == QLatin1String("fy")) {
+        QPointer<TransactionsScreen> self(this);
+        const std::optional<int> year = m_dialogs.pickYear(this, m_today);
+        if (!self || !year)
+            return;
+        m_period = key;
+        m_fyStart = year;
+        m_customRange.reset();
+    } else {
+        m_period = key;
+        m_customRange.reset();
+    }
+    restart();
+}
+
+void TransactionsScreen::setType(const std::optional<QString> &type)
+{
+    if (type == m_type) {
+        refreshChrome();
+        return;
+    }
+    m_type = type;
+    restart();
+}
+
+void TransactionsScreen::clearChip()
+{
+    if (m_customRange) {
+        m_customRange.reset();
+    } else {
+        m_period = QStringLiteral("all");
+        m_fyStart.reset();
+    }
+    restart();
+}
+
+void TransactionsScreen::clickChip()
+{
+    if (!m_customRange && m_period == QLatin1String("fy"))
+        selectPeriod(QStringLiteral("fy"));
+}
+
+void TransactionsScreen::openConfigure()
+{
+    showDaybookDisplaySettingsSheet(this, m_context.database());
+}
+
+void TransactionsScreen::openRow(int row)
+{
+    const auto &rows = m_model->rows();
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+        return;
+    const Voucher &v = rows[static_cast<size_t>(row)].voucher;
+    if (const std::optional<VoucherTarget> target = openVoucherFor(v.id, v.type))
+        m_pages.open(target->screen, target->args);
+}
+
+QStringList TransactionsScreen::rowActions(int row) const
+{
+    const auto &rows = m_model->rows();
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+        return {};
+    const Voucher &v = rows[static_cast<size_t>(row)].voucher;
+    return daybookRowActions(v.type, v.status == QLatin1String("cancelled"));
+}
+
+void TransactionsScreen::chooseAction(int row, const QString &action)
+{
+    if (!rowActions(row).contains(action))
+        return;
+    const Voucher v = m_model->rows()[static_cast<size_t>(row)].voucher;
+    if (action == QLatin1String("edit"))
+        editVoucher(v);
+    else if (action == QLatin1String("cancel"))
+        cancelVoucher(v);
+    else if (action == QLatin1String("history"))
+        m_pages.push(new EditHistoryScreen(m_context.database(), v.id, m_pages));
+    else if (action == QLatin1String("delete"))
+        confirmDelete(v);
+}
+
+void TransactionsScreen::showRowMenu(int row, const QPoint &globalPos)
+{
+    m_rowMenu->clear();
+    for (const QString &action : rowActions(row)) {
+        QAction *a = m_rowMenu->addAction(_actionText(action));
+        a->setObjectName(QStringLiteral("action_") + action);
+        connect(a, &QAction::triggered, this, [this, row, action] { chooseAction(row, action); });
+    }
+    m_rowMenu->popup(globalPos);
+}
+
+void TransactionsScreen::editVoucher(const Voucher &v)
+{
+    if (!m_context.currentUser().can(auth::Permission::editVoucher)) {
+        showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
+        return;
+    }
+    if (const std::optional<QString> form = VoucherActionsMenu::editFormFor(v.type))
+        m_pages.open(*form, {{QStringLiteral("type"), v.type}, {QStringLiteral("voucherId"), QVariant(qlonglong(v.id))}});
+}
+
+void TransactionsScreen::cancelVoucher(const Voucher &v)
+{
+    if (!m_context.currentUser().can(auth::Permission::cancelVoucher)) {
+        showMessage(this, QStringLiteral("Only the owner can cancel a transaction"), 4000);
+        return;
+    }
+    QPointer<TransactionsScreen> self(this);
+    if (!m_dialogs.voucher.confirm(window(), cancelConfirmPrompt(v.type, v.number)) || !self)
+        return;
+    const std::optional<QString> reason = m_dialogs.voucher.reason(window(), cancelReasonPrompt());
+    if (!self || !reason)
+        return;
+    const AuditUser who = auditUserOf(m_context.currentUser());
+    ::cancelVoucher(m_context.database(), m_context.clock(), who, *reason, v.id)
+        .then(this, [](bool) {})
+        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::cancel, e)); });
+}
+
+void TransactionsScreen::confirmDelete(const Voucher &v)
+{
+    if (!m_context.currentUser().can(auth::Permission::deleteVoucher)) {
+        showMessage(this, QStringLiteral("Only the owner can delete transactions"), 4000);
+        return;
+    }
+    QPointer<TransactionsScreen> self(this);
+    const bool yes = m_dialogs.confirmDelete(
+        window(), _numbered(QStringLiteral("Delete"), v),
+        QStringLiteral("This removes the transaction and its effect on balances and stock. This cannot be undone."));
+    if (!self || !yes)
+        return;
+    deleteVoucher(m_context.database(), AttachmentStore(m_context.company(), m_context.clock()), v.id)
+        .then(this, [] {})
+        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::remove, e)); });
+}
+
+bool TransactionsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && index.isValid()) {
+            const QRect rect = m_list->visualRect(index);
+            if (DaybookRowDelegate::menuRect(rect).contains(mouse->position().toPoint()))
+                showRowMenu(index.row(), mouse->globalPosition().toPoint());
+            else
+                openRow(index.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TransactionsScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_close) {
+        m_close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

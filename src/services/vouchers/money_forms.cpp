@@ -1,0 +1,141 @@
+#include "services/vouchers/money_forms.h"
+
+#include "core/accounting/manual_entry.h"
+#include "core/format/format.h"
+#include "core/format/money.h"
+#include "core/vouchers/audit_changes.h"
+
+#include <cmath>
+
+namespace {
+
+std::optional<QString> _trimmedOrNone(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+void _addText(nlohmann::ordered_json &changes, const char *key, const QString &before, const QString &after)
+{
+    addChange(changes, QString::fromLatin1(key), nlohmann::ordered_json(before.toStdString()),
+              nlohmann::ordered_json(after.toStdString()));
+}
+
+} // namespace
+
+double moneyAmount(const QString &typed)
+{
+    return r2(typedAmount(typed));
+}
+
+std::optional<QString> paymentRefusal(bool hasParty, bool hasAccount, double amount)
+{
+    if ((!hasParty && !hasAccount) || !(amount > 0))
+        return QStringLiteral("Select a party or a ledger account, and enter an amount");
+    return std::nullopt;
+}
+
+BalanceLine balanceLine(double balance)
+{
+    if (balance >= 0)
+        return {QStringLiteral("Balance: ") + inr(balance) + QStringLiteral(" to collect"), true};
+    return {QStringLiteral("Balance: ") + inr(-balance) + QStringLiteral(" to pay"), false};
+}
+
+VouchersCompanion paymentRow(const PaymentDraft &draft)
+{
+    VouchersCompanion row = paymentEditRow(draft);
+    row.type = draft.type;
+    row.createdBy = draft.createdBy;
+    return row;
+}
+
+VouchersCompanion paymentEditRow(const PaymentDraft &draft)
+{
+    VouchersCompanion row;
+    row.date = draft.date;
+    row.partyId = draft.partyId;
+    row.accountId = draft.accountId;
+    row.paymentAccountId = draft.moneyAccountId;
+    row.total = draft.amount;
+    row.notes = _trimmedOrNone(draft.notes);
+    return row;
+}
+
+nlohmann::ordered_json paymentChanges(const Voucher &saved, const QString &savedPartyName,
+                                      const QString &savedAccountName, const PaymentDraft &draft)
+{
+    nlohmann::ordered_json changes = nlohmann::ordered_json::object();
+    _addText(changes, "Party", savedPartyName, draft.partyName);
+    _addText(changes, "Account", savedAccountName, draft.accountName);
+    _addText(changes, "Date", dmy(saved.date), dmy(draft.date));
+    _addText(changes, "Amount", inr(saved.total), inr(draft.amount));
+    _addText(changes, "Notes", saved.notes.value_or(QString()), draft.notes.trimmed());
+    return changes;
+}
+
+QString expenseGstRateLabel(double rate)
+{
+    if (rate == 0)
+        return QStringLiteral("None");
+    return QString::number(rate, 'f', 0) + QLatin1Char('%');
+}
+
+GstSplit gstSplit(double amount, double rate, bool inclusive)
+{
+    if (rate == 0)
+        return {0, r2(amount), r2(amount)};
+    const double base = inclusive ? amount / (rate / 100 + 1) : amount;
+    return {r2(base * rate / 100), r2(base), r2(base + base * rate / 100)};
+}
+
+double savedGstRate(double subtotal, double tax)
+{
+    if (subtotal == 0)
+        return 0;
+    return std::round(tax / subtotal * 100);
+}
+
+std::optional<QString> expenseRefusal(double total, bool hasHead, bool onCredit, bool hasParty)
+{
+    if (!(total > 0) || !hasHead)
+        return QStringLiteral("Enter an amount and pick a head");
+    if (onCredit && !hasParty)
+        return QStringLiteral("Select who it is owed to/by");
+    return std::nullopt;
+}
+
+VouchersCompanion expenseRow(const ExpenseDraft &draft)
+{
+    VouchersCompanion row = expenseEditRow(draft);
+    row.type = draft.type;
+    row.createdBy = draft.createdBy;
+    return row;
+}
+
+VouchersCompanion expenseEditRow(const ExpenseDraft &draft)
+{
+    VouchersCompanion row;
+    row.date = draft.date;
+    row.partyId = draft.onCredit ? draft.partyId : std::nullopt;
+    row.accountId = draft.headId;
+    row.paymentAccountId = draft.onCredit ? std::nullopt : draft.moneyAccountId;
+    row.subtotal = draft.split.taxable;
+    row.taxAmount = draft.split.gst;
+    row.total = draft.split.total;
+    row.amountPaid = draft.onCredit ? 0.0 : draft.split.total;
+    row.notes = _trimmedOrNone(draft.notes);
+    return row;
+}
+
+nlohmann::ordered_json expenseChanges(const Voucher &saved, const QString &savedHeadName,
+                                      const QString &savedPartyName, const ExpenseDraft &draft)
+{
+    nlohmann::ordered_json changes = nlohmann::ordered_json::object();
+    _addText(changes, "Head", savedHeadName, draft.headName);
+    _addText(changes, "Date", dmy(saved.date), dmy(draft.date));
+    _addText(changes, "Total", inr(saved.total), inr(draft.split.total));
+    _addText(changes, "Party", savedPartyName, draft.onCredit ? draft.partyName : QString());
+    _addText(changes, "Notes", saved.notes.value_or(QString()), draft.notes.trimmed());
+    return changes;
+}

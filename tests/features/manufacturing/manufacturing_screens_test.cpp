@@ -1,0 +1,841 @@
+// The manufacturing home with its recipe, production and job-work tabs, and the recipe form, driven by their
+// widgets in a company window.
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/theme/app_theme.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/jobwork_queries.h"
+#include "data/database/manufacturing_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/users_table.h"
+#include "features/common/message_bar.h"
+#include "features/manufacturing/bom_form_screen.h"
+#include "features/manufacturing/jobwork_challan_screens.h"
+#include "features/manufacturing/manufacturing_home_screen.h"
+#include "features/manufacturing/production_detail_screen.h"
+#include "features/manufacturing/production_form_screen.h"
+#include "services/auth/current_user.h"
+#include "services/company/company_manager.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+#include "support/temp_database.h"
+#include "data/database/app_database.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// One company in a window with its navigator and message bar and a user of the given role signed in; flour
+// (bought at 30 a kg), bread (sold at 40) and crumbs (sold at 10), and a job worker.
+struct Window
+{
+    explicit Window(const QString &role = QStringLiteral("owner"))
+    {
+        manager.ensureInitialized();
+        company = manager.createCompany("Bakery");
+        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
+                                               CompanyPlatform{manager, launcher, clock});
+        signIn(role);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack);
+        bar = new MessageBar(&window);
+        layout->addWidget(bar);
+        navigator = std::make_unique<Navigator>(*scope, stack);
+        registerCompanyScreens(*navigator);
+        stack->addWidget(new QWidget);
+        window.resize(1000, 800);
+        window.show();
+        testsupport::waitUntil([this] { return scope->settingsLoaded(); });
+        db().runSync([&](sql::Executor &ex) {
+            ensureAccountingReady(ex, db());
+            flourId = item(ex, "Flour", 30, 0, "KG");
+            breadId = item(ex, "Bread", 0, 40, "PCS");
+            crumbsId = item(ex, "Crumbs", 0, 10, "KG");
+            PartiesCompanion worker = PartiesCompanion::insert("Ravi Job Works");
+            worker.type = QString("supplier");
+            workerId = db().parties().insert(ex, worker);
+        });
+    }
+    ~Window() { navigator->closeAll(); }
+
+    void signIn(const QString &role)
+    {
+        AppUser user;
+        user.id = scope->database().runSync([&](sql::Executor &ex) {
+            const auto found = ex.scalar("SELECT id FROM users WHERE username = ?", {role});
+            if (std::holds_alternative<int64_t>(found))
+                return std::get<int64_t>(found);
+            return scope->database().users().insert(ex, UsersCompanion::insert(role, role, "x"));
+        });
+        user.username = role;
+        user.displayName = role;
+        user.role = role;
+        user.active = true;
+        scope->currentUser().set(user);
+    }
+    int64_t item(sql::Executor &ex, const char *name, double purchase, double sale, const char *unit)
+    {
+        ItemsCompanion c = ItemsCompanion::insert(name);
+        c.purchasePrice = purchase;
+        c.salePrice = sale;
+        c.unit = QString(unit);
+        return db().items().insert(ex, c);
+    }
+    Item itemRow(int64_t id)
+    {
+        return *db().runSync([&](sql::Executor &ex) { return db().items().byId(ex, id); });
+    }
+    AppDatabase &db() { return scope->database(); }
+    template <class W = QWidget> W *find(const QString &name) const
+    {
+        QWidget *top = navigator->top();
+        return top ? top->findChild<W *>(name) : nullptr;
+    }
+    template <class S> S *top() const
+    {
+        QWidget *page = navigator->top();
+        if (!page)
+            return nullptr;
+        if (auto *s = qobject_cast<S *>(page))
+            return s;
+        return page->findChild<S *>();
+    }
+    // A recipe written straight through the store.
+    int64_t recipe(const QString &name, std::vector<BomItemQty> components, std::vector<BomItemQty> outputs,
+                   bool active = true)
+    {
+        return db().runSync([&](sql::Executor &ex) {
+            saveBom(ex, db(), std::nullopt, name, std::nullopt, active, 0, 0, components, outputs);
+            return std::get<int64_t>(ex.scalar("SELECT MAX(id) FROM bill_of_materials"));
+        });
+    }
+    int64_t run(std::vector<BomItemQty> inputs, std::vector<BomItemQty> outputs, const QDateTime &date)
+    {
+        NewProductionRun r;
+        r.date = date;
+        r.inputs = std::move(inputs);
+        r.outputs = std::move(outputs);
+        return db().runSync([&](sql::Executor &ex) { return createProductionVoucher(ex, db(), r); });
+    }
+    int64_t challan(const QString &direction, const QDateTime &date, std::optional<QDateTime> due, double qty = 10)
+    {
+        NewJobWorkChallan c;
+        c.direction = direction;
+        c.partyId = workerId;
+        c.date = date;
+        c.expectedReturnDate = due;
+        c.lines.push_back(NewJobWorkLine{flourId, qty, 30, QStringLiteral("KG"), std::nullopt});
+        return db().runSync([&](sql::Executor &ex) { return createJobWorkChallan(ex, db(), c); });
+    }
+    // A widget hidden by the screen (a row on its way out), not one not yet shown by the event loop.
+    static bool hiddenOnPurpose(QWidget *w)
+    {
+        return w && w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden();
+    }
+    // The rows named `name` on screen, in order.
+    static QList<QWidget *> rows(QWidget *root, const char *name)
+    {
+        QList<QWidget *> out;
+        for (QWidget *w : root->findChildren<QWidget *>(name))
+            if (!hiddenOnPurpose(w))
+                out << w;
+        return out;
+    }
+    static QLineEdit *qtyOf(QWidget *root, const char *name, int index)
+    {
+        return rows(root, name).at(index)->findChild<QLineEdit *>("qtyField");
+    }
+    static QStringList texts(QWidget *root, const char *name)
+    {
+        QStringList out;
+        for (QLabel *l : root->findChildren<QLabel *>(name))
+            if (!hiddenOnPurpose(l) && !hiddenOnPurpose(l->parentWidget()))
+                out << l->text();
+        return out;
+    }
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+    }
+
+    QTemporaryDir documents;
+    testsupport::FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0))};
+    testsupport::RecordingLauncher launcher;
+    CompanyManager manager{documents.path(), clock};
+    CompanyInfo company;
+    std::unique_ptr<CompanyScope> scope;
+    QWidget window;
+    QStackedWidget *stack = new QStackedWidget(&window);
+    MessageBar *bar = nullptr;
+    std::unique_ptr<Navigator> navigator;
+    int64_t flourId = 0, breadId = 0, crumbsId = 0, workerId = 0;
+};
+
+// A recipe form whose item picker answers from a queue, as the sheet would.
+struct ScriptedPicks
+{
+    std::vector<std::optional<Item>> answers;
+    std::vector<std::set<int64_t>> excluded;
+    BomFormScreen::Actions actions(std::function<void()> close = {})
+    {
+        BomFormScreen::Actions a;
+        a.close = std::move(close);
+        a.pickItem = [this](QWidget *, const std::set<int64_t> &exclude) {
+            excluded.push_back(exclude);
+            QPromise<std::optional<Item>> promise;
+            promise.start();
+            promise.addResult(answers.empty() ? std::nullopt : answers.front());
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            promise.finish();
+            return promise.future();
+        };
+        return a;
+    }
+};
+
+QStringList unnamedWidgets(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const bool interactive = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+                                 qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QListWidget *>(w);
+        if (interactive && w->objectName().isEmpty())
+            out << QString::fromLatin1(w->metaObject()->className());
+    }
+    return out;
+}
+
+} // namespace
+
+class ManufacturingScreensTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void homeShowsThreeTabsToEveryRoleAndCreateButtonsOnlyWithTheRight()
+    {
+        for (const char *role : {"owner", "cashier", "viewer"}) {
+            Window w(role);
+            w.navigator->open("manufacturing");
+            auto *home = w.top<ManufacturingHomeScreen>();
+            QVERIFY(home);
+            QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Manufacturing"));
+            QStringList tabs;
+            for (int i = 0; i < home->tabs()->count(); ++i)
+                tabs << home->tabs()->tabText(i);
+            QCOMPARE(tabs, (QStringList{"Recipes", "Production", "Job Work"}));
+            QCOMPARE(home->tabs()->currentIndex(), 0);
+            const bool creates = QString(role) != "viewer";
+            QCOMPARE(home->recipes()->createButton()->isVisible(), creates);
+            QTRY_VERIFY(home->recipes()->findChild<QLabel *>("emptyText")->isVisible());
+            QVERIFY(home->recipes()->findChild<QLabel *>("emptyText")->text().startsWith("No recipes yet."));
+            home->tabs()->setCurrentIndex(1);
+            QVERIFY(!home->recipes()->createButton()->isVisible());
+            QTRY_VERIFY(home->production()->findChild<QLabel *>("emptyText")->isVisible());
+            QCOMPARE(home->production()->findChild<QLabel *>("emptyText")->text(),
+                     QString("No production runs yet. Raise one to consume raw materials and add the finished item "
+                             "to stock."));
+            QCOMPARE(home->production()->createButton()->isVisible(), creates);
+            home->tabs()->setCurrentIndex(2);
+            QCOMPARE(home->jobWork()->createButton()->isVisible(), creates);
+            QVERIFY(unnamedWidgets(home).isEmpty());
+        }
+    }
+
+    void recipeListRowsWithEstimatesAndRights()
+    {
+        Window w;
+        // Flour at 30 a kg: a loaf of 2 kg costs 60; a two-output recipe charges everything to its first.
+        w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
+        w.recipe("Old mix", {{w.flourId, 3}}, {{w.breadId, 1}}, false);
+        w.recipe("Milling", {{w.flourId, 5}}, {{w.crumbsId, 4}, {w.breadId, 1}});
+        w.navigator->open("manufacturing");
+        auto *home = w.top<ManufacturingHomeScreen>();
+        BomListScreen *list = home->recipes();
+        QTRY_COMPARE(list->rows().size(), size_t(3));
+        QTRY_VERIFY(list->estimatesLoaded());
+        QCOMPARE(Window::texts(list, "rowTitle"),
+                 (QStringList{QString::fromUtf8("Bread — Old mix"), QString::fromUtf8("Bread — Standard mix"),
+                              QString::fromUtf8("Crumbs + 1 more — Milling")}));
+        QCOMPARE(Window::texts(list, "rowSubtitle"),
+                 (QStringList{QString::fromUtf8("Makes 1 · est. cost ₹60.00/unit · inactive"),
+                              QString::fromUtf8("Makes 1 · est. cost ₹60.00/unit"),
+                              QString::fromUtf8("Makes 4 · est. cost ₹37.50/unit · 2 outputs")}));
+        list->openRow(1);
+        QTRY_VERIFY(w.top<BomFormScreen>());
+        QTRY_VERIFY(w.top<BomFormScreen>()->isLoaded());
+        QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Edit Recipe"));
+        QCOMPARE(w.find<QLineEdit>("nameField")->text(), QString("Standard mix"));
+        QCOMPARE(w.find<QLineEdit>("qtyField")->text(), QString("1.0"));
+        w.navigator->closeAll();
+
+        // A viewer sees the rows but cannot open them or make a new one.
+        w.signIn("viewer");
+        w.navigator->open("manufacturing");
+        home = w.top<ManufacturingHomeScreen>();
+        QTRY_COMPARE(home->recipes()->rows().size(), size_t(3));
+        QVERIFY(!home->recipes()->createButton()->isVisible());
+        home->recipes()->openRow(0);
+        QCOMPARE(w.top<ManufacturingHomeScreen>(), home);
+    }
+
+    void recipeFormRefusalsAndTheTwoOutputCard()
+    {
+        Window w;
+        ScriptedPicks picks;
+        bool closed = false;
+        BomFormScreen form(*w.scope, std::nullopt, picks.actions([&] { closed = true; }));
+        form.resize(700, 900);
+        form.show();
+        QVERIFY(form.isLoaded());
+        MessageBar *bar = new MessageBar(&form);
+        Q_UNUSED(bar);
+        Window::type(form.findChild<QLineEdit *>("nameField"), "standard mix");
+        QCOMPARE(form.findChild<QLineEdit *>("nameField")->text(), QString("Standard Mix"));
+        picks.answers = {w.itemRow(w.breadId)};
+        QTest::mouseClick(form.findChild<QPushButton *>("addOutputButton"), Qt::LeftButton);
+        QTRY_COMPARE(form.outputs().size(), size_t(1));
+        QCOMPARE(form.outputs()[0].qtyText, QString("1.0"));
+        // The only output cannot be removed.
+        QVERIFY(!Window::rows(&form, "outputRow").at(0)->findChild<QToolButton *>("removeRowButton")->isEnabled());
+        QCOMPARE(Window::texts(&form, "unitCostValue"), QStringList{QString::fromUtf8("₹0.00")});
+        form.save();
+        QCOMPARE(bar->text(), QString("Add at least one component"));
+
+        // Components never offer the outputs' items.
+        picks.answers = {w.itemRow(w.flourId)};
+        QTest::mouseClick(form.findChild<QPushButton *>("addComponentButton"), Qt::LeftButton);
+        QTRY_COMPARE(form.components().size(), size_t(1));
+        QCOMPARE(picks.excluded.back(), std::set<int64_t>{w.breadId});
+        QCOMPARE(form.components()[0].qtyText, QString());
+        Window::type(Window::qtyOf(&form, "componentRow", 0), "3");
+        for (const char *bad : {"0", "abc"}) {
+            Window::type(Window::qtyOf(&form, "outputRow", 0), bad);
+            form.save();
+            QTRY_COMPARE(bar->text(), QString("Every output quantity must be greater than zero"));
+            bar->showText(QString());
+        }
+        QCOMPARE(Window::texts(&form, "unitCostValue"), QStringList{QString::fromUtf8("₹0.00")});
+
+        // Two outputs of 3 and 1 at sale prices 40 and 10, components worth 90 and labour 10: 100 split into
+        // 92.31 and 7.69.
+        Window::type(Window::qtyOf(&form, "outputRow", 0), "3");
+        picks.answers = {w.itemRow(w.crumbsId)};
+        QTest::mouseClick(form.findChild<QPushButton *>("addOutputButton"), Qt::LeftButton);
+        QTRY_COMPARE(form.outputs().size(), size_t(2));
+        QCOMPARE(picks.excluded.back(), std::set<int64_t>{w.flourId});
+        QCOMPARE(form.outputs()[1].qtyText, QString());
+        Window::type(Window::qtyOf(&form, "outputRow", 1), "1");
+        Window::type(form.findChild<QLineEdit *>("labourField"), "10");
+        QCOMPARE(form.estimatedMaterialCost(), 90.0);
+        QCOMPARE(form.estimatedOutputUnitCosts(), (std::vector<double>{30.77, 7.69}));
+        QCOMPARE(Window::texts(&form, "byOutputHeading"), QStringList{"Estimated cost / unit, by output"});
+        QCOMPARE(Window::texts(&form, "outputUnitCostValue"),
+                 (QStringList{QString::fromUtf8("₹30.77"), QString::fromUtf8("₹7.69")}));
+        QTRY_VERIFY(form.findChild<QLabel *>("splitNote")->isVisible());
+        for (QWidget *row : Window::rows(&form, "outputRow"))
+            QVERIFY(row->findChild<QToolButton *>("removeRowButton")->isEnabled());
+        QVERIFY(unnamedWidgets(&form).isEmpty());
+
+        form.save();
+        QTRY_VERIFY(closed);
+        const auto saved = w.db().runSync([&](sql::Executor &ex) {
+            return bomWithLines(ex, w.db(), std::get<int64_t>(ex.scalar("SELECT MAX(id) FROM bill_of_materials")));
+        });
+        QVERIFY(saved);
+        QCOMPARE(saved->bom.name, QString("Standard Mix"));
+        QCOMPARE(saved->bom.defaultLabourCost, 10.0);
+        QCOMPARE(saved->outputs.size(), size_t(2));
+        QCOMPARE(saved->lines.front().qty, 3.0);
+    }
+
+    void failuresTheStoresRaiseAreShownWithTheInputKept()
+    {
+        Window w;
+        // A recipe name over 120 characters is refused by the store itself.
+        ScriptedPicks picks;
+        bool closed = false;
+        BomFormScreen form(*w.scope, std::nullopt, picks.actions([&] { closed = true; }));
+        MessageBar *bar = new MessageBar(&form);
+        form.show();
+        const QString longName = QString(121, QChar('a'));
+        form.findChild<QLineEdit *>("nameField")->setText(longName);
+        form.addOutput(w.itemRow(w.breadId));
+        form.addComponent(w.itemRow(w.flourId));
+        form.save();
+        QTRY_VERIFY(bar->text().startsWith("Could not save: "));
+        QVERIFY(!closed);
+        QCOMPARE(form.findChild<QLineEdit *>("nameField")->text(), longName);
+        QVERIFY(form.findChild<QPushButton *>("saveButton")->isEnabled());
+
+        // A cancellation the store fails (here: the signed-in user's row is gone) is reported; the run stays.
+        const int64_t run = w.run({{w.flourId, 2}}, {{w.breadId, 1}}, QDateTime(QDate(2025, 3, 6), QTime(10, 0)));
+        AppUser ghost = *w.scope->currentUser().user();
+        ghost.id = 999;
+        w.scope->currentUser().set(ghost);
+        ProductionDetailScreen::Actions actions;
+        actions.confirmCancel = [](QWidget *) { return true; };
+        actions.askReason = [](QWidget *) { return std::optional<QString>("Wrong"); };
+        ProductionDetailScreen detail(*w.scope, run, actions);
+        MessageBar *detailBar = new MessageBar(&detail);
+        detail.show();
+        QTRY_VERIFY(detail.isLoaded());
+        detail.cancelRun();
+        QTRY_VERIFY(detailBar->text().startsWith("Could not cancel: "));
+        QCOMPARE(detail.detail()->voucher.status, QString("active"));
+        QVERIFY(detail.findChild<QPushButton *>("cancelRunButton"));
+    }
+
+    void aRecipeGoneMeanwhileLeavesNothingToEdit()
+    {
+        Window w;
+        BomFormScreen form(*w.scope, 999, {});
+        form.show();
+        QTRY_VERIFY(form.findChild<QLabel *>("loadProblemText")->isVisible());
+        QCOMPARE(form.findChild<QLabel *>("loadProblemText")->text(), QString("That recipe no longer exists"));
+        QVERIFY(!form.isLoaded());
+        form.save(); // nothing to save
+        QCOMPARE(w.db().runSync([](sql::Executor &ex) { return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM bill_of_materials")); }),
+                 int64_t(0));
+    }
+
+    void productionRowsOneAndThreeOutputsAndCancelled()
+    {
+        Window w;
+        w.run({{w.flourId, 20}}, {{w.breadId, 20}}, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+        const int64_t three = w.run({{w.flourId, 9}}, {{w.breadId, 1}, {w.crumbsId, 1}, {w.breadId, 1}},
+                                    QDateTime(QDate(2025, 3, 6), QTime(10, 0)));
+        w.db().runSync([&](sql::Executor &ex) {
+            return ex.execute("UPDATE vouchers SET status = 'cancelled' WHERE id = ?", {three});
+        });
+        w.navigator->open("manufacturing");
+        auto *home = w.top<ManufacturingHomeScreen>();
+        home->tabs()->setCurrentIndex(1);
+        QTRY_COMPARE(home->production()->rows().size(), size_t(2));
+        QCOMPARE(Window::texts(home->production(), "rowTitle"),
+                 (QStringList{QString::fromUtf8("MFG-2 · Bread +2"), QString::fromUtf8("MFG-1 · Bread")}));
+        QCOMPARE(Window::texts(home->production(), "rowSubtitle"),
+                 (QStringList{QString::fromUtf8("3 outputs · 06 Mar 2025 · CANCELLED"),
+                              QString::fromUtf8("20 @ ₹30.00/unit · 05 Mar 2025")}));
+        QVERIFY(home->production()->findChildren<QLabel *>("rowTitle")[0]->font().strikeOut());
+        QVERIFY(home->production()->createButton()->isVisible());
+        QTest::mouseClick(home->production()->createButton(), Qt::LeftButton);
+        QVERIFY(w.top<ProductionFormScreen>());
+    }
+
+    void productionDetailAndCancellingARun()
+    {
+        Window w;
+        const int64_t three = w.run({{w.flourId, 9}}, {{w.breadId, 1}, {w.crumbsId, 1}, {w.breadId, 1}},
+                                    QDateTime(QDate(2025, 3, 6), QTime(10, 0)));
+        // Viewers and cashiers read the run but cannot cancel it.
+        for (const char *role : {"viewer", "cashier"}) {
+            w.signIn(role);
+            ProductionDetailScreen detail(*w.scope, three, {});
+            detail.show();
+            QTRY_VERIFY(detail.isLoaded());
+            QVERIFY(!detail.findChild<QPushButton *>("cancelRunButton"));
+        }
+        w.signIn("owner");
+        std::vector<bool> confirms{false, true, true};
+        std::vector<std::optional<QString>> reasons{std::nullopt, QString("Wrong flour")};
+        ProductionDetailScreen::Actions actions;
+        actions.confirmCancel = [&](QWidget *) {
+            const bool yes = confirms.front();
+            confirms.erase(confirms.begin());
+            return yes;
+        };
+        actions.askReason = [&](QWidget *) {
+            const std::optional<QString> r = reasons.front();
+            reasons.erase(reasons.begin());
+            return r;
+        };
+        ProductionDetailScreen detail(*w.scope, three, actions);
+        detail.resize(700, 800);
+        detail.show();
+        QTRY_VERIFY(detail.isLoaded());
+        QCOMPARE(detail.findChild<QLabel *>("outputCount")->text(), QString("3 outputs from this run"));
+        QCOMPARE(detail.findChildren<QFrame *>("outputCard").size(), 3);
+        QCOMPARE(detail.findChild<QLabel *>("runHeading")->text(), QString::fromUtf8("MFG-1 · 06 Mar 2025"));
+        QVERIFY(!detail.findChild<QFrame *>("cancelledCard"));
+        const double breadCost = w.itemRow(w.breadId).purchasePrice;
+        // Backing out of the confirmation, then of the reason, keeps the run.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            detail.cancelRun();
+            testsupport::drainWorker(w.db());
+            QCOMPARE(detail.detail()->voucher.status, QString("active"));
+        }
+        QTest::mouseClick(detail.findChild<QPushButton *>("cancelRunButton"), Qt::LeftButton);
+        QTRY_VERIFY(detail.findChild<QFrame *>("cancelledCard"));
+        QCOMPARE(detail.findChild<QLabel *>("cancelledCardText")->text(), QString("Wrong flour"));
+        QVERIFY(!detail.findChild<QPushButton *>("cancelRunButton"));
+        QCOMPARE(detail.detail()->voucher.status, QString("cancelled"));
+        // The prices the run set on its outputs stay.
+        QCOMPARE(w.itemRow(w.breadId).purchasePrice, breadCost);
+    }
+
+    void productionFormChecksCostsAndSettlement()
+    {
+        Window w;
+        std::vector<std::set<int64_t>> excluded;
+        std::vector<Item> picks{w.itemRow(w.breadId), w.itemRow(w.flourId)};
+        ProductionFormScreen::Actions actions;
+        bool closed = false;
+        actions.close = [&] { closed = true; };
+        actions.pickItem = [&](QWidget *, const std::set<int64_t> &exclude) {
+            excluded.push_back(exclude);
+            QPromise<std::optional<Item>> promise;
+            promise.start();
+            promise.addResult(std::optional<Item>(picks.front()));
+            picks.erase(picks.begin());
+            promise.finish();
+            return promise.future();
+        };
+        ProductionFormScreen form(*w.scope, actions);
+        MessageBar *bar = new MessageBar(&form);
+        form.resize(700, 900);
+        form.show();
+        QTest::mouseClick(form.findChild<QPushButton *>("addOutputButton"), Qt::LeftButton);
+        QTRY_COMPARE(form.outputs().size(), size_t(1));
+        QCOMPARE(form.outputs()[0].qtyText, QString("1.0"));
+        form.save();
+        QCOMPARE(bar->text(), QString("Add at least one input with a quantity"));
+        QTest::mouseClick(form.findChild<QPushButton *>("addInputButton"), Qt::LeftButton);
+        QTRY_COMPARE(form.inputs().size(), size_t(1));
+        // Inputs and outputs never offer each other's items.
+        QCOMPARE(excluded, (std::vector<std::set<int64_t>>{{}, {w.breadId}}));
+        Window::type(Window::qtyOf(&form, "inputRow", 0), "4");
+        QCOMPARE(form.materialCost(), 120.0);
+        // Unreadable labour and empty overhead count as 0: no settlement.
+        Window::type(form.findChild<QLineEdit *>("labourField"), "abc");
+        Window::type(form.findChild<QLineEdit *>("overheadField"), "");
+        QCOMPARE(form.runCost(), 0.0);
+        QVERIFY(form.findChild<QWidget *>("settlement")->isHidden());
+        // Labour owed to nobody is refused.
+        Window::type(form.findChild<QLineEdit *>("labourField"), "100");
+        QVERIFY(!form.findChild<QWidget *>("settlement")->isHidden());
+        form.findChild<QCheckBox *>("notPaidSwitch")->setChecked(true);
+        form.save();
+        QCOMPARE(bar->text(), QString("Select who the cost is owed to"));
+        QCOMPARE(Window::texts(&form, "unitCostValue"), QStringList{QString::fromUtf8("₹220.00")});
+        form.setParty(*w.db().runSync([&](sql::Executor &ex) { return w.db().parties().byId(ex, w.workerId); }));
+        form.save();
+        QTRY_VERIFY(closed);
+        const auto run = w.db().runSync([&](sql::Executor &ex) {
+            return w.db().vouchers().select(ex, "WHERE \"type\" = 'production'");
+        });
+        QCOMPARE(run.size(), size_t(1));
+        QCOMPARE(run[0].labourCost, 100.0);
+        QCOMPARE(run[0].partyId, std::optional<int64_t>(w.workerId));
+        QVERIFY(!run[0].paymentAccountId);
+    }
+
+    void productionFromATwoOutputRecipeRescaled()
+    {
+        Window w;
+        // Ten loaves and two kg of crumbs from 20 kg of flour, labour 50.
+        w.db().runSync([&](sql::Executor &ex) {
+            return saveBom(ex, w.db(), std::nullopt, "Batch", std::nullopt, true, 50, 4, {{w.flourId, 20}},
+                           {{w.breadId, 10}, {w.crumbsId, 2}});
+        });
+        ProductionFormScreen::Actions actions;
+        actions.pickRecipe = [](QWidget *, const std::vector<BomListRow> &recipes) {
+            QPromise<std::optional<BomListRow>> promise;
+            promise.start();
+            promise.addResult(recipes.empty() ? std::nullopt : std::optional<BomListRow>(recipes.front()));
+            promise.finish();
+            return promise.future();
+        };
+        ProductionFormScreen form(*w.scope, actions);
+        form.resize(700, 900);
+        form.show();
+        QCOMPARE(form.findChild<QPushButton *>("recipeButton")->text(), QString("Fill from a recipe (optional)"));
+        QTRY_VERIFY(form.moneyAccountsLoaded());
+        QTRY_VERIFY(form.recipesLoaded());
+        form.chooseRecipe();
+        QTRY_VERIFY(form.hasRecipe());
+        QCOMPARE(form.findChild<QPushButton *>("recipeButton")->text(), QString("Recipe: Batch (Bread +1)"));
+        QVERIFY(form.findChild<QPushButton *>("addOutputButton")->isHidden());
+        for (QWidget *row : Window::rows(&form, "outputRow")) {
+            QVERIFY(!row->findChild<QPushButton *>("rowItemButton")->isEnabled());
+            QVERIFY(!row->findChild<QToolButton *>("removeRowButton")->isEnabled());
+        }
+        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("50.0"));
+        QTRY_COMPARE(Window::texts(&form, "byOutputHeading"), QStringList{"Unit cost, by output"});
+        Window::type(Window::qtyOf(&form, "outputRow", 0), "25");
+        QTest::mouseClick(form.findChild<QPushButton *>("rescaleButton"), Qt::LeftButton);
+        QCOMPARE(form.outputs()[1].qtyText, QString("5.0"));
+        QCOMPARE(form.inputs()[0].qtyText, QString("50.0"));
+        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("125.0"));
+        QCOMPARE(form.findChild<QLineEdit *>("overheadField")->text(), QString("10.0"));
+        // An empty first output scales everything to nothing.
+        Window::type(Window::qtyOf(&form, "outputRow", 0), "");
+        form.rescaleFromRecipe();
+        QCOMPARE(form.outputs()[1].qtyText, QString("0.0"));
+        QCOMPARE(form.inputs()[0].qtyText, QString("0.0"));
+        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("0.0"));
+    }
+
+    void jobWorkListByDirectionWithOverdueAndClosed()
+    {
+        Window w;
+        const QDateTime march1(QDate(2025, 3, 1), QTime(9, 0));
+        w.challan("sent", march1, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));              // overdue on the 10th
+        const int64_t closed = w.challan("sent", march1.addDays(1), QDateTime(QDate(2025, 3, 4), QTime(0, 0)));
+        w.db().runSync([&](sql::Executor &ex) {
+            const auto detail = challanDetail(ex, w.db(), closed);
+            recordJobWorkReturn(ex, w.db(), closed, march1, {{detail->lines[0].line.id, 10, 0, std::nullopt}},
+                                std::nullopt);
+            return 0;
+        });
+        w.navigator->open("manufacturing");
+        auto *home = w.top<ManufacturingHomeScreen>();
+        home->tabs()->setCurrentIndex(2);
+        JobWorkListScreen *list = home->jobWork();
+        QTRY_COMPARE(list->rows().size(), size_t(2));
+        QCOMPARE(Window::texts(list, "rowTitle"),
+                 (QStringList{QString::fromUtf8("JWO-2 · Ravi Job Works"), QString::fromUtf8("JWO-1 · Ravi Job Works")}));
+        QCOMPARE(Window::texts(list, "rowSubtitle"),
+                 (QStringList{QString::fromUtf8("02 Mar 2025 · due 04 Mar 2025"),
+                              QString::fromUtf8("01 Mar 2025 · due 05 Mar 2025 · OVERDUE")}));
+        QCOMPARE(Window::texts(list, "rowState"), (QStringList{"closed", "open"}));
+        QTest::mouseClick(list->findChild<QPushButton *>("receivedButton"), Qt::LeftButton);
+        QCOMPARE(list->direction(), QString("received"));
+        QTRY_VERIFY(list->isLoaded());
+        QVERIFY(list->findChild<QLabel *>("emptyText")->isVisible());
+        QCOMPARE(list->findChild<QLabel *>("emptyText")->text(),
+                 QString("No challans yet. Raise one when a customer's material comes in for you to process."));
+    }
+
+    void challanDetailRightsBannersAndCancelling()
+    {
+        Window w;
+        const int64_t late = w.challan("sent", QDateTime(QDate(2025, 3, 1), QTime(9, 0)), QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+        const struct {
+            const char *role;
+            bool record;
+            bool cancel;
+        } rights[] = {{"owner", true, true}, {"cashier", true, false}, {"viewer", false, false}};
+        for (const auto &r : rights) {
+            w.signIn(r.role);
+            JobWorkChallanDetailScreen detail(*w.scope, late, {});
+            detail.show();
+            QTRY_VERIFY(detail.isLoaded());
+            QCOMPARE(bool(detail.findChild<QPushButton *>("recordReturnButton")), r.record);
+            QCOMPARE(bool(detail.findChild<QPushButton *>("cancelChallanButton")), r.cancel);
+            QVERIFY(detail.findChild<QFrame *>("overdueBanner"));
+            QCOMPARE(detail.findChild<QLabel *>("challanHeading")->text(), QString::fromUtf8("JWO-1 · Sent to Ravi Job Works"));
+            QCOMPARE(detail.findChild<QLabel *>("challanDates")->text(), QString::fromUtf8("01 Mar 2025 · expected back 05 Mar 2025"));
+        }
+        w.signIn("owner");
+        std::vector<std::optional<QString>> reasons{std::nullopt, QString(" Worker closed shop ")};
+        JobWorkChallanDetailScreen::Actions actions;
+        actions.confirmCancel = [](QWidget *) { return true; };
+        actions.askReason = [&](QWidget *) {
+            const auto r = reasons.front();
+            reasons.erase(reasons.begin());
+            return r;
+        };
+        JobWorkChallanDetailScreen detail(*w.scope, late, actions);
+        detail.show();
+        QTRY_VERIFY(detail.isLoaded());
+        detail.cancelChallan(); // backed out of the reason
+        testsupport::drainWorker(w.db());
+        QCOMPARE(detail.detail()->challan.status, QString("open"));
+        QTest::mouseClick(detail.findChild<QPushButton *>("cancelChallanButton"), Qt::LeftButton);
+        QTRY_VERIFY(detail.findChild<QFrame *>("cancelledBanner"));
+        QCOMPARE(detail.findChild<QLabel *>("cancelledBannerText")->text(), QString("Worker closed shop"));
+        QVERIFY(!detail.findChild<QFrame *>("overdueBanner"));
+        QVERIFY(!detail.findChild<QPushButton *>("recordReturnButton"));
+        QVERIFY(!detail.findChild<QPushButton *>("cancelChallanButton"));
+    }
+
+    void raisingAChallan()
+    {
+        Window w("cashier");
+        w.navigator->open("manufacturing");
+        auto *home = w.top<ManufacturingHomeScreen>();
+        home->tabs()->setCurrentIndex(2);
+        QTest::mouseClick(home->jobWork()->createButton(), Qt::LeftButton);
+        auto *form = w.top<JobWorkChallanFormScreen>();
+        QVERIFY(form && form->isSent());
+        QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Send Material Out"));
+        QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Select job worker *"));
+        form->save();
+        QTRY_COMPARE(w.bar->text(), QString("Select the job worker"));
+        form->setParty(*w.db().runSync([&](sql::Executor &ex) { return w.db().parties().byId(ex, w.workerId); }));
+        form->addLine(w.itemRow(w.flourId));
+        form->addLine(w.itemRow(w.breadId));
+        form->save();
+        QTRY_COMPARE(w.bar->text(), QString("Add at least one item with a quantity"));
+        // A removed line comes back empty.
+        Window::type(form->lines()[0].qty, "5");
+        form->removeLine(0);
+        form->addLine(w.itemRow(w.flourId));
+        QCOMPARE(form->lines()[1].qty->text(), QString());
+        QCOMPARE(form->lines()[1].value->text(), QString("0"));
+        Window::type(form->lines()[1].qty, "12.5");
+        Window::type(form->lines()[1].value, "");
+        Window::type(form->lines()[1].description, "   ");
+        Window::type(w.find<QLineEdit>("purposeField"), "  ");
+        w.find<QPlainTextEdit>("notesField")->setPlainText(" ");
+        QVERIFY(unnamedWidgets(form).isEmpty());
+        form->save();
+        QTRY_VERIFY(!w.top<JobWorkChallanFormScreen>());
+        const auto made = w.db().runSync([&](sql::Executor &ex) { return challanDetail(ex, w.db(), 1); });
+        QVERIFY(made);
+        QCOMPARE(made->challan.direction, QString("sent"));
+        QCOMPARE(made->challan.date, w.clock.now());
+        QVERIFY(!made->challan.purpose && !made->challan.notes && !made->challan.expectedReturnDate);
+        QCOMPARE(made->lines.size(), size_t(1)); // the bread line of no quantity is left out
+        QCOMPARE(made->lines[0].line.qty, 12.5);
+        QCOMPARE(made->lines[0].line.rate, 0.0);
+        QCOMPARE(made->lines[0].line.unit, QString("KG"));
+        QVERIFY(!made->lines[0].line.description);
+        QTRY_COMPARE(home->jobWork()->rows().size(), size_t(1));
+    }
+
+    void recordingReturnsUntilEverythingIsBack()
+    {
+        Window w;
+        const int64_t id = w.challan("sent", QDateTime(QDate(2025, 3, 1), QTime(9, 0)), std::nullopt);
+        {
+            JobWorkReturnFormScreen form(*w.scope, id, {});
+            MessageBar *bar = new MessageBar(&form);
+            form.show();
+            QTRY_VERIFY(form.isLoaded());
+            QCOMPARE(form.lineCount(), 1);
+            QCOMPARE(form.findChild<QLabel *>("returnLineTitle")->text(), QString::fromUtf8("Flour — pending 10 KG"));
+            QCOMPARE(form.findChild<QLineEdit *>("scrapField")->text(), QString("0"));
+            form.save();
+            QCOMPARE(bar->text(), QString("Enter a returned or scrap quantity for at least one item"));
+            // Nothing returned, 2 scrapped: a line of (0, 2).
+            Window::type(form.findChild<QLineEdit *>("scrapField"), "2");
+            form.save();
+            QTRY_VERIFY(w.db().runSync([&](sql::Executor &ex) { return challanDetail(ex, w.db(), id); })->lines[0].pendingQty == 8.0);
+            const auto back = w.db().runSync([&](sql::Executor &ex) {
+                return ex.selectOne("SELECT qty_returned, scrap_qty FROM job_work_return_lines");
+            });
+            QCOMPARE(back->realValue("qty_returned"), 0.0);
+            QCOMPARE(back->realValue("scrap_qty"), 2.0);
+        }
+        {
+            JobWorkReturnFormScreen form(*w.scope, id, {});
+            form.show();
+            QTRY_VERIFY(form.isLoaded());
+            Window::type(form.findChild<QLineEdit *>("returnedField"), "8");
+            form.save();
+            QTRY_COMPARE(w.db().runSync([&](sql::Executor &ex) { return challanDetail(ex, w.db(), id); })->challan.status,
+                         QString("closed"));
+        }
+        JobWorkReturnFormScreen form(*w.scope, id, {});
+        form.show();
+        QTRY_VERIFY(form.isLoaded());
+        QCOMPARE(form.lineCount(), 0);
+        QTRY_VERIFY(form.findChild<QLabel *>("nothingPendingText")->isVisible());
+        QVERIFY(!form.findChild<QPushButton *>("saveButton")->isEnabled());
+        JobWorkChallanDetailScreen detail(*w.scope, id, {});
+        detail.show();
+        QTRY_VERIFY(detail.isLoaded());
+        QVERIFY(!detail.findChild<QPushButton *>("recordReturnButton"));
+        QVERIFY(!detail.findChild<QFrame *>("overdueBanner"));
+    }
+
+    // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            const QString look = brightness == Brightness::light ? "light" : "dark";
+            Window w;
+            const auto shot = [&](const QString &name) {
+                QTest::qWait(80);
+                QVERIFY(w.window.grab().save(QDir(dir).filePath("mfg_" + name + "_" + look + ".png")));
+            };
+            const int64_t bom = w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
+            w.recipe("Milling", {{w.flourId, 5}}, {{w.crumbsId, 4}, {w.breadId, 1}});
+            w.recipe("Old mix", {{w.flourId, 3}}, {{w.breadId, 1}}, false);
+            w.run({{w.flourId, 20}}, {{w.breadId, 20}}, QDateTime(QDate(2025, 3, 5), QTime(10, 0)));
+            w.run({{w.flourId, 9}}, {{w.breadId, 1}, {w.crumbsId, 1}}, QDateTime(QDate(2025, 3, 6), QTime(10, 0)));
+            const QDateTime march1(QDate(2025, 3, 1), QTime(9, 0));
+            w.challan("sent", march1, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+            w.challan("sent", march1.addDays(2), std::nullopt);
+            w.navigator->open("manufacturing");
+            auto *home = w.top<ManufacturingHomeScreen>();
+            QTRY_VERIFY(home->recipes()->estimatesLoaded());
+            shot("recipes");
+            home->tabs()->setCurrentIndex(1);
+            QTRY_COMPARE(home->production()->rows().size(), size_t(2));
+            shot("production");
+            home->tabs()->setCurrentIndex(2);
+            QTRY_COMPARE(home->jobWork()->rows().size(), size_t(2));
+            shot("jobwork");
+            const qlonglong challanId = home->jobWork()->rows().back().id;
+            const qlonglong runId = home->production()->rows().front().id;
+            w.navigator->open("jobwork_challan", {{"challanId", challanId}});
+            QTRY_VERIFY(w.top<JobWorkChallanDetailScreen>()->isLoaded());
+            shot("challan_detail");
+            QTest::mouseClick(w.find<QPushButton>("recordReturnButton"), Qt::LeftButton);
+            QTRY_VERIFY(w.top<JobWorkReturnFormScreen>() && w.top<JobWorkReturnFormScreen>()->isLoaded());
+            shot("return_form");
+            w.navigator->closeAll();
+            w.navigator->open("production_form");
+            QTRY_VERIFY(w.top<ProductionFormScreen>() && w.top<ProductionFormScreen>()->recipesLoaded());
+            w.top<ProductionFormScreen>()->addOutput(w.itemRow(w.breadId));
+            w.top<ProductionFormScreen>()->addInput(w.itemRow(w.flourId));
+            shot("production_form");
+            w.navigator->closeAll();
+            w.navigator->open("jobwork_challan_form", {{"direction", "sent"}});
+            w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.flourId));
+            shot("challan_form");
+            w.navigator->closeAll();
+            w.navigator->open("production_detail", {{"voucherId", runId}});
+            QTRY_VERIFY(w.top<ProductionDetailScreen>()->isLoaded());
+            shot("production_detail");
+            w.navigator->closeAll();
+            w.navigator->open("manufacturing");
+            home = w.top<ManufacturingHomeScreen>();
+            w.navigator->open("bom_form", {{"bomId", QVariant::fromValue<qlonglong>(bom)}});
+            QTRY_VERIFY(w.top<BomFormScreen>()->isLoaded());
+            shot("recipe_form");
+            w.navigator->closeAll();
+        }
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(original);
+    }
+};
+
+VARNELO_QTEST(ManufacturingScreensTest)
+#include "manufacturing_screens_test.moc"

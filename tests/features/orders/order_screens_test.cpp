@@ -1,0 +1,744 @@
+// Quotations, orders, delivery challans and goods received notes driven by their widgets in a company window:
+// the order forms with their tax, the forms that move goods against an order, the lists with their statuses
+// and the cancel dialog, and the conversion of a challan into a sale.
+#include "app/company_scope.h"
+#include "app/navigator.h"
+#include "core/theme/app_theme.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/document_queries.h"
+#include "data/database/settings_queries.h"
+#include "data/database/voucher_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/users_table.h"
+#include "data/tables/voucher_lines_table.h"
+#include "data/tables/vouchers_table.h"
+#include "features/common/message_bar.h"
+#include "features/delivery_challans/delivery_challan_screens.h"
+#include "features/grn/grn_screens.h"
+#include "features/invoice/invoice_preview_screen.h"
+#include "features/purchase_orders/purchase_order_screens.h"
+#include "features/quotations/quotation_screens.h"
+#include "features/sales_orders/sales_order_screens.h"
+#include "features/vouchers/voucher_form_screen.h"
+#include "services/auth/current_user.h"
+#include "services/company/company_manager.h"
+#include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
+#include "support/recording_launcher.h"
+#include "support/temp_database.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// One company in a window with its navigator and message bar, an owner signed in, two items and a customer
+// in the seller's state, one in another state and a supplier.
+struct Window
+{
+    Window()
+    {
+        manager.ensureInitialized();
+        company = manager.createCompany("Shop");
+        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
+                                               CompanyPlatform{manager, launcher, clock});
+        userId = scope->database().runSync([&](sql::Executor &ex) {
+            return scope->database().users().insert(ex, UsersCompanion::insert("asha", "Asha", "x"));
+        });
+        AppUser user;
+        user.id = userId;
+        user.username = "asha";
+        user.displayName = "Asha";
+        user.role = "owner";
+        user.active = true;
+        scope->currentUser().set(user);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack);
+        bar = new MessageBar(&window);
+        layout->addWidget(bar);
+        navigator = std::make_unique<Navigator>(*scope, stack);
+        registerCompanyScreens(*navigator);
+        stack->addWidget(new QWidget);
+        window.resize(1100, 900);
+        window.show();
+        testsupport::waitUntil([this] { return scope->settingsLoaded(); });
+        db().runSync([&](sql::Executor &ex) {
+            ensureAccountingReady(ex, db());
+            saveSetting(ex, db(), "state_code", "27");
+            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            tea.salePrice = 100.0;
+            tea.purchasePrice = 60.0;
+            tea.gstRate = 18.0;
+            tea.unit = QString("KG");
+            teaId = db().items().insert(ex, tea);
+            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            soap.salePrice = 10.0;
+            soap.gstRate = 5.0;
+            soapId = db().items().insert(ex, soap);
+            PartiesCompanion local = PartiesCompanion::insert("Asha Traders");
+            local.type = QString("customer");
+            local.stateCode = std::optional<QString>("27");
+            localId = db().parties().insert(ex, local);
+            PartiesCompanion far = PartiesCompanion::insert("Bengaluru Stores");
+            far.type = QString("customer");
+            far.stateCode = std::optional<QString>("29");
+            farId = db().parties().insert(ex, far);
+            PartiesCompanion supplier = PartiesCompanion::insert("Kiran Supplies");
+            supplier.type = QString("supplier");
+            supplier.stateCode = std::optional<QString>("27");
+            supplierId = db().parties().insert(ex, supplier);
+        });
+        testsupport::waitUntil([this] { return scope->settings().value("state_code") == "27"; });
+    }
+    ~Window() { navigator->closeAll(); }
+
+    AppDatabase &db() { return scope->database(); }
+    template <class W = QWidget> W *find(const QString &name) const
+    {
+        QWidget *top = navigator->top();
+        return top ? top->findChild<W *>(name) : nullptr;
+    }
+    template <class S> S *top() const
+    {
+        QWidget *page = navigator->top();
+        if (!page)
+            return nullptr;
+        if (auto *s = qobject_cast<S *>(page))
+            return s;
+        return page->findChild<S *>();
+    }
+    Party party(int64_t id)
+    {
+        return *db().runSync([&](sql::Executor &ex) { return db().parties().byId(ex, id); });
+    }
+    Item item(int64_t id)
+    {
+        return *db().runSync([&](sql::Executor &ex) { return db().items().byId(ex, id); });
+    }
+    Voucher voucher(int64_t id)
+    {
+        return *db().runSync([&](sql::Executor &ex) { return db().vouchers().byId(ex, id); });
+    }
+    std::vector<VoucherLine> linesOf(int64_t id)
+    {
+        return db().runSync([&](sql::Executor &ex) {
+            return db().voucherLines().select(ex, "WHERE voucher_id = ? ORDER BY id", {id});
+        });
+    }
+    int64_t newest(const QString &type)
+    {
+        return db().runSync([&](sql::Executor &ex) {
+            const auto v = ex.scalar("SELECT MAX(id) FROM vouchers WHERE type = ?", {type});
+            return std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : int64_t(0);
+        });
+    }
+    int64_t count(const QString &type)
+    {
+        return db().runSync([&](sql::Executor &ex) {
+            return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM vouchers WHERE type = ?", {type}));
+        });
+    }
+    void setting(const QString &key, const QString &value)
+    {
+        db().runSync([&](sql::Executor &ex) { saveSetting(ex, db(), key, value); });
+        testsupport::waitUntil([&] { return scope->settings().value(key) == value; });
+    }
+    // A document written straight through the store.
+    int64_t document(const QString &type, int64_t partyId, std::vector<std::pair<int64_t, double>> lines,
+                     std::optional<int64_t> source = std::nullopt, double rate = 50,
+                     const QDateTime &date = QDateTime(QDate(2026, 12, 1), QTime(10, 0)))
+    {
+        std::vector<DocumentLine> rows;
+        for (const auto &[itemId, qty] : lines) {
+            DocumentLine l;
+            l.itemId = itemId;
+            l.qty = qty;
+            l.rate = rate;
+            l.gstRate = 18;
+            l.taxableValue = qty * rate;
+            l.lineTotal = qty * rate;
+            rows.push_back(l);
+        }
+        DocumentHeader h;
+        h.date = date;
+        h.partyId = partyId;
+        h.total = 100;
+        return db().runSync([&](sql::Executor &ex) {
+            return createNumberedDocument(ex, db(), type, numberingFor(type, {}), h, rows, std::nullopt, source).id;
+        });
+    }
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+    }
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (QLabel *l : navigator->top()->findChildren<QLabel *>("rowTitle"))
+            titles << l->text();
+        return titles;
+    }
+    QStringList chips() const
+    {
+        QStringList out;
+        for (QLabel *l : navigator->top()->findChildren<QLabel *>("statusChip"))
+            out << l->text();
+        return out;
+    }
+
+    QTemporaryDir documents;
+    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
+    testsupport::RecordingLauncher launcher;
+    CompanyManager manager{documents.path(), clock};
+    CompanyInfo company;
+    std::unique_ptr<CompanyScope> scope;
+    QWidget window;
+    QStackedWidget *stack = new QStackedWidget(&window);
+    MessageBar *bar = nullptr;
+    std::unique_ptr<Navigator> navigator;
+    int64_t userId = 0, teaId = 0, soapId = 0, localId = 0, farId = 0, supplierId = 0;
+};
+
+// Every button, field and list under `root` carries an object name.
+QStringList unnamedWidgets(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const bool interactive = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+                                 qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QListWidget *>(w);
+        if (interactive && w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+            out << QString::fromLatin1(w->metaObject()->className()) + ":" +
+                       (qobject_cast<QAbstractButton *>(w) ? qobject_cast<QAbstractButton *>(w)->text() : QString());
+    }
+    return out;
+}
+
+} // namespace
+
+class OrderScreensTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void quotationTaxFollowsThePartysState_data()
+    {
+        QTest::addColumn<bool>("interState");
+        QTest::newRow("intra-state") << false;
+        QTest::newRow("inter-state") << true;
+    }
+    void quotationTaxFollowsThePartysState()
+    {
+        QFETCH(bool, interState);
+        Window w;
+        w.navigator->open("quotation_form");
+        auto *form = w.top<QuotationFormScreen>();
+        QVERIFY(form);
+        QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("New Quotation"));
+        QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Select customer *"));
+        QVERIFY(!w.find<QPushButton>("acceptButton")->isVisible());
+        form->addLine(w.item(w.teaId));
+        QTRY_VERIFY(w.find<QLineEdit>("qtyField"));
+        QCOMPARE(w.find<QLineEdit>("qtyField")->text(), QString("1"));
+        QCOMPARE(w.find<QLineEdit>("rateField")->text(), QString("100.0"));
+        QCOMPARE(w.find<QLineEdit>("discField")->text(), QString("0.0"));
+        Window::type(w.find<QLineEdit>("qtyField"), "2");
+        Window::type(w.find<QLineEdit>("discField"), "10");
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.bar->text(), QString("Select a customer"));
+        QCOMPARE(w.count("quotation"), int64_t(0));
+        form->setParty(w.party(interState ? w.farId : w.localId));
+        QCOMPARE(w.find<QLabel>("totalValue")->text(), QString::fromUtf8("₹212.00"));
+        QVERIFY(w.find<QWidget>("gstValue")->isVisible());
+        QCOMPARE(w.find<QLabel>("lineAmount")->text(), QString::fromUtf8("₹212.40"));
+        QVERIFY(unnamedWidgets(w.navigator->top()).isEmpty());
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_VERIFY(w.count("quotation") == 1);
+        QTRY_VERIFY(!w.top<QuotationFormScreen>());
+
+        const Voucher v = w.voucher(w.newest("quotation"));
+        QCOMPARE(v.docNo, std::optional<QString>("QUO-1"));
+        QCOMPARE(v.subtotal, 180.0);
+        QCOMPARE(v.taxAmount, 32.4);
+        QCOMPARE(v.roundOff, -0.4);
+        QCOMPARE(v.total, 212.0);
+        QCOMPARE(v.createdBy, std::optional<int64_t>(w.userId));
+        QVERIFY(!v.notes);
+        const auto lines = w.linesOf(v.id);
+        QCOMPARE(lines.size(), size_t(1));
+        QCOMPARE(lines[0].taxableValue, 180.0);
+        QCOMPARE(lines[0].cgst, interState ? 0.0 : 16.2);
+        QCOMPARE(lines[0].sgst, interState ? 0.0 : 16.2);
+        QCOMPARE(lines[0].igst, interState ? 32.4 : 0.0);
+        QCOMPARE(lines[0].lineTotal, 212.4);
+        QCOMPARE(lines[0].gstRate, 18.0);
+        QCOMPARE(lines[0].unitCode, std::optional<QString>("KG"));
+        QCOMPARE(lines[0].baseQty, std::optional<double>(2.0));
+    }
+
+    void withoutRegularRegistrationNothingIsTaxed()
+    {
+        for (const char *type : {"composition", "unregistered"}) {
+            Window w;
+            w.setting("gst_registration_type", type);
+            w.navigator->open("purchase_order_form");
+            auto *form = w.top<PurchaseOrderFormScreen>();
+            QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Select supplier *"));
+            form->setParty(w.party(w.supplierId));
+            form->addLine(w.item(w.teaId));
+            QTRY_VERIFY(w.find<QLineEdit>("rateField"));
+            QCOMPARE(w.find<QLineEdit>("rateField")->text(), QString("60.0")); // the purchase price
+            QCOMPARE(w.find<QLabel>("lineGstRate")->text(), QString("GST 18%"));
+            QVERIFY(!w.find<QWidget>("gstValue")->isVisible());
+            QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+            QTRY_VERIFY(w.count("purchase_order") == 1);
+            const Voucher v = w.voucher(w.newest("purchase_order"));
+            QCOMPARE(v.taxAmount, 0.0);
+            QCOMPARE(v.total, 60.0);
+            QCOMPARE(w.linesOf(v.id)[0].gstRate, 0.0);
+        }
+    }
+
+    void quantitiesThatAreZeroUnreadableOrNegative()
+    {
+        Window w;
+        w.navigator->open("sales_order_form");
+        auto *form = w.top<SalesOrderFormScreen>();
+        form->setParty(w.party(w.localId));
+        form->addLine(w.item(w.teaId));
+        form->addLine(w.item(w.soapId));
+        QTRY_COMPARE(w.navigator->top()->findChildren<QLineEdit *>("qtyField").size(), 2);
+        const auto qty = w.navigator->top()->findChildren<QLineEdit *>("qtyField");
+        Window::type(qty[0], "0");
+        Window::type(qty[1], "0");
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.bar->text(), QString("Add at least one item with a quantity"));
+        // A cleared, unreadable or negative quantity leaves the last good one in force.
+        Window::type(qty[1], "3");
+        Window::type(qty[1], "");
+        QCOMPARE(form->lines()[1].qty, 3.0);
+        Window::type(qty[1], "abc");
+        Window::type(qty[1], "-2");
+        QCOMPARE(form->lines()[1].qty, 3.0);
+        QCOMPARE(form->computation().taxableValue, 30.0);
+        QCOMPARE(form->lines().size(), size_t(2)); // the zero line stays on screen
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_VERIFY(w.count("sales_order") == 1);
+        const auto lines = w.linesOf(w.newest("sales_order"));
+        QCOMPARE(lines.size(), size_t(1));
+        QCOMPARE(lines[0].itemId, w.soapId);
+        QCOMPARE(w.voucher(w.newest("sales_order")).subtotal, 30.0);
+    }
+
+    void editingKeepsTheNumberAndRecomputesAtTodaysRates()
+    {
+        Window w;
+        const int64_t order = w.document("sales_order", w.localId, {{w.teaId, 2}}, std::nullopt, 100);
+        const Voucher before = w.voucher(order);
+        w.db().runSync([&](sql::Executor &ex) {
+            ItemsCompanion c;
+            c.gstRate = 5.0;
+            return w.db().items().updateById(ex, c, w.teaId);
+        });
+        w.navigator->open("sales_order_form", {{"voucherId", QVariant::fromValue<qlonglong>(order)}});
+        auto *form = w.top<SalesOrderFormScreen>();
+        QTRY_VERIFY(form->isLoaded());
+        QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Edit Sales Order"));
+        QCOMPARE(w.find<QPushButton>("saveButton")->text(), QString("Save changes"));
+        QVERIFY(w.find<QPushButton>("deliverButton")->isVisible());
+        QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Asha Traders"));
+        form->setDate(QDateTime(QDate(2027, 5, 1), QTime(0, 0))); // into the next financial year
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_VERIFY(!w.top<SalesOrderFormScreen>());
+        const Voucher after = w.voucher(order);
+        QCOMPARE(after.number, before.number);
+        QCOMPARE(after.docNo, before.docNo);
+        QCOMPARE(after.date, QDateTime(QDate(2027, 5, 1), QTime(0, 0)));
+        QCOMPARE(after.taxAmount, 10.0);
+        QCOMPARE(w.linesOf(order)[0].gstRate, 5.0);
+    }
+
+    void acceptingAQuotationMakesOrdersOfItsOwn()
+    {
+        Window w;
+        const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 4}}, std::nullopt, 100);
+        w.db().runSync([&](sql::Executor &ex) {
+            VouchersCompanion c;
+            c.notes = std::optional<QString>("Deliver by Friday");
+            return w.db().vouchers().updateById(ex, c, quote);
+        });
+        for (int round = 1; round <= 2; ++round) {
+            w.navigator->open("quotation_form", {{"voucherId", QVariant::fromValue<qlonglong>(quote)}});
+            QTRY_VERIFY(w.top<QuotationFormScreen>()->isLoaded());
+            QTest::mouseClick(w.find<QPushButton>("acceptButton"), Qt::LeftButton);
+            auto *order = w.top<SalesOrderFormScreen>();
+            QVERIFY(order);
+            QTRY_VERIFY(order->isLoaded());
+            QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("New Sales Order"));
+            QVERIFY(!w.find<QPushButton>("deliverButton")->isVisible());
+            QCOMPARE(w.find<QPlainTextEdit>("notesField")->toPlainText(), QString("Deliver by Friday"));
+            QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+            QTRY_COMPARE(w.count("sales_order"), int64_t(round));
+            w.navigator->closeAll();
+            const Voucher made = w.voucher(w.newest("sales_order"));
+            QCOMPARE(made.sourceVoucherId, std::optional<int64_t>(quote));
+            QCOMPARE(made.partyId, std::optional<int64_t>(w.localId));
+            QCOMPARE(made.docNo, std::optional<QString>(QString("SO-%1").arg(round)));
+            QCOMPARE(made.date, w.clock.now());
+            QCOMPARE(made.notes, std::optional<QString>("Deliver by Friday"));
+            QCOMPARE(w.linesOf(made.id)[0].qty, 4.0);
+        }
+    }
+
+    void deliveringAgainstAnOrder()
+    {
+        Window w;
+        const int64_t order =
+            w.document("sales_order", w.localId, {{w.teaId, 10}, {w.soapId, 2.5}, {w.teaId, 4}}, std::nullopt, 20);
+        w.document("delivery_challan", w.localId, {{w.teaId, 3}}, order);
+        w.document("delivery_challan", w.localId, {{w.teaId, 4}}, order);
+        const int64_t cancelled = w.document("delivery_challan", w.localId, {{w.teaId, 2}}, order);
+        w.db().runSync([&](sql::Executor &ex) { return cancelDocumentVoucher(ex, w.db(), w.clock.now(), cancelled, {}); });
+
+        w.navigator->open("delivery_challan_form", {{"orderId", QVariant::fromValue<qlonglong>(order)}});
+        auto *form = w.top<DeliveryChallanFormScreen>();
+        QTRY_VERIFY(form->isLoaded());
+        QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Deliver against SO-1"));
+        QStringList summaries, prefilled;
+        for (QLabel *l : w.navigator->top()->findChildren<QLabel *>("lineSummary"))
+            summaries << l->text();
+        for (QLineEdit *f : w.navigator->top()->findChildren<QLineEdit *>("qtyField"))
+            prefilled << f->text();
+        QCOMPARE(summaries, (QStringList{QString::fromUtf8("Ordered 10 KG · already delivered 7 · pending 3"),
+                                         QString::fromUtf8("Ordered 2.5 PCS · pending 2.5"),
+                                         QString::fromUtf8("Ordered 4 KG · pending 4")}));
+        QCOMPARE(prefilled, (QStringList{"3", "2.5", "4"}));
+        QVERIFY(!w.find<QLabel>("allDoneText")->isVisible());
+        QVERIFY(unnamedWidgets(w.navigator->top()).isEmpty());
+
+        const auto fields = w.navigator->top()->findChildren<QLineEdit *>("qtyField");
+        Window::type(fields[0], "12");
+        Window::type(fields[1], "");
+        Window::type(fields[2], "0");
+        w.find<QPlainTextEdit>("notesField")->setPlainText("   ");
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_VERIFY(!w.top<DeliveryChallanFormScreen>());
+        const Voucher made = w.voucher(w.newest("delivery_challan"));
+        QCOMPARE(made.docNo, std::optional<QString>("DC-4"));
+        QCOMPARE(made.sourceVoucherId, std::optional<int64_t>(order));
+        QCOMPARE(made.partyId, std::optional<int64_t>(w.localId));
+        QVERIFY(!made.notes);
+        QVERIFY(!made.createdBy);
+        QCOMPARE(made.subtotal, 240.0);
+        QCOMPARE(made.total, 240.0);
+        QCOMPARE(made.taxAmount, 0.0);
+        const auto lines = w.linesOf(made.id);
+        QCOMPARE(lines.size(), size_t(1));
+        QCOMPARE(lines[0].qty, 12.0);
+        QCOMPARE(lines[0].taxableValue, 240.0);
+        QCOMPARE(lines[0].lineTotal, 240.0);
+        QCOMPARE(lines[0].cgst + lines[0].sgst + lines[0].igst, 0.0);
+        QCOMPARE(lines[0].gstRate, 18.0);
+    }
+
+    void aFullyReceivedOrderSaysSo()
+    {
+        Window w;
+        const int64_t order = w.document("purchase_order", w.supplierId, {{w.teaId, 5}, {w.teaId, 3}});
+        w.document("grn", w.supplierId, {{w.teaId, 8}}, order);
+        w.navigator->open("grn_form", {{"orderId", QVariant::fromValue<qlonglong>(order)}});
+        auto *form = w.top<GrnFormScreen>();
+        QTRY_VERIFY(form->isLoaded());
+        QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Receive against PO-1"));
+        QVERIFY(w.find<QLabel>("allDoneText")->isVisible());
+        QCOMPARE(w.find<QLabel>("allDoneText")->text(), QString("Everything on this order has already been received."));
+        for (QLineEdit *f : w.navigator->top()->findChildren<QLineEdit *>("qtyField"))
+            QCOMPARE(f->text(), QString("0"));
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.bar->text(), QString("Enter a received quantity for at least one item"));
+        QCOMPARE(w.count("grn"), int64_t(1));
+    }
+
+    void statusesFollowTheActiveChildren()
+    {
+        using Types = std::set<QString>;
+        const QString active = "active", cancelled = "cancelled";
+        struct Case
+        {
+            const char *name;
+            QString status;
+            Types children;
+            QuoStatus quo;
+            SoStatus so;
+            PoStatus po;
+        };
+        const std::vector<Case> cases{
+            {"nothing made", active, {}, QuoStatus::open, SoStatus::open, PoStatus::open},
+            {"one order", active, {"sales_order"}, QuoStatus::accepted, SoStatus::open, PoStatus::open},
+            {"a challan", active, {"delivery_challan"}, QuoStatus::open, SoStatus::delivered, PoStatus::open},
+            {"challan and sale", active, {"delivery_challan", "sale"}, QuoStatus::open, SoStatus::invoiced,
+             PoStatus::open},
+            {"grn", active, {"grn"}, QuoStatus::open, SoStatus::open, PoStatus::received},
+            {"grn and purchase", active, {"grn", "purchase"}, QuoStatus::open, SoStatus::open, PoStatus::billed},
+            {"cancelled with children", cancelled, {"sales_order", "sale", "purchase"}, QuoStatus::cancelled,
+             SoStatus::cancelled, PoStatus::cancelled},
+        };
+        for (const Case &c : cases) {
+            QVERIFY2(quoStatusOf(c.status, c.children) == c.quo, c.name);
+            QVERIFY2(soStatusOf(c.status, c.children) == c.so, c.name);
+            QVERIFY2(poStatusOf(c.status, c.children) == c.po, c.name);
+        }
+        QCOMPARE(soStatusText(SoStatus::delivered), QString("Delivered"));
+        QCOMPARE(poStatusText(PoStatus::billed), QString("Billed"));
+    }
+
+    void quotationListStatusesAndCancelling()
+    {
+        Window w;
+        w.navigator->open("quotations");
+        QTRY_VERIFY(w.find<QLabel>("emptyText")->isVisible());
+        QCOMPARE(w.find<QLabel>("emptyText")->text(),
+                 QString("No quotations yet. Raise one for a customer, then accept it into a Sales Order once they agree."));
+        QVERIFY(w.find<QPushButton>("newDocumentButton")->isVisible());
+        w.navigator->closeAll();
+
+        const int64_t accepted = w.document("quotation", w.localId, {{w.teaId, 1}});
+        const int64_t open = w.document("quotation", w.localId, {{w.teaId, 1}});
+        w.db().runSync([&](sql::Executor &ex) {
+            VouchersCompanion c;
+            c.docNo = std::optional<QString>("  ");
+            return w.db().vouchers().updateById(ex, c, open);
+        });
+        const int64_t firstOrder = w.document("sales_order", w.localId, {{w.teaId, 1}}, accepted);
+        const int64_t secondOrder = w.document("sales_order", w.localId, {{w.teaId, 1}}, accepted);
+        w.navigator->open("quotations");
+        QVERIFY(w.top<QuotationListScreen>());
+        QTRY_COMPARE(w.rowTitles(), (QStringList{"QUO-2", "QUO-1"})); // same date: the higher id first
+        QCOMPARE(w.chips(), (QStringList{"Open", "Accepted"}));
+        QVERIFY(unnamedWidgets(w.navigator->top()).isEmpty());
+
+        // Back, then an empty reason, then a padded one, through the dialog's seam.
+        w.navigator->closeAll();
+        QStringList asked;
+        std::vector<std::optional<QString>> answers{std::nullopt, QString("  "), QString("  price too high  ")};
+        size_t next = 0;
+        DocumentListScreen::Actions actions;
+        actions.cancelReason = [&](QWidget *, const QString &title, const QString &button) {
+            asked << title + "|" + button;
+            return answers[next++];
+        };
+        QuotationListScreen own(*w.scope, actions);
+        own.show();
+        QTRY_COMPARE(own.rows().size(), size_t(2));
+        own.runMenuAction(accepted, "cancel");
+        testsupport::drainWorker(w.db());
+        QCOMPARE(w.voucher(accepted).status, QString("active"));
+        own.runMenuAction(accepted, "cancel");
+        QTRY_COMPARE(w.voucher(accepted).status, QString("cancelled"));
+        QCOMPARE(w.voucher(accepted).cancelReason, std::optional<QString>(""));
+        own.runMenuAction(open, "cancel");
+        QTRY_COMPARE(w.voucher(open).cancelReason, std::optional<QString>("price too high"));
+        QCOMPARE(asked, (QStringList(3, "Cancel this quotation?|Cancel quotation")));
+        // The orders made from the cancelled quotation stay active.
+        QCOMPARE(w.voucher(firstOrder).status, QString("active"));
+        QCOMPARE(w.voucher(secondOrder).status, QString("active"));
+        // The watched list redraws when its re-run arrives.
+        const auto texts = [&own](const char *name) {
+            QStringList out;
+            for (QLabel *l : own.findChildren<QLabel *>(name))
+                out << l->text();
+            return out;
+        };
+        QTRY_COMPARE(texts("rowTitle"), (QStringList{"QUO-2  (cancelled)", "QUO-1  (cancelled)"}));
+        QCOMPARE(texts("statusChip"), (QStringList{"Cancelled", "Cancelled"}));
+        QVERIFY(own.findChildren<QToolButton *>("rowMenuButton").isEmpty());
+    }
+
+    void anAcceptedQuotationStaysAcceptedUntilEveryOrderIsCancelled()
+    {
+        Window w;
+        const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 1}});
+        const int64_t first = w.document("sales_order", w.localId, {{w.teaId, 1}}, quote);
+        const int64_t second = w.document("sales_order", w.localId, {{w.teaId, 1}}, quote);
+        w.navigator->open("quotations");
+        QTRY_COMPARE(w.chips(), QStringList{"Accepted"});
+        w.db().runSync([&](sql::Executor &ex) { return cancelDocumentVoucher(ex, w.db(), w.clock.now(), first, {}); });
+        testsupport::drainWorker(w.db());
+        QTRY_COMPARE(w.chips(), QStringList{"Accepted"});
+        w.db().runSync([&](sql::Executor &ex) { return cancelDocumentVoucher(ex, w.db(), w.clock.now(), second, {}); });
+        QTRY_COMPARE(w.chips(), QStringList{"Open"});
+        // The menu's second entry opens a new order made from the quotation.
+        auto *menuButton = w.find<QToolButton>("rowMenuButton");
+        QVERIFY(menuButton);
+        menuButton->menu()->findChild<QAction *>("acceptAction")->trigger();
+        auto *order = w.top<SalesOrderFormScreen>();
+        QVERIFY(order);
+        QTRY_VERIFY(order->isLoaded());
+        QCOMPARE(order->party()->id, w.localId);
+    }
+
+    void convertingAChallanIntoASale()
+    {
+        Window w;
+        const int64_t order = w.document("sales_order", w.localId, {{w.teaId, 5}});
+        const int64_t challan = w.document("delivery_challan", w.localId, {{w.teaId, 5}, {w.soapId, 2}}, order);
+        const int64_t loose = w.document("delivery_challan", w.farId, {{w.soapId, 1}}, std::nullopt, 50,
+                                         QDateTime(QDate(2026, 11, 1), QTime(10, 0)));
+        w.db().runSync([&](sql::Executor &ex) {
+            // One line with a blank unit, one whose item is gone.
+            ex.execute("UPDATE voucher_lines SET unit_code = '' WHERE voucher_id = ? AND item_id = ?",
+                       {challan, w.teaId});
+            ItemsCompanion gone = ItemsCompanion::insert("Gone");
+            const int64_t goneId = w.db().items().insert(ex, gone);
+            ex.execute("INSERT INTO voucher_lines (voucher_id, item_id, qty, rate, taxable_value, line_total) "
+                       "VALUES (?, ?, 1, 1, 1, 1)",
+                       {challan, goneId});
+            ex.execute("PRAGMA foreign_keys = OFF");
+            ex.execute("DELETE FROM items WHERE id = ?", {goneId});
+            ex.execute("PRAGMA foreign_keys = ON");
+            return 0;
+        });
+        w.navigator->open("delivery_challans");
+        QTRY_COMPARE(w.rowTitles(), (QStringList{"DC-1", "DC-2"}));
+        QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Delivery Challans"));
+        QVERIFY(!w.find<QPushButton>("newDocumentButton"));
+        QStringList subtitles;
+        for (QLabel *l : w.navigator->top()->findChildren<QLabel *>("rowSubtitle"))
+            subtitles << l->text();
+        QCOMPARE(subtitles, (QStringList{QString::fromUtf8("Asha Traders · 01 Dec 2026 · against SO"),
+                                         QString::fromUtf8("Bengaluru Stores · 01 Nov 2026")}));
+        QCOMPARE(w.navigator->top()->findChildren<QPushButton *>("convertButton").size(), 2);
+
+        // Left without saving: nothing changes.
+        QWidget *listPage = w.navigator->top();
+        QTest::mouseClick(w.navigator->top()->findChildren<QPushButton *>("convertButton")[0], Qt::LeftButton);
+        QTRY_VERIFY(w.top<VoucherFormScreen>());
+        VoucherFormScreen *sale = w.top<VoucherFormScreen>();
+        QTRY_COMPARE(sale->form().lines.size(), size_t(2));
+        QCOMPARE(sale->form().lines[0].unitCode, QString("KG")); // the item's own unit
+        QCOMPARE(sale->form().lines[1].item.id, w.soapId);
+        QTRY_VERIFY(sale->form().party.has_value());
+        QCOMPARE(sale->form().party->id, w.localId);
+        w.navigator->close(w.navigator->top());
+        QCOMPARE(w.navigator->top(), listPage);
+        QCOMPARE(w.count("sale"), int64_t(0));
+
+        // Saved: "Invoiced"; the sale cancelled: the button is back.
+        QTest::mouseClick(w.navigator->top()->findChildren<QPushButton *>("convertButton")[0], Qt::LeftButton);
+        QTRY_VERIFY(w.top<VoucherFormScreen>());
+        QTRY_COMPARE(w.top<VoucherFormScreen>()->form().lines.size(), size_t(2));
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.count("sale"), int64_t(1));
+        const int64_t saleId = w.newest("sale");
+        QCOMPARE(w.voucher(saleId).sourceVoucherId, std::optional<int64_t>(challan));
+        // The saved sale gives way to its preview; closing that comes back to the list.
+        QTRY_VERIFY(w.top<InvoicePreviewScreen>());
+        while (w.navigator->top() != listPage)
+            w.navigator->close(w.navigator->top());
+        QTRY_COMPARE(w.chips(), QStringList{"Invoiced"});
+        QTRY_COMPARE(w.navigator->top()->findChildren<QPushButton *>("convertButton").size(), 1);
+        w.db().runSync([&](sql::Executor &ex) { return cancelVoucher(ex, w.db(), w.clock, {}, "wrong", saleId); });
+        QTRY_COMPARE(w.navigator->top()->findChildren<QPushButton *>("convertButton").size(), 2);
+        QVERIFY(w.chips().isEmpty());
+        Q_UNUSED(loose);
+    }
+
+    void goodsReceivedNotesBecomePurchases()
+    {
+        Window w;
+        w.navigator->open("grn");
+        QTRY_VERIFY(w.find<QLabel>("emptyText")->isVisible());
+        QCOMPARE(w.find<QLabel>("emptyText")->text(),
+                 QString("No goods received yet. Open a Purchase Order and use \"Receive (GRN)\" once the supplier delivers."));
+        w.navigator->closeAll();
+        const int64_t order = w.document("purchase_order", w.supplierId, {{w.teaId, 5}});
+        const int64_t grn = w.document("grn", w.supplierId, {{w.teaId, 5}}, order);
+        w.navigator->open("grn");
+        QTRY_COMPARE(w.rowTitles(), QStringList{"GRN-1"});
+        QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString::fromUtf8("GRN — Goods Received"));
+        QCOMPARE(w.find<QPushButton>("convertButton")->text(), QString("Convert to Purchase"));
+        QTest::mouseClick(w.find<QPushButton>("convertButton"), Qt::LeftButton);
+        QTRY_VERIFY(w.top<VoucherFormScreen>());
+        QCOMPARE(w.top<VoucherFormScreen>()->form().type, QString("purchase"));
+        QTRY_COMPARE(w.top<VoucherFormScreen>()->form().lines.size(), size_t(1));
+        QCOMPARE(w.top<VoucherFormScreen>()->form().sourceVoucherId.value_or(w.top<VoucherFormScreen>()->form().prefillSourceId.value_or(0)), grn);
+    }
+
+    // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        const QPalette original = qApp->palette();
+        for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
+            setCurrentColorScheme(theme.scheme);
+            qApp->setPalette(theme.palette);
+            qApp->setStyleSheet(theme.styleSheet);
+            const QString look = brightness == Brightness::light ? "light" : "dark";
+            Window w;
+            const auto shot = [&](const QString &name) {
+                QTest::qWait(80);
+                QVERIFY(w.window.grab().save(QDir(dir).filePath("orders_" + name + "_" + look + ".png")));
+            };
+            const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 2}, {w.soapId, 10}});
+            w.document("quotation", w.farId, {{w.soapId, 1}});
+            const int64_t cancelledQuote = w.document("quotation", w.localId, {{w.teaId, 1}});
+            w.db().runSync([&](sql::Executor &ex) {
+                return cancelDocumentVoucher(ex, w.db(), w.clock.now(), cancelledQuote, QString("lost"));
+            });
+            const int64_t order = w.document("sales_order", w.localId, {{w.teaId, 10}, {w.soapId, 4}}, quote);
+            const int64_t invoiced = w.document("sales_order", w.farId, {{w.soapId, 3}});
+            w.document("sales_order", w.localId, {{w.teaId, 1}});
+            w.document("delivery_challan", w.localId, {{w.teaId, 3}}, order);
+            const int64_t billed = w.document("delivery_challan", w.farId, {{w.soapId, 3}}, invoiced);
+            w.document("sale", w.farId, {{w.soapId, 3}}, invoiced);
+            w.document("sale", w.farId, {{w.soapId, 3}}, billed);
+            const int64_t po = w.document("purchase_order", w.supplierId, {{w.teaId, 20}});
+            w.document("grn", w.supplierId, {{w.teaId, 5}}, po);
+
+            for (const char *list : {"quotations", "sales_orders", "purchase_orders", "delivery_challans", "grn"}) {
+                w.navigator->open(list);
+                QTRY_VERIFY(!w.rowTitles().isEmpty());
+                shot(list);
+                w.navigator->closeAll();
+            }
+            w.navigator->open("sales_order_form", {{"voucherId", QVariant::fromValue<qlonglong>(order)}});
+            QTRY_VERIFY(w.top<SalesOrderFormScreen>()->isLoaded());
+            shot("sales_order_form");
+            w.navigator->closeAll();
+            w.navigator->open("quotation_form");
+            shot("quotation_form_empty");
+            w.navigator->closeAll();
+            w.navigator->open("delivery_challan_form", {{"orderId", QVariant::fromValue<qlonglong>(order)}});
+            QTRY_VERIFY(w.top<DeliveryChallanFormScreen>()->isLoaded());
+            shot("delivery_challan_form");
+            w.navigator->closeAll();
+        }
+        qApp->setStyleSheet(QString());
+        qApp->setPalette(original);
+    }
+};
+
+VARNELO_QTEST(OrderScreensTest)
+#include "order_screens_test.moc"
