@@ -5,7 +5,9 @@
 //   transaction, then the posting), against a plain insert of the same vouchers and journal entries in one
 //   transaction. The per-invoice figure is the import's time divided by 2,000.
 // The number of vouchers comes from VARNELO_BENCH_VOUCHERS (default 100,000). Each run imports new invoice
-// numbers for the same 50 parties (created by the first run), so nothing is a duplicate.
+// numbers for the same 50 parties, so nothing is a duplicate: with `existing:0` new buyers (created by the first
+// run), with `existing:1` the 50 parties of the books that hold a GSTIN and the most vouchers (the usual case: a
+// return of the business's own customers, whose every earlier invoice the duplicate test must pass over).
 #include "synthetic_books.h"
 
 #include "core/export/xlsx_writer.h"
@@ -39,14 +41,14 @@ QString _gstin(int i)
     return QStringLiteral("27AAPFU%1F1ZV").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-QByteArray _workbook(int run)
+QByteArray _workbook(int run, const QStringList &gstins = {})
 {
     Workbook book;
     Sheet &b2b = book.addSheet("b2b");
     b2b.add({t("GSTIN/UIN of Recipient"), t("Receiver Name"), t("Invoice Number"), t("Invoice date"),
              t("Invoice Value"), t("Place Of Supply"), t("Rate"), t("Taxable Value"), t("Cess Amount")});
     for (int i = 0; i < kInvoices; ++i)
-        b2b.add({t(_gstin(i % 50)), t(QStringLiteral("Buyer %1").arg(i % 50)),
+        b2b.add({t(gstins.isEmpty() ? _gstin(i % 50) : gstins[i % gstins.size()]), t(QStringLiteral("Buyer %1").arg(i % 50)),
                  t(QStringLiteral("R%1-INV-%2").arg(run).arg(i)), t("15/03/2024"), n(1180), t("27-Maharashtra"), n(18),
                  n(1000), n(0)});
     return book.save();
@@ -58,6 +60,7 @@ struct Books
     std::unique_ptr<AppDatabase> db;
     int64_t vouchers = 0, debtors = 0, sales = 0, cgst = 0, sgst = 0, party = 0;
     int64_t plainNumber = 60000000;
+    QStringList busiestGstins; // the 50 parties with a GSTIN and the most vouchers
 
     Books()
     {
@@ -75,6 +78,10 @@ struct Books
             sgst = id("output_sgst");
             party = std::get<int64_t>(ex.scalar("SELECT MIN(id) FROM parties"));
             vouchers = std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM vouchers"));
+            ex.forEachRow("SELECT p.gstin FROM parties p JOIN vouchers v ON v.party_id = p.id "
+                          "WHERE p.gstin IS NOT NULL AND length(p.gstin) = 15 GROUP BY p.id ORDER BY COUNT(*) DESC, p.id "
+                          "LIMIT 50",
+                          {}, [&](sql::Statement &st) { busiestGstins << st.text(0); });
         });
     }
 };
@@ -104,11 +111,12 @@ void BM_TableReaderAlone(benchmark::State &state)
 void BM_ImportGstReturn(benchmark::State &state)
 {
     Books &b = _books();
-    int run = 0;
+    static int run = 0;
     int posted = 0;
+    const QStringList gstins = state.range(0) ? b.busiestGstins : QStringList();
     for (auto _ : state) {
         state.PauseTiming();
-        const auto rows = gstimport::parseGstReturnWorkbook(readTableBytes(_workbook(++run), "gstr1.xlsx")).rows;
+        const auto rows = gstimport::parseGstReturnWorkbook(readTableBytes(_workbook(++run, gstins), "gstr1.xlsx")).rows;
         state.ResumeTiming();
         posted = b.db->runSync([&](sql::Executor &ex) {
             return importGstReturnRows(ex, *b.db, rows, std::nullopt, gstimport::GstReturnKind::sales).posted;
@@ -152,5 +160,5 @@ void BM_PlainInsertSameVouchers(benchmark::State &state)
 
 BENCHMARK(BM_ParseGstWorkbook)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableReaderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ImportGstReturn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ImportGstReturn)->ArgName("existing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_PlainInsertSameVouchers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

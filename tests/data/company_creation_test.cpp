@@ -38,7 +38,7 @@ Stored stored(const QString &path)
     });
 }
 
-constexpr int64_t kCompleteIndexes = 34; // the format's 23 and the 11 supplementary ones
+constexpr int64_t kCompleteIndexes = 35; // the format's 23 and the 12 supplementary ones
 
 void expectComplete(const Stored &s)
 {

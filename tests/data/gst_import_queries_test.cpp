@@ -152,17 +152,44 @@ TEST_F(GstImport, AFailingRowIsReportedAndTheOthersGoOn)
     EXPECT_FALSE(out.failures[0].contains("Companion"));
 }
 
-TEST_F(GstImport, TheDuplicateTestReadsThePartysRowsThroughAnIndex)
+// The posting shares the invoice's transaction; a posting that fails is undone alone: the voucher stays saved,
+// the invoice is reported as failed, the others are posted, and a second import finds it already in the book.
+TEST_F(GstImport, AFailedPostingKeepsTheVoucherAndTheOthersGoOn)
 {
-    const auto plan = t.sync([&](sql::Executor &ex) {
-        QString text;
-        for (const sql::Row &row : ex.select(std::string("EXPLAIN QUERY PLAN ") + gstimportsql::kSaleDuplicateTest,
-                                             {int64_t(1), QString("x")}))
-            text += row.textValue("detail") + "\n";
-        return text;
+    t.sync([](sql::Executor &ex) {
+        ex.execute("CREATE TEMP TRIGGER refuse_posting BEFORE INSERT ON main.journal_entries "
+                   "WHEN (SELECT doc_no FROM vouchers WHERE id = NEW.voucher_id) = 'INV-2' "
+                   "BEGIN SELECT RAISE(ABORT, 'posting refused'); END");
     });
-    EXPECT_TRUE(plan.contains("party")) << plan.toStdString();
-    EXPECT_FALSE(plan.contains("SCAN")) << plan.toStdString();
+    const QList<GstInvoiceRow> rows = {_row(kAcme, "INV-1", 118, 100, 9, 9), _row(kAcme, "INV-2", 118, 100, 9, 9),
+                                       _row(kZen, "INV-3", 118, 100, 9, 9)};
+    const GstImportSummary out = import(rows);
+    EXPECT_EQ(out.posted, 2);
+    EXPECT_EQ(out.failed, 1);
+    ASSERT_EQ(out.failures.size(), 1);
+    EXPECT_TRUE(out.failures[0].startsWith("INV-2 (Acme Traders): ")) << out.failures[0].toStdString();
+    EXPECT_TRUE(out.failures[0].contains("posting refused")) << out.failures[0].toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries WHERE voucher_id IS NOT NULL"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries je JOIN vouchers v ON v.id = je.voucher_id "
+                    "WHERE v.doc_no = 'INV-2'"),
+              0);
+    EXPECT_EQ(import(rows), (GstImportSummary{0, 3, 0, {}}));
+}
+
+TEST_F(GstImport, TheDuplicateTestReadsThePartysRowsFromAnIndexAlone)
+{
+    for (const char *test : {gstimportsql::kSaleDuplicateTest, gstimportsql::kPurchaseDuplicateTest}) {
+        const auto plan = t.sync([&](sql::Executor &ex) {
+            QString text;
+            for (const sql::Row &row : ex.select(std::string("EXPLAIN QUERY PLAN ") + test, {int64_t(1), QString("x")}))
+                text += row.textValue("detail") + "\n";
+            return text;
+        });
+        EXPECT_TRUE(plan.contains("COVERING INDEX aux_vouchers_party_documents (party_id=? AND type=?)"))
+            << plan.toStdString();
+        EXPECT_FALSE(plan.contains("SCAN")) << plan.toStdString();
+    }
 }
 
 TEST_F(GstImport, TwoConnectionsImportingAtOncePostEachInvoiceOnce)

@@ -1,5 +1,9 @@
 #include "data/database/gst_returns.h"
 
+#include "core/import/gst_return_parser.h"
+#include "core/import/table_reader.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/gst_import_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
@@ -566,6 +570,89 @@ TEST(GstWorkbooks, Gstr1AndInputCreditSheets)
     EXPECT_EQ(some[0].rows.last(), "Of which not claimable — supplier GSTIN missing|#12.75");
     EXPECT_EQ(some[1].rows[1], "02-06-2025|PUR-1|A|27X|Purchases|#18|#100|#9|#9|#0|#118|Yes");
     EXPECT_EQ(some[1].rows[2], "03-06-2025|PUR-2|B|''|Purchases|#12|#100|#6|#6|#0|#112|No — GSTIN missing");
+}
+
+// The round trip: a month's GSTR-1 workbook, read back and imported into a fresh company, gives one posted sale
+// per B2B invoice (an invoice over two rates included) with the report's invoice value, taxable value and tax;
+// the cancelled sale and the walk-in sale, which the B2B sheet leaves out, do not arrive.
+TEST_F(GstReturns, Gstr1WorkbookImportsIntoAFreshCompany)
+{
+    const int64_t acme = party("Acme Traders", QString("27AAPFU0939F1ZV"), QString("27"));
+    const int64_t zen = party("Zen Stores", QString("29ABCDE1234F1Z5"), QString("29"));
+    const auto docNo = [](const char *text) {
+        return [text](VouchersCompanion &c) { c.docNo = std::optional<QString>(QString(text)); };
+    };
+    voucher("sale", at(2024, 8, 3), 223, acme, {{18, 100, 9, 9}, {5, 100, 2.5, 2.5}}, "active", {}, docNo("INV/24/007"));
+    voucher("sale", at(2024, 8, 10), 1180.4, zen, {{18, 1000, 0, 0, 180}}, "active", {}, docNo("INV/24/008"));
+    voucher("sale", at(2024, 8, 12), 590, zen, {{18, 500, 0, 0, 90}}, "cancelled", {}, docNo("INV/24/009"));
+    voucher("sale", at(2024, 8, 15), 59, std::nullopt, {{18, 50, 4.5, 4.5}}, "active", {}, docNo("INV/24/010"));
+    voucher("sale", at(2024, 9, 1), 118, acme, {{18, 100, 9, 9}}, "active", {}, docNo("INV/24/011"));
+
+    const Gstr1Report report = month(2024, 8);
+    ASSERT_EQ(report.b2b.size(), 3u);
+    const QByteArray bytes = gstr1Workbook(report, "Sharma Traders", "27AAACM1234A1Z5").save();
+    const gstimport::GstParseResult parsed = gstimport::parseGstReturnWorkbook(readTableBytes(bytes, "gstr1.xlsx"));
+    ASSERT_EQ(parsed.rows.size(), 3);
+
+    testsupport::TempDatabase fresh;
+    const GstImportSummary summary = fresh.sync([&](sql::Executor &ex) {
+        ensureAccountingReady(ex, fresh.db());
+        return importGstReturnRows(ex, fresh.db(), parsed.rows, std::nullopt, gstimport::GstReturnKind::sales);
+    });
+    EXPECT_EQ(summary, (GstImportSummary{2, 0, 0, {}}));
+
+    struct Imported
+    {
+        QString gstin;
+        QDate date;
+        double subtotal, tax, total, roundOff;
+        bool operator==(const Imported &) const = default;
+    };
+    const auto imported = fresh.sync([&](sql::Executor &ex) {
+        std::map<QString, Imported> out;
+        ex.forEachRow("SELECT v.doc_no, p.gstin, v.date, v.subtotal, v.tax_amount, v.total, v.round_off FROM vouchers v "
+                      "JOIN parties p ON p.id = v.party_id WHERE v.type = 'sale' AND v.status = 'active'",
+                      {}, [&](sql::Statement &st) {
+                          out[st.text(0)] = {st.text(1), sql::fromEpochSeconds(st.int64(2)).date(), st.real(3),
+                                             st.real(4), st.real(5), st.real(6)};
+                      });
+        return out;
+    });
+    const std::map<QString, Imported> expected = {
+        {"INV/24/007", {"27AAPFU0939F1ZV", QDate(2024, 8, 3), 200, 23, 223, 0}},
+        {"INV/24/008", {"29ABCDE1234F1Z5", QDate(2024, 8, 10), 1000, 180, 1180.4, 0.4}},
+    };
+    EXPECT_EQ(imported.size(), expected.size());
+    for (const auto &[no, want] : expected) {
+        SCOPED_TRACE(no.toStdString());
+        ASSERT_TRUE(imported.contains(no));
+        const Imported &got = imported.at(no);
+        EXPECT_EQ(got.gstin, want.gstin);
+        EXPECT_EQ(got.date, want.date);
+        EXPECT_DOUBLE_EQ(got.subtotal, want.subtotal);
+        EXPECT_DOUBLE_EQ(got.tax, want.tax);
+        EXPECT_DOUBLE_EQ(got.total, want.total);
+        EXPECT_NEAR(got.roundOff, want.roundOff, 1e-9);
+    }
+    double taxable = 0, tax = 0;
+    for (const auto &[no, got] : imported) {
+        taxable += got.subtotal;
+        tax += got.tax;
+    }
+    EXPECT_DOUBLE_EQ(taxable, report.b2bTaxable());
+    double reportTax = 0;
+    for (const gst_returns::GstInvoiceRow &r : report.b2b)
+        reportTax += r.cgst + r.sgst + r.igst;
+    EXPECT_DOUBLE_EQ(tax, reportTax);
+    // Each sale is posted once, and its parties are the report's two buyers.
+    EXPECT_EQ(fresh.sync([](sql::Executor &ex) {
+                  return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM journal_entries WHERE voucher_id IS NOT NULL"));
+              }),
+              2);
+    EXPECT_EQ(fresh.sync([](sql::Executor &ex) {
+                  return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM parties WHERE gstin IS NOT NULL"));
+              }),
+              2);
 }
 
 } // namespace

@@ -321,6 +321,8 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
         "'grn', 'quotation', 'sales_order', 'delivery_challan')",
         "aux_vouchers_party_balance: CREATE INDEX aux_vouchers_party_balance ON vouchers (party_id, status, type, "
         "total, amount_paid)",
+        "aux_vouchers_party_documents: CREATE INDEX aux_vouchers_party_documents ON vouchers (party_id, type, doc_no, "
+        "supplier_invoice_no)",
         "aux_vouchers_source_voucher_id: CREATE INDEX aux_vouchers_source_voucher_id ON vouchers (source_voucher_id)",
         "aux_vouchers_type_number: CREATE INDEX aux_vouchers_type_number ON vouchers (type, number)"};
     std::vector<std::string> names = supplementaryIndexNames();

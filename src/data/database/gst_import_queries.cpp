@@ -15,11 +15,11 @@
 
 namespace {
 
-// The party's own rows through its index ("+type" keeps the planner off the type indexes, which would walk
-// every sale or purchase of the book).
+// The party's own rows of the type, from the index (party, type, document number, supplier invoice number)
+// alone: no voucher row is read.
 const char *const kSaleDuplicates =
-    "SELECT COUNT(*) FROM vouchers WHERE party_id = ? AND +type = 'sale' AND lower(trim(doc_no)) = ?";
-const char *const kPurchaseDuplicates = "SELECT COUNT(*) FROM vouchers WHERE party_id = ? AND +type = 'purchase' AND "
+    "SELECT COUNT(*) FROM vouchers WHERE party_id = ? AND type = 'sale' AND lower(trim(doc_no)) = ?";
+const char *const kPurchaseDuplicates = "SELECT COUNT(*) FROM vouchers WHERE party_id = ? AND type = 'purchase' AND "
                                         "lower(trim(supplier_invoice_no)) = ?";
 
 // A row's failure as the summary words it: a refused value names its field, never the change set.
@@ -40,6 +40,7 @@ QString _failureText(const std::exception &e)
 
 namespace gstimportsql {
 const char *const kSaleDuplicateTest = kSaleDuplicates;
+const char *const kPurchaseDuplicateTest = kPurchaseDuplicates;
 } // namespace gstimportsql
 
 QString _sqliteTrimLower(const QString &text)
@@ -96,8 +97,13 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
             ++summary.failed;
         };
         std::optional<int64_t> voucherId;
+        std::optional<QString> postingFailure;
         try {
             // Under the write lock: two windows importing one file neither double an invoice nor share a number.
+            // The posting runs inside the same transaction, after the voucher is written, so each invoice costs
+            // one commit (one flush of the disk) instead of two; a posting that fails is rolled back alone (its
+            // own savepoint) and the voucher is still saved and counted as failed, as when posting followed the
+            // commit.
             voucherId = sql::transaction(ex, [&]() -> std::optional<int64_t> {
                 const int64_t party = _findOrCreatePartyForGstImport(ex, db, purchases, row.gstin, row.partyName);
                 const auto count = ex.scalar(purchases ? kPurchaseDuplicates : kSaleDuplicates,
@@ -122,7 +128,13 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
                     voucher.docNo = std::optional<QString>(row.invoiceNo);
                 }
                 const int64_t number = nextVoucherNumber(ex, db, type);
-                return db.vouchers().insert(ex, VouchersCompanion::insert(type, number, date, total, voucher));
+                const int64_t id = db.vouchers().insert(ex, VouchersCompanion::insert(type, number, date, total, voucher));
+                try {
+                    postVoucher(ex, db, id);
+                } catch (const std::exception &e) {
+                    postingFailure = _failureText(e);
+                }
+                return id;
             });
         } catch (const std::exception &e) {
             fail(_failureText(e));
@@ -132,12 +144,10 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
             ++summary.duplicates;
             continue;
         }
-        try {
-            postVoucher(ex, db, *voucherId);
+        if (postingFailure)
+            fail(*postingFailure);
+        else
             ++summary.posted;
-        } catch (const std::exception &e) {
-            fail(_failureText(e));
-        }
     }
     return summary;
 }

@@ -40,7 +40,8 @@ int64_t _findOrCreatePartyForGstImport(sql::Executor &ex, const AppDatabase &db,
                                        const QString &gstin, const QString &partyName);
 
 // Imports the rows (merged by invoice first). Each invoice is one transaction (party, duplicate test, number,
-// voucher) followed by its posting; a failing invoice is reported in the summary and the others go on.
+// voucher, then its posting); a failing invoice is reported in the summary and the others go on. A posting that
+// fails is undone alone: the voucher stays saved and the invoice is counted as failed.
 GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
                                      std::optional<int64_t> createdBy, gstimport::GstReturnKind kind);
 
@@ -48,7 +49,8 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
                                                             std::optional<int64_t> createdBy,
                                                             gstimport::GstReturnKind kind);
 
-// The duplicate test of a sale, for tests and the benchmark.
+// The duplicate tests of a sale and of a purchase, for tests and the benchmark.
 namespace gstimportsql {
 extern const char *const kSaleDuplicateTest;
+extern const char *const kPurchaseDuplicateTest;
 }

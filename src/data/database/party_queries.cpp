@@ -4,6 +4,7 @@
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/ledger_rows.h"
+#include "data/database/party_contribution_sql.h"
 #include "data/sql/column.h"
 #include "data/tables/vouchers_table.h"
 
@@ -12,19 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-// What one voucher adds to its party's balance (`v` is the voucher table's alias).
-#define VARNELO_PARTY_CONTRIBUTION                                                                                    \
-    "CASE v.type "                                                                                                    \
-    "WHEN 'sale' THEN v.total - v.amount_paid "                                                                       \
-    "WHEN 'purchase' THEN -(v.total - v.amount_paid) "                                                                \
-    "WHEN 'sales_return' THEN -(v.total - v.amount_paid) "                                                            \
-    "WHEN 'purchase_return' THEN v.total - v.amount_paid "                                                            \
-    "WHEN 'payment_in' THEN -v.total "                                                                                \
-    "WHEN 'payment_out' THEN v.total "                                                                                \
-    "WHEN 'income' THEN v.total - v.amount_paid "                                                                     \
-    "WHEN 'expense' THEN -(v.total - v.amount_paid) "                                                                 \
-    "ELSE 0 END"
 
 constexpr const char *kBalanceSql =
     "SELECT p.opening_balance + COALESCE(SUM(" VARNELO_PARTY_CONTRIBUTION "), 0) "

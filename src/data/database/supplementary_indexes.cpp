@@ -39,6 +39,12 @@ const SupplementaryIndex kSupplementaryIndexes[] = {
     // vouchers, 0.5 s with it on a loaded machine).
     {"aux_vouchers_party_balance",
      "CREATE INDEX IF NOT EXISTS aux_vouchers_party_balance ON vouchers (party_id, status, type, total, amount_paid)"},
+    // The duplicate test of the GST return import (a sale's document number, a purchase's supplier invoice
+    // number, among one party's vouchers of the type) reads the party's rows from this index alone: without it,
+    // one voucher row per earlier voucher of the party, about 1.7 ms per invoice for a party with 500 vouchers
+    // at 1,000,000 vouchers; 0.2 ms with it. About 3 % more file.
+    {"aux_vouchers_party_documents",
+     "CREATE INDEX IF NOT EXISTS aux_vouchers_party_documents ON vouchers (party_id, type, doc_no, supplier_invoice_no)"},
     // The day book over every type, newest first: its first page walks this index from the end (the id, the
     // row's key, breaks ties) instead of sorting every voucher of the books. Partial, on the day book's own
     // condition, so that only the day book uses it: as a plain index on the date it drew the stock-before-a-

@@ -1,9 +1,12 @@
+#include "core/format/money.h"
 #include "core/invoice/series.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/database/statement_queries.h"
 #include "data/database/year_split_queries.h"
+#include "data/sql/column.h"
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
@@ -15,6 +18,7 @@
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/sample_books.h"
+#include "support/temp_database.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -365,6 +369,143 @@ TEST_F(YearSplit, NoBackupNoSplit)
         EXPECT_STREQ(e.what(), "Could not save a backup first — the split was not started.");
     }
     EXPECT_EQ(manager.listCompanies().size(), 1);
+}
+
+// The carried balances read the rows below an id boundary from the indexes and set right the rows on the wrong
+// side of it, so books whose ids do not follow their dates are where they could go wrong: vouchers entered
+// out of date order, posted in yet another order, an account opening dated after them all, fractional
+// quantities, a cancelled sale and a sale at the very moment of the split. Every figure must equal the plain
+// reading by date, for splits before everything, between, at a voucher's moment and after everything.
+TEST(YearSplitCarry, RowsOutOfDateOrderCountByTheirDates)
+{
+    testsupport::TempDatabase temp;
+    AppDatabase &db = temp.db();
+    const QDateTime base(QDate(2025, 1, 1), QTime(9, 30));
+    std::vector<QDateTime> moments;
+    db.runSync([&](sql::Executor &ex) {
+        ensureAccountingReady(ex, db);
+        const auto key = [&](const char *k) {
+            return std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = ?", {QString::fromLatin1(k)}));
+        };
+        const int64_t cash = key("cash");
+        const auto party = [&](const char *name) {
+            return db.parties().insert(ex, PartiesCompanion::insert(QString::fromLatin1(name), [] {
+                PartiesCompanion c;
+                c.type = QStringLiteral("both");
+                c.openingBalance = 12.5;
+                return c;
+            }()));
+        };
+        const int64_t parties[] = {party("North"), party("South")};
+        const auto item = [&](const char *name, double opening) {
+            ItemsCompanion c = ItemsCompanion::insert(QString::fromLatin1(name));
+            c.unit = QStringLiteral("KG");
+            c.openingStock = opening;
+            return db.items().insert(ex, c);
+        };
+        const int64_t items[] = {item("Rice", 1.25), item("Dal", 0)};
+
+        const char *types[] = {"sale", "purchase", "payment_in", "sales_return", "quotation", "payment_out",
+                               "purchase_return", "production"};
+        std::vector<int64_t> ids;
+        for (int i = 0; i < 40; ++i) {
+            // Days 0..39 in a scrambled order, so neither the vouchers' ids nor the entries' follow the dates.
+            const QDateTime date = base.addDays((i * 17) % 40).addSecs(60 * i);
+            moments.push_back(date);
+            const char *type = types[i % 8];
+            const bool isProduction = std::string_view(type) == "production";
+            // Amounts in paise, as every amount in the books is.
+            const double total = isProduction ? 0 : r2(100 + i * 3.35);
+            VouchersCompanion v = VouchersCompanion::insert(QString::fromLatin1(type), 1000 - i * 7 % 50, date, total);
+            if (!isProduction)
+                v.partyId = parties[i % 2];
+            v.subtotal = total;
+            const bool paidHalf = (std::string_view(type) == "sale" || std::string_view(type) == "purchase") && i % 3 == 0;
+            if (paidHalf)
+                v.amountPaid = r2(total / 2);
+            if (paidHalf || std::string_view(type).starts_with("payment"))
+                v.paymentAccountId = std::optional<int64_t>(cash);
+            if (i == 8)
+                v.status = QStringLiteral("cancelled");
+            const int64_t id = db.vouchers().insert(ex, v);
+            if (isProduction) {
+                db.productionLines().insert(ex, ProductionLinesCompanion::insert(id, items[0], "output", 2.3));
+                db.productionLines().insert(ex, ProductionLinesCompanion::insert(id, items[1], "input", 0.7));
+            } else {
+                const double qty = 0.1 * (i % 7 + 1);
+                db.voucherLines().insert(ex, VoucherLinesCompanion::insert(id, items[i % 2], qty, 10, qty * 10, qty * 10));
+            }
+            ids.push_back(id);
+        }
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+            postVoucher(ex, db, *it);
+        AccountsCompanion loan = AccountsCompanion::insert("9100", "Late Loan", "liability");
+        loan.openingBalance = 75.0;
+        loan.createdAt = base.addYears(1);
+        postAccountOpening(ex, db, db.accounts().insert(ex, loan));
+    });
+
+    std::vector<QDateTime> splits = {base.addDays(-1), base.addDays(40).addYears(2), moments[3], moments[17],
+                                     base.addDays(20)};
+    for (const QDateTime &split : splits) {
+        SCOPED_TRACE(split.toString(Qt::ISODate).toStdString());
+        db.runSync([&](sql::Executor &ex) {
+            const FinancialYearCarry carry = readFinancialYearCarry(ex, db, split);
+            const int64_t at = sql::toEpochSeconds(split);
+
+            std::map<int64_t, double> expected;
+            ex.forEachRow("SELECT a.id, a.type, COALESCE(SUM(jl.debit), 0), COALESCE(SUM(jl.credit), 0) FROM accounts a "
+                          "LEFT JOIN (journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id AND je.date < ?) "
+                          "ON jl.account_id = a.id GROUP BY a.id",
+                          {at}, [&](sql::Statement &st) {
+                              const QString type = st.text(1);
+                              const bool debitSide = type == "asset" || type == "expense";
+                              expected[st.int64(0)] = r2(debitSide ? st.real(2) - st.real(3) : st.real(3) - st.real(2));
+                          });
+            double profit = 0;
+            for (const auto &[account, balance] : carry.accounts) {
+                if (account.type == "income")
+                    profit += expected.at(account.id);
+                if (account.type == "expense")
+                    profit -= expected.at(account.id);
+            }
+            for (const auto &[account, balance] : carry.accounts) {
+                SCOPED_TRACE(account.code.toStdString());
+                if (account.type == "income" || account.type == "expense")
+                    EXPECT_EQ(balance, 0);
+                else if (account.systemKey == QLatin1String("capital"))
+                    EXPECT_EQ(balance, r2(expected.at(account.id) + profit));
+                else
+                    EXPECT_EQ(balance, expected.at(account.id));
+            }
+
+            for (const auto &[party, balance] : carry.parties)
+                EXPECT_EQ(balance, r2(partyBalanceAsOf(ex, db, party.id, split))) << party.name.toStdString();
+
+            std::map<int64_t, double> stock;
+            ex.forEachRow("SELECT i.id, i.opening_stock + COALESCE((SELECT SUM(CASE v.type WHEN 'purchase' THEN 1 "
+                          "WHEN 'sales_return' THEN 1 WHEN 'sale' THEN -1 WHEN 'purchase_return' THEN -1 ELSE 0 END "
+                          "* COALESCE(l.base_qty, l.qty)) FROM voucher_lines l JOIN vouchers v ON v.id = l.voucher_id "
+                          "WHERE l.item_id = i.id AND v.status <> 'cancelled' AND v.date < ?1), 0) + "
+                          "COALESCE((SELECT SUM(CASE pl.role WHEN 'output' THEN pl.qty ELSE -pl.qty END) "
+                          "FROM production_lines pl JOIN vouchers v ON v.id = pl.voucher_id WHERE pl.item_id = i.id "
+                          "AND v.status <> 'cancelled' AND v.date < ?1), 0) FROM items i",
+                          {at}, [&](sql::Statement &st) { stock[st.int64(0)] = st.real(1); });
+            for (const auto &[item, quantity] : carry.items)
+                EXPECT_DOUBLE_EQ(quantity, stock.at(item.id)) << item.name.toStdString();
+
+            std::map<QString, int64_t> highest;
+            ex.forEachRow("SELECT type, MAX(number) FROM vouchers WHERE date < ? GROUP BY type", {at},
+                          [&](sql::Statement &st) { highest[st.text(0)] = st.int64(1); });
+            for (const QString &type : carriedNumberingTypes()) {
+                const auto found = highest.find(type);
+                if (found == highest.end())
+                    EXPECT_FALSE(carry.highestNumbers.contains(type)) << type.toStdString();
+                else
+                    EXPECT_EQ(carry.highestNumbers.at(type), found->second) << type.toStdString();
+            }
+        });
+    }
 }
 
 } // namespace
