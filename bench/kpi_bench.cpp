@@ -90,9 +90,9 @@ constexpr const char *kPlainSales =
     "JOIN voucher_lines l ON l.voucher_id = v.id JOIN items i ON i.id = l.item_id "
     "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ? AND v.date < ?";
 constexpr const char *kPlainOpex =
-    "SELECT SUM(jl.debit - jl.credit) FROM accounts a JOIN journal_lines jl ON jl.account_id = a.id "
-    "JOIN journal_entries je ON je.id = jl.entry_id WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases' "
-    "AND je.date >= ? AND je.date < ?";
+    "SELECT SUM(jl.debit - jl.credit) FROM accounts a CROSS JOIN journal_lines jl ON jl.account_id = a.id "
+    "CROSS JOIN journal_entries je ON je.id = jl.entry_id WHERE a.type = 'expense' "
+    "AND a.system_key IS NOT 'purchases' AND je.date >= ? AND je.date < ?";
 constexpr const char *kPlainCash =
     "SELECT account_id, SUM(debit - credit) FROM journal_lines WHERE account_id IN (?, ?, ?, ?) GROUP BY account_id";
 constexpr const char *kPlainDaily =

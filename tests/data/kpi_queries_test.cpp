@@ -251,6 +251,19 @@ TEST_F(Kpi, ProfitSnapshotOfAWindow)
     EXPECT_EQ(empty.grossMarginPct(), 0);
     EXPECT_EQ(empty.netMarginPct(), 0);
     EXPECT_EQ(empty.netProfit(), -999);
+
+    // The running expenses are read through the window's entries or through the expense accounts' lines,
+    // whichever reads less: both give the same sums.
+    for (const char *sql : {kpisql::kOpexByEntries, kpisql::kOpexByAccounts}) {
+        const auto opex = [&](const QDateTime &from, const QDateTime &to) {
+            return run([&](sql::Executor &ex) {
+                return std::get<double>(ex.scalar(sql, {from.toSecsSinceEpoch(), to.toSecsSinceEpoch()}));
+            });
+        };
+        EXPECT_DOUBLE_EQ(opex(at(2025, 4, 1), at(2025, 5, 1)), 250) << sql;
+        EXPECT_DOUBLE_EQ(opex(at(2025, 5, 2), at(2025, 5, 3)), 999) << sql;
+        EXPECT_DOUBLE_EQ(opex(at(2026, 1, 1), at(2026, 2, 1)), 0) << sql;
+    }
 }
 
 TEST_F(Kpi, TopItemsAndTheMarginFloor)

@@ -105,15 +105,32 @@ const char *const kAgeingRows =
     "WHERE v.type = ?2 AND v.party_id IS NOT NULL AND v.date < ?3 AND v.status != 'cancelled' "
     "AND (v.total - v.amount_paid - COALESCE(r.returned, 0)) > 0.005";
 
-// Revenue and cost come from one walk over the window's sale lines; the running expenses from the journal.
+// Revenue and cost come from one walk over the window's sale lines.
 const char *const kProfitSnapshot =
-    "SELECT COALESCE(s.revenue, 0) AS revenue, COALESCE(s.cogs, 0) AS cogs, "
-    "COALESCE((SELECT SUM(jl.debit - jl.credit) FROM journal_lines jl "
-    "JOIN journal_entries je ON je.id = jl.entry_id JOIN accounts a ON a.id = jl.account_id "
-    "WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases' AND je.date >= ?1 AND je.date < ?2), 0) AS opex "
-    "FROM (SELECT SUM(l.taxable_value) AS revenue, SUM(COALESCE(l.base_qty, l.qty) * i.purchase_price) AS cogs "
+    "SELECT COALESCE(SUM(l.taxable_value), 0) AS revenue, "
+    "COALESCE(SUM(COALESCE(l.base_qty, l.qty) * i.purchase_price), 0) AS cogs "
     "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id LEFT JOIN items i ON i.id = l.item_id "
-    "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ?1 AND v.date < ?2) s";
+    "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ?1 AND v.date < ?2";
+
+// The running expenses of a window, two ways to the same sum. Through the window's entries (the date index,
+// then each entry's lines) when the window holds few entries; through the expense accounts' own lines (the
+// index on account and amounts, then each line's entry for its date) when it holds many: a long
+// window's entries carry every line of the books, of which the running expenses are a small part.
+const char *const kOpexByEntries =
+    "SELECT COALESCE(SUM(jl.debit - jl.credit), 0.0) FROM journal_entries je "
+    "CROSS JOIN journal_lines jl ON jl.entry_id = je.id JOIN accounts a ON a.id = jl.account_id "
+    "WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases' AND je.date >= ?1 AND je.date < ?2";
+const char *const kOpexByAccounts =
+    "SELECT COALESCE(SUM(jl.debit - jl.credit), 0.0) FROM accounts a "
+    "CROSS JOIN journal_lines jl ON jl.account_id = a.id "
+    "CROSS JOIN journal_entries je ON je.id = jl.entry_id "
+    "WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases' AND je.date >= ?1 AND je.date < ?2";
+// What decides between them: the entries of the window and the running-expense lines of the books, each
+// counted over an index alone.
+const char *const kEntriesInWindow = "SELECT COUNT(*) FROM journal_entries WHERE date >= ?1 AND date < ?2";
+const char *const kOpexLines =
+    "SELECT COUNT(*) FROM accounts a CROSS JOIN journal_lines jl "
+    "ON jl.account_id = a.id WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases'";
 
 // One sum per keyed account through the account's index; the sums are added up by key in the reading, so the
 // lines are never sorted for a grouping.
@@ -223,10 +240,17 @@ std::vector<AgeingBucket> KpiQueries::bucketizeAgeing(const std::vector<AgeingRo
 ProfitSnapshot KpiQueries::profitSnapshot(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
                                           const QDateTime &to)
 {
+    const sql::SqlArgs window{_at(from), _at(to)};
     ProfitSnapshot snapshot;
-    ex.forEachRow(kpisql::kProfitSnapshot, {_at(from), _at(to)}, [&](sql::Statement &st) {
-        snapshot = {st.real(0), st.real(1), st.real(2)};
+    ex.forEachRow(kpisql::kProfitSnapshot, window, [&](sql::Statement &st) {
+        snapshot.revenue = st.real(0);
+        snapshot.cogs = st.real(1);
     });
+    // An entry has about four lines: reading the window's entries costs about four times their number.
+    const int64_t entries = std::get<int64_t>(ex.scalar(kpisql::kEntriesInWindow, window));
+    const int64_t opexLines = std::get<int64_t>(ex.scalar(kpisql::kOpexLines));
+    const char *opex = entries * 4 > opexLines ? kpisql::kOpexByAccounts : kpisql::kOpexByEntries;
+    ex.forEachRow(opex, window, [&](sql::Statement &st) { snapshot.opex = st.real(0); });
     return snapshot;
 }
 
