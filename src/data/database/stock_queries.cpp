@@ -4,6 +4,8 @@
 #include "data/database/app_database.h"
 #include "data/sql/column.h"
 
+#include <unordered_map>
+
 // The movement of one voucher line in the item's own unit, signed by its voucher's type.
 #define VARNELO_LINE_MOVE                                                                                      \
     "CASE v.type WHEN 'purchase' THEN 1 WHEN 'sales_return' THEN 1 WHEN 'sale' THEN -1 "                        \
@@ -23,23 +25,22 @@ const char *const kItemStock =
     "   JOIN vouchers v ON v.id = p.voucher_id WHERE p.item_id = i.id AND " VARNELO_NOT_CANCELLED "), 0) AS stock"
     " FROM items i WHERE i.id = ?";
 
-// Every item at once: each source is summed per item in one pass, then joined to the items, so the lines are
-// read once rather than once per item. The lines are read in their stored order (NOT INDEXED), which is the
-// order of their vouchers, so each voucher is found on the page just read; walking them by the item index
-// instead jumps between pages for every line and was measured five times slower.
-const char *const kStockSummary =
-    "SELECT i.id, i.name, i.unit, i.min_stock, i.has_variants,"
-    " i.opening_stock + COALESCE(vo.q, 0) + COALESCE(mv.q, 0) + COALESCE(pr.q, 0) AS stock"
-    " FROM items i"
-    " LEFT JOIN (SELECT item_id, SUM(opening_stock) AS q FROM item_variants GROUP BY item_id) vo"
-    "   ON vo.item_id = i.id"
-    " LEFT JOIN (SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l NOT INDEXED"
-    "   JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " GROUP BY l.item_id) mv"
-    "   ON mv.item_id = i.id"
-    " LEFT JOIN (SELECT p.item_id, SUM(" VARNELO_PRODUCTION_MOVE ") AS q FROM production_lines p"
-    "   JOIN vouchers v ON v.id = p.voucher_id WHERE " VARNELO_NOT_CANCELLED " GROUP BY p.item_id) pr"
-    "   ON pr.item_id = i.id"
+// Every item at once: each source is summed per item in one statement of its own, and the sums are added to the
+// items in the reading, so the lines are read once rather than once per item. The lines are read in their stored
+// order (NOT INDEXED), which is the order of their vouchers, so each voucher is found on the page just read;
+// walking them by the item index instead jumps between pages for every line and was measured five times slower.
+// Joining the three sums to the items in SQL built an automatic index on each and probed all three for every
+// item: with 50,000 items that alone took five times the reading of the items.
+const char *const kStockSummaryItems =
+    "SELECT i.id, i.name, i.unit, i.min_stock, i.has_variants, i.opening_stock FROM items i"
     " ORDER BY i.name COLLATE NOCASE, i.id";
+const char *const kVariantOpenings = "SELECT item_id, SUM(opening_stock) FROM item_variants GROUP BY item_id";
+const char *const kLineMoves =
+    "SELECT l.item_id, SUM(" VARNELO_LINE_MOVE ") FROM voucher_lines l NOT INDEXED"
+    " JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " GROUP BY l.item_id";
+const char *const kProductionMoves =
+    "SELECT p.item_id, SUM(" VARNELO_PRODUCTION_MOVE ") FROM production_lines p"
+    " JOIN vouchers v ON v.id = p.voucher_id WHERE " VARNELO_NOT_CANCELLED " GROUP BY p.item_id";
 
 // A variant's lines are found among its item's lines (the item index); the invoice form writes both ids.
 const char *const kVariantStock =
@@ -116,7 +117,26 @@ std::vector<StockSummaryRow> _summaryRows(sql::Executor &ex, const char *stateme
 
 std::vector<StockSummaryRow> stockSummary(sql::Executor &ex, const AppDatabase &)
 {
-    return _summaryRows(ex, stocksql::kStockSummary);
+    const auto sums = [&ex](const char *statement) {
+        std::unordered_map<int64_t, double> byItem;
+        ex.forEachRow(statement, {}, [&](sql::Statement &st) {
+            if (!st.isNull(0) && !st.isNull(1))
+                byItem.emplace(st.int64(0), st.real(1));
+        });
+        return byItem;
+    };
+    const auto variants = sums(stocksql::kVariantOpenings);
+    const auto moves = sums(stocksql::kLineMoves);
+    const auto made = sums(stocksql::kProductionMoves);
+    const auto of = [](const std::unordered_map<int64_t, double> &byItem, int64_t id) {
+        const auto found = byItem.find(id);
+        return found == byItem.end() ? 0.0 : found->second;
+    };
+    std::vector<StockSummaryRow> rows = _summaryRows(ex, stocksql::kStockSummaryItems);
+    // Added in the order the stock of one item is: opening, variants' openings, lines, production.
+    for (StockSummaryRow &row : rows)
+        row.stock = row.stock + of(variants, row.id) + of(moves, row.id) + of(made, row.id);
+    return rows;
 }
 
 std::vector<StockSummaryRow> stockSummaryItems(sql::Executor &ex, const AppDatabase &)

@@ -79,7 +79,10 @@ sql::WatchHandle watchStockSummaryItems(AppDatabase &db, QObject *context,
 namespace stocksql {
 extern const char *const kSummaryItems;
 extern const char *const kItemStock;
-extern const char *const kStockSummary;
+extern const char *const kStockSummaryItems;
+extern const char *const kVariantOpenings;
+extern const char *const kLineMoves;
+extern const char *const kProductionMoves;
 extern const char *const kVariantStockMap;
 extern const char *const kStockValueRows;
 } // namespace stocksql
