@@ -38,23 +38,30 @@ QString _quantity(double value, const QString &unit)
 
 // ---- flat list model
 
-void StockRowModel::setRows(std::vector<StockSummaryRow> rows)
+void StockRowModel::setRows(std::shared_ptr<const std::vector<StockSummaryRow>> rows,
+                            std::optional<std::vector<size_t>> shown)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_shown = std::move(shown);
     endResetModel();
 }
 
 int StockRowModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_shown ? m_shown->size() : m_rows->size());
+}
+
+const StockSummaryRow &StockRowModel::rowAt(int row) const
+{
+    return (*m_rows)[m_shown ? (*m_shown)[size_t(row)] : size_t(row)];
 }
 
 QVariant StockRowModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const StockSummaryRow &r = m_rows[size_t(index.row())];
+    const StockSummaryRow &r = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -194,7 +201,7 @@ QString StockTab::groupOf(int64_t itemId) const
 
 void StockTab::setStockRows(std::vector<StockSummaryRow> rows)
 {
-    m_rows = std::move(rows);
+    m_rows = std::make_shared<const std::vector<StockSummaryRow>>(std::move(rows));
     m_loaded = true;
     rebuild();
 }
@@ -236,7 +243,7 @@ void StockTab::setByGroup(bool on)
 
 void StockTab::rebuild()
 {
-    if (m_rows.empty()) {
+    if (m_rows->empty()) {
         m_stack->setCurrentWidget(m_noItems);
         emit refreshed();
         return;
@@ -295,17 +302,17 @@ void StockTab::checkChips()
 
 void StockTab::rebuildList()
 {
-    std::vector<StockSummaryRow> shown;
-    if (!m_filter) {
-        shown = m_rows;
-    } else {
-        for (const StockSummaryRow &r : m_rows) {
-            if (groupOf(r.id) == *m_filter)
-                shown.push_back(r);
+    std::optional<std::vector<size_t>> shown;
+    if (m_filter) {
+        shown.emplace();
+        for (size_t i = 0; i < m_rows->size(); ++i) {
+            if (groupOf((*m_rows)[i].id) == *m_filter)
+                shown->push_back(i);
         }
     }
-    m_flat->setCurrentWidget(shown.empty() ? static_cast<QWidget *>(m_emptyGroup) : m_list);
-    m_model->setRows(std::move(shown));
+    const bool empty = shown ? shown->empty() : m_rows->empty();
+    m_flat->setCurrentWidget(empty ? static_cast<QWidget *>(m_emptyGroup) : m_list);
+    m_model->setRows(m_rows, std::move(shown));
 }
 
 void StockTab::rebuildTree()
@@ -317,8 +324,8 @@ void StockTab::rebuildTree()
     }
     m_tree->clear();
     m_buckets.clear();
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        m_buckets[groupOf(m_rows[i].id)].push_back(i);
+    for (size_t i = 0; i < m_rows->size(); ++i)
+        m_buckets[groupOf((*m_rows)[i].id)].push_back(i);
 
     std::vector<std::pair<QString, QString>> headings;
     for (const ItemGroup &g : m_groups)
@@ -340,15 +347,15 @@ void StockTab::rebuildTree()
         bool oneUnit = true;
         double total = 0;
         for (size_t i : members) {
-            oneUnit = oneUnit && m_rows[i].unit == m_rows[members.front()].unit;
-            total += m_rows[i].stock;
+            oneUnit = oneUnit && (*m_rows)[i].unit == (*m_rows)[members.front()].unit;
+            total += (*m_rows)[i].stock;
         }
         auto *heading = new QTreeWidgetItem(m_tree);
         heading->setText(0, title);
         heading->setData(0, kHeadingKeyRole, key);
         heading->setData(0, reportrows::subtitleRole, QStringLiteral("%1 item(s)").arg(members.size()));
         if (oneUnit)
-            heading->setData(0, reportrows::trailingRole, _quantity(total, m_rows[members.front()].unit));
+            heading->setData(0, reportrows::trailingRole, _quantity(total, (*m_rows)[members.front()].unit));
         heading->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         if (expanded.contains(key)) {
             fillGroup(heading);
@@ -367,7 +374,7 @@ void StockTab::fillGroup(QTreeWidgetItem *heading)
     QList<QTreeWidgetItem *> children;
     children.reserve(qsizetype(bucket->size()));
     for (size_t i : *bucket) {
-        const StockSummaryRow &r = m_rows[i];
+        const StockSummaryRow &r = (*m_rows)[i];
         auto *child = new QTreeWidgetItem;
         child->setText(0, r.name);
         child->setToolTip(0, r.name);

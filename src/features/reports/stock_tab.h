@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,15 +33,19 @@ class StockRowModel : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // The rows shown, in order.
-    void setRows(std::vector<StockSummaryRow> rows);
-    const std::vector<StockSummaryRow> &rows() const { return m_rows; }
+    // The rows shown, in order: all of `rows`, or only those at the positions `shown` lists. The rows are
+    // shared with the tab, not copied: a list of 50,000 items is read once.
+    void setRows(std::shared_ptr<const std::vector<StockSummaryRow>> rows,
+                 std::optional<std::vector<size_t>> shown = std::nullopt);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    std::vector<StockSummaryRow> m_rows;
+    const StockSummaryRow &rowAt(int row) const;
+
+    std::shared_ptr<const std::vector<StockSummaryRow>> m_rows = std::make_shared<const std::vector<StockSummaryRow>>();
+    std::optional<std::vector<size_t>> m_shown;
 };
 
 // "Stock": every item with its quantity on hand, refreshed by itself after any write to items, vouchers and
@@ -88,7 +93,7 @@ private:
 
     AppDatabase &m_db;
     Actions m_actions;
-    std::vector<StockSummaryRow> m_rows;
+    std::shared_ptr<const std::vector<StockSummaryRow>> m_rows = std::make_shared<const std::vector<StockSummaryRow>>();
     std::vector<ItemGroup> m_groups;
     QHash<int64_t, QString> m_groupOf;
     std::optional<QString> m_filter;
