@@ -477,7 +477,7 @@ SalesTrendCard::SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay open
     stripRow->setContentsMargins(12, 8, 12, 8);
     m_stripText = new QLabel(m_strip);
     m_stripText->setObjectName(QStringLiteral("dayStripText"));
-    m_stripText->setTextFormat(Qt::RichText);
+    m_stripText->setTextFormat(Qt::PlainText);
     stripRow->addWidget(m_stripText, 1);
     auto *openLabel = new QLabel(QStringLiteral("Open Daybook \u2192"), m_strip);
     openLabel->setObjectName(QStringLiteral("openDaybook"));
@@ -527,12 +527,8 @@ void SalesTrendCard::showStrip()
         return;
     }
     const DayPoint &p = m_chart->points()[size_t(*day)];
-    m_stripText->setText(QStringLiteral("Sales on <b>%1</b>: %2 invoice%3, <b>%4</b>")
-                             .arg(dmy(p.date).toHtmlEscaped())
-                             .arg(p.bills)
-                             .arg(p.bills == 1 ? QString() : QStringLiteral("s"))
-                             .arg(inr(p.total).toHtmlEscaped()));
-    m_stripText->setAccessibleName(stripText(p));
+    m_stripText->setText(stripText(p));
+    m_stripText->setAccessibleName(m_stripText->text());
     m_strip->show();
 }
 

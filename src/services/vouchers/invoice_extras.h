@@ -25,7 +25,7 @@ QString sourcePickerHint(const VoucherForm &form);
 // The type a return is copied from: "purchase" on a purchase return, "sale" otherwise.
 QString sourceTypeOf(const VoucherForm &form);
 // The source button of a new return: "Select source sales invoice (optional)" or, once chosen,
-// "Copied from INV-7 — tap to change".
+// "Copied from INV-7 — click to change".
 QString sourceButtonText(const VoucherForm &form);
 // The printed number of a voucher as the form names it.
 QString printedNumberOf(const Voucher &voucher);
