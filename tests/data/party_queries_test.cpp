@@ -295,7 +295,9 @@ TEST_F(Parties, ListSearchesNamesAnywhereWithTheirBalances)
     };
     EXPECT_EQ(names(QString()), (QStringList{"100% Cotton", "1000 Cotton", "R A M", "Ramesh", "SHRIRAM", "apple"}));
     EXPECT_EQ(names(QStringLiteral("ram")), (QStringList{"Ramesh", "SHRIRAM"}));
-    EXPECT_EQ(names(QStringLiteral("0%")), (QStringList{"100% Cotton"})); // "%" is matched as itself
+    // "%" and "_" are LIKE's wildcards: any run of characters, any one character.
+    EXPECT_EQ(names(QStringLiteral("0%c")), (QStringList{"100% Cotton", "1000 Cotton"}));
+    EXPECT_EQ(names(QStringLiteral("r_m")), (QStringList{"Ramesh", "SHRIRAM"}));
     EXPECT_EQ(names(QStringLiteral(" ")), (QStringList{"100% Cotton", "1000 Cotton", "R A M"}));
     EXPECT_EQ(names(QStringLiteral("'; DROP TABLE parties; --")), QStringList());
     const auto rows = run([&](sql::Executor &ex) { return partyList(ex, db(), QStringLiteral("ram")); });

@@ -197,6 +197,7 @@ QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; min-
 QPushButton:hover { background: %6; }
 QPushButton:focus { border-color: %3; }
 QPushButton:disabled { color: %4; border-color: %2; }
+QPushButton:checked { background: %10; color: %11; border: 2px solid %3; font-weight: 600; }
 QPushButton[filled="true"] { background: %3; color: %7; border-color: %3; }
 QPushButton[filled="true"]:hover { background: %12; border-color: %12; }
 QPushButton[filled="true"]:disabled { background: %2; color: %4; border-color: transparent; }

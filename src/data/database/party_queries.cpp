@@ -93,16 +93,10 @@ std::vector<PartyBalanceRow> _balanceRows(sql::Executor &ex, const char *sqlText
 }
 
 // A search text as a LIKE pattern that matches it anywhere, its own "%", "_" and "\" taken literally.
+// The search text between two percent signs: "%" and "_" typed in it are LIKE's wildcards.
 QString _containsPattern(const QString &search)
 {
-    QString escaped;
-    escaped.reserve(search.size() + 2);
-    for (const QChar c : search) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return QLatin1Char('%') + search + QLatin1Char('%');
 }
 
 } // namespace
@@ -142,7 +136,7 @@ std::vector<PartyListRow> partyList(sql::Executor &ex, const AppDatabase &db, co
 {
     std::vector<Party> parties =
         search.isEmpty() ? db.parties().select(ex, "ORDER BY \"name\", \"id\"")
-                         : db.parties().select(ex, "WHERE \"name\" LIKE ? ESCAPE '\\' ORDER BY \"name\", \"id\"",
+                         : db.parties().select(ex, "WHERE \"name\" LIKE ? ORDER BY \"name\", \"id\"",
                                                {_containsPattern(search)});
     std::vector<PartyListRow> rows;
     rows.reserve(parties.size());

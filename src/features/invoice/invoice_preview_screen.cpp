@@ -132,9 +132,6 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
     m_title->setTextFormat(Qt::PlainText);
     if (close) {
         bar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, close);
     }
 
     m_orientationButton = new QToolButton(bar);

@@ -257,9 +257,5 @@ void PartyDetailScreen::sendStatement()
 
 void PartyDetailScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

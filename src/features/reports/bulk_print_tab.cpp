@@ -215,9 +215,5 @@ void BulkPrintTab::runSeparate()
 
 void BulkPrintTab::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -14,6 +14,7 @@
 #include "features/common/clickable_card.h"
 #include "features/common/day_picker.h"
 #include "features/common/error_text.h"
+#include "features/common/field_error.h"
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
@@ -296,6 +297,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     m_gstin = _line(QStringLiteral("gstinField"), m_gstinBox);
     m_gstin->setMaxLength(15);
     gstinColumn->addWidget(m_gstin);
+    m_gstinError = new FieldError(m_gstin, gstinColumn);
     m_gstinCounter = _text(QStringLiteral("0/15"), m_gstinBox, "secondary", QStringLiteral("gstinCounter"));
     m_gstinCounter->setAlignment(Qt::AlignRight);
     gstinColumn->addWidget(m_gstinCounter);
@@ -759,6 +761,10 @@ void SettingsScreen::save()
         return;
     const ProfileWrites writes = profileWrites(profileOnScreen());
     if (writes.refusal) {
+        if (writes.gstinRefused) {
+            m_gstinError->show(*writes.refusal);
+            m_gstin->setFocus();
+        }
         showMessage(this, *writes.refusal, 4000);
         return;
     }

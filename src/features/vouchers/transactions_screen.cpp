@@ -660,9 +660,5 @@ bool TransactionsScreen::eventFilter(QObject *watched, QEvent *event)
 
 void TransactionsScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_close) {
-        m_close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

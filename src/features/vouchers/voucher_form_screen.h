@@ -3,6 +3,7 @@
 #include "core/invoice/series.h"
 #include "data/sql/watch_hub.h"
 #include "features/vouchers/invoice_form_dialogs.h"
+#include "features/common/page_leave.h"
 #include "services/vouchers/voucher_form_model.h"
 
 #include <QWidget>
@@ -65,6 +66,9 @@ private slots:
 
 private:
     void buildBody();
+    QStringList enteredValues() const;
+    // Leaves, asking "Discard changes?" first when something was entered.
+    void leave();
     void loadForEdit(int64_t voucherId);
     void loadPrefill(const VoucherPrefill &prefill);
     void maybeSeedNumber();

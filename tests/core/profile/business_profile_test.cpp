@@ -34,7 +34,7 @@ TEST(BusinessProfile, LoadsDefaultsFromAnEmptyMap)
     EXPECT_FALSE(p.stateCode.has_value());
     EXPECT_FALSE(p.openingBalanceDate.has_value());
 
-    const BusinessProfile half = profileFromSettings({{"composition_rate", "0.5"}, {"gstin", "27ABCDE1234F1Z5"},
+    const BusinessProfile half = profileFromSettings({{"composition_rate", "0.5"}, {"gstin", "27ABCDE1234F1Z0"},
                                                       {"opening_balance_date", "2024-04-01T00:00:00.000"}});
     EXPECT_EQ(half.compositionRate, "0.5");
     EXPECT_EQ(half.stateCode, "27");
@@ -54,7 +54,7 @@ TEST(BusinessProfile, StateAndGstinChecks)
     };
     const QString noState = QStringLiteral("Select your state — it decides CGST/SGST vs IGST");
     const Case cases[] = {
-        {GstRegistrationType::unregistered, "27ABCDE1234F1Z5", std::nullopt, std::nullopt, "", ""},
+        {GstRegistrationType::unregistered, "27ABCDE1234F1Z0", std::nullopt, std::nullopt, "", ""},
         {GstRegistrationType::regular, "", std::nullopt, std::nullopt, "", ""},
         {GstRegistrationType::regular, " 99XYZ ", std::nullopt, std::nullopt, "99XYZ", "99"},
         {GstRegistrationType::regular, "AB12", std::nullopt, noState, "", ""},

@@ -144,7 +144,7 @@ private slots:
             QCOMPARE(form.stateCode(), std::optional<QString>("27")); // a digit and a letter
             gstin->clear();
             QTest::keyClicks(gstin, "29abcde1234f1z5");
-            QCOMPARE(gstin->text(), QString("29ABCDE1234F1Z5"));
+            QCOMPARE(gstin->text(), QString("29ABCDE1234F1ZW"));
             QCOMPARE(form.stateCode(), std::optional<QString>("29"));
         }
         {
@@ -153,7 +153,7 @@ private slots:
             PartyFormInputs inputs;
             inputs.presetName = "Gujarat Mills";
             inputs.presetType = "supplier";
-            inputs.presetGstin = "24AAACG1234K1Z3";
+            inputs.presetGstin = "24AAACG1234K1ZZ";
             PartyFormScreen form(b.db(), inputs);
             QCOMPARE(form.stateCode(), std::optional<QString>("24"));
             QCOMPARE(form.type(), QString("supplier"));
@@ -164,7 +164,7 @@ private slots:
         }
         {
             PartyFormInputs inputs;
-            inputs.presetGstin = "99AAACG1234K1Z3";
+            inputs.presetGstin = "99AAACG1234K1ZI";
             PartyFormScreen form(b.db(), inputs);
             QTRY_COMPARE(form.stateCode(), std::optional<QString>("27"));
         }
@@ -280,7 +280,7 @@ private slots:
         testsupport::FakeClock clock(at(2025, 6, 1));
         testsupport::RecordingUrlLauncher launcher;
         testsupport::RecordingShareSheet share;
-        const int64_t owes = b.party("Ravi", 0, QString("98765 43210"), QString("27ABCDE1234F1Z5"));
+        const int64_t owes = b.party("Ravi", 0, QString("98765 43210"), QString("27ABCDE1234F1Z0"));
         const int64_t owed = b.party("Mill", -1200);
         const int64_t settled = b.party("Zero");
         b.voucher(owes, "sale", 1000, 0, "active", at(2025, 5, 1), 7);
@@ -311,7 +311,7 @@ private slots:
         actions.openScreen = [&](const QString &id, const QVariantMap &) { screens.push_back(id); };
         auto *screen = host.show(new PartyDetailScreen(b.db(), b.row(owes), clock, launcher, share, actions));
         QTRY_VERIFY(screen->isLoaded());
-        QCOMPARE(text(screen, "contactLine"), QString("98765 43210 · GSTIN 27ABCDE1234F1Z5"));
+        QCOMPARE(text(screen, "contactLine"), QString("98765 43210 · GSTIN 27ABCDE1234F1Z0"));
         auto *model = screen->statementModel();
         // Newest first; the cancelled sale is listed, the quotation is not.
         QCOMPARE(model->rowCount(), 3);
@@ -496,7 +496,7 @@ private slots:
         testsupport::FakeClock clock(at(2025, 6, 1));
         testsupport::RecordingUrlLauncher launcher;
         testsupport::RecordingShareSheet share;
-        const int64_t ravi = b.party("Ravi Kumar & Sons", 0, QString("98765 43210"), QString("27ABCDE1234F1Z5"));
+        const int64_t ravi = b.party("Ravi Kumar & Sons", 0, QString("98765 43210"), QString("27ABCDE1234F1Z0"));
         b.party("Meena Textiles", -12500.5, QString("022 2345 6789"));
         b.party("Walk-in Customer", 0);
         b.party("Anand Stores", 4200, std::nullopt);

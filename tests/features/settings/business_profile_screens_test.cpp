@@ -99,7 +99,7 @@ class BusinessProfileScreensTest : public QObject
 private slots:
     void loadsOnceAndSavesEveryKey()
     {
-        Profile p({{"business_name", "Acme"}, {"gstin", "27ABCDE1234F1Z5"}, {"gst_registration_type", "composition"},
+        Profile p({{"business_name", "Acme"}, {"gstin", "27ABCDE1234F1Z0"}, {"gst_registration_type", "composition"},
                    {"composition_rate", "0.5"}});
         QTRY_VERIFY(p.screen->isLoaded());
         QCOMPARE(p.find<QLineEdit>("businessNameField")->text(), QString("Acme"));
@@ -296,7 +296,7 @@ private slots:
             };
             for (int width : {1366, 800}) {
                 Profile p({{"business_name", "Acme Traders"}, {"gst_registration_type", "composition"},
-                           {"gstin", "27ABCDE1234F1Z5"}});
+                           {"gstin", "27ABCDE1234F1Z0"}});
                 QTRY_VERIFY(p.screen->isLoaded());
                 save(p.window, "profile", width, 1800);
                 Host<GstRateSlabsScreen> slabs;

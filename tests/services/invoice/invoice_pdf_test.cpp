@@ -26,7 +26,7 @@ protected:
     {
         PartiesCompanion p;
         p.stateCode = QStringLiteral("29");
-        p.gstin = QStringLiteral("29PQRST6789K1Z2");
+        p.gstin = QStringLiteral("29PQRST6789K1ZS");
         p.address = QStringLiteral("4 Residency Road");
         const int64_t customer = books.party("Ravi Stores", p);
         rest.partyId = customer;
@@ -300,7 +300,7 @@ TEST_F(InvoicePdf, ContactLinesJoinOnlyWhatIsThere)
     books.setting("address", "");
     const int64_t cash = books.voucher("sale");
     const QString modern = PdfProbe(books.pdf(cash, "modern")).text();
-    EXPECT_TRUE(modern.contains("GSTIN 29ABCDE1234F1Z5"));
+    EXPECT_TRUE(modern.contains("GSTIN 29ABCDE1234F1ZW"));
     EXPECT_FALSE(modern.contains("\u2022"));
 
     books.setting("gstin", "");

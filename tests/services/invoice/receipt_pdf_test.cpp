@@ -110,7 +110,7 @@ TEST(ReceiptPdf, OnePageOfA5LandscapeWithEveryRow)
     const QString text = probe.flatText();
     for (const char *phrase :
          {"Asha Traders", "RECEIPT", "RCPT-3", "05 Apr 2025", "12 MG Road, Bengaluru", "Ph: 9845012345",
-          "GSTIN: 29ABCDE1234F1Z5", "Received from Ravi Kumar", "Amount Rs. 1,23,456.78", "In words",
+          "GSTIN: 29ABCDE1234F1ZW", "Received from Ravi Kumar", "Amount Rs. 1,23,456.78", "In words",
           "Through HDFC Current", "Account Shop Rent", "Towards Bill INV-12",
           "This is a computer-generated receipt.", "Authorised signatory"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase << "\n" << text.toStdString();
