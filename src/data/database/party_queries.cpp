@@ -260,23 +260,7 @@ QString voucherTitle(const Voucher &voucher, const SettingsMap &settings)
             prefix = QStringLiteral("INV");
         return printedDocNo(voucher.number, prefix, voucher.docNo);
     }
-    static const QMap<QString, QString> titles{
-        {QStringLiteral("purchase"), QStringLiteral("Purchase")},
-        {QStringLiteral("sales_return"), QStringLiteral("Sales Return")},
-        {QStringLiteral("purchase_return"), QStringLiteral("Purchase Return")},
-        {QStringLiteral("payment_in"), QStringLiteral("Payment In")},
-        {QStringLiteral("payment_out"), QStringLiteral("Payment Out")},
-        {QStringLiteral("expense"), QStringLiteral("Expense")},
-        {QStringLiteral("income"), QStringLiteral("Other Income")},
-        {QStringLiteral("production"), QStringLiteral("Production")},
-        {QStringLiteral("purchase_order"), QStringLiteral("Purchase Order")},
-        {QStringLiteral("grn"), QStringLiteral("GRN")},
-        {QStringLiteral("quotation"), QStringLiteral("Quotation")},
-        {QStringLiteral("sales_order"), QStringLiteral("Sales Order")},
-        {QStringLiteral("delivery_challan"), QStringLiteral("Delivery Challan")},
-    };
-    return titles.value(voucher.type, voucher.type) + QLatin1Char(' ') +
-           printedDocNo(voucher.number, VoucherTypeDefaults::prefixFor(voucher.type), voucher.docNo);
+    return listedVoucherName(voucher.type, voucher.number, voucher.docNo);
 }
 
 // ---- worker wrappers

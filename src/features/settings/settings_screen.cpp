@@ -475,7 +475,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     m_upi->setPlaceholderText(QStringLiteral("yourname@okbank"));
     m_upi->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
     body->addWidget(_field(QStringLiteral("Your UPI ID"), m_upi,
-                           QStringLiteral("Added to bills and payment reminders so customers can pay straight away"),
+                           QStringLiteral("Added to bills and payment reminders sent on WhatsApp, so customers can pay straight away"),
                            column));
     auto *countryBox = new QWidget(column);
     auto *countryRow = new QHBoxLayout(countryBox);

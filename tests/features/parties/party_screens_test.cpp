@@ -315,7 +315,7 @@ private slots:
         auto *model = screen->statementModel();
         // Newest first; the cancelled sale is listed, the quotation is not.
         QCOMPARE(model->rowCount(), 3);
-        QCOMPARE(model->index(0).data().toString(), QString("Payment In PAYMENT_IN-5"));
+        QCOMPARE(model->index(0).data().toString(), QString("Payment In #5"));
         QCOMPARE(model->index(1).data().toString(), QString("INV-8"));
         QCOMPARE(model->index(1).data(PartyRowsModel::amountRole).toString(), QString("₹5,000.00"));
         QCOMPARE(model->index(2).data(PartyRowsModel::subtitleRole).toString(), QString("01 May 2025"));
