@@ -190,6 +190,15 @@ private slots:
         QCOMPARE(text(form, "openingFieldError"), QString("Enter a valid amount"));
         testsupport::drainWorker(b.db());
         QVERIFY(b.parties().empty());
+        // Fifteen characters whose check character does not match (the right last one is W).
+        child<QLineEdit>(form, "gstinField")->clear();
+        QTest::keyClicks(child<QLineEdit>(form, "gstinField"), "29abcde1234f1z9");
+        QCOMPARE(child<QLineEdit>(form, "gstinField")->text(), QString("29ABCDE1234F1Z9"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(text(form, "gstinFieldError"), QString("GSTIN is not valid: check it for a mistyped character"));
+        QCOMPARE(form->focusWidget(), child<QLineEdit>(form, "gstinField"));
+        testsupport::drainWorker(b.db());
+        QVERIFY(b.parties().empty());
 
         child<QLineEdit>(form, "gstinField")->clear();
         child<QLineEdit>(form, "openingField")->setText("-1,500");

@@ -149,6 +149,15 @@ private slots:
         QTRY_VERIFY(p.screen->isLoaded());
         p.type("gstinField", "AB12");
         p.screen->save();
+        QCOMPARE(p.bar->text(), QString("GSTIN must be 15 characters"));
+        QCOMPARE(p.find<QLabel>("gstinFieldError")->text(), QString("GSTIN must be 15 characters"));
+        p.type("gstinField", "29ABCDE1234F1Z9");
+        QVERIFY(p.find<QLabel>("gstinFieldError")->isHidden());
+        p.screen->save();
+        QCOMPARE(p.find<QLabel>("gstinFieldError")->text(), QString("GSTIN is not valid: check it for a mistyped character"));
+        // A well-formed GSTIN that names no state still needs one chosen.
+        p.type("gstinField", "XXABCDE1234F1ZO");
+        p.screen->save();
         QCOMPARE(p.bar->text(), QString("Select your state — it decides CGST/SGST vs IGST"));
         QTest::mouseClick(p.find("registration_composition"), Qt::LeftButton);
         p.find<QComboBox>("stateDropdown")->setCurrentIndex(0);

@@ -141,3 +141,17 @@ TEST(ReceiptPdf, SmallAmountsAndLongNotes)
 }
 
 } // namespace
+
+TEST(ReceiptPdf, ACancelledVoucherSaysSoWithItsReason)
+{
+    ReceiptBooks b;
+    const int64_t id = b.money("payment_in", 3, 500, b.ravi, b.rent, b.bank, QString("Bill INV-12"));
+    testsupport::awaitFuture(b.db().run([id](sql::Executor &ex) {
+        return ex.execute("UPDATE vouchers SET status = 'cancelled', cancel_reason = 'Entered twice' WHERE id = ?",
+                          {id});
+    }));
+    const QString text =
+        testsupport::PdfProbe(testsupport::awaitFuture(buildReceiptPdf(b.db(), b.settings(), id), 60000)).flatText();
+    EXPECT_TRUE(text.contains("CANCELLED — Entered twice")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Received from Ravi Kumar")) << text.toStdString();
+}
