@@ -18,6 +18,7 @@
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/scroll_follow.h"
 #include "features/common/spinner.h"
 #include "features/common/state_dropdown.h"
 #include "features/common/text_fields.h"
@@ -216,6 +217,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     hostRow->addWidget(column, 8);
     hostRow->addStretch(1);
     scroll->setWidget(host);
+    followFocus(scroll);
     layout->addWidget(scroll, 1);
 
     // 1. Name
