@@ -23,7 +23,7 @@ EscapeOverride *escapeOverrideOf(QWidget *page)
     return page->findChild<EscapeOverride *>();
 }
 
-QStringList formValues(const QWidget *form)
+QStringList formValues(const QWidget *form, bool withChoices)
 {
     QStringList values;
     if (!form)
@@ -39,7 +39,7 @@ QStringList formValues(const QWidget *form)
         else if (const auto *rich = qobject_cast<const QTextEdit *>(w))
             values << rich->toPlainText();
         else if (const auto *combo = qobject_cast<const QComboBox *>(w))
-            values << combo->currentText();
+            values << (withChoices ? combo->currentText() : QString());
         else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
             values << spin->text();
         else if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && button->isCheckable())

@@ -25,9 +25,10 @@ private:
 // The override inside `page` (the page itself or a screen in it), if any.
 EscapeOverride *escapeOverrideOf(QWidget *page);
 
-// What a form's fields hold: the texts of its line and text edits, the choices of its combo boxes, the
-// states of its checkable buttons and the values of its spin boxes, in widget order.
-QStringList formValues(const QWidget *form);
+// What a form's fields hold: the texts of its line and text edits, the choices of its combo boxes (unless
+// `withChoices` is false, for lists that fill in later), the states of its checkable buttons and the values of
+// its spin boxes, in widget order.
+QStringList formValues(const QWidget *form, bool withChoices = true);
 
 // Remembers what a form held when it was ready, so leaving it can ask "Discard changes?" only when the user
 // changed something. `markClean` takes the snapshot again (after a load or a save).
