@@ -11,9 +11,9 @@
 #include "features/common/field_error.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
 #include "features/common/text_fields.h"
-#include "features/common/page_leave.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -12,9 +12,9 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
-#include "features/common/page_leave.h"
 
 #include <QComboBox>
 #include <QDialog>

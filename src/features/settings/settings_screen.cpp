@@ -860,10 +860,5 @@ void SettingsScreen::rebuild()
 
 void SettingsScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (m_actions.close)
-            m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

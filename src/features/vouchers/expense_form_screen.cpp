@@ -18,10 +18,10 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/pickers.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
-#include "features/common/page_leave.h"
 #include "services/auth/current_user.h"
 
 #include <QCheckBox>

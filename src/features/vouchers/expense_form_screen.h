@@ -3,9 +3,9 @@
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
+#include "features/common/page_leave.h"
 #include "features/vouchers/money_form_parts.h"
 #include "services/vouchers/money_forms.h"
-#include "features/common/page_leave.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -629,7 +629,7 @@ void TransactionsScreen::cancelVoucher(const Voucher &v)
         return;
     }
     QPointer<TransactionsScreen> self(this);
-    if (!m_dialogs.voucher.confirm(window(), cancelConfirmPrompt(cancelledVoucherName(v.type, v.number, v.docNo, m_settings))) || !self)
+    if (!m_dialogs.voucher.confirm(window(), cancelConfirmPrompt(cancelledVoucherName(v.type, v.number, v.docNo, m_context.settings()))) || !self)
         return;
     const std::optional<QString> reason = m_dialogs.voucher.reason(window(), cancelReasonPrompt());
     if (!self || !reason)

@@ -2,8 +2,8 @@
 
 #include "core/invoice/series.h"
 #include "data/sql/watch_hub.h"
-#include "features/vouchers/invoice_form_dialogs.h"
 #include "features/common/page_leave.h"
+#include "features/vouchers/invoice_form_dialogs.h"
 #include "services/vouchers/voucher_form_model.h"
 
 #include <QWidget>
@@ -166,4 +166,6 @@ private:
     QComboBox *m_accountCombo = nullptr;
     QLineEdit *m_notesField = nullptr;
     QPushButton *m_saveButton = nullptr;
+    // What the user has put in: the party, the lines and the typed texts.
+    EditGuard m_edits{this, [this] { return enteredValues(); }};
 };
