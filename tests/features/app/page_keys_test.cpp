@@ -138,6 +138,7 @@ private slots:
         QTest::newRow("invoice preview") << "invoice_preview" << QVariantMap{{"voucherId", 404}} << "";
         QTest::newRow("quotations") << "quotations" << none << "";
         QTest::newRow("units") << "units" << none << "";
+        QTest::newRow("barcode label") << "barcode_label" << QVariantMap{{"name", "Cap"}, {"code", "I000042"}} << "";
         QTest::newRow("manufacturing") << "manufacturing" << none << "";
         QTest::newRow("journals") << "journals" << none << "";
         QTest::newRow("reports") << "reports" << none << "";
