@@ -109,8 +109,11 @@ QWidget *Navigator::framed(const QString &title, QWidget *content)
         },
         QStringLiteral("pageBackButton"));
     layout->addWidget(bar);
+    // Moving the content into the page forgets the field it gave focus; the page hands it on instead.
+    QWidget *wanted = content->focusWidget();
     content->setParent(page);
     layout->addWidget(content, 1);
+    page->setFocusProxy(wanted ? wanted : content);
     return page;
 }
 

@@ -111,6 +111,33 @@ void _keysShot(QWidget *widget, const QString &name)
         widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
+// Pictures of a window in the light and dark themes, 1366 and 800 px wide, when VARNELO_SCREENSHOT_DIR is set.
+void _keysShots(QWidget *window, const QString &name)
+{
+    if (qEnvironmentVariable("VARNELO_SCREENSHOT_DIR").isEmpty())
+        return;
+    const QPalette palette = qApp->palette();
+    const QString sheet = qApp->styleSheet();
+    const ColorScheme scheme = currentColorScheme();
+    const QSize size = window->size();
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        const AppTheme theme = buildAppTheme(brightness, QColor(0x1B, 0x5E, 0x20));
+        setCurrentColorScheme(theme.scheme);
+        qApp->setPalette(theme.palette);
+        qApp->setStyleSheet(theme.styleSheet);
+        for (const int width : {1366, 800}) {
+            window->resize(width, 768);
+            QTest::qWait(50);
+            _keysShot(window, name + (brightness == Brightness::light ? QStringLiteral("_light_") : QStringLiteral("_dark_")) +
+                                  QString::number(width));
+        }
+    }
+    setCurrentColorScheme(scheme);
+    qApp->setPalette(palette);
+    qApp->setStyleSheet(sheet);
+    window->resize(size);
+}
+
 } // namespace
 
 class PageKeysTest : public QObject
@@ -159,6 +186,7 @@ private slots:
         QCOMPARE(w.navigator->depth(), 1);
         if (!field.isEmpty())
             QTRY_COMPARE(w.focus() ? w.focus()->objectName() : QString(), field);
+        _keysShots(&w.window, id);
         QVERIFY(w.focus());
         QVERIFY(w.focus() == page || page->isAncestorOf(w.focus()));
         QVERIFY2(!qobject_cast<QAbstractButton *>(w.focus()), qPrintable(w.focus()->objectName()));
