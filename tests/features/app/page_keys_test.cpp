@@ -18,6 +18,8 @@
 #include "support/temp_database.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -272,6 +274,33 @@ private slots:
         w.navigator->closeAll();
         page = w.navigator->open("transactions");
         QVERIFY(!page->findChild<QPushButton *>("newVoucherButton")->isVisible());
+    }
+
+    // A list of choices opens tall enough to show every entry (up to its visible count), in the app's theme.
+    void aChoiceListOpensToItsFullHeight()
+    {
+        const QPalette appPalette = qApp->palette();
+        const QString appSheet = qApp->styleSheet();
+        const AppTheme theme = buildAppTheme(Brightness::light, QColor(0x1B, 0x5E, 0x20));
+        qApp->setPalette(theme.palette);
+        qApp->setStyleSheet(theme.styleSheet);
+        {
+            KeysWindow w;
+            w.window.resize(800, 700);
+            QWidget *page = w.navigator->open("payment_form", {{"type", "payment_in"}});
+            auto *box = page->findChild<QComboBox *>("moneyAccountField");
+            QTRY_VERIFY(box->count() >= 2);
+            box->showPopup();
+            QAbstractItemView *view = box->view();
+            QTRY_VERIFY(view->isVisible());
+            const int rows = std::min(box->count(), box->maxVisibleItems());
+            QVERIFY2(view->viewport()->height() >= rows * view->sizeHintForRow(0),
+                     qPrintable(QString("%1 px for %2 rows").arg(view->viewport()->height()).arg(rows)));
+            _keysShot(view->window(), "payment_in_received_into_open");
+            box->hidePopup();
+        }
+        qApp->setPalette(appPalette);
+        qApp->setStyleSheet(appSheet);
     }
 
     // A pressed choice (the party type, a segment of any kind) is drawn unlike the others, in both themes.
