@@ -200,7 +200,7 @@ std::optional<QString> askReason(QWidget *parent, const QString &title, const QS
     layout->addWidget(reason);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = _button(backText, QStringLiteral("cancelButton"), false);
+    auto *cancel = _button(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), false);
     cancel->setProperty("flat", true);
     auto *ok = _button(confirmText, QStringLiteral("confirmButton"), true);
     ok->setEnabled(false);
