@@ -66,6 +66,12 @@ struct KeysWindow
     }
 
     QWidget *focus() const { return QApplication::focusWidget(); }
+    // The window is active again after a dialog (the offscreen platform does not hand activation back).
+    bool active()
+    {
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
 
     QTemporaryDir documents;
     testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
@@ -232,6 +238,7 @@ private slots:
         }
         QCOMPARE(w.navigator->depth(), 1);
         QCOMPARE(name->text(), QString("Chamundi Bags Bengaluru"));
+        QVERIFY(w.active());
         {
             // The back arrow asks the same.
             DialogAnswer keep("cancelButton");
@@ -240,6 +247,7 @@ private slots:
         }
         QCOMPARE(w.navigator->depth(), 1);
         {
+            QVERIFY(w.active());
             DialogAnswer discard("confirmButton");
             QTest::keyClick(form->findChild<QLineEdit *>("phoneField"), Qt::Key_Escape);
             QCOMPARE(discard.heading(), QString("Discard changes?"));
@@ -249,6 +257,7 @@ private slots:
         QVERIFY(_keysParties(w.scope->database()).empty());
 
         // Enter from a later field saves the party and closes the form.
+        QVERIFY(w.active());
         form = qobject_cast<PartyFormScreen *>(w.navigator->open("party_form"));
         QTRY_COMPARE(w.focus()->objectName(), QString("nameField"));
         QTest::keyClicks(w.focus(), "Chamundi Bags Bengaluru");
@@ -276,7 +285,8 @@ private slots:
         QVERIFY(!page->findChild<QPushButton *>("newVoucherButton")->isVisible());
     }
 
-    // A list of choices opens tall enough to show every entry (up to its visible count), in the app's theme.
+    // A list of choices opens tall enough to show its entries (up to its visible count) in the app's theme; it
+    // once opened about one and a half rows high.
     void aChoiceListOpensToItsFullHeight()
     {
         const QPalette appPalette = qApp->palette();
@@ -287,16 +297,17 @@ private slots:
         {
             KeysWindow w;
             w.window.resize(800, 700);
-            QWidget *page = w.navigator->open("payment_form", {{"type", "payment_in"}});
-            auto *box = page->findChild<QComboBox *>("moneyAccountField");
-            QTRY_VERIFY(box->count() >= 2);
+            QWidget *page = w.navigator->open("party_form");
+            auto *box = page->findChild<QComboBox *>("stateDropdown");
+            QVERIFY(box);
+            QVERIFY(box->count() > box->maxVisibleItems());
             box->showPopup();
             QAbstractItemView *view = box->view();
             QTRY_VERIFY(view->isVisible());
-            const int rows = std::min(box->count(), box->maxVisibleItems());
+            const int rows = box->maxVisibleItems();
             QVERIFY2(view->viewport()->height() >= rows * view->sizeHintForRow(0),
                      qPrintable(QString("%1 px for %2 rows").arg(view->viewport()->height()).arg(rows)));
-            _keysShot(view->window(), "payment_in_received_into_open");
+            _keysShot(view->window(), "state_list_open");
             box->hidePopup();
         }
         qApp->setPalette(appPalette);
