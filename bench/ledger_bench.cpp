@@ -155,7 +155,7 @@ void BM_LedgerPdf1000(benchmark::State &state)
         return accountLedgerFirstRows(ex, *b.db, b.bankId, kFirstYear.from, kFirstYear.to, 1000);
     });
     const LedgerLetterhead letterhead{QStringLiteral("Generated Books"), QStringLiteral("1 Market Road, Pune"),
-                                      QStringLiteral("98200 00000"), QStringLiteral("27AAAAA0000A1Z5"), {}};
+                                      QStringLiteral("98200 00000"), QStringLiteral("27AAAAA0000A1Z2"), {}};
     const LedgerDisplayOptions options{};
     size_t bytes = 0;
     for (auto _ : state) {

@@ -49,7 +49,7 @@ public:
         ensureAccountingReady(m_ex, m_db);
         sql::transaction(m_ex, [&] {
             saveSetting(m_ex, m_db, "state_code", "29");
-            saveSetting(m_ex, m_db, "gstin", "29ABCDE1234F1Z5");
+            saveSetting(m_ex, m_db, "gstin", "29ABCDE1234F1ZW");
             m_cash = _accountByCode(m_ex, "1000");
             m_bank = _accountByCode(m_ex, "1010");
             for (const char *code : {"5100", "5110", "5120", "5130", "5160"})

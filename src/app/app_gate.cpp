@@ -177,10 +177,12 @@ void AppGate::showRoute(Route route, const QString &message)
         m_base->deleteLater();
     }
     m_base = page;
+    // The first field of the new page takes the keyboard (the sign-in form after signing out, too). It is
+    // read before the page joins the stack: reparenting forgets the focus the screen chose while it was built.
+    QPointer<QWidget> wanted = page->focusWidget();
     m_stack->insertWidget(0, page);
     m_stack->setCurrentWidget(page);
-    // The first field of the new page takes the keyboard (the sign-in form after signing out, too).
-    if (QWidget *wanted = page->focusWidget())
+    if (wanted && page->isAncestorOf(wanted))
         wanted->setFocus();
     else
         page->setFocus();

@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 
 #include "features/common/icons.h"
+#include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
 
 #include <QLabel>
@@ -30,17 +31,29 @@ QWidget *Navigator::open(const QString &id, const QVariantMap &args)
 
 void Navigator::push(QWidget *page)
 {
+    // The field the screen gave focus while it was built: putting the page into the stack reparents it,
+    // which forgets that choice, and showing it would hand focus to its first button (the back arrow).
+    QPointer<QWidget> wanted = page->focusWidget();
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
-    // Esc leaves the page, wherever the focus is inside it. The base page (the gate's) has no such way back,
-    // so its own Esc handling is left alone.
+    // Esc leaves the page, wherever the focus is inside it: this is its only Esc shortcut, since two equal
+    // shortcuts in one window cancel each other. A screen that decides for itself sets an EscapeOverride.
+    // The base page (the gate's) has no such way back, so its own Esc handling is left alone.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    escape->setObjectName(QStringLiteral("navigatorEscape"));
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this, guard = QPointer<QWidget>(page)] {
-        if (guard)
+        if (!guard)
+            return;
+        if (EscapeOverride *own = escapeOverrideOf(guard))
+            own->run();
+        else
             close(guard);
     });
-    focusPage(page);
+    if (wanted && page->isAncestorOf(wanted) && wanted->isEnabled())
+        wanted->setFocus();
+    else
+        page->setFocus();
     emit pagesChanged();
 }
 
@@ -96,8 +109,11 @@ QWidget *Navigator::framed(const QString &title, QWidget *content)
         },
         QStringLiteral("pageBackButton"));
     layout->addWidget(bar);
+    // Moving the content into the page forgets the field it gave focus; the page hands it on instead.
+    QWidget *wanted = content->focusWidget();
     content->setParent(page);
     layout->addWidget(content, 1);
+    page->setFocusProxy(wanted ? wanted : content);
     return page;
 }
 

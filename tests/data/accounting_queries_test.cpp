@@ -231,7 +231,7 @@ TEST_F(Books, HeaderTaxSplitsByPlaceOfSupplyAndLineFiguresWin)
     setSetting("state_code", "29");
     const int64_t local = party("Local", {.stateCode = QString("29")});
     // No state code: its GSTIN's first two digits say Maharashtra.
-    const int64_t away = party("Away", {.gstin = QString("27AAAPL1234C1Z5")});
+    const int64_t away = party("Away", {.gstin = QString("27AAAPL1234C1ZE")});
 
     const int64_t halves = voucher("sale", 10.25, {.partyId = local, .subtotal = 10.0, .taxAmount = 0.25});
     const int64_t inter = voucher("sale", 118, {.partyId = away, .subtotal = 100.0, .taxAmount = 18.0});
@@ -454,7 +454,7 @@ protected:
         setSetting("state_code", "29");
         customer = party("Asha", {.stateCode = QString("29"), .openingBalance = 1500.0});
         supplier = party("Bharat",
-                         {.gstin = QString("27AAAPL1234C1Z5"), .type = QString("supplier"), .openingBalance = -800.0});
+                         {.gstin = QString("27AAAPL1234C1ZE"), .type = QString("supplier"), .openingBalance = -800.0});
         const int64_t bank = accountId("1010");
         const int64_t rent = accountId("5100");
         run([&](sql::Executor &ex) { ex.execute("UPDATE accounts SET opening_balance = 5000 WHERE id = ?", {bank}); });

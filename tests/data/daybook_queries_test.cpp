@@ -108,13 +108,15 @@ TEST_F(MoneyVouchers, HeadsAndLedgerAccountsOfAFreshChart)
         return std::tuple{expenseHeads(ex, db(), true), expenseHeads(ex, db(), false), paymentLedgerAccounts(ex, db()),
                           moneyAccounts(ex, db())};
     });
-    EXPECT_EQ(names(income), (std::vector<QString>{"Sales Return", "Other Income", "Discount Received"}));
+    // The return accounts are posted by returns, never chosen as a head.
+    EXPECT_EQ(names(income), (std::vector<QString>{"Other Income", "Discount Received"}));
     const std::vector<QString> heads = names(expense);
     EXPECT_EQ(heads.front(), "Freight & Transport");
     EXPECT_EQ(heads.back(), "Miscellaneous Expenses");
-    for (const char *name : {"Purchase Return", "Direct Labour (Manufacturing)", "Factory Overheads"})
+    for (const char *name : {"Direct Labour (Manufacturing)", "Factory Overheads"})
         EXPECT_NE(std::find(heads.begin(), heads.end(), QString(name)), heads.end()) << name;
-    EXPECT_EQ(std::find(heads.begin(), heads.end(), QString("Purchases")), heads.end());
+    for (const char *name : {"Purchases", "Purchase Return"})
+        EXPECT_EQ(std::find(heads.begin(), heads.end(), QString(name)), heads.end()) << name;
     for (const Account &a : ledgers) {
         EXPECT_NE(a.systemKey, std::optional<QString>("debtors"));
         EXPECT_NE(a.systemKey, std::optional<QString>("creditors"));

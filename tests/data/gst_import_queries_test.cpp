@@ -23,7 +23,7 @@ GstInvoiceRow _row(const QString &gstin, const QString &number, double value, do
 }
 
 const QString kAcme = "27AAPFU0939F1ZV";
-const QString kZen = "29ABCDE1234F1Z5";
+const QString kZen = "29ABCDE1234F1ZW";
 
 class GstImport : public testing::Test
 {

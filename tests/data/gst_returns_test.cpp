@@ -151,10 +151,10 @@ TEST_F(GstReturns, AnEmptyMonthAndAMonthOfCancelledSales)
 TEST_F(GstReturns, Gstr1SortsEachRateRowIntoItsSection)
 {
     setting("invoice_prefix", " S ");
-    const int64_t registered = party("Mehta & Sons", QString("27AAACM1234A1Z5"), QString("27"));
+    const int64_t registered = party("Mehta & Sons", QString("27AAACM1234A1Z8"), QString("27"));
     const int64_t blankGstin = party("Walk-in", QString("   "), QString("27"));
     const int64_t delhi = party("Delhi Buyer", std::nullopt, QString("07"));
-    const int64_t gstinOnly = party("Karnataka Co", QString("29AAACK1234A1Z5"), std::nullopt);
+    const int64_t gstinOnly = party("Karnataka Co", QString("29AAACK1234A1Z6"), std::nullopt);
     const int64_t odd = party("Overseas", std::nullopt, QString("99"));
     // Before 1 August 2024 the limit is 2,50,000; from then on 1,00,000. The total itself stays in B2CS.
     voucher("sale", at(2024, 7, 10), 250000, delhi, {{18, 211864.41, 0, 0, 38135.59}});
@@ -188,7 +188,7 @@ TEST_F(GstReturns, Gstr1SortsEachRateRowIntoItsSection)
     // A GSTIN without a stored state code gives the buyer's state from the GSTIN.
     EXPECT_EQ(r.b2b[2].partyName, "Karnataka Co");
     EXPECT_EQ(r.b2b[2].placeOfSupply, "29-Karnataka");
-    EXPECT_EQ(r.b2b[2].gstin, QString("29AAACK1234A1Z5"));
+    EXPECT_EQ(r.b2b[2].gstin, QString("29AAACK1234A1Z6"));
 
     ASSERT_EQ(r.b2cl.size(), 1u);
     EXPECT_EQ(r.b2cl[0].invoiceNo, "S-4");
@@ -241,9 +241,9 @@ TEST_F(GstReturns, HsnSummaryAndDocumentNumbers)
 
 TEST_F(GstReturns, InputCreditRegisterRowsAndSums)
 {
-    const int64_t supplier = party("Shree Tiles", QString("27AAACS1234A1Z5"), QString("27"));
+    const int64_t supplier = party("Shree Tiles", QString("27AAACS1234A1Z2"), QString("27"));
     const int64_t blank = party("No Papers", QString("  "), QString("27"));
-    const int64_t outside = party("Gujarat Supplier", QString("24AAACG1234A1Z5"), std::nullopt);
+    const int64_t outside = party("Gujarat Supplier", QString("24AAACG1234A1ZK"), std::nullopt);
     const int64_t rentAccount = t.sync([&](sql::Executor &ex) {
         return t.db().accounts().insert(ex, AccountsCompanion::insert("E900", "Shop Rent", "expense"));
     });
@@ -270,7 +270,7 @@ TEST_F(GstReturns, InputCreditRegisterRowsAndSums)
     EXPECT_EQ(first.reference, "EXP-5");
     EXPECT_EQ(first.date, at(2025, 6, 1));
     EXPECT_EQ(first.party, "Gujarat Supplier");
-    EXPECT_EQ(first.gstin, QString("24AAACG1234A1Z5"));
+    EXPECT_EQ(first.gstin, QString("24AAACG1234A1ZK"));
     EXPECT_EQ(first.head, QString("Shop Rent"));
     EXPECT_EQ(std::make_tuple(first.rate, first.taxable, first.cgst, first.sgst, first.igst, first.total),
               std::make_tuple(18.0, 1000.0, 0.0, 0.0, 180.0, 1180.0));
@@ -299,7 +299,7 @@ TEST_F(GstReturns, InputCreditRegisterRowsAndSums)
 
 TEST_F(GstReturns, RegistersByTypeWithTheirSummary)
 {
-    const int64_t buyer = party("Mehta & Sons", QString(" 27AAACM1234A1Z5 "), QString("27"));
+    const int64_t buyer = party("Mehta & Sons", QString(" 27AAACM1234A1Z8 "), QString("27"));
     voucher("sale", at(2025, 4, 2), 118, buyer, {{18, 100, 9, 9}}, "active", std::nullopt,
             [](VouchersCompanion &c) { c.amountPaid = 100; });
     voucher("sale", at(2025, 4, 1), 500, std::nullopt, {}, "active", std::nullopt, [](VouchersCompanion &c) { c.amountPaid = 600; });
@@ -316,7 +316,7 @@ TEST_F(GstReturns, RegistersByTypeWithTheirSummary)
     EXPECT_EQ(sales[0].party, "Cash sale");
     EXPECT_EQ(sales[0].taxable, 0);
     EXPECT_EQ(sales[0].total, 500);
-    EXPECT_EQ(sales[1].gstin, QString("27AAACM1234A1Z5"));
+    EXPECT_EQ(sales[1].gstin, QString("27AAACM1234A1Z8"));
     EXPECT_EQ(sales[1].reference, "INV-1");
     EXPECT_EQ(sales[1].cgst, 9);
     EXPECT_EQ(reg("sale", 1, 1), std::vector<RegisterEntry>{sales[1]});
@@ -334,8 +334,8 @@ TEST_F(GstReturns, RegistersByTypeWithTheirSummary)
 // total. The grouped queries here are the plain SQL of the same rows.
 TEST_F(GstReturns, SummedLikeTheGroupedQueries)
 {
-    const int64_t buyer = party("Mehta & Sons", QString("27AAACM1234A1Z5"), QString("27"));
-    const int64_t other = party("Karnataka Co", QString(" 29AAACK1234A1Z5"), std::nullopt);
+    const int64_t buyer = party("Mehta & Sons", QString("27AAACM1234A1Z8"), QString("27"));
+    const int64_t other = party("Karnataka Co", QString(" 29AAACK1234A1Z6"), std::nullopt);
     const int64_t grout = item("Beta Grout", QString("3824"), "KG");
     const int64_t zinc = item("Zinc Strip", QString("6907"), "BOX");
     item("Aardvark Tiles", QString("6907"), "BOX"); // in the Tiles group but never sold: does not name it
@@ -400,7 +400,7 @@ TEST_F(GstReturns, SummedLikeTheGroupedQueries)
     EXPECT_EQ(std::make_tuple(r.b2b[0].invoiceNo, r.b2b[0].rate, r.b2b[1].rate), std::make_tuple(QString("INV-99"), 12.0, 18.0));
     EXPECT_EQ(r.b2b[0].placeOfSupply, "27-Maharashtra");
     EXPECT_EQ(r.b2b[2].invoiceNo, "SPECIAL-1");
-    EXPECT_EQ(r.b2b[2].gstin, QString("29AAACK1234A1Z5"));
+    EXPECT_EQ(r.b2b[2].gstin, QString("29AAACK1234A1Z6"));
     EXPECT_EQ(r.b2b[2].placeOfSupply, "29-Karnataka");
     for (const GstInvoiceRow &row : r.b2b) {
         const double total = t.sync([&](sql::Executor &ex) {
@@ -548,7 +548,7 @@ TEST(GstWorkbooks, Gstr1AndInputCreditSheets)
     Gstr1Report r = empty;
     r.b2cs = {{"27-Maharashtra", "INTRA", 5, 100, 2.5, 2.5, 0}, {"07-Delhi", "INTER", 18, 100, 0, 0, 18}};
     r.hsn = {{"", "Anchor", "OTH-OTHERS", 2, 118, 100, 18, 9, 9, 0}};
-    const auto full = lines(gstr1Workbook(r, "S", "27AAACM1234A1Z5"));
+    const auto full = lines(gstr1Workbook(r, "S", "27AAACM1234A1Z8"));
     EXPECT_EQ(full[3].rows[1], "OE|#5|27-Maharashtra|#100|#0|#2.5|#2.5|#0");
     EXPECT_EQ(full[3].rows[2], "OE|#18|07-Delhi|#100|#0|#0|#0|#18");
     EXPECT_EQ(full[4].rows[1], "(no HSN)|Anchor|OTH-OTHERS|#2|#118|#100|#18|#9|#9|#0");
@@ -578,7 +578,7 @@ TEST(GstWorkbooks, Gstr1AndInputCreditSheets)
 TEST_F(GstReturns, Gstr1WorkbookImportsIntoAFreshCompany)
 {
     const int64_t acme = party("Acme Traders", QString("27AAPFU0939F1ZV"), QString("27"));
-    const int64_t zen = party("Zen Stores", QString("29ABCDE1234F1Z5"), QString("29"));
+    const int64_t zen = party("Zen Stores", QString("29ABCDE1234F1ZW"), QString("29"));
     const auto docNo = [](const char *text) {
         return [text](VouchersCompanion &c) { c.docNo = std::optional<QString>(QString(text)); };
     };
@@ -590,7 +590,7 @@ TEST_F(GstReturns, Gstr1WorkbookImportsIntoAFreshCompany)
 
     const Gstr1Report report = month(2024, 8);
     ASSERT_EQ(report.b2b.size(), 3u);
-    const QByteArray bytes = gstr1Workbook(report, "Sharma Traders", "27AAACM1234A1Z5").save();
+    const QByteArray bytes = gstr1Workbook(report, "Sharma Traders", "27AAACM1234A1Z8").save();
     const gstimport::GstParseResult parsed = gstimport::parseGstReturnWorkbook(readTableBytes(bytes, "gstr1.xlsx"));
     ASSERT_EQ(parsed.rows.size(), 3);
 
@@ -620,7 +620,7 @@ TEST_F(GstReturns, Gstr1WorkbookImportsIntoAFreshCompany)
     });
     const std::map<QString, Imported> expected = {
         {"INV/24/007", {"27AAPFU0939F1ZV", QDate(2024, 8, 3), 200, 23, 223, 0}},
-        {"INV/24/008", {"29ABCDE1234F1Z5", QDate(2024, 8, 10), 1000, 180, 1180.4, 0.4}},
+        {"INV/24/008", {"29ABCDE1234F1ZW", QDate(2024, 8, 10), 1000, 180, 1180.4, 0.4}},
     };
     EXPECT_EQ(imported.size(), expected.size());
     for (const auto &[no, want] : expected) {

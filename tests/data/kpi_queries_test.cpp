@@ -364,7 +364,7 @@ TEST_F(Kpi, DeadStockCandidates)
 
 TEST_F(Kpi, WalkInSalesCountEverywhereButCustomersAndGstin)
 {
-    const int64_t asha = party("Asha"), ravi = party("Ravi", "customer", QString("27ABCDE1234F1Z5")),
+    const int64_t asha = party("Asha"), ravi = party("Ravi", "customer", QString("27ABCDE1234F1Z0")),
                   blank = party("Blank");
     voucher({.total = 700, .paid = 700, .date = at(2025, 4, 2)}); // walk-in
     voucher({.total = 300, .date = at(2025, 4, 3), .party = asha});

@@ -257,9 +257,9 @@ TEST(SupplyOfAParty, InterStateByThePartysCodesAgainstTheSellersSettings)
         bool interState = false;
     };
     const Case cases[] = {
-        {"same state by code and GSTIN", "27AAAAA0000A1Z5", std::nullopt, std::nullopt, " 27 ", false},
-        {"other state", std::nullopt, "27", "29BBBBB0000B1Z5", std::nullopt, true},
-        {"seller state code over its GSTIN", "29AAAAA0000A1Z5", "27", std::nullopt, "29", true},
+        {"same state by code and GSTIN", "27AAAAA0000A1Z2", std::nullopt, std::nullopt, " 27 ", false},
+        {"other state", std::nullopt, "27", "29BBBBB0000B1ZP", std::nullopt, true},
+        {"seller state code over its GSTIN", "29AAAAA0000A1ZY", "27", std::nullopt, "29", true},
         {"party without codes", std::nullopt, "27", std::nullopt, std::nullopt, false},
         {"seller without codes", std::nullopt, std::nullopt, std::nullopt, "29", false},
         {"codes compared as text", std::nullopt, "07", std::nullopt, "7", true},

@@ -295,7 +295,9 @@ TEST_F(Parties, ListSearchesNamesAnywhereWithTheirBalances)
     };
     EXPECT_EQ(names(QString()), (QStringList{"100% Cotton", "1000 Cotton", "R A M", "Ramesh", "SHRIRAM", "apple"}));
     EXPECT_EQ(names(QStringLiteral("ram")), (QStringList{"Ramesh", "SHRIRAM"}));
-    EXPECT_EQ(names(QStringLiteral("0%")), (QStringList{"100% Cotton"})); // "%" is matched as itself
+    // "%" and "_" are LIKE's wildcards: any run of characters, any one character.
+    EXPECT_EQ(names(QStringLiteral("0%c")), (QStringList{"100% Cotton", "1000 Cotton"}));
+    EXPECT_EQ(names(QStringLiteral("r_m")), (QStringList{"Ramesh", "SHRIRAM"}));
     EXPECT_EQ(names(QStringLiteral(" ")), (QStringList{"100% Cotton", "1000 Cotton", "R A M"}));
     EXPECT_EQ(names(QStringLiteral("'; DROP TABLE parties; --")), QStringList());
     const auto rows = run([&](sql::Executor &ex) { return partyList(ex, db(), QStringLiteral("ram")); });
@@ -341,21 +343,22 @@ TEST(VoucherTitle, TitlesEachTypeByItsPrintedNumber)
     EXPECT_EQ(title("sale", 7, std::nullopt, {{"invoice_prefix", "   "}}), "INV-7");
     EXPECT_EQ(title("sale", 7, std::nullopt, {{"invoice_prefix", " GST "}}), "GST-7");
     EXPECT_EQ(title("sale", 7, QStringLiteral(" A/104 ")), "A/104");
+    EXPECT_EQ(title("payment_in", 7, QStringLiteral("R/5")), "Payment In R/5");
     const std::pair<const char *, const char *> cases[] = {
         {"purchase", "Purchase PUR-3"},
         {"sales_return", "Sales Return SR-3"},
         {"purchase_return", "Purchase Return PR-3"},
-        {"payment_in", "Payment In PAYMENT_IN-3"},
-        {"payment_out", "Payment Out PAYMENT_OUT-3"},
-        {"expense", "Expense EXPENSE-3"},
-        {"income", "Other Income INCOME-3"},
-        {"production", "Production PRODUCTION-3"},
+        {"payment_in", "Payment In #3"},
+        {"payment_out", "Payment Out #3"},
+        {"expense", "Expense #3"},
+        {"income", "Other Income #3"},
+        {"production", "Production #3"},
         {"purchase_order", "Purchase Order PO-3"},
         {"grn", "GRN GRN-3"},
         {"quotation", "Quotation QUO-3"},
         {"sales_order", "Sales Order SO-3"},
         {"delivery_challan", "Delivery Challan DC-3"},
-        {"barter", "barter BARTER-3"},
+        {"barter", "barter #3"},
     };
     for (const auto &[type, expected] : cases)
         EXPECT_EQ(title(type, 3, std::nullopt), QString::fromLatin1(expected)) << type;

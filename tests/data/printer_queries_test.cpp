@@ -16,7 +16,7 @@ namespace {
 const SettingsMap _shop{{"business_name", "Asha Traders"},
                         {"address", "12 MG Road, Pune"},
                         {"phone", "98200 12345"},
-                        {"gstin", "27ABCDE1234F1Z5"},
+                        {"gstin", "27ABCDE1234F1Z0"},
                         {"invoice_prefix", "INV"}};
 
 struct Books

@@ -54,7 +54,7 @@ QString GstRegistrationType::description() const
     case regular:
         break;
     }
-    return QStringLiteral("Charges GST on sales. Issues a Tax Invoice with CGST/SGST/IGST, same as v5.");
+    return QStringLiteral("Charges GST on sales. Issues a Tax Invoice with CGST/SGST/IGST.");
 }
 
 CompositionCategory CompositionCategory::fromId(const std::optional<QString> &id)

@@ -15,6 +15,27 @@ QString InvoiceBill::paidLabel() const
     return saleSide ? QStringLiteral("Received") : QStringLiteral("Paid");
 }
 
+QString cancelledMarkText(const std::optional<QString> &reason)
+{
+    const QString why = reason ? reason->simplified() : QString();
+    return why.isEmpty() ? QStringLiteral("CANCELLED") : QStringLiteral("CANCELLED \u2014 ") + why;
+}
+
+QString InvoiceDocLine::variantLabel() const
+{
+    QStringList parts;
+    if (colour && !colour->trimmed().isEmpty())
+        parts << colour->trimmed();
+    if (size && !size->trimmed().isEmpty())
+        parts << size->trimmed();
+    return parts.join(QStringLiteral(" / "));
+}
+
+QString InvoiceDocLine::printedDescription() const
+{
+    return description.compare(name.trimmed(), Qt::CaseInsensitive) == 0 ? QString() : description;
+}
+
 QString InvoiceBill::partyLabel() const
 {
     return saleSide ? QStringLiteral("Bill To") : QStringLiteral("Supplier");
@@ -133,7 +154,7 @@ std::pair<QStringList, std::vector<SizeMatrixRow>> buildVariantRows(const std::v
                 row.label += QStringLiteral(" [") + line.itemCode + QLatin1Char(']');
             if (line.colour && !line.colour->isEmpty())
                 row.label += QStringLiteral(" (") + *line.colour + QLatin1Char(')');
-            row.description = line.description;
+            row.description = line.printedDescription();
             row.hsnCode = line.hsnCode;
             row.mrp = line.mrp;
             row.unit = line.unit;

@@ -35,6 +35,11 @@ struct InvoiceDocLine
     std::optional<double> mrp;
     std::optional<QString> colour;
     std::optional<QString> size;
+
+    // "Red / M", "Red", "M" or empty: the variant the line sold.
+    QString variantLabel() const;
+    // The description to print under or beside the name: empty when it only repeats the name.
+    QString printedDescription() const;
 };
 
 // One row of the size-wise layout: the lines of one item, colour, price, GST rate and discount together.
@@ -83,6 +88,8 @@ struct InvoiceBill
     QImage logo; // null when there is none
     QString supplierInvoiceNo;
     QString supplierInvoiceDate; // "dd MMM yyyy", empty when none
+    // "CANCELLED — reason" on every page of a cancelled voucher; empty for a valid one.
+    QString cancelledMark;
 
     double balance() const { return total - amountPaid; }
     QString paidLabel() const;
@@ -91,6 +98,9 @@ struct InvoiceBill
     bool hasSupplierRef() const { return !supplierInvoiceNo.isEmpty(); }
     QString dateText() const;
 };
+
+// The mark a cancelled voucher prints on every page: "CANCELLED", then " — " and the reason when there is one.
+QString cancelledMarkText(const std::optional<QString> &reason);
 
 // The invoice title of a voucher type for the business's GST registration.
 QString invoiceTitle(const QString &voucherType, GstRegistrationType registration);

@@ -88,11 +88,13 @@ Table _itemTable(const InvoiceBill &bill, bool descriptionInline, const std::vec
         QString item = line.name;
         if (!line.itemCode.isEmpty())
             item += QStringLiteral(" [") + line.itemCode + QLatin1Char(']');
-        if (!line.description.isEmpty()) {
+        if (const QString variant = line.variantLabel(); !variant.isEmpty())
+            item += QStringLiteral(" — ") + variant;
+        if (const QString description = line.printedDescription(); !description.isEmpty()) {
             if (descriptionInline)
-                item += QStringLiteral("  (") + line.description + QLatin1Char(')');
+                item += QStringLiteral("  (") + description + QLatin1Char(')');
             else
-                item += QLatin1Char('\n') + line.description;
+                item += QLatin1Char('\n') + description;
         }
         std::vector<TableCell> cells{QString::number(++position), item, line.hsnCode,
                                      invoiceNum(line.quantity) + QLatin1Char(' ') + line.unit, invoiceNum(line.rate),
@@ -586,17 +588,23 @@ FlowDocument _sizeMatrix(const InvoiceBill &bill, InvoicePageOrientation orienta
 
 FlowDocument invoiceDocument(const InvoiceBill &bill, InvoiceTemplate layout, InvoicePageOrientation orientation)
 {
+    FlowDocument doc;
     switch (layout) {
     case InvoiceTemplate::modern:
-        return _modern(bill);
+        doc = _modern(bill);
+        break;
     case InvoiceTemplate::compact:
-        return _compact(bill);
+        doc = _compact(bill);
+        break;
     case InvoiceTemplate::sizeMatrix:
-        return _sizeMatrix(bill, orientation);
+        doc = _sizeMatrix(bill, orientation);
+        break;
     case InvoiceTemplate::classic:
+        doc = _classic(bill);
         break;
     }
-    return _classic(bill);
+    doc.pageStamp = bill.cancelledMark;
+    return doc;
 }
 
 QByteArray renderInvoicePdf(const InvoiceBill &bill, InvoiceTemplate layout, InvoicePageOrientation orientation)

@@ -98,7 +98,9 @@ QString financialYearLabel(const QDateTime &date)
            QStringLiteral("%1").arg((startYear + 1) % 100, 2, 10, QLatin1Char('0'));
 }
 
-QString VoucherTypeDefaults::prefixFor(const QString &type)
+namespace {
+
+const QMap<QString, QString> &_ownPrefixes()
 {
     static const QMap<QString, QString> prefixes{
         {QStringLiteral("sale"), QStringLiteral("INV")},
@@ -111,7 +113,19 @@ QString VoucherTypeDefaults::prefixFor(const QString &type)
         {QStringLiteral("sales_order"), QStringLiteral("SO")},
         {QStringLiteral("delivery_challan"), QStringLiteral("DC")},
     };
-    return prefixes.value(type, type.toUpper());
+    return prefixes;
+}
+
+} // namespace
+
+QString VoucherTypeDefaults::prefixFor(const QString &type)
+{
+    return _ownPrefixes().value(type, type.toUpper());
+}
+
+bool VoucherTypeDefaults::hasOwnPrefix(const QString &type)
+{
+    return _ownPrefixes().contains(type);
 }
 
 QString VoucherTypeDefaults::titleFor(const QString &type)
@@ -126,8 +140,22 @@ QString VoucherTypeDefaults::titleFor(const QString &type)
         {QStringLiteral("expense"), QStringLiteral("Expense")},
         {QStringLiteral("income"), QStringLiteral("Other Income")},
         {QStringLiteral("production"), QStringLiteral("Production")},
+        {QStringLiteral("purchase_order"), QStringLiteral("Purchase Order")},
+        {QStringLiteral("grn"), QStringLiteral("GRN")},
+        {QStringLiteral("quotation"), QStringLiteral("Quotation")},
+        {QStringLiteral("sales_order"), QStringLiteral("Sales Order")},
+        {QStringLiteral("delivery_challan"), QStringLiteral("Delivery Challan")},
     };
     return titles.value(type, type);
+}
+
+QString listedVoucherName(const QString &type, std::int64_t number, const std::optional<QString> &docNo)
+{
+    const QString title = VoucherTypeDefaults::titleFor(type) + QLatin1Char(' ');
+    const bool typed = docNo && !docNo->trimmed().isEmpty();
+    if (typed || VoucherTypeDefaults::hasOwnPrefix(type))
+        return title + printedDocNo(number, VoucherTypeDefaults::prefixFor(type), docNo);
+    return title + QLatin1Char('#') + QString::number(number);
 }
 
 QString printedDocNo(std::int64_t number, const QString &prefix, const std::optional<QString> &docNo)

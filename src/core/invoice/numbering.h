@@ -73,12 +73,18 @@ class VoucherTypeDefaults
 {
 public:
     static QString prefixFor(const QString &type);
+    // Whether the type has a document prefix of its own ("PUR"), not merely its upper-cased type word.
+    static bool hasOwnPrefix(const QString &type);
     // How a voucher is named by its type ("Sales Return"); an unlisted type is named by its stored word.
     static QString titleFor(const QString &type);
 };
 
 // The number printed on a voucher: its stored document number when it has one, else the prefix and number.
 QString printedDocNo(std::int64_t number, const QString &prefix, const std::optional<QString> &docNo);
+
+// How a list names a voucher other than a sale: its type's title and printed number ("Purchase PUR-7"); a type
+// without a prefix of its own shows its number after "#" ("Payment In #3"), never its stored type word.
+QString listedVoucherName(const QString &type, std::int64_t number, const std::optional<QString> &docNo);
 
 // The digits that end the text ("INV-042" gives 42); none when it does not end in a digit or they overflow.
 std::optional<std::int64_t> trailingNumber(const QString &text);

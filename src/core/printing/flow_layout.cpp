@@ -572,6 +572,44 @@ BlockPtr pageBreak()
     return std::make_shared<PageBreakBlock>();
 }
 
+namespace {
+
+// The stamp's line sits in the top margin, so it never covers content and reads as text; the large word is an
+// outline path, so text extraction finds the stamp once per page and the content's lines stay whole.
+void _paintPageStamp(QPainter &painter, const QPaintDevice *device, const QRectF &page, double margin,
+                     const QString &stamp)
+{
+    const QColor red(0xC6, 0x28, 0x28);
+    painter.save();
+    TextStyle lineStyle;
+    lineStyle.size = std::clamp(margin * 0.45, 7.0, 10.0);
+    lineStyle.bold = true;
+    const QFont lineFont = fontFor(lineStyle, device);
+    painter.setFont(lineFont);
+    painter.setPen(red);
+    const QFontMetricsF metrics(lineFont);
+    const QString line = metrics.elidedText(stamp, Qt::ElideRight, page.width() - 2 * margin);
+    painter.drawText(QPointF(margin, (margin + metrics.ascent() - metrics.descent()) / 2), line);
+
+    TextStyle bigStyle;
+    bigStyle.size = std::min(page.width(), page.height()) / 7.0;
+    bigStyle.bold = true;
+    QPainterPath word;
+    word.addText(QPointF(0, 0), fontFor(bigStyle, device), stamp.section(QLatin1Char(' '), 0, 0));
+    const QRectF box = word.boundingRect();
+    painter.translate(page.center());
+    painter.rotate(-30);
+    painter.translate(-box.center());
+    QColor faint = red;
+    faint.setAlphaF(0.35);
+    painter.setPen(QPen(faint, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(word);
+    painter.restore();
+}
+
+} // namespace
+
 QByteArray renderPdf(const FlowDocument &document)
 {
     QByteArray bytes;
@@ -592,9 +630,15 @@ QByteArray renderPdf(const FlowDocument &document)
         const double width = page.width() - 2 * document.margin;
         const double bottom = page.height() - document.margin;
         double y = top;
+        const auto stamp = [&] {
+            if (!document.pageStamp.isEmpty())
+                _paintPageStamp(painter, device, page, document.margin, document.pageStamp);
+        };
+        stamp();
         auto newPage = [&] {
             writer.newPage();
             y = top;
+            stamp();
         };
         for (const BlockPtr &block : document.blocks) {
             if (dynamic_cast<const PageBreakBlock *>(block.get())) {

@@ -147,6 +147,9 @@ struct FlowDocument
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     double margin = 28;
     std::vector<BlockPtr> blocks;
+    // A mark on every page, such as a cancelled document's "CANCELLED — reason": a red line of text in the
+    // top margin and the first word drawn large across the page behind the content. Empty for none.
+    QString pageStamp;
 };
 
 // The PDF file of the document; no title, author or other metadata.

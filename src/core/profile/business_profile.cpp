@@ -1,6 +1,7 @@
 #include "core/profile/business_profile.h"
 
 #include "core/gst/gst_engine.h"
+#include "core/gst/gstin.h"
 #include "core/settings/settings_readers.h"
 
 #include <QDateTime>
@@ -104,6 +105,11 @@ ProfileWrites profileWrites(const BusinessProfile &profile)
     std::optional<QString> state = profile.stateCode;
     if (!state)
         state = stateCodeFromGstin(gstin);
+    if (const auto problem = gstin.isEmpty() ? std::nullopt : gstinProblem(gstin.toUpper())) {
+        out.refusal = *problem;
+        out.gstinRefused = true;
+        return out;
+    }
     if (!state && !gstin.isEmpty()) {
         out.refusal = QStringLiteral("Select your state — it decides CGST/SGST vs IGST");
         return out;

@@ -50,6 +50,8 @@ struct ProfileWrites
 {
     // The sentence that refuses the save; nothing is written then.
     std::optional<QString> refusal;
+    // The refusal is about the GSTIN, so it belongs under that field.
+    bool gstinRefused = false;
     // Key and value, in the order they are written.
     QList<QPair<QString, QString>> writes;
 };

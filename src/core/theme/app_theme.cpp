@@ -192,11 +192,14 @@ QFrame[card="true"][selected="true"] QLabel { color: %11; }
 QLineEdit, QComboBox, QPlainTextEdit { border: 1px solid %4; border-radius: 6px; padding: 4px 8px;
     background: %1; color: %5; min-height: 22px; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid %3; padding: 3px 7px; }
+QComboBox { combobox-popup: 0; }
+QListView::item:selected { background: %10; color: %11; }
 QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; min-height: 20px;
     background: transparent; color: %3; }
 QPushButton:hover { background: %6; }
 QPushButton:focus { border-color: %3; }
 QPushButton:disabled { color: %4; border-color: %2; }
+QPushButton:checked { background: %10; color: %11; border: 2px solid %3; font-weight: 600; }
 QPushButton[filled="true"] { background: %3; color: %7; border-color: %3; }
 QPushButton[filled="true"]:hover { background: %12; border-color: %12; }
 QPushButton[filled="true"]:disabled { background: %2; color: %4; border-color: transparent; }
@@ -206,6 +209,7 @@ QPushButton[flat="true"] { border-color: transparent; }
 QPushButton[flat="true"]:hover { background: %6; }
 QToolButton { border: 1px solid transparent; border-radius: 16px; padding: 6px; }
 QToolButton:hover { background: %6; }
+QTabBar QToolButton { background: %1; border: 1px solid %2; border-radius: 0; padding: 0; }
 QWidget[titleBar="true"] { background: %1; border-bottom: 1px solid %2; }
 QLabel[role="title"] { font-size: 16pt; font-weight: 600; color: %5; }
 QLabel[role="heading"] { font-size: 14pt; font-weight: 600; color: %5; }

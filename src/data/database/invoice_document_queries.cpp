@@ -123,6 +123,8 @@ InvoiceBill loadInvoiceBill(sql::Executor &ex, const AppDatabase &db, const Sett
     bill.supplierInvoiceNo = voucher->supplierInvoiceNo.value_or(QString()).trimmed();
     bill.supplierInvoiceDate = voucher->supplierInvoiceDate ? dmy(*voucher->supplierInvoiceDate) : QString();
     bill.title = invoiceTitle(type, registration);
+    if (voucher->status == QLatin1String("cancelled"))
+        bill.cancelledMark = cancelledMarkText(voucher->cancelReason);
 
     QString prefix;
     if (type == QLatin1String("sale")) {

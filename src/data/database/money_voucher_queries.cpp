@@ -38,9 +38,12 @@ std::vector<Account> paymentLedgerAccounts(sql::Executor &ex, const AppDatabase 
 std::vector<Account> expenseHeads(sql::Executor &ex, const AppDatabase &db, bool income)
 {
     std::vector<Account> heads = accountsOfType(ex, db, income ? AccountType::income : AccountType::expense);
+    // Trading accounts and the return accounts belong to invoices and returns, never to an expense or income
+    // entry: a purchase return booked as an expense would count as spending.
     std::erase_if(heads, [](const Account &a) {
         return a.systemKey == QStringLiteral("purchases") || a.systemKey == QStringLiteral("sales") ||
-               a.systemKey == QStringLiteral("round_off");
+               a.systemKey == QStringLiteral("round_off") || a.systemKey == QStringLiteral("purchase_return") ||
+               a.systemKey == QStringLiteral("sales_return");
     });
     return heads;
 }

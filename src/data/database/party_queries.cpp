@@ -93,16 +93,10 @@ std::vector<PartyBalanceRow> _balanceRows(sql::Executor &ex, const char *sqlText
 }
 
 // A search text as a LIKE pattern that matches it anywhere, its own "%", "_" and "\" taken literally.
+// The search text between two percent signs: "%" and "_" typed in it are LIKE's wildcards.
 QString _containsPattern(const QString &search)
 {
-    QString escaped;
-    escaped.reserve(search.size() + 2);
-    for (const QChar c : search) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return QLatin1Char('%') + search + QLatin1Char('%');
 }
 
 } // namespace
@@ -142,7 +136,7 @@ std::vector<PartyListRow> partyList(sql::Executor &ex, const AppDatabase &db, co
 {
     std::vector<Party> parties =
         search.isEmpty() ? db.parties().select(ex, "ORDER BY \"name\", \"id\"")
-                         : db.parties().select(ex, "WHERE \"name\" LIKE ? ESCAPE '\\' ORDER BY \"name\", \"id\"",
+                         : db.parties().select(ex, "WHERE \"name\" LIKE ? ORDER BY \"name\", \"id\"",
                                                {_containsPattern(search)});
     std::vector<PartyListRow> rows;
     rows.reserve(parties.size());
@@ -266,23 +260,7 @@ QString voucherTitle(const Voucher &voucher, const SettingsMap &settings)
             prefix = QStringLiteral("INV");
         return printedDocNo(voucher.number, prefix, voucher.docNo);
     }
-    static const QMap<QString, QString> titles{
-        {QStringLiteral("purchase"), QStringLiteral("Purchase")},
-        {QStringLiteral("sales_return"), QStringLiteral("Sales Return")},
-        {QStringLiteral("purchase_return"), QStringLiteral("Purchase Return")},
-        {QStringLiteral("payment_in"), QStringLiteral("Payment In")},
-        {QStringLiteral("payment_out"), QStringLiteral("Payment Out")},
-        {QStringLiteral("expense"), QStringLiteral("Expense")},
-        {QStringLiteral("income"), QStringLiteral("Other Income")},
-        {QStringLiteral("production"), QStringLiteral("Production")},
-        {QStringLiteral("purchase_order"), QStringLiteral("Purchase Order")},
-        {QStringLiteral("grn"), QStringLiteral("GRN")},
-        {QStringLiteral("quotation"), QStringLiteral("Quotation")},
-        {QStringLiteral("sales_order"), QStringLiteral("Sales Order")},
-        {QStringLiteral("delivery_challan"), QStringLiteral("Delivery Challan")},
-    };
-    return titles.value(voucher.type, voucher.type) + QLatin1Char(' ') +
-           printedDocNo(voucher.number, VoucherTypeDefaults::prefixFor(voucher.type), voucher.docNo);
+    return listedVoucherName(voucher.type, voucher.number, voucher.docNo);
 }
 
 // ---- worker wrappers

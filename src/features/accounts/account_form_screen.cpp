@@ -11,6 +11,7 @@
 #include "features/common/field_error.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
 #include "features/common/text_fields.h"
 
@@ -95,6 +96,7 @@ AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, 
                                      QWidget *parent)
     : QWidget(parent), m_db(db), m_inputs(std::move(inputs)), m_close(std::move(close))
 {
+    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("accountFormScreen"));
     const std::optional<Account> &account = m_inputs.account;
     m_isCash = account && account->systemKey == QLatin1String(SystemKey::cash);
@@ -117,6 +119,7 @@ AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, 
             setGroupLabel(done.result());
         });
     }
+    m_edits.markClean();
     if (!account)
         _suggestCode();
 }
@@ -128,7 +131,7 @@ void AccountFormScreen::buildForm()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(account ? QStringLiteral("Edit Account") : QStringLiteral("New Account"), this);
-    bar->addBackButton([this] { finish(); });
+    bar->addBackButton([this] { leave(); });
     layout->addWidget(bar);
 
     auto *form = new QWidget;
@@ -352,8 +355,12 @@ void AccountFormScreen::_suggestCode()
             codes.push_back(a.code);
         if (!m_code->text().isEmpty() && !m_codeSuggested)
             return;
+        // A suggested code is a starting value, not a change of the user's.
+        const bool edited = m_edits.edited();
         m_code->setText(QString::number(suggestAccountCode(type, codes)));
         m_codeSuggested = true;
+        if (!edited)
+            m_edits.markClean();
     });
 }
 
@@ -526,12 +533,13 @@ void AccountFormScreen::finish()
         m_close();
 }
 
+void AccountFormScreen::leave()
+{
+    m_edits.leave(this, [this] { finish(); });
+}
+
 void AccountFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        finish();
-        return;
-    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         _save();
         return;

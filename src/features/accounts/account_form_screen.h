@@ -2,6 +2,7 @@
 
 #include "core/accounting/account_type.h"
 #include "data/tables/accounts_table.h"
+#include "features/common/page_leave.h"
 
 #include <QMetaType>
 #include <QWidget>
@@ -62,6 +63,8 @@ private:
     void setGroupLabel(const QString &label);
     void clearErrors();
     void finish();
+    // Leaves, asking "Discard changes?" first when something was typed.
+    void leave();
 
     AppDatabase &m_db;
     AccountFormInputs m_inputs;
@@ -92,4 +95,5 @@ private:
     FieldError *m_openingError = nullptr;
     QCheckBox *m_active = nullptr;
     BusyButton *m_saveButton = nullptr;
+    EditGuard m_edits{this};
 };

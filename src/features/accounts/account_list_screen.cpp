@@ -556,10 +556,6 @@ void AccountListScreen::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex current = m_tree->currentIndex().siblingAtColumn(0);
     const int kind = current.data(Role::kindRole).toInt();
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     if (event->matches(QKeySequence::New) && m_actions.openForm) {
         m_actions.openForm({});
         return;

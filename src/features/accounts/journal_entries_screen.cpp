@@ -85,9 +85,6 @@ JournalEntriesScreen::JournalEntriesScreen(AppDatabase &db, auth::CurrentUser &u
     auto *titleBar = new TitleBar(QStringLiteral("Journal Entries"), this);
     if (m_actions.close) {
         titleBar->addBackButton(m_actions.close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, m_actions.close);
     }
     m_addButton = new QPushButton(QStringLiteral("Journal"), titleBar);
     m_addButton->setObjectName(QStringLiteral("addJournalButton"));

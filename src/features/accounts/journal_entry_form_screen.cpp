@@ -12,6 +12,7 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 
@@ -67,6 +68,7 @@ JournalEntryFormScreen::JournalEntryFormScreen(AppDatabase &db, std::optional<in
                                                std::function<void()> close, QWidget *parent)
     : QWidget(parent), m_db(db), m_entryId(entryId), m_close(std::move(close)), m_date(now)
 {
+    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("journalEntryFormScreen"));
     buildForm();
     manualJournalForm(m_db, m_entryId).then(this, [this](QFuture<ManualJournalForm> done) {
@@ -86,7 +88,7 @@ void JournalEntryFormScreen::buildForm()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(isEditing() ? QStringLiteral("Edit Journal Entry") : QStringLiteral("Journal Entry"), this);
-    bar->addBackButton([this] { finish(); });
+    bar->addBackButton([this] { leave(); });
     if (isEditing()) {
         m_deleteButton = new QToolButton(bar);
         m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
@@ -233,6 +235,7 @@ void JournalEntryFormScreen::_load(const ManualJournalForm &form)
         m_deleteButton->setEnabled(true);
     refresh();
     m_pages->setCurrentIndex(1);
+    m_edits.markClean();
     m_narration->setFocus();
 }
 
@@ -498,12 +501,13 @@ void JournalEntryFormScreen::finish()
         m_close();
 }
 
+void JournalEntryFormScreen::leave()
+{
+    m_edits.leave(this, [this] { finish(); });
+}
+
 void JournalEntryFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        finish();
-        return;
-    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (m_saveButton->isEnabled())
             _save();

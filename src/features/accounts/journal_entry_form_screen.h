@@ -3,6 +3,7 @@
 #include "core/accounting/manual_entry.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
+#include "features/common/page_leave.h"
 
 #include <QDateTime>
 #include <QList>
@@ -70,6 +71,8 @@ private:
     void _delete();
     void setSaving(bool saving);
     void finish();
+    // Leaves, asking "Discard changes?" first when something was typed.
+    void leave();
 
     AppDatabase &m_db;
     std::optional<int64_t> m_entryId;
@@ -90,4 +93,5 @@ private:
     QLabel *m_balanceText = nullptr;
     QLabel *m_balanceAmount = nullptr;
     BusyButton *m_saveButton = nullptr;
+    EditGuard m_edits{this};
 };

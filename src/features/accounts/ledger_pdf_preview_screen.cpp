@@ -36,9 +36,6 @@ LedgerPdfPreviewScreen::LedgerPdfPreviewScreen(AppDatabase &db, AccountLedger le
     bar->titleLabel()->setTextFormat(Qt::PlainText);
     if (close) {
         bar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, close);
     }
     m_printButton = new QPushButton(QStringLiteral("Print"), bar);
     m_printButton->setObjectName(QStringLiteral("printButton"));

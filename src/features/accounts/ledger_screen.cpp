@@ -475,9 +475,5 @@ QFuture<std::shared_ptr<Workbook>> LedgerScreen::buildWorkbook()
 
 void LedgerScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

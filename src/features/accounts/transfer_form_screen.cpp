@@ -10,6 +10,7 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 
@@ -49,6 +50,7 @@ TransferFormScreen::TransferFormScreen(AppDatabase &db, const QDateTime &now, st
                                        QWidget *parent)
     : QWidget(parent), m_db(db), m_close(std::move(close)), m_date(now)
 {
+    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("transferFormScreen"));
     buildForm();
     transferChoices(m_db).then(this, [this](QFuture<TransferChoices> done) {
@@ -67,7 +69,7 @@ void TransferFormScreen::buildForm()
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("Transfer"), this);
     m_title = bar->titleLabel();
-    bar->addBackButton([this] { finish(); });
+    bar->addBackButton([this] { leave(); });
     layout->addWidget(bar);
 
     m_pages = new QStackedWidget(this);
@@ -157,6 +159,7 @@ void TransferFormScreen::_load(const TransferChoices &choices)
     }
     m_chargeAccount->setCurrentIndex(chargeIndex);
     m_loaded = true;
+    m_edits.markClean();
     m_title->setText(QStringLiteral("Transfer between accounts"));
     m_pages->setCurrentIndex(1);
     m_amount->setFocus();
@@ -229,12 +232,13 @@ void TransferFormScreen::finish()
         m_close();
 }
 
+void TransferFormScreen::leave()
+{
+    m_edits.leave(this, [this] { finish(); });
+}
+
 void TransferFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        finish();
-        return;
-    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         _save();
         return;

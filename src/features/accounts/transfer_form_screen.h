@@ -2,6 +2,7 @@
 
 #include "core/accounting/manual_entry.h"
 #include "data/tables/accounts_table.h"
+#include "features/common/page_leave.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -51,6 +52,8 @@ private:
     QString _accountName(std::optional<int64_t> id) const;
     void _save();
     void finish();
+    // Leaves, asking "Discard changes?" first when something was typed.
+    void leave();
 
     AppDatabase &m_db;
     std::function<void()> m_close;
@@ -70,4 +73,5 @@ private:
     QPushButton *m_dateButton = nullptr;
     QLineEdit *m_reference = nullptr;
     BusyButton *m_saveButton = nullptr;
+    EditGuard m_edits{this};
 };

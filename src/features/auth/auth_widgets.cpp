@@ -1,5 +1,6 @@
 #include "features/auth/auth_widgets.h"
 
+#include "features/common/scroll_follow.h"
 #include "features/common/title_bar.h"
 #include "services/auth/auth_service.h"
 
@@ -117,6 +118,7 @@ QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth)
     row->addWidget(content, 1);
     row->addStretch();
     scroll->setWidget(host);
+    followFocus(scroll);
     return scroll;
 }
 

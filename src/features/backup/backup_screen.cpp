@@ -537,9 +537,5 @@ void BackupScreen::confirmRestore(const QString &file)
 
 void BackupScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -1,9 +1,9 @@
 #include "features/bank/bank_import_screen.h"
 
 #include "core/format/format.h"
-#include "core/theme/app_theme.h"
 #include "core/import/pdf_text.h"
 #include "core/import/table_reader.h"
+#include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "data/database/bank_queries.h"
 #include "features/bank/bank_widgets.h"
@@ -14,6 +14,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
 #include "services/auth/current_user.h"
 
@@ -81,6 +82,11 @@ BankImportScreen::BankImportScreen(AppDatabase &db, auth::CurrentUser &user, Acc
                                    QWidget *parent)
     : QWidget(parent), m_db(db), m_user(user), m_account(std::move(account)), m_actions(std::move(actions))
 {
+    // Esc leaves only while nothing is being read or written.
+    new EscapeOverride(this, [this] {
+        if (m_actions.close && !m_busy)
+            m_actions.close();
+    });
     setObjectName(QStringLiteral("bankImportScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -456,9 +462,5 @@ void BankImportScreen::_import()
 
 void BankImportScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close && !m_busy) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -365,9 +365,5 @@ void BankReconcileScreen::_setStatus(int64_t txnId, const QString &status)
 
 void BankReconcileScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -157,10 +157,6 @@ void BankRulesScreen::_delete(const BankRule &rule)
 
 void BankRulesScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 
@@ -421,9 +417,5 @@ void BankRuleFormScreen::_save()
 
 void BankRuleFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_close) {
-        m_close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

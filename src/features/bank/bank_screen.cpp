@@ -296,9 +296,5 @@ void BankScreen::_confirmDelete(const Account &account)
 
 void BankScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -145,9 +145,5 @@ void BankStatementsScreen::_confirmDelete(const BankImport &import)
 
 void BankStatementsScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_close) {
-        m_close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

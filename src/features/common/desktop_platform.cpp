@@ -51,6 +51,28 @@ DocumentPrinter::Outcome DesktopDocumentPrinter::printPdf(const QByteArray &pdf,
     dialog.setWindowTitle(QStringLiteral("Print"));
     if (dialog.exec() != QDialog::Accepted)
         return Outcome::cancelled;
+    printPdfTo(printer, pdf);
+    return Outcome::printed;
+}
+
+void printPdfTo(QPrinter &printer, const QByteArray &pdf)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const QString path = printer.outputFileName();
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+            throw std::runtime_error(QStringLiteral("%1 could not be written: %2")
+                                         .arg(QDir::toNativeSeparators(path), file.errorString())
+                                         .toStdString());
+        return;
+    }
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+        throw std::runtime_error("the document could not be read");
 
     QPainter painter;
     if (!painter.begin(&printer))
@@ -72,7 +94,6 @@ DocumentPrinter::Outcome DesktopDocumentPrinter::printPdf(const QByteArray &pdf,
     }
     if (!painter.end())
         throw std::runtime_error("the printer did not take the document");
-    return Outcome::printed;
 }
 
 ShareSheet::Result DesktopShareSheet::shareFile(const QByteArray &bytes, const QString &fileName)

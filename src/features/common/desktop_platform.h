@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+class QPrinter;
+
 // The desktop's printer: the system print dialog, then each page of the PDF rendered at the printer's
 // resolution. Dialogs open over the active window.
 class DesktopDocumentPrinter : public QObject, public DocumentPrinter
@@ -16,6 +18,11 @@ public:
     using QObject::QObject;
     Outcome printPdf(const QByteArray &pdf, const QString &jobName) override;
 };
+
+// Sends `pdf` to a printer the dialog has set up. A printer that writes a PDF file ("Print to File (PDF)")
+// gets the document's own file, text and all, rather than pictures of its pages. Throws std::runtime_error
+// with a readable message when the document cannot be read, drawn or written.
+void printPdfTo(QPrinter &printer, const QByteArray &pdf);
 
 // The desktop's share sheet: a file is saved where the user chooses (Documents and the suggested name offered
 // first, the name cleared of characters no file name may hold) and its folder is opened; a text is copied to

@@ -103,7 +103,7 @@ std::optional<QString> askText(QWidget *parent, const TextPromptDialog::Options 
 }
 
 ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QString &confirmText, bool destructive,
-                             QWidget *parent)
+                             QWidget *parent, const QString &backText)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("confirmDialog"));
@@ -123,7 +123,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
     layout->addWidget(body);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *cancel = _button(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), false);
+    auto *cancel = _button(backText, QStringLiteral("cancelButton"), false);
     cancel->setProperty("flat", true);
     auto *ok = _button(confirmText, QStringLiteral("confirmButton"), !destructive);
     ok->setProperty("destructive", destructive);
@@ -136,9 +136,10 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
     cancel->setFocus();
 }
 
-bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &confirmText, bool destructive)
+bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &confirmText, bool destructive,
+             const QString &backText)
 {
-    ConfirmDialog dialog(title, text, confirmText, destructive, parent);
+    ConfirmDialog dialog(title, text, confirmText, destructive, parent, backText);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -50,11 +50,12 @@ class ConfirmDialog : public QDialog
     Q_OBJECT
 public:
     ConfirmDialog(const QString &title, const QString &text, const QString &confirmText, bool destructive,
-                  QWidget *parent = nullptr);
+                  QWidget *parent = nullptr, const QString &backText = QStringLiteral("Cancel"));
 };
 
+// `backText` names the button that backs out ("Back" where the action itself is a cancelling).
 bool confirm(QWidget *parent, const QString &title, const QString &text, const QString &confirmText,
-             bool destructive = false);
+             bool destructive = false, const QString &backText = QStringLiteral("Cancel"));
 
 // Asks for a reason (as for cancelling a voucher); the confirming button stays disabled while it is blank.
 // The field, two lines high, may carry a label and a hint; Enter confirms, Shift+Enter starts a new line.

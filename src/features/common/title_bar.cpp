@@ -26,6 +26,8 @@ QToolButton *TitleBar::addBackButton(std::function<void()> onBack, const QString
     back->setObjectName(objectName);
     back->setToolTip(QStringLiteral("Back"));
     back->setAutoRaise(true);
+    // Never the keyboard's: a space typed into a page must not leave it. Esc does what the arrow does.
+    back->setFocusPolicy(Qt::NoFocus);
     back->setIconSize(QSize(22, 22));
     setGlyphIcon(back, Glyph::back, 22, QPalette::WindowText);
     connect(back, &QToolButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });

@@ -471,10 +471,6 @@ BusinessHealthScreen::BusinessHealthScreen(AppDatabase &db, const Clock &clock, 
 
 void BusinessHealthScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 

@@ -163,10 +163,6 @@ GlobalSearchScreen::GlobalSearchScreen(AppDatabase &db, const QString &initialQu
 
 void GlobalSearchScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 

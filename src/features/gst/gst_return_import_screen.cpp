@@ -1,8 +1,8 @@
 #include "features/gst/gst_return_import_screen.h"
 
 #include "core/format/format.h"
-#include "core/theme/app_theme.h"
 #include "core/import/table_reader.h"
+#include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "features/common/alert_card.h"
 #include "features/common/clickable_card.h"
@@ -10,6 +10,7 @@
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
 #include "services/auth/current_user.h"
 
@@ -90,6 +91,11 @@ QString GstReturnImportScreen::otherSheetsText(const gstimport::GstParseResult &
 GstReturnImportScreen::GstReturnImportScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent)
     : QWidget(parent), m_db(db), m_user(user), m_actions(std::move(actions))
 {
+    // Esc leaves only while nothing is being read or written.
+    new EscapeOverride(this, [this] {
+        if (m_actions.close && !m_busy)
+            m_actions.close();
+    });
     setObjectName(QStringLiteral("gstReturnImportScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -327,10 +333,6 @@ void GstReturnImportScreen::_import()
 
 void GstReturnImportScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close && !m_busy) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 

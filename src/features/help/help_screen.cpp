@@ -224,9 +224,5 @@ void HelpScreen::rebuild()
 
 void HelpScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_close) {
-        m_close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -28,7 +28,14 @@ DocumentPreview::DocumentPreview(QWidget *parent)
     m_view->setBackgroundRole(QPalette::Mid);
     m_view->setDocument(m_document);
     addWidget(m_view);
-    setFocusProxy(m_view);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void DocumentPreview::focusInEvent(QFocusEvent *event)
+{
+    QStackedWidget::focusInEvent(event);
+    if (currentWidget() == m_view)
+        m_view->setFocus();
 }
 
 DocumentPreview::~DocumentPreview()
@@ -53,7 +60,10 @@ void DocumentPreview::load(QFuture<QByteArray> pdf)
                  m_buffer->open(QIODevice::ReadOnly);
                  m_document->load(m_buffer);
                  m_error->clear();
+                 const bool focused = hasFocus();
                  setCurrentWidget(m_view);
+                 if (focused)
+                     m_view->setFocus();
                  emit built();
              })
         .onFailed(this, [this, generation](const std::exception &error) {

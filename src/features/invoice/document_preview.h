@@ -14,6 +14,8 @@ class ShareSheet;
 
 // The pages of a PDF built off the user-interface thread: a spinner until the first document arrives, then
 // the pages; a failed build is said in their place. Only the latest build counts.
+class QFocusEvent;
+
 class DocumentPreview : public QStackedWidget
 {
     Q_OBJECT
@@ -39,6 +41,11 @@ public:
 signals:
     void built();
     void failed();
+
+protected:
+    // The preview itself takes the keyboard while a document is built or has failed, so the focus never
+    // falls through to a button of the title row; a shown document passes it on to its pages.
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     quint64 m_generation = 0;

@@ -132,9 +132,6 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
     m_title->setTextFormat(Qt::PlainText);
     if (close) {
         bar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, close);
     }
 
     m_orientationButton = new QToolButton(bar);
@@ -227,15 +224,21 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
         shareButton->setEnabled(false);
     });
 
-    // The floating "Send on WhatsApp" over the pages' bottom right corner.
-    m_sendButton = new QPushButton(QStringLiteral("Send on WhatsApp"), this);
+    // "Send on WhatsApp" in a strip under the pages: floating over them it covered the tax and the total.
+    auto *sendStrip = new QWidget(this);
+    sendStrip->setObjectName(QStringLiteral("sendStrip"));
+    auto *sendRow = new QHBoxLayout(sendStrip);
+    sendRow->setContentsMargins(16, 8, 16, 8);
+    sendRow->addStretch();
+    m_sendButton = new QPushButton(QStringLiteral("Send on WhatsApp"), sendStrip);
     m_sendButton->setObjectName(QStringLiteral("sendOnWhatsAppButton"));
     m_sendButton->setProperty("filled", true);
-    m_sendButton->setMinimumHeight(44);
+    m_sendButton->setMinimumHeight(36);
     m_sendButton->setCursor(Qt::PointingHandCursor);
     setGlyphIcon(m_sendButton, Glyph::send, 18, QPalette::HighlightedText);
     connect(m_sendButton, &QPushButton::clicked, this, &InvoicePreviewScreen::send);
-    m_preview->installEventFilter(this);
+    sendRow->addWidget(m_sendButton);
+    layout->addWidget(sendStrip);
 
     m_context.onSettingsChanged(this, [this] { reload(); });
     build();
@@ -347,17 +350,3 @@ void InvoicePreviewScreen::openSheet(const Voucher &voucher, const std::optional
     emit sheetOpened(showSendSheet(this, std::move(request)));
 }
 
-void InvoicePreviewScreen::placeSendButton()
-{
-    m_sendButton->adjustSize();
-    const QRect area = m_preview->geometry();
-    m_sendButton->move(area.right() - m_sendButton->width() - 16, area.bottom() - m_sendButton->height() - 16);
-    m_sendButton->raise();
-}
-
-bool InvoicePreviewScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_preview && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        placeSendButton();
-    return QWidget::eventFilter(watched, event);
-}

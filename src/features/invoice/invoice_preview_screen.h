@@ -94,8 +94,6 @@ private:
     void build();
     void openSheet(const Voucher &voucher, const std::optional<QString> &phone);
     void showAttachmentCount(int64_t count);
-    void placeSendButton();
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     CompanyContext &m_context;
     PageStack &m_pages;

@@ -37,9 +37,6 @@ ReceiptPreviewScreen::ReceiptPreviewScreen(CompanyContext &context, PageStack &p
     bar->titleLabel()->setTextFormat(Qt::PlainText);
     if (close) {
         bar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, close);
     }
     auto *printButton = new QPushButton(QStringLiteral("Print"), bar);
     printButton->setObjectName(QStringLiteral("printButton"));

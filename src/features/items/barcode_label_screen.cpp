@@ -29,9 +29,6 @@ BarcodeLabelScreen::BarcodeLabelScreen(const QString &name, const QString &code,
     auto *titleBar = new TitleBar(QStringLiteral("Barcode Label"), this);
     if (close) {
         titleBar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, close);
     }
     auto *printButton = new QPushButton(QStringLiteral("Print"), titleBar);
     printButton->setObjectName(QStringLiteral("printButton"));

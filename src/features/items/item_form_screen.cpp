@@ -180,6 +180,7 @@ ItemFormScreen::ItemFormScreen(AppDatabase &db, auth::CurrentUser &user, const C
       m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("itemFormScreen"));
+    new EscapeOverride(this, [this] { leave(); });
     // A new item has no stored barcode or group to copy, and no colours to load.
     m_groupCopied = m_barcodeCopied = !m_itemId;
     m_variantsLoaded = !m_itemId;
@@ -231,8 +232,16 @@ ItemFormScreen::ItemFormScreen(AppDatabase &db, auth::CurrentUser &user, const C
         m_loaded = true;
         m_stack->setCurrentWidget(m_formPage);
         updateVisibility();
+        m_edits.markClean();
         m_name->setFocus();
     }
+}
+
+void ItemFormScreen::leave()
+{
+    if (!m_actions.close || m_saveButton->isBusy())
+        return;
+    m_edits.leave(this, [this] { m_actions.close(); });
 }
 
 ItemFormScreen::~ItemFormScreen()
@@ -248,7 +257,7 @@ void ItemFormScreen::buildForm()
     layout->setSpacing(0);
     auto *bar = new TitleBar(m_itemId ? QStringLiteral("Edit Item") : QStringLiteral("Add Item"), this);
     if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
+        bar->addBackButton([this] { leave(); });
     layout->addWidget(bar);
 
     m_stack = new QStackedWidget(this);
@@ -609,6 +618,7 @@ void ItemFormScreen::fill(const Item &item)
     copyMapEntries();
     updateVisibility();
     m_stack->setCurrentWidget(m_formPage);
+    m_edits.markClean();
     m_name->setFocus();
 }
 
@@ -618,10 +628,14 @@ void ItemFormScreen::copyMapEntries()
 {
     if (!m_item)
         return;
+    // What the books fill in later is a starting value, not a change of the user's.
+    const bool edited = m_edits.edited();
     if (!m_barcodeCopied && m_barcodes) {
         m_barcodeCopied = true;
         m_barcode->setText(m_barcodes->value(m_item->id).value_or(QString()));
     }
+    if (!edited)
+        m_edits.markClean();
     if (!m_groupCopied && m_groupMap) {
         m_groupCopied = true;
         m_groupId = m_groupMap->value(m_item->id);
@@ -663,7 +677,10 @@ void ItemFormScreen::_loadVariantData()
                       m_cells.insert(_cellKey(v.color.value_or(QString()), v.size.value_or(QString())),
                                      _plain(v.openingStock));
                   m_variantsLoaded = true;
+                  const bool edited = m_edits.edited();
                   setLists(colours, sizes);
+                  if (!edited)
+                      m_edits.markClean();
                   m_variantStack->setCurrentIndex(1);
                   emit ready();
               })

@@ -5,6 +5,7 @@
 #include "data/sql/watch_hub.h"
 #include "data/tables/items_table.h"
 #include "data/tables/units_table.h"
+#include "features/common/page_leave.h"
 
 #include <QHash>
 #include <QStringList>
@@ -101,6 +102,8 @@ private:
     void _variantStockGrid();
     void setLists(const QStringList &colours, const QStringList &sizes);
     void finishSave(const Item &item);
+    // Leaves, asking "Discard changes?" first when something was typed.
+    void leave();
 
     AppDatabase &m_db;
     auth::CurrentUser &m_user;
@@ -179,4 +182,6 @@ private:
     QLabel *m_gridCaption = nullptr;
     QScrollArea *m_gridScroll = nullptr;
     BusyButton *m_saveButton = nullptr;
+    // The typed texts, switches and the colour and size lists; the pickers fill in later and are left out.
+    EditGuard m_edits{this, [this] { return formValues(this, false) + m_colours + m_sizes; }};
 };

@@ -164,9 +164,6 @@ UnitListScreen::UnitListScreen(AppDatabase &db, auth::CurrentUser &user, std::fu
     auto *titleBar = new TitleBar(QStringLiteral("Units"), this);
     if (close) {
         titleBar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, close);
     }
     m_addButton = new QPushButton(QStringLiteral("Unit"), titleBar);
     m_addButton->setObjectName(QStringLiteral("addUnitButton"));

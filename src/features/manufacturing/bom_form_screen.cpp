@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,9 +115,6 @@ void BomFormScreen::buildBody()
     auto *bar = new TitleBar(m_bomId ? QStringLiteral("Edit Recipe") : QStringLiteral("New Recipe"), this);
     if (m_actions.close) {
         bar->addBackButton(m_actions.close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [this] { m_actions.close(); });
     }
     if (m_bomId) {
         auto *remove = new QToolButton(bar);

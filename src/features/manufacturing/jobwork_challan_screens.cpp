@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,9 +71,6 @@ QWidget *_titled(const QString &title, std::function<void()> close, QWidget *sel
     auto *bar = new TitleBar(title, self);
     if (close) {
         bar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), self);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(escape, &QShortcut::activated, self, [close] { close(); });
     }
     layout->addWidget(bar);
     pages = new QStackedWidget(self);

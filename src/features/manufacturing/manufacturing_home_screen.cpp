@@ -5,7 +5,6 @@
 #include "services/auth/current_user.h"
 
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -20,9 +19,6 @@ ManufacturingHomeScreen::ManufacturingHomeScreen(CompanyContext &context, Action
     auto *bar = new TitleBar(QStringLiteral("Manufacturing"), this);
     if (actions.close) {
         bar->addBackButton(actions.close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [close = actions.close] { close(); });
     }
     layout->addWidget(bar);
 

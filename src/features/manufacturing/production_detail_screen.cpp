@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -104,9 +103,6 @@ ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t 
     auto *bar = new TitleBar(QStringLiteral("Production Run"), this);
     if (m_actions.close) {
         bar->addBackButton(m_actions.close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [this] { m_actions.close(); });
     }
     layout->addWidget(bar);
     m_pages = new QStackedWidget(this);

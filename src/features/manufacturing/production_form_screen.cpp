@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,9 +141,6 @@ void ProductionFormScreen::buildBody()
     auto *bar = new TitleBar(QStringLiteral("New Production Run"), this);
     if (m_actions.close) {
         bar->addBackButton(m_actions.close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [this] { m_actions.close(); });
     }
     layout->addWidget(bar);
 

@@ -25,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -53,9 +52,6 @@ void DispatchFormScreen::buildBody()
     m_title = bar->titleLabel();
     if (m_close) {
         bar->addBackButton(m_close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [this] { m_close(); });
     }
     layout->addWidget(bar);
     m_pages = new QStackedWidget(this);

@@ -77,9 +77,6 @@ DocumentListScreen::DocumentListScreen(CompanyContext &context, DocumentListKind
     auto *bar = new TitleBar(m_kind.title, this);
     if (m_actions.close) {
         bar->addBackButton(m_actions.close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [this] { m_actions.close(); });
     }
     if (!m_kind.newText.isEmpty()) {
         auto *add = new QPushButton(m_kind.newText, bar);

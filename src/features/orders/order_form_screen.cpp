@@ -28,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -121,9 +120,6 @@ void OrderFormScreen::buildBody()
     m_title = bar->titleLabel();
     if (m_actions.close) {
         bar->addBackButton(m_actions.close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [this] { m_actions.close(); });
     }
     m_onward = new QPushButton(m_kind.actionText, bar);
     m_onward->setObjectName(m_kind.actionName);

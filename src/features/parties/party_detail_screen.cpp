@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
@@ -245,9 +246,8 @@ void PartyDetailScreen::sendReminder()
                   else
                       showMessage(this, m_party.name + QStringLiteral(" has nothing pending"), 4000);
               })
-        .onFailed(this, [this](const std::exception &) {
-            showMessage(this, m_party.name + QStringLiteral(" has nothing pending"), 4000);
-        });
+        // A balance that could not be read is a failure, never "nothing pending".
+        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e), 4000); });
 }
 
 void PartyDetailScreen::sendStatement()
@@ -257,9 +257,5 @@ void PartyDetailScreen::sendStatement()
 
 void PartyDetailScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

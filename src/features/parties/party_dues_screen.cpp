@@ -261,9 +261,5 @@ void PartyDuesScreen::activateRow(int row)
 
 void PartyDuesScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "core/gst/gst_engine.h"
 #include "core/gst/gst_states.h"
+#include "core/gst/gstin.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
@@ -82,6 +83,7 @@ PartyFormScreen::PartyFormScreen(AppDatabase &db, PartyFormInputs inputs, std::f
     : QWidget(parent), m_db(db), m_inputs(std::move(inputs)), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("partyFormScreen"));
+    new EscapeOverride(this, [this] { leave(); });
     buildForm();
     if (!m_inputs.party && m_inputs.partyId) {
         // Opened by id: the fields wait for the row.
@@ -123,7 +125,7 @@ void PartyFormScreen::buildForm()
     layout->setSpacing(0);
     const bool editing = party || m_inputs.partyId;
     auto *bar = new TitleBar(editing ? QStringLiteral("Edit Party") : QStringLiteral("Add Party"), this);
-    bar->addBackButton([this] { finish(); });
+    bar->addBackButton([this] { leave(); });
     layout->addWidget(bar);
 
     auto *form = new QWidget;
@@ -239,6 +241,7 @@ void PartyFormScreen::applyValues()
         m_types->buttons().first()->setChecked(true);
     m_gstinCounter->setText(QString::number(m_gstin->text().size()) + QLatin1Char('/') + QString::number(kGstinLength));
     m_ready = true;
+    m_edits.markClean();
     m_name->setFocus();
 }
 
@@ -247,8 +250,12 @@ void PartyFormScreen::settingsArrived(const SettingsMap &settings)
     if (m_companyStateFilled)
         return;
     m_companyStateFilled = true;
+    // The company's state is a starting value, not a change of the user's.
+    const bool edited = m_edits.edited();
     if (!m_state->code())
         m_state->setCode(sellerStateCode(settings));
+    if (!edited)
+        m_edits.markClean();
 }
 
 void PartyFormScreen::gstinEdited(const QString &text)
@@ -292,8 +299,8 @@ void PartyFormScreen::save()
         firstBad = m_name;
     }
     // Judged on the trimmed text, which is what is stored.
-    if (!gstin.isEmpty() && gstin.size() != kGstinLength) {
-        m_gstinError->show(QStringLiteral("GSTIN must be 15 characters"));
+    if (const auto problem = gstin.isEmpty() ? std::nullopt : gstinProblem(gstin.toUpper())) {
+        m_gstinError->show(*problem);
         firstBad = firstBad ? firstBad : m_gstin;
     }
     if (!opening) {
@@ -345,12 +352,15 @@ void PartyFormScreen::finish()
         m_close();
 }
 
+void PartyFormScreen::leave()
+{
+    if (m_saveButton->isBusy())
+        return;
+    m_edits.leave(this, [this] { finish(); });
+}
+
 void PartyFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        finish();
-        return;
-    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         save();
         return;

@@ -3,6 +3,7 @@
 #include "core/settings/settings_map.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/parties_table.h"
+#include "features/common/page_leave.h"
 
 #include <QMetaType>
 #include <QWidget>
@@ -62,6 +63,8 @@ private:
     void settingsArrived(const SettingsMap &settings);
     void gstinEdited(const QString &text);
     void finish();
+    // Leaves, asking "Discard changes?" first when something was typed.
+    void leave();
 
     AppDatabase &m_db;
     PartyFormInputs m_inputs;
@@ -69,6 +72,7 @@ private:
     sql::WatchHandle m_settingsWatch;
     bool m_companyStateFilled = false;
     bool m_ready = false;
+    EditGuard m_edits{this};
 
     QLineEdit *m_name = nullptr;
     FieldError *m_nameError = nullptr;

@@ -249,9 +249,5 @@ void PartyLedgerScreen::print()
 
 void PartyLedgerScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

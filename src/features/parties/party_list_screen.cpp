@@ -121,9 +121,5 @@ void PartyListScreen::showRows(const std::vector<PartyListRow> &rows)
 
 void PartyListScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

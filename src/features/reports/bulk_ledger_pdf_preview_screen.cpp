@@ -25,9 +25,6 @@ BulkLedgerPdfPreviewScreen::BulkLedgerPdfPreviewScreen(QByteArray bytes, Documen
     auto *bar = new TitleBar(QStringLiteral("Full ledger book"), this);
     if (close) {
         bar->addBackButton(close);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, close);
     }
     auto *printButton = new QPushButton(QStringLiteral("Print"), bar);
     printButton->setObjectName(QStringLiteral("printButton"));

@@ -203,9 +203,13 @@ void BulkPrintTab::runSeparate()
                 QSaveFile file(path);
                 if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
                     throw std::runtime_error("The file could not be saved in the exports folder.");
-                m_share.shareFiles({path}, QStringLiteral("Ledgers \u2014 ") + name);
-                showMessage(this, QStringLiteral("Saved as ") + fileName + QStringLiteral(" (") +
-                                      QString::number(pdfs.size()) + QStringLiteral(" PDFs inside)"));
+                const QString saved = QStringLiteral("Saved as ") + fileName + QStringLiteral(" (") +
+                                      QString::number(pdfs.size()) + QStringLiteral(" PDFs inside)");
+                // The file is kept in the exports folder either way; only the hand-over can fail.
+                if (m_share.shareFiles({path}, QStringLiteral("Ledgers \u2014 ") + name))
+                    showMessage(this, saved);
+                else
+                    showMessage(this, saved + QStringLiteral(" in the exports folder, but it could not be shared"));
             } catch (...) {
                 showMessage(this, _failure(QStringLiteral("Could not build the PDFs: "), std::current_exception()));
             }
@@ -215,9 +219,5 @@ void BulkPrintTab::runSeparate()
 
 void BulkPrintTab::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -175,9 +175,5 @@ void LedgerPickerScreen::open(QTreeWidgetItem *item)
 
 void LedgerPickerScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

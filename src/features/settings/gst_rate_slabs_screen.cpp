@@ -167,9 +167,5 @@ void GstRateSlabsScreen::store(const QList<double> &rates)
 
 void GstRateSlabsScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

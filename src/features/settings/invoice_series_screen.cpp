@@ -269,9 +269,5 @@ void InvoiceSeriesScreen::remove(const InvoiceSeries &series)
 
 void InvoiceSeriesScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -14,9 +14,11 @@
 #include "features/common/clickable_card.h"
 #include "features/common/day_picker.h"
 #include "features/common/error_text.h"
+#include "features/common/field_error.h"
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/scroll_follow.h"
 #include "features/common/spinner.h"
 #include "features/common/state_dropdown.h"
 #include "features/common/text_fields.h"
@@ -215,6 +217,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     hostRow->addWidget(column, 8);
     hostRow->addStretch(1);
     scroll->setWidget(host);
+    followFocus(scroll);
     layout->addWidget(scroll, 1);
 
     // 1. Name
@@ -296,6 +299,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     m_gstin = _line(QStringLiteral("gstinField"), m_gstinBox);
     m_gstin->setMaxLength(15);
     gstinColumn->addWidget(m_gstin);
+    m_gstinError = new FieldError(m_gstin, gstinColumn);
     m_gstinCounter = _text(QStringLiteral("0/15"), m_gstinBox, "secondary", QStringLiteral("gstinCounter"));
     m_gstinCounter->setAlignment(Qt::AlignRight);
     gstinColumn->addWidget(m_gstinCounter);
@@ -473,7 +477,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     m_upi->setPlaceholderText(QStringLiteral("yourname@okbank"));
     m_upi->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
     body->addWidget(_field(QStringLiteral("Your UPI ID"), m_upi,
-                           QStringLiteral("Added to bills and payment reminders so customers can pay straight away"),
+                           QStringLiteral("Added to bills and payment reminders sent on WhatsApp, so customers can pay straight away"),
                            column));
     auto *countryBox = new QWidget(column);
     auto *countryRow = new QHBoxLayout(countryBox);
@@ -759,6 +763,10 @@ void SettingsScreen::save()
         return;
     const ProfileWrites writes = profileWrites(profileOnScreen());
     if (writes.refusal) {
+        if (writes.gstinRefused) {
+            m_gstinError->show(*writes.refusal);
+            m_gstin->setFocus();
+        }
         showMessage(this, *writes.refusal, 4000);
         return;
     }
@@ -852,10 +860,5 @@ void SettingsScreen::rebuild()
 
 void SettingsScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (m_actions.close)
-            m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class FieldError;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -93,6 +94,7 @@ private:
     QPlainTextEdit *m_complianceLine;
     QWidget *m_gstinBox;
     QLineEdit *m_gstin;
+    FieldError *m_gstinError = nullptr;
     QLabel *m_gstinCounter;
     StateDropdown *m_state;
     QLabel *m_stateWarning;

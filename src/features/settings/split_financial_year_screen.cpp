@@ -9,6 +9,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
 #include "services/company/company_manager.h"
 
@@ -63,6 +64,11 @@ void _inform(QWidget *parent, const QString &title, const QString &text)
 SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Actions actions, QWidget *parent)
     : QWidget(parent), m_company(company), m_actions(std::move(actions))
 {
+    // Esc leaves only while nothing is being read or written.
+    new EscapeOverride(this, [this] {
+        if (!m_busy && m_actions.close)
+            m_actions.close();
+    });
     setObjectName(QStringLiteral("splitFinancialYearScreen"));
     if (!m_actions.pickDate)
         m_actions.pickDate = [](QWidget *from, const QDate &current) { return pickDay(from, current); };
@@ -255,9 +261,5 @@ void SplitFinancialYearScreen::split()
 
 void SplitFinancialYearScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && !m_busy && m_actions.close) {
-        m_actions.close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -424,10 +424,6 @@ void ThermalPrinterScreen::showDevices()
 
 void ThermalPrinterScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        emit backRequested();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,8 +59,6 @@ EditHistoryScreen::EditHistoryScreen(AppDatabase &db, int64_t voucherId, PageSta
     auto *bar = new TitleBar(QStringLiteral("Edit history"), this);
     bar->addBackButton([this] { m_pages.close(this); });
     layout->addWidget(bar);
-    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(back, &QShortcut::activated, this, [this] { m_pages.close(this); });
 
     m_busy = new QProgressBar(this);
     m_busy->setObjectName(QStringLiteral("historyProgress"));

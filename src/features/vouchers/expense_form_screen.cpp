@@ -18,6 +18,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/pickers.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
@@ -68,6 +69,7 @@ ExpenseFormScreen::ExpenseFormScreen(CompanyContext &context, PageStack &pages, 
     : QWidget(parent), m_context(context), m_pages(pages), m_type(type), m_voucherId(voucherId),
       m_close(std::move(close)), m_dialogs(std::move(dialogs)), m_date(context.clock().now())
 {
+    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("expenseFormScreen"));
     buildForm();
     refresh();
@@ -82,7 +84,7 @@ void ExpenseFormScreen::buildForm()
     const QString kind = isExpense() ? QStringLiteral("Expense") : QStringLiteral("Income");
     auto *bar = new TitleBar(isEditing() ? QStringLiteral("Edit ") + kind : QStringLiteral("Record ") + kind, this);
     m_title = bar->titleLabel();
-    bar->addBackButton([this] { finish(); });
+    bar->addBackButton([this] { leave(); });
     layout->addWidget(bar);
 
     m_stack = new QStackedWidget(this);
@@ -261,6 +263,8 @@ void ExpenseFormScreen::load(std::optional<int64_t> chooseHead)
                                 refresh();
                                 if (isEditing() && !m_editLoaded)
                                     loadForEdit(*m_voucherId);
+                                else if (!isEditing())
+                                    m_edits.markClean();
                             })
                       .onFailed(this, [this](const std::exception &e) {
                           showMessage(this, errorText(FailedAction::load, e));
@@ -305,6 +309,7 @@ void ExpenseFormScreen::loadForEdit(int64_t voucherId)
                   m_editLoaded = true;
                   m_stack->setCurrentIndex(1);
                   refresh();
+                  m_edits.markClean();
                   m_amount->setFocus();
               })
         .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
@@ -466,12 +471,13 @@ void ExpenseFormScreen::finish()
         m_close();
 }
 
+void ExpenseFormScreen::leave()
+{
+    m_edits.leave(this, [this] { finish(); });
+}
+
 void ExpenseFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        finish();
-        return;
-    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         save();
         return;

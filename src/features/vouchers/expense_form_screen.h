@@ -3,6 +3,7 @@
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
+#include "features/common/page_leave.h"
 #include "features/vouchers/money_form_parts.h"
 #include "services/vouchers/money_forms.h"
 
@@ -62,6 +63,8 @@ private:
     ExpenseDraft draft() const;
     void failed(std::exception_ptr error);
     void finish();
+    // Leaves, asking "Discard changes?" first when something was typed.
+    void leave();
 
     CompanyContext &m_context;
     PageStack &m_pages;
@@ -100,4 +103,5 @@ private:
     QPushButton *m_dateButton = nullptr;
     QLineEdit *m_notes = nullptr;
     QPushButton *m_saveButton = nullptr;
+    EditGuard m_edits{this};
 };

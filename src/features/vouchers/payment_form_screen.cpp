@@ -17,6 +17,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/pickers.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
@@ -64,6 +65,7 @@ PaymentFormScreen::PaymentFormScreen(CompanyContext &context, const QString &typ
     : QWidget(parent), m_context(context), m_type(type), m_voucherId(voucherId), m_close(std::move(close)),
       m_dialogs(std::move(dialogs)), m_date(context.clock().now())
 {
+    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("paymentFormScreen"));
     buildForm();
     loadMoneyAccounts();
@@ -81,7 +83,7 @@ void PaymentFormScreen::buildForm()
     const QString typeTitle = VoucherTypeDefaults::titleFor(m_type);
     auto *bar = new TitleBar(isEditing() ? QStringLiteral("Edit ") + typeTitle : typeTitle, this);
     m_title = bar->titleLabel();
-    bar->addBackButton([this] { finish(); });
+    bar->addBackButton([this] { leave(); });
     layout->addWidget(bar);
 
     m_pages = new QStackedWidget(this);
@@ -187,6 +189,8 @@ void PaymentFormScreen::loadMoneyAccounts()
             if (!isEditing() && !m_moneyAccountId && !accounts.empty())
                 m_moneyAccountId = accounts.front().id;
             refresh();
+            if (!isEditing())
+                m_edits.markClean();
         })
         .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
 }
@@ -227,6 +231,7 @@ void PaymentFormScreen::loadForEdit(int64_t voucherId)
                       m_editLoaded = true;
                       m_pages->setCurrentIndex(1);
                       refresh();
+                      m_edits.markClean();
                       m_amount->setFocus();
                   };
                   if (rows->party)
@@ -403,12 +408,13 @@ void PaymentFormScreen::finish()
         m_close();
 }
 
+void PaymentFormScreen::leave()
+{
+    m_edits.leave(this, [this] { finish(); });
+}
+
 void PaymentFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        finish();
-        return;
-    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         save();
         return;

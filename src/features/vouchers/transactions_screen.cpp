@@ -256,6 +256,18 @@ void TransactionsScreen::buildBody()
     }
     periodButton->setMenu(m_periodMenu);
     bar->addTrailing(periodButton);
+    m_newButton = new QPushButton(bar);
+    m_newButton->setObjectName(QStringLiteral("newVoucherButton"));
+    m_newButton->setProperty("filled", true);
+    m_newButton->setAutoDefault(false);
+    m_newButton->setVisible(false);
+    connect(m_newButton, &QPushButton::clicked, this, [this] {
+        if (!m_type)
+            return;
+        if (const std::optional<QString> form = VoucherActionsMenu::editFormFor(*m_type))
+            m_pages.open(*form, {{QStringLiteral("type"), *m_type}});
+    });
+    bar->addTrailing(m_newButton);
     layout->addWidget(bar);
 
     auto *content = new QVBoxLayout;
@@ -489,6 +501,10 @@ void TransactionsScreen::refreshChrome()
     m_chipRow->setVisible(!chip.isEmpty());
     m_chip->setText(chip);
     m_chip->setIcon(m_customRange ? glyphIcon(Glyph::calendar, palette().color(QPalette::ButtonText), 16) : QIcon());
+    const bool hasForm = m_type && VoucherActionsMenu::editFormFor(*m_type);
+    m_newButton->setVisible(hasForm);
+    if (hasForm)
+        m_newButton->setText(QStringLiteral("New ") + VoucherTypeDefaults::titleFor(*m_type));
     for (QAbstractButton *b : m_typeChips->buttons()) {
         const QString key = b->property("typeKey").toString();
         const bool chosen = m_type ? key == *m_type : key.isEmpty();
@@ -613,7 +629,7 @@ void TransactionsScreen::cancelVoucher(const Voucher &v)
         return;
     }
     QPointer<TransactionsScreen> self(this);
-    if (!m_dialogs.voucher.confirm(window(), cancelConfirmPrompt(v.type, v.number)) || !self)
+    if (!m_dialogs.voucher.confirm(window(), cancelConfirmPrompt(cancelledVoucherName(v.type, v.number, v.docNo, m_context.settings()))) || !self)
         return;
     const std::optional<QString> reason = m_dialogs.voucher.reason(window(), cancelReasonPrompt());
     if (!self || !reason)
@@ -660,9 +676,5 @@ bool TransactionsScreen::eventFilter(QObject *watched, QEvent *event)
 
 void TransactionsScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_close) {
-        m_close();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }

@@ -145,6 +145,8 @@ private:
     QLineEdit *m_search = nullptr;
     QWidget *m_chipRow = nullptr;
     QPushButton *m_chip = nullptr;
+    // "New Expense" and the like while the list shows one type that has a form.
+    QPushButton *m_newButton = nullptr;
     QToolButton *m_chipClose = nullptr;
     QButtonGroup *m_typeChips = nullptr;
     QStackedWidget *m_body = nullptr;

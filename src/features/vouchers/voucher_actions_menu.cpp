@@ -1,6 +1,7 @@
 #include "features/vouchers/voucher_actions_menu.h"
 
 #include "core/auth/user_role.h"
+#include "data/database/settings_queries.h"
 #include "data/database/voucher_queries.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/company_context.h"
@@ -28,6 +29,8 @@ VoucherActionsMenu::VoucherActionsMenu(Services services, int64_t voucherId, std
     setAutoRaise(true);
     setGlyphIcon(this, Glyph::more, 24, QPalette::ButtonText);
     setVisible(false);
+    // The cancel prompt names a sale by its printed number, which the invoice prefix decides.
+    m_settingsWatch = watchSettings(m_services.db, this, [this](const SettingsMap &map) { m_settings = map; });
     reload();
 }
 
@@ -58,6 +61,7 @@ void VoucherActionsMenu::build(const std::optional<Voucher> &voucher)
         return;
     m_type = voucher->type;
     m_number = voucher->number;
+    m_docNo = voucher->docNo;
     const bool cancelled = voucher->status == QLatin1String("cancelled");
     const auto add = [this](const char *text, const char *value) {
         QAction *action = m_menu->addAction(QString::fromUtf8(text));
@@ -116,7 +120,7 @@ void VoucherActionsMenu::cancel()
         showMessage(this, QStringLiteral("Only the owner can cancel a transaction"), 4000);
         return;
     }
-    if (!m_services.dialogs.confirm(window(), cancelConfirmPrompt(m_type, m_number)))
+    if (!m_services.dialogs.confirm(window(), cancelConfirmPrompt(cancelledVoucherName(m_type, m_number, m_docNo, m_settings))))
         return;
     const std::optional<QString> reason = m_services.dialogs.reason(window(), cancelReasonPrompt());
     if (!reason)

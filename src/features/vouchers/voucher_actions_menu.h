@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/sql/watch_hub.h"
 #include "features/vouchers/voucher_dialogs.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
@@ -61,5 +63,8 @@ private:
     QMenu *m_menu;
     QString m_type;
     int64_t m_number = 0;
+    std::optional<QString> m_docNo;
+    QMap<QString, QString> m_settings;
+    sql::WatchHandle m_settingsWatch;
     bool m_loaded = false;
 };

@@ -15,13 +15,22 @@ std::optional<QString> promptReason(QWidget *parent, const ReasonPrompt &prompt)
 
 bool confirmAction(QWidget *parent, const ConfirmPrompt &prompt)
 {
-    return confirm(parent, prompt.title, prompt.message, QStringLiteral("Cancel it"), true);
+    // The button that backs out must not read "Cancel" beside the one that cancels the voucher.
+    return confirm(parent, prompt.title, prompt.message, QStringLiteral("Cancel it"), true, QStringLiteral("Back"));
 }
 
-ConfirmPrompt cancelConfirmPrompt(const QString &type, int64_t number)
+QString cancelledVoucherName(const QString &type, int64_t number, const std::optional<QString> &docNo,
+                             const QMap<QString, QString> &settings)
 {
-    return {QStringLiteral("Cancel ") + VoucherTypeDefaults::titleFor(type) + QStringLiteral(" #") +
-                QString::number(number) + QStringLiteral("?"),
+    if (type == QLatin1String("sale"))
+        return VoucherTypeDefaults::titleFor(type) + QLatin1Char(' ') +
+               printedDocNo(number, numberingFor(type, settings).prefix, docNo);
+    return listedVoucherName(type, number, docNo);
+}
+
+ConfirmPrompt cancelConfirmPrompt(const QString &voucherName)
+{
+    return {QStringLiteral("Cancel ") + voucherName + QStringLiteral("?"),
             QStringLiteral("It stays in the Daybook and keeps its number — nothing is ever renumbered — but it will "
                            "no longer count in any balance, stock or tax figure.")};
 }

@@ -98,6 +98,7 @@ VoucherFormScreen::VoucherFormScreen(CompanyContext &context, PageStack &pages, 
       m_form(type, context.clock().now()), m_prefill(voucherId ? std::nullopt : std::move(prefill))
 {
     setObjectName(QStringLiteral("voucherFormScreen"));
+    new EscapeOverride(this, [this] { leave(); });
     if (voucherId)
         m_form.numberSeeded = true;
 
@@ -106,7 +107,7 @@ VoucherFormScreen::VoucherFormScreen(CompanyContext &context, PageStack &pages, 
     layout->setSpacing(0);
     auto *bar = new TitleBar((voucherId ? QStringLiteral("Edit ") : QStringLiteral("New ")) + m_form.title(), this,
                              QStringLiteral("formTitle"));
-    bar->addBackButton([this] { m_close(); });
+    bar->addBackButton([this] { leave(); });
     m_title = bar->titleLabel();
     layout->addWidget(bar);
     m_stack = new QStackedWidget(this);
@@ -151,9 +152,26 @@ VoucherFormScreen::VoucherFormScreen(CompanyContext &context, PageStack &pages, 
     else if (m_prefill)
         loadPrefill(*m_prefill);
     refresh(true, true);
+    if (!voucherId && !m_prefill)
+        m_edits.markClean();
 }
 
 VoucherFormScreen::~VoucherFormScreen() = default;
+
+QStringList VoucherFormScreen::enteredValues() const
+{
+    QStringList values{m_form.party ? QString::number(m_form.party->id) : QString()};
+    for (const FormLine &line : m_form.lines)
+        values << line.summary();
+    for (const QLineEdit *field : {m_notesField, m_supplierField, m_paidField})
+        values << (field ? field->text() : QString());
+    return values;
+}
+
+void VoucherFormScreen::leave()
+{
+    m_edits.leave(this, [this] { m_close(); });
+}
 
 void VoucherFormScreen::buildBody()
 {
@@ -521,6 +539,7 @@ void VoucherFormScreen::loadForEdit(int64_t voucherId)
                   m_paidField->setText(m_form.paid);
                   m_stack->setCurrentIndex(1);
                   refresh(true, true);
+                  m_edits.markClean();
               })
         .onFailed(this, [this](const std::exception &e) { failed(errorText(FailedAction::load, e)); });
 }
@@ -532,6 +551,7 @@ void VoucherFormScreen::loadPrefill(const VoucherPrefill &prefill)
               [this, prefill](const PrefillData &loaded) {
                   m_form.applyPrefill(prefill, loaded.party, loaded.items);
                   refresh(true, true);
+                  m_edits.markClean();
               })
         .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
 }

@@ -2,6 +2,7 @@
 
 #include "core/invoice/series.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/page_leave.h"
 #include "features/vouchers/invoice_form_dialogs.h"
 #include "services/vouchers/voucher_form_model.h"
 
@@ -65,6 +66,9 @@ private slots:
 
 private:
     void buildBody();
+    QStringList enteredValues() const;
+    // Leaves, asking "Discard changes?" first when something was entered.
+    void leave();
     void loadForEdit(int64_t voucherId);
     void loadPrefill(const VoucherPrefill &prefill);
     void maybeSeedNumber();
@@ -162,4 +166,6 @@ private:
     QComboBox *m_accountCombo = nullptr;
     QLineEdit *m_notesField = nullptr;
     QPushButton *m_saveButton = nullptr;
+    // What the user has put in: the party, the lines and the typed texts.
+    EditGuard m_edits{this, [this] { return enteredValues(); }};
 };

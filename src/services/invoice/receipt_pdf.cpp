@@ -122,6 +122,8 @@ ReceiptDocument loadReceiptDocument(sql::Executor &ex, const AppDatabase &db, co
     r.phone = settings.value(QStringLiteral("phone"));
     r.gstin = settings.value(QStringLiteral("gstin"));
     r.logo = loadLedgerLogo(ex, db);
+    if (voucher->status == QLatin1String("cancelled"))
+        r.cancelledMark = cancelledMarkText(voucher->cancelReason);
     return r;
 }
 
@@ -143,6 +145,7 @@ QByteArray renderReceiptPdf(const ReceiptDocument &r)
     doc.pageSize = QPageSize(QPageSize::A5);
     doc.orientation = QPageLayout::Landscape;
     doc.margin = kMargin;
+    doc.pageStamp = r.cancelledMark;
     // The footer sits on the bottom margin: the space between takes what the page leaves. Measured on a writer
     // of the same page, so the heights are those the drawing will use.
     {

@@ -31,6 +31,8 @@ struct ReceiptDocument
     QString businessName;            // "My Business" only when the setting is missing
     QString address, phone, gstin;
     QImage logo; // null when there is none or it does not decode
+    // "CANCELLED — reason" on a cancelled voucher's receipt; empty otherwise.
+    QString cancelledMark;
 };
 
 // Reads the voucher, its party, its two accounts and the logo; the letterhead comes from `settings`. Throws

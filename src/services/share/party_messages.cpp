@@ -87,8 +87,7 @@ QString statementText(sql::Executor &ex, const AppDatabase &db, const SettingsMa
                            v.type == QLatin1String("purchase_return");
         const QString title = v.type == QLatin1String("sale")
                                   ? printedDocNo(v.number, prefix, v.docNo)
-                                  : VoucherTypeDefaults::titleFor(v.type) + QLatin1Char(' ') +
-                                        printedDocNo(v.number, VoucherTypeDefaults::prefixFor(v.type), v.docNo);
+                                  : listedVoucherName(v.type, v.number, v.docNo);
         rows.push_back({v.date, title, v.total, debit});
     }
     return statementMessage(_businessName(settings), from, _partyName(party), rows, now, _balance(ex, db, party));

@@ -179,8 +179,8 @@ TEST_P(SupplyTypeFor, ComparesResolvedStateCodes)
     EXPECT_EQ(supplyTypeFor(c.partyGstin, c.partyState, c.sellerGstin, c.sellerState), c.expected);
 }
 
-const QString karnatakaGstin = QStringLiteral("29ABCDE1234F1Z5");
-const QString maharashtraGstin = QStringLiteral("27ABCDE1234F1Z5");
+const QString karnatakaGstin = QStringLiteral("29ABCDE1234F1ZW");
+const QString maharashtraGstin = QStringLiteral("27ABCDE1234F1Z0");
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt, intra},
         SupplyCase{"codesComparedAsText", std::nullopt, QStringLiteral("7"), std::nullopt, QStringLiteral("07"),
                    inter},
-        SupplyCase{"gstinsOfTwoStates", QStringLiteral(" 29ABCDE1234F1Z5"), std::nullopt, maharashtraGstin,
+        SupplyCase{"gstinsOfTwoStates", QStringLiteral(" 29ABCDE1234F1ZW"), std::nullopt, maharashtraGstin,
                    std::nullopt, inter},
         SupplyCase{"sellerWithNothingIsLocal", maharashtraGstin, std::nullopt, QStringLiteral(""), std::nullopt,
                    intra}),
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StateCodeFromGstin, TakesTwoLeadingAsciiDigits)
 {
-    EXPECT_EQ(stateCodeFromGstin(QStringLiteral(" 07AAACB1234C1Z2 ")), QStringLiteral("07"));
+    EXPECT_EQ(stateCodeFromGstin(QStringLiteral(" 07AAACB1234C1ZH ")), QStringLiteral("07"));
     EXPECT_EQ(stateCodeFromGstin(QStringLiteral("29")), QStringLiteral("29"));
     EXPECT_EQ(stateCodeFromGstin(QStringLiteral("2")), std::nullopt);
     EXPECT_EQ(stateCodeFromGstin(QStringLiteral("A9XYZ")), std::nullopt);

@@ -57,10 +57,10 @@ TEST(GstReturnParser, OneRowGstr1HeaderByContainment)
                 {"27aapfu0939f1zv", "", "INV-1", "45366", "1,18,000.00", "27", "18", "1,00,000.00", "\u20B9500"},
                 {"Total", "", "", "", "", "", "", "100000", ""},
                 {"Rate wise summary"},
-                {"29ABCDE1234F1Z5", "Beta", "", "15/03/2024", "", "", "", "10", ""},
-                {"29ABCDE1234F1Z5", "Beta", "INV-2", "15-Mar-2024x", "", "", "", "10", ""},
+                {"29ABCDE1234F1ZW", "Beta", "", "15/03/2024", "", "", "", "10", ""},
+                {"29ABCDE1234F1ZW", "Beta", "INV-2", "15-Mar-2024x", "", "", "", "10", ""},
                 {"", "", "", "", ""},
-                {"29ABCDE1234F1Z5", "Beta", "INV-3", "2024-03-15", "", "", "", "(500)", "1e2"}})});
+                {"29ABCDE1234F1ZW", "Beta", "INV-3", "2024-03-15", "", "", "", "(500)", "1e2"}})});
     ASSERT_EQ(result.rows.size(), 2);
     const GstInvoiceRow &a = result.rows[0];
     EXPECT_EQ(a.partyName, "27aapfu0939f1zv") << "the GSTIN as written stands for an empty name";
@@ -79,7 +79,7 @@ TEST(GstReturnParser, ExactNameBeatsContainment)
 {
     const auto result = parseGstReturnWorkbook({_sheet(
         "B2B", {{"E-Commerce GSTIN", "GSTIN", "Invoice No.", "Invoice Date", "Taxable Value", "CGST", "SGST/UTGST"},
-                {"07AAACE0000A1Z1", "27AAPFU0939F1ZV", "9", "01/04/2024", "100", "9", "9"}})});
+                {"07AAACE0000A1ZW", "27AAPFU0939F1ZV", "9", "01/04/2024", "100", "9", "9"}})});
     ASSERT_EQ(result.rows.size(), 1);
     EXPECT_EQ(result.rows[0].gstin, "27AAPFU0939F1ZV");
     EXPECT_DOUBLE_EQ(result.rows[0].sgst, 9);
@@ -152,7 +152,7 @@ TEST(GstReturnParser, RowsOfOneInvoiceMerge)
 {
     GstInvoiceRow a{"Acme", "27AAPFU0939F1ZV", "INV-1", QDate(2024, 3, 1), 0, 1000, 25, 25, 0, 0, "B2B"};
     GstInvoiceRow b{"Acme again", "27aapfu0939f1zv", " inv-1 ", QDate(2024, 3, 2), 2240, 1000, 90, 90, 0, 5, "B2B"};
-    GstInvoiceRow other{"Zen", "29ABCDE1234F1Z5", "INV-1", QDate(2024, 3, 3), 100, 100, 0, 0, 0, 0, "B2B"};
+    GstInvoiceRow other{"Zen", "29ABCDE1234F1ZW", "INV-1", QDate(2024, 3, 3), 100, 100, 0, 0, 0, 0, "B2B"};
     const auto merged = mergeInvoiceRows({a, other, b});
     ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(merged[0].partyName, "Acme");

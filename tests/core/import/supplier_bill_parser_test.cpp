@@ -72,9 +72,9 @@ TEST(SupplierBill, TotalsByLabelElseTheLargestAmountFromAThousand)
 
 TEST(SupplierBill, SupplierAndGstinFromTheTopOfTheText)
 {
-    const CapturedBill bill = captureFromText("TAX INVOICE\n12\n1,234.00\nSharma Hardware Mart\nGSTIN: 27ABCDE1234F1Z5\n");
+    const CapturedBill bill = captureFromText("TAX INVOICE\n12\n1,234.00\nSharma Hardware Mart\nGSTIN: 27ABCDE1234F1Z0\n");
     EXPECT_EQ(bill.supplierName, (CapturedField<QString>{QString("Sharma Hardware Mart"), Confidence::low}));
-    EXPECT_EQ(bill.gstin, high("27ABCDE1234F1Z5"));
+    EXPECT_EQ(bill.gstin, high("27ABCDE1234F1Z0"));
     EXPECT_EQ(captureFromSheets(sheet({{"Supplier", "AB"}, {"Vendor: Om Traders"}})).supplierName, high("Om Traders"));
 }
 

@@ -144,7 +144,7 @@ TEST(ValueParsers, FindsGstins)
     const Case cases[] = {
         {"GSTIN: 27AAPFU0939F1ZV", QString("27AAPFU0939F1ZV")},
         {"gstin 27aapfu0939f1zv, state Maharashtra", QString("27AAPFU0939F1ZV")},
-        {"Supplier 29ABCDE1234F1Z5 / Buyer 27AAPFU0939F1ZV", QString("29ABCDE1234F1Z5")},
+        {"Supplier 29ABCDE1234F1ZW / Buyer 27AAPFU0939F1ZV", QString("29ABCDE1234F1ZW")},
         {"X27AAPFU0939F1ZV", std::nullopt},
         {"27AAPFU0939F1ZV9", std::nullopt},
         {"_27AAPFU0939F1ZV", std::nullopt},

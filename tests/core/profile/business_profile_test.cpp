@@ -34,7 +34,7 @@ TEST(BusinessProfile, LoadsDefaultsFromAnEmptyMap)
     EXPECT_FALSE(p.stateCode.has_value());
     EXPECT_FALSE(p.openingBalanceDate.has_value());
 
-    const BusinessProfile half = profileFromSettings({{"composition_rate", "0.5"}, {"gstin", "27ABCDE1234F1Z5"},
+    const BusinessProfile half = profileFromSettings({{"composition_rate", "0.5"}, {"gstin", "27ABCDE1234F1Z0"},
                                                       {"opening_balance_date", "2024-04-01T00:00:00.000"}});
     EXPECT_EQ(half.compositionRate, "0.5");
     EXPECT_EQ(half.stateCode, "27");
@@ -54,11 +54,14 @@ TEST(BusinessProfile, StateAndGstinChecks)
     };
     const QString noState = QStringLiteral("Select your state — it decides CGST/SGST vs IGST");
     const Case cases[] = {
-        {GstRegistrationType::unregistered, "27ABCDE1234F1Z5", std::nullopt, std::nullopt, "", ""},
+        {GstRegistrationType::unregistered, "27ABCDE1234F1Z0", std::nullopt, std::nullopt, "", ""},
         {GstRegistrationType::regular, "", std::nullopt, std::nullopt, "", ""},
-        {GstRegistrationType::regular, " 99XYZ ", std::nullopt, std::nullopt, "99XYZ", "99"},
-        {GstRegistrationType::regular, "AB12", std::nullopt, noState, "", ""},
-        {GstRegistrationType::regular, "AB12", QString("24"), std::nullopt, "AB12", "24"},
+        {GstRegistrationType::regular, " 99AAACG1234K1ZI ", std::nullopt, std::nullopt, "99AAACG1234K1ZI", "99"},
+        {GstRegistrationType::regular, "AB12", QString("24"), QString("GSTIN must be 15 characters"), "", ""},
+        {GstRegistrationType::regular, "29ABCDE1234F1Z9", QString("29"),
+         QString("GSTIN is not valid: check it for a mistyped character"), "", ""},
+        {GstRegistrationType::regular, "XXABCDE1234F1ZO", std::nullopt, noState, "", ""},
+        {GstRegistrationType::regular, "XXABCDE1234F1ZO", QString("24"), std::nullopt, "XXABCDE1234F1ZO", "24"},
     };
     for (const Case &c : cases) {
         BusinessProfile p = profileFromSettings({});

@@ -68,8 +68,8 @@ TEST(SettingsReaders, RegistrationCompositionAndStateCode)
               "Composition taxable person, not eligible to collect tax on supplies");
     EXPECT_EQ(compositionDisclaimerFromSettings(_with("composition_disclaimer", " Own text ")), "Own text");
 
-    EXPECT_EQ(sellerStateCode(SettingsMap{{"state_code", " "}, {"gstin", " 27ABCDE1234F1Z5"}}), QString("27"));
-    EXPECT_EQ(sellerStateCode(SettingsMap{{"state_code", " 07 "}, {"gstin", "27ABCDE1234F1Z5"}}), QString("07"));
+    EXPECT_EQ(sellerStateCode(SettingsMap{{"state_code", " "}, {"gstin", " 27ABCDE1234F1Z0"}}), QString("27"));
+    EXPECT_EQ(sellerStateCode(SettingsMap{{"state_code", " 07 "}, {"gstin", "27ABCDE1234F1Z0"}}), QString("07"));
     EXPECT_EQ(sellerStateCode(SettingsMap{{"gstin", "AB1234"}}), std::nullopt);
     EXPECT_EQ(sellerStateCode(SettingsMap{{"gstin", "2"}}), std::nullopt);
     EXPECT_EQ(sellerStateCode({}), std::nullopt);

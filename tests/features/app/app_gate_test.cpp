@@ -131,6 +131,8 @@ private slots:
         QTRY_VERIFY(_showsPlain<LoginScreen>(*window));
         QWidget *login = _gatePage(*window);
         QCOMPARE(_child<QLabel>(login, "headingLabel")->text(), QString("Varnelo"));
+        // Typing goes to the User ID at once, also after signing out.
+        QCOMPARE(login->focusWidget(), _child<QLineEdit>(login, "userIdField"));
         QTest::keyClicks(_child<QLineEdit>(login, "userIdField"), "Ravi");
         QTest::keyClicks(_child<QLineEdit>(login, "passwordField"), "secret1");
         _child<QCheckBox>(login, "keepSignedInCheck")->setChecked(false);

@@ -1,6 +1,10 @@
 #include "features/common/desktop_platform.h"
+#include "core/printing/flow_layout.h"
 #include "support/qt_test_registry.h"
 
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 
 class DesktopPlatformTest : public QObject
@@ -21,6 +25,25 @@ private slots:
         };
         for (const auto &[given, expected] : cases)
             QCOMPARE(safeFileName(QString::fromUtf8(given)), QString::fromUtf8(expected));
+    }
+
+    // "Print to File (PDF)" writes the document's own file, text and all, not pictures of its pages.
+    void printingToAPdfFileWritesTheDocumentItself()
+    {
+        printing::FlowDocument doc;
+        doc.blocks = {printing::text(QStringLiteral("TAX INVOICE INV-7"), printing::TextStyle{})};
+        const QByteArray pdf = printing::renderPdf(doc);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("invoice.pdf"));
+        printPdfTo(printer, pdf);
+        QFile written(dir.filePath("invoice.pdf"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), pdf);
+
+        printer.setOutputFileName(dir.filePath("missing/folder/invoice.pdf"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, printPdfTo(printer, pdf));
     }
 };
 

@@ -252,7 +252,7 @@ private slots:
     {
         HealthHost host;
         const int64_t retail = host.party("Retail");
-        const int64_t firm = host.party("Firm", QString("27ABCDE1234F1Z5"));
+        const int64_t firm = host.party("Firm", QString("27ABCDE1234F1Z0"));
         host.sale(_day(1, 2), 100, 0, 0, retail);
         host.sale(_day(1, 3), 100, 0, 0, firm);
         host.post(_day(1, 2), {{.systemKey = QString("cash"), .debit = 18}, {.systemKey = QString("output_igst"), .credit = 18}});

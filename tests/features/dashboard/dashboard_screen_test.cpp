@@ -301,8 +301,10 @@ private slots:
         QTest::mouseClick(home.find<QPushButton>("showAllFeaturesButton"), Qt::LeftButton);
         QTest::mouseClick(home.find<QAbstractButton>("quick_accounts"), Qt::LeftButton);
         QVERIFY(dynamic_cast<AccountListScreen *>(home.navigator->top()));
+        // Esc is the navigator's shortcut, which answers in the active window.
+        QVERIFY(QTest::qWaitForWindowActive(&home.window));
         QTest::keyClick(home.navigator->top(), Qt::Key_Escape);
-        QCOMPARE(home.navigator->depth(), 0);
+        QTRY_COMPARE(home.navigator->depth(), 0);
     }
 
     void everyEntryHasAnIconOfItsOwn()

@@ -104,7 +104,7 @@ struct Office
             asha = d.parties().insert(ex, PartiesCompanion::insert("Asha Traders", {.phone = QString("98450 12345"),
                                                                                    .type = QString("customer")}));
             const int64_t ravi = d.parties().insert(
-                ex, PartiesCompanion::insert("Ravi & Co", {.gstin = QString("29ABCDE1234F1Z5"), .type = QString("customer")}));
+                ex, PartiesCompanion::insert("Ravi & Co", {.gstin = QString("29ABCDE1234F1ZW"), .type = QString("customer")}));
             const int64_t mill = d.parties().insert(ex, PartiesCompanion::insert("Kaveri Mills", {.type = QString("supplier")}));
             int64_t number = 0;
             const auto voucher = [&](const char *type, const QDateTime &date, std::optional<int64_t> party, int64_t itemId,

@@ -8,6 +8,7 @@
 #include <QPdfView>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,12 +66,12 @@ private slots:
         QVERIFY(host.share.files.front().bytes.startsWith("%PDF"));
         QCOMPARE(host.bar->text(), QString("Saved /saved/barcode_I000042.pdf"));
 
-        // Ctrl+P and Ctrl+S do the same; Esc goes back.
+        // Ctrl+P and Ctrl+S do the same; the back arrow goes back (Esc is the navigator's).
         QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
         QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(host.printer.jobs.size(), 2);
         QCOMPARE(host.share.files.size(), 2);
-        QTest::keyClick(view, Qt::Key_Escape);
+        child<QToolButton>(host.screen, "backButton")->click();
         QVERIFY(host.closed);
     }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -217,8 +218,8 @@ private slots:
         QVERIFY(child<QPushButton>(host.screen, "addUnitButton")->isVisible());
         QVERIFY(!host.table()->isColumnHidden(UnitTableModel::deleteColumn));
 
-        // Esc goes back.
-        QTest::keyClick(host.table(), Qt::Key_Escape);
+        // The back arrow goes back (Esc is the navigator's, checked with the other screens).
+        child<QToolButton>(host.screen, "backButton")->click();
         QVERIFY(host.closed);
     }
 

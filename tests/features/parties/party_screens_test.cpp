@@ -144,7 +144,7 @@ private slots:
             QCOMPARE(form.stateCode(), std::optional<QString>("27")); // a digit and a letter
             gstin->clear();
             QTest::keyClicks(gstin, "29abcde1234f1z5");
-            QCOMPARE(gstin->text(), QString("29ABCDE1234F1Z5"));
+            QCOMPARE(gstin->text(), QString("29ABCDE1234F1ZW"));
             QCOMPARE(form.stateCode(), std::optional<QString>("29"));
         }
         {
@@ -153,7 +153,7 @@ private slots:
             PartyFormInputs inputs;
             inputs.presetName = "Gujarat Mills";
             inputs.presetType = "supplier";
-            inputs.presetGstin = "24AAACG1234K1Z3";
+            inputs.presetGstin = "24AAACG1234K1ZZ";
             PartyFormScreen form(b.db(), inputs);
             QCOMPARE(form.stateCode(), std::optional<QString>("24"));
             QCOMPARE(form.type(), QString("supplier"));
@@ -164,7 +164,7 @@ private slots:
         }
         {
             PartyFormInputs inputs;
-            inputs.presetGstin = "99AAACG1234K1Z3";
+            inputs.presetGstin = "99AAACG1234K1ZI";
             PartyFormScreen form(b.db(), inputs);
             QTRY_COMPARE(form.stateCode(), std::optional<QString>("27"));
         }
@@ -188,6 +188,15 @@ private slots:
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(text(form, "gstinFieldError"), QString("GSTIN must be 15 characters"));
         QCOMPARE(text(form, "openingFieldError"), QString("Enter a valid amount"));
+        testsupport::drainWorker(b.db());
+        QVERIFY(b.parties().empty());
+        // Fifteen characters whose check character does not match (the right last one is W).
+        child<QLineEdit>(form, "gstinField")->clear();
+        QTest::keyClicks(child<QLineEdit>(form, "gstinField"), "29abcde1234f1z9");
+        QCOMPARE(child<QLineEdit>(form, "gstinField")->text(), QString("29ABCDE1234F1Z9"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(text(form, "gstinFieldError"), QString("GSTIN is not valid: check it for a mistyped character"));
+        QCOMPARE(form->focusWidget(), child<QLineEdit>(form, "gstinField"));
         testsupport::drainWorker(b.db());
         QVERIFY(b.parties().empty());
 
@@ -280,7 +289,7 @@ private slots:
         testsupport::FakeClock clock(at(2025, 6, 1));
         testsupport::RecordingUrlLauncher launcher;
         testsupport::RecordingShareSheet share;
-        const int64_t owes = b.party("Ravi", 0, QString("98765 43210"), QString("27ABCDE1234F1Z5"));
+        const int64_t owes = b.party("Ravi", 0, QString("98765 43210"), QString("27ABCDE1234F1Z0"));
         const int64_t owed = b.party("Mill", -1200);
         const int64_t settled = b.party("Zero");
         b.voucher(owes, "sale", 1000, 0, "active", at(2025, 5, 1), 7);
@@ -311,11 +320,11 @@ private slots:
         actions.openScreen = [&](const QString &id, const QVariantMap &) { screens.push_back(id); };
         auto *screen = host.show(new PartyDetailScreen(b.db(), b.row(owes), clock, launcher, share, actions));
         QTRY_VERIFY(screen->isLoaded());
-        QCOMPARE(text(screen, "contactLine"), QString("98765 43210 · GSTIN 27ABCDE1234F1Z5"));
+        QCOMPARE(text(screen, "contactLine"), QString("98765 43210 · GSTIN 27ABCDE1234F1Z0"));
         auto *model = screen->statementModel();
         // Newest first; the cancelled sale is listed, the quotation is not.
         QCOMPARE(model->rowCount(), 3);
-        QCOMPARE(model->index(0).data().toString(), QString("Payment In PAYMENT_IN-5"));
+        QCOMPARE(model->index(0).data().toString(), QString("Payment In #5"));
         QCOMPARE(model->index(1).data().toString(), QString("INV-8"));
         QCOMPARE(model->index(1).data(PartyRowsModel::amountRole).toString(), QString("₹5,000.00"));
         QCOMPARE(model->index(2).data(PartyRowsModel::subtitleRole).toString(), QString("01 May 2025"));
@@ -496,7 +505,7 @@ private slots:
         testsupport::FakeClock clock(at(2025, 6, 1));
         testsupport::RecordingUrlLauncher launcher;
         testsupport::RecordingShareSheet share;
-        const int64_t ravi = b.party("Ravi Kumar & Sons", 0, QString("98765 43210"), QString("27ABCDE1234F1Z5"));
+        const int64_t ravi = b.party("Ravi Kumar & Sons", 0, QString("98765 43210"), QString("27ABCDE1234F1Z0"));
         b.party("Meena Textiles", -12500.5, QString("022 2345 6789"));
         b.party("Walk-in Customer", 0);
         b.party("Anand Stores", 4200, std::nullopt);

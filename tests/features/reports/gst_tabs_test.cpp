@@ -166,7 +166,7 @@ private slots:
         Books books;
         testsupport::FakeClock clock(at(2024, 7, 15));
         const int64_t tiles = books.item("Tiles", QString("6907"));
-        const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z5"));
+        const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z8"));
         books.voucher("sale", at(2024, 7, 5), 1180, 0, buyer, {{tiles, 18, 1000, 180}});
         books.voucher("sale", at(2024, 7, 6), 105, 0, std::nullopt, {{tiles, 5, 100, 5}});
         Gstr1Tab tab(books.db(), clock, PeriodDialogs::standard());
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(sectionNotes(&tab).contains("B2CL — large inter-state, unregistered | Invoices over ₹2,50,000.00"));
         QVERIFY(sectionNotes(&tab).contains("B2B — registered buyers | 1 invoices"));
         QCOMPARE(tableRows(child<QTableWidget>(&tab, "b2bTable")),
-                 QList<QStringList>({{"INV-1", "Mehta & Sons", "27AAACM1234A1Z5", "18", "₹1,000.00", "₹180.00"}}));
+                 QList<QStringList>({{"INV-1", "Mehta & Sons", "27AAACM1234A1Z8", "18", "₹1,000.00", "₹180.00"}}));
         QCOMPARE(tableRows(child<QTableWidget>(&tab, "b2csTable")).size(), 1);
         QVERIFY(!tab.findChild<StatusCard *>("missingHsnCard"));
     }
@@ -186,7 +186,7 @@ private slots:
         testsupport::FakeClock clock(at(2025, 6, 20));
         testsupport::RecordingShareSheet share;
         const int64_t tiles = books.item("Tiles", QString("6907"));
-        const int64_t known = books.party("Shree Tiles", QString("27AAACS1234A1Z5"));
+        const int64_t known = books.party("Shree Tiles", QString("27AAACS1234A1Z2"));
         const int64_t blank = books.party("No Papers", QString("   "));
         books.voucher("purchase", at(2025, 6, 5), 223, 0, known, {{tiles, 5, 100, 5}, {tiles, 18, 100, 18}});
         InputCreditTab tab(books.db(), clock, PeriodDialogs::standard(), exportsTo(clock, share));
@@ -217,7 +217,7 @@ private slots:
         testsupport::FakeClock clock(at(2025, 6, 20));
         testsupport::RecordingShareSheet share;
         const int64_t tiles = books.item("Tiles", QString("6907"));
-        const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z5"));
+        const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z8"));
         const int64_t paidUp = books.voucher("sale", at(2025, 5, 1), 118, 118, buyer, {{tiles, 18, 100, 18}});
         books.voucher("sale", at(2025, 5, 2), 100.004, 100, std::nullopt, {});
         books.voucher("sale", at(2025, 5, 3), 100.01, 100, std::nullopt, {});
@@ -232,7 +232,7 @@ private slots:
         QTRY_VERIFY(tab.isLoaded());
         QCOMPARE(tab.period(), financialYearStarting(2025));
         QCOMPARE(tab.exportButton()->fileTitle(), QString("Sale-Register"));
-        QCOMPARE(tab.entryLines(), QStringList({"Mehta & Sons | INV-1 · 01 May 2025 · 27AAACM1234A1Z5 | ₹118.00 | ",
+        QCOMPARE(tab.entryLines(), QStringList({"Mehta & Sons | INV-1 · 01 May 2025 · 27AAACM1234A1Z8 | ₹118.00 | ",
                                                 "Cash sale | INV-2 · 02 May 2025 | ₹100.00 | ",
                                                 "Cash sale | INV-3 · 03 May 2025 | ₹100.01 | ₹0.01 due"}));
         QTRY_COMPARE(tab.summaryLines(), QStringList({"3 bills", "Taxable | ₹100.00", "Tax | ₹18.00", "Total | ₹318.01",

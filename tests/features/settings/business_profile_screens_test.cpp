@@ -99,7 +99,7 @@ class BusinessProfileScreensTest : public QObject
 private slots:
     void loadsOnceAndSavesEveryKey()
     {
-        Profile p({{"business_name", "Acme"}, {"gstin", "27ABCDE1234F1Z5"}, {"gst_registration_type", "composition"},
+        Profile p({{"business_name", "Acme"}, {"gstin", "27ABCDE1234F1Z0"}, {"gst_registration_type", "composition"},
                    {"composition_rate", "0.5"}});
         QTRY_VERIFY(p.screen->isLoaded());
         QCOMPARE(p.find<QLineEdit>("businessNameField")->text(), QString("Acme"));
@@ -148,6 +148,15 @@ private slots:
         Profile p({{"business_name", "Acme"}});
         QTRY_VERIFY(p.screen->isLoaded());
         p.type("gstinField", "AB12");
+        p.screen->save();
+        QCOMPARE(p.bar->text(), QString("GSTIN must be 15 characters"));
+        QCOMPARE(p.find<QLabel>("gstinFieldError")->text(), QString("GSTIN must be 15 characters"));
+        p.type("gstinField", "29ABCDE1234F1Z9");
+        QVERIFY(p.find<QLabel>("gstinFieldError")->isHidden());
+        p.screen->save();
+        QCOMPARE(p.find<QLabel>("gstinFieldError")->text(), QString("GSTIN is not valid: check it for a mistyped character"));
+        // A well-formed GSTIN that names no state still needs one chosen.
+        p.type("gstinField", "XXABCDE1234F1ZO");
         p.screen->save();
         QCOMPARE(p.bar->text(), QString("Select your state — it decides CGST/SGST vs IGST"));
         QTest::mouseClick(p.find("registration_composition"), Qt::LeftButton);
@@ -296,7 +305,7 @@ private slots:
             };
             for (int width : {1366, 800}) {
                 Profile p({{"business_name", "Acme Traders"}, {"gst_registration_type", "composition"},
-                           {"gstin", "27ABCDE1234F1Z5"}});
+                           {"gstin", "27ABCDE1234F1Z0"}});
                 QTRY_VERIFY(p.screen->isLoaded());
                 save(p.window, "profile", width, 1800);
                 Host<GstRateSlabsScreen> slabs;

@@ -41,7 +41,7 @@ CapturedBill readBill()
     bill.invoiceNo = {QString("SH/118"), Confidence::high};
     bill.date = {QDate(2024, 6, 5), Confidence::low};
     bill.supplierName = {QString("Sharma Hardware"), Confidence::low};
-    bill.gstin = {QString("27ABCDE1234F1Z5"), Confidence::high};
+    bill.gstin = {QString("27ABCDE1234F1Z0"), Confidence::high};
     bill.total = {21282.25, Confidence::low};
     bill.taxable = {19525.0, Confidence::high};
     bill.lines = {{"Steel bolt", 10, "NOS", 12.5, 18}, {"Cement bag", 50, "", 380, 2.5}, {"Wire", 1, "", 90, 0}};
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(r.find<QLabel>("billCaptureInvoiceHint")->text(), QString("Read from the bill"));
         QCOMPARE(r.find<QPushButton>("billCaptureDateButton")->text(), QString("Invoice date: 05 Jun 2024"));
         QVERIFY(r.find<QLabel>("billCaptureDateNote"));
-        QCOMPARE(r.find<QLabel>("billCaptureGstin")->text(), QString("GSTIN 27ABCDE1234F1Z5"));
+        QCOMPARE(r.find<QLabel>("billCaptureGstin")->text(), QString("GSTIN 27ABCDE1234F1Z0"));
         QCOMPARE(r.find<QLabel>("billCaptureTotal")->text(), QString::fromUtf8("Total: ₹21,282.25  (check this)"));
         QVERIFY(!r.find<QLabel>("billCaptureTax"));
         QCOMPARE(r.find<QLabel>("billCaptureLineSubtitle_0")->text(), QString::fromUtf8("10 NOS × ₹12.50 · GST 18%"));
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(r.answer);
         QCOMPARE(r.answer->invoiceNo, std::optional<QString>("SH/118-A"));
         QCOMPARE(r.answer->billDate, std::optional<QDateTime>(QDateTime(QDate(2024, 6, 5), QTime(0, 0))));
-        QCOMPARE(r.answer->gstin, std::optional<QString>("27ABCDE1234F1Z5"));
+        QCOMPARE(r.answer->gstin, std::optional<QString>("27ABCDE1234F1Z0"));
         QCOMPARE(r.answer->supplierName, std::optional<QString>("Sharma Hardware"));
         QCOMPARE(r.answer->lines.size(), size_t(2));
         QCOMPARE(r.answer->lines[1].description, QString("Cement bag"));

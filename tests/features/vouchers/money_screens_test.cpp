@@ -441,7 +441,7 @@ private slots:
 
         QTest::mouseClick(w.find<QPushButton>("typeChip_all"), Qt::LeftButton);
         s->selectPeriod("quarter"); // February: December to the end of February
-        QTRY_COMPARE(titles(s), QStringList({"Payment In PAYMENT_IN-12", "INV-1", "INV-2", "Expense EXPENSE-112"}));
+        QTRY_COMPARE(titles(s), QStringList({"Payment In #12", "INV-1", "INV-2", "Expense #112"}));
         QCOMPARE(s->chipText(), QString("Last 3 months"));
 
         int picks = 0;
@@ -464,7 +464,7 @@ private slots:
         Window::type(fy->findChild<QLineEdit *>("searchField"), "RENT");
         QTRY_COMPARE(titles(fy), QStringList({"INV-1"}));
         Window::type(fy->findChild<QLineEdit *>("searchField"), "12");
-        QTRY_COMPARE(titles(fy), QStringList({"Payment In PAYMENT_IN-12", "Expense EXPENSE-112"}));
+        QTRY_COMPARE(titles(fy), QStringList({"Payment In #12", "Expense #112"}));
         Window::type(fy->findChild<QLineEdit *>("searchField"), "zzz");
         QTRY_COMPARE(fy->emptyText(), QString("No transactions match \"zzz\""));
         fy->findChild<QLineEdit *>("searchField")->clear();

@@ -100,7 +100,7 @@ struct Window
             PartiesCompanion metro = PartiesCompanion::insert("Metro Wholesale");
             metro.type = QString("supplier");
             metro.stateCode = std::optional<QString>("27");
-            metro.gstin = std::optional<QString>("27MMMMM0000M1Z5");
+            metro.gstin = std::optional<QString>("27MMMMM0000M1ZZ");
             supplierId = db().parties().insert(ex, metro);
         });
         capture = std::make_shared<testsupport::FakeBillCapture>();
@@ -200,7 +200,7 @@ BillCaptureResult metroBill(const QString &path)
     r.file = *pickFileAtPath(path);
     r.invoiceNo = QString("MW-501");
     r.billDate = QDateTime(QDate(2026, 12, 3), QTime(0, 0));
-    r.gstin = QString("27MMMMM0000M1Z5");
+    r.gstin = QString("27MMMMM0000M1ZZ");
     r.supplierName = QString("Metro");
     r.lines = {{"Blue Pen", 10, "box", 5, 18}, {"blue pen ", 2, "", 6, 18}, {"Ink", 3, "kg", 40, 5}};
     return r;
@@ -271,7 +271,7 @@ private slots:
 
         // A GSTIN nobody has and no name: no party and no offer.
         BillCaptureResult unknown = BillCaptureResult::attachOnly(w.capture->result->file);
-        unknown.gstin = QString("29ZZZZZ0000Z1Z5");
+        unknown.gstin = QString("29ZZZZZ0000Z1ZM");
         w.capture->result = unknown;
         QTest::mouseClick(w.find<QWidget>("billFileCard"), Qt::LeftButton); // tapping the card reads again
         QTRY_COMPARE(w.capture->calls, 2);
@@ -290,7 +290,7 @@ private slots:
         QTest::mouseClick(create, Qt::LeftButton);
         QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("party_form"));
         QCOMPARE(w.navigator->top()->findChild<QLineEdit *>("nameField")->text(), QString("Kaveri Paper Mills"));
-        QCOMPARE(w.navigator->top()->findChild<QLineEdit *>("gstinField")->text(), QString("29ZZZZZ0000Z1Z5"));
+        QCOMPARE(w.navigator->top()->findChild<QLineEdit *>("gstinField")->text(), QString("29ZZZZZ0000Z1ZM"));
 
         // Removing the card leaves nothing to attach.
         w.navigator->close(w.navigator->top());

@@ -16,6 +16,7 @@
 #include "features/vouchers/voucher_actions_menu.h"
 #include "features/vouchers/voucher_dialogs.h"
 #include "services/auth/current_user.h"
+#include "support/await_future.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
@@ -195,14 +196,17 @@ private slots:
     {
         Fixture f;
         const int64_t userId = f.signIn("owner");
+        testsupport::awaitFuture(saveSettings(f.temp.db(), {{"invoice_prefix", "SGT/"}}));
         const int64_t id = f.voucher("sale", 45);
         VoucherActionsMenu *m = f.menu(id);
         QTRY_VERIFY(m->isVisible());
+        testsupport::drainWorker(f.temp.db());
 
         f.reasonAnswer.reset(); // the reason dialog dismissed after the confirmation
         m->choose("cancel");
         QCOMPARE(f.confirmations.size(), size_t(1));
-        QCOMPARE(f.confirmations[0].title, QString("Cancel Sale #45?"));
+        // Named as the bill is printed, with the company's prefix.
+        QCOMPARE(f.confirmations[0].title, QString("Cancel Sale SGT/-45?"));
         testsupport::drainWorker(f.temp.db());
         QCOMPARE(f.status(id), QString("active"));
         QCOMPARE(f.changed, 0);

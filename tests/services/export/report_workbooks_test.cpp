@@ -85,14 +85,14 @@ QStringList _balanceSheetRows(const QString &assets)
 
 std::vector<RegisterRow> _registerRows()
 {
-    return {{QDateTime(QDate(2024, 4, 5), QTime(16, 45)), "INV-1", "Mehta & Sons", QStringLiteral("27AAAPM1234C1Z5"),
+    return {{QDateTime(QDate(2024, 4, 5), QTime(16, 45)), "INV-1", "Mehta & Sons", QStringLiteral("27AAAPM1234C1ZD"),
              1000, 90, 90, 0, 1180, 1180},
             {QDateTime(QDate(2024, 4, 6), QTime(9, 5)), "INV-2", "Cash sale", std::nullopt, 500, 0, 0, 25, 525, 200}};
 }
 
 QStringList _registerBody()
 {
-    return {"05-04-2024|INV-1|Mehta & Sons|27AAAPM1234C1Z5|#1000|#90|#90|#0|#1180|#1180|#0",
+    return {"05-04-2024|INV-1|Mehta & Sons|27AAAPM1234C1ZD|#1000|#90|#90|#0|#1180|#1180|#0",
             "06-04-2024|INV-2|Cash sale|''|#500|#0|#0|#25|#525|#200|#325",
             "||Total!||#1500!|#90!|#90!|#25!|#1705!|#1380!|#325!"};
 }
@@ -111,7 +111,7 @@ Workbook _masters()
     owing.id = 1;
     owing.name = "Mehta & Sons";
     owing.phone = "98200 00001";
-    owing.gstin = "27AAAPM1234C1Z5";
+    owing.gstin = "27AAAPM1234C1ZD";
     owing.address = "Pune";
     owing.stateCode = "27";
     owing.type = "customer";
@@ -266,7 +266,7 @@ std::vector<Case> _cases()
                                        "||Total!||#0!|#0!|#0!|#0!|#0!|#0!|#0!"}}}});
     cases.push_back({"masters", _masters,
                      {{"Parties", {"Name!|Phone!|GSTIN!|State!|Address!|Type!|Balance!",
-                                   "Mehta & Sons|98200 00001|27AAAPM1234C1Z5|27|Pune|customer|#2500.75",
+                                   "Mehta & Sons|98200 00001|27AAAPM1234C1ZD|27|Pune|customer|#2500.75",
                                    "Walk-in|''|''|''|''|both|#0"}},
                       {"Items", {"Name!|Description!|Unit!|HSN/SAC!|GST %!|Sale price!|Purchase price!|Low stock at!",
                                  "Soap|Bath soap|PCS|3401|#18|#45.5|#30|#5", "Rice|''|KGS|''|#5|#60|#52.25"}},

@@ -59,10 +59,10 @@ TEST(StatementPdf, TrialBalanceRowsCellsAndTotals)
     StatementSeller seller;
     seller.address = "12 MG Road, Pune";
     seller.phone = "98200 11111";
-    seller.gstin = "27ABCDE1234F1Z5";
+    seller.gstin = "27ABCDE1234F1Z0";
     const testsupport::PdfProbe plain(renderTrialBalancePdf(QDate(2025, 3, 31), "Sharma Traders", seller, false, rows));
     const QString text = plain.flatText();
-    for (const char *phrase : {"12 MG Road, Pune", "Ph: 98200 11111", "GSTIN: 27ABCDE1234F1Z5",
+    for (const char *phrase : {"12 MG Road, Pune", "Ph: 98200 11111", "GSTIN: 27ABCDE1234F1Z0",
                                "1001 Cash in Hand Asset 12,34,567.50\n", "2001 Sundry Creditors Liability 100.00 600.00",
                                "4001 Sales Income 12,34,067.50", "Total 12,34,667.50 12,34,667.50"})
         EXPECT_TRUE(_has(text, phrase)) << phrase << "\n" << text.toStdString();

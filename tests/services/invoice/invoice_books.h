@@ -45,7 +45,7 @@ public:
         setting("business_name", "Asha Traders");
         setting("address", "12 MG Road, Bengaluru");
         setting("phone", "9845012345");
-        setting("gstin", "29ABCDE1234F1Z5");
+        setting("gstin", "29ABCDE1234F1ZW");
         setting("gst_registration_type", "regular");
     }
 

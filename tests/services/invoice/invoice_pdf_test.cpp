@@ -26,7 +26,7 @@ protected:
     {
         PartiesCompanion p;
         p.stateCode = QStringLiteral("29");
-        p.gstin = QStringLiteral("29PQRST6789K1Z2");
+        p.gstin = QStringLiteral("29PQRST6789K1ZS");
         p.address = QStringLiteral("4 Residency Road");
         const int64_t customer = books.party("Ravi Stores", p);
         rest.partyId = customer;
@@ -300,7 +300,7 @@ TEST_F(InvoicePdf, ContactLinesJoinOnlyWhatIsThere)
     books.setting("address", "");
     const int64_t cash = books.voucher("sale");
     const QString modern = PdfProbe(books.pdf(cash, "modern")).text();
-    EXPECT_TRUE(modern.contains("GSTIN 29ABCDE1234F1Z5"));
+    EXPECT_TRUE(modern.contains("GSTIN 29ABCDE1234F1ZW"));
     EXPECT_FALSE(modern.contains("\u2022"));
 
     books.setting("gstin", "");
@@ -474,3 +474,49 @@ TEST_F(InvoiceGoldens, EachLayoutKeepsItsShape)
 }
 
 } // namespace
+
+// A cancelled invoice must never pass for a valid one: every page of every layout carries the mark and reason.
+TEST_F(InvoicePdf, ACancelledBillSaysSoOnEveryPageOfEveryLayout)
+{
+    VouchersCompanion v;
+    v.status = QStringLiteral("cancelled");
+    v.cancelReason = QStringLiteral("Wrong party");
+    const int64_t id = books.voucher("sale", v);
+    const int64_t item = books.item("Steel bolt");
+    for (int i = 0; i < 120; ++i)
+        books.line(id, {.itemId = item, .rate = 100.0 + i});
+    const int64_t valid = taxedSale();
+    for (const QString &layout : kLayouts) {
+        SCOPED_TRACE(layout.toStdString());
+        const PdfProbe pdf(books.pdf(id, layout));
+        ASSERT_GE(pdf.pages(), 2);
+        for (int page = 1; page <= pdf.pages(); ++page)
+            EXPECT_TRUE(pdf.flatText(page).contains("CANCELLED — Wrong party")) << "page " << page;
+        // The rows stay whole beside the mark.
+        EXPECT_EQ(pdf.flatText().count("Steel bolt"), 120);
+        EXPECT_FALSE(PdfProbe(books.pdf(valid, layout)).flatText().contains("CANCELLED"));
+    }
+}
+
+// A line of a colour and size says which, once, in all four layouts (the size-wise one in its size column).
+TEST_F(InvoicePdf, VariantLinesNameTheirColourAndSize)
+{
+    const int64_t id = books.voucher("sale");
+    ItemsCompanion i;
+    i.description = QStringLiteral("Kurta");
+    const int64_t kurta = books.item("Kurta", i);
+    books.line(id, {.itemId = kurta, .rate = 450, .variantId = books.variant(kurta, "Red", "M")});
+    books.line(id, {.itemId = kurta, .rate = 450, .variantId = books.variant(kurta, "Blue", "L")});
+    for (const QString &layout : {QStringLiteral("classic"), QStringLiteral("modern"), QStringLiteral("compact")}) {
+        SCOPED_TRACE(layout.toStdString());
+        const QString text = PdfProbe(books.pdf(id, layout)).flatText();
+        EXPECT_TRUE(text.contains("Kurta — Red / M")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Kurta — Blue / L")) << text.toStdString();
+        // The item's description, equal to its name, is not printed a second time.
+        EXPECT_EQ(text.count("Kurta"), 2) << text.toStdString();
+    }
+    const QString sizeWise = PdfProbe(books.pdf(id, "size_matrix")).flatText();
+    EXPECT_TRUE(sizeWise.contains("Kurta (Red)")) << sizeWise.toStdString();
+    EXPECT_TRUE(sizeWise.contains("Kurta (Blue)")) << sizeWise.toStdString();
+    EXPECT_EQ(sizeWise.count("Kurta"), 2) << sizeWise.toStdString();
+}

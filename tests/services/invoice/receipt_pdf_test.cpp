@@ -110,7 +110,7 @@ TEST(ReceiptPdf, OnePageOfA5LandscapeWithEveryRow)
     const QString text = probe.flatText();
     for (const char *phrase :
          {"Asha Traders", "RECEIPT", "RCPT-3", "05 Apr 2025", "12 MG Road, Bengaluru", "Ph: 9845012345",
-          "GSTIN: 29ABCDE1234F1Z5", "Received from Ravi Kumar", "Amount Rs. 1,23,456.78", "In words",
+          "GSTIN: 29ABCDE1234F1ZW", "Received from Ravi Kumar", "Amount Rs. 1,23,456.78", "In words",
           "Through HDFC Current", "Account Shop Rent", "Towards Bill INV-12",
           "This is a computer-generated receipt.", "Authorised signatory"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase << "\n" << text.toStdString();
@@ -141,3 +141,17 @@ TEST(ReceiptPdf, SmallAmountsAndLongNotes)
 }
 
 } // namespace
+
+TEST(ReceiptPdf, ACancelledVoucherSaysSoWithItsReason)
+{
+    ReceiptBooks b;
+    const int64_t id = b.money("payment_in", 3, 500, b.ravi, b.rent, b.bank, QString("Bill INV-12"));
+    testsupport::awaitFuture(b.db().run([id](sql::Executor &ex) {
+        return ex.execute("UPDATE vouchers SET status = 'cancelled', cancel_reason = 'Entered twice' WHERE id = ?",
+                          {id});
+    }));
+    const QString text =
+        testsupport::PdfProbe(testsupport::awaitFuture(buildReceiptPdf(b.db(), b.settings(), id), 60000)).flatText();
+    EXPECT_TRUE(text.contains("CANCELLED — Entered twice")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Received from Ravi Kumar")) << text.toStdString();
+}

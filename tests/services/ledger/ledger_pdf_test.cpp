@@ -31,7 +31,7 @@ AccountLedger _ledger(AccountType type, int rows, double opening = 0)
 }
 
 QByteArray _pdf(const AccountLedger &l, const LedgerDisplayOptions &options = {},
-                const SettingsMap &settings = {{"business_name", "  Sharma Traders "}, {"gstin", "27ABCDE1234F1Z5"}})
+                const SettingsMap &settings = {{"business_name", "  Sharma Traders "}, {"gstin", "27ABCDE1234F1Z0"}})
 {
     return renderLedgerPdf(LedgerLetterhead::fromSettings(settings), l, QStringLiteral("Cash in Hand"),
                            QStringLiteral("Current Assets"), options, kFrom, kTo);
@@ -44,7 +44,7 @@ TEST(LedgerPdf, LetterheadPeriodRowsAndSides)
     // A4 portrait; Qt writes the page box in whole points.
     EXPECT_NEAR(probe.pageSize().width(), 595.28, 0.5);
     EXPECT_NEAR(probe.pageSize().height(), 841.89, 0.5);
-    for (const char *phrase : {"Sharma Traders", "GSTIN: 27ABCDE1234F1Z5", "LEDGER", "1 Apr 2024 to 31 Mar 2025",
+    for (const char *phrase : {"Sharma Traders", "GSTIN: 27ABCDE1234F1Z0", "LEDGER", "1 Apr 2024 to 31 Mar 2025",
                                "Cash in Hand", "Current Assets", "Date Particulars Reference Debit Credit Balance",
                                "Opening balance 0.00", "05 May 2024 Customer 0 Sale #100 1,23,456.50 1,23,456.50 Dr",
                                "06 May 2024 Customer 1 Sale #101 500.00 1,22,956.50 Dr", "Closing balance 1,22,956.50 Dr"})

@@ -71,7 +71,7 @@ TEST(ShareService, StatementOfTheLastYearListsCancelledButLeavesThemOutOfTheBala
     EXPECT_EQ(text.toStdString(),
               QString("*Asha Traders*\nStatement for Ravi Kumar\n01 Jun 2024 to 01 Jun 2025\n\n"
                       "05 Jan 2025 · INV-7 · +₹1,000.00\n05 Feb 2025 · INV-8 · +₹300.00\n"
-                      "05 Mar 2025 · Payment In PAYMENT_IN-3 · -₹400.00\n\n*Balance payable by you: ₹1,599.00*\n\n"
+                      "05 Mar 2025 · Payment In #3 · -₹400.00\n\n*Balance payable by you: ₹1,599.00*\n\n"
                       "- Asha Traders")
                   .toStdString());
 }

@@ -56,7 +56,7 @@ protected:
             PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
             asha.type = QString("customer");
             asha.stateCode = std::optional<QString>("27");
-            asha.gstin = std::optional<QString>("27AAAAA0000A1Z5");
+            asha.gstin = std::optional<QString>("27AAAAA0000A1Z2");
             ashaId = db().parties().insert(ex, asha);
             PartiesCompanion ravi = PartiesCompanion::insert("Ravi Stores");
             ravi.type = QString("customer");
@@ -286,9 +286,9 @@ TEST_F(InvoiceExtras, SupplierIsMatchedByExactGstinOfAnyPartyOrByNameInAnyCase)
     const auto byName = [&](const QString &n) {
         return run([&](sql::Executor &ex) { return invoiceform::partyByName(ex, db(), n); });
     };
-    EXPECT_EQ(byGstin("27AAAAA0000A1Z5")->id, ashaId); // a customer counts too
+    EXPECT_EQ(byGstin("27AAAAA0000A1Z2")->id, ashaId); // a customer counts too
     EXPECT_EQ(byGstin("27aaaaa0000a1z5"), std::nullopt);
-    EXPECT_EQ(byGstin("29BBBBB0000B1Z5"), std::nullopt);
+    EXPECT_EQ(byGstin("29BBBBB0000B1ZP"), std::nullopt);
     EXPECT_EQ(byGstin("  "), std::nullopt);
     EXPECT_EQ(byName("  ravi STORES ")->id, raviId);
     EXPECT_EQ(byName("Ravi"), std::nullopt);

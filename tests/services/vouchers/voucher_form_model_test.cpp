@@ -397,7 +397,7 @@ TEST(InvoiceFormTotals, TaxStandingAndSupplyNotices)
     EXPECT_EQ(sale.supplyNotice({}).kind, SupplyNotice::stateNotSet);
     EXPECT_EQ(sale.supplyNotice({}).text, "Your state is not set");
     EXPECT_EQ(sale.supplyNotice(kLocalSeller).kind, SupplyNotice::none) << "no party, no line";
-    sale.party = _party("Far Away", std::nullopt, QString("29ABCDE1234F1Z5"));
+    sale.party = _party("Far Away", std::nullopt, QString("29ABCDE1234F1ZW"));
     EXPECT_EQ(sale.supplyNotice(kLocalSeller).text,
               QString::fromUtf8("Inter-state supply (Maharashtra → other state) — IGST applies"));
     sale.party = _party("Bengaluru Co", QString("29"));
@@ -407,7 +407,7 @@ TEST(InvoiceFormTotals, TaxStandingAndSupplyNotices)
     EXPECT_EQ(sale.supplyNotice(kLocalSeller).kind, SupplyNotice::intraState);
     EXPECT_EQ(sale.supplyNotice(kLocalSeller).text, QString::fromUtf8("Local supply within Maharashtra — CGST + SGST"));
     EXPECT_EQ(sale.supplyNotice(composition).kind, SupplyNotice::none) << "no tax, no line";
-    EXPECT_EQ(sale.supplyNotice(SettingsMap{{"gstin", "29ABCDE1234F1Z5"}}).text,
+    EXPECT_EQ(sale.supplyNotice(SettingsMap{{"gstin", "29ABCDE1234F1ZW"}}).text,
               QString::fromUtf8("Inter-state supply (Karnataka → Maharashtra) — IGST applies"))
         << "the seller's state is taken from its GSTIN";
 
