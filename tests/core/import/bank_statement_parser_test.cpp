@@ -691,6 +691,60 @@ TEST(BankStatementChoice, ScoresBalanceChainsAndKeepsTheBest)
     EXPECT_FALSE(chooseStatementReading({}));
 }
 
+TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
+{
+    // Three readings of one statement with equal score and row count, told apart only by what they carry.
+    struct Reading
+    {
+        int narrated;   // of 3 lines, those with a narration of their own
+        int referenced; // those with a reference
+        int guessed;    // lines whose direction was guessed
+    };
+    const auto reading = [](const Reading &r) {
+        StatementParseResult out;
+        double balance = 1000;
+        for (int i = 0; i < 3; ++i) {
+            balance += 10;
+            out.rows.append(BankRow{QDate(2024, 4, 1 + i), i < r.narrated ? QString("NEFT %1").arg(i) : "Bank transaction",
+                                    i < r.referenced ? QString("N0%1").arg(i) : QString(), 10, balance});
+        }
+        out.guessedSigns = r.guessed;
+        return out;
+    };
+    const struct
+    {
+        const char *what;
+        Reading plain, positioned, positional;
+        int chosen; // 0, 1 or 2
+    } cases[] = {
+        {"the richest, last", {0, 0, 0}, {3, 0, 0}, {3, 2, 0}, 2},
+        {"the richest, first", {3, 3, 0}, {3, 0, 0}, {0, 0, 0}, 0},
+        {"equal in all: the earliest", {2, 1, 0}, {2, 1, 0}, {2, 1, 0}, 0},
+        {"narrations count like references", {1, 2, 0}, {3, 0, 0}, {0, 0, 0}, 0},
+        {"a guessed sign loses to a richer-less signed one", {3, 3, 1}, {0, 0, 0}, {3, 0, 1}, 1},
+        {"fewer guesses win before richness", {3, 3, 2}, {0, 0, 1}, {3, 3, 2}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PdfStatementReadings readings{reading(c.plain), reading(c.positioned), reading(c.positional)};
+        const std::optional<StatementParseResult> *expected[] = {&readings.plainText, &readings.positionedText,
+                                                                &readings.positional};
+        EXPECT_EQ(chooseStatementReading(readings), **expected[c.chosen]);
+    }
+
+    // More rows still decide before anything else.
+    StatementParseResult shorter = reading({3, 3, 0});
+    shorter.rows.removeLast();
+    EXPECT_EQ(chooseStatementReading({shorter, reading({0, 0, 1}), std::nullopt})->rows.size(), 3);
+
+    // The line reading counts the lines it had to sign without any mark or earlier balance.
+    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 1,500.00\n02/04/2024 TEA 20.00 1,480.00")->guessedSigns, 1);
+    EXPECT_EQ(parseStatementText("Opening balance 1,000.00\n01/04/2024 NEFT ACME 500.00 1,500.00")->guessedSigns, 0);
+    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 Cr 1,500.00")->guessedSigns, 0);
+    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 Dr")->guessedSigns, 0);
+    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00")->guessedSigns, 1);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Statements as banks hand them out
 
@@ -885,4 +939,33 @@ TEST(BankStatementFiles, PriceListPdfsFromRealGeneratorsAreNoStatements)
         EXPECT_FALSE(parseStatementPositional(extractPdfWordsByPage(pdf)));
         EXPECT_FALSE(parseStatementPdf(pdf));
     }
+}
+
+// A two-page statement laid out by a common PDF library (make_statement_pdf.py beside the fixture): one text
+// object per cell, narrations wrapped inside their cells, the header repeated, no opening balance. Every line
+// is read whole: date, narration, reference, signed amount and balance.
+TEST(BankStatementFiles, LibraryMadeStatementReadsEveryFieldOfEveryLine)
+{
+    const auto fixtureText = [](const char *name) {
+        QFile file(QStringLiteral(VARNELO_FIXTURES_DIR "/import/") + QLatin1StringView(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    };
+    const QByteArray pdf = fixtureText("reportlab_statement.pdf");
+    const QStringList expected = QString::fromUtf8(fixtureText("reportlab_statement.expected")).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), 36);
+
+    const std::optional<StatementParseResult> read = parseStatementPdf(pdf);
+    ASSERT_TRUE(read);
+    QStringList lines;
+    for (const BankRow &row : read->rows) {
+        lines.append(QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(row.date.toString(Qt::ISODate), row.narration, row.reference)
+                         .arg(row.amount, 0, 'f', 2)
+                         .arg(row.balance.value_or(0), 0, 'f', 2));
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(read->guessedSigns, 0);
+    EXPECT_EQ(balanceChainScore(*read), 35);
+    expectChained(read->rows);
 }
