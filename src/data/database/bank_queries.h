@@ -140,6 +140,9 @@ struct BankMatchChoices
 QSet<QString> existingFingerprints(sql::Executor &ex, const AppDatabase &db, int64_t accountId);
 // How many lines of the account hold each fingerprint, whatever their status or statement.
 QHash<QString, int64_t> existingFingerprintCounts(sql::Executor &ex, const AppDatabase &db, int64_t accountId);
+// The lines of a file that are not stored yet, in file order: of the lines sharing a fingerprint, the first k
+// are taken as the k already stored (`stored` counts them per fingerprint) and the rest are new.
+std::vector<const BankRow *> linesNotYetStored(const QList<BankRow> &rows, QHash<QString, int64_t> stored);
 // The newest statement of any account read with that header signature; none for the empty text.
 std::optional<BankImport> lastImportWithSignature(sql::Executor &ex, const AppDatabase &db, const QString &signature);
 
