@@ -1395,10 +1395,10 @@ std::optional<StatementParseResult> chooseStatementReading(const PdfStatementRea
     return best ? *best : std::nullopt;
 }
 
-std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes)
+std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes, const std::optional<QString> &plainText)
 {
     PdfStatementReadings readings;
-    readings.plainText = parseStatementText(extractPdfText(bytes));
+    readings.plainText = parseStatementText(plainText ? *plainText : extractPdfText(bytes));
     const QString positioned = extractPdfTextByPosition(bytes);
     if (!_isBlank(positioned))
         readings.positionedText = parseStatementText(positioned);

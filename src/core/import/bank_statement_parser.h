@@ -131,5 +131,7 @@ int statementRichness(const StatementParseResult &result);
 // direction had to be guessed, then the richest (statementRichness), then the earlier reading.
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings);
 
-// Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read.
-std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes);
+// Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read. `plainText`
+// is the file's extractPdfText when the caller has it already.
+std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes,
+                                                      const std::optional<QString> &plainText = std::nullopt);

@@ -84,9 +84,10 @@ _StatementRead _readStatement(const PickedFile &file)
         const QByteArray bytes = source.readAll();
         if (file.extension().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 || looksLikePdf(bytes)) {
             read.fromPdf = true;
-            if (trimmedImportText(extractPdfText(bytes)).isEmpty())
+            const QString text = extractPdfText(bytes);
+            if (trimmedImportText(text).isEmpty())
                 read.error = kScanText;
-            else if (!(read.parsed = parseStatementPdf(bytes)))
+            else if (!(read.parsed = parseStatementPdf(bytes, text)))
                 read.error = kNoPdfLinesText;
             return read;
         }
@@ -115,17 +116,6 @@ _StatementRead _readStatement(const PickedFile &file)
         read.error = QString::fromUtf8(e.what());
     }
     return read;
-}
-
-QString _statementFailureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("That file could not be read.");
 }
 
 } // namespace
@@ -204,7 +194,7 @@ void BankImportScreen::openFile(const PickedFile &file)
                 return;
             if (const auto failure = bankui::failureOf(done)) {
                 m_reading = false;
-                m_error = _statementFailureText(failure);
+                m_error = describeFailure(failure);
                 render();
                 return;
             }
@@ -293,7 +283,7 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
                         return;
                     if (const auto failure = bankui::failureOf(reparsed)) {
                         m_reading = false;
-                        m_error = _statementFailureText(failure);
+                        m_error = describeFailure(failure);
                         render();
                         return;
                     }
