@@ -208,6 +208,14 @@ private slots:
                                                      "03/05/2024,TEA,20.00,,480.00"})));
             QTRY_VERIFY(import->result().has_value());
             save(import, "import");
+            // The reading card, caught before the read's answer can arrive (no event is processed in between).
+            BankImportScreen::Actions slowNow;
+            slowNow.slowReadingAfter = std::chrono::milliseconds(0);
+            auto *reading = b.show(new BankImportScreen(b.db(), b.owner, b.bank, slowNow));
+            reading->resize(1000, 720);
+            reading->openFile(b.file("year.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00"})));
+            QVERIFY(reading->grab().save(QDir(dir).filePath("bank_import_reading_" + look + ".png")));
+            delete reading;
             auto *errors = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
             errors->openFile(b.file("old.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
             QTRY_VERIFY(!errors->errorMessage().isEmpty());
