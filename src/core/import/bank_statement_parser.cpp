@@ -594,6 +594,8 @@ constexpr double kPosContinuationDistance = 15;
 constexpr double kPosContinuationIndent = 30 - 25;
 // ... and its words may reach this far past the text limit.
 constexpr double kPosContinuationOverhang = 20;
+// The lines of a wrapped narration start this close to one another's x.
+constexpr double kPosWrapAlignment = 2;
 
 const QRegularExpression &_posAmtRe()
 {
@@ -905,6 +907,11 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
         byY.append({state.txns[index].y, index});
     std::sort(byY.begin(), byY.end());
 
+    // The continuation line taken just before, with its transaction: a narration wrapped over three or more
+    // lines reaches further than the distance from its date line, and its further lines, aligned with the one
+    // above and as close to it, belong to the same transaction.
+    const PosLine *previous = nullptr;
+    PosTxn *previousTarget = nullptr;
     for (const PosLine *line : continuations) {
         PosTxn *target = nullptr;
         if (byY.isEmpty()) {
@@ -926,7 +933,12 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
             }
             if (best >= 0 && bestDistance <= kPosContinuationDistance)
                 target = &state.txns[best];
+            else if (previousTarget && previous->y > line->y && previous->y - line->y <= kPosContinuationDistance &&
+                     std::abs(previous->words.first().left - line->words.first().left) <= kPosWrapAlignment)
+                target = previousTarget;
         }
+        previous = line;
+        previousTarget = target;
         if (!target)
             continue;
         for (const PositionedWord &w : line->words)

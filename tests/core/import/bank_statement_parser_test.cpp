@@ -606,6 +606,18 @@ TEST(BankStatementPositional, ContinuationLines)
     EXPECT_EQ(read->rows[0].narration, QStringLiteral("NEFT NEAR"));
     EXPECT_EQ(read->rows[1].narration, QStringLiteral("IMPS REF 9999"));
 
+    // A narration wrapped over more lines reaches past 15 units from its date line: each further line aligned
+    // with the one above and within 15 of it still belongs to it; an unaligned line does not.
+    QList<PositionedWord> wrapped = headerWords();
+    wrapped += txnWords("01/04/2024", {"NEFT", "CR-SHARMA"}, 680, "", "500.00", "10,500.00");
+    wrapped += {word("TRADERS", 80, 670.4), word("INVOICE", 80, 660.8), word("4400", 114, 660.8),
+                word("PAYMENT", 80, 651.2), word("FOOTER", 40, 641.6)};
+    wrapped += txnWords("02/04/2024", {"IMPS"}, 600, "100.00", "", "10,400.00");
+    const auto chained = parseStatementPositional({wrapped});
+    ASSERT_TRUE(chained);
+    EXPECT_EQ(chained->rows[0].narration, QStringLiteral("NEFT CR-SHARMA TRADERS INVOICE 4400 PAYMENT"));
+    EXPECT_EQ(chained->rows[1].narration, QStringLiteral("IMPS"));
+
     // Figures on a continuation line fill the empty slots of their transaction.
     QList<PositionedWord> split = headerWords();
     split += txnWords("05/04/2024", {"CHQ", "DEPOSIT"}, 680, "", "", "");
@@ -892,11 +904,12 @@ TEST(BankStatementFiles, HandMadePdfStatement)
                                                  "2024-04-04|SALARY APRIL||30000|24750"}));
     EXPECT_EQ(balanceChainScore(*positional), 3);
 
-    // The line reading of the plain text scores as well and, coming first, is the one kept; it reads the
-    // reference as part of the narration.
+    // The line reading of the plain text scores as well but reads the reference as part of the narration: on
+    // the tie the positional reading, which carries the reference, is the one kept.
+    EXPECT_EQ(summary(*parseStatementText(extractPdfText(pdf))).first(), "2024-04-01|NEFT-ACME N0912345||5000|15000");
     const std::optional<StatementParseResult> chosen = parseStatementPdf(pdf);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(summary(*chosen), QStringList({"2024-04-01|NEFT-ACME N0912345||5000|15000",
+    EXPECT_EQ(summary(*chosen), QStringList({"2024-04-01|NEFT-ACME|N0912345|5000|15000",
                                              "2024-04-02|UPI/4455/KIRANA STORE||-250|14750",
                                              "2024-04-03|ATM WDL||-20000|-5250",
                                              "2024-04-04|SALARY APRIL||30000|24750"}));
