@@ -200,6 +200,7 @@ void GstReturnImportScreen::openFile(const PickedFile &file)
         m_reading = true;
         m_ticket = FileReadTicket{};
         m_ticket.slowAt = QDeadlineTimer(kSlowReadingAfter);
+        render(); // before the read starts: a read that ends at once answers before the next line
         readAwayFromWindow(m_ticket, [file] { return _readGstReturn(file); })
             .then(this, [this, generation](QFuture<_GstReturnRead> done) {
                 if (generation != m_readGeneration)
@@ -214,6 +215,7 @@ void GstReturnImportScreen::openFile(const PickedFile &file)
                 }
                 render();
             });
+        return;
     }
     render();
 }

@@ -108,7 +108,6 @@ private slots:
         QCOMPARE(screen->errorMessage(),
                  QString("The old .xls format cannot be read. Open it in Excel and use \"Save as\" \u2192 .xlsx."));
         screen->openFile(b.file("return.pdf", "%PDF-1.4\nnot a workbook\n"));
-        QVERIFY(child<QWidget>(screen, "readingCard")); // read away from the window
         QTRY_VERIFY(!screen->isReading());
         QCOMPARE(screen->errorMessage(), QString("No B2B invoice sheet found in this file (looked for a sheet named "
                                                  "\"B2B\" or \"B2B Invoices\"). Sheets in the file: Sheet1"));

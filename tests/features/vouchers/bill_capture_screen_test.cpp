@@ -243,7 +243,11 @@ private slots:
         QCOMPARE(**broken, Answer());
 
         // Cancel on the reading page: the read is abandoned, nothing is answered and no review page opens.
-        chosen = write("big.csv", "Invoice No,C-5\n");
+        // (a file large enough that its read is still running when the page is looked at)
+        QByteArray big = "Invoice No,C-5\n";
+        while (big.size() < 24 * 1024 * 1024)
+            big += "Steel bolt,10,NOS,12.50,125.00,18%,Cement bag,50,,380.00,19400.00,5%\n";
+        chosen = write("big.csv", big);
         auto cancelled = run();
         QCOMPARE(nav.top()->objectName(), QString("billReadingPage"));
         QCOMPARE(nav.top()->findChild<QLabel *>("readingText")->text(), QString("Reading big.csv\u2026"));
