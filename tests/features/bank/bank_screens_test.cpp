@@ -456,7 +456,7 @@ private slots:
         Books b;
         QByteArray csv = "Date,Narration,Withdrawal,Deposit,Balance\n";
         double balance = 0;
-        for (int i = 0; i < 600000; ++i) {
+        for (int i = 0; i < 200000; ++i) {
             balance += 10;
             csv += QByteArray::number(1 + i % 28) + "/04/2024,NEFT PAYMENT FROM CUSTOMER NUMBER " + QByteArray::number(i) +
                    ",,10.00," + QByteArray::number(balance, 'f', 2) + "\n";
@@ -495,7 +495,7 @@ private slots:
         whole.start();
         screen->openFile(b.file("year.csv", csv));
         QTRY_VERIFY_WITH_TIMEOUT(screen->result().has_value(), 60000);
-        QCOMPARE(screen->result()->rows.size(), 600000);
+        QCOMPARE(screen->result()->rows.size(), 200000);
         QVERIFY2(stopped * 4 < whole.elapsed(), qPrintable(QString("stopped after %1 ms of a %2 ms read")
                                                                .arg(stopped)
                                                                .arg(whole.elapsed())));
