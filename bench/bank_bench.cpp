@@ -2,6 +2,8 @@
 // - a 10,000-line statement import: the CSV read and parsed, the duplicate test against the account's
 //   fingerprints, the statement and its lines written in one transaction and 50 rules applied; against the
 //   same read and parse with a plain insert of the same rows in one transaction;
+// - the duplicate test of such an import against the 200,000 lines of the bank account, counted per
+//   fingerprint; against the fingerprints read into a set and each line looked up;
 // - the first page (100 lines) of the reconcile list of an account holding 200,000 lines, labels included;
 //   against a plain SELECT of the same rows with a LIMIT;
 // - posting one line (number, voucher, line update in one transaction, then the journal entry); against plain
@@ -171,6 +173,42 @@ void BM_PlainImportStatement(benchmark::State &state)
     _counters(state, b);
 }
 
+// The duplicate test of an import alone: a 10,000-line statement against the 200,000 lines of the bank
+// account, counted per fingerprint; beside it the plainest form, the fingerprints read into a set and each line
+// looked up.
+void BM_DuplicateTest(benchmark::State &state)
+{
+    Books &b = _books();
+    const StatementParseResult result = _parse(_statement(1));
+    size_t fresh = 0;
+    for (auto _ : state) {
+        fresh = b.db->runSync([&](sql::Executor &ex) {
+            return linesNotYetStored(result.rows, existingFingerprintCounts(ex, *b.db, b.bank)).size();
+        });
+    }
+    _counters(state, b);
+    state.counters["new"] = double(fresh);
+}
+
+void BM_PlainDuplicateTest(benchmark::State &state)
+{
+    Books &b = _books();
+    const StatementParseResult result = _parse(_statement(1));
+    size_t fresh = 0;
+    for (auto _ : state) {
+        fresh = b.db->runSync([&](sql::Executor &ex) {
+            QSet<QString> known;
+            ex.forEachRow(banksql::kFingerprints, {b.bank}, [&](sql::Statement &st) { known.insert(st.text(0)); });
+            size_t n = 0;
+            for (const BankRow &row : result.rows)
+                n += known.contains(row.fingerprint()) ? 0 : 1;
+            return n;
+        });
+    }
+    _counters(state, b);
+    state.counters["new"] = double(fresh);
+}
+
 void BM_BankTxnsFirstPage(benchmark::State &state)
 {
     Books &b = _books();
@@ -235,6 +273,8 @@ void BM_PlainPostBankTxn(benchmark::State &state)
 
 BENCHMARK(BM_ImportStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlainImportStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DuplicateTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainDuplicateTest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BankTxnsFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainBankTxnsPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostBankTxn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);

@@ -1,11 +1,13 @@
 // Reading a 10,000-line bank statement as CSV, as an XLSX workbook and as a text-layer PDF (one text object
 // per cell, as banking software writes them): the reader alone, then the reader with column detection and
 // row parsing (or, for the PDF, the three readings and the choice), side by side on the same bytes. The last
-// benchmark groups a crafted page of a million words, one per line, by the positional reading.
+// benchmark groups a crafted page of a million words, one per line, by the positional reading; then a 20 MB
+// PDF of one long line and a bill of one 3,000,000-cell row, each read alone and read with its parsers.
 // Not part of the test suite: run build/bin/bank_statement_bench by hand.
 #include "core/export/xlsx_writer.h"
 #include "core/import/bank_statement_parser.h"
 #include "core/import/pdf_text.h"
+#include "core/import/supplier_bill_parser.h"
 #include "core/import/table_reader.h"
 
 #include <benchmark/benchmark.h>
@@ -209,6 +211,63 @@ void BM_PdfExtractReadChoose(benchmark::State &state)
     _checkRows(state, rows);
 }
 
+// A 20 MB page of one long line of statement-like words, one text object: the extraction alone beside the
+// extraction with the three readings and the choice. Both must stay near-linear in the file's size.
+QByteArray _oneLongLinePdf()
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 20 * 1024 * 1024; ++i)
+        text += "01/04/2024 NEFT/CR/" + QByteArray::number(i) + " 1,250.00 " + QByteArray::number(100000 + i) + ".50 ";
+    const QByteArray content = "BT /F1 8 Tf 1 0 0 1 30 700 Tm (" + text + ") Tj ET\n";
+    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n2 0 obj\n<< /Length " +
+           QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream\nendobj\ntrailer\n<< /Root 1 0 R " +
+           ">>\n%%EOF\n";
+}
+
+void BM_PdfOneLongLineExtractOnly(benchmark::State &state)
+{
+    const QByteArray pdf = _oneLongLinePdf();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(extractPdfText(pdf));
+        benchmark::DoNotOptimize(extractPdfTextByPosition(pdf));
+        benchmark::DoNotOptimize(extractPdfWordsByPage(pdf));
+    }
+    state.counters["bytes"] = double(pdf.size());
+}
+
+void BM_PdfOneLongLineExtractReadChoose(benchmark::State &state)
+{
+    const QByteArray pdf = _oneLongLinePdf();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseStatementPdf(pdf));
+    state.counters["bytes"] = double(pdf.size());
+}
+
+// A supplier's bill of one row of 3,000,000 cells: the table reader alone beside the reader with the bill parser.
+QByteArray _longRowBill()
+{
+    QByteArray csv = "Invoice No,B-7,Date,05/06/2024";
+    for (int i = 0; i < 3000000; ++i)
+        csv += i % 3 == 0 ? ",from" : (i % 3 == 1 ? ",12.50" : ",Total");
+    return csv + "\n";
+}
+
+void BM_BillLongRowReadOnly(benchmark::State &state)
+{
+    const QByteArray csv = _longRowBill();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readTableBytes(csv, QStringLiteral("bill.csv")));
+    state.counters["bytes"] = double(csv.size());
+}
+
+void BM_BillLongRowReadCapture(benchmark::State &state)
+{
+    const QByteArray csv = _longRowBill();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(captureFromSheets(readTableBytes(csv, QStringLiteral("bill.csv"))));
+    state.counters["bytes"] = double(csv.size());
+}
+
 void BM_PositionalMillionWordPage(benchmark::State &state)
 {
     QList<PositionedWord> page = {{"Withdrawal", 330, 372, 1e7}, {"Deposit", 420, 449.4, 1e7},
@@ -231,3 +290,7 @@ BENCHMARK(BM_PdfLineReadingPositionedText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfPositionalReading)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfExtractReadChoose)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PositionalMillionWordPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PdfOneLongLineExtractOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PdfOneLongLineExtractReadChoose)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BillLongRowReadOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BillLongRowReadCapture)->Unit(benchmark::kMillisecond)->Iterations(1);

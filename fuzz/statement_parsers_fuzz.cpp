@@ -23,6 +23,8 @@ void checkResult(const StatementParseResult &result, qsizetype sourceLines)
     }
     for (int number : result.skipped)
         FUZZ_CHECK(number >= 1 && number <= sourceLines);
+    FUZZ_CHECK(result.guessedSigns >= 0 && result.guessedSigns <= result.rows.size());
+    FUZZ_CHECK(statementRichness(result) >= 0 && statementRichness(result) <= 2 * result.rows.size());
 }
 
 // Pages of words: a form feed starts a page; a line beginning with two numbers places its words from x at y,

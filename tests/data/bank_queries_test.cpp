@@ -168,6 +168,31 @@ TEST_F(BankStore, RepeatedLinesInOneFileAreKeptAndOtherAccountsDoNotCount)
     EXPECT_EQ(run([&](sql::Executor &ex) { return existingFingerprints(ex, db(), bank); }).size(), 2);
 }
 
+TEST_F(BankStore, IdenticalLinesAreCountedNotJustRecognised)
+{
+    // Two genuine ₹20 charges of one day: the file adds as many as it holds beyond those already stored.
+    const struct
+    {
+        int stored;
+        int inFile;
+        int added;
+    } cases[] = {{1, 2, 1}, {2, 2, 0}, {0, 2, 2}, {1, 3, 2}, {3, 2, 0}};
+    int day = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " stored, " << c.inFile << " in the file");
+        const BankRow charge = _row(day, -20, QString("SMS CHARGES %1").arg(day));
+        ++day;
+        if (c.stored > 0)
+            import(QList<BankRow>(c.stored, charge));
+        const QList<BankRow> file = QList<BankRow>(c.inFile, charge) << _row(28, 1, QString("other %1").arg(day));
+        const auto out = import(file);
+        EXPECT_EQ(out.imported, c.added + 1);
+        EXPECT_EQ(out.alreadyThere, c.inFile - c.added);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM bank_txns WHERE narration = ?", {charge.narration}),
+                  std::max(c.stored, c.inFile));
+    }
+}
+
 TEST_F(BankStore, AFailedLineWriteLeavesNoRecord)
 {
     EXPECT_THROW(run([&](sql::Executor &ex) {

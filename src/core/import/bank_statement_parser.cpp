@@ -1,6 +1,7 @@
 #include "core/import/bank_statement_parser.h"
 
 #include "core/format/money.h"
+#include "core/import/import_cancel.h"
 #include "core/import/import_text.h"
 #include "core/import/table_reader.h"
 #include "core/import/value_parsers.h"
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -592,6 +594,8 @@ constexpr double kPosContinuationDistance = 15;
 constexpr double kPosContinuationIndent = 30 - 25;
 // ... and its words may reach this far past the text limit.
 constexpr double kPosContinuationOverhang = 20;
+// The lines of a wrapped narration start this close to one another's x.
+constexpr double kPosWrapAlignment = 2;
 
 const QRegularExpression &_posAmtRe()
 {
@@ -861,6 +865,7 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
     QList<qsizetype> pageTxns; // indexes into state.txns
     QList<const PosLine *> continuations;
     for (const PosLine &line : lines) {
+        checkImportCancelled();
         const PositionedWord &first = line.words.first();
         const QRegularExpressionMatch glued = _posDateGluedRe().match(first.text);
         const bool dated = _posDateRe().match(first.text).hasMatch() || glued.hasMatch();
@@ -902,6 +907,11 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
         byY.append({state.txns[index].y, index});
     std::sort(byY.begin(), byY.end());
 
+    // The continuation line taken just before, with its transaction: a narration wrapped over three or more
+    // lines reaches further than the distance from its date line, and its further lines, aligned with the one
+    // above and as close to it, belong to the same transaction.
+    const PosLine *previous = nullptr;
+    PosTxn *previousTarget = nullptr;
     for (const PosLine *line : continuations) {
         PosTxn *target = nullptr;
         if (byY.isEmpty()) {
@@ -923,7 +933,12 @@ void _extractPositionalTxns(const QList<PositionedWord> &pageWords, PosState &st
             }
             if (best >= 0 && bestDistance <= kPosContinuationDistance)
                 target = &state.txns[best];
+            else if (previousTarget && previous->y > line->y && previous->y - line->y <= kPosContinuationDistance &&
+                     std::abs(previous->words.first().left - line->words.first().left) <= kPosWrapAlignment)
+                target = previousTarget;
         }
+        previous = line;
+        previousTarget = target;
         if (!target)
             continue;
         for (const PositionedWord &w : line->words)
@@ -1104,6 +1119,7 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
     StatementParseResult result;
     const qsizetype start = std::max<qsizetype>(0, qsizetype(layout.headerRow) + 1);
     for (qsizetype r = start; r < rows.size(); ++r) {
+        checkImportCancelled();
         const QStringList &row = rows[r];
         if (std::all_of(row.begin(), row.end(), [](const QString &c) { return _isBlank(c); }))
             continue;
@@ -1182,6 +1198,7 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
     const auto lineNumber = [](qsizetype i) { return int(std::min<qsizetype>(i + 1, INT_MAX)); };
     qsizetype i = 0;
     while (i < lines.size()) {
+        checkImportCancelled();
         const qsizetype current = i;
         const QString &line = lines[current];
         i = current + 1;
@@ -1274,25 +1291,35 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
 
         double amount = 0;
         std::optional<double> balance;
+        bool guessed = false;
         if (numbers.size() >= 2) {
             const Number &amountNumber = numbers[numbers.size() - 2];
             const double printed = values[values.size() - 2];
             balance = _signed(values.last(), _suffixMark(numbers.last().text));
             amount = _amountFromMove(printed, running, *balance);
-            if (_crWord().match(amountNumber.text).hasMatch())
+            guessed = !running;
+            if (_crWord().match(amountNumber.text).hasMatch()) {
                 amount = std::abs(printed);
-            else if (_drWord().match(amountNumber.text).hasMatch())
+                guessed = false;
+            } else if (_drWord().match(amountNumber.text).hasMatch()) {
                 amount = -std::abs(printed);
+                guessed = false;
+            }
         } else if (lineBalance) {
             balance = lineBalance;
             amount = _amountFromMove(values.first(), running, *balance);
+            guessed = !running;
         } else {
-            amount = _crWord().match(markText).hasMatch() ? std::abs(values.first()) : -std::abs(values.first());
+            const bool credit = _crWord().match(markText).hasMatch();
+            amount = credit ? std::abs(values.first()) : -std::abs(values.first());
+            guessed = !credit && !_drWord().match(markText).hasMatch();
         }
         if (amount == 0) {
             result.skipped.append(lineNumber(current));
             continue;
         }
+        if (guessed)
+            ++result.guessedSigns;
         result.rows.append(BankRow{*date, narration.isEmpty() ? kNoNarration : narration, QString(), amount, balance});
         if (balance)
             running = balance;
@@ -1350,27 +1377,40 @@ int balanceChainScore(const StatementParseResult &result)
     return score;
 }
 
+int statementRichness(const StatementParseResult &result)
+{
+    int richness = 0;
+    for (const BankRow &row : result.rows)
+        richness += (row.narration != kNoNarration ? 1 : 0) + (row.reference.isEmpty() ? 0 : 1);
+    return richness;
+}
+
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings)
 {
-    std::optional<StatementParseResult> best;
-    int bestScore = 0;
+    // Each candidate's standing, compared in order; a later candidate must stand strictly higher to win.
+    using Standing = std::tuple<int, qsizetype, int, int>;
+    const auto standingOf = [](const StatementParseResult &r) {
+        return Standing{balanceChainScore(r), r.rows.size(), -r.guessedSigns, statementRichness(r)};
+    };
+    const std::optional<StatementParseResult> *best = nullptr;
+    Standing bestStanding;
     for (const std::optional<StatementParseResult> *candidate :
          {&readings.plainText, &readings.positionedText, &readings.positional}) {
         if (!*candidate)
             continue;
-        const int score = balanceChainScore(**candidate);
-        if (!best || score > bestScore || (score == bestScore && (*candidate)->rows.size() > best->rows.size())) {
-            best = **candidate;
-            bestScore = score;
+        const Standing standing = standingOf(**candidate);
+        if (!best || standing > bestStanding) {
+            best = candidate;
+            bestStanding = standing;
         }
     }
-    return best;
+    return best ? *best : std::nullopt;
 }
 
-std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes)
+std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes, const std::optional<QString> &plainText)
 {
     PdfStatementReadings readings;
-    readings.plainText = parseStatementText(extractPdfText(bytes));
+    readings.plainText = parseStatementText(plainText ? *plainText : extractPdfText(bytes));
     const QString positioned = extractPdfTextByPosition(bytes);
     if (!_isBlank(positioned))
         readings.positionedText = parseStatementText(positioned);

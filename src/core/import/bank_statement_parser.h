@@ -89,6 +89,9 @@ struct StatementParseResult
 {
     QList<BankRow> rows;
     QList<int> skipped;
+    // Lines whose direction nothing on the statement gave (no column, no Cr/Dr mark, no balance before them
+    // to move from), so the reading took them as money out.
+    int guessedSigns = 0;
 
     bool operator==(const StatementParseResult &) const = default;
 };
@@ -120,8 +123,15 @@ struct PdfStatementReadings
     std::optional<StatementParseResult> positional;
 };
 
-// The best of the readings: the highest balance-chain score, then the most rows, then the earlier reading.
+// How much a reading carries besides its figures: its lines with a narration of their own (not the
+// "Bank transaction" it writes for none) and its lines with a reference.
+int statementRichness(const StatementParseResult &result);
+
+// The best of the readings: the highest balance-chain score, then the most rows, then the fewest lines whose
+// direction had to be guessed, then the richest (statementRichness), then the earlier reading.
 std::optional<StatementParseResult> chooseStatementReading(const PdfStatementReadings &readings);
 
-// Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read.
-std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes);
+// Reads a PDF's text layer all three ways and keeps the best reading; none when nothing was read. `plainText`
+// is the file's extractPdfText when the caller has it already.
+std::optional<StatementParseResult> parseStatementPdf(const QByteArray &bytes,
+                                                      const std::optional<QString> &plainText = std::nullopt);

@@ -1,5 +1,7 @@
 #include "core/import/gst_return_parser.h"
 
+#include "core/import/import_cancel.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -187,6 +189,7 @@ GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
         if (s.name != name)
             result.otherSheets << s.name;
     for (int r = dataStart; r < rows.size(); ++r) {
+        checkImportCancelled();
         const QStringList &row = rows[r];
         if (_blankRow(row))
             continue;

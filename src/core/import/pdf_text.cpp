@@ -1,5 +1,6 @@
 #include "core/import/pdf_text.h"
 
+#include "core/import/import_cancel.h"
 #include "core/import/import_text.h"
 #include "core/import/zlib_inflate.h"
 
@@ -250,6 +251,7 @@ QList<QByteArray> _contentStreams(const QByteArray &file, const PdfLimits &limit
     qsizetype dictScan = 0;  // "<<" has been looked for in the bytes before this offset
     qsizetype lastDict = -1; // the last "<<" wholly before dictScan
     while (true) {
+        checkImportCancelled();
         const qsizetype word = file.indexOf("stream", pos);
         if (word < 0)
             break;
@@ -412,6 +414,9 @@ std::optional<double> _readNumber(QByteArrayView token)
     return value;
 }
 
+// How far a stream is walked between two looks at whether the read was abandoned.
+constexpr qsizetype kCancelCheckBytes = 1 << 16;
+
 // Walks a content stream's strings, numbers (when asked) and operators. After every operator the
 // collected strings and numbers are handed over and then discarded.
 template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, OnOperator onOperator)
@@ -420,7 +425,12 @@ template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, On
     QList<double> numbers;
     const qsizetype n = s.size();
     qsizetype i = 0;
+    qsizetype nextCheck = 0;
     while (i < n) {
+        if (i >= nextCheck) {
+            checkImportCancelled();
+            nextCheck = i + kCancelCheckBytes;
+        }
         const char c = s[i];
         if (c == '(') {
             strings.append(_readLiteralString(s, i));
@@ -455,22 +465,6 @@ template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, On
     }
 }
 
-QString _textFromContentStream(const QByteArray &stream)
-{
-    QString out;
-    _walk(stream, false, [&](QByteArrayView op, const QStringList &strings, const QList<double> &) {
-        if (op == "Tj" || op == "TJ") {
-            out += strings.join(QString());
-        } else if (op == "'" || op == "\"") {
-            out += u'\n';
-            out += strings.join(QString());
-        } else if (op == "Td" || op == "TD" || op == "T*" || op == "ET") {
-            out += u'\n';
-        }
-    });
-    return out;
-}
-
 // A PDF matrix [a b c d e f]: a point (x, y) goes to (a x + c y + e, b x + d y + f).
 struct _Matrix
 {
@@ -488,6 +482,51 @@ _Matrix _lastSix(const QList<double> &numbers)
 {
     const qsizetype n = numbers.size();
     return {numbers[n - 6], numbers[n - 5], numbers[n - 4], numbers[n - 3], numbers[n - 2], numbers[n - 1]};
+}
+
+// Two text positions whose y differ by no more than this stand on one line, as in the rows of the
+// position-ordered reading.
+constexpr double kSameLineY = 2;
+
+// The plain text of a stream in stream order: a line break at each operator that moves to a new line, and at a
+// Tm that places the text at another y (generators that place every line, or every cell, with Tm); a Tm along
+// the same line writes a space, so that cells placed side by side do not run together.
+QString _textFromContentStream(const QByteArray &stream)
+{
+    QString out;
+    _Matrix line;
+    double leading = 0;
+    const auto moveLine = [&](double tx, double ty) { line = _Matrix{1, 0, 0, 1, tx, ty}.times(line); };
+    _walk(stream, true, [&](QByteArrayView op, const QStringList &strings, const QList<double> &numbers) {
+        if (op == "Tj" || op == "TJ") {
+            out += strings.join(QString());
+        } else if (op == "'" || op == "\"") {
+            out += u'\n';
+            out += strings.join(QString());
+            moveLine(0, -leading);
+        } else if (op == "Td" || op == "TD" || op == "T*" || op == "ET") {
+            out += u'\n';
+            if (op == "T*") {
+                moveLine(0, -leading);
+            } else if (op != "ET" && numbers.size() >= 2) {
+                moveLine(numbers[numbers.size() - 2], numbers.last());
+                if (op == "TD")
+                    leading = -numbers.last();
+            }
+        } else if (op == "TL" && !numbers.isEmpty()) {
+            leading = numbers.last();
+        } else if (op == "BT") {
+            line = _Matrix();
+        } else if (op == "Tm" && numbers.size() >= 6) {
+            const _Matrix placed = _lastSix(numbers);
+            if (!(std::abs(placed.f - line.f) <= kSameLineY))
+                out += u'\n';
+            else if (placed.e != line.e)
+                out += u' ';
+            line = placed;
+        }
+    });
+    return out;
 }
 
 // The text runs of a stream at their positions on the page: the text matrix within the graphics state's
@@ -566,6 +605,7 @@ QStringList _reconstructRows(QList<_PositionedText> runs)
     });
     QList<QList<_PositionedText>> rows;
     for (_PositionedText &run : runs) {
+        checkImportCancelled();
         if (!rows.isEmpty() && std::abs(run.y - rows.last().first().y) <= 2)
             rows.last().append(std::move(run));
         else

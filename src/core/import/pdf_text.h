@@ -9,7 +9,8 @@
 // metadata and character maps set aside, and the text-showing operators of the rest read. Text is placed as
 // the format places it (the text matrix, reset by each BT, within the transformation set by cm, q and Q).
 // Fonts, encodings and the page tree are not interpreted: string bytes are taken as Latin-1 and each
-// text-bearing content stream stands for one page. Scanned PDFs give empty text. Nothing here raises.
+// text-bearing content stream stands for one page. Scanned PDFs give empty text. Nothing here raises, except
+// ImportCancelled for a read abandoned under an ImportCancelScope.
 
 // One word of a content stream at its position on the page; larger y is higher on the page.
 struct PositionedWord
@@ -36,7 +37,8 @@ struct PdfLimits
 // True when the data has more than 4 bytes and begins with "%PDF".
 bool looksLikePdf(const QByteArray &bytes);
 
-// The text of every text-bearing content stream in file order, a line break at each line-moving operator.
+// The text of every text-bearing content stream in file order, a line break at each line-moving operator and
+// at each Tm that places the text at another y (a Tm along the same line writes a space).
 QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits = {});
 
 // Per content stream, its text runs grouped into rows by y (top first) and ordered by x within a row.

@@ -1,5 +1,6 @@
 #include "core/import/supplier_bill_parser.h"
 
+#include "core/import/import_cancel.h"
 #include "core/import/import_text.h"
 #include "core/import/pdf_text.h"
 #include "core/import/value_parsers.h"
@@ -101,17 +102,22 @@ CapturedField<QString> _labelled(const Rows &rows, const QRegularExpression &lab
                                  const std::function<bool(const QString &)> &accept)
 {
     for (const QStringList &row : rows) {
+        // Once the cells right of one label hold nothing acceptable, those right of a later label hold nothing
+        // either: each row's cells are looked through at most once, however many of them match the label.
+        bool nothingLater = false;
         for (qsizetype i = 0; i < row.size(); ++i) {
+            checkImportCancelled();
             if (!label.match(row[i]).hasMatch())
                 continue;
             const QString own = _afterSeparator(row[i]);
             if (!own.isEmpty() && accept(own))
                 return _high(own);
-            for (qsizetype j = i + 1; j < row.size(); ++j) {
+            for (qsizetype j = i + 1; j < row.size() && !nothingLater; ++j) {
                 const QString later = _trim(row[j]);
                 if (!later.isEmpty() && accept(later))
                     return _high(later);
             }
+            nothingLater = true;
         }
     }
     return {};
@@ -132,16 +138,19 @@ CapturedField<QDate> _labelledDate(const Rows &rows, const QRegularExpression &l
 {
     static const QRegularExpression separators(QStringLiteral("[:\\-]"));
     for (const QStringList &row : rows) {
+        bool nothingLater = false; // as in _labelled
         for (qsizetype i = 0; i < row.size(); ++i) {
+            checkImportCancelled();
             if (!label.match(row[i]).hasMatch())
                 continue;
             QStringList pieces = row[i].split(separators);
             pieces.removeFirst();
             if (const std::optional<QDate> d = _cellAsDate(_trim(pieces.join(QLatin1Char('-')))))
                 return _high(*d);
-            for (qsizetype j = i + 1; j < row.size(); ++j)
+            for (qsizetype j = i + 1; j < row.size() && !nothingLater; ++j)
                 if (const std::optional<QDate> d = _cellAsDate(row[j]))
                     return _high(*d);
+            nothingLater = true;
         }
     }
     return {};
@@ -169,12 +178,15 @@ QString _withoutFirstMatch(QString text, const QRegularExpression &label)
 CapturedField<double> _labelledAmount(const Rows &rows, const QRegularExpression &label)
 {
     for (const QStringList &row : rows) {
+        bool nothingLater = false; // as in _labelled
         for (qsizetype i = 0; i < row.size(); ++i) {
+            checkImportCancelled();
             if (!label.match(row[i]).hasMatch())
                 continue;
-            for (qsizetype j = i + 1; j < row.size(); ++j)
+            for (qsizetype j = i + 1; j < row.size() && !nothingLater; ++j)
                 if (const std::optional<double> v = parseAmount(row[j]))
                     return _high(*v);
+            nothingLater = true;
             if (const std::optional<double> v = _lastAmountIn(_withoutFirstMatch(row[i], label)))
                 return _high(*v);
         }
@@ -319,6 +331,7 @@ std::vector<CapturedLine> _linesFromRows(const Rows &rows)
     qsizetype header = -1;
     Columns columns;
     for (qsizetype i = 0; i < rows.size() && header < 0; ++i) {
+        checkImportCancelled();
         columns = _headerColumns(rows[i]);
         if (_isHeader(columns))
             header = i;
@@ -417,9 +430,11 @@ std::optional<CapturedLine> _parseItemLine(const QString &trimmed)
 std::vector<CapturedLine> _linesFromText(const QStringList &lines)
 {
     qsizetype header = -1;
-    for (qsizetype i = 0; i < lines.size() && header < 0; ++i)
+    for (qsizetype i = 0; i < lines.size() && header < 0; ++i) {
+        checkImportCancelled();
         if (_isHeader(_headerColumns(_splitWords(lines[i]))))
             header = i;
+    }
     std::vector<CapturedLine> out;
     if (header < 0)
         return out;
@@ -532,6 +547,8 @@ BillRead readBillBytes(const QByteArray &bytes, const QString &fileName)
         } else {
             read.bill = captureFromSheets(readTableBytes(bytes, fileName));
         }
+    } catch (const ImportCancelled &) {
+        throw;
     } catch (const TableReadException &e) {
         read.bill = CapturedBill{};
         read.notice = e.message;

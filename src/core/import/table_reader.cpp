@@ -1,5 +1,6 @@
 #include "core/import/table_reader.h"
 
+#include "core/import/import_cancel.h"
 #include "core/import/import_text.h"
 #include "core/import/zip_reader.h"
 
@@ -356,6 +357,7 @@ QList<QStringList> _parseSheetXml(Utf8View xml, const QStringList &sharedStrings
     std::vector<std::pair<int, QString>> cells;
     ElementScanner rowScanner(xml, VARNELO_TAG("row"));
     while (auto row = rowScanner.next()) {
+        checkImportCancelled();
         cells.clear();
         int highest = -1;
         ElementScanner cellScanner(row->inner, VARNELO_TAG("c"));
@@ -476,6 +478,8 @@ QList<QStringList> parseDelimited(const QString &text)
             segment = i + 1;
             inside = c == u'"';
         } else if (c == u'\n') {
+            if ((rows.size() & 0x3FF) == 0)
+                checkImportCancelled();
             endCell(i);
             segment = i + 1;
             const qsizetype width = row.size();
@@ -483,6 +487,8 @@ QList<QStringList> parseDelimited(const QString &text)
             row = QStringList();
             row.reserve(width);
         } else if (c == delimiter) {
+            if ((row.size() & 0xFFFF) == 0xFFFF)
+                checkImportCancelled(); // a line of very many cells
             endCell(i);
             segment = i + 1;
         }

@@ -14,6 +14,8 @@
 
 namespace banksql {
 const char *const kFingerprints = "SELECT fingerprint FROM bank_txns WHERE account_id = ?";
+const char *const kFingerprintCounts =
+    "SELECT fingerprint, COUNT(*) FROM bank_txns WHERE account_id = ? GROUP BY fingerprint";
 const char *const kTxnPage = "WHERE \"account_id\" = ? AND \"status\" = ? ORDER BY \"date\", \"id\" LIMIT ?";
 } // namespace banksql
 
@@ -91,6 +93,30 @@ QSet<QString> existingFingerprints(sql::Executor &ex, const AppDatabase &, int64
     return out;
 }
 
+QHash<QString, int64_t> existingFingerprintCounts(sql::Executor &ex, const AppDatabase &, int64_t accountId)
+{
+    QHash<QString, int64_t> out;
+    ex.forEachRow(banksql::kFingerprintCounts, {accountId},
+                  [&](sql::Statement &st) { out.insert(st.text(0), st.int64(1)); });
+    return out;
+}
+
+std::vector<const BankRow *> linesNotYetStored(const QList<BankRow> &rows, QHash<QString, int64_t> stored)
+{
+    // Counted per fingerprint: a file holding a line n times adds n less the times the account holds it, so a
+    // second real ₹20 charge of the day is kept and a re-downloaded overlap is not doubled.
+    std::vector<const BankRow *> fresh;
+    fresh.reserve(size_t(rows.size()));
+    for (const BankRow &row : rows) {
+        const auto held = stored.find(row.fingerprint());
+        if (held != stored.end() && *held > 0)
+            --*held;
+        else
+            fresh.push_back(&row);
+    }
+    return fresh;
+}
+
 std::optional<BankImport> lastImportWithSignature(sql::Executor &ex, const AppDatabase &db, const QString &signature)
 {
     if (signature.isEmpty())
@@ -104,12 +130,8 @@ BankImportOutcome importBankStatement(sql::Executor &ex, AppDatabase &db, const 
     BankImportOutcome outcome = sql::transaction(ex, [&] {
         BankImportOutcome written;
         // Read under the write lock: two windows importing one file write its lines once.
-        const QSet<QString> known = existingFingerprints(ex, db, statement.accountId);
-        std::vector<const BankRow *> fresh;
-        for (const BankRow &row : statement.rows) {
-            if (!known.contains(row.fingerprint()))
-                fresh.push_back(&row);
-        }
+        const std::vector<const BankRow *> fresh =
+            linesNotYetStored(statement.rows, existingFingerprintCounts(ex, db, statement.accountId));
         written.alreadyThere = int64_t(statement.rows.size() - fresh.size());
         written.imported = int64_t(fresh.size());
         if (fresh.empty())

@@ -9,6 +9,7 @@
 #include "data/tables/parties_table.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -137,11 +138,17 @@ struct BankMatchChoices
 
 // The fingerprint of every line of the account, whatever its status or statement.
 QSet<QString> existingFingerprints(sql::Executor &ex, const AppDatabase &db, int64_t accountId);
+// How many lines of the account hold each fingerprint, whatever their status or statement.
+QHash<QString, int64_t> existingFingerprintCounts(sql::Executor &ex, const AppDatabase &db, int64_t accountId);
+// The lines of a file that are not stored yet, in file order: of the lines sharing a fingerprint, the first k
+// are taken as the k already stored (`stored` counts them per fingerprint) and the rest are new.
+std::vector<const BankRow *> linesNotYetStored(const QList<BankRow> &rows, QHash<QString, int64_t> stored);
 // The newest statement of any account read with that header signature; none for the empty text.
 std::optional<BankImport> lastImportWithSignature(sql::Executor &ex, const AppDatabase &db, const QString &signature);
 
-// Writes a statement: in one transaction, the lines whose fingerprint the account does not hold yet (the
-// test is against the stored lines only, so lines repeated within the file are all written), the
+// Writes a statement: in one transaction, the lines the account does not hold yet, counted per fingerprint
+// (a fingerprint the file holds n times and the account k times gives n - k new lines, the file's first k
+// being the ones already there; so lines repeated within a new file are all written), the
 // `bank_imports` row (its dates the earliest and latest of those lines, its row count their number) and the
 // lines as "pending". Nothing is written when no line is new. After the commit the rules run over the
 // account's waiting lines (userId is stored as the creator of what they post).

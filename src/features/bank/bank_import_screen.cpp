@@ -1,6 +1,7 @@
 #include "features/bank/bank_import_screen.h"
 
 #include "core/format/format.h"
+#include "core/import/import_text.h"
 #include "core/import/pdf_text.h"
 #include "core/import/table_reader.h"
 #include "core/theme/app_theme.h"
@@ -54,6 +55,70 @@ BankColumnMap _blankLayout()
     return blank;
 }
 
+// A legacy workbook is an OLE compound file; a bank's "Excel" download that is text named .xls is read as text.
+bool _isLegacyWorkbook(const PickedFile &file, const QByteArray &bytes)
+{
+    return file.isLegacyXls() && bytes.startsWith("\xD0\xCF\x11\xE0");
+}
+
+// What reading a statement file gave: an error to show, or the rows with the detected layout and the lines
+// read with it, or a PDF's chosen reading.
+struct _StatementRead
+{
+    std::optional<QString> error;
+    QList<QStringList> rows;
+    std::optional<BankColumnMap> detected;
+    std::optional<StatementParseResult> parsed;
+    bool fromPdf = false;
+};
+
+// Reads, lays out and parses a statement file; runs away from the window, so it touches no widget.
+_StatementRead _readStatement(const PickedFile &file)
+{
+    _StatementRead read;
+    try {
+        QFile source(file.path);
+        if (!source.open(QIODevice::ReadOnly)) {
+            read.error = QStringLiteral("That file could not be opened: ") + source.errorString();
+            return read;
+        }
+        const QByteArray bytes = source.readAll();
+        if (file.extension().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 || looksLikePdf(bytes)) {
+            read.fromPdf = true;
+            const QString text = extractPdfText(bytes);
+            if (trimmedImportText(text).isEmpty())
+                read.error = kScanText;
+            else if (!(read.parsed = parseStatementPdf(bytes, text)))
+                read.error = kNoPdfLinesText;
+            return read;
+        }
+        if (_isLegacyWorkbook(file, bytes)) {
+            read.error = kXlsText;
+            return read;
+        }
+        for (const TableSheet &sheet : readTableBytes(bytes, file.name)) {
+            if (!sheet.isEmpty())
+                read.rows.append(sheet.rows);
+        }
+        if (read.rows.isEmpty()) {
+            read.error = kNoRowsText;
+            return read;
+        }
+        read.detected = detectColumns(read.rows);
+        if (read.detected && read.detected->isUsable())
+            read.parsed = parseRows(read.rows, *read.detected);
+    } catch (const ImportCancelled &) {
+        throw;
+    } catch (const TableReadException &e) {
+        read = _StatementRead();
+        read.error = e.message;
+    } catch (const std::exception &e) {
+        read = _StatementRead();
+        read.error = QString::fromUtf8(e.what());
+    }
+    return read;
+}
+
 } // namespace
 
 QString BankImportScreen::skippedText(const QList<int> &skipped)
@@ -82,9 +147,11 @@ BankImportScreen::BankImportScreen(AppDatabase &db, auth::CurrentUser &user, Acc
                                    QWidget *parent)
     : QWidget(parent), m_db(db), m_user(user), m_account(std::move(account)), m_actions(std::move(actions))
 {
-    // Esc leaves only while nothing is being read or written.
+    // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {
-        if (m_actions.close && !m_busy)
+        if (m_reading)
+            cancelReading();
+        else if (m_actions.close && !m_busy)
             m_actions.close();
     });
     setObjectName(QStringLiteral("bankImportScreen"));
@@ -110,66 +177,78 @@ void BankImportScreen::_pick()
     openFile(*file);
 }
 
+BankImportScreen::~BankImportScreen()
+{
+    m_ticket.abandon();
+}
+
 void BankImportScreen::openFile(const PickedFile &file)
 {
-    ++m_readGeneration;
+    m_ticket.abandon();
+    const int generation = ++m_readGeneration;
     m_file = file;
     m_error.reset();
     m_rows.clear();
     m_map.reset();
     m_result.reset();
     m_fromPdf = false;
-    QFile source(file.path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("That file could not be opened: ") + source.errorString();
+    m_reading = true;
+    m_ticket = FileReadTicket{};
+    m_ticket.slowAt = QDeadlineTimer(m_actions.slowReadingAfter);
+    render();
+    readAwayFromWindow(m_ticket, [file] { return _readStatement(file); })
+        .then(this, [this, generation](QFuture<_StatementRead> done) {
+            if (generation != m_readGeneration)
+                return;
+            if (const auto failure = bankui::failureOf(done)) {
+                m_reading = false;
+                m_error = describeFailure(failure);
+                render();
+                return;
+            }
+            _StatementRead read = done.takeResult();
+            m_fromPdf = read.fromPdf;
+            m_rows = std::move(read.rows);
+            if (read.error || m_fromPdf) {
+                m_reading = false;
+                m_error = read.error;
+                m_result = std::move(read.parsed);
+                render();
+                return;
+            }
+            useLayout(read.detected, std::move(read.parsed));
+        });
+}
+
+void BankImportScreen::cancelReading()
+{
+    if (!m_reading)
+        return;
+    m_ticket.abandon();
+    ++m_readGeneration;
+    m_reading = false;
+    m_file.reset();
+    m_rows.clear();
+    render();
+}
+
+void BankImportScreen::finishReading(const BankColumnMap &layout, std::optional<StatementParseResult> parsed)
+{
+    m_reading = false;
+    if (parsed && layout.isUsable()) {
+        m_map = layout;
+        m_result = std::move(parsed);
+        m_error.reset();
         render();
         return;
     }
-    readBytes(source.readAll());
+    remap(layout);
 }
 
-void BankImportScreen::readBytes(const QByteArray &bytes)
-{
-    try {
-        if (m_file->extension().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 || looksLikePdf(bytes)) {
-            if (extractPdfText(bytes).trimmed().isEmpty()) {
-                m_error = kScanText;
-            } else if (const auto reading = parseStatementPdf(bytes)) {
-                m_fromPdf = true;
-                m_result = *reading;
-            } else {
-                m_error = kNoPdfLinesText;
-            }
-            render();
-            return;
-        }
-        if (m_file->extension().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) {
-            m_error = kXlsText;
-            render();
-            return;
-        }
-        for (const TableSheet &sheet : readTableBytes(bytes, m_file->name)) {
-            if (!sheet.isEmpty())
-                m_rows.append(sheet.rows);
-        }
-        if (m_rows.isEmpty()) {
-            m_error = kNoRowsText;
-            render();
-            return;
-        }
-        useLayout(detectColumns(m_rows));
-    } catch (const TableReadException &e) {
-        m_error = e.message;
-        render();
-    } catch (const std::exception &e) {
-        m_error = QString::fromUtf8(e.what());
-        render();
-    }
-}
-
-void BankImportScreen::useLayout(std::optional<BankColumnMap> detected)
+void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::optional<StatementParseResult> parsed)
 {
     if (!detected) {
+        m_reading = false;
         m_error = kNoColumnsText;
         m_map = _blankLayout();
         render();
@@ -177,13 +256,14 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected)
     }
     const BankColumnMap found = *detected;
     if (found.headerRow < 0 || found.headerRow >= m_rows.size()) {
-        remap(found);
+        finishReading(found, std::move(parsed));
         return;
     }
-    // A layout saved by an earlier import of a file with the same header row replaces the detected one.
+    // A layout saved by an earlier import of a file with the same header row replaces the detected one; the
+    // rows are then read again with it, away from the window like the first reading.
     const int generation = m_readGeneration;
     lastImportWithSignature(m_db, BankColumnMap::signatureOf(m_rows[found.headerRow]))
-        .then(this, [this, found, generation](QFuture<std::optional<BankImport>> read) {
+        .then(this, [this, found, generation, parsed = std::move(parsed)](QFuture<std::optional<BankImport>> read) {
             if (generation != m_readGeneration)
                 return;
             BankColumnMap layout = found;
@@ -197,7 +277,26 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected)
                     }
                 }
             }
-            remap(layout);
+            if (layout == found) {
+                finishReading(layout, parsed);
+                return;
+            }
+            if (!layout.isUsable()) {
+                finishReading(layout, std::nullopt);
+                return;
+            }
+            readAwayFromWindow(m_ticket, [rows = m_rows, layout] { return parseRows(rows, layout); })
+                .then(this, [this, generation, layout](QFuture<StatementParseResult> reparsed) {
+                    if (generation != m_readGeneration)
+                        return;
+                    if (const auto failure = bankui::failureOf(reparsed)) {
+                        m_reading = false;
+                        m_error = describeFailure(failure);
+                        render();
+                        return;
+                    }
+                    finishReading(layout, reparsed.takeResult());
+                });
         });
 }
 
@@ -241,6 +340,11 @@ void BankImportScreen::render()
     tileRow->addWidget(makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, tile));
     m_column->addWidget(tile);
 
+    if (m_reading && m_file) {
+        auto *reading = new ReadingCard(m_file->name, m_ticket.slowAt, content);
+        connect(reading, &ReadingCard::cancelled, this, &BankImportScreen::cancelReading);
+        m_column->addWidget(reading);
+    }
     if (m_error)
         m_column->addWidget(makeAlertCard(QStringLiteral("Could not read the statement"), *m_error, content));
     if (m_map && !m_fromPdf)

@@ -3,6 +3,7 @@
 #include "core/files/picked_file.h"
 #include "core/import/bank_statement_parser.h"
 #include "data/tables/accounts_table.h"
+#include "features/common/reading_card.h"
 
 #include <QWidget>
 
@@ -17,7 +18,7 @@ class CurrentUser;
 }
 
 // "Import — {account}": one bank statement file into one money account. The file (CSV/TSV, XLSX or a PDF with
-// a text layer) is read, its column layout found (or reused from an earlier import with the same header
+// a text layer) is read away from the window (with a reading card that can cancel it), its column layout found (or reused from an earlier import with the same header
 // row) and shown on the Columns card for correction, the lines previewed, and on "Import" the new lines are
 // written with their statement record in one transaction and the matching rules applied; the screen then
 // gives way to the account's reconcile screen.
@@ -32,13 +33,21 @@ public:
         // Replaces this screen by the account's reconcile screen after an import.
         std::function<void(const Account &)> openReconcile;
         std::function<void()> close;
+        // How long a read runs before the screen says that it takes long.
+        std::chrono::milliseconds slowReadingAfter = kSlowReadingAfter;
     };
 
     BankImportScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
                      QWidget *parent = nullptr);
+    // A read still running is abandoned.
+    ~BankImportScreen() override;
 
-    // Reads `file` as if it had been chosen; the file dialog's step.
+    // Reads `file` as if it had been chosen; the file dialog's step. The file is read, laid out and parsed
+    // away from the window; the screen shows the reading card until the result is in.
     void openFile(const PickedFile &file);
+    // Abandons the running read ("Cancel" on the reading card): nothing read is kept, no file is chosen.
+    void cancelReading();
+    bool isReading() const { return m_reading; }
 
     QString errorMessage() const { return m_error.value_or(QString()); }
     const std::optional<BankColumnMap> &columnLayout() const { return m_map; }
@@ -62,8 +71,8 @@ protected:
 
 private:
     void _pick();
-    void readBytes(const QByteArray &bytes);
-    void useLayout(std::optional<BankColumnMap> detected);
+    void useLayout(std::optional<BankColumnMap> detected, std::optional<StatementParseResult> parsed);
+    void finishReading(const BankColumnMap &layout, std::optional<StatementParseResult> parsed);
     void render();
     QWidget *columnsCard();
     QWidget *previewCard();
@@ -80,6 +89,8 @@ private:
     bool m_fromPdf = false;
     std::optional<QString> m_error;
     bool m_busy = false;
+    bool m_reading = false;
+    FileReadTicket m_ticket;
     int m_readGeneration = 0;
     QVBoxLayout *m_column = nullptr;
     QPushButton *m_importButton = nullptr;

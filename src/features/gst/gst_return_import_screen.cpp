@@ -54,6 +54,46 @@ QPushButton *_button(const QString &objectName, const QString &text, QWidget *pa
     return b;
 }
 
+// What reading a return workbook gave: the invoices, or the sentence that says why there are none.
+struct _GstReturnRead
+{
+    std::optional<QString> error;
+    std::optional<gstimport::GstParseResult> result;
+};
+
+// Reads and parses the workbook; runs away from the window, so it touches no widget.
+_GstReturnRead _readGstReturn(const PickedFile &file)
+{
+    _GstReturnRead read;
+    try {
+        QFile source(file.path);
+        if (!source.open(QIODevice::ReadOnly))
+            throw std::runtime_error(source.errorString().toStdString());
+        const gstimport::GstParseResult result =
+            gstimport::parseGstReturnWorkbook(readTableBytes(source.readAll(), file.name));
+        if (result.rows.isEmpty()) {
+            read.error = result.missingKeyRows > 0 || result.badDateRows > 0
+                             ? QStringLiteral("Found the \"") + result.sheetName +
+                                   QStringLiteral("\" sheet but every row in it was skipped (missing GSTIN/invoice "
+                                                  "number, or a date that could not be read). It may be an empty "
+                                                  "period's file.")
+                             : QStringLiteral("The \"") + result.sheetName +
+                                   QStringLiteral("\" sheet has no invoice rows in it.");
+        } else {
+            read.result = result;
+        }
+    } catch (const ImportCancelled &) {
+        throw;
+    } catch (const gstimport::GstParseException &e) {
+        read.error = e.message;
+    } catch (const TableReadException &e) {
+        read.error = e.message;
+    } catch (const std::exception &e) {
+        read.error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
+    }
+    return read;
+}
+
 void _clear(QVBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -91,9 +131,11 @@ QString GstReturnImportScreen::otherSheetsText(const gstimport::GstParseResult &
 GstReturnImportScreen::GstReturnImportScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent)
     : QWidget(parent), m_db(db), m_user(user), m_actions(std::move(actions))
 {
-    // Esc leaves only while nothing is being read or written.
+    // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {
-        if (m_actions.close && !m_busy)
+        if (m_reading)
+            cancelReading();
+        else if (m_actions.close && !m_busy)
             m_actions.close();
     });
     setObjectName(QStringLiteral("gstReturnImportScreen"));
@@ -122,6 +164,9 @@ void GstReturnImportScreen::setKind(GstReturnKind kind)
 {
     if (m_busy)
         return;
+    m_ticket.abandon();
+    ++m_readGeneration;
+    m_reading = false;
     m_kind = kind;
     m_file.reset();
     m_result.reset();
@@ -140,11 +185,19 @@ void GstReturnImportScreen::_pick()
     openFile(*file);
 }
 
+GstReturnImportScreen::~GstReturnImportScreen()
+{
+    m_ticket.abandon();
+}
+
 void GstReturnImportScreen::openFile(const PickedFile &file)
 {
+    m_ticket.abandon();
+    const int generation = ++m_readGeneration;
     m_file = file;
     m_error.reset();
     m_result.reset();
+    m_reading = false;
     const QString extension = file.extension().toLower();
     if (extension == QLatin1String("xls")) {
         m_error = kXlsText;
@@ -152,31 +205,37 @@ void GstReturnImportScreen::openFile(const PickedFile &file)
                extension == QLatin1String("tsv")) {
         m_error = kCsvText;
     } else {
-        try {
-            QFile source(file.path);
-            if (!source.open(QIODevice::ReadOnly))
-                throw std::runtime_error(source.errorString().toStdString());
-            const gstimport::GstParseResult result =
-                gstimport::parseGstReturnWorkbook(readTableBytes(source.readAll(), file.name));
-            if (result.rows.isEmpty()) {
-                m_error = result.missingKeyRows > 0 || result.badDateRows > 0
-                              ? QStringLiteral("Found the \"") + result.sheetName +
-                                    QStringLiteral("\" sheet but every row in it was skipped (missing GSTIN/invoice "
-                                                   "number, or a date that could not be read). It may be an empty "
-                                                   "period's file.")
-                              : QStringLiteral("The \"") + result.sheetName +
-                                    QStringLiteral("\" sheet has no invoice rows in it.");
-            } else {
-                m_result = result;
-            }
-        } catch (const gstimport::GstParseException &e) {
-            m_error = e.message;
-        } catch (const TableReadException &e) {
-            m_error = e.message;
-        } catch (const std::exception &e) {
-            m_error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
-        }
+        m_reading = true;
+        m_ticket = FileReadTicket{};
+        m_ticket.slowAt = QDeadlineTimer(kSlowReadingAfter);
+        render(); // before the read starts: a read that ends at once answers before the next line
+        readAwayFromWindow(m_ticket, [file] { return _readGstReturn(file); })
+            .then(this, [this, generation](QFuture<_GstReturnRead> done) {
+                if (generation != m_readGeneration)
+                    return;
+                m_reading = false;
+                try {
+                    _GstReturnRead read = done.takeResult();
+                    m_error = std::move(read.error);
+                    m_result = std::move(read.result);
+                } catch (const std::exception &e) {
+                    m_error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
+                }
+                render();
+            });
+        return;
     }
+    render();
+}
+
+void GstReturnImportScreen::cancelReading()
+{
+    if (!m_reading)
+        return;
+    m_ticket.abandon();
+    ++m_readGeneration;
+    m_reading = false;
+    m_file.reset();
     render();
 }
 
@@ -227,6 +286,11 @@ void GstReturnImportScreen::render()
     tileRow->addWidget(makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, tile));
     m_column->addWidget(tile);
 
+    if (m_reading && m_file) {
+        auto *reading = new ReadingCard(m_file->name, m_ticket.slowAt, content);
+        connect(reading, &ReadingCard::cancelled, this, &GstReturnImportScreen::cancelReading);
+        m_column->addWidget(reading);
+    }
     if (m_error)
         m_column->addWidget(makeAlertCard(QStringLiteral("Could not read that file"), *m_error, content));
     if (m_result) {

@@ -3,6 +3,7 @@
 #include "core/files/picked_file.h"
 #include "core/import/gst_return_parser.h"
 #include "data/database/gst_import_queries.h"
+#include "features/common/reading_card.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -17,7 +18,8 @@ class CurrentUser;
 }
 
 // "Import from GSTR-1 / GSTR-2A": a GST return workbook's B2B invoices into the book as sales or purchases.
-// The kind is chosen first; the file is read and previewed; "Import" writes one voucher per invoice and shows
+// The kind is chosen first; the file is read away from the window (with a card that can cancel it) and
+// previewed; "Import" writes one voucher per invoice and shows
 // what happened in the "Import finished" dialog.
 class GstReturnImportScreen : public QWidget
 {
@@ -31,11 +33,16 @@ public:
     };
 
     GstReturnImportScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent = nullptr);
+    // A read still running is abandoned.
+    ~GstReturnImportScreen() override;
 
     gstimport::GstReturnKind kind() const { return m_kind; }
     void setKind(gstimport::GstReturnKind kind);
-    // Reads `file` as if it had been chosen.
+    // Reads `file` as if it had been chosen: away from the window, the reading card shown until it is read.
     void openFile(const PickedFile &file);
+    // Abandons the running read ("Cancel" on the reading card); no file is chosen then.
+    void cancelReading();
+    bool isReading() const { return m_reading; }
     QString errorMessage() const { return m_error.value_or(QString()); }
     const std::optional<gstimport::GstParseResult> &result() const { return m_result; }
     bool isBusy() const { return m_busy; }
@@ -66,6 +73,9 @@ private:
     std::optional<gstimport::GstParseResult> m_result;
     std::optional<QString> m_error;
     bool m_busy = false;
+    bool m_reading = false;
+    FileReadTicket m_ticket;
+    int m_readGeneration = 0;
     QVBoxLayout *m_column = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/reading_card.h"
 #include "features/common/title_bar.h"
 
 #include <QCheckBox>
@@ -446,8 +447,46 @@ QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *pare
     auto promise = std::make_shared<QPromise<Answer>>();
     promise->start();
     QFuture<Answer> answer = promise->future();
+    const auto answerNothing = [promise] {
+        if (!promise->future().isFinished()) {
+            promise->addResult(Answer());
+            promise->finish();
+        }
+    };
     const PickedFile picked = *file;
-    QFuture<BillRead> read = QtConcurrent::run([picked]() -> BillRead {
+    PageStack *pages = &m_pages;
+
+    // The file is read away from the window; meanwhile a page says so and can abandon the read.
+    FileReadTicket ticket;
+    ticket.slowAt = QDeadlineTimer(kSlowReadingAfter);
+    auto readDone = std::make_shared<bool>(false);
+    auto *readingPage = new QWidget;
+    readingPage->setObjectName(QStringLiteral("billReadingPage"));
+    auto *readingLayout = new QVBoxLayout(readingPage);
+    readingLayout->setContentsMargins(0, 0, 0, 0);
+    readingLayout->addWidget(new TitleBar(QStringLiteral("Read supplier bill"), readingPage));
+    auto *card = new ReadingCard(picked.name, ticket.slowAt, readingPage);
+    auto *cardColumn = new QVBoxLayout;
+    cardColumn->setContentsMargins(16, 16, 16, 16);
+    cardColumn->addWidget(card);
+    cardColumn->addStretch();
+    readingLayout->addLayout(cardColumn, 1);
+    QObject::connect(card, &ReadingCard::cancelled, readingPage, [pages, readingPage, ticket] {
+        ticket.abandon();
+        pages->close(readingPage);
+    });
+    // However the page goes (Cancel, Esc, the caller closing) before the read is in, the read is abandoned and
+    // the capture answers nothing.
+    QObject::connect(readingPage, &QObject::destroyed, [ticket, readDone, answerNothing] {
+        if (*readDone)
+            return;
+        ticket.abandon();
+        answerNothing();
+    });
+    pages->push(readingPage);
+    QPointer<QWidget> reading(readingPage);
+
+    QFuture<BillRead> read = readAwayFromWindow(ticket, [picked]() -> BillRead {
         QFile f(picked.path);
         if (f.size() > kMaxBillFileBytes)
             return {CapturedBill{}, QStringLiteral("That file is too large to read. It will still be attached.")};
@@ -456,14 +495,15 @@ QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *pare
                                         QStringLiteral("). It will still be attached.")};
         return readBillBytes(f.readAll(), picked.name);
     });
-    PageStack *pages = &m_pages;
     const BillCaptureScreen::DatePicker pickDate = m_pickDate;
-    read.then(parent, [caller, promise, picked, pages, pickDate](const BillRead &bill) {
-            if (!caller) {
-                promise->addResult(Answer());
-                promise->finish();
+    read.then(parent, [caller, promise, picked, pages, pickDate, reading, readDone, answerNothing,
+                       ticket](const BillRead &bill) {
+            if (!caller || !reading || ticket.cancel->load()) {
+                answerNothing();
                 return;
             }
+            *readDone = true;
+            pages->close(reading);
             auto *screen = new BillCaptureScreen(
                 picked, bill.bill, bill.notice,
                 [promise](const Answer &a) {
@@ -476,16 +516,15 @@ QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *pare
             screen->closePage = [pages, screen] { pages->close(screen); };
             pages->push(screen);
         })
-        .onFailed(parent, [promise](const std::exception &) {
-            promise->addResult(Answer());
-            promise->finish();
+        .onFailed(parent, [answerNothing, reading, pages](const std::exception &) {
+            if (reading)
+                pages->close(reading);
+            answerNothing();
         });
     // The caller closed before the read ended: the continuation above is dropped with it, so answer here.
-    QObject::connect(parent, &QObject::destroyed, [promise] {
-        if (!promise->future().isFinished()) {
-            promise->addResult(Answer());
-            promise->finish();
-        }
+    QObject::connect(parent, &QObject::destroyed, [ticket, answerNothing] {
+        ticket.abandon();
+        answerNothing();
     });
     return answer;
 }

@@ -65,7 +65,8 @@ private:
 };
 
 // The bill capture of the purchase form: asks for the file, refuses an old .xls file, reads the file away from
-// the window (a file above 64 MiB is not read) and opens the review page over the caller.
+// the window (a file above 64 MiB is not read) under a reading page ("billReadingPage") whose Cancel abandons
+// the read and answers nothing, and opens the review page over the caller.
 class FileBillCapture : public SupplierBillCapture
 {
 public:

@@ -606,6 +606,18 @@ TEST(BankStatementPositional, ContinuationLines)
     EXPECT_EQ(read->rows[0].narration, QStringLiteral("NEFT NEAR"));
     EXPECT_EQ(read->rows[1].narration, QStringLiteral("IMPS REF 9999"));
 
+    // A narration wrapped over more lines reaches past 15 units from its date line: each further line aligned
+    // with the one above and within 15 of it still belongs to it; an unaligned line does not.
+    QList<PositionedWord> wrapped = headerWords();
+    wrapped += txnWords("01/04/2024", {"NEFT", "CR-SHARMA"}, 680, "", "500.00", "10,500.00");
+    wrapped += {word("TRADERS", 80, 670.4), word("INVOICE", 80, 660.8), word("4400", 114, 660.8),
+                word("PAYMENT", 80, 651.2), word("FOOTER", 40, 641.6)};
+    wrapped += txnWords("02/04/2024", {"IMPS"}, 600, "100.00", "", "10,400.00");
+    const auto chained = parseStatementPositional({wrapped});
+    ASSERT_TRUE(chained);
+    EXPECT_EQ(chained->rows[0].narration, QStringLiteral("NEFT CR-SHARMA TRADERS INVOICE 4400 PAYMENT"));
+    EXPECT_EQ(chained->rows[1].narration, QStringLiteral("IMPS"));
+
     // Figures on a continuation line fill the empty slots of their transaction.
     QList<PositionedWord> split = headerWords();
     split += txnWords("05/04/2024", {"CHQ", "DEPOSIT"}, 680, "", "", "");
@@ -689,6 +701,60 @@ TEST(BankStatementChoice, ScoresBalanceChainsAndKeepsTheBest)
     EXPECT_EQ(chooseStatementReading({withScore(2, 10), withScore(2, 10), std::nullopt})->rows.size(), 10);
     EXPECT_EQ(chooseStatementReading({std::nullopt, std::nullopt, withScore(0, 3)})->rows.size(), 3);
     EXPECT_FALSE(chooseStatementReading({}));
+}
+
+TEST(BankStatementChoice, OnATieTheReadingThatSignsAndNamesItsLinesWins)
+{
+    // Three readings of one statement with equal score and row count, told apart only by what they carry.
+    struct Reading
+    {
+        int narrated;   // of 3 lines, those with a narration of their own
+        int referenced; // those with a reference
+        int guessed;    // lines whose direction was guessed
+    };
+    const auto reading = [](const Reading &r) {
+        StatementParseResult out;
+        double balance = 1000;
+        for (int i = 0; i < 3; ++i) {
+            balance += 10;
+            out.rows.append(BankRow{QDate(2024, 4, 1 + i), i < r.narrated ? QString("NEFT %1").arg(i) : "Bank transaction",
+                                    i < r.referenced ? QString("N0%1").arg(i) : QString(), 10, balance});
+        }
+        out.guessedSigns = r.guessed;
+        return out;
+    };
+    const struct
+    {
+        const char *what;
+        Reading plain, positioned, positional;
+        int chosen; // 0, 1 or 2
+    } cases[] = {
+        {"the richest, last", {0, 0, 0}, {3, 0, 0}, {3, 2, 0}, 2},
+        {"the richest, first", {3, 3, 0}, {3, 0, 0}, {0, 0, 0}, 0},
+        {"equal in all: the earliest", {2, 1, 0}, {2, 1, 0}, {2, 1, 0}, 0},
+        {"narrations count like references", {1, 2, 0}, {3, 0, 0}, {0, 0, 0}, 0},
+        {"a guessed sign loses to a richer-less signed one", {3, 3, 1}, {0, 0, 0}, {3, 0, 1}, 1},
+        {"fewer guesses win before richness", {3, 3, 2}, {0, 0, 1}, {3, 3, 2}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const PdfStatementReadings readings{reading(c.plain), reading(c.positioned), reading(c.positional)};
+        const std::optional<StatementParseResult> *expected[] = {&readings.plainText, &readings.positionedText,
+                                                                &readings.positional};
+        EXPECT_EQ(chooseStatementReading(readings), **expected[c.chosen]);
+    }
+
+    // More rows still decide before anything else.
+    StatementParseResult shorter = reading({3, 3, 0});
+    shorter.rows.removeLast();
+    EXPECT_EQ(chooseStatementReading({shorter, reading({0, 0, 1}), std::nullopt})->rows.size(), 3);
+
+    // The line reading counts the lines it had to sign without any mark or earlier balance.
+    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 1,500.00\n02/04/2024 TEA 20.00 1,480.00")->guessedSigns, 1);
+    EXPECT_EQ(parseStatementText("Opening balance 1,000.00\n01/04/2024 NEFT ACME 500.00 1,500.00")->guessedSigns, 0);
+    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 Cr 1,500.00")->guessedSigns, 0);
+    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00 Dr")->guessedSigns, 0);
+    EXPECT_EQ(parseStatementText("01/04/2024 NEFT ACME 500.00")->guessedSigns, 1);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -838,11 +904,12 @@ TEST(BankStatementFiles, HandMadePdfStatement)
                                                  "2024-04-04|SALARY APRIL||30000|24750"}));
     EXPECT_EQ(balanceChainScore(*positional), 3);
 
-    // The line reading of the plain text scores as well and, coming first, is the one kept; it reads the
-    // reference as part of the narration.
+    // The line reading of the plain text scores as well but reads the reference as part of the narration: on
+    // the tie the positional reading, which carries the reference, is the one kept.
+    EXPECT_EQ(summary(*parseStatementText(extractPdfText(pdf))).first(), "2024-04-01|NEFT-ACME N0912345||5000|15000");
     const std::optional<StatementParseResult> chosen = parseStatementPdf(pdf);
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(summary(*chosen), QStringList({"2024-04-01|NEFT-ACME N0912345||5000|15000",
+    EXPECT_EQ(summary(*chosen), QStringList({"2024-04-01|NEFT-ACME|N0912345|5000|15000",
                                              "2024-04-02|UPI/4455/KIRANA STORE||-250|14750",
                                              "2024-04-03|ATM WDL||-20000|-5250",
                                              "2024-04-04|SALARY APRIL||30000|24750"}));
@@ -885,4 +952,33 @@ TEST(BankStatementFiles, PriceListPdfsFromRealGeneratorsAreNoStatements)
         EXPECT_FALSE(parseStatementPositional(extractPdfWordsByPage(pdf)));
         EXPECT_FALSE(parseStatementPdf(pdf));
     }
+}
+
+// A two-page statement laid out by a common PDF library (make_statement_pdf.py beside the fixture): one text
+// object per cell, narrations wrapped inside their cells, the header repeated, no opening balance. Every line
+// is read whole: date, narration, reference, signed amount and balance.
+TEST(BankStatementFiles, LibraryMadeStatementReadsEveryFieldOfEveryLine)
+{
+    const auto fixtureText = [](const char *name) {
+        QFile file(QStringLiteral(VARNELO_FIXTURES_DIR "/import/") + QLatin1StringView(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    };
+    const QByteArray pdf = fixtureText("reportlab_statement.pdf");
+    const QStringList expected = QString::fromUtf8(fixtureText("reportlab_statement.expected")).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), 36);
+
+    const std::optional<StatementParseResult> read = parseStatementPdf(pdf);
+    ASSERT_TRUE(read);
+    QStringList lines;
+    for (const BankRow &row : read->rows) {
+        lines.append(QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(row.date.toString(Qt::ISODate), row.narration, row.reference)
+                         .arg(row.amount, 0, 'f', 2)
+                         .arg(row.balance.value_or(0), 0, 'f', 2));
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(read->guessedSigns, 0);
+    EXPECT_EQ(balanceChainScore(*read), 35);
+    expectChained(read->rows);
 }

@@ -80,6 +80,32 @@ TEST(PdfText, ReadsStringsInEveryForm)
     }
 }
 
+// Generators that place every line or cell with Tm: a Tm to another y starts a line, one along the same line
+// keeps the cells apart with a space.
+TEST(PdfText, BreaksPlainTextWhereTmMovesToAnotherLine)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray operators;
+        QString text;
+    } cases[] = {
+        {"lines placed by Tm", "1 0 0 1 72 700 Tm (Invoice No: B-7) Tj 1 0 0 1 72 688 Tm (Dated 05/06/2024) Tj",
+         "Invoice No: B-7\nDated 05/06/2024"},
+        {"scaled text matrix", "9 0 0 9 72 700 Tm (one) Tj 9 0 0 9 72 689.5 Tm (two) Tj", "one\ntwo"},
+        {"cells of one line", "1 0 0 1 40 700 Tm (Steel bolt) Tj 1 0 0 1 200 700 Tm (10) Tj 1 0 0 1 260 701.5 Tm (125.00) Tj",
+         "Steel bolt 10 125.00"},
+        {"the same place twice runs on", "1 0 0 1 40 700 Tm (ab) Tj 1 0 0 1 40 700 Tm (cd) Tj", "abcd"},
+        {"a Tm after a Td on that line", "72 700 Td (a) Tj 1 0 0 1 200 700 Tm (b) Tj 1 0 0 1 72 690 Tm (c) Tj", "a b\nc"},
+        {"after T* with a leading", "14 TL 1 0 0 1 72 700 Tm (a) Tj T* (b) Tj 1 0 0 1 200 686 Tm (c) Tj", "a\nb c"},
+        {"too few numbers: no move", "1 0 0 72 700 Tm (a) Tj 1 0 0 1 72 600 Tm (b) Tj", "a\nb"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(textOf(c.operators), c.text);
+    }
+}
+
 TEST(PdfText, StopsAtAnUnclosedHexStringAndRunsAnUnclosedLiteralToTheEnd)
 {
     EXPECT_EQ(extractPdfText(makePdf({PdfStream{"", "BT (before) Tj ET BT <4142 Tj (after) Tj ET"}})), "before");

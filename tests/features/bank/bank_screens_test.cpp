@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -213,8 +216,16 @@ private slots:
                                                      "03/05/2024,TEA,20.00,,480.00"})));
             QTRY_VERIFY(import->result().has_value());
             save(import, "import");
+            // The reading card, caught before the read's answer can arrive (no event is processed in between).
+            BankImportScreen::Actions slowNow;
+            slowNow.slowReadingAfter = std::chrono::milliseconds(0);
+            auto *reading = b.show(new BankImportScreen(b.db(), b.owner, b.bank, slowNow));
+            reading->resize(1000, 720);
+            reading->openFile(b.file("year.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00"})));
+            QVERIFY(reading->grab().save(QDir(dir).filePath("bank_import_reading_" + look + ".png")));
+            delete reading;
             auto *errors = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
-            errors->openFile(b.file("old.xls", "x"));
+            errors->openFile(b.file("old.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
             QTRY_VERIFY(!errors->errorMessage().isEmpty());
             save(errors, "import_error");
             auto *reconcile = b.show(new BankReconcileScreen(b.db(), b.owner, b.bank, {}));
@@ -394,7 +405,7 @@ private slots:
             testsupport::waitUntil([&] { return !screen->errorMessage().isEmpty(); });
             return screen->errorMessage();
         };
-        QCOMPARE(errorOf("old.xls", "date,amount\n01/04/2024,5"),
+        QCOMPARE(errorOf("old.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)),
                  QString("The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv."));
         QVERIFY(screen->findChild<QWidget *>("errorCard"));
         QCOMPARE(errorOf("blank.csv", " \n,,\n"), QString("That file has no rows in it."));
@@ -408,6 +419,92 @@ private slots:
         QCOMPARE(errorOf("letter.pdf", importtest::makePdf({importtest::textStream("(Dear customer) Tj")})),
                  QString("No transaction lines were recognised in that PDF. Bank PDF layouts vary a lot; a CSV or "
                          "Excel download imports reliably."));
+    }
+
+    // A bank's "Excel" download is often text named .xls: the screen reads it as the table reader does, and
+    // keeps the old-format sentence for a real legacy workbook.
+    void xlsFilesAreJudgedByTheirContent()
+    {
+        Books b;
+        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+        const QByteArray tabs = "Date\tNarration\tWithdrawal\tDeposit\tBalance\n"
+                                "01/04/2024\tNEFT ACME\t\t1000.00\t1000.00\n02/04/2024\tTEA\t20.00\t\t980.00\n";
+        const struct
+        {
+            const char *name;
+            QByteArray bytes;
+            int rows; // -1: refused with the sentence
+        } cases[] = {
+            {"statement.xls", tabs, 2},
+            {"STATEMENT.XLS", tabs, 2},
+            {"statement.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'), -1},
+        };
+        for (const auto &c : cases) {
+            screen->openFile(b.file(c.name, c.bytes));
+            QTRY_VERIFY(!screen->isReading());
+            if (c.rows < 0) {
+                QCOMPARE(screen->errorMessage(),
+                         QString("The old .xls format cannot be read. Open it and use \"Save as\" \u2192 .xlsx or .csv."));
+                QVERIFY(!screen->result());
+            } else {
+                QVERIFY2(screen->errorMessage().isEmpty(), qPrintable(screen->errorMessage()));
+                QTRY_VERIFY(screen->result().has_value());
+                QCOMPARE(screen->result()->rows.size(), c.rows);
+                QCOMPARE(screen->result()->rows[0].amount, 1000.0);
+            }
+        }
+    }
+
+    // A large statement is read away from the window: the event loop keeps turning, the card says the read
+    // takes long, and Cancel abandons it with nothing kept or stored.
+    void aLargeFileKeepsTheWindowResponsiveAndCancelStopsIt()
+    {
+        Books b;
+        QByteArray csv = "Date,Narration,Withdrawal,Deposit,Balance\n";
+        double balance = 0;
+        for (int i = 0; i < 200000; ++i) {
+            balance += 10;
+            csv += QByteArray::number(1 + i % 28) + "/04/2024,NEFT PAYMENT FROM CUSTOMER NUMBER " + QByteArray::number(i) +
+                   ",,10.00," + QByteArray::number(balance, 'f', 2) + "\n";
+        }
+        BankImportScreen::Actions actions;
+        actions.slowReadingAfter = std::chrono::milliseconds(100);
+        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, actions));
+        int ticks = 0;
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, this, [&] { ++ticks; });
+        beat.start(10);
+        screen->openFile(b.file("year.csv", csv));
+        QVERIFY(screen->isReading());
+        QCOMPARE(child<QLabel>(screen, "readingText")->text(), QString("Reading year.csv\u2026"));
+        QTRY_VERIFY(child<QLabel>(screen, "readingSlowText")->isVisible());
+        QVERIFY2(ticks >= 5, "the event loop turned while the file was read");
+        QVERIFY(screen->isReading());
+
+        QElapsedTimer stopping;
+        stopping.start();
+        QTest::mouseClick(child<QPushButton>(screen, "cancelReadingButton"), Qt::LeftButton);
+        QVERIFY(!screen->isReading());
+        QVERIFY(!screen->findChild<QWidget *>("readingCard"));
+        QCOMPARE(child<QLabel>(screen, "fileTitle")->text(), QString("Choose the statement file"));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        const qint64 stopped = stopping.elapsed();
+        QTest::qWait(50);
+        QVERIFY(!screen->result());
+        QVERIFY(screen->errorMessage().isEmpty());
+        QCOMPARE(b.count("SELECT COUNT(*) FROM bank_imports"), 0);
+        QCOMPARE(b.count("SELECT COUNT(*) FROM bank_txns"), 0);
+
+        // The same file read to the end gives every line; the abandoned read stopped at the reader's next look,
+        // long before it would have ended.
+        QElapsedTimer whole;
+        whole.start();
+        screen->openFile(b.file("year.csv", csv));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->result().has_value(), 60000);
+        QCOMPARE(screen->result()->rows.size(), 200000);
+        QVERIFY2(stopped * 4 < whole.elapsed(), qPrintable(QString("stopped after %1 ms of a %2 ms read")
+                                                               .arg(stopped)
+                                                               .arg(whole.elapsed())));
     }
 
     void aPdfImportStoresNoLayout()
@@ -427,7 +524,7 @@ private slots:
         actions.openReconcile = [&](const Account &) { ++reconciled; };
         auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, actions));
         screen->openFile(b.file("april.pdf", importtest::makePdf({importtest::PdfStream{"", content}})));
-        QVERIFY(screen->result().has_value());
+        QTRY_VERIFY(screen->result().has_value());
         QCOMPARE(screen->result()->rows.size(), 2);
         QVERIFY(!screen->findChild<QWidget *>("columnsCard"));
         child<QPushButton>(screen, "importButton")->click();

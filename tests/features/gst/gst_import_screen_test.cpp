@@ -108,14 +108,17 @@ private slots:
         QCOMPARE(screen->errorMessage(),
                  QString("The old .xls format cannot be read. Open it in Excel and use \"Save as\" \u2192 .xlsx."));
         screen->openFile(b.file("return.pdf", "%PDF-1.4\nnot a workbook\n"));
+        QTRY_VERIFY(!screen->isReading());
         QCOMPARE(screen->errorMessage(), QString("No B2B invoice sheet found in this file (looked for a sheet named "
                                                  "\"B2B\" or \"B2B Invoices\"). Sheets in the file: Sheet1"));
         QVERIFY(child<QLabel>(screen, "errorTitle")->text() == "Could not read that file");
         screen->openFile(b.file("empty.xlsx", _gstr1(0, 0, 2)));
+        QTRY_VERIFY(!screen->isReading());
         QCOMPARE(screen->errorMessage(),
                  QString("Found the \"b2b\" sheet but every row in it was skipped (missing GSTIN/invoice number, or a "
                          "date that could not be read). It may be an empty period's file."));
         screen->openFile(b.file("none.xlsx", _gstr1(0)));
+        QTRY_VERIFY(!screen->isReading());
         QCOMPARE(screen->errorMessage(), QString("The \"b2b\" sheet has no invoice rows in it."));
     }
 
@@ -124,7 +127,7 @@ private slots:
         Books b;
         auto *screen = b.screen();
         screen->openFile(b.file("gstr1.xlsx", _gstr1(9, 8, 1)));
-        QVERIFY(screen->result().has_value());
+        QTRY_VERIFY(screen->result().has_value());
         QCOMPARE(child<QLabel>(screen, "previewTitle")->text(), QString("Preview \u2014 from \"b2b\""));
         QCOMPARE(child<QLabel>(screen, "previewCount")->text(), QString("9 invoice(s)"));
         QCOMPARE(child<QLabel>(screen, "previewMore")->text(), QString("\u2026and 3 more"));
@@ -143,6 +146,7 @@ private slots:
         child<QPushButton>(screen, "salesChip")->click();
 
         screen->openFile(b.file("gstr1.xlsx", _gstr1(9)));
+        QTRY_VERIFY(screen->result().has_value());
         QDialog *summary = nullptr;
         connect(screen, &GstReturnImportScreen::summaryShown, this, [&](QDialog *d) { summary = d; });
         child<QPushButton>(screen, "importButton")->click();

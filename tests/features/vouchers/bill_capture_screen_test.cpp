@@ -242,6 +242,22 @@ private slots:
         QTRY_VERIFY(broken->has_value());
         QCOMPARE(**broken, Answer());
 
+        // Cancel on the reading page: the read is abandoned, nothing is answered and no review page opens.
+        // (a file large enough that its read is still running when the page is looked at)
+        QByteArray big = "Invoice No,C-5\n";
+        while (big.size() < 24 * 1024 * 1024)
+            big += "Steel bolt,10,NOS,12.50,125.00,18%,Cement bag,50,,380.00,19400.00,5%\n";
+        chosen = write("big.csv", big);
+        auto cancelled = run();
+        QCOMPARE(nav.top()->objectName(), QString("billReadingPage"));
+        QCOMPARE(nav.top()->findChild<QLabel *>("readingText")->text(), QString("Reading big.csv\u2026"));
+        QTest::mouseClick(nav.top()->findChild<QPushButton *>("cancelReadingButton"), Qt::LeftButton);
+        QTRY_VERIFY(cancelled->has_value());
+        QCOMPARE(**cancelled, Answer());
+        QTRY_COMPARE(nav.top(), caller);
+        QTest::qWait(50);
+        QCOMPARE(nav.top(), caller);
+
         // The caller closes while the file is read: nothing, and no page.
         chosen = write("late.csv", "Invoice No,C-4\n");
         auto late = run();

@@ -1,0 +1,23 @@
+#include "core/import/import_cancel.h"
+
+namespace {
+
+thread_local const std::atomic<bool> *t_cancelFlag = nullptr;
+
+} // namespace
+
+ImportCancelScope::ImportCancelScope(const std::atomic<bool> *flag) : m_previous(t_cancelFlag)
+{
+    t_cancelFlag = flag;
+}
+
+ImportCancelScope::~ImportCancelScope()
+{
+    t_cancelFlag = m_previous;
+}
+
+void checkImportCancelled()
+{
+    if (t_cancelFlag && t_cancelFlag->load(std::memory_order_relaxed))
+        throw ImportCancelled();
+}
