@@ -218,6 +218,36 @@ QList<FieldMessage> fieldMessages(std::exception_ptr error, const QHash<QString,
     return out;
 }
 
+OpeningProblem openingProblemOf(std::exception_ptr error)
+{
+    error = _unwrap(error);
+    if (!error)
+        return OpeningProblem::other;
+    try {
+        std::rethrow_exception(error);
+    } catch (const sql::NewerFileVersion &) {
+        return OpeningProblem::newerVersion;
+    } catch (const sql::SqlError &sqlError) {
+        switch (sqlError.code() & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return OpeningProblem::busy;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return OpeningProblem::readOnly;
+        case SQLITE_FULL:
+            return OpeningProblem::diskFull;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return OpeningProblem::damaged;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    return OpeningProblem::other;
+}
+
 bool isStillReferenced(std::exception_ptr error)
 {
     error = _unwrap(error);

@@ -265,9 +265,14 @@ std::optional<CompanyInfo> CompanyManager::companyToAutoOpen(const QList<Company
 {
     if (companies.isEmpty())
         return std::nullopt;
+    const Json registry = readRegistryRaw();
+    // A company whose last opening failed would only fail again at every start; the list lets the user choose.
+    if (const auto failed = _text(registry, "failedOpening");
+        failed && std::any_of(companies.begin(), companies.end(), [&](const CompanyInfo &c) { return c.id == *failed; }))
+        return std::nullopt;
     if (companies.size() == 1)
         return companies.first();
-    const auto lastActive = _text(readRegistryRaw(), "lastActive");
+    const auto lastActive = _text(registry, "lastActive");
     if (!lastActive)
         return std::nullopt;
     for (const CompanyInfo &company : companies) {
@@ -281,6 +286,17 @@ void CompanyManager::markLastActive(const QString &id)
 {
     updateRegistry([&id](Json &registry) {
         registry["lastActive"] = _utf8(id);
+        registry.erase("failedOpening");
+        return true;
+    });
+}
+
+void CompanyManager::markOpeningFailed(const QString &id)
+{
+    updateRegistry([&id](Json &registry) {
+        if (_text(registry, "lastActive") == id)
+            registry["lastActive"] = nullptr;
+        registry["failedOpening"] = _utf8(id);
         return true;
     });
 }

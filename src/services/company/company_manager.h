@@ -48,7 +48,11 @@ public:
     void ensureInitialized();
     QList<CompanyInfo> listCompanies();
     std::optional<CompanyInfo> companyToAutoOpen(const QList<CompanyInfo> &companies);
+    // Records the company as last active and clears a failed opening noted for any company.
     void markLastActive(const QString &id);
+    // Notes that opening `id` failed: the next start shows the company list instead of opening it again by
+    // itself (a company named on the command line still opens).
+    void markOpeningFailed(const QString &id);
     CompanyInfo createCompany(const QString &name);
     void renameCompany(const QString &id, const QString &name);
     // Nothing on success, or the sentence to show when a window still has the company open.
