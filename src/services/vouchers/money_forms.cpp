@@ -100,6 +100,8 @@ std::optional<QString> expenseRefusal(double total, bool hasHead, bool onCredit,
 {
     if (!(total > 0) || !hasHead)
         return QStringLiteral("Enter an amount and pick a head");
+    if (total > kMaxAmount)
+        return QStringLiteral("Amount: %1 at most").arg(QString::fromUtf8(kMaxAmountText));
     if (onCredit && !hasParty)
         return QStringLiteral("Select who it is owed to/by");
     return std::nullopt;
