@@ -317,15 +317,15 @@ CompanyInfo CompanyManager::makeCompanyFiles(const QString &name, std::unique_pt
     const QString folder = QDir(rootDir()).filePath(id);
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Could not create the folder " + _utf8(folder));
-    if (unfinished) {
-        // Held before the mark is made, so that another window's start never removes a split still running.
-        *unfinished = std::make_unique<CompanyLock>(folder);
-        QFile marker(QDir(folder).filePath(kUnfinishedMarker));
-        if (!marker.open(QIODevice::WriteOnly))
-            throw std::runtime_error("Could not mark the new company's folder " + _utf8(folder));
-    }
     const QString dbPath = QDir(folder).filePath(_dbName);
-    {
+    try {
+        if (unfinished) {
+            // Held before the mark is made, so that another window's start never removes a split still running.
+            *unfinished = std::make_unique<CompanyLock>(folder);
+            QFile marker(QDir(folder).filePath(kUnfinishedMarker));
+            if (!marker.open(QIODevice::WriteOnly))
+                throw std::runtime_error("Could not mark the new company's folder " + _utf8(folder));
+        }
         auto database = AppDatabase::open(dbPath);
         try {
             database->runSync([](sql::Executor &ex) { ex.scalar("SELECT 1"); });
@@ -334,6 +334,12 @@ CompanyInfo CompanyManager::makeCompanyFiles(const QString &name, std::unique_pt
             throw;
         }
         database->close();
+    } catch (...) {
+        if (unfinished) {
+            unfinished->reset();
+            QDir(folder).removeRecursively();
+        }
+        throw;
     }
 
     CompanyInfo info;
