@@ -138,6 +138,7 @@ void AppWindow::launchAttempt(const CompanyInfo &company, int busyAttempt)
 {
     closeCompany();
     m_busyAttempt = busyAttempt;
+    const int serial = ++m_launchSerial;
     // Opening would make a new, empty database in place of the lost one, and its daily backups would in
     // time prune the good copies away. Only creating a company makes a file.
     const QFileInfo file(company.dbPath);
@@ -147,7 +148,8 @@ void AppWindow::launchAttempt(const CompanyInfo &company, int busyAttempt)
     }
     // SQLite would open a write-protected file for reading and fail only at the first save.
     if (!file.isWritable() || !QFileInfo(file.path()).isWritable()) {
-        openingFailed(company, std::make_exception_ptr(sql::SqlError(SQLITE_READONLY, "read-only company file")));
+        openingFailed(company, std::make_exception_ptr(sql::SqlError(SQLITE_READONLY, "read-only company file")),
+                      serial);
         return;
     }
     try {
@@ -160,9 +162,9 @@ void AppWindow::launchAttempt(const CompanyInfo &company, int busyAttempt)
             QMetaObject::invokeMethod(
                 this, [this] { backToCompanies(); }, Qt::QueuedConnection);
         };
-        actions.openingFailed = [this, company](std::exception_ptr error) {
+        actions.openingFailed = [this, company, serial](std::exception_ptr error) {
             QMetaObject::invokeMethod(
-                this, [this, company, error] { openingFailed(company, error); }, Qt::QueuedConnection);
+                this, [this, company, error, serial] { openingFailed(company, error, serial); }, Qt::QueuedConnection);
         };
         m_scope = std::make_unique<CompanyScope>(company, std::move(actions),
                                                  CompanyPlatform{m_manager, m_launcher, m_manager.clock(), m_printerLink});
@@ -179,30 +181,29 @@ void AppWindow::launchAttempt(const CompanyInfo &company, int busyAttempt)
     });
     connect(m_scope.get(), &CompanyScope::companyRenamed, this,
             [this] { setWindowTitle(QStringLiteral("Varnelo — ") + m_scope->company().name); });
-    connect(m_scope.get(), &CompanyScope::failed, this, [this, company](const QString &) {
+    connect(m_scope.get(), &CompanyScope::failed, this, [this, company, serial](const QString &) {
         const std::exception_ptr error = m_scope ? m_scope->failure() : std::exception_ptr();
         // Left to run after the signal: the page closes the scope that sent it.
         QMetaObject::invokeMethod(
-            this, [this, company, error] { openingFailed(company, error); }, Qt::QueuedConnection);
+            this, [this, company, error, serial] { openingFailed(company, error, serial); }, Qt::QueuedConnection);
     });
     setWindowTitle(QStringLiteral("Varnelo — ") + company.name);
     applyCompanyTheme(false);
     showHome();
 }
 
-void AppWindow::openingFailed(const CompanyInfo &company, std::exception_ptr error)
+void AppWindow::openingFailed(const CompanyInfo &company, std::exception_ptr error, int serial)
 {
-    // The gate and the settings reading may both report one failed opening; the first one closes the scope.
-    if (m_scope && m_scope->company().id != company.id)
+    // The gate and the settings reading may both report one failed opening, and a report may arrive after the
+    // window has moved on: only the first report of the current launch counts.
+    if (serial != m_launchSerial || m_failureShownFor == serial)
         return;
-    if (!m_scope && m_root && m_root->property("openingFailedFor").toString() == company.id)
-        return;
+    m_failureShownFor = serial;
     if (openingProblemOf(error) == OpeningProblem::busy && m_busyAttempt < m_busyRetries) {
         const int next = m_busyAttempt + 1;
         closeCompany();
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("waitingForCompanyPage"));
-        page->setProperty("openingFailedFor", company.id);
         auto *layout = new QVBoxLayout(page);
         auto *text = new QLabel(QStringLiteral("Another window is updating the books of \"%1\". Waiting for it "
                                                "to finish…")
@@ -248,6 +249,8 @@ void AppWindow::switchCompany(const std::optional<CompanyInfo> &next)
 
 void AppWindow::closeCompany()
 {
+    // Whatever the closed launch still reports is news no more.
+    ++m_launchSerial;
     if (!m_scope)
         return;
     // The screens go before the scope they read from.
@@ -406,7 +409,6 @@ void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectN
     setWindowTitle(QStringLiteral("Varnelo — ") + company.name);
     auto *page = new QWidget;
     page->setObjectName(objectName);
-    page->setProperty("openingFailedFor", company.id);
     auto *layout = new QVBoxLayout(page);
     layout->addStretch();
     auto *heading = new QLabel(page);

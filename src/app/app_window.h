@@ -66,7 +66,8 @@ private:
     void showMissingFile(const CompanyInfo &company, bool empty);
     void launchAttempt(const CompanyInfo &company, int busyAttempt);
     // Opening or preparing the company failed: a busy database is tried again by itself a few times first.
-    void openingFailed(const CompanyInfo &company, std::exception_ptr error);
+    // `serial` names the launch that failed; reports of an earlier launch, or a second report of one, are dropped.
+    void openingFailed(const CompanyInfo &company, std::exception_ptr error, int serial);
     void showOpeningFailed(const CompanyInfo &company, std::exception_ptr error);
     // A page about the company's books: heading and text, a restore button per backup, "Try again" when
     // `tryAgain`, and "Back to companies".
@@ -93,4 +94,6 @@ private:
     int m_busyRetries = 5;
     int m_busyRetryDelayMs = 2000;
     int m_busyAttempt = 0;
+    int m_launchSerial = 0;
+    int m_failureShownFor = 0;
 };
