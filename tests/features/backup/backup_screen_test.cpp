@@ -224,6 +224,8 @@ private slots:
                  QString("That backup was saved by a newer version of Varnelo and cannot be restored here"));
         QVERIFY(b.asked.isEmpty());
 
+        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty())
+            b.window.grab().save(QDir(dir).filePath("backup-screen.png"));
         b.chosen = kept;
         QTest::mouseClick(b.window.findChild<QWidget *>("restoreFromFileRow"), Qt::LeftButton);
         QCOMPARE(b.asked, QStringList{"acme-books"});

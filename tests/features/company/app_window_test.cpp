@@ -270,6 +270,11 @@ private slots:
             QVERIFY2(text.startsWith(c.reason + "\n"), qPrintable(text));
             QCOMPARE(bool(window.findChild<QPushButton *>("tryAgainButton")), c.tryAgain);
             QCOMPARE(bool(window.findChild<QPushButton *>("restoreBackup_auto-20260101-1000.sqlite")), c.backups);
+            // For looking at the page: VARNELO_SCREENSHOT_DIR names a folder to keep it in.
+            if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                window.resize(1000, 640);
+                window.grab().save(QDir(dir).filePath(QString("opening-failed-%1.png").arg(c.name).replace(' ', '-')));
+            }
 
             AppWindow restarted(manager, launcher);
             restarted.start({"varnelo"});
