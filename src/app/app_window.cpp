@@ -3,6 +3,7 @@
 #include "app/app_gate.h"
 #include "app/company_scope.h"
 #include "core/company/command_line.h"
+#include "core/format/format.h"
 #include "core/platform/company_lock.h"
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
@@ -207,7 +208,7 @@ void AppWindow::openingFailed(const CompanyInfo &company, std::exception_ptr err
         auto *layout = new QVBoxLayout(page);
         auto *text = new QLabel(QStringLiteral("Another window is updating the books of \"%1\". Waiting for it "
                                                "to finish…")
-                                    .arg(company.name),
+                                    .arg(clipForMessage(company.name)),
                                 page);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
@@ -339,8 +340,8 @@ void AppWindow::showMissingFile(const CompanyInfo &company, bool empty)
         // An unreadable backups folder leaves only the way back.
     }
     showBooksPage(company, QStringLiteral("missingFilePage"),
-                  empty ? QStringLiteral("The books of \"%1\" are empty").arg(company.name)
-                        : QStringLiteral("The books of \"%1\" are missing").arg(company.name),
+                  empty ? QStringLiteral("The books of \"%1\" are empty").arg(clipForMessage(company.name))
+                        : QStringLiteral("The books of \"%1\" are missing").arg(clipForMessage(company.name)),
                   (empty ? QStringLiteral("The company's file is empty: ")
                          : QStringLiteral("The company's file was not found: ")) +
                       QDir::toNativeSeparators(company.dbPath) + QLatin1Char('\n') +
@@ -399,7 +400,7 @@ void AppWindow::showOpeningFailed(const CompanyInfo &company, std::exception_ptr
     const bool tryAgain = problem == OpeningProblem::busy || problem == OpeningProblem::readOnly ||
                           problem == OpeningProblem::diskFull || problem == OpeningProblem::other;
     showBooksPage(company, QStringLiteral("openingFailedPage"),
-                  QStringLiteral("Could not open \"%1\"").arg(company.name),
+                  QStringLiteral("Could not open \"%1\"").arg(clipForMessage(company.name)),
                   describeFailure(error) + QLatin1Char('\n') + advice, copies, tryAgain);
 }
 

@@ -475,7 +475,8 @@ std::optional<QString> CompanyManager::deleteCompany(const CompanyInfo &company)
         throw std::invalid_argument("Not a company id: " + _utf8(company.id));
     const QString root = QDir(rootDir()).canonicalPath();
     const QString folder = QDir(rootDir()).filePath(company.id);
-    const QString refusal = QStringLiteral("Close every window open on \"%1\" first, then try again.").arg(company.name);
+    const QString refusal =
+        QStringLiteral("Close every window open on \"%1\" first, then try again.").arg(clipForMessage(company.name));
 
     if (QFileInfo(folder).isDir()) {
         const QFileInfo info(folder);

@@ -738,7 +738,8 @@ std::optional<SaveRefusal> _supplierBillCheck(sql::Executor &ex, AppDatabase &db
     const std::optional<int64_t> ignore = form.loaded ? std::optional<int64_t>(form.loaded->id) : std::nullopt;
     if (!supplierInvoiceExists(ex, db, form.party->id, number, ignore))
         return std::nullopt;
-    const QString head = QStringLiteral("Bill ") + number + QStringLiteral(" from ") + form.party->name;
+    const QString head =
+        QStringLiteral("Bill ") + clipForMessage(number) + QStringLiteral(" from ") + clipForMessage(form.party->name);
     return SaveRefusal{head + (form.loaded ? QStringLiteral(" is already entered under another transaction.")
                                            : QStringLiteral(" is already entered. Check the Daybook before entering it again.")),
                        6000};
@@ -755,7 +756,8 @@ std::optional<SaveRefusal> _numberCheck(sql::Executor &ex, AppDatabase &db, cons
     const bool taken = form.isSale() ? saleDocNoExists(ex, db, text, numbering.prefix)
                                      : voucherDocNoExists(ex, db, form.type, text, numbering.prefix);
     if (taken)
-        return SaveRefusal{form.title() + QLatin1Char(' ') + text + QStringLiteral(" has already been issued")};
+        return SaveRefusal{form.title() + QLatin1Char(' ') + clipForMessage(text) +
+                           QStringLiteral(" has already been issued")};
     return std::nullopt;
 }
 
