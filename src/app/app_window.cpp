@@ -424,6 +424,8 @@ void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectN
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
+    // A wrapped label centred in a column would take the narrow width of its size hint.
+    text->setMinimumWidth(480);
     text->setMaximumWidth(560);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setText(bodyText);

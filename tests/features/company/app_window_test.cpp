@@ -273,6 +273,7 @@ private slots:
             // For looking at the page: VARNELO_SCREENSHOT_DIR names a folder to keep it in.
             if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
                 window.resize(1000, 640);
+                QCoreApplication::processEvents();
                 window.grab().save(QDir(dir).filePath(QString("opening-failed-%1.png").arg(c.name).replace(' ', '-')));
             }
 
