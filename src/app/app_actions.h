@@ -2,6 +2,7 @@
 
 #include "core/company/company_info.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -11,4 +12,6 @@ struct AppActions {
     std::function<void(const std::optional<CompanyInfo> &next)> switchCompany;
     // Closes the current company and shows the company picker (never reopening a company by itself).
     std::function<void()> showCompanies;
+    // The company's books could not be opened or prepared: the window offers the ways out.
+    std::function<void(std::exception_ptr error)> openingFailed;
 };

@@ -7,6 +7,8 @@
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
 #include "data/database/user_queries.h"
+#include "data/sql/connection.h"
+#include "data/sql/database_busy.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/common/error_text.h"
@@ -16,6 +18,7 @@
 #include "services/backup/backup_service.h"
 
 #include <QDebug>
+#include <QException>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -32,6 +35,20 @@ std::optional<QString> _businessName(const SettingsMap &settings)
 }
 
 const QString _lastAutoBackupKey = QStringLiteral("last_auto_backup_at");
+
+// The failure as what it is, for the kinds the opening page tells apart.
+std::exception_ptr _preparationFailure(const std::exception &error)
+{
+    if (const auto *newer = dynamic_cast<const sql::NewerFileVersion *>(&error))
+        return std::make_exception_ptr(*newer);
+    if (const auto *busy = dynamic_cast<const sql::DatabaseBusy *>(&error))
+        return std::make_exception_ptr(*busy);
+    if (const auto *sqlError = dynamic_cast<const sql::SqlError *>(&error))
+        return std::make_exception_ptr(*sqlError);
+    if (const auto *wrapped = dynamic_cast<const QUnhandledException *>(&error))
+        return wrapped->exception();
+    return std::make_exception_ptr(std::runtime_error(error.what()));
+}
 
 } // namespace
 
@@ -73,7 +90,11 @@ void AppGate::_bootstrap()
                       });
               })
         .onFailed(this, [this](const std::exception &error) {
-            showRoute(Route::booksFailed, errorText(FailedAction::prepareBooks, error));
+            // A window offers its page with the ways out; a gate on its own says what failed.
+            if (m_scope.actions().openingFailed)
+                m_scope.actions().openingFailed(_preparationFailure(error));
+            else
+                showRoute(Route::booksFailed, errorText(FailedAction::prepareBooks, error));
         });
 }
 

@@ -3,8 +3,11 @@
 #include "app/app_gate.h"
 #include "app/company_scope.h"
 #include "core/company/command_line.h"
+#include "core/format/format.h"
+#include "core/platform/company_lock.h"
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
+#include "data/sql/sql_value.h"
 #include "features/common/cross_fade.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
@@ -24,7 +27,10 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -127,14 +133,24 @@ void AppWindow::showPicker(const QList<CompanyInfo> &companies)
     }));
 }
 
-void AppWindow::launchCompany(const CompanyInfo &company)
+void AppWindow::launchCompany(const CompanyInfo &company) { launchAttempt(company, 0); }
+
+void AppWindow::launchAttempt(const CompanyInfo &company, int busyAttempt)
 {
     closeCompany();
+    m_busyAttempt = busyAttempt;
+    const int serial = ++m_launchSerial;
     // Opening would make a new, empty database in place of the lost one, and its daily backups would in
     // time prune the good copies away. Only creating a company makes a file.
     const QFileInfo file(company.dbPath);
     if (!file.exists() || file.size() == 0) {
         showMissingFile(company, file.exists());
+        return;
+    }
+    // SQLite would open a write-protected file for reading and fail only at the first save.
+    if (!file.isWritable() || !QFileInfo(file.path()).isWritable()) {
+        openingFailed(company, std::make_exception_ptr(sql::SqlError(SQLITE_READONLY, "read-only company file")),
+                      serial);
         return;
     }
     try {
@@ -147,8 +163,14 @@ void AppWindow::launchCompany(const CompanyInfo &company)
             QMetaObject::invokeMethod(
                 this, [this] { backToCompanies(); }, Qt::QueuedConnection);
         };
+        actions.openingFailed = [this, company, serial](std::exception_ptr error) {
+            QMetaObject::invokeMethod(
+                this, [this, company, error, serial] { openingFailed(company, error, serial); }, Qt::QueuedConnection);
+        };
         m_scope = std::make_unique<CompanyScope>(company, std::move(actions),
                                                  CompanyPlatform{m_manager, m_launcher, m_manager.clock(), m_printerLink});
+        if (m_prepareBooks)
+            m_scope->setPrepareBooks(m_prepareBooks);
     } catch (const std::exception &error) {
         showError(errorText(FailedAction::openCompany, error, company.name));
         return;
@@ -160,13 +182,54 @@ void AppWindow::launchCompany(const CompanyInfo &company)
     });
     connect(m_scope.get(), &CompanyScope::companyRenamed, this,
             [this] { setWindowTitle(QStringLiteral("Varnelo — ") + m_scope->company().name); });
-    connect(m_scope.get(), &CompanyScope::failed, this, [this](const QString &message) {
-        const QString name = m_scope ? m_scope->company().name : QString();
-        showError(QStringLiteral("Could not open \"%1\": ").arg(name) + message);
+    connect(m_scope.get(), &CompanyScope::failed, this, [this, company, serial](const QString &) {
+        const std::exception_ptr error = m_scope ? m_scope->failure() : std::exception_ptr();
+        // Left to run after the signal: the page closes the scope that sent it.
+        QMetaObject::invokeMethod(
+            this, [this, company, error, serial] { openingFailed(company, error, serial); }, Qt::QueuedConnection);
     });
     setWindowTitle(QStringLiteral("Varnelo — ") + company.name);
     applyCompanyTheme(false);
     showHome();
+}
+
+void AppWindow::openingFailed(const CompanyInfo &company, std::exception_ptr error, int serial)
+{
+    // The gate and the settings reading may both report one failed opening, and a report may arrive after the
+    // window has moved on: only the first report of the current launch counts.
+    if (serial != m_launchSerial || m_failureShownFor == serial)
+        return;
+    m_failureShownFor = serial;
+    if (openingProblemOf(error) == OpeningProblem::busy && m_busyAttempt < m_busyRetries) {
+        const int next = m_busyAttempt + 1;
+        closeCompany();
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("waitingForCompanyPage"));
+        auto *layout = new QVBoxLayout(page);
+        auto *text = new QLabel(QStringLiteral("Another window is updating the books of \"%1\". Waiting for it "
+                                               "to finish…")
+                                    .arg(clipForMessage(company.name)),
+                                page);
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignCenter);
+        auto *back = new QPushButton(QStringLiteral("Back to companies"), page);
+        back->setObjectName(QStringLiteral("backToCompaniesButton"));
+        connect(back, &QPushButton::clicked, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { backToCompanies(); }, Qt::QueuedConnection);
+        });
+        layout->addStretch();
+        layout->addWidget(text);
+        layout->addSpacing(12);
+        layout->addWidget(back, 0, Qt::AlignHCenter);
+        layout->addStretch(2);
+        setRoot(page);
+        // The timer belongs to the page: leaving the page stops the waiting.
+        QTimer::singleShot(m_busyRetryDelayMs, page, [this, company, next] { launchAttempt(company, next); });
+        return;
+    }
+    showOpeningFailed(company, error);
 }
 
 void AppWindow::showHome()
@@ -187,6 +250,8 @@ void AppWindow::switchCompany(const std::optional<CompanyInfo> &next)
 
 void AppWindow::closeCompany()
 {
+    // Whatever the closed launch still reports is news no more.
+    ++m_launchSerial;
     if (!m_scope)
         return;
     // The screens go before the scope they read from.
@@ -267,7 +332,6 @@ void AppWindow::backToCompanies()
 void AppWindow::showMissingFile(const CompanyInfo &company, bool empty)
 {
     closeCompany();
-    setWindowTitle(QStringLiteral("Varnelo — ") + company.name);
     const BackupService backups(company, m_manager.clock());
     QStringList copies;
     try {
@@ -275,14 +339,83 @@ void AppWindow::showMissingFile(const CompanyInfo &company, bool empty)
     } catch (const std::exception &) {
         // An unreadable backups folder leaves only the way back.
     }
+    showBooksPage(company, QStringLiteral("missingFilePage"),
+                  empty ? QStringLiteral("The books of \"%1\" are empty").arg(clipForMessage(company.name))
+                        : QStringLiteral("The books of \"%1\" are missing").arg(clipForMessage(company.name)),
+                  (empty ? QStringLiteral("The company's file is empty: ")
+                         : QStringLiteral("The company's file was not found: ")) +
+                      QDir::toNativeSeparators(company.dbPath) + QLatin1Char('\n') +
+                      (copies.isEmpty() ? QStringLiteral("There are no backups of this company. Put the file back in "
+                                                         "place, or go back to the companies.")
+                                        : QStringLiteral("Restore one of its backups, or go back to the companies.")),
+                  copies, false);
+}
+
+void AppWindow::showOpeningFailed(const CompanyInfo &company, std::exception_ptr error)
+{
+    closeCompany();
+    try {
+        // The next start offers the list instead of running into the same wall.
+        m_manager.markOpeningFailed(company.id);
+    } catch (const std::exception &) {
+    }
+    const OpeningProblem problem = openingProblemOf(error);
+    QStringList copies;
+    // A backup helps only when the file itself is at fault; over a busy, read-only or full disk it cannot.
+    if (problem == OpeningProblem::damaged || problem == OpeningProblem::newerVersion ||
+        problem == OpeningProblem::other) {
+        try {
+            copies = BackupService(company, m_manager.clock()).listBackups();
+        } catch (const std::exception &) {
+        }
+    }
+    QString advice;
+    switch (problem) {
+    case OpeningProblem::busy:
+        advice = QStringLiteral("Try again once the other window has finished, or go back to the companies.");
+        break;
+    case OpeningProblem::readOnly:
+        advice = QStringLiteral("The file or its folder is read-only: ") + QDir::toNativeSeparators(company.dbPath) +
+                 QStringLiteral("\nAllow changes to it (in its Properties, clear \"Read-only\"), then try again.");
+        break;
+    case OpeningProblem::diskFull:
+        advice = QStringLiteral("Make some space on the disk, then try again.");
+        break;
+    case OpeningProblem::newerVersion:
+        advice = copies.isEmpty() ? QStringLiteral("Open it with that version, or go back to the companies.")
+                                  : QStringLiteral("Open it with that version, restore an older backup, or go back "
+                                                   "to the companies.");
+        break;
+    case OpeningProblem::damaged:
+        advice = copies.isEmpty() ? QStringLiteral("There are no backups of this company to restore.")
+                                  : QStringLiteral("Restore one of its backups, or go back to the companies. The "
+                                                   "damaged file is kept beside the restored one.");
+        break;
+    case OpeningProblem::other:
+        advice = copies.isEmpty() ? QStringLiteral("Try again, or go back to the companies.")
+                                  : QStringLiteral("Try again, restore one of its backups, or go back to the "
+                                                   "companies.");
+        break;
+    }
+    const bool tryAgain = problem == OpeningProblem::busy || problem == OpeningProblem::readOnly ||
+                          problem == OpeningProblem::diskFull || problem == OpeningProblem::other;
+    showBooksPage(company, QStringLiteral("openingFailedPage"),
+                  QStringLiteral("Could not open \"%1\"").arg(clipForMessage(company.name)),
+                  describeFailure(error) + QLatin1Char('\n') + advice, copies, tryAgain);
+}
+
+void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectName, const QString &headingText,
+                              const QString &bodyText, const QStringList &copies, bool tryAgain)
+{
+    setWindowTitle(QStringLiteral("Varnelo — ") + company.name);
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("missingFilePage"));
+    page->setObjectName(objectName);
     auto *layout = new QVBoxLayout(page);
     layout->addStretch();
     auto *heading = new QLabel(page);
+    heading->setObjectName(QStringLiteral("pageHeading"));
     heading->setTextFormat(Qt::PlainText);
-    heading->setText(empty ? QStringLiteral("The books of \"%1\" are empty").arg(company.name)
-                           : QStringLiteral("The books of \"%1\" are missing").arg(company.name));
+    heading->setText(headingText);
     heading->setProperty("role", "heading");
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
@@ -291,34 +424,44 @@ void AppWindow::showMissingFile(const CompanyInfo &company, bool empty)
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
+    // A wrapped label centred in a column would take the narrow width of its size hint.
+    text->setMinimumWidth(480);
     text->setMaximumWidth(560);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setText((empty ? QStringLiteral("The company's file is empty: ")
-                         : QStringLiteral("The company's file was not found: ")) +
-                  QDir::toNativeSeparators(company.dbPath) + QLatin1Char('\n') +
-                  (copies.isEmpty() ? QStringLiteral("There are no backups of this company. Put the file back in "
-                                                     "place, or go back to the companies.")
-                                    : QStringLiteral("Restore one of its backups, or go back to the companies.")));
+    text->setText(bodyText);
     layout->addWidget(heading);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-    QPushButton *first = nullptr;
+    const QString aside = objectName == QLatin1String("missingFilePage") ? QStringLiteral("empty")
+                                                                          : QStringLiteral("unopened");
+    QList<QPushButton *> buttons;
+    if (tryAgain) {
+        auto *again = new QPushButton(QStringLiteral("Try again"), page);
+        again->setObjectName(QStringLiteral("tryAgainButton"));
+        again->setProperty("filled", true);
+        connect(again, &QPushButton::clicked, this, [this, company] {
+            QMetaObject::invokeMethod(
+                this, [this, company] { launchCompany(company); }, Qt::QueuedConnection);
+        });
+        layout->addWidget(again, 0, Qt::AlignHCenter);
+        buttons.append(again);
+    }
     for (const QString &copy : copies) {
         const QFileInfo info(copy);
         auto *restore = new QPushButton(
             QStringLiteral("Restore %1 (%2)").arg(info.fileName(), BackupService::formatSize(info.size())), page);
         restore->setObjectName(QStringLiteral("restoreBackup_") + info.fileName());
-        connect(restore, &QPushButton::clicked, this, [this, company, copy] {
+        connect(restore, &QPushButton::clicked, this, [this, company, copy, aside] {
             QMetaObject::invokeMethod(
-                this, [this, company, copy] { restoreMissingFile(company, copy); }, Qt::QueuedConnection);
+                this, [this, company, copy, aside] { restoreMissingFile(company, copy, aside); },
+                Qt::QueuedConnection);
         });
         layout->addWidget(restore, 0, Qt::AlignHCenter);
-        if (!first)
-            first = restore;
+        buttons.append(restore);
     }
     auto *back = new QPushButton(QStringLiteral("Back to companies"), page);
     back->setObjectName(QStringLiteral("backToCompaniesButton"));
-    back->setProperty("filled", copies.isEmpty());
+    back->setProperty("filled", buttons.isEmpty());
     layout->addSpacing(8);
     layout->addWidget(back, 0, Qt::AlignHCenter);
     layout->addStretch(2);
@@ -327,30 +470,39 @@ void AppWindow::showMissingFile(const CompanyInfo &company, bool empty)
             this, [this] { backToCompanies(); }, Qt::QueuedConnection);
     });
     setRoot(page);
-    (first ? first : back)->setFocus();
+    (buttons.isEmpty() ? back : buttons.first())->setFocus();
 }
 
-// Puts a copy of `backup` where the company's file belongs; an empty file there is kept aside, never
-// overwritten in place, and the company opens only when the copy is whole.
-void AppWindow::restoreMissingFile(const CompanyInfo &company, const QString &backup)
+// Puts a copy of `backup` where the company's file belongs; the file there is kept aside, never overwritten
+// in place, and the company opens only when the copy is whole.
+void AppWindow::restoreMissingFile(const CompanyInfo &company, const QString &backup, const QString &asideTag)
 {
     const QString target = company.dbPath;
     const auto fail = [this, company](const QString &why) {
-        showMissingFile(company, QFileInfo::exists(company.dbPath));
+        const QFileInfo file(company.dbPath);
+        if (!file.exists() || file.size() == 0)
+            showMissingFile(company, file.exists());
         showMessage(this, QStringLiteral("Could not restore: ") + why);
     };
-    if (!BackupService::looksLikeSqlite(backup))
-        return fail(QStringLiteral("that backup is not a company file."));
+    if (const std::optional<QString> refusal = BackupService::restoreRefusal(backup))
+        return fail(*refusal + QLatin1Char('.'));
+    if (CompanyLock::isOpenAnywhere(QFileInfo(target).path()))
+        return fail(QStringLiteral("close every other window open on this company first."));
     const QString partial = target + QStringLiteral(".restoring");
     QFile::remove(partial);
     if (!QFile::copy(backup, partial))
         return fail(QStringLiteral("the backup could not be copied."));
     if (QFileInfo::exists(target)) {
-        const QString aside =
-            target + QStringLiteral(".empty-") + m_manager.clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString aside = target + QLatin1Char('.') + asideTag + QLatin1Char('-') +
+                              m_manager.clock().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         if (!QFile::rename(target, aside)) {
             QFile::remove(partial);
-            return fail(QStringLiteral("the empty file could not be moved aside."));
+            return fail(QStringLiteral("the file there could not be moved aside."));
+        }
+        // Side files belong to the file set aside, never to the restored one.
+        for (const char *side : {"-wal", "-shm", "-journal"}) {
+            if (QFileInfo::exists(target + QLatin1String(side)))
+                QFile::rename(target + QLatin1String(side), aside + QLatin1String(side));
         }
     }
     if (!QFile::rename(partial, target)) {

@@ -2,11 +2,13 @@
 
 #include "core/company/company_info.h"
 #include "core/theme/app_theme.h"
+#include "data/database/opening_queries.h"
 
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -19,7 +21,8 @@ class QVBoxLayout;
 
 // The one window of the process. It starts either on the company picker ("Varnelo — Multi Company") or on
 // a launched company ("Varnelo — <name>") and moves between them; each launch gets a fresh CompanyScope and
-// a switch destroys the previous one with every screen in it. A failure shows its text with a way back.
+// a switch destroys the previous one with every screen in it. A company that cannot be opened gets a page
+// with the reason and the ways out: its backups, trying again where that can help, and the company list.
 class AppWindow : public QWidget
 {
     Q_OBJECT
@@ -42,6 +45,15 @@ public:
     // configuration folder, never a company file) and writes them back there when the window closes.
     void keepGeometryIn(const QString &settingsFile);
 
+    // Test seams: the preparation each new company's gate runs, and how often and how far apart a busy
+    // opening is tried again before its page is shown.
+    void setBookPreparation(BookPreparation prepare) { m_prepareBooks = std::move(prepare); }
+    void setBusyRetries(int retries, int delayMs)
+    {
+        m_busyRetries = retries;
+        m_busyRetryDelayMs = delayMs;
+    }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -52,7 +64,18 @@ private:
     void showError(const QString &text);
     // The company's file is missing or empty: say so and offer its backups instead of making a new file.
     void showMissingFile(const CompanyInfo &company, bool empty);
-    void restoreMissingFile(const CompanyInfo &company, const QString &backup);
+    void launchAttempt(const CompanyInfo &company, int busyAttempt);
+    // Opening or preparing the company failed: a busy database is tried again by itself a few times first.
+    // `serial` names the launch that failed; reports of an earlier launch, or a second report of one, are dropped.
+    void openingFailed(const CompanyInfo &company, std::exception_ptr error, int serial);
+    void showOpeningFailed(const CompanyInfo &company, std::exception_ptr error);
+    // A page about the company's books: heading and text, a restore button per backup, "Try again" when
+    // `tryAgain`, and "Back to companies".
+    void showBooksPage(const CompanyInfo &company, const QString &objectName, const QString &heading,
+                       const QString &text, const QStringList &copies, bool tryAgain);
+    // Puts a copy of `backup` where the company's file belongs, keeping the file that was there aside as
+    // "<file>.<aside>-<time>".
+    void restoreMissingFile(const CompanyInfo &company, const QString &backup, const QString &aside);
     void setRoot(QWidget *root);
     void closeCompany();
     void applyCompanyTheme(bool animate);
@@ -67,4 +90,10 @@ private:
     MessageBar *m_messageBar;
     QString m_themeKey;
     QString m_geometryFile;
+    BookPreparation m_prepareBooks;
+    int m_busyRetries = 5;
+    int m_busyRetryDelayMs = 2000;
+    int m_busyAttempt = 0;
+    int m_launchSerial = 0;
+    int m_failureShownFor = 0;
 };

@@ -34,7 +34,10 @@ CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatf
             m_settingsLoaded = true;
             emit settingsChanged();
         },
-        [this](std::exception_ptr error) { emit failed(describeFailure(error)); });
+        [this](std::exception_ptr error) {
+            m_failure = error;
+            emit failed(describeFailure(error));
+        });
     m_itemGroupsWatch = watchItemGroups(*m_database, this, [this](const std::vector<ItemGroup> &groups) {
         if (m_itemGroups == groups)
             return; // every settings write re-reads the value; only a change is news

@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,8 @@ public:
     AppDatabase &database() override { return *m_database; }
     const CompanyInfo &company() const override { return m_company; }
     const AppActions &actions() const { return m_actions; }
+    // What made the company's books fail to open, once failed() has been sent.
+    std::exception_ptr failure() const { return m_failure; }
     // The settings map; empty until the first result arrives.
     const SettingsMap &settings() const override { return m_settings; }
     bool settingsLoaded() const { return m_settingsLoaded; }
@@ -97,7 +100,7 @@ signals:
     void itemGroupsChanged();
     void itemGroupMapChanged();
     void itemBarcodesChanged();
-    // The company's database could not be opened or read.
+    // The company's database could not be opened or read; failure() holds the error.
     void failed(const QString &message);
 
 private:
@@ -106,6 +109,7 @@ private:
     CompanyPlatform m_platform;
     std::unique_ptr<CompanyLock> m_lock;
     std::unique_ptr<AppDatabase> m_database;
+    std::exception_ptr m_failure;
     std::unique_ptr<auth::CurrentUser> m_currentUser;
     std::unique_ptr<auth::AuthService> m_auth;
     std::unique_ptr<PrinterLink> m_offLink;

@@ -3,11 +3,15 @@
 #include "data/database/settings_queries.h"
 #include "data/sql/database_busy.h"
 #include "data/tables/app_settings_table.h"
+#include "data/tables/vouchers_table.h"
 #include "support/temp_database.h"
+#include "support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <sqlite3.h>
 
@@ -70,7 +74,70 @@ void saveName(TempDatabase &t, const QString &name)
     });
 }
 
+// One save as the invoice form makes it: the next number read and the voucher written in one transaction,
+// with a settings write beside it. Returns whether it failed for a busy database.
+bool _saveNextSale(sql::Executor &ex, AppDatabase &db, const QString &who)
+{
+    try {
+        sql::transaction(ex, [&] {
+            const sql::SqlValue last = ex.scalar("SELECT MAX(number) FROM vouchers WHERE type = 'sale'");
+            const int64_t next = std::holds_alternative<int64_t>(last) ? std::get<int64_t>(last) + 1 : 1;
+            db.vouchers().insert(ex, VouchersCompanion::insert(QStringLiteral("sale"), next,
+                                                               QDateTime(QDate(2026, 6, 1), QTime(10, 0)), 100.0));
+            saveSetting(ex, db, QStringLiteral("last_saved_by"), who);
+        });
+        return false;
+    } catch (const sql::DatabaseBusy &) {
+        return true;
+    }
+}
+
+int _saveSales(const QString &path, int count, const QString &who)
+{
+    auto db = AppDatabase::open(path);
+    int failures = 0;
+    db->runSync([&](sql::Executor &ex) {
+        for (int i = 0; i < count; ++i)
+            failures += _saveNextSale(ex, *db, who);
+    });
+    db->close();
+    return failures;
+}
+
 } // namespace
+
+// Run by the test below in a second process: saves the given number of sales and prints how many failed.
+VARNELO_TEST_HELPER(saveSalesSideBySide)
+{
+    const int failures = _saveSales(arguments.value(0), arguments.value(1).toInt(), QStringLiteral("helper"));
+    fprintf(stdout, "failures %d\n", failures);
+    fflush(stdout);
+    return 0;
+}
+
+// Two windows (processes) saving as fast as they can on one company: every save lands, each with its own
+// number, and none fails for a busy database.
+TEST(Contention, TwoProcessesSavingSideBySideNeverFail)
+{
+    constexpr int saves = 1000;
+    TempDatabase t;
+    t.sync([&](sql::Executor &ex) { ensureAccountingReady(ex, t.db()); });
+    QProcess helper;
+    helper.start(QCoreApplication::applicationFilePath(),
+                 testsupport::helperArguments("saveSalesSideBySide", {t.path(), QString::number(saves)}));
+    ASSERT_TRUE(helper.waitForStarted());
+    const int ownFailures = _saveSales(t.path(), saves, QStringLiteral("test"));
+    ASSERT_TRUE(helper.waitForFinished(600000));
+    EXPECT_EQ(QString::fromUtf8(helper.readAllStandardOutput()).trimmed(), QString("failures 0"));
+    EXPECT_EQ(ownFailures, 0);
+    auto db = AppDatabase::open(t.path());
+    const auto counts = db->runSync([](sql::Executor &ex) {
+        return ex.select("SELECT COUNT(*) AS n, COUNT(DISTINCT number) AS d FROM vouchers WHERE type = 'sale'");
+    });
+    EXPECT_EQ(counts[0].intValue("n"), 2 * saves);
+    EXPECT_EQ(counts[0].intValue("d"), 2 * saves);
+    db->close();
+}
 
 // While another window holds the write lock (a rebuild, or a plain save), a save waits for the busy timeout and
 // then fails with the typed error whose text is the sentence a window shows; nothing of it is written, and the

@@ -177,6 +177,44 @@ TEST_F(GstImport, AFailedPostingKeepsTheVoucherAndTheOthersGoOn)
     EXPECT_EQ(import(rows), (GstImportSummary{0, 3, 0, {}}));
 }
 
+// An import that dies part-way keeps what it finished, each invoice being its own transaction; importing the
+// same file again adds exactly the invoices that were missing, each once, numbered on from the kept ones.
+TEST_F(GstImport, AnImportThatDiesPartWayIsCompletedByImportingAgain)
+{
+    QList<GstInvoiceRow> rows;
+    for (int i = 1; i <= 6; ++i)
+        rows << _row(i % 2 ? kAcme : kZen, QString("INV-%1").arg(i), 118, 100, 9, 9);
+    for (int diesAfter = 1; diesAfter < 6; ++diesAfter) {
+        SCOPED_TRACE(diesAfter);
+        TempDatabase fresh;
+        fresh.sync([&](sql::Executor &ex) { ensureAccountingReady(ex, fresh.db()); });
+        EXPECT_THROW(fresh.sync([&](sql::Executor &ex) {
+            return importGstReturnRows(ex, fresh.db(), rows, std::nullopt, GstReturnKind::sales, [&](int handled) {
+                if (handled == diesAfter)
+                    throw std::runtime_error("killed");
+            });
+        }),
+                     std::runtime_error);
+        const auto kept = fresh.sync([&](sql::Executor &ex) { return fresh.db().vouchers().select(ex, "ORDER BY id"); });
+        ASSERT_EQ(int(kept.size()), diesAfter);
+
+        const GstImportSummary again = fresh.sync([&](sql::Executor &ex) {
+            return importGstReturnRows(ex, fresh.db(), rows, std::nullopt, GstReturnKind::sales);
+        });
+        EXPECT_EQ(again, (GstImportSummary{6 - diesAfter, diesAfter, 0, {}}));
+        const auto all = fresh.sync([&](sql::Executor &ex) {
+            return ex.select("SELECT doc_no, number, (SELECT COUNT(*) FROM journal_entries je WHERE je.voucher_id = "
+                             "v.id) AS entries FROM vouchers v ORDER BY id");
+        });
+        ASSERT_EQ(all.size(), 6u);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(all[i].textValue("doc_no"), QString("INV-%1").arg(i + 1));
+            EXPECT_EQ(all[i].intValue("number"), i + 1);
+            EXPECT_EQ(all[i].intValue("entries"), 1);
+        }
+    }
+}
+
 TEST_F(GstImport, TheDuplicateTestReadsThePartysRowsFromAnIndexAlone)
 {
     for (const char *test : {gstimportsql::kSaleDuplicateTest, gstimportsql::kPurchaseDuplicateTest}) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -288,15 +291,13 @@ TEST(SchemaUpgrade, RunsOnlyTheStepsAboveTheStoredVersion)
     {
         int stored = 0;
         int firstStep = 0; // 0: none
-    } cases[] = {{1, 2}, {5, 6}, {12, 13}, {20, 21}, {25, 0}};
+    } cases[] = {{1, 2}, {5, 6}, {12, 13}, {20, 21}, {21, 0}};
     for (const auto &c : cases) {
         FileInFolder file;
-        if (c.stored < AppDatabase::kSchemaVersion) {
+        if (c.stored < AppDatabase::kSchemaVersion)
             writeFixture(file.path, c.stored);
-        } else {
+        else
             ASSERT_EQ(openCompany(file.path), "");
-            stampVersion(file.path, c.stored);
-        }
         std::vector<int> steps;
         const auto record = [&](int step, int) {
             if (steps.empty() || steps.back() != step)
@@ -308,6 +309,36 @@ TEST(SchemaUpgrade, RunsOnlyTheStepsAboveTheStoredVersion)
             expected.push_back(step);
         EXPECT_EQ(steps, expected) << "stored version " << c.stored;
         EXPECT_EQ(storedVersion(file.path), 21);
+    }
+}
+
+// A newer program's file must come through an opening by this one byte for byte: no stamp, no index, no
+// journal left behind, and a sentence that says why.
+TEST(SchemaUpgrade, AFileOfANewerVersionIsRefusedBeforeAnythingIsWritten)
+{
+    for (int stored : {22, 99}) {
+        FileInFolder file;
+        ASSERT_EQ(openCompany(file.path), "");
+        onFile(file.path, [&](sql::Executor &ex) {
+            ex.execute("DROP INDEX IF EXISTS idx_vouchers_type_date");
+            ex.execute("PRAGMA user_version = " + std::to_string(stored));
+        });
+        QFile before(file.path);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        const QStringList siblings = QFileInfo(file.path).dir().entryList(QDir::Files);
+
+        std::vector<int> steps;
+        const std::string error =
+            openCompany(file.path, {.hook = [&](int step, int) { steps.push_back(step); }});
+        EXPECT_EQ(error, sql::NewerFileVersion::kMessage) << stored;
+        EXPECT_TRUE(steps.empty());
+        QFile after(file.path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << stored;
+        EXPECT_EQ(QFileInfo(file.path).dir().entryList(QDir::Files), siblings);
+        EXPECT_EQ(storedVersion(file.path), stored);
     }
 }
 

@@ -315,6 +315,27 @@ TEST(TableRules, TextLengthsPassAtTheirBoundsAndFailOnePast)
     }
 }
 
+// A refused value is quoted by its first 60 characters only (a character outside the basic plane is never
+// cut in half), so a pasted book is not copied into the error three times over.
+TEST(TableRules, ARefusedValueIsQuotedByItsFirstSixtyCharacters)
+{
+    TempDatabase t;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (const QString &name : {QString(100000, 'n'), QString(59, 'n') + emoji + QString(200, 'n')}) {
+        try {
+            t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert(name)); });
+            ADD_FAILURE() << "a name of " << name.size() << " characters was stored";
+        } catch (const sql::InvalidDataError &error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_LT(text.size(), 2000);
+            EXPECT_TRUE(text.contains(name.left(59) + (name.at(59) == 'n' ? QString("n") : QString()) +
+                                      QChar(0x2026)))
+                << text.toStdString();
+        }
+    }
+    EXPECT_EQ(t.sync([](sql::Executor &ex) { return ex.select("SELECT id FROM parties").size(); }), 0u);
+}
+
 TEST(TableRules, UniqueKeysRefuseAClashAndKeepTheStoredRow)
 {
     TempDatabase t;

@@ -79,16 +79,21 @@ TEST(Opening, CurrentVersionRunsOnlyBeforeOpen)
     EXPECT_EQ(seen, expected);
 }
 
-TEST(Opening, NewerVersionIsStampedBack)
+// A newer program's file is refused after reading its version, and nothing else runs on it.
+TEST(Opening, NewerVersionIsRefusedUnstamped)
 {
     TempDatabase t;
     t.sync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
     t.db().close();
     setStoredVersion(t.path(), 25);
-    const auto seen = statementsOfOpening(t.path());
-    EXPECT_EQ(seen.back(), "SELECT 1");
-    EXPECT_EQ(seen[seen.size() - 2], "PRAGMA user_version = 21;");
-    EXPECT_EQ(storedVersion(t.path()), 21);
+    std::vector<std::string> seen;
+    EXPECT_THROW(seen = statementsOfOpening(t.path()), sql::NewerFileVersion);
+    auto db = AppDatabase::open(t.path());
+    db->connection().setStatementObserver([&](const std::string &s) { seen.push_back(s); });
+    EXPECT_THROW(db->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); }), sql::NewerFileVersion);
+    db->close();
+    EXPECT_EQ(seen, std::vector<std::string>{"PRAGMA user_version;"});
+    EXPECT_EQ(storedVersion(t.path()), 25);
 }
 
 TEST(Opening, FailureIsRememberedAndVersionKept)

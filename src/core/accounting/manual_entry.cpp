@@ -1,5 +1,7 @@
 #include "core/accounting/manual_entry.h"
 
+#include "core/format/money.h"
+
 #include <cmath>
 
 double typedAmount(const QString &text)
@@ -60,6 +62,8 @@ std::variant<TransferEntry, QString> transferEntry(const TransferDraft &draft)
         return QString::fromUtf8(kSameAccountText);
     if (!(amount > 0))
         return QString::fromUtf8(kEnterAmountText);
+    if (amount > kMaxAmount || charge > kMaxAmount)
+        return QStringLiteral("Amount: %1 at most").arg(QString::fromUtf8(kMaxAmountText));
     const bool charged = charge > 0;
     if (charged && !draft.chargeAccountId)
         return QString::fromUtf8(kPickChargeText);

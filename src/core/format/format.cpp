@@ -72,6 +72,17 @@ QString initial(const QString &name)
     return trimmed.left(length).toUpper();
 }
 
+QString clipForMessage(const QString &value)
+{
+    constexpr qsizetype quotedAtMost = 60;
+    if (value.size() <= quotedAtMost)
+        return value;
+    QString clipped = value.left(quotedAtMost);
+    if (clipped.back().isHighSurrogate())
+        clipped.chop(1);
+    return clipped + QChar(0x2026);
+}
+
 QString cleanName(const QString &typed)
 {
     QString out;

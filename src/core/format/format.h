@@ -20,3 +20,7 @@ QString initial(const QString &name);
 // direction marks) dropped, a tab or line break between words read as a space, runs of spaces made one,
 // and the ends trimmed. Empty when nothing printable is left.
 QString cleanName(const QString &typed);
+
+// A stored or typed value as a message quotes it: at most its first 60 characters, then "…" when there was
+// more (never half of a character outside the basic plane).
+QString clipForMessage(const QString &value);

@@ -9,3 +9,9 @@ inline double r2(double x)
 {
     return std::round(x * 100.0) / 100.0;
 }
+
+// The largest amount a price, a line or a whole voucher may hold: ₹10,00,00,00,000, which is 10^12 paise, far
+// below the 2^53 past which a double no longer holds every paisa, with room for the sums of reports.
+inline constexpr double kMaxAmount = 10'000'000'000.0;
+// The limit as messages quote it.
+inline constexpr const char *kMaxAmountText = "₹10,00,00,00,000";

@@ -83,7 +83,8 @@ int64_t _findOrCreatePartyForGstImport(sql::Executor &ex, const AppDatabase &db,
 }
 
 GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
-                                     std::optional<int64_t> createdBy, gstimport::GstReturnKind kind)
+                                     std::optional<int64_t> createdBy, gstimport::GstReturnKind kind,
+                                     const std::function<void(int)> &afterInvoice)
 {
     const bool purchases = kind == gstimport::GstReturnKind::purchases;
     const QString type = purchases ? QStringLiteral("purchase") : QStringLiteral("sale");
@@ -105,6 +106,8 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
             // own savepoint) and the voucher is still saved and counted as failed, as when posting followed the
             // commit.
             voucherId = sql::transaction(ex, [&]() -> std::optional<int64_t> {
+                // A busy database runs this again whole: nothing of an earlier run may stay.
+                postingFailure.reset();
                 const int64_t party = _findOrCreatePartyForGstImport(ex, db, purchases, row.gstin, row.partyName);
                 const auto count = ex.scalar(purchases ? kPurchaseDuplicates : kSaleDuplicates,
                                              {party, _sqliteTrimLower(row.invoiceNo)});
@@ -148,6 +151,8 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
             fail(*postingFailure);
         else
             ++summary.posted;
+        if (afterInvoice)
+            afterInvoice(summary.posted + summary.failed + summary.duplicates);
     }
     return summary;
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class AppDatabase;
@@ -41,9 +42,13 @@ int64_t _findOrCreatePartyForGstImport(sql::Executor &ex, const AppDatabase &db,
 
 // Imports the rows (merged by invoice first). Each invoice is one transaction (party, duplicate test, number,
 // voucher, then its posting); a failing invoice is reported in the summary and the others go on. A posting that
-// fails is undone alone: the voucher stays saved and the invoice is counted as failed.
+// fails is undone alone: the voucher stays saved and the invoice is counted as failed. An import that stops
+// part-way keeps the invoices it finished, and the same file imported again adds exactly the others.
+// `afterInvoice` (a test seam) is called after each invoice written or found already in the book, with the
+// number handled so far; throwing from it stops the import there, as a crash would.
 GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
-                                     std::optional<int64_t> createdBy, gstimport::GstReturnKind kind);
+                                     std::optional<int64_t> createdBy, gstimport::GstReturnKind kind,
+                                     const std::function<void(int handled)> &afterInvoice = {});
 
 [[nodiscard]] QFuture<GstImportSummary> importGstReturnRows(AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
                                                             std::optional<int64_t> createdBy,

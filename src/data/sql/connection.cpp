@@ -21,6 +21,13 @@ std::exception_ptr _closedError()
 
 } // namespace
 
+NewerFileVersion::NewerFileVersion(int stored, int supported)
+    : SqlError(SQLITE_CANTOPEN,
+               "schema version " + std::to_string(stored) + " is newer than " + std::to_string(supported)),
+      m_stored(stored)
+{
+}
+
 Connection::Connection(QString path) : m_path(std::move(path)), m_hub(std::make_unique<WatchHub>(*this))
 {
     m_thread = std::thread([this] { workerLoop(); });
@@ -158,6 +165,10 @@ void Connection::openOnWorker()
     const int target = strategy.schemaVersion;
     const std::string stamp = "PRAGMA user_version = " + std::to_string(target) + ";";
     int stored = storedVersion();
+    // Checked before any statement that writes: stamping such a file back down would let this program's
+    // steps loose on tables it does not know.
+    if (stored > target)
+        throw NewerFileVersion(stored, target);
     bool created = false;
     if (stored == 0) {
         // The whole schema and its version stamp are one transaction: a crash or failure part-way leaves an

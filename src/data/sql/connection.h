@@ -27,6 +27,22 @@ struct OpeningDetails {
     bool wasCreated() const { return !versionBefore.has_value(); }
 };
 
+// A file whose stored schema version is above the one this program writes: it was saved by a newer
+// version of the program, whose data this one could damage. The opening stops before anything is written.
+class NewerFileVersion : public SqlError
+{
+public:
+    static constexpr const char *kMessage =
+        "This company file was saved by a newer version of Varnelo. Open it with that version; nothing in the "
+        "file was changed.";
+    NewerFileVersion(int stored, int supported);
+    int storedVersion() const { return m_stored; }
+    const char *what() const noexcept override { return kMessage; }
+
+private:
+    int m_stored;
+};
+
 // The three steps a database object gives its connection for the opening.
 struct OpeningStrategy {
     int schemaVersion = 1;

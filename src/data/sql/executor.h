@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/sql/database_busy.h"
 #include "data/sql/statement.h"
 
 #include <functional>
@@ -118,17 +119,33 @@ private:
     bool m_done = false;
 };
 
-// Runs f inside one transaction and commits it when f returns normally.
+// How many times an outermost transaction is run again when another connection kept the write lock past the
+// busy timeout (each wait is the whole timeout): two windows saving side by side must never see a failure.
+inline constexpr int kBusyTransactionRetries = 3;
+
+// Runs f inside one transaction and commits it when f returns normally. An outermost transaction that finds
+// the database busy (at its start or at its commit) is rolled back and run again, whole, a few times before
+// the busy error reaches the caller; f must therefore keep no effects outside the database between runs.
+// Nested, it is a savepoint of the enclosing transaction and is never repeated on its own.
 template <class F> auto transaction(Executor &ex, F &&f) -> decltype(f())
 {
-    Transaction txn(ex);
-    if constexpr (std::is_void_v<decltype(f())>) {
-        f();
-        txn.commit();
-    } else {
-        auto result = f();
-        txn.commit();
-        return result;
+    for (int attempt = 0;; ++attempt) {
+        const bool outermost = ex.transactionDepth() == 0;
+        try {
+            Transaction txn(ex);
+            if constexpr (std::is_void_v<decltype(f())>) {
+                f();
+                txn.commit();
+                return;
+            } else {
+                auto result = f();
+                txn.commit();
+                return result;
+            }
+        } catch (const DatabaseBusy &) {
+            if (!outermost || attempt >= kBusyTransactionRetries)
+                throw;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "data/sql/table.h"
 
+#include <QString>
+
 #include <functional>
 
 namespace sql {
@@ -89,6 +91,19 @@ std::string invalidDataMessage(const std::string &companionText, const std::vect
     for (const auto &f : failures)
         text += "• " + f.field + ": " + f.message + "\n";
     return text;
+}
+
+std::string clippedValueText(const std::string &text)
+{
+    constexpr qsizetype kQuotedAtMost = 60;
+    const QString value = QString::fromStdString(text);
+    if (value.size() <= kQuotedAtMost)
+        return text;
+    QString clipped = value.left(kQuotedAtMost);
+    // Never cut a surrogate pair in two.
+    if (clipped.back().isHighSurrogate())
+        clipped.chop(1);
+    return (clipped + QChar(0x2026)).toStdString();
 }
 
 } // namespace detail

@@ -66,6 +66,9 @@ template <class T> struct Unwrap<std::optional<T>> {
 inline void hashCombine(size_t &seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
 size_t hashOf(const SqlValue &v);
 std::string invalidDataMessage(const std::string &companionText, const std::vector<ValidationFailure> &failures);
+// At most the first 60 characters of a value quoted in a message, with "…" when there was more: a refused
+// 100,000-character name must not make a message of that size.
+std::string clippedValueText(const std::string &text);
 } // namespace detail
 
 // The typed half of a column: how its record field and change-set field are reached.
@@ -107,7 +110,7 @@ public:
     std::string companionText(const Comp &changes) const override
     {
         const auto &v = changes.*m_comp;
-        return v.present() ? "Value(" + text(v.value()) + ")" : "Value.absent()";
+        return v.present() ? "Value(" + detail::clippedValueText(text(v.value())) + ")" : "Value.absent()";
     }
     void toCompanion(const Rec &record, Comp &changes) const override { changes.*m_comp = Value<F>(record.*m_rec); }
 

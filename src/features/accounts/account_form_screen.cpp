@@ -2,6 +2,7 @@
 
 #include "core/accounting/account_fields.h"
 #include "core/accounting/system_keys.h"
+#include "core/format/money.h"
 #include "data/database/account_queries.h"
 #include "data/database/app_database.h"
 #include "features/accounts/group_picker_sheet.h"
@@ -30,6 +31,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -468,6 +471,9 @@ void AccountFormScreen::_save()
     }
     if (!opening) {
         m_openingError->show(QStringLiteral("Enter a valid amount"));
+        firstBad = firstBad ? firstBad : m_opening;
+    } else if (std::fabs(*opening) > kMaxAmount) {
+        m_openingError->show(QStringLiteral("Opening balance: %1 at most").arg(QString::fromUtf8(kMaxAmountText)));
         firstBad = firstBad ? firstBad : m_opening;
     }
     if (firstBad) {

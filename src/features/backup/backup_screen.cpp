@@ -60,7 +60,7 @@ bool _confirmRestore(QWidget *parent, const QString &label)
     return confirm(parent, QStringLiteral("Replace everything?"),
                    QStringLiteral("Restoring \"") + label
                        + QStringLiteral("\" will replace all invoices, parties, items and logins currently on this "
-                                        "phone.\n\nA copy of the current data is saved first, so this can be undone.\n\n"
+                                        "computer.\n\nA copy of the current data is saved first, so this can be undone.\n\n"
                                         "The app will close afterwards — open it again to continue."),
                    QStringLiteral("Restore"));
 }
@@ -126,10 +126,15 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
         m_actions.explainRestore = [](QWidget *from) {
             _oneButtonDialog(from, QStringLiteral("restoreHelpDialog"), QStringLiteral("Restoring your data"),
                              QStringLiteral("Pick any of the copies listed below and choose \"Restore this\" — that "
-                                            "covers a corrupted database or undoing a restore.\n\nRestoring a backup "
-                                            "file received on WhatsApp (for example on a new phone) is not available "
-                                            "in this version. Call us and we will do it for you."),
+                                            "covers a corrupted database or undoing a restore.\n\nA backup file kept "
+                                            "elsewhere — in a folder, on a USB drive, or brought from another "
+                                            "computer — is restored with \"Restore from a backup file\"."),
                              QStringLiteral("Got it"), true);
+        };
+    if (!m_actions.chooseBackupFile)
+        m_actions.chooseBackupFile = [](QWidget *from) -> std::optional<QString> {
+            const std::optional<PickedFile> picked = chooseFile(from, QStringLiteral("backup file"));
+            return picked ? std::optional<QString>(picked->path) : std::nullopt;
         };
 
     auto *layout = new QVBoxLayout(this);
@@ -171,9 +176,9 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
     auto *warningTexts = new QVBoxLayout;
     m_warningTitle = _bold({}, m_warning, QStringLiteral("staleBackupTitle"));
     warningTexts->addWidget(m_warningTitle);
-    warningTexts->addWidget(_wrapped(QStringLiteral("The daily copies below live on this phone. If the phone is lost or "
-                                                    "broken they go with it. Send a backup to WhatsApp or Drive as "
-                                                    "well."),
+    warningTexts->addWidget(_wrapped(QStringLiteral("The daily copies below live on this computer. If the computer is lost "
+                                                    "or its disk fails they go with it. Save a backup to a folder or "
+                                                    "USB drive as well."),
                                      m_warning));
     warningRow->addLayout(warningTexts, 1);
     body->addWidget(m_warning);
@@ -193,14 +198,18 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
     };
     const Row rows[] = {
         {QStringLiteral("shareBackupRow"), QStringLiteral("Save a backup now"),
-         QStringLiteral("Sends the file to WhatsApp, Drive, email or an SD card"), Glyph::send, [this] { shareBackup(); }},
+         QStringLiteral("Sends the file to WhatsApp, Drive, email, or a folder or USB drive"), Glyph::send, [this] { shareBackup(); }},
         {QStringLiteral("saveToFolderRow"), QStringLiteral("Save a copy to a folder on this PC"),
          QStringLiteral("Writes the file straight to a folder you choose — a USB drive, a synced Dropbox/OneDrive folder, "
                         "anywhere — no Share sheet involved"),
          Glyph::folder, [this] { saveBackupToFolder(); }},
         {QStringLiteral("restoreRow"), QStringLiteral("Restore a backup"),
-         QStringLiteral("Choose one of the copies below. Replaces everything on this phone."), Glyph::restore,
+         QStringLiteral("Choose one of the copies below. Replaces everything on this computer."), Glyph::restore,
          [this] { explainRestoreOptions(); }},
+        {QStringLiteral("restoreFromFileRow"), QStringLiteral("Restore from a backup file"),
+         QStringLiteral("A copy kept in a folder or on a USB drive, or brought from another computer. Replaces "
+                        "everything on this computer."),
+         Glyph::restore, [this] { restoreFromFile(); }},
     };
     bool first = true;
     for (const Row &row : rows) {
@@ -264,7 +273,7 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
     aboutColumn->addWidget(_wrapped(QStringLiteral("Everything: invoices, purchases, payments, parties, items and stock, "
                                                    "your business profile, and the staff logins with their passwords."
                                                    "\n\nBecause logins are included, a backup file is as sensitive as "
-                                                   "the phone itself. Keep it somewhere private."),
+                                                   "the computer itself. Keep it somewhere private."),
                                     about));
     body->addWidget(about);
     body->addStretch();
@@ -315,7 +324,7 @@ void BackupScreen::showWarning()
     const bool stale = !last || isStale(*last, m_clock.now());
     m_warning->setVisible(stale);
     m_warningTitle->setText(last ? QStringLiteral("Last saved backup: ") + dmy(last->date())
-                                 : QStringLiteral("You have never saved a backup off this phone"));
+                                 : QStringLiteral("You have never saved a backup off this computer"));
 }
 
 void BackupScreen::setBusy(bool busy)
@@ -499,10 +508,23 @@ void BackupScreen::explainRestoreOptions()
     m_actions.explainRestore(this);
 }
 
+void BackupScreen::restoreFromFile()
+{
+    if (m_busy)
+        return;
+    if (const std::optional<QString> file = m_actions.chooseBackupFile(this))
+        confirmRestore(*file);
+}
+
 void BackupScreen::confirmRestore(const QString &file)
 {
     if (!BackupService::looksLikeSqlite(file)) {
         showMessage(this, QStringLiteral("That file is not a backup of this app"));
+        return;
+    }
+    // Refuse before asking: a newer, damaged or foreign file is never offered for confirmation.
+    if (const std::optional<QString> refusal = BackupService::restoreRefusal(file)) {
+        showMessage(this, *refusal);
         return;
     }
     const QPointer<BackupScreen> guard(this);

@@ -59,6 +59,8 @@ public:
         std::function<void(QWidget *, const QString &sentence)> restoreFailed;
         // "Restoring your data". Defaults to the dialog.
         std::function<void(QWidget *)> explainRestore;
+        // A backup file from anywhere, by the path dialog "Choose the backup file"; none when cancelled.
+        std::function<std::optional<QString>(QWidget *)> chooseBackupFile;
     };
 
     // `lifecycle` must outlive the screen: a restore that finishes after the screen has gone still ends the
@@ -73,6 +75,8 @@ public:
     bool saveExistingToFolder(const QString &file);
     void openBackupsFolder();
     void explainRestoreOptions();
+    // Restores a backup file chosen from anywhere, with the same checks and confirmation as a listed copy.
+    void restoreFromFile();
     void confirmRestore(const QString &file);
     void refresh();
 

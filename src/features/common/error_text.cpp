@@ -1,5 +1,6 @@
 #include "features/common/error_text.h"
 
+#include "data/sql/connection.h"
 #include "data/sql/database_busy.h"
 #include "data/sql/sql_value.h"
 
@@ -168,6 +169,8 @@ QString describeFailure(std::exception_ptr error)
         for (const FieldMessage &message : fieldMessages(error))
             lines << message.text;
         return lines.isEmpty() ? _unexpected : lines.join(QStringLiteral("; "));
+    } catch (const sql::NewerFileVersion &newer) {
+        return QString::fromUtf8(newer.what());
     } catch (const sql::SqlError &sqlError) {
         return _sqlText(sqlError);
     } catch (const std::exception &other) {
@@ -185,6 +188,8 @@ QString errorText(FailedAction action, std::exception_ptr error, const QString &
 QString errorText(FailedAction action, const std::exception &error, const QString &subject)
 {
     // The caught object is copied as what it is only for the types the boundary words itself.
+    if (const auto *newer = dynamic_cast<const sql::NewerFileVersion *>(&error))
+        return errorText(action, std::make_exception_ptr(*newer), subject);
     if (const auto *sqlError = dynamic_cast<const sql::SqlError *>(&error))
         return errorText(action, std::make_exception_ptr(*sqlError), subject);
     if (const auto *invalid = dynamic_cast<const sql::InvalidDataError *>(&error))
@@ -211,6 +216,36 @@ QList<FieldMessage> fieldMessages(std::exception_ptr error, const QHash<QString,
     } catch (...) {
     }
     return out;
+}
+
+OpeningProblem openingProblemOf(std::exception_ptr error)
+{
+    error = _unwrap(error);
+    if (!error)
+        return OpeningProblem::other;
+    try {
+        std::rethrow_exception(error);
+    } catch (const sql::NewerFileVersion &) {
+        return OpeningProblem::newerVersion;
+    } catch (const sql::SqlError &sqlError) {
+        switch (sqlError.code() & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return OpeningProblem::busy;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return OpeningProblem::readOnly;
+        case SQLITE_FULL:
+            return OpeningProblem::diskFull;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return OpeningProblem::damaged;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    return OpeningProblem::other;
 }
 
 bool isStillReferenced(std::exception_ptr error)

@@ -257,7 +257,7 @@ void CompanySelectScreen::renameCompany(const CompanyInfo &company)
 
 void CompanySelectScreen::deleteCompany(const CompanyInfo &company)
 {
-    const bool confirmed = confirm(this, QStringLiteral("Delete \"%1\"?").arg(company.name),
+    const bool confirmed = confirm(this, QStringLiteral("Delete \"%1\"?").arg(clipForMessage(company.name)),
                                    QStringLiteral("This permanently deletes every invoice, party, item and backup "
                                                   "belonging to this company. This cannot be undone."),
                                    QStringLiteral("Delete"), true);
@@ -283,7 +283,8 @@ void CompanySelectScreen::openInNewWindow(const CompanyInfo &company)
         showMessage(this, QStringLiteral("Could not open a new window"));
         return;
     }
-    showMessage(this, QStringLiteral("Opening \"%1\" in a new window…").arg(company.name), MessageBar::kDefaultMs);
+    showMessage(this, QStringLiteral("Opening \"%1\" in a new window…").arg(clipForMessage(company.name)),
+                MessageBar::kDefaultMs);
 }
 
 void CompanySelectScreen::refresh()

@@ -2,6 +2,7 @@
 
 #include "core/accounting/account_fields.h"
 #include "core/format/format.h"
+#include "core/format/money.h"
 #include "core/gst/gst_engine.h"
 #include "core/gst/gst_states.h"
 #include "core/gst/gstin.h"
@@ -305,6 +306,9 @@ void PartyFormScreen::save()
     }
     if (!opening) {
         m_openingError->show(QStringLiteral("Enter a valid amount"));
+        firstBad = firstBad ? firstBad : m_opening;
+    } else if (std::fabs(*opening) > kMaxAmount) {
+        m_openingError->show(QStringLiteral("Opening balance: %1 at most").arg(QString::fromUtf8(kMaxAmountText)));
         firstBad = firstBad ? firstBad : m_opening;
     }
     if (firstBad) {

@@ -3,12 +3,14 @@
 #include "core/platform/clock.h"
 #include "core/platform/company_lock.h"
 #include "data/database/app_database.h"
+#include "data/sql/file_inspection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QFuture>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,12 +30,46 @@ QString _openElsewhere()
     return QStringLiteral("Close every other window open on this company first, then restore.");
 }
 
+QString _newerBackupText()
+{
+    return QStringLiteral("That backup was saved by a newer version of Varnelo and cannot be restored here");
+}
+QString _damagedBackupText() { return QStringLiteral("That backup file is damaged"); }
+
+// The tables every company file has had since its first version.
+const QStringList _companyBaseTables = {QStringLiteral("parties"), QStringLiteral("items"), QStringLiteral("vouchers"),
+                                 QStringLiteral("voucher_lines"), QStringLiteral("app_settings")};
+
+bool _hasCompanyBaseTables(const sql::FileInspection &found)
+{
+    return std::all_of(_companyBaseTables.begin(), _companyBaseTables.end(),
+                       [&](const QString &table) { return found.tables.contains(table); });
+}
+
 // Writes a copy of the database as its connection sees it. The path is bound, so any character in the
 // company's folder name is safe.
 void _vacuumInto(sql::Executor &ex, const QString &path)
 {
     QFile::remove(path);
     ex.execute("VACUUM INTO ?", {path});
+}
+
+// Puts a finished copy in place of whatever has its name, in one rename.
+void _moveBackupIntoPlace(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdWString()), std::filesystem::path(to.toStdWString()),
+                            error);
+    if (error)
+        throw std::runtime_error("could not name the backup " + to.toStdString() + ": " + error.message());
+}
+
+// A fresh copy is kept only when SQLite reads it whole as a company file of this version.
+void _checkBackupCopy(const QString &path)
+{
+    const sql::FileInspection found = sql::inspectDatabaseFile(path, false);
+    if (!found.readable || !found.intact || !_hasCompanyBaseTables(found) || found.userVersion != AppDatabase::kSchemaVersion)
+        throw std::runtime_error("The backup copy did not read back whole.");
 }
 
 // A name for a safety copy that no earlier copy holds: the minute's name, else with seconds, else numbered.
@@ -49,6 +85,27 @@ QString _freeSafetyPath(const QDir &dir, const QDateTime &now)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(withSeconds + QLatin1Char('-') + QString::number(n) + _extension);
     return path;
+}
+
+// Writes the copy under a temporary name of its own (not listed, as it does not end in .sqlite, and never
+// shared by two windows), checks it and only then renames it to `path`, replacing a same-named earlier copy
+// in one step. Whatever fails, the temporary file goes.
+void _writeCheckedBackup(sql::Executor &ex, const QString &path, const BackupService::CopyHook &hook)
+{
+    const QFileInfo target(path);
+    const QString partial =
+        target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
+                              QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".partial"));
+    try {
+        _vacuumInto(ex, partial);
+        if (hook)
+            hook(partial);
+        _checkBackupCopy(partial);
+        _moveBackupIntoPlace(partial, path);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
 }
 
 } // namespace
@@ -80,7 +137,8 @@ QFuture<std::optional<QString>> BackupService::createBackup(AppDatabase &db, con
     const QString name = prefix + QLatin1Char('-') + _stamp(m_clock.now()) + _extension;
     return db.run([self = *this, name](sql::Executor &ex) {
         const QString path = QDir(self.backupDirectory()).filePath(name);
-        _vacuumInto(ex, path);
+        _writeCheckedBackup(ex, path, self.m_copyHook);
+        // Only now that a good copy exists may older ones go.
         self._prune();
         return std::optional<QString>(path);
     });
@@ -118,8 +176,8 @@ QFuture<std::optional<QString>> BackupService::restoreFrom(const QString &file, 
     using Result = std::optional<QString>;
     if (!QFileInfo(file).isFile())
         return QtFuture::makeReadyFuture(Result(_missingFile()));
-    if (!looksLikeSqlite(file))
-        return QtFuture::makeReadyFuture(Result(_notSqlite()));
+    if (const std::optional<QString> refusal = restoreRefusal(file))
+        return QtFuture::makeReadyFuture(Result(*refusal));
     // Replacing the file under another process's open connection would corrupt what that process writes.
     if (m_openElsewhere(companyFolder()))
         return QtFuture::makeReadyFuture(Result(_openElsewhere()));
@@ -137,7 +195,7 @@ QFuture<std::optional<QString>> BackupService::restoreFrom(const QString &file, 
     QFuture<Prepared> prepared = db.run([self = *this, file, staged, hasDatabase, now](sql::Executor &ex) {
         if (hasDatabase) {
             try {
-                _vacuumInto(ex, _freeSafetyPath(QDir(self.backupDirectory()), now));
+                _writeCheckedBackup(ex, _freeSafetyPath(QDir(self.backupDirectory()), now), self.m_copyHook);
             } catch (const std::exception &) {
                 return Prepared{_noSafetyCopy()};
             }
@@ -174,6 +232,24 @@ bool BackupService::looksLikeSqlite(const QString &file)
     return f.read(_sqliteHeader.size()) == _sqliteHeader;
 }
 
+std::optional<QString> BackupService::restoreRefusal(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return _missingFile();
+    if (!looksLikeSqlite(file))
+        return _notSqlite();
+    const sql::FileInspection found = sql::inspectDatabaseFile(file);
+    if (!found.readable)
+        return _damagedBackupText();
+    if (found.userVersion > AppDatabase::kSchemaVersion)
+        return _newerBackupText();
+    if (!_hasCompanyBaseTables(found))
+        return _notSqlite();
+    if (!found.intact)
+        return _damagedBackupText();
+    return std::nullopt;
+}
+
 QString BackupService::formatSize(qint64 bytes)
 {
     if (bytes < 1024)
@@ -196,7 +272,9 @@ void BackupService::_prune() const
 {
     int autos = 0;
     for (const QString &path : listBackups()) {
-        if (!QFileInfo(path).fileName().startsWith(QStringLiteral("auto-")))
+        // Only good copies count towards those kept: an empty or cut file left by an older version of the
+        // program is no backup and must not push a good one out.
+        if (!QFileInfo(path).fileName().startsWith(QStringLiteral("auto-")) || !looksLikeSqlite(path))
             continue;
         // A file that cannot be deleted is left; the next copy tries again.
         if (++autos > kKeptAutoCopies)

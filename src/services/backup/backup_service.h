@@ -27,14 +27,21 @@ public:
     static constexpr int kKeptAutoCopies = 7;
     static constexpr qint64 kAutoIntervalSecs = 24 * 3600;
 
+    // Test seam: sees each copy under its temporary name before it is checked; it may damage or cut the
+    // file, or throw to stand for a copy that dies there.
+    using CopyHook = std::function<void(const QString &partialPath)>;
+
     BackupService(CompanyInfo company, const Clock &clock, OpenElsewhere openElsewhere = {});
+    void setCopyHook(CopyHook hook) { m_copyHook = std::move(hook); }
 
     QString databaseFile() const;
     // The backups folder, created with any missing parents.
     QString backupDirectory() const;
 
-    // A copy of kind `prefix` ("auto", "manual"), or none when the company's file does not exist yet.
-    // Failures of the copy reach the caller through the future.
+    // A copy of kind `prefix` ("auto", "manual"), or none when the company's file does not exist yet. The
+    // copy is written under a temporary name, checked, and only then renamed into place, so a failed copy
+    // leaves nothing behind and an earlier copy of the same minute is replaced only by a whole one. Older
+    // automatic copies are pruned after that. Failures of the copy reach the caller through the future.
     QFuture<std::optional<QString>> createBackup(AppDatabase &db, const QString &prefix = QStringLiteral("auto"));
     // The .sqlite files directly in the backups folder, by file name descending (kind, then newest first).
     QStringList listBackups() const;
@@ -48,6 +55,9 @@ public:
     QFuture<std::optional<QString>> restoreFrom(const QString &file, AppDatabase &db, QObject *context);
 
     static bool looksLikeSqlite(const QString &file);
+    // Why `file` cannot be restored as a company's books, or none: it must be a readable, undamaged company
+    // file of this program's version or an older one.
+    static std::optional<QString> restoreRefusal(const QString &file);
     static QString formatSize(qint64 bytes);
     static QString _stamp(const QDateTime &time);
     static QString _2(int value);
@@ -59,6 +69,7 @@ private:
     CompanyInfo m_company;
     const Clock &m_clock;
     OpenElsewhere m_openElsewhere;
+    CopyHook m_copyHook;
 };
 
 // The automatic backup's last time as the gate stores it (ISO-8601 local time), or none when the text is

@@ -6,12 +6,14 @@
 #include "core/platform/process_launcher.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "data/sql/file_inspection.h"
 #include "services/backup/backup_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -23,6 +25,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString _registryName = QStringLiteral("companies.json");
+// Another window changing the registry holds this for a moment; a lock of a process that died is taken over.
+constexpr int _registryLockWaitMs = 15000;
 const QString _dbName = QStringLiteral("varnelo.sqlite");
 
 std::optional<QString> _text(const Json &object, const char *member)
@@ -71,7 +75,14 @@ void _copyFile(const QString &from, const QString &to)
         throw std::runtime_error("Could not copy " + _utf8(from) + " to " + _utf8(to));
 }
 
+std::string _registryBusy()
+{
+    return "Another window is changing the list of companies. Try again in a moment.";
+}
+
 } // namespace
+
+const QString CompanyManager::kUnfinishedMarker = QStringLiteral("split-unfinished");
 
 CompanyManager::CompanyManager(QString documentsFolder, const Clock &clock)
     : m_documents(std::move(documentsFolder)), m_clock(clock)
@@ -142,34 +153,79 @@ void CompanyManager::writeRegistryRaw(const Json &registry, bool compact) const
         throw std::runtime_error("Could not write " + _utf8(registryPath()) + ": " + _utf8(file.errorString()));
 }
 
+void CompanyManager::updateRegistry(const std::function<bool(Json &)> &change, bool compact)
+{
+    // Threads of this process queue on the mutex; other windows on the lock file.
+    std::lock_guard guard(m_registryMutex);
+    QLockFile lock(registryPath() + QStringLiteral(".lock"));
+    lock.setStaleLockTime(_registryLockWaitMs * 2);
+    if (!lock.tryLock(_registryLockWaitMs))
+        throw std::runtime_error(_registryBusy());
+    Json registry = readRegistryRaw();
+    if (change(registry))
+        writeRegistryRaw(registry, compact);
+}
+
 void CompanyManager::ensureInitialized()
 {
     if (m_initialized)
         return;
     if (!QFileInfo::exists(registryPath())) {
-        Json registry = _emptyRegistry();
-        const QString legacy = QDir(m_documents).filePath(_dbName);
-        if (QFileInfo(legacy).isFile()) {
-            const QString id = newId(QStringLiteral("company"));
-            const QString folder = QDir(rootDir()).filePath(id);
-            if (!QDir().mkpath(folder))
-                throw std::runtime_error("Could not create the folder " + _utf8(folder));
-            const QString copy = QDir(folder).filePath(_dbName);
-            _copyFile(legacy, copy);
-            for (const char *ending : {"-wal", "-shm"}) {
-                if (QFileInfo::exists(legacy + QLatin1String(ending)))
-                    _copyFile(legacy + QLatin1String(ending), copy + QLatin1String(ending));
-            }
-            const QString name = readLegacyBusinessName(copy).value_or(QStringLiteral("My Company"));
-            Json entry = Json::object();
-            entry["id"] = _utf8(id);
-            entry["name"] = _utf8(name);
-            entry["createdAt"] = _utf8(registryTimestamp(m_clock.now()));
-            registry["companies"].push_back(std::move(entry));
-        }
-        writeRegistryRaw(registry, true);
+        updateRegistry(
+            [this](Json &registry) {
+                // Another window may have made it while this one waited for the lock.
+                if (QFileInfo::exists(registryPath()))
+                    return false;
+                registry = _emptyRegistry();
+                const QString legacy = QDir(m_documents).filePath(_dbName);
+                if (!QFileInfo(legacy).isFile())
+                    return true;
+                const QString id = newId(QStringLiteral("company"));
+                const QString folder = QDir(rootDir()).filePath(id);
+                if (!QDir().mkpath(folder))
+                    throw std::runtime_error("Could not create the folder " + _utf8(folder));
+                const QString copy = QDir(folder).filePath(_dbName);
+                _copyFile(legacy, copy);
+                for (const char *ending : {"-wal", "-shm"}) {
+                    if (QFileInfo::exists(legacy + QLatin1String(ending)))
+                        _copyFile(legacy + QLatin1String(ending), copy + QLatin1String(ending));
+                }
+                const QString name = readLegacyBusinessName(copy).value_or(QStringLiteral("My Company"));
+                Json entry = Json::object();
+                entry["id"] = _utf8(id);
+                entry["name"] = _utf8(name);
+                entry["createdAt"] = _utf8(registryTimestamp(m_clock.now()));
+                registry["companies"].push_back(std::move(entry));
+                return true;
+            },
+            true);
     }
+    removeUnfinishedSplits();
     m_initialized = true;
+}
+
+void CompanyManager::removeUnfinishedSplits()
+{
+    QStringList registered;
+    const Json registry = readRegistryRaw();
+    if (const auto it = registry.find("companies"); it != registry.end() && it->is_array()) {
+        for (const Json &element : *it) {
+            if (element.is_object())
+                registered.append(_text(element, "id").value_or(QString()));
+        }
+    }
+    const QDir root(rootDir());
+    for (const QString &id : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QString folder = root.filePath(id);
+        const QString marker = QDir(folder).filePath(kUnfinishedMarker);
+        if (!isValidId(id) || !QFileInfo::exists(marker))
+            continue;
+        // Registered means the split finished all but dropping its mark.
+        if (registered.contains(id))
+            QFile::remove(marker);
+        else if (!CompanyLock::isOpenAnywhere(folder))
+            QDir(folder).removeRecursively();
+    }
 }
 
 QList<CompanyInfo> CompanyManager::listCompanies()
@@ -209,9 +265,14 @@ std::optional<CompanyInfo> CompanyManager::companyToAutoOpen(const QList<Company
 {
     if (companies.isEmpty())
         return std::nullopt;
+    const Json registry = readRegistryRaw();
+    // A company whose last opening failed would only fail again at every start; the list lets the user choose.
+    if (const auto failed = _text(registry, "failedOpening");
+        failed && std::any_of(companies.begin(), companies.end(), [&](const CompanyInfo &c) { return c.id == *failed; }))
+        return std::nullopt;
     if (companies.size() == 1)
         return companies.first();
-    const auto lastActive = _text(readRegistryRaw(), "lastActive");
+    const auto lastActive = _text(registry, "lastActive");
     if (!lastActive)
         return std::nullopt;
     for (const CompanyInfo &company : companies) {
@@ -223,12 +284,31 @@ std::optional<CompanyInfo> CompanyManager::companyToAutoOpen(const QList<Company
 
 void CompanyManager::markLastActive(const QString &id)
 {
-    Json registry = readRegistryRaw();
-    registry["lastActive"] = _utf8(id);
-    writeRegistryRaw(registry);
+    updateRegistry([&id](Json &registry) {
+        registry["lastActive"] = _utf8(id);
+        registry.erase("failedOpening");
+        return true;
+    });
+}
+
+void CompanyManager::markOpeningFailed(const QString &id)
+{
+    updateRegistry([&id](Json &registry) {
+        if (_text(registry, "lastActive") == id)
+            registry["lastActive"] = nullptr;
+        registry["failedOpening"] = _utf8(id);
+        return true;
+    });
 }
 
 CompanyInfo CompanyManager::createCompany(const QString &name)
+{
+    CompanyInfo info = makeCompanyFiles(name, nullptr);
+    addToRegistry(info);
+    return info;
+}
+
+CompanyInfo CompanyManager::makeCompanyFiles(const QString &name, std::unique_ptr<CompanyLock> *unfinished)
 {
     ensureInitialized();
     // Control and format characters never reach the registry (they would break the list and the title bar).
@@ -238,7 +318,14 @@ CompanyInfo CompanyManager::createCompany(const QString &name)
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Could not create the folder " + _utf8(folder));
     const QString dbPath = QDir(folder).filePath(_dbName);
-    {
+    try {
+        if (unfinished) {
+            // Held before the mark is made, so that another window's start never removes a split still running.
+            *unfinished = std::make_unique<CompanyLock>(folder);
+            QFile marker(QDir(folder).filePath(kUnfinishedMarker));
+            if (!marker.open(QIODevice::WriteOnly))
+                throw std::runtime_error("Could not mark the new company's folder " + _utf8(folder));
+        }
         auto database = AppDatabase::open(dbPath);
         try {
             database->runSync([](sql::Executor &ex) { ex.scalar("SELECT 1"); });
@@ -247,6 +334,12 @@ CompanyInfo CompanyManager::createCompany(const QString &name)
             throw;
         }
         database->close();
+    } catch (...) {
+        if (unfinished) {
+            unfinished->reset();
+            QDir(folder).removeRecursively();
+        }
+        throw;
     }
 
     CompanyInfo info;
@@ -254,17 +347,25 @@ CompanyInfo CompanyManager::createCompany(const QString &name)
     info.name = cleaned.isEmpty() ? id : cleaned;
     info.createdAt = m_clock.now();
     info.dbPath = dbPath;
-
-    Json registry = readRegistryRaw();
-    if (!registry.contains("companies") || !registry["companies"].is_array())
-        registry["companies"] = Json::array();
-    Json entry = Json::object();
-    entry["id"] = _utf8(info.id);
-    entry["name"] = _utf8(info.name);
-    entry["createdAt"] = _utf8(registryTimestamp(info.createdAt));
-    registry["companies"].push_back(std::move(entry));
-    writeRegistryRaw(registry);
     return info;
+}
+
+void CompanyManager::addToRegistry(const CompanyInfo &info)
+{
+    updateRegistry([&info](Json &registry) {
+        if (!registry.contains("companies") || !registry["companies"].is_array())
+            registry["companies"] = Json::array();
+        Json entry = Json::object();
+        entry["id"] = _utf8(info.id);
+        entry["name"] = _utf8(info.name);
+        entry["createdAt"] = _utf8(registryTimestamp(info.createdAt));
+        if (info.previousCompanyId)
+            entry["previousCompanyId"] = _utf8(*info.previousCompanyId);
+        if (info.fyLabel)
+            entry["fyLabel"] = _utf8(*info.fyLabel);
+        registry["companies"].push_back(std::move(entry));
+        return true;
+    });
 }
 
 SplitNotStartedError::SplitNotStartedError()
@@ -308,8 +409,10 @@ FinancialYearSplitResult CompanyManager::splitFinancialYear(const QString &fyLab
     }
 
     const QString name = oldCompany.name + QStringLiteral(" (") + fyLabel + QLatin1Char(')');
-    CompanyInfo created = createCompany(name);
+    std::unique_ptr<CompanyLock> unfinished;
+    CompanyInfo created;
     try {
+        created = makeCompanyFiles(name, &unfinished);
         if (m_splitStepHook)
             m_splitStepHook("created");
         FinancialYearSplitSummary summary;
@@ -327,47 +430,43 @@ FinancialYearSplitResult CompanyManager::splitFinancialYear(const QString &fyLab
         }
         if (m_splitStepHook)
             m_splitStepHook("filled");
-        _setFinancialYearLink(created.id, fyLabel, oldCompany.id);
+        const sql::FileInspection found = sql::inspectDatabaseFile(created.dbPath);
+        if (!found.readable || !found.intact || found.userVersion != AppDatabase::kSchemaVersion)
+            throw std::runtime_error("The new company's file did not read back whole.");
+        if (m_splitStepHook)
+            m_splitStepHook("checked");
         created.previousCompanyId = oldCompany.id;
         created.fyLabel = fyLabel;
+        // One write lists the new book already linked; until then no list shows it.
+        addToRegistry(created);
+        QFile::remove(QDir(QFileInfo(created.dbPath).path()).filePath(kUnfinishedMarker));
         return {created, summary};
     } catch (...) {
-        // Nothing of a failed split stays behind: its folder and its registry entry go again.
-        try {
-            deleteCompany(created);
-        } catch (...) {
+        // Nothing of a failed split stays behind; a split that dies here is cleared at the next start.
+        if (unfinished) {
+            const QString folder = QFileInfo(created.dbPath).path();
+            unfinished.reset();
+            if (!created.id.isEmpty() && QFileInfo::exists(QDir(folder).filePath(kUnfinishedMarker)))
+                QDir(folder).removeRecursively();
         }
         throw;
     }
 }
 
-void CompanyManager::_setFinancialYearLink(const QString &id, const QString &fyLabel, const QString &previousId)
-{
-    Json registry = readRegistryRaw();
-    if (!registry.contains("companies") || !registry["companies"].is_array())
-        registry["companies"] = Json::array();
-    for (Json &element : registry["companies"]) {
-        if (element.is_object() && _text(element, "id") == id) {
-            element["previousCompanyId"] = _utf8(previousId);
-            element["fyLabel"] = _utf8(fyLabel);
-        }
-    }
-    writeRegistryRaw(registry);
-}
-
 void CompanyManager::renameCompany(const QString &id, const QString &name)
 {
-    Json registry = readRegistryRaw();
     const QString cleaned = cleanName(name);
     const QString stored = cleaned.isEmpty() ? id : cleaned;
-    const auto it = registry.find("companies");
-    if (it != registry.end() && it->is_array()) {
-        for (Json &element : *it) {
-            if (element.is_object() && _text(element, "id") == id)
-                element["name"] = _utf8(stored);
+    updateRegistry([&](Json &registry) {
+        const auto it = registry.find("companies");
+        if (it != registry.end() && it->is_array()) {
+            for (Json &element : *it) {
+                if (element.is_object() && _text(element, "id") == id)
+                    element["name"] = _utf8(stored);
+            }
         }
-    }
-    writeRegistryRaw(registry);
+        return true;
+    });
 }
 
 std::optional<QString> CompanyManager::deleteCompany(const CompanyInfo &company)
@@ -376,7 +475,8 @@ std::optional<QString> CompanyManager::deleteCompany(const CompanyInfo &company)
         throw std::invalid_argument("Not a company id: " + _utf8(company.id));
     const QString root = QDir(rootDir()).canonicalPath();
     const QString folder = QDir(rootDir()).filePath(company.id);
-    const QString refusal = QStringLiteral("Close every window open on \"%1\" first, then try again.").arg(company.name);
+    const QString refusal =
+        QStringLiteral("Close every window open on \"%1\" first, then try again.").arg(clipForMessage(company.name));
 
     if (QFileInfo(folder).isDir()) {
         const QFileInfo info(folder);
@@ -395,19 +495,20 @@ std::optional<QString> CompanyManager::deleteCompany(const CompanyInfo &company)
             return refusal;
     }
 
-    Json registry = readRegistryRaw();
-    const auto it = registry.find("companies");
-    if (it != registry.end() && it->is_array()) {
-        Json kept = Json::array();
-        for (Json &element : *it) {
-            if (!(element.is_object() && _text(element, "id") == company.id))
-                kept.push_back(std::move(element));
+    updateRegistry([&company](Json &registry) {
+        const auto it = registry.find("companies");
+        if (it != registry.end() && it->is_array()) {
+            Json kept = Json::array();
+            for (Json &element : *it) {
+                if (!(element.is_object() && _text(element, "id") == company.id))
+                    kept.push_back(std::move(element));
+            }
+            *it = std::move(kept);
         }
-        *it = std::move(kept);
-    }
-    if (_text(registry, "lastActive") == company.id)
-        registry["lastActive"] = nullptr;
-    writeRegistryRaw(registry);
+        if (_text(registry, "lastActive") == company.id)
+            registry["lastActive"] = nullptr;
+        return true;
+    });
     return std::nullopt;
 }
 

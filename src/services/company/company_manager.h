@@ -12,10 +12,13 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <optional>
 
 class Clock;
+class CompanyLock;
 class ProcessLauncher;
 
 // A year split that stopped before creating anything: the backup of the old book could not be made.
@@ -34,7 +37,9 @@ struct FinancialYearSplitResult
 // Owns the Companies folder under the Documents folder and its registry file companies.json: adopts an
 // earlier single-company installation on the first run, lists, creates, renames and deletes companies and
 // records the last active one. The registry is read afresh by every operation and written whole, atomically,
-// keeping members it does not know. One per process; it never holds a company database open for long.
+// keeping members it does not know. Every read-change-write of the registry holds one lock, within the process
+// (any thread) and across the program's windows, so two changes never lose one another. One per process; it
+// never holds a company database open for long.
 class CompanyManager
 {
 public:
@@ -43,7 +48,11 @@ public:
     void ensureInitialized();
     QList<CompanyInfo> listCompanies();
     std::optional<CompanyInfo> companyToAutoOpen(const QList<CompanyInfo> &companies);
+    // Records the company as last active and clears a failed opening noted for any company.
     void markLastActive(const QString &id);
+    // Notes that opening `id` failed: the next start shows the company list instead of opening it again by
+    // itself (a company named on the command line still opens).
+    void markOpeningFailed(const QString &id);
     CompanyInfo createCompany(const QString &name);
     void renameCompany(const QString &id, const QString &name);
     // Nothing on success, or the sentence to show when a window still has the company open.
@@ -51,13 +60,14 @@ public:
 
     // Starts a new financial year as a company of its own, named "<old name> (<fyLabel>)": first a manual
     // backup of the old book (SplitNotStartedError when it cannot be made, nothing created); the old book is
-    // then read from that copy, never written; the new book is filled in one transaction and linked to the
-    // old one in the registry. On any later failure the new company's folder and registry entry are removed
-    // again and the error is passed on. Blocking: run it off the user-interface thread.
+    // then read from that copy, never written; the new book is filled in one transaction in a folder marked
+    // unfinished, checked, and only then registered, with its link to the old one, in one registry write. On
+    // any failure before that the new folder is removed again and the error passed on; a split that died
+    // leaves a marked folder that the next start removes. Blocking: run it off the user-interface thread.
     FinancialYearSplitResult splitFinancialYear(const QString &fyLabel, bool restartNumbering,
                                                 const CompanyInfo &oldCompany, const QDateTime &splitDate);
-    // Test seam: called with "created" once the new company exists and "filled" after its book is written;
-    // throwing from it fails the split there.
+    // Test seam: called with "created" once the new company's folder and file exist, "filled" after its book
+    // is written and "checked" after the file has been read back; throwing from it fails the split there.
     void setSplitStepHook(std::function<void(const char *step)> hook) { m_splitStepHook = std::move(hook); }
 
     QString rootDir() const;
@@ -72,15 +82,28 @@ public:
     // The business name stored in a company file, or none; never fails.
     static std::optional<QString> readLegacyBusinessName(const QString &file);
 
+    // The marker file of a company folder that a year split has not finished.
+    static const QString kUnfinishedMarker;
+
 private:
+    // Reads the registry, lets `change` edit it and writes it back when `change` says it changed it, all under
+    // the registry lock.
+    void updateRegistry(const std::function<bool(nlohmann::ordered_json &)> &change, bool compact = false);
+    // A new company's folder and database file, not yet registered.
+    // With `unfinished`, the folder is marked as a split's and held by the lock put there.
+    CompanyInfo makeCompanyFiles(const QString &name, std::unique_ptr<CompanyLock> *unfinished);
+    void addToRegistry(const CompanyInfo &info);
+    // Removes what split runs that died left behind: folders still marked unfinished that the registry does
+    // not list and no live window holds (a registered one only loses its marker).
+    void removeUnfinishedSplits();
     nlohmann::ordered_json readRegistryRaw() const;
     void writeRegistryRaw(const nlohmann::ordered_json &registry, bool compact = false) const;
     void setAsideUnreadableRegistry() const;
-    void _setFinancialYearLink(const QString &id, const QString &fyLabel, const QString &previousId);
 
     QString m_documents;
     const Clock &m_clock;
     std::atomic<bool> m_initialized{false};
+    std::mutex m_registryMutex;
     std::function<void(const char *)> m_splitStepHook;
 };
 

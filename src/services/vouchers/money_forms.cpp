@@ -32,6 +32,8 @@ std::optional<QString> paymentRefusal(bool hasParty, bool hasAccount, double amo
 {
     if ((!hasParty && !hasAccount) || !(amount > 0))
         return QStringLiteral("Select a party or a ledger account, and enter an amount");
+    if (amount > kMaxAmount)
+        return QStringLiteral("Amount: %1 at most").arg(QString::fromUtf8(kMaxAmountText));
     return std::nullopt;
 }
 
@@ -100,6 +102,8 @@ std::optional<QString> expenseRefusal(double total, bool hasHead, bool onCredit,
 {
     if (!(total > 0) || !hasHead)
         return QStringLiteral("Enter an amount and pick a head");
+    if (total > kMaxAmount)
+        return QStringLiteral("Amount: %1 at most").arg(QString::fromUtf8(kMaxAmountText));
     if (onCredit && !hasParty)
         return QStringLiteral("Select who it is owed to/by");
     return std::nullopt;

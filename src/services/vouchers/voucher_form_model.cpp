@@ -690,6 +690,34 @@ std::optional<SaveRefusal> _partyCheck(const VoucherForm &form)
     return std::nullopt;
 }
 
+// Quantities, prices and amounts a bill can hold: each line a positive quantity and an amount exact to the
+// paisa, the whole bill likewise. Checked before every other rule so that no later sentence (the applied
+// return's) speaks for a line that was simply mistyped.
+std::optional<SaveRefusal> _limitsCheck(const VoucherForm &form, const GstInvoiceResult &result)
+{
+    const QString limit = QString::fromUtf8(kMaxAmountText);
+    for (size_t i = 0; i < form.lines.size(); ++i) {
+        const FormLine &line = form.lines[i];
+        const QString where = QStringLiteral("Line %1: ").arg(i + 1);
+        if (line.qty < 0)
+            return SaveRefusal{where + QStringLiteral("Quantity cannot be negative")};
+        if (!(line.qty > 0))
+            return SaveRefusal{where + QStringLiteral("Quantity must be more than 0")};
+        if (line.rate < 0)
+            return SaveRefusal{where + QStringLiteral("Price cannot be negative")};
+        if (line.rate > kMaxAmount)
+            return SaveRefusal{where + QStringLiteral("Price: %1 at most").arg(limit)};
+        if (line.qty * line.rate > kMaxAmount ||
+            (i < result.lines.size() && result.lines[i].taxableValue + result.lines[i].taxAmount() > kMaxAmount))
+            return SaveRefusal{where + QStringLiteral("Amount: %1 at most").arg(limit)};
+    }
+    if (form.discountValue > kMaxAmount)
+        return SaveRefusal{QStringLiteral("Discount: %1 at most").arg(limit)};
+    if (result.gross > kMaxAmount || result.grandTotal > kMaxAmount)
+        return SaveRefusal{QStringLiteral("Total: %1 at most for one transaction").arg(limit)};
+    return std::nullopt;
+}
+
 std::optional<SaveRefusal> _appliedReturnCheck(const VoucherForm &form, const GstInvoiceResult &result)
 {
     if (form.isSale() && form.appliedReturnAmount - result.grandTotal > 0.005)
@@ -710,7 +738,8 @@ std::optional<SaveRefusal> _supplierBillCheck(sql::Executor &ex, AppDatabase &db
     const std::optional<int64_t> ignore = form.loaded ? std::optional<int64_t>(form.loaded->id) : std::nullopt;
     if (!supplierInvoiceExists(ex, db, form.party->id, number, ignore))
         return std::nullopt;
-    const QString head = QStringLiteral("Bill ") + number + QStringLiteral(" from ") + form.party->name;
+    const QString head =
+        QStringLiteral("Bill ") + clipForMessage(number) + QStringLiteral(" from ") + clipForMessage(form.party->name);
     return SaveRefusal{head + (form.loaded ? QStringLiteral(" is already entered under another transaction.")
                                            : QStringLiteral(" is already entered. Check the Daybook before entering it again.")),
                        6000};
@@ -727,7 +756,8 @@ std::optional<SaveRefusal> _numberCheck(sql::Executor &ex, AppDatabase &db, cons
     const bool taken = form.isSale() ? saleDocNoExists(ex, db, text, numbering.prefix)
                                      : voucherDocNoExists(ex, db, form.type, text, numbering.prefix);
     if (taken)
-        return SaveRefusal{form.title() + QLatin1Char(' ') + text + QStringLiteral(" has already been issued")};
+        return SaveRefusal{form.title() + QLatin1Char(' ') + clipForMessage(text) +
+                           QStringLiteral(" has already been issued")};
     return std::nullopt;
 }
 
@@ -749,6 +779,8 @@ std::optional<SaveRefusal> _splitCheck(const VoucherForm &form, const GstInvoice
 std::optional<SaveRefusal> _editChecks(sql::Executor &ex, AppDatabase &db, const VoucherForm &form,
                                        const GstInvoiceResult &result, bool canEdit)
 {
+    if (auto r = _limitsCheck(form, result))
+        return r;
     if (auto r = _partyCheck(form))
         return r;
     if (!canEdit)
@@ -800,7 +832,9 @@ SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm
     const GstInvoiceResult result = form.compute(settings);
     const InvoiceNumbering numbering = numberingFor(form.type, settings);
     return sql::transaction(ex, [&]() -> SaveOutcome {
-        std::optional<SaveRefusal> refusal = _partyCheck(form);
+        std::optional<SaveRefusal> refusal = _limitsCheck(form, result);
+        if (!refusal)
+            refusal = _partyCheck(form);
         if (!refusal)
             refusal = _appliedReturnCheck(form, result);
         if (!refusal)

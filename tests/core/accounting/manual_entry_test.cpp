@@ -136,6 +136,9 @@ TEST(TransferEntry, PostsTwoOrThreeLinesOrSaysWhatIsMissing)
         {"the same account both sides", _transfer(kBank, kBank, "500"), QString(kSameAccountText)},
         {"amount 0 with a charge", _transfer(kCash, kBank, "0", "5"), QString(kEnterAmountText)},
         {"an unreadable amount", _transfer(kCash, kBank, "five"), QString(kEnterAmountText)},
+        {"an amount past the limit", _transfer(kCash, kBank, "10000000000.01"),
+         QString("Amount: ₹10,00,00,00,000 at most")},
+        {"a charge past the limit", _transfer(kCash, kBank, "5", "1000000000000000"), QString("Amount: ₹10,00,00,00,000 at most")},
         // The checks run in order: accounts first, then the amount, then the charge.
         {"the first failure wins", _transfer(kBank, kBank, "", "5", std::nullopt), QString(kSameAccountText)},
     };

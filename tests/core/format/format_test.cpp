@@ -60,3 +60,22 @@ TEST(Format, CleanNameDropsControlAndFormatCharacters)
         EXPECT_EQ(cleanName(QString::fromUtf16(c.typed)), QString::fromUtf16(c.stored))
             << QString::fromUtf16(c.typed).toStdString();
 }
+
+TEST(Format, ClipForMessageQuotesSixtyCharactersAtMost)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct
+    {
+        QString value;
+        QString quoted;
+    } cases[] = {
+        {"", ""},
+        {QString(60, 'a'), QString(60, 'a')},
+        {QString(61, 'a'), QString(60, 'a') + QChar(0x2026)},
+        {QString(100000, 'a'), QString(60, 'a') + QChar(0x2026)},
+        {QString(59, 'a') + emoji + "b", QString(59, 'a') + QChar(0x2026)},
+        {QString(58, 'a') + emoji + "b", QString(58, 'a') + emoji + QChar(0x2026)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clipForMessage(c.value), c.quoted) << c.value.size();
+}

@@ -1,4 +1,6 @@
+#include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "data/sql/connection.h"
 #include "features/backup/backup_screen.h"
 #include "features/common/message_bar.h"
 #include "support/fake_clock.h"
@@ -6,12 +8,14 @@
 #include "support/recording_app_lifecycle.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
+#include "support/sample_books.h"
 #include "support/temp_database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -44,6 +48,7 @@ struct Backups
             return answer;
         };
         actions.restoreComplete = [this](QWidget *) { ++completeShown; };
+        actions.chooseBackupFile = [this](QWidget *) { return chosen; };
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         screen = new BackupScreen(db, company, clock, share, launcher, lifecycle, actions, &window);
@@ -71,6 +76,7 @@ struct Backups
     testsupport::RecordingAppLifecycle lifecycle;
     CompanyInfo company;
     std::optional<QString> folder;
+    std::optional<QString> chosen;
     int folderAsks = 0;
     bool answer = true;
     QStringList asked;
@@ -96,8 +102,8 @@ private slots:
             QString title;
         };
         const Case cases[] = {
-            {"", true, "You have never saved a backup off this phone"},
-            {"not a date", true, "You have never saved a backup off this phone"},
+            {"", true, "You have never saved a backup off this computer"},
+            {"not a date", true, "You have never saved a backup off this computer"},
             {now.addDays(-7).toString(Qt::ISODateWithMs), false, ""},
             {now.addDays(-7).addSecs(-1).toString(Qt::ISODateWithMs), true, "Last saved backup: 06 Dec 2026"},
         };
@@ -188,6 +194,48 @@ private slots:
         testsupport::drainWorker(b.temp.db());
         QVERIFY(b.files("before-restore-*").isEmpty());
         QVERIFY(b.lifecycle.codes.isEmpty());
+    }
+
+    // A copy kept on a USB drive comes back whole through "Restore from a backup file"; a newer version's file
+    // is refused before the confirmation.
+    void restoreFromAFileKeptElsewhere()
+    {
+        Backups b;
+        b.screen->shareBackup();
+        QTRY_COMPARE(b.screen->backups().size(), 1);
+        QTemporaryDir usb;
+        const QString kept = usb.filePath("acme-books.sqlite");
+        QVERIFY(QFile::rename(b.screen->backups().first(), kept));
+        const auto countsOf = [](AppDatabase &db) {
+            return db.runSync([&db](sql::Executor &ex) { return testsupport::rowCounts(db, ex); });
+        };
+        auto keptDb = AppDatabase::open(kept);
+        const auto expected = countsOf(*keptDb);
+        keptDb->close();
+        AppDatabase &db = b.temp.db();
+        b.temp.sync([&db](sql::Executor &ex) { saveSetting(ex, db, "business_name", "Acme Later"); });
+
+        const QString newer = usb.filePath("newer.sqlite");
+        QVERIFY(QFile::copy(kept, newer));
+        sql::Connection(newer).runSync([](sql::Executor &ex) { ex.execute("PRAGMA user_version = 99"); });
+        b.chosen = newer;
+        QTest::mouseClick(b.window.findChild<QWidget *>("restoreFromFileRow"), Qt::LeftButton);
+        QCOMPARE(b.bar->text(),
+                 QString("That backup was saved by a newer version of Varnelo and cannot be restored here"));
+        QVERIFY(b.asked.isEmpty());
+
+        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty())
+            b.window.grab().save(QDir(dir).filePath("backup-screen.png"));
+        b.chosen = kept;
+        QTest::mouseClick(b.window.findChild<QWidget *>("restoreFromFileRow"), Qt::LeftButton);
+        QCOMPARE(b.asked, QStringList{"acme-books"});
+        QTRY_COMPARE(b.lifecycle.codes, QList<int>{0});
+        QCOMPARE(b.files("before-restore-*").size(), 1);
+        auto restored = AppDatabase::open(b.temp.path());
+        QCOMPARE(countsOf(*restored), expected);
+        QCOMPARE(restored->runSync([&](sql::Executor &ex) { return readSetting(ex, *restored, "business_name"); }),
+                 std::optional<QString>("Acme"));
+        restored->close();
     }
 
     void restoreEndsTheProgram()

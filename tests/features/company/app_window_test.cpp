@@ -1,5 +1,6 @@
 #include "app/app_window.h"
 #include "app/company_scope.h"
+#include "data/sql/database_busy.h"
 #include "features/auth/first_run_screen.h"
 #include "features/common/dialogs.h"
 #include "features/common/message_bar.h"
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QPointer>
 #include <QToolButton>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -216,6 +219,133 @@ private slots:
         QCOMPARE(window.windowTitle(), QString("Varnelo — Gupta & Sons"));
         QVERIFY(QFileInfo(company.dbPath).size() > 0);
         QCOMPARE(QDir(QFileInfo(company.dbPath).path()).entryList({"*.empty-*"}).size(), 1);
+    }
+
+    // Each kind of failed opening gets its page: the reason, "Try again" where it can help, the backups where
+    // the file is at fault, and the way back; once the cause is gone "Try again" opens the company, and a
+    // restart after a failure shows the list instead of the same page.
+    void aFailedOpeningOffersTheWaysOut()
+    {
+        const struct
+        {
+            const char *name;
+            std::function<void()> fault;
+            QString reason;
+            bool tryAgain;
+            bool backups;
+        } cases[] = {
+            {"disk full", [] { throw sql::SqlError(SQLITE_FULL, "database or disk is full"); }, "The disk is full.", true,
+             false},
+            {"read-only", [] { throw sql::SqlError(SQLITE_READONLY, "attempt to write a readonly database"); },
+             "The company file cannot be written to.", true, false},
+            {"busy", [] { throw sql::DatabaseBusy(SQLITE_BUSY, "database is locked"); },
+             QString::fromUtf8(sql::DatabaseBusy::kMessage), true, false},
+            {"damaged", [] { throw sql::SqlError(SQLITE_CORRUPT, "database disk image is malformed"); },
+             "The company file is damaged.", false, true},
+        };
+        for (const auto &c : cases) {
+            QTemporaryDir documents;
+            testsupport::FakeClock clock;
+            testsupport::RecordingLauncher launcher;
+            CompanyManager manager(documents.path(), clock);
+            manager.ensureInitialized();
+            const CompanyInfo company = manager.createCompany("Gupta & Sons");
+            const QString backups = QFileInfo(company.dbPath).path() + "/backups";
+            QVERIFY(QDir().mkpath(backups));
+            QVERIFY(QFile::copy(company.dbPath, backups + "/auto-20260101-1000.sqlite"));
+
+            AppWindow window(manager, launcher);
+            int attempts = 0;
+            window.setBusyRetries(2, 10);
+            window.setBookPreparation([&attempts, fault = c.fault](sql::Executor &, AppDatabase &) {
+                ++attempts;
+                fault();
+            });
+            window.show();
+            window.start({"varnelo"});
+            QTRY_VERIFY2(window.findChild<QWidget *>("openingFailedPage"), c.name);
+            QVERIFY(!window.scope());
+            QCOMPARE(attempts, QString(c.name) == "busy" ? 3 : 1);
+            const QString text = window.findChild<QLabel *>("errorText")->text();
+            QVERIFY2(text.startsWith(c.reason + "\n"), qPrintable(text));
+            QCOMPARE(bool(window.findChild<QPushButton *>("tryAgainButton")), c.tryAgain);
+            QCOMPARE(bool(window.findChild<QPushButton *>("restoreBackup_auto-20260101-1000.sqlite")), c.backups);
+            // For looking at the page: VARNELO_SCREENSHOT_DIR names a folder to keep it in.
+            if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                window.resize(1000, 640);
+                QCoreApplication::processEvents();
+                window.grab().save(QDir(dir).filePath(QString("opening-failed-%1.png").arg(c.name).replace(' ', '-')));
+            }
+
+            AppWindow restarted(manager, launcher);
+            restarted.start({"varnelo"});
+            QCOMPARE(restarted.windowTitle(), QString("Varnelo — Multi Company"));
+
+            if (c.tryAgain) {
+                window.setBookPreparation({});
+                QTest::mouseClick(window.findChild<QPushButton *>("tryAgainButton"), Qt::LeftButton);
+                QTRY_VERIFY(window.findChild<FirstRunScreen *>());
+                QVERIFY(window.scope());
+                AppWindow again(manager, launcher);
+                again.start({"varnelo"});
+                QCOMPARE(again.windowTitle(), QString("Varnelo — Gupta & Sons"));
+            } else {
+                QTest::mouseClick(window.findChild<QPushButton *>("backToCompaniesButton"), Qt::LeftButton);
+                QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
+            }
+        }
+    }
+
+    // Real files: one whose pages are not a database is offered its backup, which opens in its place (the
+    // damaged file kept aside); one saved by a newer version is refused untouched, with nothing to retry.
+    void aDamagedOrNewerFileIsNeverWrittenTo()
+    {
+        QTemporaryDir documents;
+        testsupport::FakeClock clock;
+        testsupport::RecordingLauncher launcher;
+        CompanyManager manager(documents.path(), clock);
+        manager.ensureInitialized();
+        const CompanyInfo company = manager.createCompany("Gupta & Sons");
+        const QString backups = QFileInfo(company.dbPath).path() + "/backups";
+        QVERIFY(QDir().mkpath(backups));
+        QVERIFY(QFile::copy(company.dbPath, backups + "/auto-20260101-1000.sqlite"));
+        QFile file(company.dbPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'z'));
+        file.close();
+
+        AppWindow window(manager, launcher);
+        window.show();
+        window.launchCompany(company);
+        QTRY_VERIFY(window.findChild<QWidget *>("openingFailedPage"));
+        QVERIFY(window.findChild<QLabel *>("errorText")->text().startsWith("The company file is damaged.\n"));
+        QVERIFY(!window.findChild<QPushButton *>("tryAgainButton"));
+        QTest::mouseClick(window.findChild<QPushButton *>("restoreBackup_auto-20260101-1000.sqlite"), Qt::LeftButton);
+        QTRY_VERIFY(window.findChild<FirstRunScreen *>());
+        QCOMPARE(_userVersion(company.dbPath), 21);
+        QCOMPARE(QDir(QFileInfo(company.dbPath).path()).entryList({"*.unopened-*"}).size(), 1);
+
+        const CompanyInfo newer = manager.createCompany("Newer Books");
+        {
+            sqlite3 *db = nullptr;
+            sqlite3_open_v2(newer.dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        QFile before(newer.dbPath);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        window.launchCompany(newer);
+        QTRY_VERIFY(window.findChild<QWidget *>("openingFailedPage"));
+        QVERIFY(window.findChild<QLabel *>("errorText")->text().startsWith(
+            "This company file was saved by a newer version of Varnelo."));
+        QVERIFY(!window.findChild<QPushButton *>("tryAgainButton"));
+        QVERIFY(!window.scope());
+        QFile after(newer.dbPath);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+        QCOMPARE(_userVersion(newer.dbPath), 99);
     }
 
     void sizeAndPositionAreKeptBetweenRunsAndCtrlQQuits()

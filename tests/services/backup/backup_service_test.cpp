@@ -1,6 +1,7 @@
 #include "services/backup/backup_service.h"
 
 #include "core/platform/company_lock.h"
+#include "data/sql/connection.h"
 #include "data/tables/parties_table.h"
 #include "support/await_future.h"
 #include "support/fake_clock.h"
@@ -64,6 +65,24 @@ void _write(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+QByteArray _backupBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry of the backups folder, hidden ones included, so a left-over temporary file shows.
+QStringList _backupFolderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+int64_t _partiesInCopy(const QString &file)
+{
+    sql::Connection raw(file);
+    return raw.runSync([](sql::Executor &ex) { return std::get<int64_t>(ex.scalar("SELECT count(*) FROM parties")); });
 }
 
 } // namespace
@@ -147,6 +166,76 @@ TEST(BackupServiceTest, PruningKeepsTheSevenNewestAutomaticCopiesOnly)
     EXPECT_TRUE(names.first().startsWith("manual-20250401-1024"));
 }
 
+// A copy that dies part-way (the disk fills, the write is cut, the pages come out damaged) must leave no file
+// behind and must not push a good copy out; a file left empty by an older version does not count as kept.
+TEST(BackupServiceTest, AFailedCopyLeavesNothingAndPrunesNothing)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> fault;
+    } cases[] = {
+        {"disk full", [](const QString &) { throw std::runtime_error("database or disk is full"); }},
+        {"emptied", [](const QString &path) { QFile(path).resize(0); }},
+        {"cut in half", [](const QString &path) { QFile(path).resize(QFileInfo(path).size() / 2); }},
+        {"damaged pages",
+         [](const QString &path) {
+             QFile file(path);
+             file.open(QIODevice::ReadWrite);
+             for (qint64 at = 4096; at + 16 < file.size(); at += 4096) {
+                 file.seek(at + 8);
+                 file.write(QByteArray(8, '\xff'));
+             }
+         }},
+    };
+    for (const auto &c : cases) {
+        BackupFixture f;
+        const QString folder = f.service.backupDirectory();
+        for (int i = 0; i < 7; ++i) {
+            ASSERT_TRUE(awaitFuture(f.service.createBackup(*f.db)));
+            f.clock.advanceMs(60 * 1000);
+        }
+        _write(QDir(folder).filePath("auto-20250401-1022.sqlite"), "");
+        f.clock.advanceMs(60 * 1000);
+        const QStringList before = _backupFolderEntries(folder);
+
+        f.service.setCopyHook(c.fault);
+        EXPECT_THROW(awaitFuture(f.service.createBackup(*f.db)), std::exception) << c.name;
+        EXPECT_FALSE(awaitFuture(f.service.backupIfDue(*f.db, std::nullopt))) << c.name;
+        EXPECT_EQ(_backupFolderEntries(folder), before) << c.name;
+
+        f.service.setCopyHook({});
+        f.clock.advanceMs(60 * 1000);
+        ASSERT_TRUE(awaitFuture(f.service.createBackup(*f.db))) << c.name;
+        EXPECT_EQ(f.names(), (QStringList{"auto-20250401-1024.sqlite", "auto-20250401-1022.sqlite",
+                                          "auto-20250401-1021.sqlite", "auto-20250401-1020.sqlite",
+                                          "auto-20250401-1019.sqlite", "auto-20250401-1018.sqlite",
+                                          "auto-20250401-1017.sqlite", "auto-20250401-1016.sqlite"}))
+            << c.name;
+    }
+}
+
+// The second copy of a minute replaces the first only once it is whole: a copy that dies in between keeps
+// the first one as it was.
+TEST(BackupServiceTest, ASameMinuteCopyThatDiesKeepsTheEarlierCopy)
+{
+    BackupFixture f;
+    const auto first = awaitFuture(f.service.createBackup(*f.db, "manual"));
+    ASSERT_TRUE(first);
+    const QByteArray firstBytes = _backupBytes(*first);
+    const int64_t parties = _partiesInCopy(*first);
+    f.db->runSync([&](sql::Executor &ex) { f.db->parties().insert(ex, PartiesCompanion::insert("Later Party")); });
+
+    f.service.setCopyHook([](const QString &) { throw std::runtime_error("killed"); });
+    EXPECT_THROW(awaitFuture(f.service.createBackup(*f.db, "manual")), std::exception);
+    EXPECT_EQ(_backupBytes(*first), firstBytes);
+    EXPECT_EQ(_backupFolderEntries(f.service.backupDirectory()), QStringList{QFileInfo(*first).fileName()});
+
+    f.service.setCopyHook({});
+    EXPECT_EQ(awaitFuture(f.service.createBackup(*f.db, "manual")), first);
+    EXPECT_EQ(_partiesInCopy(*first), parties + 1);
+}
+
 TEST(BackupServiceTest, ListingTakesOnlySqliteFilesOfTheFolderItself)
 {
     BackupFixture f;
@@ -189,13 +278,42 @@ TEST(BackupServiceTest, RestoreRefusalsLeaveTheCompanyOpenAndUnchanged)
 {
     BackupFixture f;
     const auto copy = awaitFuture(f.service.createBackup(*f.db, "manual"));
-    const QString text = QDir(f.service.backupDirectory()).filePath("notes.sqlite");
+    QDir elsewhere(f.dir.filePath("elsewhere"));
+    ASSERT_TRUE(elsewhere.mkpath("."));
+    const QString text = elsewhere.filePath("notes.sqlite");
     _write(text, "not a database at all");
+    const QString headerOnly = elsewhere.filePath("header.sqlite");
+    _write(headerOnly, QByteArray("SQLite format 3\0", 16) + QByteArray(200, 'x'));
+    const QString otherDatabase = elsewhere.filePath("other.sqlite");
+    sql::Connection(otherDatabase).runSync([](sql::Executor &ex) { ex.execute("CREATE TABLE notes (body TEXT)"); });
+    const QString newer = elsewhere.filePath("newer.sqlite");
+    ASSERT_TRUE(QFile::copy(*copy, newer));
+    sql::Connection(newer).runSync([](sql::Executor &ex) { ex.execute("PRAGMA user_version = 99"); });
+    const QString damaged = elsewhere.filePath("damaged.sqlite");
+    ASSERT_TRUE(QFile::copy(*copy, damaged));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (qint64 at = 4096; at + 16 < file.size(); at += 4096) {
+            file.seek(at + 8);
+            file.write(QByteArray(8, '\xff'));
+        }
+    }
 
-    EXPECT_EQ(awaitFuture(f.service.restoreFrom(f.dir.filePath("gone.sqlite"), *f.db, &f.context)),
-              QString("That backup file no longer exists"));
-    EXPECT_EQ(awaitFuture(f.service.restoreFrom(text, *f.db, &f.context)),
-              QString("That file is not a valid backup of this app"));
+    const struct
+    {
+        QString file;
+        QString sentence;
+    } cases[] = {
+        {f.dir.filePath("gone.sqlite"), "That backup file no longer exists"},
+        {text, "That file is not a valid backup of this app"},
+        {headerOnly, "That backup file is damaged"},
+        {otherDatabase, "That file is not a valid backup of this app"},
+        {newer, "That backup was saved by a newer version of Varnelo and cannot be restored here"},
+        {damaged, "That backup file is damaged"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(awaitFuture(f.service.restoreFrom(c.file, *f.db, &f.context)), c.sentence) << qPrintable(c.file);
     f.otherWindowOpen = true;
     EXPECT_EQ(awaitFuture(f.service.restoreFrom(*copy, *f.db, &f.context)),
               QString("Close every other window open on this company first, then restore."));
@@ -208,7 +326,12 @@ TEST(BackupServiceTest, RestoreReplacesTheFileAfterASafetyCopyThatNeverCollides)
 {
     BackupFixture f;
     const auto before = f.countsOf(*f.db);
-    const auto copy = awaitFuture(f.service.createBackup(*f.db, "manual"));
+    // A copy kept outside the backups folder (a USB drive, another computer) restores the same.
+    const auto made = awaitFuture(f.service.createBackup(*f.db, "manual"));
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(QDir().mkpath(f.dir.filePath("usb")));
+    const std::optional<QString> copy = f.dir.filePath("usb/books.sqlite");
+    ASSERT_TRUE(QFile::rename(*made, *copy));
     f.db->runSync([&](sql::Executor &ex) { f.db->parties().insert(ex, PartiesCompanion::insert("Later Party")); });
 
     EXPECT_EQ(awaitFuture(f.service.restoreFrom(*copy, *f.db, &f.context)), std::nullopt);

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 using testsupport::FakeClock;
@@ -252,6 +255,38 @@ TEST_F(Registry, DeleteIsRefusedWhileAnotherProcessHasTheCompanyOpenAndAllowedOn
     helper.waitForFinished();
     EXPECT_EQ(manager.deleteCompany(open), std::nullopt);
     EXPECT_TRUE(manager.listCompanies().isEmpty());
+}
+
+// Renames from several threads at once, each to its own company: with every read-change-write under one lock
+// no rename is lost to another's rewrite of the whole file.
+TEST_F(Registry, ChangesFromManyThreadsAtOnceAreAllKept)
+{
+    constexpr int writers = 6;
+    constexpr int rounds = 15;
+    QList<CompanyInfo> companies;
+    for (int i = 0; i < writers; ++i) {
+        companies.append(manager.createCompany(QStringLiteral("Shop %1").arg(i)));
+        clock.advanceMs(1);
+    }
+    std::vector<std::thread> threads;
+    for (int i = 0; i < writers; ++i) {
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < rounds; ++round) {
+                manager.renameCompany(companies[i].id, QStringLiteral("Shop %1 round %2").arg(i).arg(round));
+                manager.markLastActive(companies[i].id);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QStringList names;
+    for (const CompanyInfo &company : manager.listCompanies())
+        names.append(company.name);
+    QStringList expected;
+    for (int i = 0; i < writers; ++i)
+        expected.append(QStringLiteral("Shop %1 round %2").arg(i).arg(rounds - 1));
+    EXPECT_EQ(names, expected);
+    EXPECT_FALSE(QFileInfo::exists(manager.registryPath() + ".lock"));
 }
 
 TEST(LaunchNewWindow, StartsThisProgramWithTheCompanyArgument)

@@ -21,6 +21,7 @@
 #include "support/temp_database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -344,7 +345,7 @@ TEST_F(YearSplit, RestartingSetsEverySeriesAndStartNumberToOne)
 
 TEST_F(YearSplit, AFailureLeavesNoNewCompanyBehind)
 {
-    for (const char *failAt : {"created", "filled"}) {
+    for (const char *failAt : {"created", "filled", "checked"}) {
         SCOPED_TRACE(failAt);
         manager.setSplitStepHook([failAt](const char *step) {
             if (std::string_view(step) == failAt)
@@ -355,6 +356,46 @@ TEST_F(YearSplit, AFailureLeavesNoNewCompanyBehind)
         ASSERT_EQ(listed.size(), 1);
         EXPECT_EQ(listed[0].id, old.id);
         EXPECT_EQ(QDir(manager.rootDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{old.id});
+    }
+}
+
+// Copies a folder as the disk holds it at that moment, leaving out this process's open-marks: a process that
+// is killed leaves its lock files behind, but they no longer count as held.
+void _copyAsAKillLeavesIt(const QDir &from, const QDir &to)
+{
+    QDir().mkpath(to.path());
+    for (const QFileInfo &entry : from.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.isDir())
+            _copyAsAKillLeavesIt(QDir(entry.filePath()), QDir(to.filePath(entry.fileName())));
+        else if (!entry.fileName().startsWith(".open-"))
+            QFile::copy(entry.filePath(), to.filePath(entry.fileName()));
+    }
+}
+
+QByteArray _fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(YearSplit, ASplitKilledAtAnyStepLeavesRegistryAndFoldersAsBeforeOnceStartedAgain)
+{
+    const QByteArray registryBefore = _fileBytes(manager.registryPath());
+    for (const char *dieAt : {"created", "filled", "checked"}) {
+        SCOPED_TRACE(dieAt);
+        QTemporaryDir leftBehind;
+        manager.setSplitStepHook([&](const char *step) {
+            if (std::string_view(step) != dieAt)
+                return;
+            _copyAsAKillLeavesIt(QDir(manager.rootDir()), QDir(leftBehind.filePath("Companies")));
+            throw std::runtime_error("killed");
+        });
+        EXPECT_THROW(manager.splitFinancialYear("2025-26", false, old, split), std::runtime_error);
+
+        CompanyManager restarted(leftBehind.path(), clock);
+        ASSERT_EQ(restarted.listCompanies().size(), 1);
+        EXPECT_EQ(_fileBytes(restarted.registryPath()), registryBefore);
+        EXPECT_EQ(QDir(restarted.rootDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{old.id});
     }
 }
 

@@ -230,6 +230,55 @@ TEST_F(InvoiceSave, EveryRefusalInItsOrderWritesNothing)
     EXPECT_FALSE(nothing.voucherId || nothing.refusal) << "no lines, nothing happens";
 }
 
+// Quantities, prices and totals a bill may hold, on a new sale and on an edit alike: the sentence names the
+// line and the rule, and nothing is written. Up to the limit everything saves exact to the paisa.
+TEST_F(InvoiceSave, LimitsOfQuantitiesPricesAndTotals)
+{
+    const struct
+    {
+        const char *name;
+        double qty;
+        double rate;
+        double discount;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"negative quantity", -1, 1000, 0, "Line 2: Quantity cannot be negative"},
+        {"quantity 0", 0, 1000, 0, "Line 2: Quantity must be more than 0"},
+        {"negative price", 1, -5, 0, "Line 2: Price cannot be negative"},
+        {"price above the limit", 1, 10000000000.01, 0, "Line 2: Price: ₹10,00,00,00,000 at most"},
+        {"line above the limit", 3, 4000000000, 0, "Line 2: Amount: ₹10,00,00,00,000 at most"},
+        {"tax takes the line above", 1, 9000000000, 0, "Line 2: Amount: ₹10,00,00,00,000 at most"},
+        {"lines together above", 1, 8000000000, 0, "Total: ₹10,00,00,00,000 at most for one transaction"},
+        {"discount above the limit", 1, 1000, 10000000001, "Discount: ₹10,00,00,00,000 at most"},
+        {"a price of a quadrillion", 1, 1e15, 0, "Line 2: Price: ₹10,00,00,00,000 at most"},
+        {"a large bill that fits", 1, 7000000000, 0, std::nullopt},
+    };
+    const auto twoLines = [&](double qty, double rate, double discount) {
+        VoucherForm f = form("sale", customerId);
+        f.lines[0].rate = 1000000000; // ₹1,18,00,00,000 with its tax
+        f.addPickedItem(item(teaId));
+        f.lines[1].qty = qty;
+        f.lines[1].rate = rate;
+        f.discountValue = discount;
+        f.discountIsPercent = false;
+        return f;
+    };
+    const int64_t before = count("SELECT COUNT(*) FROM vouchers");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SaveOutcome outcome = save(twoLines(c.qty, c.rate, c.discount));
+        EXPECT_EQ(outcome.refusal ? std::optional<QString>(outcome.refusal->text) : std::nullopt, c.refusal);
+        if (!c.refusal)
+            EXPECT_EQ(stored(*outcome.voucherId).total, 9440000000.0);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), before + 1);
+
+    // An edit is held to the same rules.
+    VoucherForm edited = reopened(count("SELECT MAX(id) FROM vouchers"));
+    edited.lines[0].qty = 0;
+    EXPECT_EQ(edit(edited).refusal->text, QString("Line 1: Quantity must be more than 0"));
+}
+
 TEST_F(InvoiceSave, TypedNumbersWithAndWithoutTrailingDigits)
 {
     const SettingsMap manual{{"state_code", "27"}, {"invoice_numbering_mode", "manual"}};

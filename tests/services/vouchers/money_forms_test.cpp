@@ -51,12 +51,15 @@ TEST(MoneyForms, Refusals)
     EXPECT_EQ(paymentRefusal(false, true, -5), payment);
     EXPECT_EQ(paymentRefusal(true, false, moneyAmount("abc")), payment);
     EXPECT_FALSE(paymentRefusal(false, true, 0.01));
+    EXPECT_FALSE(paymentRefusal(false, true, 10000000000.0));
+    EXPECT_EQ(paymentRefusal(false, true, 10000000000.01), QString("Amount: ₹10,00,00,00,000 at most"));
 
     EXPECT_EQ(expenseRefusal(0, true, false, false), "Enter an amount and pick a head");
     EXPECT_EQ(expenseRefusal(10, false, false, false), "Enter an amount and pick a head");
     EXPECT_EQ(expenseRefusal(10, true, true, false), "Select who it is owed to/by");
     EXPECT_FALSE(expenseRefusal(10, true, true, true));
     EXPECT_FALSE(expenseRefusal(10, true, false, false));
+    EXPECT_EQ(expenseRefusal(1e15, true, false, false), QString("Amount: ₹10,00,00,00,000 at most"));
 }
 
 TEST(MoneyForms, AmountIsRoundedToPaise)
