@@ -537,13 +537,13 @@ void ProfitLossTab::load()
 
 void ProfitLossTab::render(const ProfitAndLoss &pl)
 {
-    if (pl.income.empty() && pl.expenses.empty() && pl.closingStock == 0) {
+    if (pl.income.empty() && pl.expenses.empty() && pl.closingStock == 0 && pl.openingStock == 0) {
         m_message->setText(QStringLiteral("Nothing in this period"));
         m_body->setCurrentIndex(kMessagePage);
         return;
     }
     resetList();
-    const double net = pl.totalIncome - pl.totalExpenses + pl.closingStock;
+    const double net = pl.netProfit();
     const QString netTitle = net >= 0 ? QStringLiteral("Net profit") : QStringLiteral("Net loss");
     m_card = new StatusCard;
     m_card->setStatus(net >= 0 ? StatusCard::Tone::positive : StatusCard::Tone::negative, netTitle,
@@ -562,6 +562,11 @@ void ProfitLossTab::render(const ProfitAndLoss &pl)
     for (const PlRow &r : pl.expenses)
         addLine(new AmountRow(r.name, r.amount, {.onTap = ledgerOpener(r.accountId)}));
     addLine(new AmountRow(QStringLiteral("Total expenses"), pl.totalExpenses, {.bold = true}));
+    addLine(makeSectionHeader(QStringLiteral("OPENING STOCK")));
+    auto *opening = new AmountRow(QStringLiteral("Opening stock"), pl.openingStock,
+                                  {.sub = QStringLiteral("Stock at the period's start, valued as the closing stock")});
+    opening->setObjectName(QStringLiteral("openingStockRow"));
+    addLine(opening);
     addLine(makeSectionHeader(QStringLiteral("CLOSING STOCK")));
     auto *stock = new AmountRow(
         pl.closingStockOverridden ? QStringLiteral("Closing stock (entered manually)")
@@ -575,7 +580,7 @@ void ProfitLossTab::render(const ProfitAndLoss &pl)
     addLine(stock);
     addLine(_divider(nullptr));
     addLine(new AmountRow(QStringLiteral("Gross profit"), pl.grossProfit,
-                          {.bold = true, .sub = QStringLiteral("Direct income less direct expenses, plus closing stock")}));
+                          {.bold = true, .sub = QStringLiteral("Direct income less direct expenses, plus closing stock, less opening stock")}));
     addLine(new AmountRow(netTitle, std::fabs(net), {.bold = true}));
     addLine(_gap(24, nullptr));
     m_list->addStretch(1);

@@ -455,7 +455,8 @@ private slots:
         ProfitLossTab *tab = host.tab;
         QCOMPARE(tab->lines(), QStringList({"INCOME", "Counter Sales | ₹1,000.00",
                                             "Total income | ₹1,000.00", "EXPENSES", "Shop Rent | ₹400.00",
-                                            "Total expenses | ₹400.00", "CLOSING STOCK",
+                                            "Total expenses | ₹400.00", "OPENING STOCK",
+                                            "Opening stock | ₹0.00", "CLOSING STOCK",
                                             "Closing stock (system figure) | ₹0.00", "---", "Gross profit | ₹1,000.00",
                                             "Net profit | ₹600.00"}));
         QCOMPARE(tab->statusCard()->title(), QString("Net profit"));
@@ -498,7 +499,8 @@ private slots:
         // No postings and no stock.
         QCOMPARE(tab->messageText(), QString("Nothing in this period"));
 
-        // Stock on hand: the statement shows it though nothing was posted.
+        // Stock on hand: the statement shows it though nothing was posted; stock that was there all along is no
+        // profit.
         books.temp.sync([&](sql::Executor &ex) {
             ItemsCompanion item = ItemsCompanion::insert("Tiles");
             item.purchasePrice = 150.0;
@@ -507,8 +509,9 @@ private slots:
         });
         QVERIFY(host.reload([&] { tab->setPeriod(financialYearStarting(2024)); }));
         QCOMPARE(tab->lines(), QStringList({"INCOME", "Total income | ₹0.00", "EXPENSES", "Total expenses | ₹0.00",
-                                            "CLOSING STOCK", "Closing stock (system figure) | ₹1,500.00", "---",
-                                            "Gross profit | ₹1,500.00", "Net profit | ₹1,500.00"}));
+                                            "OPENING STOCK", "Opening stock | ₹1,500.00", "CLOSING STOCK",
+                                            "Closing stock (system figure) | ₹1,500.00", "---", "Gross profit | ₹0.00",
+                                            "Net profit | ₹0.00"}));
 
         // A figure by hand for the year 2024-25 ...
         ClosingStockDialog *dialog = tab->editStockValue();
@@ -526,6 +529,7 @@ private slots:
         QTRY_COMPARE(books.readSetting(key), std::optional<QString>("15000.0"));
         QVERIFY(host.loaded());
         QVERIFY2(tab->lines().contains("Closing stock (entered manually) | ₹15,000.00"), qPrintable(tab->lines().join('\n')));
+        QVERIFY(tab->lines().contains("Net profit | ₹13,500.00"));
         QCOMPARE(child<QLabel>(child<AmountRow>(tab, "closingStockRow"), "amountRowSub")->text(),
                  QString("System figure: ₹1,500.00"));
 
