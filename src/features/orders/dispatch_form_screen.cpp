@@ -144,6 +144,9 @@ void DispatchFormScreen::load()
             return;
         }
         m_order = progress.order;
+        // What was noted on the order goes with the goods unless the user changes it.
+        if (m_order->notes && m_notes->toPlainText().isEmpty())
+            m_notes->setPlainText(*m_order->notes);
         m_title->setText(m_kind.titlePrefix + printedDocNo(m_order->number, VoucherTypeDefaults::prefixFor(m_kind.childOf),
                                                            m_order->docNo));
         std::vector<OrderedLine> ordered;
@@ -153,7 +156,7 @@ void DispatchFormScreen::load()
         bool anyPending = false;
         for (size_t i = 0; i < progress.lines.size(); ++i) {
             const auto &[line, item] = progress.lines[i];
-            DispatchLine d{item, line.qty, moved[i], line.rate, line.gstRate};
+            DispatchLine d{item, line.qty, moved[i], line.rate, line.gstRate, line.discountPct, line.description};
             anyPending = anyPending || d.pending() > 0;
 
             auto *card = new QFrame;
@@ -220,7 +223,10 @@ void DispatchFormScreen::save()
         d.qty = qty;
         d.rate = l.rate;
         d.gstRate = l.gstRate;
-        d.taxableValue = qty * l.rate;
+        d.discountPct = l.discountPct;
+        d.description = l.description;
+        // The order's discount goes with the goods, so the invoice made from this document keeps it.
+        d.taxableValue = qty * l.rate * (1 - l.discountPct / 100);
         d.lineTotal = d.taxableValue;
         d.unitCode = l.item.unit;
         d.unitFactor = 1.0;

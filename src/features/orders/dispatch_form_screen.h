@@ -42,6 +42,8 @@ struct DispatchLine
     double moved = 0.0;
     double rate = 0.0;
     double gstRate = 0.0;
+    double discountPct = 0.0;             // the order line's discount, carried to the document and on to the bill
+    std::optional<QString> description{}; // likewise
     QLineEdit *field = nullptr;
 
     double pending() const;

@@ -611,6 +611,8 @@ void VoucherForm::applyPrefill(const VoucherPrefill &prefill, const std::optiona
 {
     party = p;
     prefillSourceId = prefill.sourceVoucherId;
+    if (prefill.notes)
+        notes = *prefill.notes;
     for (const VoucherPrefillLine &pl : prefill.lines) {
         const auto found = std::find_if(items.begin(), items.end(), [&](const Item &i) { return i.id == pl.itemId; });
         if (found == items.end())

@@ -49,6 +49,7 @@ struct VoucherPrefill
     std::optional<int64_t> partyId{};
     int64_t sourceVoucherId = 0;
     std::vector<VoucherPrefillLine> lines{};
+    std::optional<QString> notes{}; // the document's notes, kept on the bill
 };
 Q_DECLARE_METATYPE(VoucherPrefill)
 
