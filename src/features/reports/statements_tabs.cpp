@@ -296,6 +296,7 @@ void TrialBalanceTab::applySettings(const SettingsMap &settings)
 void TrialBalanceTab::setPeriod(const DateRange &period)
 {
     m_range = period;
+    m_periodChosen = true;
     m_bar->setPeriod(period);
     load();
 }
@@ -336,8 +337,8 @@ void TrialBalanceTab::load()
     // The opening balances are needed only by the transactions view; both come from one job then.
     const bool withOpening = !m_grouped && m_options.showTransactions;
     QFuture<TrialBalancePair> pair =
-        withOpening ? trialBalancePair(m_db, m_range.from, m_range.to)
-                    : trialBalance(m_db, m_range.to).then([](const std::vector<TrialBalanceRow> &rows) {
+        withOpening ? trialBalancePair(m_db, m_range.from, statementEnd())
+                    : trialBalance(m_db, statementEnd()).then([](const std::vector<TrialBalanceRow> &rows) {
                           return TrialBalancePair{.opening = {}, .closing = rows};
                       });
     pair.then(this,
@@ -465,13 +466,22 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
     m_body->setCurrentIndex(kStatementPage);
 }
 
+QDateTime TrialBalanceTab::statementEnd() const
+{
+    const QDateTime endOfToday = m_clock.now().date().addDays(1).startOfDay();
+    if (!m_periodChosen && m_range.to > endOfToday)
+        return endOfToday;
+    return m_range.to;
+}
+
 QFuture<QByteArray> TrialBalanceTab::buildPdf()
 {
-    const QDate asOf = m_range.to.date().addDays(-1);
+    const QDateTime end = statementEnd();
+    const QDate asOf = end.date().addDays(-1);
     const QString name = businessName();
     const bool grouped = m_grouped;
     AppDatabase &db = m_db;
-    return trialBalance(m_db, m_range.to)
+    return trialBalance(m_db, end)
         .then(this, [&db, asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
             return buildTrialBalancePdf(asOf, name, db, grouped, rows);
         })
@@ -480,10 +490,11 @@ QFuture<QByteArray> TrialBalanceTab::buildPdf()
 
 QFuture<std::shared_ptr<Workbook>> TrialBalanceTab::buildWorkbook()
 {
-    const QDate asOf = m_range.to.date().addDays(-1);
+    const QDateTime end = statementEnd();
+    const QDate asOf = end.date().addDays(-1);
     const QString name = businessName();
     const bool grouped = m_grouped;
-    return trialBalance(m_db, m_range.to)
+    return trialBalance(m_db, end)
         .then(QtFuture::Launch::Async, [asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
             return std::make_shared<Workbook>(trialBalanceWorkbook(rows, asOf, name, grouped));
         });

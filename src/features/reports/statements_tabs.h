@@ -124,8 +124,12 @@ private:
     void load();
     void render(const TrialBalancePair &pair);
     void applySettings(const SettingsMap &settings);
+    // The end the statement is drawn up to: the period's end, or the end of today while the period is the one
+    // the tab opened with and runs past today (a statement never claims a day that has not come).
+    QDateTime statementEnd() const;
 
     DateRange m_range;
+    bool m_periodChosen = false;
     bool m_grouped = false;
     bool m_settingsKnown = false;
     TrialBalanceDisplayOptions m_options;

@@ -148,12 +148,16 @@ QByteArray renderTrialBalancePdf(const QDate &asOf, const QString &businessName,
                      {QStringLiteral("Type"), Align::right},
                      {QStringLiteral("Debit"), Align::right},
                      {QStringLiteral("Credit"), Align::right}};
+        // Each account on the side of its balance, as the tab shows it: a party group that was debited 7,733 and
+        // credited 5,000 reads Dr 2,733.
         for (const TrialBalanceRow &r : rows) {
             if (r.debit == 0 && r.credit == 0)
                 continue;
-            t.rows.push_back({r.code, r.name, _typeLabel(r.type), _cell(r.debit), _cell(r.credit)});
-            debit += r.debit;
-            credit += r.credit;
+            const double net = r.debit - r.credit;
+            const double dr = net > 0 ? net : 0, cr = net < 0 ? -net : 0;
+            t.rows.push_back({r.code, r.name, _typeLabel(r.type), _cell(dr), _cell(cr)});
+            debit += dr;
+            credit += cr;
         }
     }
     const bool empty = t.rows.empty();

@@ -63,11 +63,12 @@ TEST(StatementPdf, TrialBalanceRowsCellsAndTotals)
     const testsupport::PdfProbe plain(renderTrialBalancePdf(QDate(2025, 3, 31), "Sharma Traders", seller, false, rows));
     const QString text = plain.flatText();
     for (const char *phrase : {"12 MG Road, Pune", "Ph: 98200 11111", "GSTIN: 27ABCDE1234F1Z5",
-                               "1001 Cash in Hand Asset 12,34,567.50\n", "2001 Sundry Creditors Liability 100.00 600.00",
-                               "4001 Sales Income 12,34,067.50", "Total 12,34,667.50 12,34,667.50"})
+                               "1001 Cash in Hand Asset 12,34,567.50\n", "2001 Sundry Creditors Liability 500.00\n",
+                               "4001 Sales Income 12,34,067.50", "Total 12,34,567.50 12,34,567.50"})
         EXPECT_TRUE(_has(text, phrase)) << phrase << "\n" << text.toStdString();
     EXPECT_FALSE(_has(text, "Idle Account"));
     EXPECT_FALSE(_has(text, "Nothing posted yet."));
+    EXPECT_FALSE(_has(text, "600.00")) << "an account debited and credited shows its balance, not both sums";
 
     // Grouped: one row per nature and group, the type's label for accounts without one.
     const QString grouped = testsupport::PdfProbe(renderTrialBalancePdf(QDate(2025, 3, 31), "S", seller, true, rows)).flatText();
