@@ -156,7 +156,7 @@ void DispatchFormScreen::load()
         bool anyPending = false;
         for (size_t i = 0; i < progress.lines.size(); ++i) {
             const auto &[line, item] = progress.lines[i];
-            DispatchLine d{item, line.qty, moved[i], line.rate, line.gstRate, line.discountPct, line.description};
+            DispatchLine d{item, line.qty, moved[i], line};
             anyPending = anyPending || d.pending() > 0;
 
             auto *card = new QFrame;
@@ -218,19 +218,7 @@ void DispatchFormScreen::save()
         const double qty = parseQuantity(l.field->text().trimmed()).value_or(0.0);
         if (!(qty > 0))
             continue;
-        DocumentLine d;
-        d.itemId = l.item.id;
-        d.qty = qty;
-        d.rate = l.rate;
-        d.gstRate = l.gstRate;
-        d.discountPct = l.discountPct;
-        d.description = l.description;
-        // The order's discount goes with the goods, so the invoice made from this document keeps it.
-        d.taxableValue = qty * l.rate * (1 - l.discountPct / 100);
-        d.lineTotal = d.taxableValue;
-        d.unitCode = l.item.unit;
-        d.unitFactor = 1.0;
-        d.baseQty = qty;
+        DocumentLine d = dispatchedLine(l.orderLine, l.item, qty);
         header.subtotal += d.taxableValue;
         header.total += d.lineTotal;
         lines.push_back(std::move(d));

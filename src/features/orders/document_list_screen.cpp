@@ -276,7 +276,7 @@ void DocumentListScreen::convert(int64_t id)
     if (found == m_rows.end())
         return;
     const std::optional<int64_t> partyId = found->partyId;
-    documentForEdit(m_context.database(), id).then(this, [this, id, partyId](QFuture<std::optional<DocumentForEdit>> done) {
+    documentForEdit(m_context.database(), id).then(this, [this, partyId](QFuture<std::optional<DocumentForEdit>> done) {
         if (const auto error = authui::failureOf(done)) {
             showMessage(this, errorText(FailedAction::load, error));
             return;
@@ -284,15 +284,8 @@ void DocumentListScreen::convert(int64_t id)
         const std::optional<DocumentForEdit> document = done.result();
         if (!document)
             return;
-        VoucherPrefill prefill;
+        VoucherPrefill prefill = prefillFromDocument(*document);
         prefill.partyId = partyId;
-        prefill.sourceVoucherId = id;
-        prefill.notes = document->voucher.notes;
-        for (const LineWithItem &entry : document->lines) {
-            const VoucherLine &line = entry.first;
-            prefill.lines.push_back(
-                VoucherPrefillLine{line.description, line.discountPct, line.itemId, line.qty, line.rate, line.unitCode});
-        }
         if (m_actions.convert)
             m_actions.convert(m_kind.invoiceType, prefill);
     });
