@@ -261,6 +261,9 @@ std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatab
                 return a.voucherId == 0;
             return a.date != b.date ? a.date < b.date : a.voucherId < b.voucherId;
         });
+        // The opening balance is dated when the party was added, or with its oldest voucher when that is older.
+        if (party.items.size() > 1 && party.items[0].voucherId == 0)
+            party.items[0].date = std::min(party.items[0].date, party.items[1].date);
     }
     for (const TiedReturn &r : tied) {
         AgeingParty &party = parties[r.partyId];

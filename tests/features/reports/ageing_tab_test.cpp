@@ -122,6 +122,23 @@ private slots:
         QVERIFY(host.tab->receivable()->findChild<QLabel *>("emptyText")->isVisible());
         QCOMPARE(host.chips(host.tab->payable()).last(), QString("90+ days: \u20b9700.00 (1)"));
     }
+
+    void aReceiptLowersTheTotalAndAFailedReadIsNoGoodNews()
+    {
+        AgeingHost host;
+        const int64_t asha = host.party("Asha");
+        host.bill("sale", asha, 13338, kNow.addDays(-40), 1);
+        host.bill("payment_in", asha, 5000, kNow.addDays(-5), 2);
+        host.open();
+        QCOMPARE(host.tab->receivable()->findChild<QLabel *>("totalAmount")->text(), QString("\u20b98,338.00"));
+
+        AgeingHost broken;
+        broken.temp.sync([&](sql::Executor &ex) { ex.execute("ALTER TABLE vouchers RENAME TO vouchers_gone"); });
+        broken.open();
+        const QString text = broken.tab->receivable()->findChild<QLabel *>("emptyText")->text();
+        QVERIFY2(text.startsWith("Could not load the ageing: "), qPrintable(text));
+        QVERIFY(!text.contains("SELECT"));
+    }
 };
 
 VARNELO_QTEST(AgeingTabTest)
