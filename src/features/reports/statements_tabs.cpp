@@ -512,6 +512,9 @@ ProfitLossTab::ProfitLossTab(AppDatabase &db, const Clock &clock, PeriodDialogs 
     layout->setSpacing(0);
     m_bar = new PeriodBar(m_range, clock, dialogs, this);
     connect(m_bar, &PeriodBar::periodChanged, this, &ProfitLossTab::setPeriod);
+    m_pdf = new PdfPrintButton(QStringLiteral("Profit & Loss"), QStringLiteral("profit_and_loss.pdf"),
+                               [this] { return buildPdf(); }, m_actions.openPdf);
+    m_bar->addTrailing(m_pdf);
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QStringLiteral("Profit-and-Loss")))
         m_bar->addTrailing(button);
     layout->addWidget(m_bar);
@@ -630,6 +633,19 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
         showMessage(this, errorText(FailedAction::save, std::current_exception()));
         load();
     });
+}
+
+QFuture<QByteArray> ProfitLossTab::buildPdf()
+{
+    const DateRange range = m_range;
+    const QString name = businessName();
+    AppDatabase &db = m_db;
+    return profitAndLossWithStockOverride(m_db, range.from, range.to)
+        .then(this,
+              [&db, range, name](const ProfitAndLoss &pl) {
+                  return buildProfitLossPdf(range.from.date(), range.to.date().addDays(-1), pl, name, db);
+              })
+        .unwrap();
 }
 
 QFuture<std::shared_ptr<Workbook>> ProfitLossTab::buildWorkbook()

@@ -160,7 +160,9 @@ public:
     QString messageText() const;
     // Opens the "Closing stock value" dialog (non-blocking) on the figures shown and returns it.
     ClosingStockDialog *editStockValue();
+    PdfPrintButton *pdfButton() const { return m_pdf; }
 
+    QFuture<QByteArray> buildPdf();
     QFuture<std::shared_ptr<Workbook>> buildWorkbook();
 
 private:
@@ -171,6 +173,7 @@ private:
     DateRange m_range;
     std::optional<ProfitAndLoss> m_figures;
     PeriodBar *m_bar = nullptr;
+    PdfPrintButton *m_pdf = nullptr;
     StatusCard *m_card = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "features/reports/statement_pdf_preview_screen.h"
 #include "features/reports/statements_tabs.h"
 #include "features/reports/trial_balance_display_settings_sheet.h"
+#include "services/invoice/pdf_probe.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
@@ -687,6 +688,8 @@ private slots:
         QCOMPARE(host.pdfs[0].title, QString("Trial Balance"));
         QCOMPARE(host.pdfs[0].fileName, QString("trial_balance.pdf"));
         QVERIFY(host.pdfs[0].bytes.startsWith("%PDF"));
+        // The year that opened with the tab runs to 31 Mar 2025; the statement claims no day after today.
+        QVERIFY(testsupport::PdfProbe(host.pdfs[0].bytes).flatText().contains("As at 10 Dec 2024"));
         QVERIFY(button->isBusy());
         host.preview->print();
         host.preview->share();
@@ -706,6 +709,28 @@ private slots:
         QTRY_VERIFY(!button->isBusy());
         QCOMPARE(host.pdfs.size(), 1);
         QCOMPARE(host.bar->text(), QString());
+    }
+
+    void profitAndLossPrintsWhatTheTabShows()
+    {
+        Books books;
+        books.temp.sync([&](sql::Executor &ex) {
+            ItemsCompanion item = ItemsCompanion::insert("Tiles");
+            item.purchasePrice = 150.0;
+            item.openingStock = 10.0;
+            books.db().items().insert(ex, item);
+        });
+        Host<ProfitLossTab> host(books, at(2024, 12, 10));
+        host.open();
+        QVERIFY(host.loaded());
+        QTest::mouseClick(child<QToolButton>(host.tab->pdfButton(), "pdfPrintToolButton"), Qt::LeftButton);
+        QTRY_COMPARE(host.pdfs.size(), 1);
+        QCOMPARE(host.pdfs[0].title, QString("Profit & Loss"));
+        QCOMPARE(host.pdfs[0].fileName, QString("profit_and_loss.pdf"));
+        const QString text = testsupport::PdfProbe(host.pdfs[0].bytes).flatText();
+        for (const char *phrase : {"1 Apr 2024 to 31 Mar 2025", "Opening stock 1,500.00",
+                                   "Closing stock (system figure) 1,500.00", "Net profit 0.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(phrase)), qPrintable(text));
     }
 
     void balanceSheetPdfAndAFailedBuild()

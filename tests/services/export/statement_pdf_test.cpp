@@ -143,6 +143,34 @@ TEST(StatementPdf, BalanceSheetSectionsAndTheDifferenceLine)
     }
 }
 
+TEST(StatementPdf, ProfitAndLossShowsBothStockLinesAndTheTabsNet)
+{
+    ProfitAndLoss pl;
+    pl.income = {{1, "Sales", "Direct Income", 6900}};
+    pl.expenses = {{2, "Purchases", "Direct Expenses", 8000}, {3, "Shop Rent", "Indirect Expenses", 1250}};
+    pl.totalIncome = 6900;
+    pl.totalExpenses = 9250;
+    pl.openingStock = 29500;
+    pl.closingStock = pl.systemClosingStock = 33000;
+    pl.grossProfit = 6900 - 8000 + 33000 - 29500;
+    const QString text =
+        testsupport::PdfProbe(renderProfitLossPdf(QDate(2026, 4, 1), QDate(2027, 3, 31), pl, "Sharma Traders", {}))
+            .flatText();
+    for (const char *phrase : {"PROFIT & LOSS", "1 Apr 2026 to 31 Mar 2027", "Sales 6,900.00", "Shop Rent 1,250.00",
+                               "Total expenses 9,250.00", "Opening stock 29,500.00",
+                               "Closing stock (system figure) 33,000.00", "Gross profit 2,400.00",
+                               "Net profit 1,150.00"})
+        EXPECT_TRUE(_has(text, phrase)) << phrase << "\n" << text.toStdString();
+
+    pl.closingStock = 20000;
+    pl.closingStockOverridden = true;
+    pl.grossProfit = 6900 - 8000 + 20000 - 29500;
+    const QString loss =
+        testsupport::PdfProbe(renderProfitLossPdf(QDate(2026, 4, 1), QDate(2027, 3, 31), pl, "S", {})).flatText();
+    EXPECT_TRUE(_has(loss, "Closing stock (entered manually) 20,000.00")) << loss.toStdString();
+    EXPECT_TRUE(_has(loss, "Net loss 11,850.00")) << loss.toStdString();
+}
+
 TEST(StatementPdf, TheSellerIsReadFromTheBooksAndABrokenLogoIsLeftOut)
 {
     testsupport::TempDatabase t;
