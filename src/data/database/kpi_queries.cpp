@@ -12,8 +12,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <unordered_map>
 #include <stdexcept>
+#include <unordered_map>
 
 std::optional<VoucherCreditAdjustment> saleCreditAdjustment(sql::Executor &ex, const AppDatabase &db,
                                                             int64_t saleVoucherId)
@@ -132,9 +132,8 @@ const char *const kOpexLines =
     "ON jl.account_id = a.id WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases'";
 
 // One sum per keyed account through the account's index; the sums are added up by key in the reading, so the
-// lines are never sorted for a grouping.
-// Money on hand is every money account: the cash and bank system accounts and every account flagged as a bank
-// account (a second bank ledger counts in the bank figure).
+// lines are never sorted for a grouping. Money on hand is every money account: the cash and bank system accounts
+// and every account flagged as a bank account (a second bank ledger counts in the bank figure).
 const char *const kCashPosition =
     "SELECT CASE WHEN a.system_key IN ('cash', 'debtors', 'creditors') THEN a.system_key ELSE 'bank' END AS k, "
     "COALESCE((SELECT SUM(l.debit - l.credit) FROM journal_lines l "
