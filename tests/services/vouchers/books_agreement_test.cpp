@@ -243,6 +243,7 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
 
     // A purchase, two sales with line and invoice discounts (one of a size and colour), money on account, rent.
     VoucherForm bought = form("purchase", on(2026, 5, 10), mehta);
+    bought.supplierInvoiceNo = "MM/118";
     bought.lines.push_back(line(backpack, 10, 800));
     save(bought);
     VoucherForm sold = form("sale", on(2026, 6, 5), asha);
