@@ -207,8 +207,9 @@ TEST_F(Kpi, AgeingAppliesAPartysCreditsToItsOldestBillsFirst)
             total += r.due;
         }
         EXPECT_EQ(got, c.receivable);
-        if (!rows.empty() && rows[0].voucherId == 0)
+        if (!rows.empty() && rows[0].voucherId == 0) {
             EXPECT_EQ(rows[0].date, at(2025, 4, 1, 10)) << "an opening balance is as old as the party's oldest bill";
+        }
         double payable = 0;
         for (const AgeingRow &r : q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::payableAgeingRows(ex, d, kNow); })) {
             if (r.partyId == p)
