@@ -22,6 +22,7 @@
 #include "support/temp_database.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -731,6 +732,13 @@ private slots:
         for (const char *phrase : {"1 Apr 2024 to 31 Mar 2025", "Opening stock 1,500.00",
                                    "Closing stock (system figure) 1,500.00", "Net profit 0.00"})
             QVERIFY2(text.contains(QString::fromUtf8(phrase)), qPrintable(text));
+        // For looking at them: VARNELO_SCREENSHOT_DIR names a folder to keep the tab and the document in.
+        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            host.tab->grab().save(dir + "/profit_and_loss_tab.png");
+            QFile pdf(dir + "/profit_and_loss.pdf");
+            if (pdf.open(QIODevice::WriteOnly))
+                pdf.write(host.pdfs[0].bytes);
+        }
     }
 
     void balanceSheetPdfAndAFailedBuild()
