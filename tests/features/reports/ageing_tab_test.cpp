@@ -84,8 +84,9 @@ private slots:
         QCOMPARE(tabs->tabText(1), QString("Creditors (Payable)"));
         AgeingScheduleList *debtors = host.tab->receivable();
         QCOMPARE(debtors->findChild<QLabel *>("totalAmount")->text(), QString("\u20b9390.00"));
-        QCOMPARE(host.chips(debtors), (QStringList{"0-15 days: \u20b9100.00 (1)", "16-45 days: \u20b940.00 (1)",
-                                                   "46-90 days: \u20b9250.00 (1)", "90+ days: \u20b90.00 (0)"}));
+        // The chips follow the setting once it has been read, which may come after the rows.
+        QTRY_COMPARE(host.chips(debtors), (QStringList{"0-15 days: \u20b9100.00 (1)", "16-45 days: \u20b940.00 (1)",
+                                                       "46-90 days: \u20b9250.00 (1)", "90+ days: \u20b90.00 (0)"}));
         AgeingRowModel *model = debtors->model();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->index(0).data().toString(), QString("Ravi"));
