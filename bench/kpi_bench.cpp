@@ -78,13 +78,15 @@ sql::SqlValue _at(const QDateTime &t)
     return sql::toEpochSeconds(t);
 }
 
-// The same unpaid sales with each bill's returns summed by a correlated look-up on the source index.
+// The rows the ageing reads: every active voucher of a party before now with what it adds to the party's
+// balance, and the parties' openings; the plainest reading leaves the setting-off to nobody.
 constexpr const char *kPlainAgeing =
-    "SELECT v.id, v.number, v.doc_no, v.date, v.party_id, p.name, "
-    "v.total - v.amount_paid - COALESCE((SELECT SUM(r.total - r.amount_paid) FROM vouchers r "
-    "WHERE r.source_voucher_id = v.id AND r.type = 'sales_return' AND r.status != 'cancelled'), 0) AS due "
-    "FROM vouchers v JOIN parties p ON p.id = v.party_id "
-    "WHERE v.type = 'sale' AND v.date < ? AND v.status != 'cancelled' AND due > 0.005";
+    "SELECT v.id, v.party_id, v.date, v.source_voucher_id, CASE v.type WHEN 'sale' THEN v.total - v.amount_paid "
+    "WHEN 'purchase' THEN v.amount_paid - v.total WHEN 'sales_return' THEN v.amount_paid - v.total "
+    "WHEN 'purchase_return' THEN v.total - v.amount_paid WHEN 'payment_in' THEN -v.total "
+    "WHEN 'payment_out' THEN v.total WHEN 'income' THEN v.total - v.amount_paid "
+    "WHEN 'expense' THEN v.amount_paid - v.total ELSE 0 END FROM vouchers v "
+    "WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' AND v.date < ?";
 constexpr const char *kPlainSales =
     "SELECT SUM(l.taxable_value), SUM(COALESCE(l.base_qty, l.qty) * i.purchase_price) FROM vouchers v "
     "JOIN voucher_lines l ON l.voucher_id = v.id JOIN items i ON i.id = l.item_id "
@@ -141,7 +143,7 @@ void BM_Kpi(benchmark::State &state)
             case ageing:
                 return double(KpiQueries::receivableAgeingRows(ex, db, now).size());
             case plainAgeing:
-                return _plain(ex, kPlainAgeing, {_at(now)});
+                return _plain(ex, kPlainAgeing, {_at(now)}) + _plain(ex, kPlainOpenings, {});
             case profit:
                 return KpiQueries::profitSnapshot(ex, db, kYearStart, kYearEnd).revenue;
             case plainProfit:

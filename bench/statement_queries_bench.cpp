@@ -98,8 +98,15 @@ constexpr const char *kPlainGst = "SELECT jl.account_id, SUM(jl.credit - jl.debi
                                   "WHERE jl.account_id IN (?, ?, ?, ?, ?, ?) AND je.date >= ? AND je.date < ? "
                                   "GROUP BY jl.account_id";
 
+// The plainest reading of the items' stock before a date: each item's lines summed by a grouped join.
+constexpr const char *kPlainStockBefore =
+    "SELECT l.item_id, SUM(CASE v.type WHEN 'purchase' THEN 1 WHEN 'sales_return' THEN 1 WHEN 'sale' THEN -1 "
+    "WHEN 'purchase_return' THEN -1 ELSE 0 END * COALESCE(l.base_qty, l.qty)) FROM voucher_lines l "
+    "JOIN vouchers v ON v.id = l.voucher_id WHERE v.status IS NOT 'cancelled' AND v.date < ? GROUP BY l.item_id";
+
 enum class Query { trialBalance, plainTrialBalance, profitAndLoss, plainProfitAndLoss, balanceSheet,
-                   plainBalanceSheet, gstMonth, plainGstMonth, gstYear, plainGstYear };
+                   plainBalanceSheet, gstMonth, plainGstMonth, gstYear, plainGstYear, profitAndLossWithStock,
+                   plainProfitAndLossWithStock, plainBalanceSheetWithStock };
 
 double _run(Books &b, Query q)
 {
@@ -121,6 +128,17 @@ double _run(Books &b, Query q)
             return profitAndLoss(ex, db, kYearStart, kYearEnd, std::nullopt, _noStock).totalIncome;
         case Query::plainProfitAndLoss:
             return _plain(ex, kPlainPeriod, {sql::toEpochSeconds(kYearStart), sql::toEpochSeconds(kYearEnd)});
+        case Query::profitAndLossWithStock: {
+            const ProfitAndLoss pl = profitAndLoss(ex, db, kYearStart, kYearEnd);
+            return pl.totalIncome + pl.openingStock + pl.closingStock;
+        }
+        case Query::plainProfitAndLossWithStock:
+            return _plain(ex, kPlainPeriod, {sql::toEpochSeconds(kYearStart), sql::toEpochSeconds(kYearEnd)}) +
+                   _plain(ex, kPlainStockBefore, {sql::toEpochSeconds(kYearStart)}) +
+                   _plain(ex, kPlainStockBefore, {sql::toEpochSeconds(kYearEnd)});
+        case Query::plainBalanceSheetWithStock:
+            return _plain(ex, kPlainBefore, {sql::toEpochSeconds(b.endOfBooks)}) +
+                   _plain(ex, kPlainStockBefore, {sql::toEpochSeconds(b.endOfBooks)});
         case Query::balanceSheet:
             return balanceSheet(ex, db, b.endOfBooks).totalAssets;
         case Query::gstMonth:
@@ -175,8 +193,11 @@ const bool kRegistered = [] {
     _register("PlainTrialBalance", Query::plainTrialBalance);
     _register("ProfitAndLossYear", Query::profitAndLoss);
     _register("PlainProfitAndLossYear", Query::plainProfitAndLoss);
+    _register("ProfitAndLossYearWithStock", Query::profitAndLossWithStock);
+    _register("PlainProfitAndLossYearWithStock", Query::plainProfitAndLossWithStock);
     _register("BalanceSheet", Query::balanceSheet);
     _register("PlainBalanceSheet", Query::plainBalanceSheet);
+    _register("PlainBalanceSheetWithStock", Query::plainBalanceSheetWithStock);
     _register("GstLiabilityMonth", Query::gstMonth);
     _register("PlainGstLiabilityMonth", Query::plainGstMonth);
     _register("GstLiabilityYear", Query::gstYear);

@@ -2,6 +2,7 @@
 
 #include "core/accounting/posting.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/party_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
@@ -146,7 +147,8 @@ TEST_F(Kpi, AgeingLeavesOutWalkInFutureCancelledAndOtherTypes)
     voucher({.total = 500});                                                  // walk-in
     voucher({.total = 500, .date = kNow.addSecs(60), .party = p});            // dated ahead
     voucher({.total = 500, .party = p, .status = "cancelled"});               // cancelled
-    voucher({.type = "purchase", .total = 700, .party = p});                  // payable, not receivable
+    const int64_t supplier = party("Bharat", "supplier");
+    voucher({.type = "purchase", .total = 700, .party = supplier});           // payable, not receivable
     const int64_t kept = voucher({.total = 250, .date = kNow.addSecs(-1), .party = p, .number = 12});
     const auto rows = receivable(kNow);
     ASSERT_EQ(rows.size(), 1u);
@@ -158,6 +160,71 @@ TEST_F(Kpi, AgeingLeavesOutWalkInFutureCancelledAndOtherTypes)
     const auto payable = q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::payableAgeingRows(ex, d, kNow); });
     ASSERT_EQ(payable.size(), 1u);
     EXPECT_DOUBLE_EQ(payable[0].due, 700);
+}
+
+TEST_F(Kpi, AgeingAppliesAPartysCreditsToItsOldestBillsFirst)
+{
+    // Two bills of one customer, 1,000 in April and 600 in May, and what else the party's account holds.
+    struct Case
+    {
+        const char *name;
+        double opening; // above zero: the customer owed this before the books
+        const char *creditType; // a voucher on the other side, not tied to a bill
+        double credit;
+        std::vector<std::pair<QString, double>> receivable; // reference and due, oldest first
+        double payable;
+    };
+    const Case cases[] = {
+        {"receipt smaller than the oldest bill", 0, "payment_in", 400, {{"#1", 600}, {"#2", 600}}, 0},
+        {"receipt equal to the oldest bill", 0, "payment_in", 1000, {{"#2", 600}}, 0},
+        {"receipt larger than the oldest bill", 0, "payment_in", 1300, {{"#2", 300}}, 0},
+        {"receipt beyond both bills: an advance", 0, "payment_in", 2000, {}, 400},
+        {"opening balance owed by the customer", 500, nullptr, 0, {{"Opening balance", 500}, {"#1", 1000}, {"#2", 600}}, 0},
+        {"opening advance from the customer", -500, nullptr, 0, {{"#1", 500}, {"#2", 600}}, 0},
+        {"credit note without a bill", 0, "sales_return", 300, {{"#1", 700}, {"#2", 600}}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t p = run([&](sql::Executor &ex) {
+            PartiesCompanion row = PartiesCompanion::insert(QString::fromUtf8(c.name));
+            row.type = QString("customer");
+            row.openingBalance = c.opening;
+            return db().parties().insert(ex, row);
+        });
+        voucher({.total = 1000, .date = at(2025, 4, 1, 10), .party = p, .number = 1});
+        voucher({.total = 600, .date = at(2025, 5, 1, 10), .party = p, .number = 2});
+        if (c.creditType)
+            voucher({.type = c.creditType, .total = c.credit, .date = at(2025, 5, 20, 10), .party = p, .number = 3});
+        std::vector<AgeingRow> rows;
+        for (const AgeingRow &r : receivable(kNow)) {
+            if (r.partyId == p)
+                rows.push_back(r);
+        }
+        std::vector<std::pair<QString, double>> got;
+        double total = 0;
+        for (const AgeingRow &r : rows) {
+            got.emplace_back(r.reference, r.due);
+            total += r.due;
+        }
+        EXPECT_EQ(got, c.receivable);
+        if (!rows.empty() && rows[0].voucherId == 0) {
+            EXPECT_EQ(rows[0].date, at(2025, 4, 1, 10)) << "an opening balance is as old as the party's oldest bill";
+        }
+        double payable = 0;
+        for (const AgeingRow &r : q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::payableAgeingRows(ex, d, kNow); })) {
+            if (r.partyId == p)
+                payable += r.due;
+        }
+        EXPECT_DOUBLE_EQ(payable, c.payable);
+        // Each schedule adds up to the party's balance on its side, and the stored bills are as they were.
+        const double balance = q([&](sql::Executor &ex, AppDatabase &d) { return partyBalance(ex, d, p); });
+        EXPECT_DOUBLE_EQ(total, std::max(balance, 0.0));
+        EXPECT_DOUBLE_EQ(payable, std::max(-balance, 0.0));
+        EXPECT_EQ(run([&](sql::Executor &ex) {
+                      return std::get<double>(ex.scalar("SELECT TOTAL(amount_paid) FROM vouchers WHERE party_id = ?", {p}));
+                  }),
+                  0.0);
+    }
 }
 
 TEST_F(Kpi, AgeingReferencePrefersTheStoredDocumentNumber)
@@ -296,9 +363,20 @@ TEST_F(Kpi, CashPositionAndWorkingCapital)
                            {.systemKey = QString("capital"), .credit = 300}});
     entry(at(2030, 1, 1), {{.systemKey = QString("debtors"), .debit = 250}, {.systemKey = QString("sales"), .credit = 250}});
     entry(at(2025, 4, 3), {{.systemKey = QString("purchases"), .debit = 5000}, {.systemKey = QString("creditors"), .credit = 5000}});
+    // A bank ledger added by the user counts in the bank figure; another current asset does not.
+    const int64_t hdfc = run([&](sql::Executor &ex) {
+        AccountsCompanion row = AccountsCompanion::insert("1105", "HDFC Current A/c", "asset");
+        row.isBankAccount = true;
+        return db().accounts().insert(ex, row);
+    });
+    const int64_t deposit = run([&](sql::Executor &ex) {
+        return db().accounts().insert(ex, AccountsCompanion::insert("1106", "Rent deposit", "asset"));
+    });
+    entry(at(2025, 4, 4), {{.accountId = hdfc, .debit = 3000}, {.systemKey = QString("capital"), .credit = 3000}});
+    entry(at(2025, 4, 4), {{.accountId = deposit, .debit = 700}, {.systemKey = QString("cash"), .credit = 700}});
     const CashPosition p = q([](sql::Executor &ex, AppDatabase &d) { return KpiQueries::cashPosition(ex, d); });
-    EXPECT_EQ(p, (CashPosition{900, 400, 250, 5000}));
-    EXPECT_DOUBLE_EQ(p.workingCapital(), 900 + 400 + 250 - 5000);
+    EXPECT_EQ(p, (CashPosition{200, 3400, 250, 5000}));
+    EXPECT_DOUBLE_EQ(p.workingCapital(), 200 + 3400 + 250 - 5000);
 
     // Without an account keyed "creditors" the figure is 0.
     run([&](sql::Executor &ex) {

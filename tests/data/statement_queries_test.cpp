@@ -106,11 +106,12 @@ protected:
         return {};
     }
     ProfitAndLoss pl(const QDateTime &start, const QDateTime &end, std::optional<double> override = std::nullopt,
-                     double systemStock = 0)
+                     double systemStock = 0, double openingStock = 0)
     {
-        const ClosingStockValue stock = [&, systemStock](sql::Executor &, const AppDatabase &, const QDateTime &e) {
+        const ClosingStockValue stock = [&, systemStock, openingStock](sql::Executor &, const AppDatabase &,
+                                                                        const QDateTime &e) {
             stockAskedFor = e;
-            return systemStock;
+            return e == start ? openingStock : systemStock;
         };
         return run([&](sql::Executor &ex) { return profitAndLoss(ex, db(), start, end, override, stock); });
     }
@@ -431,6 +432,30 @@ TEST_F(ProfitAndLossStatement, EmptyPeriodAndOverride)
     EXPECT_EQ(zero.closingStock, 0);
 }
 
+TEST_F(ProfitAndLossStatement, OpeningStockIsTakenFromGrossAndNetProfit)
+{
+    // The shop of the example: sales 6,900, purchases 8,000, expenses 1,250; stock 29,500 at the start and
+    // 33,000 at the end. Counting the closing stock alone would report a profit of 30,650.
+    const QDateTime day = at(2025, 7, 1, 12);
+    entry(day, dr(SystemKey::cash, 6900), cr(sales, 6900));
+    entry(day, dr(goods, 8000), cr(SystemKey::cash, 8000));
+    entry(day, dr(rent, 1250), cr(SystemKey::cash, 1250));
+    const ProfitAndLoss p = pl(start, end, std::nullopt, 33000, 29500);
+    EXPECT_EQ(p.openingStock, 29500);
+    EXPECT_EQ(p.closingStock, 33000);
+    EXPECT_EQ(p.grossProfit, 6900.0 - 8000.0 + 33000.0 - 29500.0);
+    EXPECT_EQ(p.netProfit(), 1150);
+    EXPECT_DOUBLE_EQ(p.netMarginPct(), 1150.0 / 6900.0 * 100.0);
+    // A closing figure entered by hand replaces the closing stock only.
+    const ProfitAndLoss manual = pl(start, end, 30000.0, 33000, 29500);
+    EXPECT_EQ(manual.openingStock, 29500);
+    EXPECT_EQ(manual.netProfit(), -1850);
+    // A period with no postings but stock that fell shows the fall as its loss.
+    const ProfitAndLoss quiet = pl(at(2026, 4, 1), at(2027, 4, 1), std::nullopt, 100, 400);
+    EXPECT_EQ(quiet.grossProfit, -300);
+    EXPECT_EQ(quiet.netProfit(), -300);
+}
+
 // ---- Balance sheet ----
 
 TEST_F(Statements, BalanceSheetFromTheTrialBalanceWithProfitInEquity)
@@ -600,6 +625,16 @@ TEST_F(Statements, TheSystemClosingStockIsTheItemsStockValueAtThePeriodsEnd)
     const ProfitAndLoss p = run([&](sql::Executor &ex) { return profitAndLoss(ex, db(), start, end); });
     EXPECT_EQ(p.systemClosingStock, 350);
     EXPECT_EQ(p.closingStock, 350);
+    EXPECT_EQ(p.openingStock, 250);
+    EXPECT_EQ(p.grossProfit, 100);
+    // The balance sheet holds the same stock as an asset and the same profit; the items' openings, never posted,
+    // stand as capital brought in.
+    const BalanceSheet sheet = bs(end);
+    const SystemAccountMap keyed = run([&](sql::Executor &ex) { return systemAccounts(ex, db()); });
+    EXPECT_EQ(sheet.profit, p.netProfit());
+    EXPECT_EQ(sheet.assets, (std::vector<PlRow>{{keyed.value(SystemKey::stock), "Stock in Hand", "Current Assets", 350}}));
+    EXPECT_EQ(sheet.equity, (std::vector<PlRow>{{keyed.value(SystemKey::capital), "Capital Account", "Capital", 250}}));
+    EXPECT_EQ(sheet.difference(), 0);
     EXPECT_EQ(p.systemClosingStock, run([&](sql::Executor &ex) { return stockValueAsOf(ex, db(), end.date()); }));
     const ProfitAndLoss manual = testsupport::awaitFuture(profitAndLoss(db(), start, end, 100.0));
     EXPECT_EQ(manual.systemClosingStock, 350);

@@ -33,7 +33,7 @@ namespace {
 constexpr const char *kSalePassSql =
     "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.status = 'cancelled', v.party_id, p.name, p.gstin, "
     "p.state_code, l.item_id, l.gst_rate, l.taxable_value, l.cgst, l.sgst, l.igst, l.line_total, "
-    "COALESCE(l.base_qty, l.qty) "
+    "COALESCE(l.base_qty, l.qty), v.subtotal, v.tax_amount, l.id "
     "FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? ORDER BY v.date, v.id, l.id";
 enum SaleColumn
@@ -55,7 +55,10 @@ enum SaleColumn
     sSgst,
     sIgst,
     sLineTotal,
-    sQuantity
+    sQuantity,
+    sSubtotal,
+    sTaxAmount,
+    sLineId
 };
 
 // How many vouchers of a type the window holds, cancelled ones included (the type and date index alone): room
@@ -72,10 +75,12 @@ constexpr const char *kDocLastSql =
     "SELECT number, doc_no FROM vouchers WHERE type = 'sale' AND date >= ? AND date < ? ORDER BY number DESC LIMIT 1";
 
 // The purchases of the window with their lines (line-less ones have nothing to claim).
+// A purchase without lines whose figures are on the voucher alone (an imported return) comes once, with
+// null line columns.
 constexpr const char *kPurchasePassSql =
     "SELECT v.id, v.number, v.date, v.total, v.party_id, p.name, p.gstin, l.gst_rate, l.taxable_value, l.cgst, "
-    "l.sgst, l.igst FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id "
-    "JOIN voucher_lines l ON l.voucher_id = v.id "
+    "l.sgst, l.igst, l.id, v.subtotal, v.tax_amount, p.state_code FROM vouchers v "
+    "LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = 'purchase' AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' "
     "ORDER BY v.date, v.id, l.id";
 
@@ -88,11 +93,11 @@ constexpr const char *kExpenseRowsSql =
 
 // One page of a register: the vouchers first (by the type and date index), then their lines' sums.
 constexpr const char *kRegisterPageSql =
-    "WITH page AS (SELECT id, number, doc_no, date, total, amount_paid, party_id FROM vouchers "
+    "WITH page AS (SELECT id, number, doc_no, date, total, amount_paid, party_id, subtotal, tax_amount FROM vouchers "
     "WHERE type = ? AND date >= ? AND date < ? AND status != 'cancelled' ORDER BY date, number, id LIMIT ? OFFSET ?) "
     "SELECT page.id, page.number, page.doc_no, page.date, page.total, page.amount_paid, page.party_id, p.name, "
     "p.gstin, COALESCE(SUM(l.taxable_value), 0), COALESCE(SUM(l.cgst), 0), COALESCE(SUM(l.sgst), 0), "
-    "COALESCE(SUM(l.igst), 0) "
+    "COALESCE(SUM(l.igst), 0), COUNT(l.id), page.subtotal, page.tax_amount, p.state_code "
     "FROM page LEFT JOIN voucher_lines l ON l.voucher_id = page.id LEFT JOIN parties p ON p.id = page.party_id "
     "GROUP BY page.id ORDER BY page.date, page.number, page.id";
 // The whole register: grouped in the order the type and date index gives (date, id), so the lines are summed
@@ -100,10 +105,18 @@ constexpr const char *kRegisterPageSql =
 constexpr const char *kRegisterAllSql =
     "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.amount_paid, v.party_id, p.name, p.gstin, "
     "COALESCE(SUM(l.taxable_value), 0), COALESCE(SUM(l.cgst), 0), COALESCE(SUM(l.sgst), 0), "
-    "COALESCE(SUM(l.igst), 0) "
+    "COALESCE(SUM(l.igst), 0), COUNT(l.id), v.subtotal, v.tax_amount, p.state_code "
     "FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = ? AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' "
     "GROUP BY v.date, v.id ORDER BY v.date, v.id";
+
+// The vouchers of a window without lines whose figures are on the voucher alone, for the register's totals.
+constexpr const char *kHeaderOnlySql =
+    "SELECT v.subtotal, v.tax_amount, v.party_id, p.gstin, p.state_code FROM vouchers v "
+    "LEFT JOIN parties p ON p.id = v.party_id "
+    "WHERE v.type = ?1 AND v.date >= ?2 AND v.date < ?3 AND v.status != 'cancelled' "
+    "AND (v.subtotal != 0 OR v.tax_amount != 0) "
+    "AND NOT EXISTS (SELECT 1 FROM voucher_lines l WHERE l.voucher_id = v.id)";
 
 // The register's totals: one pass over the vouchers and one over their lines.
 constexpr const char *kRegisterSummarySql =
@@ -189,6 +202,29 @@ void _addLine(std::vector<RateSums> &rates, size_t first, double rate, double ta
     found->igst += igst;
 }
 
+std::optional<QString> _settingOf(const SettingsMap &settings, const char *key)
+{
+    const QString k = QString::fromLatin1(key);
+    return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
+}
+
+// A voucher whose taxable value and tax are held on the voucher alone, without lines (an imported return): one
+// rate, the tax split as its posting splits it (by the place of supply, each part rounded to paise), so the
+// reports add up to the tax ledgers.
+RateSums _headerOnly(double subtotal, double tax, bool interState)
+{
+    RateSums r;
+    r.rate = subtotal == 0 ? 0 : std::round(tax / subtotal * 100);
+    r.taxable = subtotal;
+    if (interState) {
+        r.igst = std::round(tax * 100.0) / 100.0;
+    } else {
+        r.cgst = std::round(tax / 2 * 100.0) / 100.0;
+        r.sgst = r.cgst;
+    }
+    return r;
+}
+
 // The vouchers of a pass come by date, then id; the reports list them by date, then number (then id). Only
 // vouchers of one date can differ in that, so the stable sort runs only when some do.
 template <class Voucher> void _byDateAndNumber(std::vector<Voucher> &vouchers)
@@ -259,8 +295,10 @@ struct HsnGroup
 class SalePass
 {
 public:
-    SalePass(sql::Executor &ex, bool invoices, std::optional<QString> companyState)
-        : m_invoices(invoices), m_companyState(std::move(companyState))
+    SalePass(sql::Executor &ex, bool invoices, std::optional<QString> companyState,
+             std::optional<QString> companyGstin = std::nullopt, std::optional<QString> companyStateSetting = std::nullopt)
+        : m_invoices(invoices), m_companyState(std::move(companyState)), m_companyGstin(std::move(companyGstin)),
+          m_companyStateSetting(std::move(companyStateSetting))
     {
         // Items by id with their HSN code and unit (one group key), and the rank of their name in byte order,
         // as MIN(name) compares.
@@ -318,8 +356,11 @@ public:
                     lowest = {number, _text(st, sDocNo)};
                 if (!highest || number > highest->first)
                     highest = {number, _text(st, sDocNo)};
+                const bool lineless = st.isNull(sLineId);
+                const double headerTaxable = st.real(sSubtotal), headerTax = st.real(sTaxAmount);
+                const bool headerOnly = !cancelled && lineless && (headerTaxable != 0 || headerTax != 0);
                 skipLines = cancelled || st.isNull(sItem);
-                if (!skipLines && m_invoices) {
+                if ((!skipLines || headerOnly) && m_invoices) {
                     SaleVoucher v;
                     v.id = id;
                     v.number = number;
@@ -335,6 +376,23 @@ public:
                     v.firstRate = rates.size();
                     vouchers.push_back(std::move(v));
                     m_open = true;
+                }
+                if (headerOnly) {
+                    const bool inter = !st.isNull(sPartyId) &&
+                                       supplyTypeFor(_text(st, sGstin), _text(st, sState), m_companyGstin,
+                                                     m_companyStateSetting) == SupplyType::interState;
+                    const RateSums r = _headerOnly(headerTaxable, headerTax, inter);
+                    if (m_invoices)
+                        rates.push_back(r);
+                    GstHsnRow &h = m_headerHsn[{r.rate, inter}];
+                    h.rate = r.rate;
+                    h.uqc = QStringLiteral("OTH-OTHERS");
+                    h.taxable += r.taxable;
+                    h.totalValue += r.taxable + r.cgst + r.sgst + r.igst;
+                    h.cgst += r.cgst;
+                    h.sgst += r.sgst;
+                    h.igst += r.igst;
+                    skipLines = true;
                 }
             }
             if (skipLines)
@@ -371,6 +429,9 @@ public:
             g.row.description = m_names[size_t(m_byRank[size_t(g.nameRank)])];
             rows.push_back(std::move(g.row));
         }
+        // Sales without lines have no item and so no code: they close the summary under a blank HSN.
+        for (auto &[key, row] : m_headerHsn)
+            rows.push_back(row);
         return rows;
     }
 
@@ -447,7 +508,10 @@ private:
 
     bool m_invoices;
     std::optional<QString> m_companyState;
+    std::optional<QString> m_companyGstin;
+    std::optional<QString> m_companyStateSetting;
     bool m_open = false;
+    std::map<std::pair<double, bool>, GstHsnRow> m_headerHsn; // header-only sales by rate and supply
     std::unordered_map<int64_t, Item> m_items;
     std::vector<QPair<QString, QString>> m_codes; // HSN code ("" without one) and unit
     std::vector<QString> m_names; // item names by item index
@@ -496,7 +560,8 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
         return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
     };
     // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
-    SalePass pass(ex, true, resolveStateCode(setting("gstin"), setting("state_code")));
+    SalePass pass(ex, true, resolveStateCode(setting("gstin"), setting("state_code")), setting("gstin"),
+                  setting("state_code"));
     pass.run(ex, from, to);
     _byDateAndNumber(pass.vouchers);
 
@@ -572,7 +637,12 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
 
 std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    SalePass pass(ex, false, std::nullopt);
+    const SettingsMap settings = readSettingsMap(ex, db);
+    const auto setting = [&](const char *key) -> std::optional<QString> {
+        const QString k = QString::fromLatin1(key);
+        return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
+    };
+    SalePass pass(ex, false, std::nullopt, setting("gstin"), setting("state_code"));
     pass.run(ex, from, to);
     return pass.hsnRows(uqcByUnitCode(ex, db));
 }
@@ -708,6 +778,15 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
             p.firstRate = rates.size();
             purchases.push_back(p);
         }
+        if (st.isNull(12)) {
+            const double subtotal = st.real(13), tax = st.real(14);
+            if (subtotal != 0 || tax != 0) {
+                const bool inter = supplyTypeFor(_text(st, 6), _text(st, 15), companyGstin, companyState) ==
+                                   SupplyType::interState;
+                rates.push_back(_headerOnly(subtotal, tax, inter && !st.isNull(4)));
+            }
+            return;
+        }
         _addLine(rates, purchases.back().firstRate, st.real(7), st.real(8), st.real(9), st.real(10), st.real(11));
     });
     finish();
@@ -750,12 +829,20 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
     }
     std::unordered_map<int64_t, PartyNames> parties;
     LocalTimes times;
+    const SettingsMap settings = readSettingsMap(ex, db);
+    const std::optional<QString> companyGstin = _settingOf(settings, "gstin");
+    const std::optional<QString> companyState = _settingOf(settings, "state_code");
     const auto onRow = [&](sql::Statement &st) {
         const int64_t seconds = st.int64(3), number = st.int64(1);
         const PartyNames *party = _party(parties, st, 6, 7, 8, [] { return -1; });
+        RateSums figures{0, st.real(9), st.real(10), st.real(11), st.real(12)};
+        if (st.int64(13) == 0 && (st.real(14) != 0 || st.real(15) != 0))
+            figures = _headerOnly(st.real(14), st.real(15),
+                                  !st.isNull(6) && supplyTypeFor(_text(st, 8), _text(st, 16), companyGstin,
+                                                                 companyState) == SupplyType::interState);
         rows.push_back(RegisterEntry{st.int64(0), times.at(seconds), printedDocNo(number, prefix, _text(st, 2)),
-                                     party ? party->name : cash, party ? party->gstin : std::nullopt, st.real(9),
-                                     st.real(10), st.real(11), st.real(12), st.real(4), st.real(5)});
+                                     party ? party->name : cash, party ? party->gstin : std::nullopt, figures.taxable,
+                                     figures.cgst, figures.sgst, figures.igst, st.real(4), st.real(5)});
         keys.emplace_back(seconds, number);
     };
     if (limit)
@@ -777,18 +864,28 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
     return sorted;
 }
 
-RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &, const QDateTime &from, const QDateTime &to,
+RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to,
                                 const QString &type)
 {
     RegisterSummary s;
-    ex.forEachRow(kRegisterSummarySql, {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to)},
-                  [&](sql::Statement &st) {
-                      s.count = st.int64(0);
-                      s.total = st.real(1);
-                      s.unpaid = st.real(2);
-                      s.taxable = st.real(3);
-                      s.tax = st.real(4);
-                  });
+    const sql::SqlArgs window{type, sql::toEpochSeconds(from), sql::toEpochSeconds(to)};
+    ex.forEachRow(kRegisterSummarySql, window, [&](sql::Statement &st) {
+        s.count = st.int64(0);
+        s.total = st.real(1);
+        s.unpaid = st.real(2);
+        s.taxable = st.real(3);
+        s.tax = st.real(4);
+    });
+    const SettingsMap settings = readSettingsMap(ex, db);
+    const std::optional<QString> companyGstin = _settingOf(settings, "gstin");
+    const std::optional<QString> companyState = _settingOf(settings, "state_code");
+    ex.forEachRow(kHeaderOnlySql, window, [&](sql::Statement &st) {
+        const RateSums r = _headerOnly(st.real(0), st.real(1),
+                                       !st.isNull(2) && supplyTypeFor(_text(st, 3), _text(st, 4), companyGstin,
+                                                                      companyState) == SupplyType::interState);
+        s.taxable += r.taxable;
+        s.tax += r.cgst + r.sgst + r.igst;
+    });
     return s;
 }
 

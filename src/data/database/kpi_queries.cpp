@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
 #include "data/database/local_times.h"
+#include "data/database/party_contribution_sql.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/voucher_credit_adjustments_table.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 std::optional<VoucherCreditAdjustment> saleCreditAdjustment(sql::Executor &ex, const AppDatabase &db,
                                                             int64_t saleVoucherId)
@@ -94,16 +96,13 @@ QFuture<std::optional<double>> invoiceOutstanding(AppDatabase &db, int64_t vouch
 
 namespace kpisql {
 
-// A bill's due is its total less what was paid on it and less the unrefunded part of its active returns.
+// Every active voucher of a party dated before now, with what it adds to the party's balance (the same
+// expression every party balance sums), and the parties with their opening balances.
 const char *const kAgeingRows =
-    "SELECT v.id, v.number, v.doc_no, v.date, v.party_id, p.name AS party_name, "
-    "(v.total - v.amount_paid - COALESCE(r.returned, 0)) AS due "
-    "FROM vouchers v JOIN parties p ON p.id = v.party_id "
-    "LEFT JOIN (SELECT source_voucher_id, SUM(total - amount_paid) AS returned FROM vouchers "
-    "WHERE type = ?1 AND source_voucher_id IS NOT NULL AND status != 'cancelled' GROUP BY source_voucher_id) r "
-    "ON r.source_voucher_id = v.id "
-    "WHERE v.type = ?2 AND v.party_id IS NOT NULL AND v.date < ?3 AND v.status != 'cancelled' "
-    "AND (v.total - v.amount_paid - COALESCE(r.returned, 0)) > 0.005";
+    "SELECT v.id, v.type, v.number, v.doc_no, v.date, v.party_id, v.source_voucher_id, "
+    VARNELO_PARTY_CONTRIBUTION " AS amount "
+    "FROM vouchers v WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' AND v.date < ?1";
+const char *const kAgeingParties = "SELECT id, name, opening_balance, created_at FROM parties";
 
 // Revenue and cost come from one walk over the window's sale lines.
 const char *const kProfitSnapshot =
@@ -133,11 +132,13 @@ const char *const kOpexLines =
     "ON jl.account_id = a.id WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases'";
 
 // One sum per keyed account through the account's index; the sums are added up by key in the reading, so the
-// lines are never sorted for a grouping.
+// lines are never sorted for a grouping. Money on hand is every money account: the cash and bank system accounts
+// and every account flagged as a bank account (a second bank ledger counts in the bank figure).
 const char *const kCashPosition =
-    "SELECT a.system_key AS k, COALESCE((SELECT SUM(l.debit - l.credit) FROM journal_lines l "
+    "SELECT CASE WHEN a.system_key IN ('cash', 'debtors', 'creditors') THEN a.system_key ELSE 'bank' END AS k, "
+    "COALESCE((SELECT SUM(l.debit - l.credit) FROM journal_lines l "
     "WHERE l.account_id = a.id), 0) AS net FROM accounts a "
-    "WHERE a.system_key IN ('cash', 'bank', 'debtors', 'creditors')";
+    "WHERE a.system_key IN ('cash', 'bank', 'debtors', 'creditors') OR a.is_bank_account = 1";
 
 const char *const kDailySales =
     "SELECT date, total FROM vouchers WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ? "
@@ -186,20 +187,112 @@ std::vector<NamedAmount> _itemRanking(sql::Executor &ex, const QDateTime &from, 
 
 } // namespace
 
+namespace {
+
+// One open item of a party on the ageing's side: a bill (or anything else that raised what is owed on that
+// side) or the opening balance (voucher 0), with what is still open of it.
+struct AgeingOpenItem
+{
+    int64_t voucherId = 0;
+    int64_t number = 0;
+    QString docNo;
+    int64_t date = 0;
+    double due = 0;
+};
+
+struct AgeingParty
+{
+    QString name;
+    std::vector<AgeingOpenItem> items;
+    double credits = 0; // everything on the other side, not yet set against an item
+};
+
+} // namespace
+
+// The dues of a party are worked out from the same vouchers as its balance. Each voucher that raises what is
+// owed on the schedule's side (a sale for receivables, a purchase for payables) is an open item; a return made
+// against a bill first lowers that bill; every other credit (receipts or payments, returns without a bill, an
+// opening balance on the other side) is applied to the party's oldest open items first. So a party's dues add up
+// to its balance when the balance is on the schedule's side, and to nothing otherwise. Stored amounts paid are
+// left as they are: this is a reading, not an allocation.
 std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatabase &, const QString &returnType,
                                                const QString &billType, const QDateTime &now)
 {
+    // Receivables count what the party owes the business (its balance), payables what the business owes it.
+    const double side = billType == QLatin1String("purchase") ? -1.0 : 1.0;
+    std::unordered_map<int64_t, AgeingParty> parties;
+    ex.forEachRow(kpisql::kAgeingParties, {}, [&](sql::Statement &st) {
+        AgeingParty &party = parties[st.int64(0)];
+        party.name = st.text(1);
+        const double opening = side * st.real(2);
+        if (opening > 0)
+            party.items.push_back({0, 0, QString(), st.isNull(3) ? 0 : st.int64(3), opening});
+        else
+            party.credits -= opening;
+    });
+    struct TiedReturn
+    {
+        int64_t partyId;
+        int64_t billId;
+        double amount;
+    };
+    std::vector<TiedReturn> tied;
+    ex.forEachRow(kpisql::kAgeingRows, {_at(now)}, [&](sql::Statement &st) {
+        const auto found = parties.find(st.int64(5));
+        if (found == parties.end())
+            return;
+        AgeingParty &party = found->second;
+        const double amount = side * st.real(7);
+        if (amount > 0) {
+            party.items.push_back({st.int64(0), st.int64(2), st.isNull(3) ? QString() : st.text(3), st.int64(4), amount});
+        } else if (st.text(1) == returnType && !st.isNull(6)) {
+            tied.push_back({found->first, st.int64(6), -amount});
+        } else {
+            party.credits -= amount;
+        }
+    });
     std::vector<AgeingRow> rows;
     LocalTimes times;
-    ex.forEachRow(kpisql::kAgeingRows, {returnType, billType, _at(now)}, [&](sql::Statement &st) {
-        const double due = st.real(6);
-        if (due <= 0.005)
-            return;
-        const QString docNo = st.isNull(2) ? QString() : st.text(2);
-        rows.push_back({st.int64(0), st.int64(4), st.text(5),
-                        docNo.isEmpty() ? QStringLiteral("#") + QString::number(st.int64(1)) : docNo,
-                        times.at(st.int64(3)), due});
-    });
+    for (auto &[partyId, party] : parties) {
+        // The opening balance (voucher 0) is older than any voucher; the vouchers oldest first.
+        std::sort(party.items.begin(), party.items.end(), [](const AgeingOpenItem &a, const AgeingOpenItem &b) {
+            if ((a.voucherId == 0) != (b.voucherId == 0))
+                return a.voucherId == 0;
+            return a.date != b.date ? a.date < b.date : a.voucherId < b.voucherId;
+        });
+        // The opening balance is dated when the party was added, or with its oldest voucher when that is older.
+        if (party.items.size() > 1 && party.items[0].voucherId == 0)
+            party.items[0].date = std::min(party.items[0].date, party.items[1].date);
+    }
+    for (const TiedReturn &r : tied) {
+        AgeingParty &party = parties[r.partyId];
+        double left = r.amount;
+        for (AgeingOpenItem &item : party.items) {
+            if (item.voucherId == r.billId) {
+                const double used = std::min(left, item.due);
+                item.due -= used;
+                left -= used;
+                break;
+            }
+        }
+        party.credits += left;
+    }
+    for (auto &[partyId, party] : parties) {
+        double credits = party.credits;
+        for (AgeingOpenItem &item : party.items) {
+            if (credits > 0) {
+                const double used = std::min(credits, item.due);
+                item.due -= used;
+                credits -= used;
+            }
+            if (item.due <= 0.005)
+                continue;
+            const QString reference = item.voucherId == 0 ? QStringLiteral("Opening balance")
+                                      : item.docNo.isEmpty() ? QStringLiteral("#") + QString::number(item.number)
+                                                             : item.docNo;
+            rows.push_back({item.voucherId, partyId, party.name, reference, times.at(item.date), item.due});
+        }
+    }
     return rows;
 }
 

@@ -40,10 +40,11 @@ std::optional<double> invoiceOutstanding(sql::Executor &ex, const AppDatabase &d
 //
 // Every figure below is read afresh on each call, over half-open windows [from, to) of stored dates, and
 // nothing is rounded: sums are plain sums of the stored amounts and percentages unrounded reals. "Sales" are
-// the vouchers of type "sale" that are not cancelled; returns, receipts and other types are never set
-// against them here.
+// the vouchers of type "sale" that are not cancelled. The ageing alone sets a party's receipts, payments,
+// returns and opening balance against its bills (oldest first); the other figures never do.
 
-// One unpaid sale or purchase.
+// One unpaid sale or purchase (or another voucher that raised what is owed on the schedule's side), or a
+// party's opening balance on that side (voucher 0, reference "Opening balance", dated when the party was added).
 struct AgeingRow
 {
     int64_t voucherId = 0;
@@ -51,7 +52,7 @@ struct AgeingRow
     QString partyName;
     QString reference; // the document number when stored and not empty, else "#" and the number
     QDateTime date;
-    double due = 0; // total − amount paid − the unrefunded part of its active returns; above 0.005
+    double due = 0; // what is still open once the party's credits are applied oldest first; above 0.005
     bool operator==(const AgeingRow &) const = default;
 };
 
@@ -86,7 +87,8 @@ struct NamedAmount
     bool operator==(const NamedAmount &) const = default;
 };
 
-// All-time balances of the four system accounts; creditors as credit − debit, so money owed is positive.
+// All-time balances: cash; bank, the bank system account with every account flagged as a bank account;
+// debtors; creditors as credit − debit, so money owed is positive.
 struct CashPosition
 {
     double cash = 0;
@@ -183,6 +185,7 @@ private:
 // The statements, for the benchmark.
 namespace kpisql {
 extern const char *const kAgeingRows;
+extern const char *const kAgeingParties;
 extern const char *const kProfitSnapshot;
 extern const char *const kOpexByEntries;
 extern const char *const kOpexByAccounts;

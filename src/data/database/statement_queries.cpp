@@ -83,7 +83,7 @@ double ProfitAndLoss::netMarginPct() const
 {
     if (totalIncome == 0)
         return 0;
-    return (totalIncome - totalExpenses + closingStock) / totalIncome * 100;
+    return netProfit() / totalIncome * 100;
 }
 
 double BalanceSheet::difference() const
@@ -107,6 +107,13 @@ void _readSums(sql::Executor &ex, const char *sqlText, const sql::SqlArgs &args,
     ex.forEachRow(sqlText, args, [&](sql::Statement &st) {
         into.insert(st.int64(0), {st.real(1), st.real(2), st.int64(3)});
     });
+}
+
+// The id of the account with a system key, or 0 when the chart has none.
+int64_t _systemAccountId(sql::Executor &ex, const char *key)
+{
+    const auto row = ex.selectOne("SELECT id FROM accounts WHERE system_key = ?", {QString::fromLatin1(key)});
+    return row ? std::get<int64_t>(row->at(0)) : 0;
 }
 
 // Float noise left by taking one sum from another (a paisa is 0.01; nothing posted is near 1e-7).
@@ -191,21 +198,41 @@ ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDat
         }
         return total;
     };
+    // The opening stock is valued as the closing stock is, so a period's profit and the next period's agree on
+    // the stock they hand over. A manual closing figure leaves the opening figure alone.
+    pl.openingStock = stockValue ? stockValue(ex, db, start) : 0.0;
     pl.systemClosingStock = stockValue ? stockValue(ex, db, end) : 0.0;
     pl.closingStockOverridden = closingStockOverride.has_value();
     pl.closingStock = closingStockOverride.value_or(pl.systemClosingStock);
     pl.totalIncome = _sum(pl.income);
     pl.totalExpenses = _sum(pl.expenses);
-    pl.grossProfit = (direct(pl.income) - direct(pl.expenses)) + pl.closingStock;
+    pl.grossProfit = (direct(pl.income) - direct(pl.expenses)) + pl.closingStock - pl.openingStock;
     return pl;
 }
 
 BalanceSheet balanceSheet(sql::Executor &ex, const AppDatabase &db, const QDateTime &asOf)
 {
+    // Stock is never posted: purchases and sales go to income and expense accounts. What the items hold at the
+    // date is an asset and enters the profit (as the profit and loss's closing stock does); what they held
+    // before any voucher came in as capital, and leaves the profit (as the first period's opening stock does).
+    // Both sides grow by the same difference, so the sheet still balances.
+    const double stockInHand = itemsClosingStock(ex, db, asOf);
+    const double broughtIn = openingStockValue(ex, db);
     BalanceSheet sheet;
+    sheet.profit = stockInHand - broughtIn;
+    const int64_t stockAccount = _systemAccountId(ex, SystemKey::stock);
+    const int64_t capitalAccount = _systemAccountId(ex, SystemKey::capital);
+    bool stockPlaced = false, capitalPlaced = false;
     for (const TrialBalanceRow &row : trialBalance(ex, db, asOf)) {
         const bool debitSide = row.type == AccountType::asset || row.type == AccountType::expense;
-        const double balance = debitSide ? row.debit - row.credit : row.credit - row.debit;
+        double balance = debitSide ? row.debit - row.credit : row.credit - row.debit;
+        if (row.accountId == stockAccount && row.type == AccountType::asset) {
+            balance += stockInHand;
+            stockPlaced = true;
+        } else if (row.accountId == capitalAccount && row.type == AccountType::equity) {
+            balance += broughtIn;
+            capitalPlaced = true;
+        }
         switch (row.type) {
         case AccountType::income:
             sheet.profit += balance;
@@ -226,6 +253,11 @@ BalanceSheet balanceSheet(sql::Executor &ex, const AppDatabase &db, const QDateT
         else
             sheet.equity.push_back(std::move(line));
     }
+    // Books without a stock or capital account still show the figures, on rows of their own.
+    if (!stockPlaced && stockInHand != 0)
+        sheet.assets.push_back({0, QStringLiteral("Stock in Hand"), QStringLiteral("Current Assets"), stockInHand});
+    if (!capitalPlaced && broughtIn != 0)
+        sheet.equity.push_back({0, QStringLiteral("Opening stock"), QStringLiteral("Capital"), broughtIn});
     sheet.totalAssets = _sum(sheet.assets);
     sheet.totalLiabilities = _sum(sheet.liabilities);
     sheet.totalEquity = _sum(sheet.equity) + sheet.profit;

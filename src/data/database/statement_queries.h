@@ -59,12 +59,15 @@ struct ProfitAndLoss
     std::vector<PlRow> expenses{};
     double totalIncome = 0;
     double totalExpenses = 0;
-    double grossProfit = 0;
+    double grossProfit = 0; // direct income − direct expenses + closing stock − opening stock
     double closingStock = 0;
     double systemClosingStock = 0;
     bool closingStockOverridden = false;
+    double openingStock = 0; // the stock value at the period's start, by the closing stock's valuation
 
-    // (income − expenses + closing stock) ÷ income × 100; 0 when income is exactly zero.
+    // income − expenses + closing stock − opening stock.
+    double netProfit() const { return totalIncome - totalExpenses + closingStock - openingStock; }
+    // netProfit ÷ income × 100; 0 when income is exactly zero.
     double netMarginPct() const;
     bool operator==(const ProfitAndLoss &) const = default;
 };
@@ -74,7 +77,9 @@ struct BalanceSheet
     std::vector<PlRow> assets{};
     std::vector<PlRow> liabilities{};
     std::vector<PlRow> equity{};
-    double profit = 0; // income less expenses since the books began
+    // Income less expenses since the books began, plus the stock in hand at the date less the items' opening
+    // stock: the net profit of the profit and loss from the first entry to the date.
+    double profit = 0;
     double totalAssets = 0;
     double totalLiabilities = 0;
     double totalEquity = 0; // equity rows plus profit
@@ -111,7 +116,7 @@ struct GstLiability
     bool operator==(const GstLiability &) const = default;
 };
 
-// The value of stock on hand before the end of a period (the items' closing stock).
+// The value of stock on hand before a moment (the items' stock at a period's start or end).
 using ClosingStockValue = std::function<double(sql::Executor &ex, const AppDatabase &db, const QDateTime &end)>;
 
 // The system closing stock: the items' stock value before the local date of `end` (stockValueAsOf). A period
@@ -123,13 +128,15 @@ double itemsClosingStock(sql::Executor &ex, const AppDatabase &db, const QDateTi
 std::vector<TrialBalanceRow> trialBalance(sql::Executor &ex, const AppDatabase &db,
                                           const std::optional<QDateTime> &asOf = std::nullopt);
 
-// The income and expense accounts that moved in [start, end), with the closing stock from stockValue (or the
-// override when one is given; the system figure is kept beside it).
+// The income and expense accounts that moved in [start, end), with the opening stock (stockValue at start) and
+// the closing stock (stockValue at end, or the override when one is given; the system figure is kept beside it).
 ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDateTime &start, const QDateTime &end,
                             const std::optional<double> &closingStockOverride = std::nullopt,
                             const ClosingStockValue &stockValue = itemsClosingStock);
 
-// Assets, liabilities and equity from the trial balance before asOf, with the profit to date in equity.
+// Assets, liabilities and equity from the trial balance before asOf, with the profit to date in equity. The
+// stock in hand at the date (the profit and loss's system closing stock) is added to the stock account's row,
+// and the items' opening stock, which no voucher posted, to the capital account's row as capital brought in.
 BalanceSheet balanceSheet(sql::Executor &ex, const AppDatabase &db, const QDateTime &asOf);
 
 // The six GST accounts' movement in [start, end), from the journal only.

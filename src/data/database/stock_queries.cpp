@@ -68,6 +68,13 @@ const char *const kStockValueRows =
     "   JOIN vouchers v ON v.id = l.voucher_id WHERE " VARNELO_NOT_CANCELLED " AND v.date < ?"
     "   GROUP BY l.item_id) mv ON mv.item_id = i.id";
 
+// The same rows without any movement: the openings alone.
+const char *const kOpeningStockRows =
+    "SELECT i.opening_stock + COALESCE(vo.q, 0) AS qty, i.purchase_price AS price"
+    " FROM items i"
+    " LEFT JOIN (SELECT item_id, SUM(opening_stock) AS q FROM item_variants GROUP BY item_id) vo"
+    "   ON vo.item_id = i.id";
+
 const char *const kSummaryItems = "SELECT i.id, i.name, i.unit, i.min_stock, i.has_variants, 0 FROM items i"
                                   " ORDER BY i.name COLLATE NOCASE, i.id";
 
@@ -172,6 +179,14 @@ double stockValueAsOf(sql::Executor &ex, const AppDatabase &, const QDate &date)
 {
     double total = 0.0;
     ex.forEachRow(stocksql::kStockValueRows, {sql::toEpochSeconds(date.startOfDay())},
+                  [&](sql::Statement &st) { total = r2(total + r2(st.real(0) * st.real(1))); });
+    return total;
+}
+
+double openingStockValue(sql::Executor &ex, const AppDatabase &)
+{
+    double total = 0.0;
+    ex.forEachRow(stocksql::kOpeningStockRows, {},
                   [&](sql::Statement &st) { total = r2(total + r2(st.real(0) * st.real(1))); });
     return total;
 }

@@ -55,6 +55,9 @@ VariantStockMap itemVariantStockMap(sql::Executor &ex, const AppDatabase &db, in
 // their date) and its voucher lines dated earlier, times its current purchase price, each rounded to paise and
 // summed. Production is not counted; stock below zero lowers the total.
 double stockValueAsOf(sql::Executor &ex, const AppDatabase &db, const QDate &date);
+// The value of the items' openings alone (items and their variants), valued as stockValueAsOf values them: the
+// stock the books were given without any voucher, which is what stockValueAsOf gives before the first voucher.
+double openingStockValue(sql::Executor &ex, const AppDatabase &db);
 
 [[nodiscard]] QFuture<double> itemStock(AppDatabase &db, int64_t itemId);
 [[nodiscard]] QFuture<double> itemVariantStock(AppDatabase &db, int64_t variantId);

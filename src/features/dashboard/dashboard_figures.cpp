@@ -4,6 +4,7 @@
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
 #include "features/common/clickable_card.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/spinner.h"
@@ -146,6 +147,12 @@ AgeingCard::AgeingCard(AppDatabase &db, const Clock &clock, const std::array<int
     nothing->setAlignment(Qt::AlignCenter);
     nothing->setFixedHeight(100);
     m_stack->addWidget(nothing);
+    m_failed = plainLabel(QStringLiteral("ageingFailed"), m_stack, "secondary");
+    m_failed->setProperty("role", "error");
+    m_failed->setAlignment(Qt::AlignCenter);
+    m_failed->setWordWrap(true);
+    m_failed->setFixedHeight(100);
+    m_stack->addWidget(m_failed);
     column->addWidget(m_stack);
     reload();
 }
@@ -158,6 +165,15 @@ void AgeingCard::reload()
         .then(this, [this, generation](const std::vector<AgeingBucket> &buckets) {
             if (generation == m_generation)
                 showBuckets(buckets);
+        })
+        .onFailed(this, [this, generation] {
+            // A failed read is no good news: it says so instead of "Nothing outstanding".
+            if (generation != m_generation)
+                return;
+            m_failed->setText(QStringLiteral("Could not load the ageing: ") + describeFailure(std::current_exception()));
+            m_loaded = true;
+            m_stack->setCurrentWidget(m_failed);
+            emit loaded();
         });
 }
 

@@ -57,7 +57,8 @@ private:
 };
 
 // "Receivables ageing": the unpaid sales by age with the limits of the settings, as a ring with the total in
-// compact rupees and a legend of the four buckets; "Nothing outstanding" when nothing is owed.
+// compact rupees and a legend of the four buckets; "Nothing outstanding" when nothing is owed, and the failure
+// when the ageing could not be read.
 class AgeingCard : public QFrame
 {
     Q_OBJECT
@@ -80,6 +81,7 @@ private:
     quint64 m_generation = 0;
     bool m_loaded = false;
     QStackedWidget *m_stack = nullptr;
+    QLabel *m_failed = nullptr;
     QWidget *m_chart = nullptr;
 };
 

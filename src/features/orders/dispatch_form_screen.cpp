@@ -140,6 +140,9 @@ void DispatchFormScreen::load()
             return;
         }
         m_order = progress.order;
+        // What was noted on the order goes with the goods unless the user changes it.
+        if (m_order->notes && m_notes->toPlainText().isEmpty())
+            m_notes->setPlainText(*m_order->notes);
         m_title->setText(m_kind.titlePrefix + printedDocNo(m_order->number, VoucherTypeDefaults::prefixFor(m_kind.childOf),
                                                            m_order->docNo));
         std::vector<OrderedLine> ordered;
@@ -149,7 +152,7 @@ void DispatchFormScreen::load()
         bool anyPending = false;
         for (size_t i = 0; i < progress.lines.size(); ++i) {
             const auto &[line, item] = progress.lines[i];
-            DispatchLine d{item, line.qty, moved[i], line.rate, line.gstRate};
+            DispatchLine d{item, line.qty, moved[i], line};
             anyPending = anyPending || d.pending() > 0;
 
             auto *card = new QFrame;
@@ -211,16 +214,7 @@ void DispatchFormScreen::save()
         const double qty = parseQuantity(l.field->text().trimmed()).value_or(0.0);
         if (!(qty > 0))
             continue;
-        DocumentLine d;
-        d.itemId = l.item.id;
-        d.qty = qty;
-        d.rate = l.rate;
-        d.gstRate = l.gstRate;
-        d.taxableValue = qty * l.rate;
-        d.lineTotal = d.taxableValue;
-        d.unitCode = l.item.unit;
-        d.unitFactor = 1.0;
-        d.baseQty = qty;
+        DocumentLine d = dispatchedLine(l.orderLine, l.item, qty);
         header.subtotal += d.taxableValue;
         header.total += d.lineTotal;
         lines.push_back(std::move(d));

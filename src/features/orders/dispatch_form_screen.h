@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/tables/items_table.h"
+#include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 
 #include <QDateTime>
@@ -40,8 +41,7 @@ struct DispatchLine
     Item item;
     double ordered = 0.0;
     double moved = 0.0;
-    double rate = 0.0;
-    double gstRate = 0.0;
+    VoucherLine orderLine{}; // its rate, GST rate, discount and description go to the document
     QLineEdit *field = nullptr;
 
     double pending() const;

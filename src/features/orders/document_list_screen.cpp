@@ -273,17 +273,16 @@ void DocumentListScreen::convert(int64_t id)
     if (found == m_rows.end())
         return;
     const std::optional<int64_t> partyId = found->partyId;
-    documentLines(m_context.database(), id).then(this, [this, id, partyId](QFuture<std::vector<VoucherLine>> done) {
+    documentForEdit(m_context.database(), id).then(this, [this, partyId](QFuture<std::optional<DocumentForEdit>> done) {
         if (const auto error = authui::failureOf(done)) {
             showMessage(this, errorText(FailedAction::load, error));
             return;
         }
-        VoucherPrefill prefill;
+        const std::optional<DocumentForEdit> document = done.result();
+        if (!document)
+            return;
+        VoucherPrefill prefill = prefillFromDocument(*document);
         prefill.partyId = partyId;
-        prefill.sourceVoucherId = id;
-        for (const VoucherLine &line : done.result())
-            prefill.lines.push_back(
-                VoucherPrefillLine{line.description, line.discountPct, line.itemId, line.qty, line.rate, line.unitCode});
         if (m_actions.convert)
             m_actions.convert(m_kind.invoiceType, prefill);
     });

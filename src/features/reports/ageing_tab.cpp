@@ -6,6 +6,7 @@
 #include "core/theme/status_colors.h"
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/labels.h"
 #include "features/common/spinner.h"
@@ -17,6 +18,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -163,7 +165,19 @@ AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool
     const KpiQueries kpi(m_db, m_clock);
     (receivable ? kpi.receivableAgeingRows() : kpi.payableAgeingRows())
         .then(this, [this](std::vector<AgeingRow> rows) { showRows(std::move(rows)); })
-        .onFailed(this, [this] { showRows({}); }); // a failed read shows as nothing outstanding
+        .onFailed(this, [this] { showFailure(describeFailure(std::current_exception())); });
+}
+
+// A failed read says so: an empty schedule would tell the user that nothing is owed.
+void AgeingScheduleList::showFailure(const QString &reason)
+{
+    m_loaded = true;
+    m_empty->setProperty("role", "error");
+    m_empty->setText(QStringLiteral("Could not load the ageing: ") + reason);
+    m_empty->style()->unpolish(m_empty);
+    m_empty->style()->polish(m_empty);
+    m_stack->setCurrentWidget(m_empty);
+    emit loaded();
 }
 
 void AgeingScheduleList::showRows(std::vector<AgeingRow> rows)

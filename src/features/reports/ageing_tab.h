@@ -63,6 +63,7 @@ signals:
 
 private:
     void showRows(std::vector<AgeingRow> rows);
+    void showFailure(const QString &reason);
     void showBuckets();
 
     AppDatabase &m_db;

@@ -339,7 +339,8 @@ void Gstr1Tab::render(const Gstr1Report &r)
     addLine(_section(QStringLiteral("Document series"), QString()));
     for (const GstDocRow &d : r.docs) {
         auto *card = _valueCard({{d.fromNo + QStringLiteral(" to ") + d.toNo, QString::number(d.totalNumber), true},
-                                 {QStringLiteral("Invoices for outward supply"), QString(), false}},
+                                 {QStringLiteral("Invoices for outward supply"), QString(), false},
+                                 {QStringLiteral("Cancelled"), QString::number(d.cancelled), false}},
                                 nullptr);
         card->setObjectName(QStringLiteral("documentSeries"));
         card->setProperty("card", false);

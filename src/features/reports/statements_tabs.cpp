@@ -296,6 +296,7 @@ void TrialBalanceTab::applySettings(const SettingsMap &settings)
 void TrialBalanceTab::setPeriod(const DateRange &period)
 {
     m_range = period;
+    m_periodChosen = true;
     m_bar->setPeriod(period);
     load();
 }
@@ -336,8 +337,8 @@ void TrialBalanceTab::load()
     // The opening balances are needed only by the transactions view; both come from one job then.
     const bool withOpening = !m_grouped && m_options.showTransactions;
     QFuture<TrialBalancePair> pair =
-        withOpening ? trialBalancePair(m_db, m_range.from, m_range.to)
-                    : trialBalance(m_db, m_range.to).then([](const std::vector<TrialBalanceRow> &rows) {
+        withOpening ? trialBalancePair(m_db, m_range.from, statementEnd())
+                    : trialBalance(m_db, statementEnd()).then([](const std::vector<TrialBalanceRow> &rows) {
                           return TrialBalancePair{.opening = {}, .closing = rows};
                       });
     pair.then(this,
@@ -465,13 +466,22 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
     m_body->setCurrentIndex(kStatementPage);
 }
 
+QDateTime TrialBalanceTab::statementEnd() const
+{
+    const QDateTime endOfToday = m_clock.now().date().addDays(1).startOfDay();
+    if (!m_periodChosen && m_range.to > endOfToday)
+        return endOfToday;
+    return m_range.to;
+}
+
 QFuture<QByteArray> TrialBalanceTab::buildPdf()
 {
-    const QDate asOf = m_range.to.date().addDays(-1);
+    const QDateTime end = statementEnd();
+    const QDate asOf = end.date().addDays(-1);
     const QString name = businessName();
     const bool grouped = m_grouped;
     AppDatabase &db = m_db;
-    return trialBalance(m_db, m_range.to)
+    return trialBalance(m_db, end)
         .then(this, [&db, asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
             return buildTrialBalancePdf(asOf, name, db, grouped, rows);
         })
@@ -480,10 +490,11 @@ QFuture<QByteArray> TrialBalanceTab::buildPdf()
 
 QFuture<std::shared_ptr<Workbook>> TrialBalanceTab::buildWorkbook()
 {
-    const QDate asOf = m_range.to.date().addDays(-1);
+    const QDateTime end = statementEnd();
+    const QDate asOf = end.date().addDays(-1);
     const QString name = businessName();
     const bool grouped = m_grouped;
-    return trialBalance(m_db, m_range.to)
+    return trialBalance(m_db, end)
         .then(QtFuture::Launch::Async, [asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
             return std::make_shared<Workbook>(trialBalanceWorkbook(rows, asOf, name, grouped));
         });
@@ -501,6 +512,9 @@ ProfitLossTab::ProfitLossTab(AppDatabase &db, const Clock &clock, PeriodDialogs 
     layout->setSpacing(0);
     m_bar = new PeriodBar(m_range, clock, dialogs, this);
     connect(m_bar, &PeriodBar::periodChanged, this, &ProfitLossTab::setPeriod);
+    m_pdf = new PdfPrintButton(QStringLiteral("Profit & Loss"), QStringLiteral("profit_and_loss.pdf"),
+                               [this] { return buildPdf(); }, m_actions.openPdf);
+    m_bar->addTrailing(m_pdf);
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QStringLiteral("Profit-and-Loss")))
         m_bar->addTrailing(button);
     layout->addWidget(m_bar);
@@ -537,13 +551,13 @@ void ProfitLossTab::load()
 
 void ProfitLossTab::render(const ProfitAndLoss &pl)
 {
-    if (pl.income.empty() && pl.expenses.empty() && pl.closingStock == 0) {
+    if (pl.income.empty() && pl.expenses.empty() && pl.closingStock == 0 && pl.openingStock == 0) {
         m_message->setText(QStringLiteral("Nothing in this period"));
         m_body->setCurrentIndex(kMessagePage);
         return;
     }
     resetList();
-    const double net = pl.totalIncome - pl.totalExpenses + pl.closingStock;
+    const double net = pl.netProfit();
     const QString netTitle = net >= 0 ? QStringLiteral("Net profit") : QStringLiteral("Net loss");
     m_card = new StatusCard;
     m_card->setStatus(net >= 0 ? StatusCard::Tone::positive : StatusCard::Tone::negative, netTitle,
@@ -562,6 +576,11 @@ void ProfitLossTab::render(const ProfitAndLoss &pl)
     for (const PlRow &r : pl.expenses)
         addLine(new AmountRow(r.name, r.amount, {.onTap = ledgerOpener(r.accountId)}));
     addLine(new AmountRow(QStringLiteral("Total expenses"), pl.totalExpenses, {.bold = true}));
+    addLine(makeSectionHeader(QStringLiteral("OPENING STOCK")));
+    auto *opening = new AmountRow(QStringLiteral("Opening stock"), pl.openingStock,
+                                  {.sub = QStringLiteral("Stock at the period's start, valued as the closing stock")});
+    opening->setObjectName(QStringLiteral("openingStockRow"));
+    addLine(opening);
     addLine(makeSectionHeader(QStringLiteral("CLOSING STOCK")));
     auto *stock = new AmountRow(
         pl.closingStockOverridden ? QStringLiteral("Closing stock (entered manually)")
@@ -575,7 +594,7 @@ void ProfitLossTab::render(const ProfitAndLoss &pl)
     addLine(stock);
     addLine(_divider(nullptr));
     addLine(new AmountRow(QStringLiteral("Gross profit"), pl.grossProfit,
-                          {.bold = true, .sub = QStringLiteral("Direct income less direct expenses, plus closing stock")}));
+                          {.bold = true, .sub = QStringLiteral("Direct income less direct expenses, plus closing stock, less opening stock")}));
     addLine(new AmountRow(netTitle, std::fabs(net), {.bold = true}));
     addLine(_gap(24, nullptr));
     m_list->addStretch(1);
@@ -614,6 +633,19 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
         showMessage(this, errorText(FailedAction::save, std::current_exception()));
         load();
     });
+}
+
+QFuture<QByteArray> ProfitLossTab::buildPdf()
+{
+    const DateRange range = m_range;
+    const QString name = businessName();
+    AppDatabase &db = m_db;
+    return profitAndLossWithStockOverride(m_db, range.from, range.to)
+        .then(this,
+              [&db, range, name](const ProfitAndLoss &pl) {
+                  return buildProfitLossPdf(range.from.date(), range.to.date().addDays(-1), pl, name, db);
+              })
+        .unwrap();
 }
 
 QFuture<std::shared_ptr<Workbook>> ProfitLossTab::buildWorkbook()

@@ -124,8 +124,12 @@ private:
     void load();
     void render(const TrialBalancePair &pair);
     void applySettings(const SettingsMap &settings);
+    // The end the statement is drawn up to: the period's end, or the end of today while the period is the one
+    // the tab opened with and runs past today (a statement never claims a day that has not come).
+    QDateTime statementEnd() const;
 
     DateRange m_range;
+    bool m_periodChosen = false;
     bool m_grouped = false;
     bool m_settingsKnown = false;
     TrialBalanceDisplayOptions m_options;
@@ -156,7 +160,9 @@ public:
     QString messageText() const;
     // Opens the "Closing stock value" dialog (non-blocking) on the figures shown and returns it.
     ClosingStockDialog *editStockValue();
+    PdfPrintButton *pdfButton() const { return m_pdf; }
 
+    QFuture<QByteArray> buildPdf();
     QFuture<std::shared_ptr<Workbook>> buildWorkbook();
 
 private:
@@ -167,6 +173,7 @@ private:
     DateRange m_range;
     std::optional<ProfitAndLoss> m_figures;
     PeriodBar *m_bar = nullptr;
+    PdfPrintButton *m_pdf = nullptr;
     StatusCard *m_card = nullptr;
 };
 

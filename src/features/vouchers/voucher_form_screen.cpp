@@ -550,6 +550,7 @@ void VoucherFormScreen::loadPrefill(const VoucherPrefill &prefill)
         .then(this,
               [this, prefill](const PrefillData &loaded) {
                   m_form.applyPrefill(prefill, loaded.party, loaded.items);
+                  m_notesField->setText(m_form.notes);
                   refresh(true, true);
                   m_edits.markClean();
               })

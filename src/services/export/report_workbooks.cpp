@@ -129,11 +129,12 @@ Workbook profitLossWorkbook(const ProfitAndLoss &pl, const QString &businessName
     _plRows(sheet, pl.expenses);
     _totalRow(sheet, QStringLiteral("Total expenses"), pl.totalExpenses);
     sheet.addBlank();
+    sheet.add({t("Opening stock"), Cell(), n(pl.openingStock)});
     sheet.add({t(pl.closingStockOverridden ? "Closing stock (entered manually)" : "Closing stock (system figure)"),
                Cell(), n(pl.closingStock)});
     sheet.addBlank();
     _totalRow(sheet, QStringLiteral("Gross profit"), pl.grossProfit);
-    _totalRow(sheet, QStringLiteral("Net profit"), pl.totalIncome - pl.totalExpenses + pl.closingStock);
+    _totalRow(sheet, QStringLiteral("Net profit"), pl.netProfit());
     sheet.add({t("Net margin %"), Cell(), n(pl.netMarginPct())});
     return workbook;
 }

@@ -148,12 +148,16 @@ QByteArray renderTrialBalancePdf(const QDate &asOf, const QString &businessName,
                      {QStringLiteral("Type"), Align::right},
                      {QStringLiteral("Debit"), Align::right},
                      {QStringLiteral("Credit"), Align::right}};
+        // Each account on the side of its balance, as the tab shows it: a party group that was debited 7,733 and
+        // credited 5,000 reads Dr 2,733.
         for (const TrialBalanceRow &r : rows) {
             if (r.debit == 0 && r.credit == 0)
                 continue;
-            t.rows.push_back({r.code, r.name, _typeLabel(r.type), _cell(r.debit), _cell(r.credit)});
-            debit += r.debit;
-            credit += r.credit;
+            const double net = r.debit - r.credit;
+            const double dr = net > 0 ? net : 0, cr = net < 0 ? -net : 0;
+            t.rows.push_back({r.code, r.name, _typeLabel(r.type), _cell(dr), _cell(cr)});
+            debit += dr;
+            credit += cr;
         }
     }
     const bool empty = t.rows.empty();
@@ -218,6 +222,46 @@ QByteArray renderBalanceSheetPdf(const QDate &asOf, const BalanceSheet &sheet, c
     return _render(std::move(blocks));
 }
 
+QByteArray renderProfitLossPdf(const QDate &from, const QDate &to, const ProfitAndLoss &pl, const QString &businessName,
+                               const StatementSeller &seller)
+{
+    std::vector<BlockPtr> blocks =
+        _statementHeader(businessName, seller.logo, _period(from) + QStringLiteral(" to ") + _period(to),
+                         QStringLiteral("Profit & Loss"), seller.address, seller.gstin, seller.phone);
+    const auto section = [&](const QString &title) {
+        blocks.push_back(text(title, _body.withSize(11).withBold()));
+        blocks.push_back(_divider(0.5));
+    };
+    blocks.push_back(gap(14));
+    section(QStringLiteral("INCOME"));
+    for (const PlRow &r : pl.income)
+        blocks.push_back(_amountLine(r.name, r.amount, false));
+    blocks.push_back(_divider());
+    blocks.push_back(_amountLine(QStringLiteral("Total income"), pl.totalIncome, true));
+
+    blocks.push_back(gap(18));
+    section(QStringLiteral("EXPENSES"));
+    for (const PlRow &r : pl.expenses)
+        blocks.push_back(_amountLine(r.name, r.amount, false));
+    blocks.push_back(_divider());
+    blocks.push_back(_amountLine(QStringLiteral("Total expenses"), pl.totalExpenses, true));
+
+    blocks.push_back(gap(18));
+    section(QStringLiteral("STOCK"));
+    blocks.push_back(_amountLine(QStringLiteral("Opening stock"), pl.openingStock, false));
+    blocks.push_back(_amountLine(pl.closingStockOverridden ? QStringLiteral("Closing stock (entered manually)")
+                                                           : QStringLiteral("Closing stock (system figure)"),
+                                 pl.closingStock, false));
+
+    blocks.push_back(gap(10));
+    blocks.push_back(_divider(1));
+    blocks.push_back(_amountLine(QStringLiteral("Gross profit"), pl.grossProfit, true));
+    const double net = pl.netProfit();
+    blocks.push_back(_amountLine(net >= 0 ? QStringLiteral("Net profit") : QStringLiteral("Net loss"), std::fabs(net),
+                                 true));
+    return _render(std::move(blocks));
+}
+
 QFuture<QByteArray> buildTrialBalancePdf(const QDate &asOf, const QString &businessName, AppDatabase &db,
                                          bool grouped, std::vector<TrialBalanceRow> rows)
 {
@@ -233,5 +277,14 @@ QFuture<QByteArray> buildBalanceSheetPdf(const QDate &asOf, BalanceSheet sheet, 
     return db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); })
         .then(QtFuture::Launch::Async, [asOf, businessName, sheet = std::move(sheet)](const StatementSeller &seller) {
             return renderBalanceSheetPdf(asOf, sheet, businessName, seller);
+        });
+}
+
+QFuture<QByteArray> buildProfitLossPdf(const QDate &from, const QDate &to, ProfitAndLoss pl, const QString &businessName,
+                                       AppDatabase &db)
+{
+    return db.run([&db](sql::Executor &ex) { return readStatementSeller(ex, db); })
+        .then(QtFuture::Launch::Async, [from, to, businessName, pl = std::move(pl)](const StatementSeller &seller) {
+            return renderProfitLossPdf(from, to, pl, businessName, seller);
         });
 }

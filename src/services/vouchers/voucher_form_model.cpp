@@ -606,11 +606,25 @@ void VoucherForm::applySaved(const invoiceform::SavedInvoice &saved)
     loadedPartyLabel = party ? party->name : QStringLiteral("Cash");
 }
 
+VoucherPrefill prefillFromDocument(const DocumentForEdit &document)
+{
+    VoucherPrefill prefill;
+    prefill.partyId = document.voucher.partyId;
+    prefill.sourceVoucherId = document.voucher.id;
+    prefill.notes = document.voucher.notes;
+    for (const auto &[line, item] : document.lines)
+        prefill.lines.push_back(
+            VoucherPrefillLine{line.description, line.discountPct, line.itemId, line.qty, line.rate, line.unitCode});
+    return prefill;
+}
+
 void VoucherForm::applyPrefill(const VoucherPrefill &prefill, const std::optional<Party> &p,
                                const std::vector<Item> &items)
 {
     party = p;
     prefillSourceId = prefill.sourceVoucherId;
+    if (prefill.notes)
+        notes = *prefill.notes;
     for (const VoucherPrefillLine &pl : prefill.lines) {
         const auto found = std::find_if(items.begin(), items.end(), [&](const Item &i) { return i.id == pl.itemId; });
         if (found == items.end())

@@ -4,6 +4,7 @@
 #include "core/gst/gst_engine.h"
 #include "core/invoice/numbering.h"
 #include "core/settings/settings_map.h"
+#include "data/database/document_queries.h"
 #include "data/database/invoice_form_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
@@ -49,8 +50,13 @@ struct VoucherPrefill
     std::optional<int64_t> partyId{};
     int64_t sourceVoucherId = 0;
     std::vector<VoucherPrefillLine> lines{};
+    std::optional<QString> notes{}; // the document's notes, kept on the bill
 };
 Q_DECLARE_METATYPE(VoucherPrefill)
+
+// The prefill that turns a delivery challan or goods received note into a bill: its party, its id as the source,
+// its notes and every line with its quantity, rate, discount, description and unit.
+VoucherPrefill prefillFromDocument(const DocumentForEdit &document);
 
 // Numbers typed in the form: plain decimals in the C locale ("1234.5"), finite only; none otherwise.
 std::optional<double> parseDecimal(const QString &text);

@@ -84,8 +84,9 @@ private slots:
         QCOMPARE(tabs->tabText(1), QString("Creditors (Payable)"));
         AgeingScheduleList *debtors = host.tab->receivable();
         QCOMPARE(debtors->findChild<QLabel *>("totalAmount")->text(), QString("\u20b9390.00"));
-        QCOMPARE(host.chips(debtors), (QStringList{"0-15 days: \u20b9100.00 (1)", "16-45 days: \u20b940.00 (1)",
-                                                   "46-90 days: \u20b9250.00 (1)", "90+ days: \u20b90.00 (0)"}));
+        // The chips follow the setting once it has been read, which may come after the rows.
+        QTRY_COMPARE(host.chips(debtors), (QStringList{"0-15 days: \u20b9100.00 (1)", "16-45 days: \u20b940.00 (1)",
+                                                       "46-90 days: \u20b9250.00 (1)", "90+ days: \u20b90.00 (0)"}));
         AgeingRowModel *model = debtors->model();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->index(0).data().toString(), QString("Ravi"));
@@ -121,6 +122,23 @@ private slots:
                  QString("Nothing outstanding from any customer"));
         QVERIFY(host.tab->receivable()->findChild<QLabel *>("emptyText")->isVisible());
         QCOMPARE(host.chips(host.tab->payable()).last(), QString("90+ days: \u20b9700.00 (1)"));
+    }
+
+    void aReceiptLowersTheTotalAndAFailedReadIsNoGoodNews()
+    {
+        AgeingHost host;
+        const int64_t asha = host.party("Asha");
+        host.bill("sale", asha, 13338, kNow.addDays(-40), 1);
+        host.bill("payment_in", asha, 5000, kNow.addDays(-5), 2);
+        host.open();
+        QCOMPARE(host.tab->receivable()->findChild<QLabel *>("totalAmount")->text(), QString("\u20b98,338.00"));
+
+        AgeingHost broken;
+        broken.temp.sync([&](sql::Executor &ex) { ex.execute("ALTER TABLE vouchers RENAME TO vouchers_gone"); });
+        broken.open();
+        const QString text = broken.tab->receivable()->findChild<QLabel *>("emptyText")->text();
+        QVERIFY2(text.startsWith("Could not load the ageing: "), qPrintable(text));
+        QVERIFY(!text.contains("SELECT"));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "features/reports/statement_pdf_preview_screen.h"
 #include "features/reports/statements_tabs.h"
 #include "features/reports/trial_balance_display_settings_sheet.h"
+#include "services/invoice/pdf_probe.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
@@ -21,6 +22,7 @@
 #include "support/temp_database.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -455,7 +457,8 @@ private slots:
         ProfitLossTab *tab = host.tab;
         QCOMPARE(tab->lines(), QStringList({"INCOME", "Counter Sales | ₹1,000.00",
                                             "Total income | ₹1,000.00", "EXPENSES", "Shop Rent | ₹400.00",
-                                            "Total expenses | ₹400.00", "CLOSING STOCK",
+                                            "Total expenses | ₹400.00", "OPENING STOCK",
+                                            "Opening stock | ₹0.00", "CLOSING STOCK",
                                             "Closing stock (system figure) | ₹0.00", "---", "Gross profit | ₹1,000.00",
                                             "Net profit | ₹600.00"}));
         QCOMPARE(tab->statusCard()->title(), QString("Net profit"));
@@ -498,7 +501,8 @@ private slots:
         // No postings and no stock.
         QCOMPARE(tab->messageText(), QString("Nothing in this period"));
 
-        // Stock on hand: the statement shows it though nothing was posted.
+        // Stock on hand: the statement shows it though nothing was posted; stock that was there all along is no
+        // profit.
         books.temp.sync([&](sql::Executor &ex) {
             ItemsCompanion item = ItemsCompanion::insert("Tiles");
             item.purchasePrice = 150.0;
@@ -507,8 +511,9 @@ private slots:
         });
         QVERIFY(host.reload([&] { tab->setPeriod(financialYearStarting(2024)); }));
         QCOMPARE(tab->lines(), QStringList({"INCOME", "Total income | ₹0.00", "EXPENSES", "Total expenses | ₹0.00",
-                                            "CLOSING STOCK", "Closing stock (system figure) | ₹1,500.00", "---",
-                                            "Gross profit | ₹1,500.00", "Net profit | ₹1,500.00"}));
+                                            "OPENING STOCK", "Opening stock | ₹1,500.00", "CLOSING STOCK",
+                                            "Closing stock (system figure) | ₹1,500.00", "---", "Gross profit | ₹0.00",
+                                            "Net profit | ₹0.00"}));
 
         // A figure by hand for the year 2024-25 ...
         ClosingStockDialog *dialog = tab->editStockValue();
@@ -526,6 +531,7 @@ private slots:
         QTRY_COMPARE(books.readSetting(key), std::optional<QString>("15000.0"));
         QVERIFY(host.loaded());
         QVERIFY2(tab->lines().contains("Closing stock (entered manually) | ₹15,000.00"), qPrintable(tab->lines().join('\n')));
+        QVERIFY(tab->lines().contains("Net profit | ₹13,500.00"));
         QCOMPARE(child<QLabel>(child<AmountRow>(tab, "closingStockRow"), "amountRowSub")->text(),
                  QString("System figure: ₹1,500.00"));
 
@@ -683,6 +689,8 @@ private slots:
         QCOMPARE(host.pdfs[0].title, QString("Trial Balance"));
         QCOMPARE(host.pdfs[0].fileName, QString("trial_balance.pdf"));
         QVERIFY(host.pdfs[0].bytes.startsWith("%PDF"));
+        // The year that opened with the tab runs to 31 Mar 2025; the statement claims no day after today.
+        QVERIFY(testsupport::PdfProbe(host.pdfs[0].bytes).flatText().contains("As at 10 Dec 2024"));
         QVERIFY(button->isBusy());
         host.preview->print();
         host.preview->share();
@@ -702,6 +710,35 @@ private slots:
         QTRY_VERIFY(!button->isBusy());
         QCOMPARE(host.pdfs.size(), 1);
         QCOMPARE(host.bar->text(), QString());
+    }
+
+    void profitAndLossPrintsWhatTheTabShows()
+    {
+        Books books;
+        books.temp.sync([&](sql::Executor &ex) {
+            ItemsCompanion item = ItemsCompanion::insert("Tiles");
+            item.purchasePrice = 150.0;
+            item.openingStock = 10.0;
+            books.db().items().insert(ex, item);
+        });
+        Host<ProfitLossTab> host(books, at(2024, 12, 10));
+        host.open();
+        QVERIFY(host.loaded());
+        QTest::mouseClick(child<QToolButton>(host.tab->pdfButton(), "pdfPrintToolButton"), Qt::LeftButton);
+        QTRY_COMPARE(host.pdfs.size(), 1);
+        QCOMPARE(host.pdfs[0].title, QString("Profit & Loss"));
+        QCOMPARE(host.pdfs[0].fileName, QString("profit_and_loss.pdf"));
+        const QString text = testsupport::PdfProbe(host.pdfs[0].bytes).flatText();
+        for (const char *phrase : {"1 Apr 2024 to 31 Mar 2025", "Opening stock 1,500.00",
+                                   "Closing stock (system figure) 1,500.00", "Net profit 0.00"})
+            QVERIFY2(text.contains(QString::fromUtf8(phrase)), qPrintable(text));
+        // For looking at them: VARNELO_SCREENSHOT_DIR names a folder to keep the tab and the document in.
+        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            host.tab->grab().save(dir + "/profit_and_loss_tab.png");
+            QFile pdf(dir + "/profit_and_loss.pdf");
+            if (pdf.open(QIODevice::WriteOnly))
+                pdf.write(host.pdfs[0].bytes);
+        }
     }
 
     void balanceSheetPdfAndAFailedBuild()

@@ -218,7 +218,7 @@ std::vector<Case> _cases()
                      {{"Profit and Loss", _block("Profit & Loss", kYear) +
                                               QStringList{"INCOME!|Group!|Amount!", "Total income!||#0!", "",
                                                           "EXPENSES!|Group!|Amount!", "Total expenses!||#0!", "",
-                                                          "Closing stock (system figure)||#1200", "", "Gross profit!||#1200!",
+                                                          "Opening stock||#0", "Closing stock (system figure)||#1200", "", "Gross profit!||#1200!",
                                                           "Net profit!||#1200!", "Net margin %||#0"}}}});
     cases.push_back({"profit and loss with a closing stock entered by hand", [] {
                          ProfitAndLoss pl;
@@ -229,15 +229,17 @@ std::vector<Case> _cases()
                          pl.closingStock = 100;
                          pl.systemClosingStock = 80;
                          pl.closingStockOverridden = true;
-                         pl.grossProfit = 500;
+                         pl.openingStock = 250;
+                         pl.grossProfit = 250;
                          return profitLossWorkbook(pl, kBusiness, kFrom, kTo);
                      },
                      {{"Profit and Loss", _block("Profit & Loss", kYear) +
                                               QStringList{"INCOME!|Group!|Amount!", "Sales|Direct Income|#1000",
                                                           "Total income!||#1000!", "", "EXPENSES!|Group!|Amount!",
                                                           "Purchases|Direct Expenses|#600", "Total expenses!||#600!", "",
-                                                          "Closing stock (entered manually)||#100", "", "Gross profit!||#500!",
-                                                          "Net profit!||#500!", "Net margin %||#50"}}}});
+                                                          "Opening stock||#250", "Closing stock (entered manually)||#100", "",
+                                                          "Gross profit!||#250!", "Net profit!||#250!",
+                                                          "Net margin %||#25"}}}});
     const QString bsPeriod = QStringLiteral("As at 31 Mar 2025");
     cases.push_back({"balance sheet that balances, with the Other group",
                      [] { return balanceSheetWorkbook(_balancedSheet(1000), QDate(2025, 3, 31), kBusiness); },

@@ -63,11 +63,12 @@ TEST(StatementPdf, TrialBalanceRowsCellsAndTotals)
     const testsupport::PdfProbe plain(renderTrialBalancePdf(QDate(2025, 3, 31), "Sharma Traders", seller, false, rows));
     const QString text = plain.flatText();
     for (const char *phrase : {"12 MG Road, Pune", "Ph: 98200 11111", "GSTIN: 27ABCDE1234F1Z0",
-                               "1001 Cash in Hand Asset 12,34,567.50\n", "2001 Sundry Creditors Liability 100.00 600.00",
-                               "4001 Sales Income 12,34,067.50", "Total 12,34,667.50 12,34,667.50"})
+                               "1001 Cash in Hand Asset 12,34,567.50\n", "2001 Sundry Creditors Liability 500.00\n",
+                               "4001 Sales Income 12,34,067.50", "Total 12,34,567.50 12,34,567.50"})
         EXPECT_TRUE(_has(text, phrase)) << phrase << "\n" << text.toStdString();
     EXPECT_FALSE(_has(text, "Idle Account"));
     EXPECT_FALSE(_has(text, "Nothing posted yet."));
+    EXPECT_FALSE(_has(text, "600.00")) << "an account debited and credited shows its balance, not both sums";
 
     // Grouped: one row per nature and group, the type's label for accounts without one.
     const QString grouped = testsupport::PdfProbe(renderTrialBalancePdf(QDate(2025, 3, 31), "S", seller, true, rows)).flatText();
@@ -140,6 +141,34 @@ TEST(StatementPdf, BalanceSheetSectionsAndTheDifferenceLine)
         for (const char *phrase : c.absent)
             EXPECT_FALSE(_has(text, phrase)) << phrase << "\n" << text.toStdString();
     }
+}
+
+TEST(StatementPdf, ProfitAndLossShowsBothStockLinesAndTheTabsNet)
+{
+    ProfitAndLoss pl;
+    pl.income = {{1, "Sales", "Direct Income", 6900}};
+    pl.expenses = {{2, "Purchases", "Direct Expenses", 8000}, {3, "Shop Rent", "Indirect Expenses", 1250}};
+    pl.totalIncome = 6900;
+    pl.totalExpenses = 9250;
+    pl.openingStock = 29500;
+    pl.closingStock = pl.systemClosingStock = 33000;
+    pl.grossProfit = 6900 - 8000 + 33000 - 29500;
+    const QString text =
+        testsupport::PdfProbe(renderProfitLossPdf(QDate(2026, 4, 1), QDate(2027, 3, 31), pl, "Sharma Traders", {}))
+            .flatText();
+    for (const char *phrase : {"PROFIT & LOSS", "1 Apr 2026 to 31 Mar 2027", "Sales 6,900.00", "Shop Rent 1,250.00",
+                               "Total expenses 9,250.00", "Opening stock 29,500.00",
+                               "Closing stock (system figure) 33,000.00", "Gross profit 2,400.00",
+                               "Net profit 1,150.00"})
+        EXPECT_TRUE(_has(text, phrase)) << phrase << "\n" << text.toStdString();
+
+    pl.closingStock = 20000;
+    pl.closingStockOverridden = true;
+    pl.grossProfit = 6900 - 8000 + 20000 - 29500;
+    const QString loss =
+        testsupport::PdfProbe(renderProfitLossPdf(QDate(2026, 4, 1), QDate(2027, 3, 31), pl, "S", {})).flatText();
+    EXPECT_TRUE(_has(loss, "Closing stock (entered manually) 20,000.00")) << loss.toStdString();
+    EXPECT_TRUE(_has(loss, "Net loss 11,850.00")) << loss.toStdString();
 }
 
 TEST(StatementPdf, TheSellerIsReadFromTheBooksAndABrokenLogoIsLeftOut)

@@ -1,0 +1,351 @@
+// A small set of books written through the program's own save paths, and the reports read over them: every
+// statement, schedule and register must tell the same story (the trial balance and the balance sheet balance,
+// the balance sheet's profit is the profit and loss's, the ageing adds up to the parties' balances, Cash & Bank
+// to the money accounts, the GST reports to the tax ledgers, an item's stock to its size-and-colour grid).
+
+#include "services/vouchers/voucher_form_model.h"
+
+#include "core/accounting/system_keys.h"
+#include "core/gst/gst_engine.h"
+#include "core/import/gst_return_parser.h"
+#include "core/invoice/numbering.h"
+#include "data/database/account_queries.h"
+#include "data/database/accounting_queries.h"
+#include "data/database/document_queries.h"
+#include "data/database/gst_import_queries.h"
+#include "data/database/gst_returns.h"
+#include "data/database/invoice_form_queries.h"
+#include "data/database/item_stock_ledger_queries.h"
+#include "data/database/item_variant_queries.h"
+#include "data/database/kpi_queries.h"
+#include "data/database/money_voucher_queries.h"
+#include "data/database/party_queries.h"
+#include "data/database/settings_queries.h"
+#include "data/database/statement_queries.h"
+#include "data/database/stock_queries.h"
+#include "data/tables/accounts_table.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
+#include "data/tables/vouchers_table.h"
+#include "support/temp_database.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QDateTime on(int y, int m, int d, int hh = 10)
+{
+    return QDateTime(QDate(y, m, d), QTime(hh, 0));
+}
+
+constexpr double kPaisa = 0.005;
+
+class BooksAgreement : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        run([&](sql::Executor &ex) { ensureAccountingReady(ex, db()); });
+    }
+
+    AppDatabase &db() { return t.db(); }
+    template <class F> std::invoke_result_t<F, sql::Executor &> run(F f) { return t.sync(std::move(f)); }
+
+    int64_t item(const char *name, double purchasePrice, double salePrice, double gstRate, double opening,
+                 bool variants = false)
+    {
+        ItemsCompanion c = ItemsCompanion::insert(QString::fromLatin1(name));
+        c.purchasePrice = purchasePrice;
+        c.salePrice = salePrice;
+        c.gstRate = gstRate;
+        c.openingStock = opening;
+        c.hasVariants = variants;
+        return run([&](sql::Executor &ex) { return db().items().insert(ex, c); });
+    }
+    int64_t party(const char *name, const char *type, double opening)
+    {
+        PartiesCompanion c = PartiesCompanion::insert(QString::fromLatin1(name), {});
+        c.type = QString::fromLatin1(type);
+        c.stateCode = std::optional<QString>("27");
+        c.openingBalance = opening;
+        return run([&](sql::Executor &ex) { return saveParty(ex, db(), c).id; });
+    }
+    int64_t systemAccount(const char *key)
+    {
+        return run([&](sql::Executor &ex) { return systemAccounts(ex, db()).value(QString::fromLatin1(key)); });
+    }
+
+    VoucherForm form(const char *type, const QDateTime &date, std::optional<int64_t> partyId)
+    {
+        VoucherForm f(QString::fromLatin1(type), date);
+        f.setMoneyAccounts(run([&](sql::Executor &ex) { return moneyAccounts(ex, db()); }));
+        if (partyId)
+            f.party = run([&](sql::Executor &ex) { return invoiceform::partyById(ex, db(), *partyId); });
+        return f;
+    }
+    FormLine line(int64_t itemId, double qty, double rate, double discountPct = 0)
+    {
+        FormLine l{*run([&](sql::Executor &ex) { return invoiceform::itemById(ex, db(), itemId); })};
+        l.qty = qty;
+        l.rate = rate;
+        l.discountPct = discountPct;
+        l.unitCode = l.item.unit;
+        return l;
+    }
+    int64_t save(const VoucherForm &f)
+    {
+        const SaveOutcome outcome = run([&](sql::Executor &ex) { return saveNewInvoice(ex, db(), f, settings, {}); });
+        EXPECT_FALSE(outcome.refusal.has_value()) << outcome.refusal->text.toStdString();
+        return outcome.voucherId.value_or(0);
+    }
+    int64_t money(const char *type, const QDateTime &date, double total, std::optional<int64_t> partyId,
+                  std::optional<int64_t> accountId, std::optional<int64_t> paidFrom)
+    {
+        VouchersCompanion row = VouchersCompanion::insert(QString::fromLatin1(type), 0, date, total);
+        row.partyId = partyId;
+        row.accountId = accountId;
+        row.paymentAccountId = paidFrom;
+        row.subtotal = total;
+        return run([&](sql::Executor &ex) { return saveMoneyVoucher(ex, db(), row).id; });
+    }
+    // A quotation or order as its form writes it: every line taxed at its item's rate after its discount.
+    NumberedDocument document(const char *type, const QDateTime &date, int64_t partyId,
+                              const std::vector<std::tuple<int64_t, double, double, double>> &lines,
+                              std::optional<int64_t> source = std::nullopt)
+    {
+        return run([&](sql::Executor &ex) {
+            std::vector<GstLineInput> inputs;
+            std::vector<Item> items;
+            for (const auto &[itemId, qty, rate, discount] : lines) {
+                items.push_back(*invoiceform::itemById(ex, db(), itemId));
+                inputs.push_back({qty, rate, items.back().gstRate, discount});
+            }
+            const GstInvoiceResult result = computeInvoice(inputs, SupplyType::intraState);
+            std::vector<DocumentLine> rows;
+            for (size_t i = 0; i < inputs.size(); ++i) {
+                const GstLineResult &g = result.lines[i];
+                DocumentLine d;
+                d.itemId = items[i].id;
+                d.qty = inputs[i].quantity;
+                d.rate = inputs[i].rate;
+                d.discountPct = inputs[i].discountPercent;
+                d.gstRate = items[i].gstRate;
+                d.taxableValue = g.taxableValue;
+                d.cgst = g.cgst;
+                d.sgst = g.sgst;
+                d.igst = g.igst;
+                d.lineTotal = std::round((std::round((g.cgst + g.sgst + g.igst) * 100) / 100 + g.taxableValue) * 100) / 100;
+                d.unitCode = items[i].unit;
+                d.unitFactor = 1.0;
+                d.baseQty = d.qty;
+                rows.push_back(d);
+            }
+            DocumentHeader header{date, partyId, result.taxableValue, result.taxAmount(), result.roundOff,
+                                  result.grandTotal, QString("Deliver before Diwali")};
+            return createNumberedDocument(ex, db(), QString::fromLatin1(type),
+                                          numberingFor(QString::fromLatin1(type), {}), header, rows, std::nullopt,
+                                          source);
+        });
+    }
+
+    // The invariants of one period [from, to) of the first financial year.
+    void expectAgreement(const QDateTime &from, const QDateTime &to)
+    {
+        SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " to " + to.toString(Qt::ISODate).toStdString());
+        const QDateTime yearStart = on(2026, 4, 1, 0);
+
+        double debits = 0, credits = 0;
+        for (const TrialBalanceRow &r : run([&](sql::Executor &ex) { return trialBalance(ex, db(), to); })) {
+            debits += r.debit;
+            credits += r.credit;
+        }
+        EXPECT_NEAR(debits, credits, kPaisa);
+
+        const ProfitAndLoss pl = run([&](sql::Executor &ex) { return profitAndLoss(ex, db(), from, to); });
+        double direct = 0;
+        for (const PlRow &r : pl.income)
+            direct += r.groupName.startsWith("Direct") ? r.amount : 0;
+        for (const PlRow &r : pl.expenses)
+            direct -= r.groupName.startsWith("Direct") ? r.amount : 0;
+        EXPECT_NEAR(pl.grossProfit, direct + pl.closingStock - pl.openingStock, kPaisa);
+        EXPECT_EQ(pl.openingStock,
+                  run([&](sql::Executor &ex) { return stockValueAsOf(ex, db(), from.date()); }));
+
+        // The balance sheet's profit is that of the profit and loss from the books' first day to its date.
+        const BalanceSheet sheet = run([&](sql::Executor &ex) { return balanceSheet(ex, db(), to); });
+        const ProfitAndLoss toDate = run([&](sql::Executor &ex) { return profitAndLoss(ex, db(), yearStart, to); });
+        EXPECT_EQ(sheet.difference(), 0);
+        EXPECT_NEAR(sheet.profit, toDate.netProfit(), kPaisa);
+
+        const GstLiability ledgers = run([&](sql::Executor &ex) { return gstLiability(ex, db(), from, to); });
+        const double output = ledgers.outputCgst + ledgers.outputSgst + ledgers.outputIgst;
+        const double input = ledgers.inputCgst + ledgers.inputSgst + ledgers.inputIgst;
+        const gst_returns::Gstr1Report gstr1 = run([&](sql::Executor &ex) { return gst_returns::gstr1(ex, db(), from, to); });
+        EXPECT_NEAR(gstr1.totalTax(), output, kPaisa);
+        const gst_returns::InputCreditReport credit =
+            run([&](sql::Executor &ex) { return gst_returns::inputCreditRegister(ex, db(), from, to); });
+        EXPECT_NEAR(credit.cgst(), ledgers.inputCgst, kPaisa);
+        EXPECT_NEAR(credit.sgst(), ledgers.inputSgst, kPaisa);
+        EXPECT_NEAR(credit.igst(), ledgers.inputIgst, kPaisa);
+        for (const auto &[type, tax] : {std::pair("sale", output), std::pair("purchase", input)}) {
+            const QString kind = QString::fromLatin1(type);
+            EXPECT_NEAR(run([&](sql::Executor &ex) { return gst_returns::registerSummary(ex, db(), from, to, kind); }).tax,
+                        tax, kPaisa)
+                << type;
+            double listed = 0;
+            for (const auto &e : run([&](sql::Executor &ex) {
+                     return gst_returns::salesRegister(ex, db(), from, to, kind, std::nullopt, 0);
+                 }))
+                listed += e.cgst + e.sgst + e.igst;
+            EXPECT_NEAR(listed, tax, kPaisa) << type;
+        }
+    }
+
+    testsupport::TempDatabase t;
+    static inline const SettingsMap settings{{"state_code", "27"}, {"gstin", "27AAAPL1234C1Z5"}};
+};
+
+TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
+{
+    run([&](sql::Executor &ex) {
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            saveSetting(ex, db(), it.key(), it.value());
+    });
+    // Opening stock: 20 backpacks at ₹800 and 45 T-shirts at ₹300 in two sizes and colours.
+    const int64_t backpack = item("Backpack", 800, 1200, 18, 20);
+    const int64_t tshirt = item("T-shirt", 300, 500, 5, 0, true);
+    run([&](sql::Executor &ex) {
+        setItemSizes(ex, db(), tshirt, {"M", "L"});
+        setItemColors(ex, db(), tshirt, {"Red", "Blue"});
+        setItemVariantOpeningStock(ex, db(), tshirt, QString("Red"), QString("M"), 20);
+        setItemVariantOpeningStock(ex, db(), tshirt, QString("Blue"), QString("L"), 25);
+    });
+    const int64_t redM = run([&](sql::Executor &ex) {
+        return findOrCreateItemVariant(ex, db(), tshirt, QString("Red"), QString("M"));
+    });
+    const int64_t asha = party("Asha Stores", "customer", 1000);
+    const int64_t mehta = party("Mehta Mills", "supplier", -2000);
+    const int64_t cash = systemAccount(SystemKey::cash);
+    const int64_t hdfc = run([&](sql::Executor &ex) {
+        AccountsCompanion c = AccountsCompanion::insert("1105", "HDFC Current A/c", "asset");
+        c.groupName = std::optional<QString>("Current Assets");
+        c.isBankAccount = true;
+        c.openingBalance = 39882.30;
+        return upsertAccount(ex, db(), c);
+    });
+    const int64_t rent = run([&](sql::Executor &ex) {
+        AccountsCompanion c = AccountsCompanion::insert("5105", "Shop Rent", "expense");
+        c.groupName = std::optional<QString>("Indirect Expenses");
+        return upsertAccount(ex, db(), c);
+    });
+
+    // A purchase, two sales with line and invoice discounts (one of a size and colour), money on account, rent.
+    VoucherForm bought = form("purchase", on(2026, 5, 10), mehta);
+    bought.supplierInvoiceNo = "MM/118";
+    bought.lines.push_back(line(backpack, 10, 800));
+    save(bought);
+    VoucherForm sold = form("sale", on(2026, 6, 5), asha);
+    sold.lines.push_back(line(backpack, 3, 1200, 10));
+    FormLine shirts = line(tshirt, 4, 500);
+    shirts.itemVariantId = redM;
+    shirts.color = QString("Red");
+    shirts.size = QString("M");
+    sold.lines.push_back(shirts);
+    sold.applyDiscount("100", false);
+    save(sold);
+    money("payment_in", on(2026, 6, 15), 5000, asha, std::nullopt, hdfc);
+    money("payment_out", on(2026, 6, 20), 3000, mehta, std::nullopt, cash);
+    money("expense", on(2026, 6, 25), 1250, std::nullopt, rent, cash);
+
+    // A quotation with a 5 % discount, converted to an order, delivered on a challan and billed.
+    const NumberedDocument quote = document("quotation", on(2026, 8, 1), asha, {{backpack, 5, 1000, 5}});
+    const double quoted = run([&](sql::Executor &ex) { return db().vouchers().byId(ex, quote.id)->total; });
+    EXPECT_EQ(quoted, 5605);
+    const NumberedDocument order = document("sales_order", on(2026, 8, 2), asha, {{backpack, 5, 1000, 5}}, quote.id);
+    const int64_t challan = run([&](sql::Executor &ex) {
+        const DocumentForEdit ordered = *documentForEdit(ex, db(), order.id);
+        DocumentHeader header{on(2026, 8, 3), asha, 0, 0, 0, 0, ordered.voucher.notes};
+        std::vector<DocumentLine> lines;
+        for (const auto &[orderLine, orderedItem] : ordered.lines) {
+            lines.push_back(dispatchedLine(orderLine, orderedItem, orderLine.qty));
+            header.subtotal += lines.back().taxableValue;
+            header.total += lines.back().lineTotal;
+        }
+        return createNumberedDocument(ex, db(), "delivery_challan", numberingFor("delivery_challan", {}), header,
+                                      lines, std::nullopt, order.id)
+            .id;
+    });
+    const VoucherPrefill prefill =
+        prefillFromDocument(*run([&](sql::Executor &ex) { return documentForEdit(ex, db(), challan); }));
+    const PrefillData loaded = run([&](sql::Executor &ex) { return loadPrefillData(ex, db(), prefill); });
+    VoucherForm converted = form("sale", on(2026, 8, 4), std::nullopt);
+    converted.applyPrefill(prefill, loaded.party, loaded.items);
+    const int64_t bill = save(converted);
+    const Voucher billed = *run([&](sql::Executor &ex) { return db().vouchers().byId(ex, bill); });
+    EXPECT_EQ(billed.total, quoted);
+    EXPECT_EQ(billed.notes, std::optional<QString>("Deliver before Diwali"));
+    EXPECT_EQ(billed.sourceVoucherId, challan);
+
+    // Returns imported from the GST portal: the taxes on the vouchers alone, without lines.
+    const auto imported = [&](gstimport::GstReturnKind kind, QList<gstimport::GstInvoiceRow> rows) {
+        const GstImportSummary summary =
+            run([&](sql::Executor &ex) { return importGstReturnRows(ex, db(), rows, std::nullopt, kind); });
+        EXPECT_EQ(summary.posted, rows.size());
+    };
+    imported(gstimport::GstReturnKind::purchases,
+             {{"Pune Traders", "27AABCP1234D1Z2", "PT/77", QDate(2026, 7, 8), 7100, 6100, 550, 550, 0, 0, "B2B"},
+              {"Karnataka Bags", "29AABCK1234E1Z9", "KB/9", QDate(2026, 7, 20), 23600, 20000, 0, 0, 3600, 0, "B2B"}});
+    imported(gstimport::GstReturnKind::sales,
+             {{"Nashik Retail", "27AABCN1234F1Z3", "INV-900", QDate(2026, 7, 25), 1180, 1000, 90, 90, 0, 0, "B2B"}});
+
+    expectAgreement(on(2026, 4, 1, 0), on(2027, 4, 1, 0));
+    expectAgreement(on(2026, 6, 1, 0), on(2026, 7, 1, 0));
+    expectAgreement(on(2026, 7, 1, 0), on(2026, 8, 1, 0));
+
+    // The year's profit and loss counts the opening stock the example names.
+    const ProfitAndLoss year =
+        run([&](sql::Executor &ex) { return profitAndLoss(ex, db(), on(2026, 4, 1, 0), on(2027, 4, 1, 0)); });
+    EXPECT_EQ(year.openingStock, 29500);
+
+    // The ageing of each party adds up to its balance on the schedule's side.
+    const QDateTime now = on(2027, 1, 1);
+    std::map<int64_t, double> receivable, payable;
+    for (const AgeingRow &r : run([&](sql::Executor &ex) { return KpiQueries::receivableAgeingRows(ex, db(), now); }))
+        receivable[r.partyId] += r.due;
+    for (const AgeingRow &r : run([&](sql::Executor &ex) { return KpiQueries::payableAgeingRows(ex, db(), now); }))
+        payable[r.partyId] += r.due;
+    for (const auto &[id, balance] : run([&](sql::Executor &ex) { return partyBalances(ex, db()); })) {
+        SCOPED_TRACE(id);
+        EXPECT_NEAR(receivable[id], std::max(balance, 0.0), kPaisa);
+        EXPECT_NEAR(payable[id], std::max(-balance, 0.0), kPaisa);
+    }
+    EXPECT_GT(receivable[asha], 0);
+    EXPECT_GT(payable[mehta], 0);
+
+    // Cash & Bank is every money account of the trial balance: cash, the bank account and HDFC.
+    const CashPosition position = run([&](sql::Executor &ex) { return KpiQueries::cashPosition(ex, db()); });
+    double moneyInTrialBalance = 0;
+    const int64_t bank = systemAccount(SystemKey::bank);
+    for (const TrialBalanceRow &r : run([&](sql::Executor &ex) { return trialBalance(ex, db()); })) {
+        if (r.accountId == cash || r.accountId == bank || r.accountId == hdfc)
+            moneyInTrialBalance += r.debit - r.credit;
+    }
+    EXPECT_NEAR(position.cash + position.bank, moneyInTrialBalance, kPaisa);
+    EXPECT_NEAR(position.bank, 39882.30 + 5000, kPaisa);
+
+    // Stock on hand, the size-and-colour grid and the stock ledger agree.
+    double grid = 0;
+    for (const auto &[variant, qty] : run([&](sql::Executor &ex) { return itemVariantStockMap(ex, db(), tshirt); }))
+        grid += qty;
+    EXPECT_EQ(run([&](sql::Executor &ex) { return itemStock(ex, db(), tshirt); }), grid);
+    EXPECT_EQ(grid, 41);
+    const ItemStockLedger ledger = run([&](sql::Executor &ex) {
+        return itemStockLedger(ex, db(), backpack, on(2026, 4, 1, 0), on(2027, 4, 1, 0));
+    });
+    EXPECT_EQ(ledger.closing, run([&](sql::Executor &ex) { return itemStock(ex, db(), backpack); }));
+    EXPECT_EQ(ledger.closing, 20 + 10 - 3 - 5);
+}
+
+} // namespace
