@@ -51,9 +51,9 @@ Q_DECLARE_METATYPE(AccountLedger)
 // +1 for assets and expenses, −1 for liabilities, equity and income.
 int ledgerSign(AccountType type);
 
-// Debits less credits of the account's lines in entries dated before `before`, from one aggregate. `few`
-// tunes the choice of reading (how many lines or entries count as few); every choice gives the same sum.
-double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTime &before, int64_t few = 20000);
+// Debits less credits of the account's lines in entries dated before `before`: the day totals of the whole
+// days before it and the journal's lines of the part of its own day, in paise, so exact to the paisa.
+double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTime &before);
 
 // The account's ledger: the opening from one aggregate of the lines before `from`, then the lines of entries
 // dated in [from, to) by date, entry and line. Two reads, not one transaction. An unknown id gives a ledger
