@@ -1,3 +1,4 @@
+#include "core/format/money.h"
 #include "data/database/day_totals.h"
 #include "data/database/ledger_queries.h"
 
@@ -227,6 +228,8 @@ TEST_F(Ledger, FirstRowsAreTheWholeLedgersFirstRows)
                 ASSERT_EQ(head.rows.size(), 25u);
                 EXPECT_TRUE(std::equal(head.rows.begin(), head.rows.end(), whole.rows.begin()));
                 EXPECT_EQ(head.closingBalance, head.rows.back().balance);
+                ASSERT_TRUE(head.periodClosingBalance);
+                EXPECT_EQ(r2(*head.periodClosingBalance), r2(whole.closingBalance));
             } else {
                 EXPECT_EQ(head, whole);
             }

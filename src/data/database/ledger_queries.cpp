@@ -159,6 +159,7 @@ AccountLedger accountLedgerFirstRows(sql::Executor &ex, const AppDatabase &db, i
         ledger.rows.pop_back();
         ledger.closingBalance = ledger.rows.back().balance;
         ledger.complete = false;
+        ledger.periodClosingBalance = accountBalanceBefore(ex, accountId, to) * ledgerSign(ledger.type);
     }
     return ledger;
 }

@@ -42,6 +42,9 @@ struct AccountLedger
     double closingBalance = 0;
     std::vector<LedgerRow> rows;
     bool complete = true; // false for the first rows only: then `closingBalance` is the balance after them
+    // The balance at the end of the period, from the day totals, when the rows are the first ones only (the
+    // closing balance of the whole ledger, known before its rows are read).
+    std::optional<double> periodClosingBalance{};
 
     bool operator==(const AccountLedger &) const = default;
 };
