@@ -1,8 +1,8 @@
-#include "core/format/money.h"
-#include "data/database/day_totals.h"
 #include "data/database/ledger_queries.h"
 
+#include "core/format/money.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/day_totals.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
