@@ -197,7 +197,7 @@ TEST_F(DayTotals, FiguresEqualThePlainJournalForManyPeriods)
             std::map<int64_t, double> plainPl;
             double output = 0, input = 0;
             for (const sql::Row &a : accounts) {
-                const int64_t id = std::get<int64_t>(a[0]);
+                const int64_t id = std::get<int64_t>(a.at(0));
                 const QString type = a.textValue("type");
                 const auto moved = within.find(id);
                 if (moved == within.end())

@@ -58,8 +58,9 @@ protected:
             return idsOf(daybookRows(ex, db(), filter, std::nullopt, 1000000));
         });
         EXPECT_EQ(indexed, plain);
-        if (!filter.search.isEmpty() && filter.search != "zzq")
+        if (!filter.search.isEmpty() && filter.search != "zzq") {
             EXPECT_FALSE(plain.empty()) << "a search that finds nothing shows nothing about the order";
+        }
     }
 
     TempDatabase t;
@@ -78,7 +79,7 @@ TEST_F(DaybookSearchIndex, FindsWhatTheFullReadFindsInItsOrder)
     });
     ASSERT_TRUE(sample);
     const QString party = sample->textValue("pn");
-    const QString number = QString::number(std::get<int64_t>((*sample)[1]));
+    const QString number = QString::number(std::get<int64_t>(sample->at(1)));
     const QString docNo = foldSearchText(sample->textValue("doc_no"));
     run([&](sql::Executor &ex) {
         ex.execute("UPDATE vouchers SET notes = 'Paid \"in full\" — ŞEKER' WHERE id = (SELECT MIN(id) FROM vouchers)");

@@ -200,8 +200,9 @@ TEST_F(Ledger, OpeningFromTheDayTotalsGivesThePlainSum)
                 const double expected = std::holds_alternative<double>(plain) ? std::get<double>(plain) : 0.0;
                 const double got = accountBalanceBefore(ex, id, sql::fromEpochSeconds(cut));
                 EXPECT_NEAR(got, expected, 1e-6) << "account " << id << " cut " << cut;
-                if (cut <= first) // nothing before: exactly nothing
+                if (cut <= first) { // nothing before: exactly nothing
                     EXPECT_EQ(got, 0.0) << "account " << id << " cut " << cut;
+                }
             }
         }
     });

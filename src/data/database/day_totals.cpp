@@ -127,7 +127,7 @@ bool _stampCurrent(sql::Executor &ex)
     if (!stored)
         return false;
     const auto journal = ex.selectOne(kJournalStampSql);
-    return journal && (*stored)[0] == (*journal)[0] && (*stored)[1] == (*journal)[1];
+    return journal && stored->at(0) == journal->at(0) && stored->at(1) == journal->at(1);
 }
 
 void _installTriggers(sql::Executor &ex)

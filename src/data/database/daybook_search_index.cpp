@@ -2,6 +2,8 @@
 
 #include "data/sql/executor.h"
 
+#include <QList>
+
 #include <string>
 
 // The text the day book's search compares, for a voucher row `v` (NEW, OLD or a table alias) and its party's name.
@@ -79,7 +81,7 @@ bool daybookSearchIndexCurrent(sql::Executor &ex)
         return false;
     const auto stored = ex.selectOne("SELECT vouchers, last_voucher_id FROM aux_daybook_search_stamp WHERE id = 1");
     const auto now = ex.selectOne("SELECT " VARNELO_DAYBOOK_STAMP);
-    return stored && now && (*stored)[0] == (*now)[0] && (*stored)[1] == (*now)[1];
+    return stored && now && stored->at(0) == now->at(0) && stored->at(1) == now->at(1);
 }
 
 bool daybookSearchIndexKept(sql::Executor &ex)

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Each statement sums the journal lines by account first and only then joins the small accounts table to the
-// sums: joining every account to the lines and grouping the join makes SQLite walk the lines once per account.
-
 // The trial balance, profit and loss, balance sheet and GST liability read every account (a few hundred rows)
 // and the sums of its lines from the day totals (whole days) and the journal (the part of a day at either end of
 // the period), in paise, and put them together in code.
@@ -102,10 +99,9 @@ ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDat
         // The statement leaves out an account whose debits equal its credits over the period.
         if (moved == sums.cend() || moved->debit == moved->credit)
             return;
-        const double dr = moved->debitAmount();
-        const double cr = moved->creditAmount();
         const bool income = accountTypeFrom(st.text(3)) == AccountType::income;
-        PlRow row{st.int64(0), st.text(2), _groupName(st, 4), income ? cr - dr : dr - cr};
+        const int64_t natural = income ? moved->credit - moved->debit : moved->debit - moved->credit;
+        PlRow row{st.int64(0), st.text(2), _groupName(st, 4), double(natural) / 100.0};
         (income ? pl.income : pl.expenses).push_back(std::move(row));
     });
 
