@@ -40,7 +40,7 @@ Stored stored(const QString &path)
 }
 
 constexpr int64_t kCompleteIndexes = 35; // the format's 23 and the 12 supplementary ones
-constexpr int64_t kDerivedTables = 4;    // the day totals and the day book's search index, each with its stamp
+constexpr int64_t kDerivedTables = 5; // the day totals and the day book's search index, their stamps, its queue
 
 void expectComplete(const Stored &s)
 {

@@ -25,6 +25,7 @@ std::vector<int64_t> idsOf(const std::vector<DaybookRow> &rows)
 // The index as it is against the index as a rebuild would make it: every voucher once, with the search's text.
 std::vector<sql::Row> indexDrift(sql::Executor &ex)
 {
+    EXPECT_TRUE(catchUpDaybookSearchIndex(ex));
     return ex.select("SELECT v.id FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id "
                      "LEFT JOIN aux_daybook_search s ON s.rowid = v.id WHERE s.body IS NOT "
                      "fold_lower(coalesce(v.notes, '') || ' ' || coalesce(v.doc_no, '') || ' ' || v.number || ' ' || "
@@ -74,19 +75,23 @@ protected:
 TEST_F(DaybookSearchIndex, FindsWhatTheFullReadFindsInItsOrder)
 {
     const auto sample = run([&](sql::Executor &ex) {
-        return ex.selectOne("SELECT fold_lower(p.name) AS pn, v.number, v.doc_no FROM vouchers v JOIN parties p ON "
-                            "p.id = v.party_id WHERE v.doc_no IS NOT NULL LIMIT 1");
+        return ex.selectOne("SELECT fold_lower(p.name) AS pn, v.number, coalesce(v.doc_no, '') AS dn FROM vouchers v "
+                            "JOIN parties p ON p.id = v.party_id ORDER BY v.doc_no IS NULL, v.id LIMIT 1");
     });
     ASSERT_TRUE(sample);
     const QString party = sample->textValue("pn");
     const QString number = QString::number(std::get<int64_t>(sample->at(1)));
-    const QString docNo = foldSearchText(sample->textValue("doc_no"));
+    const QString docNo = foldSearchText(sample->textValue("dn"));
     run([&](sql::Executor &ex) {
         ex.execute("UPDATE vouchers SET notes = 'Paid \"in full\" — ŞEKER' WHERE id = (SELECT MIN(id) FROM vouchers)");
     });
-    for (const QString &search : {party, party.left(3), party.mid(1, 4), number, docNo, docNo.right(3), QString("s"),
-                                  QString("ab"), QString("\"in full\""), foldSearchText("ŞEKER"), QString("zzq"),
-                                  QString(" ") + number + " "})
+    std::vector<QString> searches{party, party.left(3), party.mid(1, 4), number, party.left(1), party.mid(1, 2), QString("\"in full\""), foldSearchText("ŞEKER"), QString("zzq"),
+                                  QString(" ") + number + " "};
+    if (!docNo.isEmpty()) {
+        searches.push_back(docNo);
+        searches.push_back(docNo.right(3));
+    }
+    for (const QString &search : searches)
         expectSameAsWithoutIndex({.search = search});
     DaybookFilter typed{.type = QString("sale"), .search = party.left(4)};
     expectSameAsWithoutIndex(typed);

@@ -92,7 +92,10 @@ const DayTotalsTrigger kDayTotalsTriggers[] = {
      "BEGIN " VARNELO_ENTRY_LINES_IN("NEW.id", "NEW.date") "END"},
 };
 
-#define VARNELO_JOURNAL_STAMP "(SELECT COUNT(*) FROM journal_entries), (SELECT COALESCE(MAX(id), 0) FROM journal_entries)"
+// The entries' count and the highest id ever given (AUTOINCREMENT's sequence, which a delete never lowers).
+#define VARNELO_JOURNAL_STAMP                                                                                          \
+    "(SELECT COUNT(*) FROM journal_entries), "                                                                        \
+    "(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'journal_entries')"
 constexpr const char *kJournalStampColumns = VARNELO_JOURNAL_STAMP;
 constexpr const char *kJournalStampSql = "SELECT " VARNELO_JOURNAL_STAMP;
 constexpr const char *kStoredStampSql = "SELECT entries, last_entry_id FROM aux_day_totals_stamp WHERE id = 1";

@@ -28,7 +28,7 @@ struct DaybookSql
         // A search that the full-text index narrows to a few vouchers starts from those vouchers; the test
         // below still decides each of them. A search that matches many is left to the date walk, which finds a
         // window's rows early.
-        if (const auto match = daybookSearchMatch(filter.search); match && daybookSearchIndexKept(ex)) {
+        if (const auto match = daybookSearchMatch(filter.search); match && catchUpDaybookSearchIndex(ex)) {
             const int64_t few = std::get<int64_t>(ex.scalar(kSearchHitsSql, {*match, kFewHits}));
             if (few < kFewHits) {
                 from = kFromSearchHits;
