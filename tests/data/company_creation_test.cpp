@@ -32,13 +32,15 @@ Stored stored(const QString &path)
     return raw.runSync([](sql::Executor &ex) {
         return Stored{std::get<int64_t>(ex.scalar("PRAGMA user_version")),
                       std::get<int64_t>(ex.scalar(
-                          "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")),
+                          "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                          "AND name NOT LIKE 'aux_%'")),
                       std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND "
                                                   "name NOT LIKE 'sqlite_%'"))};
     });
 }
 
 constexpr int64_t kCompleteIndexes = 35; // the format's 23 and the 12 supplementary ones
+constexpr int64_t kDerivedTables = 5; // the day totals and the day book's search index, their stamps, its queue
 
 void expectComplete(const Stored &s)
 {
@@ -156,5 +158,6 @@ TEST(CompanyCreation, SchemaIsOneTransaction)
     const auto stamp = std::find(seen.begin(), seen.end(), "PRAGMA user_version = 21;");
     EXPECT_LT(begin, firstTable);
     EXPECT_LT(stamp, commit);
-    EXPECT_EQ(std::count_if(begin, commit, [](auto &s) { return s.rfind("CREATE", 0) == 0; }), 29 + kCompleteIndexes);
+    EXPECT_EQ(std::count_if(begin, commit, [](auto &s) { return s.rfind("CREATE", 0) == 0; }),
+              29 + kCompleteIndexes + kDerivedTables);
 }

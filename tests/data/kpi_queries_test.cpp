@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -319,17 +321,21 @@ TEST_F(Kpi, ProfitSnapshotOfAWindow)
     EXPECT_EQ(empty.netMarginPct(), 0);
     EXPECT_EQ(empty.netProfit(), -999);
 
-    // The running expenses are read through the window's entries or through the expense accounts' lines,
-    // whichever reads less: both give the same sums.
-    for (const char *sql : {kpisql::kOpexByEntries, kpisql::kOpexByAccounts}) {
-        const auto opex = [&](const QDateTime &from, const QDateTime &to) {
-            return run([&](sql::Executor &ex) {
-                return std::get<double>(ex.scalar(sql, {from.toSecsSinceEpoch(), to.toSecsSinceEpoch()}));
-            });
-        };
-        EXPECT_DOUBLE_EQ(opex(at(2025, 4, 1), at(2025, 5, 1)), 250) << sql;
-        EXPECT_DOUBLE_EQ(opex(at(2025, 5, 2), at(2025, 5, 3)), 999) << sql;
-        EXPECT_DOUBLE_EQ(opex(at(2026, 1, 1), at(2026, 2, 1)), 0) << sql;
+    // The running expenses come from the day totals for whole days and from the journal for a window's part of
+    // a day: windows at midnight, inside a day and of one second give the plain sums.
+    const std::vector<std::tuple<QDateTime, QDateTime, double>> windows = {
+        {at(2025, 4, 1), at(2025, 5, 1), 250},
+        {at(2025, 5, 2), at(2025, 5, 3), 999},
+        {at(2026, 1, 1), at(2026, 2, 1), 0},
+        {at(2025, 4, 5).addSecs(1), at(2025, 5, 3), 949},
+        {at(2025, 4, 5), at(2025, 4, 5).addSecs(1), 300},
+        {at(2025, 4, 4).addSecs(3600), at(2025, 4, 7).addSecs(7200), 250},
+    };
+    for (const auto &[from, to, expected] : windows) {
+        const ProfitSnapshot w =
+            q([&](sql::Executor &ex, AppDatabase &d) { return KpiQueries::profitSnapshot(ex, d, from, to); });
+        EXPECT_DOUBLE_EQ(w.opex, expected) << from.toString(Qt::ISODate).toStdString() << " to "
+                                           << to.toString(Qt::ISODate).toStdString();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "data/database/ledger_queries.h"
 
+#include "core/format/money.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/day_totals.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
@@ -174,9 +176,9 @@ TEST_F(Ledger, AnUnknownAccountIsAnEmptyAssetLedger)
 
 } // namespace
 
-// The opening balance is read by one of three shapes depending on how many lines and entries lie on each side of
-// the date; every shape gives the plain sum of the lines before it.
-TEST_F(Ledger, EveryWayOfReadingTheOpeningGivesThePlainSum)
+// The opening balance is read from the day totals and, for a date inside a day, the journal lines of that day's
+// first part; it is the plain sum of the lines before the date, at midnight and between.
+TEST_F(Ledger, OpeningFromTheDayTotalsGivesThePlainSum)
 {
     run([&](sql::Executor &ex) { fillSyntheticBooks(db(), ex, {.vouchers = 300, .parties = 10, .items = 8}); });
     run([&](sql::Executor &ex) {
@@ -187,7 +189,8 @@ TEST_F(Ledger, EveryWayOfReadingTheOpeningGivesThePlainSum)
             accounts.push_back(st.int64(0));
         });
         ASSERT_GT(accounts.size(), 5u);
-        for (int64_t cut : {first - 1, first, first + (last - first) / 5, (first + last) / 2,
+        const int64_t midnight = dayStartSeconds(dayOfSeconds((first + last) / 2));
+        for (int64_t cut : {first - 1, first, first + (last - first) / 5, (first + last) / 2, midnight,
                             last - (last - first) / 5, last, last + 1}) {
             for (int64_t id : accounts) {
                 const sql::SqlValue plain = ex.scalar(
@@ -195,11 +198,10 @@ TEST_F(Ledger, EveryWayOfReadingTheOpeningGivesThePlainSum)
                     "ON je.id = jl.entry_id WHERE jl.account_id = ? AND je.date < ?",
                     {id, cut});
                 const double expected = std::holds_alternative<double>(plain) ? std::get<double>(plain) : 0.0;
-                for (int64_t few : {int64_t(1), int64_t(40), int64_t(20000)}) {
-                    const double got = accountBalanceBefore(ex, id, sql::fromEpochSeconds(cut), few);
-                    EXPECT_NEAR(got, expected, 1e-6) << "account " << id << " cut " << cut << " few " << few;
-                    if (cut <= first) // nothing before: exactly nothing, whatever the shape
-                        EXPECT_EQ(got, 0.0) << "account " << id << " cut " << cut << " few " << few;
+                const double got = accountBalanceBefore(ex, id, sql::fromEpochSeconds(cut));
+                EXPECT_NEAR(got, expected, 1e-6) << "account " << id << " cut " << cut;
+                if (cut <= first) { // nothing before: exactly nothing
+                    EXPECT_EQ(got, 0.0) << "account " << id << " cut " << cut;
                 }
             }
         }
@@ -227,6 +229,8 @@ TEST_F(Ledger, FirstRowsAreTheWholeLedgersFirstRows)
                 ASSERT_EQ(head.rows.size(), 25u);
                 EXPECT_TRUE(std::equal(head.rows.begin(), head.rows.end(), whole.rows.begin()));
                 EXPECT_EQ(head.closingBalance, head.rows.back().balance);
+                ASSERT_TRUE(head.periodClosingBalance);
+                EXPECT_EQ(r2(*head.periodClosingBalance), r2(whole.closingBalance));
             } else {
                 EXPECT_EQ(head, whole);
             }

@@ -224,7 +224,9 @@ const std::vector<std::string> kIndexes = {
 std::vector<std::pair<std::string, std::string>> storedTables(sql::Executor &ex)
 {
     std::vector<std::pair<std::string, std::string>> out;
+    // The program's own derived tables (aux_) stand apart from the format's.
     const char *query = "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                        "AND name NOT LIKE 'aux_%' "
                         "ORDER BY rowid";
     for (const auto &row : ex.select(query))
         out.emplace_back(row.textValue("name").toStdString(), row.textValue("sql").toStdString());

@@ -262,8 +262,9 @@ TEST(SchemaFixture, HoldsWhatEachVersionHad)
 
 TEST(SchemaUpgrade, EveryEarlierVersionEndsWithTheCurrentSchema)
 {
+    // The format's tables; the program's own derived tables (aux_) are compared below with the rest.
     ASSERT_EQ(std::count_if(freshSchema().begin(), freshSchema().end(),
-                            [](const std::string &l) { return l.starts_with("table "); }),
+                            [](const std::string &l) { return l.starts_with("table ") && !l.starts_with("table aux_"); }),
               29);
     ASSERT_EQ(std::count_if(freshSchema().begin(), freshSchema().end(),
                             [](const std::string &l) { return l.starts_with("index idx_"); }),
@@ -275,13 +276,17 @@ TEST(SchemaUpgrade, EveryEarlierVersionEndsWithTheCurrentSchema)
         ASSERT_EQ(openCompany(file.path), "");
         EXPECT_EQ(storedVersion(file.path), 21);
         EXPECT_EQ(schemaDifference(schemaOf(file.path), freshSchema()), "");
-        // A second opening finds nothing to do: it reads the catalogue once per supplementary index and writes
-        // nothing.
+        // A second opening finds nothing to do: it reads the catalogue once per supplementary index, checks the
+        // derived tables' stamps and installs the connection's own (TEMP) triggers, and writes nothing to the file.
         std::vector<std::string> expected{"PRAGMA user_version;", "PRAGMA foreign_keys = ON"};
         expected.insert(expected.end(), supplementaryIndexNames().size(),
                         "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
-        expected.push_back("SELECT 1");
-        EXPECT_EQ(statementsOfOpening(file.path), expected);
+        std::vector<std::string> seen = statementsOfOpening(file.path);
+        ASSERT_GT(seen.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + long(expected.size())), expected);
+        EXPECT_EQ(seen.back(), "SELECT 1");
+        for (auto it = seen.begin() + long(expected.size()); it != seen.end(); ++it)
+            EXPECT_TRUE(it->starts_with("SELECT ") || it->starts_with("CREATE TEMP TRIGGER ")) << *it;
     }
 }
 

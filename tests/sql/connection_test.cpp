@@ -71,12 +71,16 @@ TEST(Opening, CurrentVersionRunsOnlyBeforeOpen)
     t.sync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
     t.db().close();
     const auto seen = statementsOfOpening(t.path());
-    // No write: the journal mode and the supplementary indexes are already in place.
+    // No write: the journal mode, the supplementary indexes and the derived tables are already in place; only the
+    // connection's own TEMP triggers are installed.
     std::vector<std::string> expected{"PRAGMA user_version;", "PRAGMA foreign_keys = ON"};
     expected.insert(expected.end(), supplementaryIndexNames().size(),
                     "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
-    expected.push_back("SELECT 1");
-    EXPECT_EQ(seen, expected);
+    ASSERT_GT(seen.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + long(expected.size())), expected);
+    EXPECT_EQ(seen.back(), "SELECT 1");
+    for (auto it = seen.begin() + long(expected.size()); it != seen.end(); ++it)
+        EXPECT_TRUE(it->starts_with("SELECT ") || it->starts_with("CREATE TEMP TRIGGER ")) << *it;
 }
 
 // A newer program's file is refused after reading its version, and nothing else runs on it.

@@ -21,7 +21,7 @@ TEST(DbTool, CreateMakesACompleteCompanyFile)
     sql::Connection raw(path);
     raw.runSync([](sql::Executor &ex) {
         EXPECT_EQ(std::get<int64_t>(ex.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                              "AND name NOT LIKE 'sqlite_%'")),
+                                              "AND name NOT LIKE 'sqlite_%' AND name NOT LIKE 'aux_%'")),
                   29);
         EXPECT_EQ(std::get<int64_t>(ex.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
                                               "AND name LIKE 'idx_%'")),
@@ -77,4 +77,31 @@ TEST(DbTool, FixtureRefusesAnotherVersionOrAnExistingFile)
     const ToolRun again = runTool({"fixture", "3", taken});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(again.err, "error: " + taken.toStdString() + " exists\n");
+}
+
+// The totals command finds a total that differs from the journal and names it; the rebuild command mends it.
+TEST(DbTool, ComparesAndRebuildsTheDayTotals)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("books/varnelo.sqlite");
+    ASSERT_EQ(runTool({"create", path}).exitCode, 0);
+    {
+        sql::Connection raw(path);
+        raw.runSync([](sql::Executor &ex) {
+            ex.execute("INSERT INTO accounts (code, name, type) VALUES ('9100', 'Test', 'asset')");
+            ex.execute("INSERT INTO journal_entries (date, created_at) VALUES (1717200000, 1717200000)");
+            ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
+                       "(last_insert_rowid(), (SELECT MAX(id) FROM accounts), 12.34, 0)");
+        });
+    }
+    const ToolRun stale = runTool({"compare-totals", path});
+    EXPECT_EQ(stale.exitCode, 1);
+    EXPECT_NE(stale.out.find("stored 0/0 paise in 0 lines, journal 1234/0 paise in 1 lines"), std::string::npos)
+        << stale.out << stale.err;
+    const ToolRun rebuilt = runTool({"rebuild-totals", path});
+    EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.err;
+    const ToolRun agreed = runTool({"compare-totals", path});
+    EXPECT_EQ(agreed.exitCode, 0) << agreed.out << agreed.err;
+    EXPECT_EQ(agreed.out, "the day totals agree with the journal\n");
+    EXPECT_EQ(runTool({"compare-totals", dir.filePath("none.sqlite")}).exitCode, 1);
 }

@@ -1,4 +1,5 @@
 #include "data/database/app_database.h"
+#include "data/database/day_totals.h"
 #include "data/database/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,8 @@ namespace {
 
 int _usage()
 {
-    std::fprintf(stderr, "usage: varnelo-dbtool create PATH | open PATH | fixture VERSION PATH\n");
+    std::fprintf(stderr, "usage: varnelo-dbtool create PATH | open PATH | fixture VERSION PATH | compare-totals PATH | "
+                         "rebuild-totals PATH\n");
     return 2;
 }
 
@@ -77,6 +79,32 @@ int main(int argc, char **argv)
             db->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
             db->close();
             std::printf("user_version before: %d\nuser_version after: %d\n", before, _storedVersion(path));
+            return 0;
+        }
+        if (command == "compare-totals" || command == "rebuild-totals") {
+            if (!QFileInfo::exists(path)) {
+                std::fprintf(stderr, "error: %s does not exist\n", qPrintable(path));
+                return 1;
+            }
+            // A plain connection: the opening would rebuild stale totals before they could be compared.
+            sql::Connection raw(path);
+            if (command == "rebuild-totals") {
+                raw.runSync([](sql::Executor &ex) { rebuildDayTotals(ex); });
+                raw.close();
+                std::printf("rebuilt the day totals of %s\n", qPrintable(path));
+                return 0;
+            }
+            const auto mismatches = raw.runSync([](sql::Executor &ex) { return compareDayTotals(ex); });
+            raw.close();
+            for (const DayTotalsMismatch &m : mismatches)
+                std::printf("account %lld day %lld: stored %lld/%lld paise in %lld lines, journal %lld/%lld paise "
+                            "in %lld lines\n",
+                            (long long)m.accountId, (long long)m.day, (long long)m.storedDebitPaise,
+                            (long long)m.storedCreditPaise, (long long)m.storedLines, (long long)m.journalDebitPaise,
+                            (long long)m.journalCreditPaise, (long long)m.journalLines);
+            if (!mismatches.empty())
+                return 1;
+            std::printf("the day totals agree with the journal\n");
             return 0;
         }
     } catch (const std::exception &e) {

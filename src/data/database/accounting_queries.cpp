@@ -3,6 +3,7 @@
 #include "core/accounting/chart_of_accounts.h"
 #include "core/accounting/system_keys.h"
 #include "data/database/app_database.h"
+#include "data/database/day_totals.h"
 #include "data/database/numbering_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/database/system_account_cache.h"
@@ -320,6 +321,8 @@ void rebuildLedger(sql::Executor &ex, AppDatabase &db)
 {
     _invalidateAccountCache(db);
     sql::transaction(ex, [&] {
+        // The day totals are recomputed once at the end instead of row by row.
+        suspendDayTotals(ex);
         ex.execute("DELETE FROM \"journal_entries\" WHERE \"voucher_id\" IS NOT NULL OR \"party_opening_for\" IS NOT "
                    "NULL OR \"account_opening_for\" IS NOT NULL");
         std::vector<int64_t> ids;
@@ -405,6 +408,8 @@ void rebuildLedger(sql::Executor &ex, AppDatabase &db)
                                                 .toStdString());
                 }
             });
+        rebuildDayTotals(ex);
+        resumeDayTotals(ex);
     });
 }
 

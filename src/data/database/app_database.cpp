@@ -1,5 +1,7 @@
 #include "data/database/app_database.h"
 
+#include "data/database/day_totals.h"
+#include "data/database/daybook_search_index.h"
 #include "data/database/supplementary_indexes.h"
 #include "data/database/system_account_cache.h"
 #include "data/sql/database_busy.h"
@@ -200,6 +202,8 @@ void AppDatabase::onCreate(sql::Executor &ex) const
     _createPerformanceIndexes(ex);
     _createManufacturingIndexes(ex);
     createSupplementaryIndexes(ex);
+    createDayTotals(ex);
+    createDaybookSearchIndex(ex);
 }
 
 // The target version is not consulted: the steps end at the current schema, and a file stamped above it
@@ -214,6 +218,16 @@ void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) con
         ensureSupplementaryIndexes(ex);
     } catch (const sql::DatabaseBusy &) {
         // Another window is writing; a later opening builds the index.
+    }
+    try {
+        ensureDayTotals(ex);
+    } catch (const sql::DatabaseBusy &) {
+        // Another window is writing; the first read of the totals makes them ready.
+    }
+    try {
+        ensureDaybookSearchIndex(ex);
+    } catch (const sql::DatabaseBusy &) {
+        // Another window is writing; until a later opening builds the index, the search reads every voucher.
     }
 }
 

@@ -1,23 +1,46 @@
 #include "data/database/daybook_queries.h"
 
 #include "data/database/app_database.h"
+#include "data/database/daybook_search_index.h"
 #include "data/sql/executor.h"
 
 namespace {
 
+constexpr const char *kFrom = " FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id"
+                              " LEFT JOIN accounts a ON a.id = v.payment_account_id WHERE ";
+constexpr const char *kFromSearchHits = " FROM aux_daybook_search CROSS JOIN vouchers v ON v.id = aux_daybook_search.rowid"
+                                        " LEFT JOIN parties p ON p.id = v.party_id"
+                                        " LEFT JOIN accounts a ON a.id = v.payment_account_id WHERE ";
+// How many vouchers the index gives for a search, counted only up to kFewHits.
+constexpr const char *kSearchHitsSql =
+    "SELECT COUNT(*) FROM (SELECT 1 FROM aux_daybook_search WHERE aux_daybook_search MATCH ? LIMIT ?)";
+constexpr int64_t kFewHits = 5000;
+
 // The joined row and the filters of every day-book read; `where` gathers the conditions.
 struct DaybookSql
 {
+    std::string from = kFrom;
     std::string where;
     sql::SqlArgs args;
 
-    explicit DaybookSql(const DaybookFilter &filter)
+    DaybookSql(sql::Executor &ex, const DaybookFilter &filter)
     {
+        // A search that the full-text index narrows to a few vouchers starts from those vouchers; the test
+        // below still decides each of them. A search that matches many is left to the date walk, which finds a
+        // window's rows early.
+        if (const auto match = daybookSearchMatch(filter.search); match && catchUpDaybookSearchIndex(ex)) {
+            const int64_t few = std::get<int64_t>(ex.scalar(kSearchHitsSql, {*match, kFewHits}));
+            if (few < kFewHits) {
+                from = kFromSearchHits;
+                where = "aux_daybook_search MATCH ? AND ";
+                args.push_back(*match);
+            }
+        }
         if (filter.type) {
-            where = "v.type = ?";
+            where += "v.type = ?";
             args.push_back(*filter.type);
         } else {
-            where = "v.type NOT IN " VARNELO_ORDER_DOCUMENT_TYPES;
+            where += "v.type NOT IN " VARNELO_ORDER_DOCUMENT_TYPES;
         }
         if (filter.from) {
             where += " AND v.date >= ?";
@@ -35,8 +58,6 @@ struct DaybookSql
     }
 };
 
-constexpr const char *kFrom = " FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id"
-                              " LEFT JOIN accounts a ON a.id = v.payment_account_id WHERE ";
 
 } // namespace
 
@@ -48,7 +69,7 @@ QString foldSearchText(const QString &typed)
 std::vector<DaybookRow> daybookRows(sql::Executor &ex, const AppDatabase &db, const DaybookFilter &filter,
                                     const std::optional<DaybookKey> &start, int limit)
 {
-    DaybookSql q(filter);
+    DaybookSql q(ex, filter);
     if (start) {
         // The first term bounds the walk of the date index; the second places the start within its second.
         q.where += " AND v.date <= ? AND (v.date < ? OR v.id <= ?)";
@@ -58,7 +79,7 @@ std::vector<DaybookRow> daybookRows(sql::Executor &ex, const AppDatabase &db, co
     }
     q.args.push_back(static_cast<int64_t>(limit));
     const std::string text = "SELECT v.*, p.name AS daybook_party_name, a.name AS daybook_account_name" +
-                             std::string(kFrom) + q.where + " ORDER BY v.date DESC, v.id DESC LIMIT ?";
+                             q.from + q.where + " ORDER BY v.date DESC, v.id DESC LIMIT ?";
     std::vector<DaybookRow> rows;
     for (const sql::Row &row : ex.select(text, q.args)) {
         DaybookRow r{db.vouchers().map(row)};
@@ -76,13 +97,13 @@ std::vector<DaybookRow> daybookRows(sql::Executor &ex, const AppDatabase &db, co
 std::optional<DaybookKey> daybookKeyAbove(sql::Executor &ex, const AppDatabase &, const DaybookFilter &filter,
                                           const DaybookKey &key, int count)
 {
-    DaybookSql q(filter);
+    DaybookSql q(ex, filter);
     q.where += " AND v.date >= ? AND (v.date > ? OR v.id > ?)";
     q.args.push_back(key.dateSeconds);
     q.args.push_back(key.dateSeconds);
     q.args.push_back(key.id);
     q.args.push_back(static_cast<int64_t>(count));
-    const std::string text = "SELECT v.date AS d, v.id AS i" + std::string(kFrom) + q.where +
+    const std::string text = "SELECT v.date AS d, v.id AS i" + q.from + q.where +
                              " ORDER BY v.date ASC, v.id ASC LIMIT ?";
     const std::vector<sql::Row> rows = ex.select(text, q.args);
     if (rows.size() < static_cast<size_t>(count) || rows.empty())

@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
+#include "data/database/day_totals.h"
 #include "data/database/local_times.h"
 #include "data/database/party_contribution_sql.h"
 #include "data/sql/column.h"
@@ -111,34 +112,15 @@ const char *const kProfitSnapshot =
     "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id LEFT JOIN items i ON i.id = l.item_id "
     "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ?1 AND v.date < ?2";
 
-// The running expenses of a window, two ways to the same sum. Through the window's entries (the date index,
-// then each entry's lines) when the window holds few entries; through the expense accounts' own lines (the
-// index on account and amounts, then each line's entry for its date) when it holds many: a long
-// window's entries carry every line of the books, of which the running expenses are a small part.
-const char *const kOpexByEntries =
-    "SELECT COALESCE(SUM(jl.debit - jl.credit), 0.0) FROM journal_entries je "
-    "CROSS JOIN journal_lines jl ON jl.entry_id = je.id JOIN accounts a ON a.id = jl.account_id "
-    "WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases' AND je.date >= ?1 AND je.date < ?2";
-const char *const kOpexByAccounts =
-    "SELECT COALESCE(SUM(jl.debit - jl.credit), 0.0) FROM accounts a "
-    "CROSS JOIN journal_lines jl ON jl.account_id = a.id "
-    "CROSS JOIN journal_entries je ON je.id = jl.entry_id "
-    "WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases' AND je.date >= ?1 AND je.date < ?2";
-// What decides between them: the entries of the window and the running-expense lines of the books, each
-// counted over an index alone.
-const char *const kEntriesInWindow = "SELECT COUNT(*) FROM journal_entries WHERE date >= ?1 AND date < ?2";
-const char *const kOpexLines =
-    "SELECT COUNT(*) FROM accounts a CROSS JOIN journal_lines jl "
-    "ON jl.account_id = a.id WHERE a.type = 'expense' AND a.system_key IS NOT 'purchases'";
-
-// One sum per keyed account through the account's index; the sums are added up by key in the reading, so the
-// lines are never sorted for a grouping. Money on hand is every money account: the cash and bank system accounts
-// and every account flagged as a bank account (a second bank ledger counts in the bank figure).
-const char *const kCashPosition =
-    "SELECT CASE WHEN a.system_key IN ('cash', 'debtors', 'creditors') THEN a.system_key ELSE 'bank' END AS k, "
-    "COALESCE((SELECT SUM(l.debit - l.credit) FROM journal_lines l "
-    "WHERE l.account_id = a.id), 0) AS net FROM accounts a "
-    "WHERE a.system_key IN ('cash', 'bank', 'debtors', 'creditors') OR a.is_bank_account = 1";
+// The running expenses of a window and the cash position come from the day totals (day_totals.h): the
+// accounts are read here, their sums there.
+const char *const kOpexAccounts =
+    "SELECT id FROM accounts WHERE type = 'expense' AND system_key IS NOT 'purchases'";
+// Money on hand is every money account: the cash and bank system accounts and every account flagged as a bank
+// account (a second bank ledger counts in the bank figure).
+const char *const kCashAccounts =
+    "SELECT CASE WHEN system_key IN ('cash', 'debtors', 'creditors') THEN system_key ELSE 'bank' END, id "
+    "FROM accounts WHERE system_key IN ('cash', 'bank', 'debtors', 'creditors') OR is_bank_account = 1";
 
 const char *const kDailySales =
     "SELECT date, total FROM vouchers WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ? "
@@ -339,11 +321,14 @@ ProfitSnapshot KpiQueries::profitSnapshot(sql::Executor &ex, const AppDatabase &
         snapshot.revenue = st.real(0);
         snapshot.cogs = st.real(1);
     });
-    // An entry has about four lines: reading the window's entries costs about four times their number.
-    const int64_t entries = std::get<int64_t>(ex.scalar(kpisql::kEntriesInWindow, window));
-    const int64_t opexLines = std::get<int64_t>(ex.scalar(kpisql::kOpexLines));
-    const char *opex = entries * 4 > opexLines ? kpisql::kOpexByAccounts : kpisql::kOpexByEntries;
-    ex.forEachRow(opex, window, [&](sql::Statement &st) { snapshot.opex = st.real(0); });
+    requireDayTotals(ex);
+    const AccountPaiseMap sums = accountSumsBetween(ex, sql::toEpochSeconds(from), sql::toEpochSeconds(to));
+    int64_t opexPaise = 0;
+    ex.forEachRow(kpisql::kOpexAccounts, {}, [&](sql::Statement &st) {
+        const AccountPaise s = sums.value(st.int64(0));
+        opexPaise += s.debit - s.credit;
+    });
+    snapshot.opex = double(opexPaise) / 100.0;
     return snapshot;
 }
 
@@ -362,8 +347,11 @@ std::vector<NamedAmount> KpiQueries::topItemsByMargin(sql::Executor &ex, const A
 
 CashPosition KpiQueries::cashPosition(sql::Executor &ex, const AppDatabase &)
 {
+    requireDayTotals(ex);
     QHash<QString, double> net;
-    ex.forEachRow(kpisql::kCashPosition, {}, [&](sql::Statement &st) { net[st.text(0)] += st.real(1); });
+    ex.forEachRow(kpisql::kCashAccounts, {}, [&](sql::Statement &st) {
+        net[st.text(0)] += double(accountNetPaiseBetween(ex, st.int64(1), std::nullopt, std::nullopt)) / 100.0;
+    });
     return {net.value(QStringLiteral("cash")), net.value(QStringLiteral("bank")), net.value(QStringLiteral("debtors")),
             -net.value(QStringLiteral("creditors"))};
 }

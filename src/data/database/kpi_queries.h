@@ -187,10 +187,7 @@ namespace kpisql {
 extern const char *const kAgeingRows;
 extern const char *const kAgeingParties;
 extern const char *const kProfitSnapshot;
-extern const char *const kOpexByEntries;
-extern const char *const kOpexByAccounts;
-extern const char *const kEntriesInWindow;
-extern const char *const kOpexLines;
-extern const char *const kCashPosition;
+extern const char *const kOpexAccounts;
+extern const char *const kCashAccounts;
 extern const char *const kDailySales;
 } // namespace kpisql

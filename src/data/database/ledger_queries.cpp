@@ -2,6 +2,7 @@
 
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/day_totals.h"
 #include "data/database/ledger_rows.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/column.h"
@@ -12,26 +13,10 @@
 
 namespace {
 
-// The opening balance is one aggregate over the account's lines before `from`, taken by the cheapest of three
-// shapes (each an exact sum of the same lines, up to the order of summation):
-// - few entries before `from` (the books' first year): the lines of those entries, through the date index;
-// - few entries on or after `from` (a recent period): every line of the account, from the covering index
-//   alone, less the account's lines of the later entries;
-// - otherwise the account's lines through its index, each entry looked up for its date.
-// The period's lines go through the account's line index: a ledger touches a small share of the journal, and
-// the entries' date index would read every line of every entry in the period.
-constexpr const char *kOpeningSql =
-    "SELECT COALESCE(SUM(jl.debit - jl.credit), 0) FROM journal_lines jl "
-    "JOIN journal_entries je ON je.id = jl.entry_id "
-    "WHERE jl.account_id = ? AND je.date < ?";
-constexpr const char *kOpeningFromEarlierEntriesSql =
-    "SELECT COALESCE(SUM(jl.debit - jl.credit), 0) FROM journal_entries je "
-    "CROSS JOIN journal_lines jl ON jl.entry_id = je.id WHERE je.date < ? AND +jl.account_id = ?";
-constexpr const char *kAccountTotalSql =
-    "SELECT COALESCE(SUM(debit - credit), 0), COUNT(*) FROM journal_lines WHERE account_id = ?";
-constexpr const char *kLaterLinesSql =
-    "SELECT COALESCE(SUM(jl.debit - jl.credit), 0), COUNT(*) FROM journal_entries je "
-    "CROSS JOIN journal_lines jl ON jl.entry_id = je.id WHERE je.date >= ? AND +jl.account_id = ?";
+// The opening balance comes from the day totals (whole days) and the journal for the part of a day before
+// `from` (none when the period starts at midnight). The period's lines go through the account's line index: a
+// ledger touches a small share of the journal, and the entries' date index would read every line of every
+// entry in the period.
 // The first rows of a large account: the period's entries in date order (date index, then rowid), each entry's
 // lines in line order, stopping at the limit; no sort of the whole period.
 constexpr const char *kFirstRowsByDateSql =
@@ -44,10 +29,6 @@ constexpr const char *kFirstRowsByDateSql =
     "ORDER BY je.date, je.id, jl.id LIMIT ?";
 
 // Counts stop at the limit: only "fewer than" is asked.
-constexpr const char *kEntriesBeforeSql =
-    "SELECT COUNT(*) FROM (SELECT 1 FROM journal_entries WHERE date < ? LIMIT ?)";
-constexpr const char *kEntriesFromSql =
-    "SELECT COUNT(*) FROM (SELECT 1 FROM journal_entries WHERE date >= ? LIMIT ?)";
 constexpr const char *kAccountLinesSql =
     "SELECT COUNT(*) FROM (SELECT 1 FROM journal_lines WHERE account_id = ? LIMIT ?)";
 
@@ -65,15 +46,6 @@ std::optional<QString> _text(sql::Statement &st, int column)
     return st.isNull(column) ? std::nullopt : std::optional<QString>(st.text(column));
 }
 
-double _real(const sql::SqlValue &value)
-{
-    if (std::holds_alternative<double>(value))
-        return std::get<double>(value);
-    if (std::holds_alternative<int64_t>(value))
-        return double(std::get<int64_t>(value));
-    return 0;
-}
-
 int64_t _count(sql::Executor &ex, const char *sqlText, const sql::SqlArgs &args)
 {
     return std::get<int64_t>(ex.scalar(sqlText, args));
@@ -81,33 +53,10 @@ int64_t _count(sql::Executor &ex, const char *sqlText, const sql::SqlArgs &args)
 
 } // namespace
 
-double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTime &before, int64_t few)
+double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTime &before)
 {
-    // A small account is read line by line. For a large one, a side of `before` with few entries is read
-    // entry by entry instead (an entry holds a few lines, so the probes stay few); when both sides are large,
-    // line by line again.
-    const int64_t date = sql::toEpochSeconds(before);
-    if (_count(ex, kAccountLinesSql, {accountId, few}) < few)
-        return _real(ex.scalar(kOpeningSql, {accountId, date}));
-    if (_count(ex, kEntriesBeforeSql, {date, few}) < few)
-        return _real(ex.scalar(kOpeningFromEarlierEntriesSql, {date, accountId}));
-    if (_count(ex, kEntriesFromSql, {date, few}) < few) {
-        double total = 0, later = 0;
-        int64_t totalLines = 0, laterLines = 0;
-        ex.forEachRow(kAccountTotalSql, {accountId}, [&](sql::Statement &st) {
-            total = st.real(0);
-            totalLines = st.int64(1);
-        });
-        ex.forEachRow(kLaterLinesSql, {date, accountId}, [&](sql::Statement &st) {
-            later = st.real(0);
-            laterLines = st.int64(1);
-        });
-        if (laterLines == totalLines)
-            return 0; // every line is dated on or after: exactly nothing before
-        const double balance = total - later;
-        return std::abs(balance) < 1e-7 ? 0.0 : balance; // float noise of the subtraction, far below a paisa
-    }
-    return _real(ex.scalar(kOpeningSql, {accountId, date}));
+    requireDayTotals(ex);
+    return double(accountNetPaiseBetween(ex, accountId, std::nullopt, sql::toEpochSeconds(before))) / 100.0;
 }
 
 QString ledgerReference(const std::optional<QString> &voucherType, std::optional<int64_t> number)
@@ -193,6 +142,7 @@ AccountLedger accountLedgerFirstRows(sql::Executor &ex, const AppDatabase &db, i
         ledger.rows.pop_back();
         ledger.closingBalance = ledger.rows.back().balance;
         ledger.complete = false;
+        ledger.periodClosingBalance = accountBalanceBefore(ex, accountId, to) * ledgerSign(ledger.type);
     }
     return ledger;
 }

@@ -42,6 +42,9 @@ struct AccountLedger
     double closingBalance = 0;
     std::vector<LedgerRow> rows;
     bool complete = true; // false for the first rows only: then `closingBalance` is the balance after them
+    // The balance at the end of the period, from the day totals, when the rows are the first ones only (the
+    // closing balance of the whole ledger, known before its rows are read).
+    std::optional<double> periodClosingBalance{};
 
     bool operator==(const AccountLedger &) const = default;
 };
@@ -51,9 +54,9 @@ Q_DECLARE_METATYPE(AccountLedger)
 // +1 for assets and expenses, −1 for liabilities, equity and income.
 int ledgerSign(AccountType type);
 
-// Debits less credits of the account's lines in entries dated before `before`, from one aggregate. `few`
-// tunes the choice of reading (how many lines or entries count as few); every choice gives the same sum.
-double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTime &before, int64_t few = 20000);
+// Debits less credits of the account's lines in entries dated before `before`: the day totals of the whole
+// days before it and the journal's lines of the part of its own day, in paise, so exact to the paisa.
+double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTime &before);
 
 // The account's ledger: the opening from one aggregate of the lines before `from`, then the lines of entries
 // dated in [from, to) by date, entry and line. Two reads, not one transaction. An unknown id gives a ledger

@@ -3,6 +3,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
 #include "data/database/app_database.h"
+#include "data/database/day_totals.h"
 #include "data/database/stock_queries.h"
 #include "data/sql/column.h"
 
@@ -14,55 +15,15 @@
 
 namespace {
 
-// Each statement sums the journal lines by account first and only then joins the small accounts table to the
-// sums: joining every account to the lines and grouping the join makes SQLite walk the lines once per account.
-
-// The trial balance reads every account, then the sums of its lines, and puts them together in code (accounts in
-// code order, an account without lines at 0 and 0). The sums come from one of three shapes:
-// - no date: every line, grouped, from the covering index (account, debit, credit, entry) alone;
-// - a date near the end of the books: every line less the lines of the entries dated on or after it, which the
-//   entries' date index finds (few for a recent date); an account whose lines all fall after the date is set
-//   to exactly 0 by counting them, so float subtraction never leaves a trace;
-// - an earlier date: the lines of the entries dated before it, through the date index.
+// The trial balance, profit and loss, balance sheet and GST liability read every account (a few hundred rows)
+// and the sums of its lines from the day totals (whole days) and the journal (the part of a day at either end of
+// the period), in paise, and put them together in code.
 constexpr const char *kAccountsSql = "SELECT id, code, name, type, group_name FROM accounts ORDER BY code";
-constexpr const char *kAllSumsSql =
-    "SELECT account_id, SUM(debit), SUM(credit), COUNT(*) FROM journal_lines GROUP BY account_id";
-constexpr const char *kLaterSumsSql =
-    "SELECT jl.account_id, SUM(jl.debit), SUM(jl.credit), COUNT(*) "
-    "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
-    "WHERE je.date >= ? GROUP BY jl.account_id";
-constexpr const char *kEarlierSumsSql =
-    "SELECT jl.account_id, SUM(jl.debit), SUM(jl.credit), COUNT(*) "
-    "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
-    "WHERE je.date < ? GROUP BY jl.account_id";
-// How many entries are dated on or after a date, counted only up to a limit (the index walk stops there).
-constexpr const char *kLaterEntriesSql =
-    "SELECT COUNT(*) FROM (SELECT 1 FROM journal_entries WHERE date >= ? LIMIT ?)";
-
-// The income and expense accounts' sums over the period, driven by the entries' date index, without the
-// accounts that have no movement. The unary + keeps the account index out of the period's scan.
-constexpr const char *kProfitAndLossSql =
-    "SELECT a.id, a.code, a.name, a.type, a.group_name, s.dr, s.cr FROM ("
-    "SELECT jl.account_id AS account_id, SUM(jl.debit) AS dr, SUM(jl.credit) AS cr "
-    "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
-    "WHERE je.date >= ? AND je.date < ? "
-    "AND +jl.account_id IN (SELECT id FROM accounts WHERE type IN ('income', 'expense')) "
-    "GROUP BY jl.account_id"
-    ") s JOIN accounts a ON a.id = s.account_id "
-    "WHERE s.dr <> 0 OR s.cr <> 0 "
-    "ORDER BY a.code";
-
-// Credit less debit of the six GST accounts over the period, by system key.
-constexpr const char *kGstLiabilitySql =
-    "SELECT a.system_key AS k, COALESCE(SUM(s.net), 0) AS net FROM ("
-    "SELECT jl.account_id AS account_id, SUM(jl.credit - jl.debit) AS net "
-    "FROM journal_entries je CROSS JOIN journal_lines jl ON jl.entry_id = je.id "
-    "WHERE je.date >= ? AND je.date < ? "
-    "AND +jl.account_id IN (SELECT id FROM accounts WHERE system_key IN "
-    "('output_cgst', 'output_sgst', 'output_igst', 'input_cgst', 'input_sgst', 'input_igst')) "
-    "GROUP BY jl.account_id"
-    ") s JOIN accounts a ON a.id = s.account_id "
-    "GROUP BY a.system_key";
+constexpr const char *kIncomeAndExpenseAccountsSql =
+    "SELECT id, code, name, type, group_name FROM accounts WHERE type IN ('income', 'expense') ORDER BY code";
+constexpr const char *kGstAccountsSql =
+    "SELECT id, system_key FROM accounts WHERE system_key IN "
+    "('output_cgst', 'output_sgst', 'output_igst', 'input_cgst', 'input_sgst', 'input_igst')";
 
 QString _groupName(sql::Statement &st, int column)
 {
@@ -93,20 +54,12 @@ double BalanceSheet::difference() const
 
 namespace {
 
-struct AccountSums
+// Every account's sums of the lines dated before asOf (every line when it is absent).
+AccountPaiseMap _sumsBefore(sql::Executor &ex, const std::optional<QDateTime> &asOf)
 {
-    double debit = 0;
-    double credit = 0;
-    int64_t lines = 0;
-};
-
-using SumsByAccount = QHash<int64_t, AccountSums>;
-
-void _readSums(sql::Executor &ex, const char *sqlText, const sql::SqlArgs &args, SumsByAccount &into)
-{
-    ex.forEachRow(sqlText, args, [&](sql::Statement &st) {
-        into.insert(st.int64(0), {st.real(1), st.real(2), st.int64(3)});
-    });
+    requireDayTotals(ex);
+    return accountSumsBetween(ex, std::nullopt,
+                              asOf ? std::optional<int64_t>(sql::toEpochSeconds(*asOf)) : std::nullopt);
 }
 
 // The id of the account with a system key, or 0 when the chart has none.
@@ -116,56 +69,24 @@ int64_t _systemAccountId(sql::Executor &ex, const char *key)
     return row ? std::get<int64_t>(row->at(0)) : 0;
 }
 
-// Float noise left by taking one sum from another (a paisa is 0.01; nothing posted is near 1e-7).
-double _clean(double value)
+// Every account's sums of the lines dated in [start, end).
+AccountPaiseMap _sumsBetween(sql::Executor &ex, const QDateTime &start, const QDateTime &end)
 {
-    return std::abs(value) < 1e-7 ? 0.0 : value;
-}
-
-SumsByAccount _sumsBefore(sql::Executor &ex, const std::optional<QDateTime> &asOf)
-{
-    SumsByAccount sums;
-    if (!asOf) {
-        _readSums(ex, kAllSumsSql, {}, sums);
-        return sums;
-    }
-    const int64_t date = sql::toEpochSeconds(*asOf);
-    // Subtraction pays while the later entries are fewer than about a third of the book's entries.
-    const int64_t entries = std::get<int64_t>(ex.scalar("SELECT COALESCE(MAX(id), 0) FROM journal_entries"));
-    const int64_t limit = entries / 3 + 1;
-    const int64_t later = std::get<int64_t>(ex.scalar(kLaterEntriesSql, {date, limit}));
-    if (later >= limit) {
-        _readSums(ex, kEarlierSumsSql, {date}, sums);
-        return sums;
-    }
-    _readSums(ex, kAllSumsSql, {}, sums);
-    if (later == 0)
-        return sums;
-    SumsByAccount after;
-    _readSums(ex, kLaterSumsSql, {date}, after);
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        AccountSums &s = sums[it.key()];
-        if (s.lines == it->lines) {
-            s = {};
-            continue;
-        }
-        s.debit = _clean(s.debit - it->debit);
-        s.credit = _clean(s.credit - it->credit);
-        s.lines -= it->lines;
-    }
-    return sums;
+    requireDayTotals(ex);
+    return accountSumsBetween(ex, sql::toEpochSeconds(start), sql::toEpochSeconds(end));
 }
 
 } // namespace
 
 std::vector<TrialBalanceRow> trialBalance(sql::Executor &ex, const AppDatabase &, const std::optional<QDateTime> &asOf)
 {
-    const SumsByAccount sums = _sumsBefore(ex, asOf);
+    const AccountPaiseMap sums = _sumsBefore(ex, asOf);
     std::vector<TrialBalanceRow> rows;
     ex.forEachRow(kAccountsSql, {}, [&](sql::Statement &st) {
         const int64_t id = st.int64(0);
-        const AccountSums s = sums.value(id);
-        rows.push_back({id, st.text(1), st.text(2), accountTypeFrom(st.text(3)), _groupName(st, 4), s.debit, s.credit});
+        const AccountPaise s = sums.value(id);
+        rows.push_back({id, st.text(1), st.text(2), accountTypeFrom(st.text(3)), _groupName(st, 4), s.debitAmount(),
+                        s.creditAmount()});
     });
     return rows;
 }
@@ -179,14 +100,15 @@ ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDat
                             const std::optional<double> &closingStockOverride, const ClosingStockValue &stockValue)
 {
     ProfitAndLoss pl;
-    ex.forEachRow(kProfitAndLossSql, {sql::toEpochSeconds(start), sql::toEpochSeconds(end)}, [&](sql::Statement &st) {
-        const double dr = st.real(5);
-        const double cr = st.real(6);
+    const AccountPaiseMap sums = _sumsBetween(ex, start, end);
+    ex.forEachRow(kIncomeAndExpenseAccountsSql, {}, [&](sql::Statement &st) {
+        const auto moved = sums.constFind(st.int64(0));
         // The statement leaves out an account whose debits equal its credits over the period.
-        if (dr == cr)
+        if (moved == sums.cend() || moved->debit == moved->credit)
             return;
         const bool income = accountTypeFrom(st.text(3)) == AccountType::income;
-        PlRow row{st.int64(0), st.text(2), _groupName(st, 4), income ? cr - dr : dr - cr};
+        const int64_t natural = income ? moved->credit - moved->debit : moved->debit - moved->credit;
+        PlRow row{st.int64(0), st.text(2), _groupName(st, 4), double(natural) / 100.0};
         (income ? pl.income : pl.expenses).push_back(std::move(row));
     });
 
@@ -266,10 +188,13 @@ BalanceSheet balanceSheet(sql::Executor &ex, const AppDatabase &db, const QDateT
 
 GstLiability gstLiability(sql::Executor &ex, const AppDatabase &, const QDateTime &start, const QDateTime &end)
 {
-    QHash<QString, double> net;
-    ex.forEachRow(kGstLiabilitySql, {sql::toEpochSeconds(start), sql::toEpochSeconds(end)},
-                  [&](sql::Statement &st) { net.insert(st.text(0), st.real(1)); });
-    const auto of = [&](const char *key) { return net.value(QString::fromLatin1(key), 0.0); };
+    const AccountPaiseMap sums = _sumsBetween(ex, start, end);
+    QHash<QString, int64_t> net; // credit less debit, in paise, by system key
+    ex.forEachRow(kGstAccountsSql, {}, [&](sql::Statement &st) {
+        const AccountPaise s = sums.value(st.int64(0));
+        net[st.text(1)] += s.credit - s.debit;
+    });
+    const auto of = [&](const char *key) { return double(net.value(QString::fromLatin1(key), 0)) / 100.0; };
     GstLiability g;
     g.outputCgst = of(SystemKey::outputCgst);
     g.outputSgst = of(SystemKey::outputSgst);

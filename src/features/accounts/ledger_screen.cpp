@@ -382,9 +382,11 @@ void LedgerScreen::showLedger(AccountLedger ledger)
     const QString group = ledger.account && ledger.account->groupName ? *ledger.account->groupName : QString();
     m_group->setText(group);
     const bool complete = ledger.complete;
-    // The closing balance is known only once the whole period has been read.
-    m_closing->setText(complete ? inr(std::abs(ledger.closingBalance)) : QStringLiteral("\u2026"));
-    m_side->setText(complete ? balanceSideText(ledger.type, ledger.closingBalance) : QString());
+    // The first rows come with the period's closing balance from the day totals; the whole ledger brings it too.
+    const std::optional<double> closing =
+        complete ? std::optional<double>(ledger.closingBalance) : ledger.periodClosingBalance;
+    m_closing->setText(closing ? inr(std::abs(*closing)) : QStringLiteral("\u2026"));
+    m_side->setText(closing ? balanceSideText(ledger.type, *closing) : QString());
     if (ledger.rows.empty()) {
         m_empty->setText(QStringLiteral("No entries in this period.\nOpening balance ") +
                          inr(std::abs(ledger.openingBalance)) + QLatin1Char('.'));

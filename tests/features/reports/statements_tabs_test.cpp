@@ -434,7 +434,7 @@ private slots:
     void trialBalanceSaysWhenItCouldNotLoad()
     {
         Books books;
-        books.temp.sync([&](sql::Executor &ex) { ex.execute("ALTER TABLE journal_entries RENAME TO entries_gone"); });
+        books.temp.sync([&](sql::Executor &ex) { ex.execute("DROP TABLE aux_account_day_totals"); });
         Host<TrialBalanceTab> host(books);
         host.open();
         QVERIFY(host.loaded());
