@@ -73,7 +73,7 @@ QString _paiseDigits(_Parts parts)
     return digits.left(digits.size() - 2) + QLatin1Char('.') + digits.right(2);
 }
 
-Reading _read(const QString &text, bool money)
+Reading _read(const QString &text, bool money, bool rounded)
 {
     Reading reading;
     const QString trimmed = text.trimmed();
@@ -87,7 +87,7 @@ Reading _read(const QString &text, bool money)
         reading.message = refusal;
         return reading;
     }
-    const QString magnitude = money ? _paiseDigits(*parts)
+    const QString magnitude = rounded ? _paiseDigits(*parts)
                                     : (parts->whole.isEmpty() ? QStringLiteral("0") : parts->whole) +
                                           QLatin1Char('.') + parts->fraction + QLatin1Char('0');
     bool ok = false;
@@ -105,12 +105,17 @@ Reading _read(const QString &text, bool money)
 
 Reading parseAmount(const QString &text)
 {
-    return _read(text, true);
+    return _read(text, true, true);
 }
 
 Reading parseQuantity(const QString &text)
 {
-    return _read(text, false);
+    return _read(text, false, false);
+}
+
+Reading parsePrice(const QString &text)
+{
+    return _read(text, true, false);
 }
 
 QString amountFieldText(double amount, bool blankForZero)
@@ -120,6 +125,14 @@ QString amountFieldText(double amount, bool blankForZero)
     // inr() writes "-₹500.00"; a field has its own rupee sign, so only the grouped digits are kept.
     QString text = inr(amount);
     text.remove(QStringLiteral("₹"));
+    return text;
+}
+
+QString priceFieldText(double price)
+{
+    if (price == std::round(price * 100.0) / 100.0 || !std::isfinite(price))
+        return amountFieldText(price);
+    QString text = QLocale(QLocale::English, QLocale::India).toString(price, 'f', QLocale::FloatingPointShortest);
     return text;
 }
 

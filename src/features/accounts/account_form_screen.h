@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class AmountField;
 class AppDatabase;
 class BusyButton;
 class FieldError;
@@ -87,9 +88,8 @@ private:
     QToolButton *m_groupButton = nullptr;
     QLabel *m_groupText = nullptr;
     QLabel *m_groupNote = nullptr;
-    QLineEdit *m_opening = nullptr;
+    AmountField *m_opening = nullptr;
     QLabel *m_openingNote = nullptr;
-    FieldError *m_openingError = nullptr;
     QCheckBox *m_active = nullptr;
     BusyButton *m_saveButton = nullptr;
 };

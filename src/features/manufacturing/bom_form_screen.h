@@ -60,6 +60,8 @@ public:
     void addComponent(const Item &item);
     void addOutput(const Item &item);
     void save();
+    // The first labour, overhead or quantity text that does not read, named with its message; empty when all read.
+    QString unreadNumber() const;
     void deleteRecipe();
 
 private:

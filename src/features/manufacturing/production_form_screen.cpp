@@ -2,7 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/format/money.h"
-#include "core/format/number_text.h"
+#include "core/format/typed_number.h"
 #include "core/manufacturing/bom_costing.h"
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
@@ -204,7 +204,7 @@ void ProductionFormScreen::buildBody()
                                         std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &m_overhead}}) {
         auto *cell = new QVBoxLayout;
         cell->addWidget(makeFieldCaption(caption, form));
-        *field = new QLineEdit(QStringLiteral("0"), form);
+        *field = new QLineEdit(typedtext::amountFieldText(0), form);
         (*field)->setObjectName(name);
         (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         auto *prefix = new QLabel(QStringLiteral("₹ "), *field);
@@ -478,12 +478,12 @@ void ProductionFormScreen::applyRecipe(const BomWithLines &bom, const std::vecto
     m_inputs.clear();
     for (const BomOutput &o : bom.outputs)
         if (const auto item = itemOf(o.itemId))
-            m_outputs.push_back({*item, quantityFieldText(o.qty)});
+            m_outputs.push_back({*item, typedtext::quantityFieldText(o.qty, true)});
     for (const BomLine &l : bom.lines)
         if (const auto item = itemOf(l.itemId))
-            m_inputs.push_back({*item, quantityFieldText(l.qty)});
-    m_labour->setText(roundTripText(bom.bom.defaultLabourCost));
-    m_overhead->setText(roundTripText(bom.bom.defaultOverheadCost));
+            m_inputs.push_back({*item, typedtext::quantityFieldText(l.qty, true)});
+    m_labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
+    m_overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
     rebuildRows();
 }
 
@@ -494,13 +494,13 @@ void ProductionFormScreen::rescaleFromRecipe()
     const double recipeQty = m_recipe->outputs.front().qty;
     if (recipeQty == 0)
         return;
-    const double factor = (m_outputs.empty() ? 0.0 : readNumberOr0(m_outputs.front().qtyText)) / recipeQty;
+    const double factor = (m_outputs.empty() ? 0.0 : typedtext::parseQuantity(m_outputs.front().qtyText).value) / recipeQty;
     for (size_t i = 0; i < m_outputs.size() && i < m_recipe->outputs.size(); ++i)
-        m_outputs[i].qtyText = roundTripText(m_recipe->outputs[i].qty * factor);
+        m_outputs[i].qtyText = typedtext::quantityFieldText(m_recipe->outputs[i].qty * factor);
     for (size_t i = 0; i < m_inputs.size() && i < m_recipe->lines.size(); ++i)
-        m_inputs[i].qtyText = roundTripText(m_recipe->lines[i].qty * factor);
-    m_labour->setText(roundTripText(m_recipe->bom.defaultLabourCost * factor));
-    m_overhead->setText(roundTripText(m_recipe->bom.defaultOverheadCost * factor));
+        m_inputs[i].qtyText = typedtext::quantityFieldText(m_recipe->lines[i].qty * factor);
+    m_labour->setText(typedtext::amountFieldText(m_recipe->bom.defaultLabourCost * factor));
+    m_overhead->setText(typedtext::amountFieldText(m_recipe->bom.defaultOverheadCost * factor));
     rebuildRows();
 }
 
@@ -508,13 +508,13 @@ double ProductionFormScreen::materialCost() const
 {
     double total = 0.0;
     for (const BomFormRow &r : m_inputs)
-        total += readNumberOr0(r.qtyText) * r.item.purchasePrice;
+        total += typedtext::parseQuantity(r.qtyText).value * r.item.purchasePrice;
     return total;
 }
 
 double ProductionFormScreen::runCost() const
 {
-    return readNumberOr0(m_labour->text()) + readNumberOr0(m_overhead->text());
+    return typedtext::parseAmount(m_labour->text()).value + typedtext::parseAmount(m_overhead->text()).value;
 }
 
 std::vector<double> ProductionFormScreen::outputUnitCosts() const
@@ -523,7 +523,7 @@ std::vector<double> ProductionFormScreen::outputUnitCosts() const
         return {};
     std::vector<JointCostOutput> pairs;
     for (const BomFormRow &r : m_outputs)
-        pairs.push_back(JointCostOutput{readNumberOr0(r.qtyText), r.item.salePrice});
+        pairs.push_back(JointCostOutput{typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
     const std::vector<double> shares = allocateJointCost(pairs, materialCost() + runCost());
     std::vector<double> out;
     for (size_t i = 0; i < pairs.size(); ++i)
@@ -594,23 +594,36 @@ void ProductionFormScreen::save()
 {
     if (m_saving)
         return;
+    // A number that does not read is named, never taken as 0.
+    for (const auto &[caption, field] : {std::pair{QStringLiteral("Labour cost"), m_labour},
+                                          std::pair{QStringLiteral("Overhead cost"), m_overhead}})
+        if (const typedtext::Reading r = typedtext::parseAmount(field->text()); !r.ok()) {
+            showMessage(this, caption + QStringLiteral(": ") + r.message, 4000);
+            return;
+        }
+    for (const std::vector<BomFormRow> *rows : {&m_outputs, &m_inputs})
+        for (const BomFormRow &row : *rows)
+            if (const typedtext::Reading r = typedtext::parseQuantity(row.qtyText); !r.ok()) {
+                showMessage(this, row.item.name + QStringLiteral(": ") + r.message, 4000);
+                return;
+            }
     NewProductionRun run;
     for (const BomFormRow &r : m_outputs)
-        if (const double q = readNumberOr0(r.qtyText); q > 0)
+        if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
             run.outputs.push_back({r.item.id, q});
     if (run.outputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one output with a quantity above zero"), 4000);
         return;
     }
     for (const BomFormRow &r : m_inputs)
-        if (const double q = readNumberOr0(r.qtyText); q > 0)
+        if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
             run.inputs.push_back({r.item.id, q});
     if (run.inputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one input with a quantity"), 4000);
         return;
     }
-    run.labourCost = readNumberOr0(m_labour->text());
-    run.overheadCost = readNumberOr0(m_overhead->text());
+    run.labourCost = typedtext::parseAmount(m_labour->text()).value;
+    run.overheadCost = typedtext::parseAmount(m_overhead->text()).value;
     const bool costs = run.labourCost + run.overheadCost > 0;
     if (costs && m_notPaid->isChecked() && !m_party) {
         showMessage(this, QStringLiteral("Select who the cost is owed to"), 4000);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class AmountField;
 class BusyButton;
 class CompanyContext;
 class PageStack;
@@ -85,7 +86,7 @@ private:
 
     QStackedWidget *m_stack = nullptr;
     QLabel *m_title = nullptr;
-    QLineEdit *m_amount = nullptr;
+    AmountField *m_amount = nullptr;
     QComboBox *m_headBox = nullptr;
     QComboBox *m_rateBox = nullptr;
     QCheckBox *m_inclusive = nullptr;

@@ -47,6 +47,8 @@ TEST(TypedNumber, AmountGrammar)
         {"1,000,00", std::nullopt},
         {"1 500", std::nullopt},
         {"1,500,", std::nullopt},
+        {",500", std::nullopt},
+        {"1.2.3", std::nullopt},
         {"abc", std::nullopt},
         {"12abc", std::nullopt},
         {"₹", std::nullopt},
@@ -58,6 +60,8 @@ TEST(TypedNumber, AmountGrammar)
         {"nan", std::nullopt},
         {"0x10", std::nullopt},
         {"1,5e3", std::nullopt},
+        {"१२", std::nullopt},
+        {"12,5.0.1", std::nullopt},
     };
     for (const TypedCase &c : cases) {
         const typedtext::Reading r = typedtext::parseAmount(QString::fromUtf8(c.text));
@@ -75,6 +79,10 @@ TEST(TypedNumber, AmountGrammar)
 
 TEST(TypedNumber, BlankAndNegativeZeroReadAsPlainZero)
 {
+    EXPECT_FALSE(typedtext::parseAmount(QString(400, QLatin1Char('9'))).ok()) << "overflows to infinity";
+    EXPECT_EQ(typedtext::parseAmount(QStringLiteral(" ")).number(), std::nullopt);
+    EXPECT_EQ(typedtext::parseAmount(QStringLiteral("x")).number(), std::nullopt);
+    EXPECT_EQ(typedtext::parseAmount(QStringLiteral("0")).number(), 0.0);
     for (const char *text : {"", "   "}) {
         const typedtext::Reading r = typedtext::parseAmount(QString::fromUtf8(text));
         EXPECT_TRUE(r.ok());
@@ -93,6 +101,8 @@ TEST(TypedNumber, QuantitiesShareTheGrammarWithoutRupeesOrRounding)
     EXPECT_EQ(typedtext::parseQuantity(QStringLiteral("1,500")).value, 1500.0);
     EXPECT_EQ(typedtext::parseQuantity(QStringLiteral("0.3333")).value, 0.3333);
     EXPECT_EQ(typedtext::parseQuantity(QStringLiteral("-2")).value, -2.0);
+    EXPECT_EQ(typedtext::parsePrice(QStringLiteral("₹ 10.125")).value, 10.125);
+    EXPECT_FALSE(typedtext::parsePrice(QStringLiteral("1e2")).ok());
     for (const char *text : {"₹5", "2e2", "1,5", "two"}) {
         const typedtext::Reading r = typedtext::parseQuantity(QString::fromUtf8(text));
         EXPECT_EQ(r.message, QString::fromUtf8(typedtext::kQuantityMessage)) << text;
@@ -105,6 +115,9 @@ TEST(TypedNumber, FieldTextsReadBackToTheSameNumber)
     EXPECT_EQ(typedtext::amountFieldText(-1500), "-1,500.00");
     EXPECT_EQ(typedtext::amountFieldText(0), "0.00");
     EXPECT_EQ(typedtext::amountFieldText(0, true), "");
+    EXPECT_EQ(typedtext::priceFieldText(1250), "1,250.00");
+    EXPECT_EQ(typedtext::priceFieldText(123456.125), "1,23,456.125");
+    EXPECT_EQ(typedtext::parsePrice(typedtext::priceFieldText(123456.125)).value, 123456.125);
     EXPECT_EQ(typedtext::quantityFieldText(1250), "1,250");
     EXPECT_EQ(typedtext::quantityFieldText(2.5), "2.5");
     EXPECT_EQ(typedtext::quantityFieldText(0, true), "");
