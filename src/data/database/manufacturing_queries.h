@@ -77,10 +77,13 @@ BomRecipeMap _recipesByOutputItem(sql::Executor &ex, const AppDatabase &db,
 // item's way down. Two queries: the recipes, then the prices.
 double previewBomCost(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
 
-// previewBomCost of many items from one reading of the recipes and one of the prices: the cost of each item
-// asked for, or none for one whose way down runs round a circle.
-using BomCostPreviews = std::unordered_map<int64_t, std::optional<double>>;
-BomCostPreviews previewBomCosts(sql::Executor &ex, const AppDatabase &db, const std::vector<int64_t> &itemIds);
+
+// The estimated cost of one unit of each recipe's first output, by the costing of a run of one batch as the
+// recipe stands (its components at their purchase prices, its usual labour and overhead, the split over its
+// outputs by sale value): the figure the recipe form shows for it. Keyed by recipe id; a recipe with no
+// output or with an item that no longer exists has none. One reading for all the recipes.
+using RecipeEstimates = std::unordered_map<int64_t, double>;
+RecipeEstimates recipeUnitCostEstimates(sql::Executor &ex, const AppDatabase &db, const std::vector<int64_t> &bomIds);
 
 // Saves a recipe (a new one when id is none): returns the sentence that refuses it, or none when it was
 // saved. The refusals, checked in this order, write nothing: no component, no output, an output quantity of
@@ -185,7 +188,7 @@ std::vector<ProductionListRow> productionVoucherList(sql::Executor &ex, const Ap
                                                          std::optional<int64_t> excludeBomId = std::nullopt);
 // Fails with BomCycleException.
 [[nodiscard]] QFuture<double> previewBomCost(AppDatabase &db, int64_t itemId);
-[[nodiscard]] QFuture<BomCostPreviews> previewBomCosts(AppDatabase &db, const std::vector<int64_t> &itemIds);
+[[nodiscard]] QFuture<RecipeEstimates> recipeUnitCostEstimates(AppDatabase &db, const std::vector<int64_t> &bomIds);
 [[nodiscard]] QFuture<std::optional<QString>> saveBom(AppDatabase &db, std::optional<int64_t> id, const QString &name,
                                                       const std::optional<QString> &notes, bool active,
                                                       double defaultLabourCost, double defaultOverheadCost,

@@ -427,28 +427,26 @@ void BomFormScreen::addOutput(const Item &item)
     rebuildRows();
 }
 
+RunCost BomFormScreen::estimate() const
+{
+    std::vector<RunCostInput> inputs;
+    for (const BomFormRow &r : m_components)
+        inputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.purchasePrice});
+    std::vector<JointCostOutput> outputs;
+    for (const BomFormRow &r : m_outputs)
+        outputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
+    return costProductionRun(inputs, outputs, typedtext::parseAmount(m_labour->text()).value,
+                             typedtext::parseAmount(m_overhead->text()).value);
+}
+
 double BomFormScreen::estimatedMaterialCost() const
 {
-    double total = 0.0;
-    for (const BomFormRow &r : m_components)
-        total += typedtext::parseQuantity(r.qtyText).value * r.item.purchasePrice;
-    return total;
+    return estimate().material;
 }
 
 std::vector<double> BomFormScreen::estimatedOutputUnitCosts() const
 {
-    if (m_outputs.empty())
-        return {};
-    const double total = estimatedMaterialCost() + typedtext::parseAmount(m_labour->text()).value +
-                         typedtext::parseAmount(m_overhead->text()).value;
-    std::vector<JointCostOutput> pairs;
-    for (const BomFormRow &r : m_outputs)
-        pairs.push_back(JointCostOutput{typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
-    const std::vector<double> amounts = allocateJointCost(pairs, total);
-    std::vector<double> unitCosts;
-    for (size_t i = 0; i < pairs.size(); ++i)
-        unitCosts.push_back(pairs[i].qty > 0 ? r2(amounts[i] / pairs[i].qty) : 0.0);
-    return unitCosts;
+    return estimate().unitCosts;
 }
 
 void BomFormScreen::refreshEstimates()

@@ -504,12 +504,21 @@ void ProductionFormScreen::rescaleFromRecipe()
     rebuildRows();
 }
 
+RunCost ProductionFormScreen::cost() const
+{
+    std::vector<RunCostInput> inputs;
+    for (const BomFormRow &r : m_inputs)
+        inputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.purchasePrice});
+    std::vector<JointCostOutput> outputs;
+    for (const BomFormRow &r : m_outputs)
+        outputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
+    return costProductionRun(inputs, outputs, typedtext::parseAmount(m_labour->text()).value,
+                             typedtext::parseAmount(m_overhead->text()).value);
+}
+
 double ProductionFormScreen::materialCost() const
 {
-    double total = 0.0;
-    for (const BomFormRow &r : m_inputs)
-        total += typedtext::parseQuantity(r.qtyText).value * r.item.purchasePrice;
-    return total;
+    return cost().material;
 }
 
 double ProductionFormScreen::runCost() const
@@ -519,16 +528,7 @@ double ProductionFormScreen::runCost() const
 
 std::vector<double> ProductionFormScreen::outputUnitCosts() const
 {
-    if (m_outputs.empty())
-        return {};
-    std::vector<JointCostOutput> pairs;
-    for (const BomFormRow &r : m_outputs)
-        pairs.push_back(JointCostOutput{typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
-    const std::vector<double> shares = allocateJointCost(pairs, materialCost() + runCost());
-    std::vector<double> out;
-    for (size_t i = 0; i < pairs.size(); ++i)
-        out.push_back(pairs[i].qty > 0 ? r2(shares[i] / pairs[i].qty) : 0.0);
-    return out;
+    return cost().unitCosts;
 }
 
 void ProductionFormScreen::refresh()
