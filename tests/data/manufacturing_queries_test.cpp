@@ -114,6 +114,26 @@ TEST_F(Manufacturing, PreviewCostRollsUpActiveRecipesAtPurchasePrices)
     EXPECT_DOUBLE_EQ(previewBomCost(db(), air).result(), 0.0);
 }
 
+TEST_F(Manufacturing, ARecipeOpensWithAllItsItemsOrNotAtAll)
+{
+    const int64_t flour = item("Flour", 30), salt = item("Salt", 2), bread = item("Bread", 0, 40);
+    const int64_t id = rawRecipe(bread, 2, {{salt, 1}, {flour, 3}});
+    const auto opened = recipeWithItems(db(), id).result();
+    ASSERT_TRUE(opened);
+    std::vector<QString> names;
+    for (const Item &i : opened->second)
+        names.push_back(i.name);
+    EXPECT_EQ(names, (std::vector<QString>{"Salt", "Flour", "Bread"})) << "components, then outputs, in order";
+    EXPECT_FALSE(recipeWithItems(db(), 987654).result());
+    run([&](sql::Executor &ex) {
+        ex.execute("PRAGMA foreign_keys = OFF");
+        ex.execute("DELETE FROM items WHERE id = ?", {salt});
+        ex.execute("PRAGMA foreign_keys = ON");
+        return 0;
+    });
+    EXPECT_FALSE(recipeWithItems(db(), id).result()) << "a recipe missing an item is not opened in part";
+}
+
 TEST_F(Manufacturing, ACircleBelowAnItemFailsItsPreview)
 {
     const int64_t a = item("A", 3);
@@ -155,8 +175,9 @@ TEST_F(Manufacturing, ListEstimateIsTheRunCostOfOneBatchInOneReading)
     EXPECT_EQ(estimates.at(batch), 30.77);
     EXPECT_EQ(estimates.size(), 2u) << "an inactive recipe has its estimate too";
     for (const auto &[id, estimate] : estimates) {
-        if (id != batch)
+        if (id != batch) {
             EXPECT_EQ(estimate, 0.88) << "(2 + 1.5) / 4, overhead counted like labour";
+        }
     }
 
     NewProductionRun madeRun;

@@ -275,6 +275,27 @@ std::optional<BomWithLines> bomWithLines(sql::Executor &ex, const AppDatabase &d
     return result;
 }
 
+std::optional<RecipeWithItems> recipeWithItems(sql::Executor &ex, const AppDatabase &db, int64_t id)
+{
+    std::optional<BomWithLines> bom = bomWithLines(ex, db, id);
+    if (!bom)
+        return std::nullopt;
+    std::vector<int64_t> ids;
+    for (const BomLine &l : bom->lines)
+        ids.push_back(l.itemId);
+    for (const BomOutput &o : bom->outputs)
+        ids.push_back(o.itemId);
+    std::vector<Item> items;
+    items.reserve(ids.size());
+    for (int64_t itemId : ids) {
+        std::optional<Item> item = db.items().byId(ex, itemId);
+        if (!item)
+            return std::nullopt;
+        items.push_back(std::move(*item));
+    }
+    return RecipeWithItems{std::move(*bom), std::move(items)};
+}
+
 std::vector<BomListRow> bomList(sql::Executor &ex, const AppDatabase &)
 {
     std::vector<BomListRow> rows;
@@ -448,6 +469,11 @@ QFuture<std::optional<QString>> saveBom(AppDatabase &db, std::optional<int64_t> 
 QFuture<void> deleteBom(AppDatabase &db, int64_t id)
 {
     return db.run([&db, id](sql::Executor &ex) { deleteBom(ex, db, id); });
+}
+
+QFuture<std::optional<RecipeWithItems>> recipeWithItems(AppDatabase &db, int64_t id)
+{
+    return db.run([&db, id](sql::Executor &ex) { return recipeWithItems(ex, db, id); });
 }
 
 QFuture<std::optional<BomWithLines>> bomWithLines(AppDatabase &db, int64_t id)

@@ -5,6 +5,7 @@
 #include "data/tables/bill_of_materials_table.h"
 #include "data/tables/bom_lines_table.h"
 #include "data/tables/bom_outputs_table.h"
+#include "data/tables/items_table.h"
 #include "data/tables/production_lines_table.h"
 #include "data/tables/vouchers_table.h"
 
@@ -16,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -101,6 +103,12 @@ std::optional<QString> saveBom(sql::Executor &ex, const AppDatabase &db, std::op
 void deleteBom(sql::Executor &ex, const AppDatabase &db, int64_t id);
 
 std::optional<BomWithLines> bomWithLines(sql::Executor &ex, const AppDatabase &db, int64_t id);
+
+// A recipe with the items it names, as the recipe and production forms open it: the items of its components,
+// then of its outputs, in their order. None when the recipe is gone or any of its items is, so that no form
+// fills itself with part of a recipe.
+using RecipeWithItems = std::pair<BomWithLines, std::vector<Item>>;
+std::optional<RecipeWithItems> recipeWithItems(sql::Executor &ex, const AppDatabase &db, int64_t id);
 
 // Every recipe whose first output's item exists, active or not, by that item's name and then the recipe's
 // name, both without regard to case.
@@ -196,6 +204,7 @@ std::vector<ProductionListRow> productionVoucherList(sql::Executor &ex, const Ap
                                                       const std::vector<BomItemQty> &outputs);
 [[nodiscard]] QFuture<void> deleteBom(AppDatabase &db, int64_t id);
 [[nodiscard]] QFuture<std::optional<BomWithLines>> bomWithLines(AppDatabase &db, int64_t id);
+[[nodiscard]] QFuture<std::optional<RecipeWithItems>> recipeWithItems(AppDatabase &db, int64_t id);
 [[nodiscard]] QFuture<int64_t> createProductionVoucher(AppDatabase &db, const NewProductionRun &run);
 [[nodiscard]] QFuture<std::optional<ProductionVoucherDetail>> productionVoucherDetail(AppDatabase &db,
                                                                                       int64_t voucherId);

@@ -263,29 +263,9 @@ void BomFormScreen::buildBody()
 
 void BomFormScreen::load(int64_t id)
 {
-    AppDatabase &db = m_context.database();
-    db.run([&db, id](sql::Executor &ex) -> std::optional<std::pair<BomWithLines, std::vector<Item>>> {
-          std::optional<BomWithLines> bom = bomWithLines(ex, db, id);
-          if (!bom)
-              return std::nullopt;
-          std::vector<Item> items;
-          for (const BomItemQty &q : [&] {
-                   std::vector<BomItemQty> all;
-                   for (const BomLine &l : bom->lines)
-                       all.push_back({l.itemId, l.qty});
-                   for (const BomOutput &o : bom->outputs)
-                       all.push_back({o.itemId, o.qty});
-                   return all;
-               }()) {
-              std::optional<Item> item = db.items().byId(ex, q.itemId);
-              if (!item)
-                  return std::nullopt;
-              items.push_back(*item);
-          }
-          return std::pair{*bom, items};
-      })
-        .then(this, [this](QFuture<std::optional<std::pair<BomWithLines, std::vector<Item>>>> done) {
-            std::optional<std::pair<BomWithLines, std::vector<Item>>> read;
+    recipeWithItems(m_context.database(), id)
+        .then(this, [this](QFuture<std::optional<RecipeWithItems>> done) {
+            std::optional<RecipeWithItems> read;
             try {
                 read = done.result();
             } catch (...) {

@@ -427,31 +427,20 @@ void ProductionFormScreen::chooseRecipe()
         }
         if (!picked)
             return;
-        AppDatabase &db = m_context.database();
-        const int64_t id = picked->id;
-        db.run([&db, id](sql::Executor &ex) -> std::optional<std::pair<BomWithLines, std::vector<Item>>> {
-              std::optional<BomWithLines> bom = bomWithLines(ex, db, id);
-              if (!bom)
-                  return std::nullopt;
-              QString ids = QStringLiteral("[");
-              for (const BomLine &l : bom->lines)
-                  ids += QString::number(l.itemId) + u',';
-              for (const BomOutput &o : bom->outputs)
-                  ids += QString::number(o.itemId) + u',';
-              ids.chop(1);
-              ids += u']';
-              return std::pair{*bom, db.items().select(ex, "WHERE \"id\" IN (SELECT value FROM json_each(?))", {ids})};
-          })
-            .then(this, [this](QFuture<std::optional<std::pair<BomWithLines, std::vector<Item>>>> read) {
-                std::optional<std::pair<BomWithLines, std::vector<Item>>> found;
+        recipeWithItems(m_context.database(), picked->id)
+            .then(this, [this](QFuture<std::optional<RecipeWithItems>> read) {
+                std::optional<RecipeWithItems> found;
                 try {
                     found = read.result();
                 } catch (...) {
                     showMessage(this, errorText(FailedAction::load, std::current_exception()));
                     return;
                 }
-                if (!found)
+                if (!found) {
+                    // Deleted meanwhile, or one of its items is gone: the recipe form would not open it either.
+                    showMessage(this, QStringLiteral("That recipe no longer exists"), 4000);
                     return;
+                }
                 const BomWithLines &bom = found->first;
                 QString label;
                 for (const Item &item : found->second)
