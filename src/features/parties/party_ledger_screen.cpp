@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/spinner.h"
@@ -117,6 +118,10 @@ PartyLedgerScreen::PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString p
     m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
     m_empty->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_empty);
+    m_loadError = plainLabel(QStringLiteral("loadErrorText"), m_body, "error");
+    m_loadError->setAlignment(Qt::AlignCenter);
+    m_loadError->setWordWrap(true);
+    m_body->addWidget(m_loadError);
     m_model = new LedgerRowsModel(this);
     m_model->setOpeningHint(QStringLiteral("Set on this party \u2014 click to view or change"));
     m_list = new QListView(m_body);
@@ -179,8 +184,12 @@ void PartyLedgerScreen::load()
                   if (generation == m_generation)
                       showLedger(std::move(ledger));
               })
-        .onFailed(this, [](const std::exception &) {
-            // A failed load leaves the progress indicator and the print action disabled.
+        .onFailed(this, [this, generation](const std::exception &error) {
+            // The reason takes the place of the rows; printing stays off.
+            if (generation != m_generation)
+                return;
+            m_loadError->setText(errorText(FailedAction::load, error));
+            m_body->setCurrentWidget(m_loadError);
         });
 }
 

@@ -83,6 +83,7 @@ private:
     QLabel *m_closing = nullptr;
     QLabel *m_side = nullptr;
     QLabel *m_empty = nullptr;
+    QLabel *m_loadError = nullptr;
     QStackedWidget *m_body = nullptr;
     QListView *m_list = nullptr;
     LedgerRowsModel *m_model = nullptr;
