@@ -11,11 +11,19 @@ if(VARNELO_MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
 
+option(VARNELO_UNITY "Compile the targets in unity batches" OFF)
+set(VARNELO_UNITY_SIZE 16 CACHE STRING "Files in one unity batch")
+
 # Precompiled headers for a target: std and QtCore headers always, and the kinds named after them:
 #   WIDGETS  the QtWidgets headers screens and their tests use
 #   GTEST    GoogleTest
 #   QTEST    QtTest
+# In a unity build (below) the files of a batch share their headers already, and loading a precompiled header
+# into every batch costs more than it saves: the targets then have none.
 function(varnelo_pch target)
+    if(VARNELO_UNITY)
+        return()
+    endif()
     cmake_parse_arguments(PCH "WIDGETS;GTEST;QTEST" "" "" ${ARGN})
     set(headers
         <algorithm> <cstdint> <functional> <map> <memory> <optional> <set> <string> <variant> <vector>
@@ -31,6 +39,13 @@ function(varnelo_pch target)
         list(APPEND headers <QSignalSpy> <QTest>)
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# The precompiled header of `from` for `target` too (same flags), where there is one.
+function(varnelo_pch_reuse target from)
+    if(NOT VARNELO_UNITY)
+        target_precompile_headers(${target} REUSE_FROM ${from})
+    endif()
 endfunction()
 
 # AUTOMOC costs a scan of every source and a moc step in every build; it is turned on only for a target
@@ -62,4 +77,42 @@ function(varnelo_automoc target)
         get_target_property(binaryDir ${target} BINARY_DIR)
         file(REMOVE "${binaryDir}/${target}_autogen/timestamp")
     endif()
+endfunction()
+
+# Unity build of a target (VARNELO_UNITY, off by default; scripts/test turns it on for the test tree): its
+# .cpp files are compiled in batches of at most VARNELO_UNITY_SIZE, which shares the parsing of the headers and
+# the instantiation of the templates that the files of a batch have in common. tools/unity_groups.py packs the
+# files so that no two in a batch define the same top-level name (helpers in anonymous namespaces, macros), so
+# no file has to name its helpers apart from every other file's. The batches are worked out when CMake runs;
+# after adding such a helper to an existing file, re-run cmake if the unity build then reports a clash.
+function(varnelo_unity target)
+    if(NOT VARNELO_UNITY)
+        return()
+    endif()
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(sourceDir ${target} SOURCE_DIR)
+    set(files "")
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$")
+            if(NOT IS_ABSOLUTE "${source}")
+                set(source "${sourceDir}/${source}")
+            endif()
+            list(APPEND files "${source}")
+        endif()
+    endforeach()
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/unity_groups.py
+                            --size ${VARNELO_UNITY_SIZE} ${files}
+                    OUTPUT_VARIABLE batches RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "tools/unity_groups.py failed for ${target}")
+    endif()
+    string(REPLACE "\n" ";" batches "${batches}")
+    foreach(line IN LISTS batches)
+        if(line MATCHES "^([^\t]+)\t(.+)$")
+            set_source_files_properties("${CMAKE_MATCH_2}" TARGET_DIRECTORY ${target}
+                PROPERTIES UNITY_GROUP "${target}_${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kBalanceTolerance = 0.01;
+constexpr double kTallyBalanceTolerance = 0.01;
 // Sums of stored amounts carry binary noise: 100.01 − 100.00 is 0.010000000000005 and must pass.
 constexpr double kNoise = 1e-6;
 
@@ -366,7 +366,7 @@ void TallyJournalPass::flush()
     double balance = 0;
     for (const TallyLedgerLine &line : entry.lines)
         balance += line.isDebit ? line.amount : -line.amount;
-    if (std::fabs(balance) > kBalanceTolerance + kNoise) {
+    if (std::fabs(balance) > kTallyBalanceTolerance + kNoise) {
         if (m_sink.skipped)
             m_sink.skipped(QStringLiteral("Entry #%1 on %2 (off by %3)")
                                .arg(entry.id)

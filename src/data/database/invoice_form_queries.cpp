@@ -176,7 +176,7 @@ QFuture<std::vector<Item>> itemsByName(AppDatabase &db)
 
 QFuture<std::optional<Item>> itemById(AppDatabase &db, int64_t itemId)
 {
-    return db.run([&db, itemId](sql::Executor &ex) { return itemById(ex, db, itemId); });
+    return db.run([&db, itemId](sql::Executor &ex) { return invoiceform::itemById(ex, db, itemId); });
 }
 
 QFuture<std::vector<Party>> partiesOfKind(AppDatabase &db, const QString &kind)
@@ -186,7 +186,7 @@ QFuture<std::vector<Party>> partiesOfKind(AppDatabase &db, const QString &kind)
 
 QFuture<std::optional<Party>> partyById(AppDatabase &db, int64_t partyId)
 {
-    return db.run([&db, partyId](sql::Executor &ex) { return partyById(ex, db, partyId); });
+    return db.run([&db, partyId](sql::Executor &ex) { return invoiceform::partyById(ex, db, partyId); });
 }
 
 QFuture<QString> proposedDocNo(AppDatabase &db, const QString &type, const InvoiceNumbering &numbering,

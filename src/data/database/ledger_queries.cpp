@@ -120,23 +120,6 @@ QString ledgerReference(const std::optional<QString> &voucherType, std::optional
                                                           : QStringLiteral("Opening");
 }
 
-QDateTime LocalTimes::at(int64_t seconds)
-{
-    if (seconds < m_start || seconds >= m_end) {
-        const QDateTime local = sql::fromEpochSeconds(seconds);
-        m_offset = local.offsetFromUtc();
-        const QDate day = local.date();
-        const QDateTime start = day.startOfDay(), next = day.addDays(1).startOfDay();
-        if (start.offsetFromUtc() == m_offset && next.addSecs(-1).offsetFromUtc() == m_offset) {
-            m_start = start.toSecsSinceEpoch();
-            m_end = next.toSecsSinceEpoch();
-        } else {
-            m_start = m_end = 0; // a day with a change of offset: no reuse
-            return local;
-        }
-    }
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, m_offset);
-}
 
 int ledgerSign(AccountType type)
 {
