@@ -402,7 +402,7 @@ void ProductionFormScreen::addInput(const Item &item)
 
 void ProductionFormScreen::addOutput(const Item &item)
 {
-    m_outputs.push_back({item, m_outputs.empty() ? QStringLiteral("1.0") : QString()});
+    m_outputs.push_back({item, m_outputs.empty() ? typedtext::quantityFieldText(1) : QString()});
     rebuildRows();
 }
 

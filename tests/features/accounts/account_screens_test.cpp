@@ -327,8 +327,7 @@ private slots:
         QTest::keyClick(opening, Qt::Key_Return);
         QCOMPARE(child<QLabel>(form, "openingFieldError")->text(), QString(typedtext::kAmountMessage));
         QCOMPARE(*b.byCode("1400"), furniture);
-        opening->clear();
-        QTest::keyClicks(opening, "₹ 1,50,000.505");
+        opening->setText(QString::fromUtf8("₹ 1,50,000.505"));
         QTest::keyClick(opening, Qt::Key_Return);
         QTRY_VERIFY(closed);
         QCOMPARE(b.byCode("1400")->openingBalance, 150000.51);

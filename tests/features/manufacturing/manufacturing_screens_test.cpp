@@ -271,8 +271,8 @@ private slots:
     void recipeListRowsWithEstimatesAndRights()
     {
         Window w;
-        // Flour at 30 a kg: a loaf of 2 kg costs 60; a two-output recipe splits its 150 by sale value, as its
-        // form does: 75 over 4 kg of crumbs.
+        // Flour at 30 a kg: a loaf of 2 kg costs 60, of 3 kg 90 (each row costs its own recipe, inactive or
+        // not); a two-output recipe splits its 150 by sale value, as its form does: 75 over 4 kg of crumbs.
         w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
         w.recipe("Old mix", {{w.flourId, 3}}, {{w.breadId, 1}}, false);
         w.recipe("Milling", {{w.flourId, 5}}, {{w.crumbsId, 4}, {w.breadId, 1}});
@@ -285,7 +285,7 @@ private slots:
                  (QStringList{QString::fromUtf8("Bread — Old mix"), QString::fromUtf8("Bread — Standard mix"),
                               QString::fromUtf8("Crumbs + 1 more — Milling")}));
         QCOMPARE(Window::texts(list, "rowSubtitle"),
-                 (QStringList{QString::fromUtf8("Makes 1 · est. cost ₹60.00/unit · inactive"),
+                 (QStringList{QString::fromUtf8("Makes 1 · est. cost ₹90.00/unit · inactive"),
                               QString::fromUtf8("Makes 1 · est. cost ₹60.00/unit"),
                               QString::fromUtf8("Makes 4 · est. cost ₹18.75/unit · 2 outputs")}));
         list->openRow(1);

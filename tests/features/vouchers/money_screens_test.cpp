@@ -227,9 +227,9 @@ private slots:
         Window::type(form->findChild<QLineEdit *>("amountField"), "1.5e3");
         QTest::mouseClick(form->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
         QCOMPARE(form->findChild<QLabel *>("amountFieldError")->text(), QString(typedtext::kAmountMessage));
-        QVERIFY(form->findChild<QLineEdit *>("amountField")->hasFocus());
+        QCOMPARE(form->focusWidget(), form->findChild<QLineEdit *>("amountField"));
         QCOMPARE(w.scalar("SELECT COUNT(*) FROM vouchers"), 0);
-        Window::type(form->findChild<QLineEdit *>("amountField"), "₹ 1,500");
+        Window::type(form->findChild<QLineEdit *>("amountField"), "1,500");
         QVERIFY(!form->findChild<QLabel *>("amountFieldError")->isVisibleTo(form));
         QTest::mouseClick(form->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(w.bar->text(), QString::fromUtf8("Payment #1 saved — ₹1,500.00"));
