@@ -277,7 +277,7 @@ TEST_F(XlsxPackageTest, PartsStandInOrderWithTheirTexts)
 {
     const QString unzip = unzipProgram();
     if (unzip.isEmpty())
-        GTEST_SKIP() << "unzip is not installed";
+        FAIL() << "unzip is not installed (scripts/install-deps installs it)";
     Workbook workbook;
     workbook.addSheet(QStringLiteral("P&L <2024>")).add({t("x")});
     workbook.addSheet(QStringLiteral("Notes"));
@@ -337,7 +337,7 @@ TEST_F(XlsxPackageTest, PartsStandInOrderWithTheirTexts)
 TEST_F(XlsxPackageTest, OpenpyxlReadsBackSheetsCellsBoldWidthsAndPane)
 {
     if (pythonWithOpenpyxl().isEmpty())
-        GTEST_SKIP() << "no python3 with openpyxl";
+        FAIL() << "no python3 with openpyxl (scripts/install-deps installs it)";
 
     Workbook workbook;
     Sheet &trial = workbook.addSheet(QStringLiteral("Trial Balance"), {12, 40, 14.5});
@@ -410,7 +410,7 @@ TEST_F(XlsxPackageTest, WorkbookWithoutSheetsSavesOneEmptySheet1)
     EXPECT_EQ(workbook.sheetCount(), 1);
 
     if (pythonWithOpenpyxl().isEmpty())
-        GTEST_SKIP() << "no python3 with openpyxl";
+        FAIL() << "no python3 with openpyxl (scripts/install-deps installs it)";
     const json expected = {
         {"sheets", {{{"name", "Sheet1"}, {"freeze", nullptr}, {"widths", json::object()}, {"cells", json::array()}}}}};
     EXPECT_EQ(readBack(save(workbook, QStringLiteral("empty.xlsx"))), expected);

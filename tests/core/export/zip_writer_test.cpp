@@ -40,7 +40,7 @@ protected:
     {
         m_unzip = unzipProgram();
         if (m_unzip.isEmpty())
-            GTEST_SKIP() << "unzip is not installed";
+            FAIL() << "unzip is not installed (scripts/install-deps installs it)";
         ASSERT_TRUE(m_dir.isValid());
     }
 

@@ -55,7 +55,7 @@ TEST(BarcodeLabel, OnePageOfFiftyByTwentyFiveMillimetresWithTheCodeLine)
 {
     const QString pdftotext = _tool("pdftotext"), pdfinfo = _tool("pdfinfo");
     if (pdftotext.isEmpty() || pdfinfo.isEmpty())
-        GTEST_SKIP() << "poppler-utils are not installed";
+        FAIL() << "poppler-utils are not installed (scripts/install-deps installs them)";
     QTemporaryDir dir;
     // The code line shows the code exactly as passed, lower case included, while the bars encode capitals.
     const QString path = _writeTemp(dir, buildBarcodeLabelPdf("Cotton Kurta", "i000042"));
@@ -121,7 +121,7 @@ TEST(BarcodeLabel, ACodeThatCannotBeEncodedPrintsTheNoticeInPlaceOfBars)
 {
     const QString pdftotext = _tool("pdftotext");
     if (pdftotext.isEmpty())
-        GTEST_SKIP() << "poppler-utils are not installed";
+        FAIL() << "poppler-utils are not installed (scripts/install-deps installs them)";
     QTemporaryDir dir;
     const QString path = _writeTemp(dir, buildBarcodeLabelPdf("Cotton Kurta", "A/B"));
     const ToolRun text = runTool(pdftotext, {path, "-"});

@@ -136,6 +136,14 @@ ConfirmDialog *_dialog(QWidget *over, const QString &name)
     return found;
 }
 
+// The counts line of an account's card, or nothing while the cards are being rebuilt after a change.
+QString _cardCounts(QWidget *screen, int64_t accountId)
+{
+    auto *card = screen->findChild<QWidget *>("accountCard_" + QString::number(accountId));
+    auto *counts = card ? card->findChild<QLabel *>("countsText") : nullptr;
+    return counts ? counts->text() : QString();
+}
+
 QString _dialogText(ConfirmDialog *dialog)
 {
     QStringList texts;
@@ -256,9 +264,7 @@ private slots:
         auto *bankCard = child<QWidget>(screen, "accountCard_" + QString::number(b.bank.id));
         QTRY_COMPARE(child<QLabel>(bankCard, "countsText")->text(), QString("No statement imported yet"));
         b.import({_row(1, 10, "a"), _row(2, 20, "b"), _row(3, -5, "c"), _row(4, 1, "d"), _row(5, 2, "e")});
-        QTRY_COMPARE(child<QLabel>(child<QWidget>(screen, "accountCard_" + QString::number(b.bank.id)), "countsText")
-                         ->text(),
-                     QString("5 waiting \u00B7 0 posted"));
+        QTRY_COMPARE(_cardCounts(screen, b.bank.id), QString("5 waiting \u00B7 0 posted"));
 
         // A system account without statements: the chart's own refusal.
         auto *cashCard = child<QWidget>(screen, "accountCard_" + QString::number(b.cash.id));

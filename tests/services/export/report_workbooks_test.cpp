@@ -295,7 +295,7 @@ TEST_P(ReportWorkbooksTest, OpenpyxlReadsTheSameCellsWithTheFirstRowFrozen)
 {
     const QString python = pythonWithOpenpyxl();
     if (python.isEmpty())
-        GTEST_SKIP() << "no python3 with openpyxl";
+        FAIL() << "no python3 with openpyxl (scripts/install-deps installs it)";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     Workbook workbook = GetParam().build();
@@ -316,7 +316,7 @@ TEST_P(ReportWorkbooksTest, LibreOfficeConvertsTheFirstSheet)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
+        GTEST_SKIP() << "LibreOffice is not installed: it is optional, and this comparison runs only where it is";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     Workbook workbook = GetParam().build();
