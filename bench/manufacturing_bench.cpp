@@ -3,8 +3,10 @@
 //   also the whole list, unwindowed;
 // - one production run with 5 inputs and 5 outputs (numbering, prices, voucher, lines, new purchase prices in
 //   one transaction, then the posting), against plain SQL writing the same rows and the same journal entry;
-// - the cost estimates of 200 recipes three levels deep from one snapshot (previewBomCosts), against the two
-//   raw queries it needs, and against one previewBomCost per recipe.
+// - the recipe list's estimates of 200 recipes (recipeUnitCostEstimates: one reading, each recipe costed as a
+//   run of one batch), against the plainest SQL reading the same rows;
+// - the material roll-up of the same 200 recipes three levels deep, one previewBomCost per recipe, against the
+//   two raw queries it needs.
 // The number of vouchers comes from VARNELO_BENCH_VOUCHERS (default 100,000). The kept books are copied (into
 // $TMPDIR; /dev/shm keeps the disk's flush out of the write figures) and the copy gets the 200 recipes, and its
 // generated production vouchers (4 in 100) three inputs and two outputs each, before measuring.
@@ -49,6 +51,7 @@ struct Books
     std::unique_ptr<AppDatabase> db;
     SyntheticBooks made;
     std::vector<int64_t> recipeItems; // the first outputs of the 200 recipes
+    std::vector<int64_t> recipeIds;   // the 200 recipes
     std::vector<int64_t> leaves;
     int64_t vouchers = 0;
     int64_t runs = 0;
@@ -98,6 +101,8 @@ struct Books
         for (size_t i = 125; i < 200; ++i)
             save(items[i], {{items[50 + i % 75], 1}, {items[50 + (i * 3) % 75], 2}, {items[i % 50], 1},
                             {nextLeaf(), 1}, {nextLeaf(), 2}});
+        for (const BomListRow &row : db->runSync([&](sql::Executor &ex) { return bomList(ex, *db); }))
+            recipeIds.push_back(row.id);
     }
 
     // The generated books hold production vouchers (4 in 100) without lines: each gets three inputs and two
@@ -235,16 +240,41 @@ void BM_PlainProductionWrite(benchmark::State &state)
     _counters(state, b);
 }
 
-void BM_PreviewBomCosts(benchmark::State &state)
+void BM_RecipeEstimates(benchmark::State &state)
 {
     Books &b = _books();
     size_t costed = 0;
     for (auto _ : state)
-        costed = b.db->runSync([&](sql::Executor &ex) { return previewBomCosts(ex, *b.db, b.recipeItems).size(); });
+        costed = b.db->runSync([&](sql::Executor &ex) { return recipeUnitCostEstimates(ex, *b.db, b.recipeIds).size(); });
     state.counters["recipes"] = double(costed);
 }
 
-// The two reads previewBomCosts makes, rows collected and nothing costed.
+// The rows the estimates read, by the plainest SQL: each recipe's costs, components with purchase prices and
+// outputs with sale prices, collected and nothing costed.
+void BM_PlainRecipeEstimateRows(benchmark::State &state)
+{
+    Books &b = _books();
+    QString ids = "[";
+    for (int64_t id : b.recipeIds)
+        ids += QString::number(id) + ",";
+    ids.back() = ']';
+    for (auto _ : state) {
+        b.db->runSync([&](sql::Executor &ex) {
+            benchmark::DoNotOptimize(
+                ex.select("SELECT id, default_labour_cost, default_overhead_cost FROM bill_of_materials"
+                          " WHERE id IN (SELECT value FROM json_each(?1))", {ids}).size());
+            benchmark::DoNotOptimize(
+                ex.select("SELECT l.bom_id, l.qty, i.purchase_price FROM bom_lines l JOIN items i ON i.id = l.item_id"
+                          " WHERE l.bom_id IN (SELECT value FROM json_each(?1))", {ids}).size());
+            benchmark::DoNotOptimize(
+                ex.select("SELECT o.bom_id, o.qty, i.sale_price FROM bom_outputs o JOIN items i ON i.id = o.item_id"
+                          " WHERE o.bom_id IN (SELECT value FROM json_each(?1))", {ids}).size());
+        });
+    }
+    state.counters["recipes"] = double(b.recipeIds.size());
+}
+
+// The two reads the roll-up makes, rows collected and nothing costed.
 void BM_PlainRecipeQueries(benchmark::State &state)
 {
     Books &b = _books();
@@ -281,6 +311,7 @@ BENCHMARK(BM_ProductionListWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainProductionWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateProductionVoucher)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainProductionWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PreviewBomCosts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecipeEstimates)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainRecipeEstimateRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRecipeQueries)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreviewBomCostPerRow)->Unit(benchmark::kMillisecond)->UseRealTime();

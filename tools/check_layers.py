@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the source tree's floors: each folder includes only its own floor and the floors below it
 (core < data < services < features < app), and no two areas include each other, directly or round a circle.
+Screens (features/) hold no SQL text and never reach the worker-side executor: they read and write through
+the operations of data/database like every other screen.
 
 Usage: check_layers.py <src dir> [--graph]   (--graph prints the area-to-area include counts)
 """
@@ -11,6 +13,12 @@ import sys
 
 FLOORS = ["core", "data", "services", "features", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A string literal that reads as SQL: a statement keyword, or a clause a screen would only write to query.
+SQL_TEXT = re.compile(r'"[^"\n]*\b(SELECT|INSERT\s+INTO|INSERT\s+OR|DELETE\s+FROM|UPDATE\s+\w+\s+SET|WHERE|'
+                      r'json_each|PRAGMA)\b[^"\n]*"')
+EXECUTOR = re.compile(r'\bsql::Executor\b')
+# Raw literals in screens are patterns (the error texts' filter names SQL words to keep them off the screen).
+RAW_LITERAL = re.compile(r'R"\((.*?)\)"')
 
 
 def area(path):
@@ -34,6 +42,13 @@ def main():
             path = os.path.relpath(os.path.join(root, name), src)
             with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
                 text = f.read()
+            if path.startswith("features" + os.sep) or path.startswith("features/"):
+                for number, line in enumerate(text.splitlines(), 1):
+                    code = RAW_LITERAL.sub('""', line).split("//", 1)[0]
+                    if SQL_TEXT.search(code):
+                        faults.append(f"{path}:{number}: SQL text in a screen")
+                    if EXECUTOR.search(code):
+                        faults.append(f"{path}:{number}: a screen uses sql::Executor")
             for included in INCLUDE.findall(text):
                 if not os.path.exists(os.path.join(src, included)):
                     continue

@@ -114,34 +114,90 @@ TEST_F(Manufacturing, PreviewCostRollsUpActiveRecipesAtPurchasePrices)
     EXPECT_DOUBLE_EQ(previewBomCost(db(), air).result(), 0.0);
 }
 
-TEST_F(Manufacturing, BatchPreviewReadsTwiceAndAgreesWithTheSingleCost)
+TEST_F(Manufacturing, ARecipeOpensWithAllItsItemsOrNotAtAll)
 {
-    const int64_t a = item("A", 3), b = item("B", 5), c = item("C", 7), d = item("D", 11), e = item("E", 13);
+    const int64_t flour = item("Flour", 30), salt = item("Salt", 2), bread = item("Bread", 0, 40);
+    const int64_t id = rawRecipe(bread, 2, {{salt, 1}, {flour, 3}});
+    const auto opened = recipeWithItems(db(), id).result();
+    ASSERT_TRUE(opened);
+    std::vector<QString> names;
+    for (const Item &i : opened->second)
+        names.push_back(i.name);
+    EXPECT_EQ(names, (std::vector<QString>{"Salt", "Flour", "Bread"})) << "components, then outputs, in order";
+    EXPECT_FALSE(recipeWithItems(db(), 987654).result());
+    run([&](sql::Executor &ex) {
+        ex.execute("PRAGMA foreign_keys = OFF");
+        ex.execute("DELETE FROM items WHERE id = ?", {salt});
+        ex.execute("PRAGMA foreign_keys = ON");
+        return 0;
+    });
+    EXPECT_FALSE(recipeWithItems(db(), id).result()) << "a recipe missing an item is not opened in part";
+}
+
+TEST_F(Manufacturing, ACircleBelowAnItemFailsItsPreview)
+{
+    const int64_t a = item("A", 3);
     const int64_t loopX = item("X", 1), loopY = item("Y", 1);
-    rawRecipe(c, 2, {{a, 1}, {b, 3}});
-    rawRecipe(d, 1, {{c, 2}, {a, 1}, {c, 1}});
-    rawRecipe(e, 3, {{d, 1}, {c, 4}});
     rawRecipe(loopX, 1, {{loopY, 1}});
     rawRecipe(loopY, 1, {{loopX, 1}, {a, 1}});
-
-    int statements = 0;
-    const BomCostPreviews costs = run([&](sql::Executor &ex) {
-        ex.setStatementObserver([&](const std::string &) { ++statements; });
-        auto result = previewBomCosts(ex, db(), {a, c, d, e, loopX, 424242});
-        ex.setStatementObserver({});
-        return result;
-    });
-    EXPECT_EQ(statements, 2) << "one read of the recipes, one of the prices";
-    for (int64_t id : {a, c, d, e, int64_t(424242)})
-        EXPECT_DOUBLE_EQ(costs.at(id).value(), previewBomCost(db(), id).result()) << id;
-    EXPECT_FALSE(costs.at(loopX).has_value()) << "a circle leaves the estimate out";
     try {
         previewBomCost(db(), loopX).waitForFinished();
         FAIL() << "no circle reported";
     } catch (const BomCycleException &cycle) {
         EXPECT_EQ(cycle.path(), (std::vector<int64_t>{loopX, loopY, loopX}));
     }
-    EXPECT_TRUE(previewBomCosts(db(), {}).result().empty());
+}
+
+TEST_F(Manufacturing, ListEstimateIsTheRunCostOfOneBatchInOneReading)
+{
+    // Flour 3 at 30 makes bread 3 (sells at 40) and crumbs 1 (sells at 10), labour 10 and overhead 0: the
+    // recipe form shows 30.77 a loaf, and so must the list, and so does a run made of the same batch.
+    const int64_t flour = item("Flour", 30), bread = item("Bread", 0, 40), crumbs = item("Crumbs", 0, 10);
+    const int64_t salt = item("Salt", 2), soup = item("Soup", 0, 5);
+    const int64_t batch = run([&](sql::Executor &ex) {
+        EXPECT_FALSE(saveBom(ex, db(), std::nullopt, "Batch", std::nullopt, true, 10, 0, {{flour, 3}},
+                             {{bread, 3}, {crumbs, 1}}));
+        EXPECT_FALSE(saveBom(ex, db(), std::nullopt, "Soup", std::nullopt, false, 0, 1.5, {{salt, 1}}, {{soup, 4}}));
+        return bomList(ex, db()).front().id;
+    });
+    const std::vector<BomListRow> rows = run([&](sql::Executor &ex) { return bomList(ex, db()); });
+    std::vector<int64_t> ids;
+    for (const BomListRow &row : rows)
+        ids.push_back(row.id);
+    int statements = 0;
+    const RecipeEstimates estimates = run([&](sql::Executor &ex) {
+        ex.setStatementObserver([&](const std::string &) { ++statements; });
+        auto result = recipeUnitCostEstimates(ex, db(), ids);
+        ex.setStatementObserver({});
+        return result;
+    });
+    EXPECT_EQ(statements, 1);
+    EXPECT_EQ(estimates.at(batch), 30.77);
+    EXPECT_EQ(estimates.size(), 2u) << "an inactive recipe has its estimate too";
+    for (const auto &[id, estimate] : estimates) {
+        if (id != batch) {
+            EXPECT_EQ(estimate, 0.88) << "(2 + 1.5) / 4, overhead counted like labour";
+        }
+    }
+
+    NewProductionRun madeRun;
+    madeRun.date = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
+    madeRun.inputs = {{flour, 3}};
+    madeRun.outputs = {{bread, 3}, {crumbs, 1}};
+    madeRun.labourCost = 10;
+    run([&](sql::Executor &ex) { return createProductionVoucher(ex, db(), madeRun); });
+    EXPECT_EQ(price(bread), 30.77);
+
+    // An item gone from under a recipe leaves its estimate out; no recipe asked for, no reading.
+    run([&](sql::Executor &ex) {
+        ex.execute("PRAGMA foreign_keys = OFF");
+        ex.execute("DELETE FROM items WHERE id = ?", {salt});
+        ex.execute("PRAGMA foreign_keys = ON");
+        return 0;
+    });
+    const RecipeEstimates after = run([&](sql::Executor &ex) { return recipeUnitCostEstimates(ex, db(), ids); });
+    EXPECT_EQ(after.size(), 1u);
+    EXPECT_TRUE(recipeUnitCostEstimates(db(), {}).result().empty());
 }
 
 TEST_F(Manufacturing, SaveRefusesInTheStatedOrderAndWritesNothing)

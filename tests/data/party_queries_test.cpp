@@ -256,6 +256,18 @@ TEST_F(Parties, LedgerReadsThePartysJournalLines)
     EXPECT_EQ(l.rows[3].particulars, QStringLiteral("Opening"));
     EXPECT_DOUBLE_EQ(l.closingBalance, 1255);
 
+    // The first rows are the whole ledger's first rows with the balance after them; all of them are the whole.
+    const AccountLedger first = testsupport::awaitFuture(partyLedgerFirstRows(db(), p, at(2024, 4, 1), at(2025, 4, 1), 2));
+    EXPECT_FALSE(first.complete);
+    EXPECT_EQ(first.rows, std::vector<LedgerRow>(l.rows.begin(), l.rows.begin() + 2));
+    EXPECT_DOUBLE_EQ(first.closingBalance, 1300);
+    for (int limit : {4, 5}) {
+        AccountLedger all = testsupport::awaitFuture(partyLedgerFirstRows(db(), p, at(2024, 4, 1), at(2025, 4, 1), limit));
+        EXPECT_EQ(all.complete, limit > 4) << "exactly the limit may have more behind it";
+        all.complete = l.complete;
+        EXPECT_EQ(all, l) << limit;
+    }
+
     const AccountLedger none = testsupport::awaitFuture(partyLedger(db(), 987654, at(2024, 4, 1), at(2025, 4, 1)));
     EXPECT_TRUE(none.rows.empty());
     EXPECT_DOUBLE_EQ(none.openingBalance, 0);

@@ -8,8 +8,7 @@
 #include <optional>
 #include <vector>
 
-// Rules of the account form that need no database: the code offered for a new account and the reading of a
-// typed opening balance.
+// Rules of the account form that need no database: the code offered for a new account.
 
 // The first code of a type's series: Asset 1000, Liability 2000, Equity 3000, Income 4000, Expense 5000.
 int64_t accountCodeBase(AccountType type);
@@ -18,10 +17,3 @@ int64_t accountCodeBase(AccountType type);
 // (compared as text): starting at the type's base, every code that reads as a whole number at or above the
 // running value moves it to that number plus 10.
 int64_t suggestAccountCode(AccountType type, const std::vector<QString> &codesInOrder);
-
-// A typed opening balance: blank is 0; a signed decimal number, optionally with digit-group commas in the
-// Indian (1,50,000) or Western (150,000) way. Anything else (letters, misplaced commas) gives none.
-std::optional<double> readOpeningAmount(const QString &text);
-
-// The stored amount as the form shows it: empty for 0, a whole amount with one decimal place ("1500.0").
-QString openingAmountText(double amount);

@@ -1,22 +1,16 @@
 #include "core/accounting/manual_entry.h"
 
 #include "core/format/money.h"
+#include "core/format/typed_number.h"
 
 #include <cmath>
-
-double typedAmount(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
 
 JournalTotals journalTotals(const std::vector<JournalDraftLine> &lines)
 {
     JournalTotals t;
     for (const JournalDraftLine &line : lines) {
-        t.debit += typedAmount(line.debit);
-        t.credit += typedAmount(line.credit);
+        t.debit += typedtext::parseAmount(line.debit).value;
+        t.credit += typedtext::parseAmount(line.credit).value;
     }
     t.difference = t.debit - t.credit;
     t.balanced = std::fabs(t.difference) < kBalanceTolerance && t.debit > 0;
@@ -27,9 +21,15 @@ std::variant<std::vector<Posting>, QString> journalPostings(const std::vector<Jo
 {
     std::vector<Posting> postings;
     double debits = 0, credits = 0;
+    int lineNo = 0;
     for (const JournalDraftLine &line : lines) {
-        const double debit = typedAmount(line.debit);
-        const double credit = typedAmount(line.credit);
+        ++lineNo;
+        const typedtext::Reading debitRead = typedtext::parseAmount(line.debit);
+        const typedtext::Reading creditRead = typedtext::parseAmount(line.credit);
+        if (!debitRead.ok() || !creditRead.ok())
+            return QStringLiteral("Line %1: %2").arg(lineNo).arg(debitRead.ok() ? creditRead.message : debitRead.message);
+        const double debit = debitRead.value;
+        const double credit = creditRead.value;
         if (!line.accountId)
             continue;
         if (debit == 0 && credit == 0)
@@ -54,12 +54,16 @@ std::variant<std::vector<Posting>, QString> journalPostings(const std::vector<Jo
 
 std::variant<TransferEntry, QString> transferEntry(const TransferDraft &draft)
 {
-    const double amount = typedAmount(draft.amount);
-    const double charge = typedAmount(draft.charge);
+    const typedtext::Reading amountRead = typedtext::parseAmount(draft.amount);
+    const typedtext::Reading chargeRead = typedtext::parseAmount(draft.charge);
+    const double amount = amountRead.value;
+    const double charge = chargeRead.value;
     if (!draft.fromId || !draft.toId)
         return QString::fromUtf8(kPickBothText);
     if (*draft.fromId == *draft.toId)
         return QString::fromUtf8(kSameAccountText);
+    if (!amountRead.ok() || !chargeRead.ok())
+        return amountRead.ok() ? chargeRead.message : amountRead.message;
     if (!(amount > 0))
         return QString::fromUtf8(kEnterAmountText);
     if (amount > kMaxAmount || charge > kMaxAmount)

@@ -13,10 +13,6 @@
 // any account) and the transfer form (money moved between the business's own money accounts). Pure: the
 // forms hand over what is typed and chosen, and get the postings to write or the sentence that refuses them.
 
-// An amount as typed: the text without surrounding blanks read as a decimal number (a minus sign taken as
-// typed); empty text, or text that is not a finite number, counts as 0. Never rounded.
-double typedAmount(const QString &text);
-
 // Amounts closer together than this count as equal.
 inline constexpr double kBalanceTolerance = 0.005;
 
@@ -30,7 +26,8 @@ struct JournalDraftLine
     QString note{};
 };
 
-// The running totals of the form: every line counts, with or without an account.
+// The running totals of the form: every line counts, with or without an account; an amount that does not
+// read counts as 0 until it is mended.
 struct JournalTotals
 {
     double debit = 0;
@@ -44,7 +41,8 @@ JournalTotals journalTotals(const std::vector<JournalDraftLine> &lines);
 inline constexpr const char *kBothSidesText = "A line cannot have both a debit and a credit";
 inline constexpr const char *kUnbalancedText = "Add at least two balanced lines";
 
-// The postings of the form's lines, in order: a line without an account, or with nothing on either side, is
+// The postings of the form's lines, in order: an amount that does not read refuses the entry with
+// "Line 2: " and the grammar's message; a line without an account, or with nothing on either side, is
 // left out; a line with both sides above zero refuses the whole entry; fewer than two postings, or postings
 // that do not balance, refuse it too. The note is kept without surrounding blanks (none when empty).
 std::variant<std::vector<Posting>, QString> journalPostings(const std::vector<JournalDraftLine> &lines);
@@ -74,6 +72,7 @@ inline constexpr const char *kSameAccountText = "From and To must be different a
 inline constexpr const char *kEnterAmountText = "Enter an amount";
 inline constexpr const char *kPickChargeText = "Pick where the bank charge goes";
 
-// The entry of one transfer: the To account debited with the amount, the charge account debited with a bank
+// The entry of one transfer (amounts read by the typed-amount grammar, a refused text refusing it with the
+// grammar's message): the To account debited with the amount, the charge account debited with a bank
 // charge above zero, the From account credited with both; or the first check that refuses it.
 std::variant<TransferEntry, QString> transferEntry(const TransferDraft &draft);

@@ -118,3 +118,17 @@ std::vector<double> allocateJointCost(const std::vector<JointCostOutput> &output
         amounts[0] = r2(amounts[0] + residue);
     return amounts;
 }
+
+RunCost costProductionRun(const std::vector<RunCostInput> &inputs, const std::vector<JointCostOutput> &outputs,
+                          double labourCost, double overheadCost)
+{
+    RunCost cost;
+    for (const RunCostInput &in : inputs)
+        cost.material += in.qty * in.purchasePrice;
+    cost.total = cost.material + labourCost + overheadCost;
+    cost.shares = allocateJointCost(outputs, cost.total);
+    cost.unitCosts.reserve(outputs.size());
+    for (size_t i = 0; i < outputs.size(); ++i)
+        cost.unitCosts.push_back(outputs[i].qty > 0 ? r2(cost.shares[i] / outputs[i].qty) : 0.0);
+    return cost;
+}

@@ -101,3 +101,28 @@ struct JointCostOutput
 // rounding goes to the first, so the shares add up to the total rounded to paise. A single output carries
 // the whole total; no outputs give an empty list.
 std::vector<double> allocateJointCost(const std::vector<JointCostOutput> &outputs, double totalCost);
+
+// One input of a run as costing sees it: the quantity consumed and the item's purchase price.
+struct RunCostInput
+{
+    double qty = 0.0;
+    double purchasePrice = 0.0;
+};
+
+// What one run costs: its material, its whole cost, each output's share and each output's unit cost.
+struct RunCost
+{
+    double material = 0.0;
+    double total = 0.0;
+    std::vector<double> shares{};
+    std::vector<double> unitCosts{};
+    bool operator==(const RunCost &) const = default;
+};
+
+// The one costing of a run, used alike by the recipe form's estimate, the recipe list, the production form
+// and the production store, so that none of them can disagree: material is the inputs' quantities times their
+// purchase prices, added in order from 0 (the direct inputs only, at purchase price); the total is material
+// plus labour plus overhead, in that order; the shares are allocateJointCost of the outputs and the total; an
+// output's unit cost is r2 of its share over its quantity, 0 for a quantity of 0 or less.
+RunCost costProductionRun(const std::vector<RunCostInput> &inputs, const std::vector<JointCostOutput> &outputs,
+                          double labourCost, double overheadCost);

@@ -1,5 +1,6 @@
 #include "core/profile/business_profile.h"
 
+#include "core/format/typed_number.h"
 #include "core/gst/gst_engine.h"
 #include "core/gst/gstin.h"
 #include "core/settings/settings_readers.h"
@@ -23,13 +24,6 @@ std::optional<qint64> wholeNumber(const QString &text)
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-std::optional<double> finiteNumber(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 QString rateText(double rate)
@@ -116,7 +110,7 @@ ProfileWrites profileWrites(const BusinessProfile &profile)
     }
     std::optional<double> rate;
     if (composition) {
-        rate = finiteNumber(profile.compositionRate);
+        rate = typedtext::parseQuantity(profile.compositionRate).number();
         if (!rate || *rate < 0) {
             out.refusal = QStringLiteral("Enter a valid composition tax rate");
             return out;

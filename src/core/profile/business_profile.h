@@ -64,5 +64,3 @@ QString rateText(double rate);
 QString decimalText(double value);
 // The trimmed text as a whole number, or none.
 std::optional<qint64> wholeNumber(const QString &text);
-// The trimmed text as a finite number, or none.
-std::optional<double> finiteNumber(const QString &text);

@@ -3,12 +3,14 @@
 #include "core/accounting/system_keys.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/party_queries.h"
 #include "data/sql/sql_value.h"
 
 #include <QStringList>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -236,6 +238,32 @@ sql::WatchHandle watchAccountGroups(AppDatabase &db, QObject *context,
     return db.watch<std::vector<AccountGroup>>(
         context, [&db](sql::Executor &ex) { return allAccountGroups(ex, db); }, std::move(onGroups),
         std::move(onError));
+}
+
+sql::WatchHandle watchMoneyAccounts(AppDatabase &db, QObject *context,
+                                    std::function<void(const std::vector<Account> &)> onAccounts,
+                                    std::function<void(std::exception_ptr)> onError)
+{
+    const AppDatabase *source = &db;
+    return db.watch<std::vector<Account>>(
+        context, [source](sql::Executor &ex) { return moneyAccounts(ex, *source); }, std::move(onAccounts),
+        std::move(onError));
+}
+
+sql::WatchHandle watchLedgerChoices(AppDatabase &db, QObject *context,
+                                    std::function<void(const LedgerChoices &)> onChoices,
+                                    std::function<void(std::exception_ptr)> onError)
+{
+    const AppDatabase *source = &db;
+    return db.watch<LedgerChoices>(
+        context,
+        [source](sql::Executor &ex) {
+            LedgerChoices choices{allAccounts(ex, *source), allParties(ex, *source)};
+            std::stable_sort(choices.accounts.begin(), choices.accounts.end(),
+                             [](const Account &a, const Account &b) { return a.name < b.name; });
+            return choices;
+        },
+        std::move(onChoices), std::move(onError));
 }
 
 sql::WatchHandle watchAccounts(AppDatabase &db, QObject *context,

@@ -5,6 +5,7 @@
 #include "data/sql/watch_hub.h"
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"
+#include "data/tables/parties_table.h"
 
 #include <QFuture>
 #include <QString>
@@ -86,3 +87,17 @@ sql::WatchHandle watchAccountGroups(AppDatabase &db, QObject *context,
 sql::WatchHandle watchAccounts(AppDatabase &db, QObject *context,
                                std::function<void(const std::vector<Account> &)> onAccounts,
                                std::function<void(std::exception_ptr)> onError = {});
+// The money accounts (moneyAccounts), watched.
+sql::WatchHandle watchMoneyAccounts(AppDatabase &db, QObject *context,
+                                    std::function<void(const std::vector<Account> &)> onAccounts,
+                                    std::function<void(std::exception_ptr)> onError = {});
+// Every account by name (stable for equal names) and every party, watched together: the choices of the
+// ledger picker.
+struct LedgerChoices
+{
+    std::vector<Account> accounts;
+    std::vector<Party> parties;
+};
+sql::WatchHandle watchLedgerChoices(AppDatabase &db, QObject *context,
+                                    std::function<void(const LedgerChoices &)> onChoices,
+                                    std::function<void(std::exception_ptr)> onError = {});

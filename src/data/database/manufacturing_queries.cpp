@@ -9,6 +9,7 @@
 #include "data/tables/items_table.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <unordered_set>
@@ -47,6 +48,18 @@ const char *const kBomList =
     " (SELECT count(*) FROM bom_outputs o WHERE o.bom_id = b.id) AS output_count"
     " FROM bill_of_materials b JOIN items i ON i.id = b.output_item_id"
     " ORDER BY i.name COLLATE NOCASE, b.name COLLATE NOCASE, b.id";
+
+// Everything the costing of one batch of each recipe in ?1 needs, in one reading: per recipe its labour and
+// overhead (kind 0), its components with their purchase prices (kind 1) and its outputs with their sale
+// prices (kind 2), each in its stored order. A price is null for an item that no longer exists.
+const char *const kRecipeEstimateParts =
+    "SELECT b.id, 0 AS kind, 0 AS line, b.default_labour_cost, b.default_overhead_cost"
+    " FROM bill_of_materials b WHERE b.id IN (SELECT value FROM json_each(?1))"
+    " UNION ALL SELECT l.bom_id, 1, l.id, l.qty, i.purchase_price"
+    " FROM bom_lines l LEFT JOIN items i ON i.id = l.item_id WHERE l.bom_id IN (SELECT value FROM json_each(?1))"
+    " UNION ALL SELECT o.bom_id, 2, o.id, o.qty, i.sale_price"
+    " FROM bom_outputs o LEFT JOIN items i ON i.id = o.item_id WHERE o.bom_id IN (SELECT value FROM json_each(?1))"
+    " ORDER BY 1, 2, 3";
 
 const char *const kRunItemPrices = "SELECT purchase_price, sale_price FROM items WHERE id = ?";
 
@@ -162,25 +175,6 @@ double previewBomCost(sql::Executor &ex, const AppDatabase &db, int64_t itemId)
     return resolveUnitMaterialCost(itemId, recipes, _leafPrices(prices));
 }
 
-BomCostPreviews previewBomCosts(sql::Executor &ex, const AppDatabase &db, const std::vector<int64_t> &itemIds)
-{
-    BomCostPreviews costs;
-    if (itemIds.empty())
-        return costs;
-    const BomRecipeMap recipes = _recipesByOutputItem(ex, db);
-    const auto prices = _purchasePrices(ex, _idsToPrice(itemIds, recipes));
-    const BomLeafCost leaf = _leafPrices(prices);
-    BomCostResolver resolver(recipes, leaf);
-    for (int64_t id : itemIds) {
-        try {
-            costs[id] = resolver.unitCost(id);
-        } catch (const BomCycleException &) {
-            costs[id] = std::nullopt;
-        }
-    }
-    return costs;
-}
-
 std::optional<QString> saveBom(sql::Executor &ex, const AppDatabase &db, std::optional<int64_t> id,
                                const QString &name, const std::optional<QString> &notes, bool active,
                                double defaultLabourCost, double defaultOverheadCost,
@@ -231,6 +225,45 @@ void deleteBom(sql::Executor &ex, const AppDatabase &db, int64_t id)
     db.billOfMaterials().deleteWhere(ex, "\"id\" = ?", {id});
 }
 
+RecipeEstimates recipeUnitCostEstimates(sql::Executor &ex, const AppDatabase &, const std::vector<int64_t> &bomIds)
+{
+    RecipeEstimates estimates;
+    if (bomIds.empty())
+        return estimates;
+    struct Batch
+    {
+        double labour = 0.0;
+        double overhead = 0.0;
+        std::vector<RunCostInput> inputs;
+        std::vector<JointCostOutput> outputs;
+        bool priced = true;
+    };
+    std::map<int64_t, Batch> batches;
+    ex.forEachRow(kRecipeEstimateParts, {_idArray(bomIds)}, [&](sql::Statement &st) {
+        Batch &batch = batches[st.int64(0)];
+        const int64_t kind = st.int64(1);
+        if (kind == 0) {
+            batch.labour = st.real(3);
+            batch.overhead = st.real(4);
+            return;
+        }
+        if (st.isNull(4)) {
+            batch.priced = false; // an item gone from under the recipe: the form would not open it either
+            return;
+        }
+        if (kind == 1)
+            batch.inputs.push_back(RunCostInput{st.real(3), st.real(4)});
+        else
+            batch.outputs.push_back(JointCostOutput{st.real(3), st.real(4)});
+    });
+    for (const auto &[id, batch] : batches) {
+        if (!batch.priced || batch.outputs.empty())
+            continue;
+        estimates[id] = costProductionRun(batch.inputs, batch.outputs, batch.labour, batch.overhead).unitCosts.front();
+    }
+    return estimates;
+}
+
 std::optional<BomWithLines> bomWithLines(sql::Executor &ex, const AppDatabase &db, int64_t id)
 {
     auto bom = db.billOfMaterials().byId(ex, id);
@@ -240,6 +273,27 @@ std::optional<BomWithLines> bomWithLines(sql::Executor &ex, const AppDatabase &d
     result.lines = db.bomLines().select(ex, "WHERE \"bom_id\" = ? ORDER BY \"id\"", {id});
     result.outputs = db.bomOutputs().select(ex, "WHERE \"bom_id\" = ? ORDER BY \"id\"", {id});
     return result;
+}
+
+std::optional<RecipeWithItems> recipeWithItems(sql::Executor &ex, const AppDatabase &db, int64_t id)
+{
+    std::optional<BomWithLines> bom = bomWithLines(ex, db, id);
+    if (!bom)
+        return std::nullopt;
+    std::vector<int64_t> ids;
+    for (const BomLine &l : bom->lines)
+        ids.push_back(l.itemId);
+    for (const BomOutput &o : bom->outputs)
+        ids.push_back(o.itemId);
+    std::vector<Item> items;
+    items.reserve(ids.size());
+    for (int64_t itemId : ids) {
+        std::optional<Item> item = db.items().byId(ex, itemId);
+        if (!item)
+            return std::nullopt;
+        items.push_back(std::move(*item));
+    }
+    return RecipeWithItems{std::move(*bom), std::move(items)};
 }
 
 std::vector<BomListRow> bomList(sql::Executor &ex, const AppDatabase &)
@@ -286,19 +340,18 @@ int64_t createProductionVoucher(sql::Executor &ex, AppDatabase &db, const NewPro
             return found->second;
         };
 
-        double material = 0.0;
+        std::vector<RunCostInput> inputs;
+        inputs.reserve(run.inputs.size());
         for (const BomItemQty &in : run.inputs)
-            material += in.qty * priceOf(in.itemId).first;
+            inputs.push_back(RunCostInput{in.qty, priceOf(in.itemId).first});
         std::vector<JointCostOutput> weights;
         weights.reserve(run.outputs.size());
         for (const BomItemQty &out : run.outputs)
             weights.push_back(JointCostOutput{out.qty, priceOf(out.itemId).second});
-
-        const double totalCost = material + run.labourCost + run.overheadCost;
-        const std::vector<double> shares = allocateJointCost(weights, totalCost);
+        const RunCost cost = costProductionRun(inputs, weights, run.labourCost, run.overheadCost);
         std::unordered_map<int64_t, double> unitCosts; // the later line wins for an item output twice
         for (size_t i = 0; i < run.outputs.size(); ++i)
-            unitCosts[run.outputs[i].itemId] = r2(shares[i] / run.outputs[i].qty);
+            unitCosts[run.outputs[i].itemId] = cost.unitCosts[i];
 
         const double head = r2(run.labourCost + run.overheadCost);
         VouchersCompanion voucher;
@@ -397,9 +450,9 @@ QFuture<double> previewBomCost(AppDatabase &db, int64_t itemId)
     return db.run([&db, itemId](sql::Executor &ex) { return previewBomCost(ex, db, itemId); });
 }
 
-QFuture<BomCostPreviews> previewBomCosts(AppDatabase &db, const std::vector<int64_t> &itemIds)
+QFuture<RecipeEstimates> recipeUnitCostEstimates(AppDatabase &db, const std::vector<int64_t> &bomIds)
 {
-    return db.run([&db, itemIds](sql::Executor &ex) { return previewBomCosts(ex, db, itemIds); });
+    return db.run([&db, bomIds](sql::Executor &ex) { return recipeUnitCostEstimates(ex, db, bomIds); });
 }
 
 QFuture<std::optional<QString>> saveBom(AppDatabase &db, std::optional<int64_t> id, const QString &name,
@@ -416,6 +469,11 @@ QFuture<std::optional<QString>> saveBom(AppDatabase &db, std::optional<int64_t> 
 QFuture<void> deleteBom(AppDatabase &db, int64_t id)
 {
     return db.run([&db, id](sql::Executor &ex) { deleteBom(ex, db, id); });
+}
+
+QFuture<std::optional<RecipeWithItems>> recipeWithItems(AppDatabase &db, int64_t id)
+{
+    return db.run([&db, id](sql::Executor &ex) { return recipeWithItems(ex, db, id); });
 }
 
 QFuture<std::optional<BomWithLines>> bomWithLines(AppDatabase &db, int64_t id)

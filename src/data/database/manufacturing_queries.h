@@ -5,6 +5,7 @@
 #include "data/tables/bill_of_materials_table.h"
 #include "data/tables/bom_lines_table.h"
 #include "data/tables/bom_outputs_table.h"
+#include "data/tables/items_table.h"
 #include "data/tables/production_lines_table.h"
 #include "data/tables/vouchers_table.h"
 
@@ -16,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -77,10 +79,13 @@ BomRecipeMap _recipesByOutputItem(sql::Executor &ex, const AppDatabase &db,
 // item's way down. Two queries: the recipes, then the prices.
 double previewBomCost(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
 
-// previewBomCost of many items from one reading of the recipes and one of the prices: the cost of each item
-// asked for, or none for one whose way down runs round a circle.
-using BomCostPreviews = std::unordered_map<int64_t, std::optional<double>>;
-BomCostPreviews previewBomCosts(sql::Executor &ex, const AppDatabase &db, const std::vector<int64_t> &itemIds);
+
+// The estimated cost of one unit of each recipe's first output, by the costing of a run of one batch as the
+// recipe stands (its components at their purchase prices, its usual labour and overhead, the split over its
+// outputs by sale value): the figure the recipe form shows for it. Keyed by recipe id; a recipe with no
+// output or with an item that no longer exists has none. One reading for all the recipes.
+using RecipeEstimates = std::unordered_map<int64_t, double>;
+RecipeEstimates recipeUnitCostEstimates(sql::Executor &ex, const AppDatabase &db, const std::vector<int64_t> &bomIds);
 
 // Saves a recipe (a new one when id is none): returns the sentence that refuses it, or none when it was
 // saved. The refusals, checked in this order, write nothing: no component, no output, an output quantity of
@@ -98,6 +103,12 @@ std::optional<QString> saveBom(sql::Executor &ex, const AppDatabase &db, std::op
 void deleteBom(sql::Executor &ex, const AppDatabase &db, int64_t id);
 
 std::optional<BomWithLines> bomWithLines(sql::Executor &ex, const AppDatabase &db, int64_t id);
+
+// A recipe with the items it names, as the recipe and production forms open it: the items of its components,
+// then of its outputs, in their order. None when the recipe is gone or any of its items is, so that no form
+// fills itself with part of a recipe.
+using RecipeWithItems = std::pair<BomWithLines, std::vector<Item>>;
+std::optional<RecipeWithItems> recipeWithItems(sql::Executor &ex, const AppDatabase &db, int64_t id);
 
 // Every recipe whose first output's item exists, active or not, by that item's name and then the recipe's
 // name, both without regard to case.
@@ -185,7 +196,7 @@ std::vector<ProductionListRow> productionVoucherList(sql::Executor &ex, const Ap
                                                          std::optional<int64_t> excludeBomId = std::nullopt);
 // Fails with BomCycleException.
 [[nodiscard]] QFuture<double> previewBomCost(AppDatabase &db, int64_t itemId);
-[[nodiscard]] QFuture<BomCostPreviews> previewBomCosts(AppDatabase &db, const std::vector<int64_t> &itemIds);
+[[nodiscard]] QFuture<RecipeEstimates> recipeUnitCostEstimates(AppDatabase &db, const std::vector<int64_t> &bomIds);
 [[nodiscard]] QFuture<std::optional<QString>> saveBom(AppDatabase &db, std::optional<int64_t> id, const QString &name,
                                                       const std::optional<QString> &notes, bool active,
                                                       double defaultLabourCost, double defaultOverheadCost,
@@ -193,6 +204,7 @@ std::vector<ProductionListRow> productionVoucherList(sql::Executor &ex, const Ap
                                                       const std::vector<BomItemQty> &outputs);
 [[nodiscard]] QFuture<void> deleteBom(AppDatabase &db, int64_t id);
 [[nodiscard]] QFuture<std::optional<BomWithLines>> bomWithLines(AppDatabase &db, int64_t id);
+[[nodiscard]] QFuture<std::optional<RecipeWithItems>> recipeWithItems(AppDatabase &db, int64_t id);
 [[nodiscard]] QFuture<int64_t> createProductionVoucher(AppDatabase &db, const NewProductionRun &run);
 [[nodiscard]] QFuture<std::optional<ProductionVoucherDetail>> productionVoucherDetail(AppDatabase &db,
                                                                                       int64_t voucherId);

@@ -61,6 +61,14 @@ constexpr const char *kLedgerPeriodSql =
     "LEFT JOIN vouchers v ON v.id = je.voucher_id "
     "WHERE jl.party_id = ? AND je.date >= ? AND je.date < ? "
     "ORDER BY je.date, je.id, jl.id";
+// The same rows, the first ?4 of them only.
+constexpr const char *kLedgerFirstRowsSql =
+    "SELECT je.date, jl.debit, jl.credit, jl.note, je.narration, je.voucher_id, v.type, v.number "
+    "FROM journal_lines jl "
+    "JOIN journal_entries je ON je.id = jl.entry_id "
+    "LEFT JOIN vouchers v ON v.id = je.voucher_id "
+    "WHERE jl.party_id = ? AND je.date >= ? AND je.date < ? "
+    "ORDER BY je.date, je.id, jl.id LIMIT ?";
 
 // Through the party index ("+type" keeps the planner off the type index, which would walk every sale of the
 // books for one party).
@@ -169,8 +177,11 @@ PartyTotals partyTotals(sql::Executor &ex, const AppDatabase &)
     return {_real(row->at(0)), _real(row->at(1))};
 }
 
-AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &from,
-                          const QDateTime &to)
+namespace {
+
+// The party's ledger, whole or (with a limit) its first rows only.
+AccountLedger _partyLedgerRead(sql::Executor &ex, int64_t partyId, const QDateTime &from, const QDateTime &to,
+                               std::optional<int> limit)
 {
     AccountLedger ledger;
     ledger.type = AccountType::asset;
@@ -178,7 +189,10 @@ AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &, int64_t partyI
     ledger.openingBalance = _real(ex.scalar(kLedgerOpeningSql, {partyId, fromSeconds}));
     double balance = ledger.openingBalance;
     LocalTimes times;
-    ex.forEachRow(kLedgerPeriodSql, {partyId, fromSeconds, sql::toEpochSeconds(to)}, [&](sql::Statement &st) {
+    sql::SqlArgs args{partyId, fromSeconds, sql::toEpochSeconds(to)};
+    if (limit)
+        args.push_back(int64_t(*limit));
+    ex.forEachRow(limit ? kLedgerFirstRowsSql : kLedgerPeriodSql, args, [&](sql::Statement &st) {
         LedgerRow row;
         row.date = times.at(st.int64(0));
         row.debit = st.real(1);
@@ -203,7 +217,22 @@ AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &, int64_t partyI
         ledger.rows.push_back(std::move(row));
     });
     ledger.closingBalance = balance;
+    ledger.complete = !limit || int64_t(ledger.rows.size()) < *limit;
     return ledger;
+}
+
+} // namespace
+
+AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &from,
+                          const QDateTime &to)
+{
+    return _partyLedgerRead(ex, partyId, from, to, std::nullopt);
+}
+
+AccountLedger partyLedgerFirstRows(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &from,
+                                   const QDateTime &to, int limit)
+{
+    return _partyLedgerRead(ex, partyId, from, to, limit);
 }
 
 std::vector<UnpaidSale> unpaidSales(sql::Executor &ex, const AppDatabase &, int64_t partyId)
@@ -278,6 +307,14 @@ QFuture<double> partyBalanceAsOf(AppDatabase &db, int64_t partyId, const QDateTi
 QFuture<std::unordered_map<int64_t, double>> partyBalances(AppDatabase &db)
 {
     return db.run([&db](sql::Executor &ex) { return partyBalances(ex, db); });
+}
+
+QFuture<AccountLedger> partyLedgerFirstRows(AppDatabase &db, int64_t partyId, const QDateTime &from,
+                                            const QDateTime &to, int limit)
+{
+    return db.run([&db, partyId, from, to, limit](sql::Executor &ex) {
+        return partyLedgerFirstRows(ex, db, partyId, from, to, limit);
+    });
 }
 
 QFuture<AccountLedger> partyLedger(AppDatabase &db, int64_t partyId, const QDateTime &from, const QDateTime &to)

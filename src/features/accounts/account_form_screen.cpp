@@ -7,6 +7,7 @@
 #include "data/database/app_database.h"
 #include "features/accounts/group_picker_sheet.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
@@ -266,12 +267,11 @@ void AccountFormScreen::buildForm()
 
     column->addSpacing(6);
     column->addWidget(_caption(QStringLiteral("Opening balance"), form));
-    m_opening = _field(form, QStringLiteral("openingField"));
-    m_opening->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(m_opening);
+    m_opening = AmountField::make(AmountField::Kind::money, QStringLiteral("openingField"), form);
+    m_opening->setMaxLength(24);
+    column->addWidget(m_opening->row());
     m_openingNote = _note(QString(), form);
     column->addWidget(m_openingNote);
-    m_openingError = new FieldError(m_opening, column);
 
     column->addSpacing(6);
     m_active = new QCheckBox(QStringLiteral("Active"), form);
@@ -297,7 +297,7 @@ void AccountFormScreen::buildForm()
     if (a) {
         m_name->setText(a->name);
         m_code->setText(a->code);
-        m_opening->setText(openingAmountText(a->openingBalance));
+        m_opening->setValue(a->openingBalance, true);
         m_active->setChecked(a->active);
         m_bankSwitch->setChecked(a->isBankAccount);
         m_bankName->setText(a->bankName.value_or(QString()));
@@ -448,8 +448,9 @@ void AccountFormScreen::_pickBankName()
 
 void AccountFormScreen::clearErrors()
 {
-    for (FieldError *error : {m_nameError, m_codeError, m_openingError})
+    for (FieldError *error : {m_nameError, m_codeError})
         error->clear();
+    m_opening->showMessage({});
 }
 
 void AccountFormScreen::_save()
@@ -459,7 +460,7 @@ void AccountFormScreen::_save()
     clearErrors();
     const QString name = m_name->text().trimmed();
     const QString code = m_code->text().trimmed();
-    const auto opening = readOpeningAmount(m_opening->text());
+    const typedtext::Reading opening = m_opening->reading();
     QWidget *firstBad = nullptr;
     if (name.isEmpty()) {
         m_nameError->show(QStringLiteral("Account name: required"));
@@ -469,8 +470,8 @@ void AccountFormScreen::_save()
         m_codeError->show(QStringLiteral("Code: required"));
         firstBad = firstBad ? firstBad : m_code;
     }
-    if (!opening) {
-        m_openingError->show(QStringLiteral("Enter a valid amount"));
+    if (!opening.ok()) {
+        m_opening->showMessage(opening.message);
         firstBad = firstBad ? firstBad : m_opening;
     } else if (std::fabs(*opening) > kMaxAmount) {
         m_openingError->show(QStringLiteral("Opening balance: %1 at most").arg(QString::fromUtf8(kMaxAmountText)));
@@ -495,7 +496,7 @@ void AccountFormScreen::_save()
     changes.groupId = m_groupId;
     const QString label = m_groupLabel.trimmed();
     changes.groupName = label.isEmpty() ? std::nullopt : std::optional<QString>(label);
-    changes.openingBalance = *opening;
+    changes.openingBalance = opening.value;
     changes.active = m_active->isChecked();
     changes.isBankAccount = bank;
     changes.bankName = bankText(m_bankName->text());

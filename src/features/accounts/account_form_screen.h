@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class AmountField;
 class AppDatabase;
 class BusyButton;
 class FieldError;
@@ -90,9 +91,8 @@ private:
     QToolButton *m_groupButton = nullptr;
     QLabel *m_groupText = nullptr;
     QLabel *m_groupNote = nullptr;
-    QLineEdit *m_opening = nullptr;
+    AmountField *m_opening = nullptr;
     QLabel *m_openingNote = nullptr;
-    FieldError *m_openingError = nullptr;
     QCheckBox *m_active = nullptr;
     BusyButton *m_saveButton = nullptr;
     EditGuard m_edits{this};

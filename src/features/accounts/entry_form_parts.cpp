@@ -1,6 +1,7 @@
 #include "features/accounts/entry_form_parts.h"
 
 #include "core/format/format.h"
+#include "features/common/amount_field.h"
 #include "features/common/icons.h"
 
 #include <QHBoxLayout>
@@ -17,21 +18,10 @@ QLabel *makeFieldCaption(const QString &text, QWidget *parent)
     return label;
 }
 
-QWidget *makeRupeeField(QLineEdit *&field, const QString &objectName, QWidget *parent)
+QWidget *makeRupeeField(AmountField *&field, const QString &objectName, QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto *sign = new QLabel(QStringLiteral("₹"), row);
-    sign->setProperty("role", "secondary");
-    layout->addWidget(sign);
-    field = new QLineEdit(row);
-    field->setObjectName(objectName);
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(field, 1);
-    return row;
+    field = AmountField::make(AmountField::Kind::money, objectName, parent);
+    return field->row();
 }
 
 QPushButton *makeDateButton(const QString &objectName, QWidget *parent)

@@ -5,6 +5,7 @@
 #include "data/database/journal_queries.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/day_picker.h"
 #include "features/common/dialogs.h"
@@ -41,11 +42,6 @@ const QString _tipText = QStringLiteral(
     "depreciation. Every line hits an account directly; debits must equal credits before this can be saved.");
 
 // What a stored amount shows in its field: two decimals, or nothing for 0.
-QString _amountText(double amount)
-{
-    return amount == 0 ? QString() : QString::number(amount, 'f', 2);
-}
-
 // A blank narration is stored as what the list shows for it, so the entry's lines read the same in a ledger.
 const QString kBlankNarration = QStringLiteral("Journal entry");
 
@@ -57,8 +53,8 @@ struct JournalEntryFormScreen::LineDraft
     QFrame *card = nullptr;
     QComboBox *account = nullptr;
     QToolButton *remove = nullptr;
-    QLineEdit *debit = nullptr;
-    QLineEdit *credit = nullptr;
+    AmountField *debit = nullptr;
+    AmountField *credit = nullptr;
     QPushButton *partyButton = nullptr;
     std::optional<Party> party;
     QString note;
@@ -218,8 +214,8 @@ void JournalEntryFormScreen::_load(const ManualJournalForm &form)
                 party = *found;
         }
         setParty(line, party);
-        line.debit->setText(_amountText(stored.debit));
-        line.credit->setText(_amountText(stored.credit));
+        line.debit->setValue(stored.debit, true);
+        line.credit->setValue(stored.credit, true);
         line.note = stored.note.value_or(QString());
     }
     if (!isEditing()) {
@@ -451,6 +447,13 @@ void JournalEntryFormScreen::setSaving(bool saving)
 void JournalEntryFormScreen::_save()
 {
     if (!m_loaded || m_saveButton->isBusy())
+        return;
+    // Every refused amount shows its message under its field; the first one is focused.
+    bool amountsRead = true;
+    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it)
+        for (AmountField *field : {(*it)->credit, (*it)->debit})
+            amountsRead = field->accept() && amountsRead;
+    if (!amountsRead)
         return;
     const auto result = journalPostings(drafts());
     if (const QString *refusal = std::get_if<QString>(&result)) {

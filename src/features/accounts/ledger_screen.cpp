@@ -1,9 +1,12 @@
 #include "features/accounts/ledger_screen.h"
 
+#include "features/accounts/ledger_view.h"
+
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
 #include "data/database/settings_queries.h"
 #include "services/export/report_workbooks.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/title_bar.h"
@@ -77,10 +80,6 @@ QString balanceSideText(AccountType type, double balance)
 
 // ---- model
 
-namespace {
-// Rows shown before the whole period has been read: a few screens' worth.
-constexpr int kFirstRows = 200;
-} // namespace
 
 void LedgerRowsModel::setLedger(AccountLedger ledger, const LedgerDisplayOptions &options)
 {
@@ -264,7 +263,7 @@ LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &toda
     if (m_actions.exports) {
         ExportButton::Setup setup = *m_actions.exports;
         if (!setup.businessName)
-            setup.businessName = [this] { return exportBusinessName(m_settings); };
+            setup.businessName = [this] { return exportBusinessName(m_view->settings()); };
         m_export = new ExportButton(std::move(setup), [this] { return buildWorkbook(); }, QStringLiteral("Ledger"),
                                     std::nullopt, QStringLiteral("Export to Excel"), bar);
         bar->addTrailing(m_export);
@@ -275,72 +274,41 @@ LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &toda
     connect(columns, &QToolButton::clicked, this, [this] { showLedgerDisplaySettingsSheet(this, m_db); });
     connect(m_print, &QPushButton::clicked, this, &LedgerScreen::print);
 
-    // Header: the account and the period on the left, the closing balance on the right.
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("ledgerHeader"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 12, 16, 12);
-    auto *left = new QVBoxLayout;
-    m_title = plainLabel(QStringLiteral("accountName"), header, "title");
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_periodLabel = plainLabel(QStringLiteral("periodLabel"), header, "secondary");
-    m_group = plainLabel(QStringLiteral("groupLabel"), header, "secondary");
-    left->addWidget(m_title);
-    left->addWidget(m_periodLabel);
-    left->addWidget(m_group);
-    row->addLayout(left, 1);
-    auto *rightCol = new QVBoxLayout;
-    m_closing = plainLabel(QStringLiteral("closingBalance"), header);
-    QFont big = m_closing->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.5);
-    m_closing->setFont(big);
-    m_closing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_side = plainLabel(QStringLiteral("closingSide"), header, "secondary");
-    m_side->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rightCol->addWidget(m_closing);
-    rightCol->addWidget(m_side);
-    row->addLayout(rightCol);
-    layout->addWidget(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
-
-    m_body = new QStackedWidget(this);
-    auto *loading = makeLoadingPage(m_body);
-    m_body->addWidget(loading);
-
-    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_empty);
-
-    m_model = new LedgerRowsModel(this);
-    m_list = new QListView(m_body);
-    m_list->setObjectName(QStringLiteral("ledgerList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new LedgerRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_body->addWidget(m_list);
-    layout->addWidget(m_body, 1);
-    connect(m_list, &QListView::activated, this, &LedgerScreen::activate);
-    connect(m_list, &QListView::clicked, this, &LedgerScreen::activate);
-
-    // The switches reshape the rows already loaded; the ledger itself does not change with them.
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        m_settings = settings;
-        if (m_loaded)
-            applyOptions();
+    LedgerView::Setup view;
+    view.whole = [this](const DateRange &period) { return accountLedger(m_db, m_accountId, period.from, period.to); };
+    view.firstRows = [this](const DateRange &period, int limit) {
+        return accountLedgerFirstRows(m_db, m_accountId, period.from, period.to, limit);
+    };
+    view.nameObjectName = QStringLiteral("accountName");
+    view.name = [](const AccountLedger &ledger) {
+        return ledger.account ? ledger.account->name : QStringLiteral("Account");
+    };
+    view.side = [](const AccountLedger &ledger) { return balanceSideText(ledger.type, ledger.closingBalance); };
+    view.showsGroup = true;
+    m_view = new LedgerView(m_db, std::move(view), this);
+    layout->addWidget(m_view, 1);
+    connect(m_view, &LedgerView::activated, this, &LedgerScreen::activate);
+    connect(m_view, &LedgerView::shown, this, [this] {
+        m_print->setEnabled(true);
+        emit shown();
     });
     load();
-    m_list->setFocus();
+    m_view->setFocus();
+}
+
+LedgerRowsModel *LedgerScreen::model() const
+{
+    return m_view->model();
+}
+
+QListView *LedgerScreen::list() const
+{
+    return m_view->list();
+}
+
+bool LedgerScreen::isLoaded() const
+{
+    return m_view->isLoaded();
 }
 
 void LedgerScreen::setPeriod(const DateRange &period)
@@ -351,73 +319,8 @@ void LedgerScreen::setPeriod(const DateRange &period)
 
 void LedgerScreen::load()
 {
-    const quint64 generation = ++m_generation;
-    m_loaded = false;
-    m_shownFirstRows = false;
     m_print->setEnabled(false);
-    m_body->setCurrentIndex(0);
-    const QDate last = m_period.to.date().addDays(-1);
-    m_periodLabel->setText(dmy(m_period.from) + QStringLiteral(" \u2014 ") + dmy(last));
-    // The first rows come at once and are shown while the whole period is read behind them; the whole
-    // ledger then takes their place without moving the list.
-    accountLedgerFirstRows(m_db, m_accountId, m_period.from, m_period.to, kFirstRows)
-        .then(this, [this, generation](AccountLedger ledger) {
-            if (generation == m_generation && !m_loaded)
-                showLedger(std::move(ledger));
-        })
-        .onFailed(this, [](const std::exception &) {});
-    accountLedger(m_db, m_accountId, m_period.from, m_period.to)
-        .then(this, [this, generation](AccountLedger ledger) {
-            if (generation == m_generation)
-                showLedger(std::move(ledger));
-        })
-        .onFailed(this, [](const std::exception &) {
-            // A failed load leaves the progress indicator and the print action disabled.
-        });
-}
-
-void LedgerScreen::showLedger(AccountLedger ledger)
-{
-    m_title->setText(ledger.account ? ledger.account->name : QStringLiteral("Account"));
-    const QString group = ledger.account && ledger.account->groupName ? *ledger.account->groupName : QString();
-    m_group->setText(group);
-    const bool complete = ledger.complete;
-    // The first rows come with the period's closing balance from the day totals; the whole ledger brings it too.
-    const std::optional<double> closing =
-        complete ? std::optional<double>(ledger.closingBalance) : ledger.periodClosingBalance;
-    m_closing->setText(closing ? inr(std::abs(*closing)) : QStringLiteral("\u2026"));
-    m_side->setText(closing ? balanceSideText(ledger.type, *closing) : QString());
-    if (ledger.rows.empty()) {
-        m_empty->setText(QStringLiteral("No entries in this period.\nOpening balance ") +
-                         inr(std::abs(ledger.openingBalance)) + QLatin1Char('.'));
-        m_body->setCurrentWidget(m_empty);
-    } else {
-        m_body->setCurrentWidget(m_list);
-    }
-    const bool replacingFirstRows = m_shownFirstRows;
-    const int currentRow = m_list->currentIndex().row();
-    const int scroll = m_list->verticalScrollBar()->value();
-    m_model->setLedger(std::move(ledger), LedgerDisplayOptions::fromSettings(m_settings));
-    applyOptions();
-    if (replacingFirstRows) {
-        if (currentRow >= 0 && currentRow < m_model->rowCount())
-            m_list->setCurrentIndex(m_model->index(currentRow));
-        m_list->verticalScrollBar()->setValue(scroll);
-    }
-    m_shownFirstRows = !complete;
-    m_loaded = complete;
-    m_print->setEnabled(complete);
-    if (complete)
-        emit shown();
-}
-
-void LedgerScreen::applyOptions()
-{
-    const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(m_settings);
-    m_group->setVisible(options.showGroup && !m_group->text().isEmpty());
-    m_model->setOptions(options);
-    if (m_model->rowCount() > 0)
-        m_list->setCurrentIndex(m_model->index(0));
+    m_view->load(m_period);
 }
 
 void LedgerScreen::activate(const QModelIndex &index)
@@ -425,11 +328,11 @@ void LedgerScreen::activate(const QModelIndex &index)
     if (!index.isValid() || !index.data(LedgerRowsModel::openableRole).toBool())
         return;
     if (index.data(LedgerRowsModel::openingRole).toBool()) {
-        if (m_actions.openAccount && m_model->ledger().account)
-            m_actions.openAccount(*m_model->ledger().account);
+        if (m_actions.openAccount && model()->ledger().account)
+            m_actions.openAccount(*model()->ledger().account);
         return;
     }
-    const LedgerRow *row = m_model->rowAt(index.row());
+    const LedgerRow *row = model()->rowAt(index.row());
     if (!row)
         return;
     if (auto target = openVoucherFor(row->voucherId, row->voucherType); target && m_actions.openVoucher)
@@ -453,9 +356,9 @@ void LedgerScreen::pickRange()
 
 void LedgerScreen::print()
 {
-    if (!m_loaded || !m_actions.openPreview)
+    if (!isLoaded() || !m_actions.openPreview)
         return;
-    const AccountLedger &ledger = m_model->ledger();
+    const AccountLedger &ledger = model()->ledger();
     std::optional<QString> group;
     if (ledger.account && ledger.account->groupName && !ledger.account->groupName->isEmpty())
         group = *ledger.account->groupName;

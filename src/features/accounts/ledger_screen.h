@@ -16,6 +16,7 @@
 #include <optional>
 
 class AppDatabase;
+class LedgerView;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -106,9 +107,9 @@ public:
 
     const DateRange &period() const { return m_period; }
     void setPeriod(const DateRange &period);
-    LedgerRowsModel *model() const { return m_model; }
-    QListView *list() const { return m_list; }
-    bool isLoaded() const { return m_loaded; }
+    LedgerRowsModel *model() const;
+    QListView *list() const;
+    bool isLoaded() const;
     // None when the screen was made without exports.
     ExportButton *exportButton() const { return m_export; }
     // A fresh ledger of the current period as a workbook.
@@ -127,8 +128,6 @@ protected:
 
 private:
     void load();
-    void showLedger(AccountLedger ledger);
-    void applyOptions();
     void activate(const QModelIndex &index);
 
     AppDatabase &m_db;
@@ -136,21 +135,7 @@ private:
     QDate m_today;
     Actions m_actions;
     DateRange m_period;
-    SettingsMap m_settings;
-    sql::WatchHandle m_settingsWatch;
-    quint64 m_generation = 0;
-    bool m_loaded = false;        // the whole period is on screen
-    bool m_shownFirstRows = false; // only its first rows are
-
-    QLabel *m_title = nullptr;
-    QLabel *m_periodLabel = nullptr;
-    QLabel *m_group = nullptr;
-    QLabel *m_closing = nullptr;
-    QLabel *m_side = nullptr;
-    QLabel *m_empty = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QListView *m_list = nullptr;
-    LedgerRowsModel *m_model = nullptr;
+    LedgerView *m_view = nullptr;
     QPushButton *m_print = nullptr;
     ExportButton *m_export = nullptr;
 };

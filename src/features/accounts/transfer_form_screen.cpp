@@ -4,6 +4,7 @@
 #include "data/database/journal_queries.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/day_picker.h"
 #include "features/common/error_text.h"
@@ -168,7 +169,7 @@ void TransferFormScreen::_load(const TransferChoices &choices)
 void TransferFormScreen::updateCharge()
 {
     // The charge account is asked for only while a charge above zero is typed; a choice made stays chosen.
-    m_chargeTo->setVisible(typedAmount(m_charge->text()) > 0);
+    m_chargeTo->setVisible(m_charge->value() > 0);
 }
 
 void TransferFormScreen::pickDate()
@@ -207,6 +208,10 @@ TransferDraft TransferFormScreen::draft() const
 void TransferFormScreen::_save()
 {
     if (!m_loaded || m_saveButton->isBusy())
+        return;
+    // A refused amount is shown under its field; the entry's own checks speak in the message bar.
+    const bool amountsRead = m_amount->accept();
+    if (!m_charge->accept() || !amountsRead)
         return;
     const auto result = transferEntry(draft());
     if (const QString *refusal = std::get_if<QString>(&result)) {

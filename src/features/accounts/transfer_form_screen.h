@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class AmountField;
 class AppDatabase;
 class BusyButton;
 class QComboBox;
@@ -66,8 +67,8 @@ private:
     QLabel *m_title = nullptr;
     QComboBox *m_from = nullptr;
     QComboBox *m_to = nullptr;
-    QLineEdit *m_amount = nullptr;
-    QLineEdit *m_charge = nullptr;
+    AmountField *m_amount = nullptr;
+    AmountField *m_charge = nullptr;
     QWidget *m_chargeTo = nullptr;
     QComboBox *m_chargeAccount = nullptr;
     QPushButton *m_dateButton = nullptr;

@@ -137,9 +137,8 @@ BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
     layout->addWidget(m_body, 1);
     m_body->setCurrentWidget(loading);
 
-    const AppDatabase *source = &m_db;
-    m_accountsWatch = m_db.watch<std::vector<Account>>(
-        this, [source](sql::Executor &ex) { return moneyAccounts(ex, *source); },
+    m_accountsWatch = watchMoneyAccounts(
+        m_db, this,
         [this](const std::vector<Account> &accounts) {
             m_accounts = accounts;
             m_accountsLoaded = true;

@@ -1,5 +1,6 @@
 #include "features/items/item_form_screen.h"
 
+#include "core/format/typed_number.h"
 #include "core/format/money.h"
 #include "core/items/barcode_code39.h"
 #include "core/platform/clock.h"
@@ -122,16 +123,6 @@ QString _plain(double value)
     if (value == 0)
         return QStringLiteral("0");
     return QString::number(value, 'g', 15);
-}
-
-// The text as a number; none for blank, unreadable or endless text.
-std::optional<double> _parsed(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 std::optional<QString> _textOrNone(const QString &text)
@@ -1006,7 +997,7 @@ void ItemFormScreen::_save()
         firstBad = firstBad ? firstBad : m_barcode;
     }
     const bool bundle = m_bundle->isChecked();
-    const std::optional<double> factor = _parsed(m_factor->text());
+    const std::optional<double> factor = typedtext::parseQuantity(m_factor->text()).number();
     if (bundle && !(factor && *factor > 0)) {
         m_factorError->show(QStringLiteral("Enter how many ") + m_unit + QStringLiteral(" per bundle"));
         firstBad = firstBad ? firstBad : m_factor;
@@ -1028,7 +1019,7 @@ void ItemFormScreen::_save()
     row.hsnCode = _textOrNone(m_hsn->text());
     row.gstRate = m_gstRate;
     const bool inclusive = m_inclusive->isChecked();
-    double salePrice = _parsed(m_salePrice->text()).value_or(0);
+    double salePrice = typedtext::parsePrice(m_salePrice->text()).value;
     if (inclusive)
         salePrice /= (1 + m_gstRate / 100);
     // Reopened and saved unchanged, an item keeps its stored price exactly (the field shows it rounded).
@@ -1037,10 +1028,10 @@ void ItemFormScreen::_save()
         salePrice = m_item->salePrice;
     row.salePrice = salePrice;
     row.salePriceInclusive = inclusive;
-    row.purchasePrice = _parsed(m_purchasePrice->text()).value_or(0);
-    row.openingStock = service || variants ? 0.0 : _parsed(m_opening->text()).value_or(0);
-    row.minStock = service ? std::nullopt : _parsed(m_minStock->text());
-    row.mrp = m_mrp->text().trimmed().isEmpty() ? std::nullopt : _parsed(m_mrp->text());
+    row.purchasePrice = typedtext::parsePrice(m_purchasePrice->text()).value;
+    row.openingStock = service || variants ? 0.0 : typedtext::parseQuantity(m_opening->text()).value;
+    row.minStock = service ? std::nullopt : typedtext::parseQuantity(m_minStock->text()).number();
+    row.mrp = m_mrp->text().trimmed().isEmpty() ? std::nullopt : typedtext::parsePrice(m_mrp->text()).number();
     const bool altUnit = bundle && m_altUnit && *m_altUnit != m_unit;
     row.altUnit = altUnit ? m_altUnit : std::nullopt;
     row.altUnitFactor = altUnit ? factor : std::nullopt;
@@ -1064,7 +1055,7 @@ void ItemFormScreen::_save()
                     continue;
                 request.openings.push_back({colour.isEmpty() ? std::nullopt : std::optional<QString>(colour),
                                             size.isEmpty() ? std::nullopt : std::optional<QString>(size),
-                                            _parsed(*cell).value_or(0)});
+                                            typedtext::parseQuantity(*cell).value});
             }
     }
 

@@ -2,7 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/format/money.h"
-#include "core/format/number_text.h"
+#include "core/format/typed_number.h"
 #include "core/manufacturing/bom_costing.h"
 #include "data/database/app_database.h"
 #include "data/database/manufacturing_queries.h"
@@ -66,7 +66,7 @@ QString _capitalised(const QString &text)
 
 QLineEdit *_moneyField(const QString &name, QWidget *parent)
 {
-    auto *field = new QLineEdit(QStringLiteral("0"), parent);
+    auto *field = new QLineEdit(typedtext::amountFieldText(0), parent);
     field->setObjectName(name);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *prefix = new QLabel(QStringLiteral("₹ "), field);
@@ -259,29 +259,9 @@ void BomFormScreen::buildBody()
 
 void BomFormScreen::load(int64_t id)
 {
-    AppDatabase &db = m_context.database();
-    db.run([&db, id](sql::Executor &ex) -> std::optional<std::pair<BomWithLines, std::vector<Item>>> {
-          std::optional<BomWithLines> bom = bomWithLines(ex, db, id);
-          if (!bom)
-              return std::nullopt;
-          std::vector<Item> items;
-          for (const BomItemQty &q : [&] {
-                   std::vector<BomItemQty> all;
-                   for (const BomLine &l : bom->lines)
-                       all.push_back({l.itemId, l.qty});
-                   for (const BomOutput &o : bom->outputs)
-                       all.push_back({o.itemId, o.qty});
-                   return all;
-               }()) {
-              std::optional<Item> item = db.items().byId(ex, q.itemId);
-              if (!item)
-                  return std::nullopt;
-              items.push_back(*item);
-          }
-          return std::pair{*bom, items};
-      })
-        .then(this, [this](QFuture<std::optional<std::pair<BomWithLines, std::vector<Item>>>> done) {
-            std::optional<std::pair<BomWithLines, std::vector<Item>>> read;
+    recipeWithItems(m_context.database(), id)
+        .then(this, [this](QFuture<std::optional<RecipeWithItems>> done) {
+            std::optional<RecipeWithItems> read;
             try {
                 read = done.result();
             } catch (...) {
@@ -299,15 +279,14 @@ void BomFormScreen::load(int64_t id)
             const std::vector<Item> &items = read->second;
             m_name->setText(bom.bom.name);
             m_notes->setPlainText(bom.bom.notes.value_or(QString()));
-            m_labour->setText(bom.bom.defaultLabourCost == 0 ? QStringLiteral("0") : roundTripText(bom.bom.defaultLabourCost));
-            m_overhead->setText(bom.bom.defaultOverheadCost == 0 ? QStringLiteral("0")
-                                                                  : roundTripText(bom.bom.defaultOverheadCost));
+            m_labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
+            m_overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
             m_active->setChecked(bom.bom.active);
             size_t at = 0;
             for (const BomLine &l : bom.lines)
-                m_components.push_back({items[at++], quantityFieldText(l.qty)});
+                m_components.push_back({items[at++], typedtext::quantityFieldText(l.qty, true)});
             for (const BomOutput &o : bom.outputs)
-                m_outputs.push_back({items[at++], quantityFieldText(o.qty)});
+                m_outputs.push_back({items[at++], typedtext::quantityFieldText(o.qty, true)});
             m_loaded = true;
             rebuildRows();
             m_pages->setCurrentIndex(1);
@@ -420,31 +399,30 @@ void BomFormScreen::addComponent(const Item &item)
 
 void BomFormScreen::addOutput(const Item &item)
 {
-    m_outputs.push_back({item, m_outputs.empty() ? QStringLiteral("1.0") : QString()});
+    m_outputs.push_back({item, m_outputs.empty() ? typedtext::quantityFieldText(1) : QString()});
     rebuildRows();
+}
+
+RunCost BomFormScreen::estimate() const
+{
+    std::vector<RunCostInput> inputs;
+    for (const BomFormRow &r : m_components)
+        inputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.purchasePrice});
+    std::vector<JointCostOutput> outputs;
+    for (const BomFormRow &r : m_outputs)
+        outputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
+    return costProductionRun(inputs, outputs, typedtext::parseAmount(m_labour->text()).value,
+                             typedtext::parseAmount(m_overhead->text()).value);
 }
 
 double BomFormScreen::estimatedMaterialCost() const
 {
-    double total = 0.0;
-    for (const BomFormRow &r : m_components)
-        total += readNumberOr0(r.qtyText) * r.item.purchasePrice;
-    return total;
+    return estimate().material;
 }
 
 std::vector<double> BomFormScreen::estimatedOutputUnitCosts() const
 {
-    if (m_outputs.empty())
-        return {};
-    const double total = estimatedMaterialCost() + readNumberOr0(m_labour->text()) + readNumberOr0(m_overhead->text());
-    std::vector<JointCostOutput> pairs;
-    for (const BomFormRow &r : m_outputs)
-        pairs.push_back(JointCostOutput{readNumberOr0(r.qtyText), r.item.salePrice});
-    const std::vector<double> amounts = allocateJointCost(pairs, total);
-    std::vector<double> unitCosts;
-    for (size_t i = 0; i < pairs.size(); ++i)
-        unitCosts.push_back(pairs[i].qty > 0 ? r2(amounts[i] / pairs[i].qty) : 0.0);
-    return unitCosts;
+    return estimate().unitCosts;
 }
 
 void BomFormScreen::refreshEstimates()
@@ -492,6 +470,19 @@ void BomFormScreen::refreshEstimates()
                                  QStringLiteral("splitNote"), card));
 }
 
+QString BomFormScreen::unreadNumber() const
+{
+    for (const auto &[caption, field] : {std::pair{QStringLiteral("Labour cost"), m_labour},
+                                          std::pair{QStringLiteral("Overhead cost"), m_overhead}})
+        if (const typedtext::Reading r = typedtext::parseAmount(field->text()); !r.ok())
+            return caption + QStringLiteral(": ") + r.message;
+    for (const std::vector<BomFormRow> *rows : {&m_outputs, &m_components})
+        for (const BomFormRow &row : *rows)
+            if (const typedtext::Reading r = typedtext::parseQuantity(row.qtyText); !r.ok())
+                return row.item.name + QStringLiteral(": ") + r.message;
+    return {};
+}
+
 void BomFormScreen::save()
 {
     if (m_saving || !m_loaded)
@@ -500,7 +491,7 @@ void BomFormScreen::save()
     const QString refusal = name.isEmpty()           ? QStringLiteral("Enter a recipe name")
                             : m_outputs.empty()      ? QStringLiteral("Add at least one output item")
                             : m_components.empty()   ? QStringLiteral("Add at least one component")
-                                                     : QString();
+                                                     : unreadNumber();
     if (!refusal.isEmpty()) {
         showMessage(this, refusal, 4000);
         return;
@@ -510,12 +501,13 @@ void BomFormScreen::save()
     std::vector<BomItemQty> components;
     std::vector<BomItemQty> outputs;
     for (const BomFormRow &r : m_components)
-        components.push_back({r.item.id, readNumberOr0(r.qtyText)});
+        components.push_back({r.item.id, typedtext::parseQuantity(r.qtyText).value});
     for (const BomFormRow &r : m_outputs)
-        outputs.push_back({r.item.id, readNumberOr0(r.qtyText)});
+        outputs.push_back({r.item.id, typedtext::parseQuantity(r.qtyText).value});
     const QString notes = m_notes->toPlainText().trimmed();
     saveBom(m_context.database(), m_bomId, name, notes.isEmpty() ? std::nullopt : std::optional<QString>(notes),
-            m_active->isChecked(), readNumberOr0(m_labour->text()), readNumberOr0(m_overhead->text()), components,
+            m_active->isChecked(), typedtext::parseAmount(m_labour->text()).value,
+            typedtext::parseAmount(m_overhead->text()).value, components,
             outputs)
         .then(this,
               [this](const std::optional<QString> &refused) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/manufacturing/bom_costing.h"
 #include "data/tables/items_table.h"
 
 #include <QFuture>
@@ -53,6 +54,8 @@ public:
     const std::vector<BomFormRow> &outputs() const { return m_outputs; }
 
     // The card's figures, from what is on the form.
+    // The run one batch of this recipe would be, as typed, costed by the one costing of runs.
+    RunCost estimate() const;
     double estimatedMaterialCost() const;
     std::vector<double> estimatedOutputUnitCosts() const;
 
@@ -60,6 +63,8 @@ public:
     void addComponent(const Item &item);
     void addOutput(const Item &item);
     void save();
+    // The first labour, overhead or quantity text that does not read, named with its message; empty when all read.
+    QString unreadNumber() const;
     void deleteRecipe();
 
 private:

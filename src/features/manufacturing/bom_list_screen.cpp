@@ -103,26 +103,26 @@ void BomListScreen::loadEstimates()
 {
     const int generation = ++m_generation;
     m_estimatesLoaded = false;
-    std::vector<int64_t> items;
+    std::vector<int64_t> ids;
     for (const BomListRow &row : m_rows)
-        items.push_back(row.outputItemId);
-    // One reading of the recipes and prices for every row; a row whose way down runs round a circle, or a
-    // failed reading, leaves the estimate out.
-    previewBomCosts(m_context.database(), items).then(this, [this, generation](QFuture<BomCostPreviews> done) {
+        ids.push_back(row.id);
+    // One reading for every row, costed as the recipe form costs a batch; a recipe that cannot be costed,
+    // or a failed reading, leaves the estimate out.
+    recipeUnitCostEstimates(m_context.database(), ids).then(this, [this, generation](QFuture<RecipeEstimates> done) {
         if (generation != m_generation)
             return;
         m_estimatesLoaded = true;
         if (done.isCanceled() || done.resultCount() == 0)
             return;
-        BomCostPreviews costs;
+        RecipeEstimates costs;
         try {
             costs = done.result();
         } catch (...) {
             return;
         }
         for (size_t i = 0; i < m_rows.size() && i < m_subtitles.size(); ++i) {
-            const auto found = costs.find(m_rows[i].outputItemId);
-            if (found != costs.end() && found->second)
+            const auto found = costs.find(m_rows[i].id);
+            if (found != costs.end())
                 m_subtitles[i]->setText(subtitleFor(m_rows[i], found->second));
         }
     });

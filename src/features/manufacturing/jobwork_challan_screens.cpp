@@ -1,7 +1,7 @@
 #include "features/manufacturing/jobwork_challan_screens.h"
 
 #include "core/format/format.h"
-#include "core/format/number_text.h"
+#include "core/format/typed_number.h"
 #include "core/platform/clock.h"
 #include "core/theme/status_chip_colors.h"
 #include "features/accounts/entry_form_parts.h"
@@ -358,8 +358,15 @@ void JobWorkReturnFormScreen::save()
         return;
     std::vector<NewJobWorkReturnLine> lines;
     for (const ReturnLine &l : m_lines) {
-        const double returned = readNumberOr0(l.returned->text());
-        const double scrap = readNumberOr0(l.scrap->text());
+        const typedtext::Reading returnedRead = typedtext::parseQuantity(l.returned->text());
+        const typedtext::Reading scrapRead = typedtext::parseQuantity(l.scrap->text());
+        if (!returnedRead.ok() || !scrapRead.ok()) {
+            showMessage(this, l.line.itemName + QStringLiteral(": ") +
+                                  (returnedRead.ok() ? scrapRead.message : returnedRead.message), 4000);
+            return;
+        }
+        const double returned = returnedRead.value;
+        const double scrap = scrapRead.value;
         if (returned > 0 || scrap > 0)
             lines.push_back(NewJobWorkReturnLine{l.line.line.id, returned, scrap, std::nullopt});
     }
@@ -594,11 +601,18 @@ void JobWorkChallanFormScreen::save()
     }
     NewJobWorkChallan challan;
     for (const Line &l : m_lines) {
-        const double q = readNumberOr0(l.qty->text());
+        const typedtext::Reading qtyRead = typedtext::parseQuantity(l.qty->text());
+        const typedtext::Reading valueRead = typedtext::parseAmount(l.value->text());
+        if (!qtyRead.ok() || !valueRead.ok()) {
+            showMessage(this, l.item.name + QStringLiteral(": ") + (qtyRead.ok() ? valueRead.message : qtyRead.message),
+                        4000);
+            return;
+        }
+        const double q = qtyRead.value;
         if (!(q > 0))
             continue;
         const QString description = l.description->text().trimmed();
-        challan.lines.push_back(NewJobWorkLine{l.item.id, q, readNumberOr0(l.value->text()), l.item.unit,
+        challan.lines.push_back(NewJobWorkLine{l.item.id, q, valueRead.value, l.item.unit,
                                                description.isEmpty() ? std::nullopt : std::optional<QString>(description)});
     }
     if (challan.lines.empty()) {

@@ -2,7 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/format/money.h"
-#include "core/format/number_text.h"
+#include "core/format/typed_number.h"
 #include "core/manufacturing/bom_costing.h"
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
@@ -200,7 +200,7 @@ void ProductionFormScreen::buildBody()
                                         std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &m_overhead}}) {
         auto *cell = new QVBoxLayout;
         cell->addWidget(makeFieldCaption(caption, form));
-        *field = new QLineEdit(QStringLiteral("0"), form);
+        *field = new QLineEdit(typedtext::amountFieldText(0), form);
         (*field)->setObjectName(name);
         (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         auto *prefix = new QLabel(QStringLiteral("₹ "), *field);
@@ -398,7 +398,7 @@ void ProductionFormScreen::addInput(const Item &item)
 
 void ProductionFormScreen::addOutput(const Item &item)
 {
-    m_outputs.push_back({item, m_outputs.empty() ? QStringLiteral("1.0") : QString()});
+    m_outputs.push_back({item, m_outputs.empty() ? typedtext::quantityFieldText(1) : QString()});
     rebuildRows();
 }
 
@@ -423,31 +423,20 @@ void ProductionFormScreen::chooseRecipe()
         }
         if (!picked)
             return;
-        AppDatabase &db = m_context.database();
-        const int64_t id = picked->id;
-        db.run([&db, id](sql::Executor &ex) -> std::optional<std::pair<BomWithLines, std::vector<Item>>> {
-              std::optional<BomWithLines> bom = bomWithLines(ex, db, id);
-              if (!bom)
-                  return std::nullopt;
-              QString ids = QStringLiteral("[");
-              for (const BomLine &l : bom->lines)
-                  ids += QString::number(l.itemId) + u',';
-              for (const BomOutput &o : bom->outputs)
-                  ids += QString::number(o.itemId) + u',';
-              ids.chop(1);
-              ids += u']';
-              return std::pair{*bom, db.items().select(ex, "WHERE \"id\" IN (SELECT value FROM json_each(?))", {ids})};
-          })
-            .then(this, [this](QFuture<std::optional<std::pair<BomWithLines, std::vector<Item>>>> read) {
-                std::optional<std::pair<BomWithLines, std::vector<Item>>> found;
+        recipeWithItems(m_context.database(), picked->id)
+            .then(this, [this](QFuture<std::optional<RecipeWithItems>> read) {
+                std::optional<RecipeWithItems> found;
                 try {
                     found = read.result();
                 } catch (...) {
                     showMessage(this, errorText(FailedAction::load, std::current_exception()));
                     return;
                 }
-                if (!found)
+                if (!found) {
+                    // Deleted meanwhile, or one of its items is gone: the recipe form would not open it either.
+                    showMessage(this, QStringLiteral("That recipe no longer exists"), 4000);
                     return;
+                }
                 const BomWithLines &bom = found->first;
                 QString label;
                 for (const Item &item : found->second)
@@ -474,12 +463,12 @@ void ProductionFormScreen::applyRecipe(const BomWithLines &bom, const std::vecto
     m_inputs.clear();
     for (const BomOutput &o : bom.outputs)
         if (const auto item = itemOf(o.itemId))
-            m_outputs.push_back({*item, quantityFieldText(o.qty)});
+            m_outputs.push_back({*item, typedtext::quantityFieldText(o.qty, true)});
     for (const BomLine &l : bom.lines)
         if (const auto item = itemOf(l.itemId))
-            m_inputs.push_back({*item, quantityFieldText(l.qty)});
-    m_labour->setText(roundTripText(bom.bom.defaultLabourCost));
-    m_overhead->setText(roundTripText(bom.bom.defaultOverheadCost));
+            m_inputs.push_back({*item, typedtext::quantityFieldText(l.qty, true)});
+    m_labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
+    m_overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
     rebuildRows();
 }
 
@@ -490,41 +479,41 @@ void ProductionFormScreen::rescaleFromRecipe()
     const double recipeQty = m_recipe->outputs.front().qty;
     if (recipeQty == 0)
         return;
-    const double factor = (m_outputs.empty() ? 0.0 : readNumberOr0(m_outputs.front().qtyText)) / recipeQty;
+    const double factor = (m_outputs.empty() ? 0.0 : typedtext::parseQuantity(m_outputs.front().qtyText).value) / recipeQty;
     for (size_t i = 0; i < m_outputs.size() && i < m_recipe->outputs.size(); ++i)
-        m_outputs[i].qtyText = roundTripText(m_recipe->outputs[i].qty * factor);
+        m_outputs[i].qtyText = typedtext::quantityFieldText(m_recipe->outputs[i].qty * factor);
     for (size_t i = 0; i < m_inputs.size() && i < m_recipe->lines.size(); ++i)
-        m_inputs[i].qtyText = roundTripText(m_recipe->lines[i].qty * factor);
-    m_labour->setText(roundTripText(m_recipe->bom.defaultLabourCost * factor));
-    m_overhead->setText(roundTripText(m_recipe->bom.defaultOverheadCost * factor));
+        m_inputs[i].qtyText = typedtext::quantityFieldText(m_recipe->lines[i].qty * factor);
+    m_labour->setText(typedtext::amountFieldText(m_recipe->bom.defaultLabourCost * factor));
+    m_overhead->setText(typedtext::amountFieldText(m_recipe->bom.defaultOverheadCost * factor));
     rebuildRows();
+}
+
+RunCost ProductionFormScreen::cost() const
+{
+    std::vector<RunCostInput> inputs;
+    for (const BomFormRow &r : m_inputs)
+        inputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.purchasePrice});
+    std::vector<JointCostOutput> outputs;
+    for (const BomFormRow &r : m_outputs)
+        outputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
+    return costProductionRun(inputs, outputs, typedtext::parseAmount(m_labour->text()).value,
+                             typedtext::parseAmount(m_overhead->text()).value);
 }
 
 double ProductionFormScreen::materialCost() const
 {
-    double total = 0.0;
-    for (const BomFormRow &r : m_inputs)
-        total += readNumberOr0(r.qtyText) * r.item.purchasePrice;
-    return total;
+    return cost().material;
 }
 
 double ProductionFormScreen::runCost() const
 {
-    return readNumberOr0(m_labour->text()) + readNumberOr0(m_overhead->text());
+    return typedtext::parseAmount(m_labour->text()).value + typedtext::parseAmount(m_overhead->text()).value;
 }
 
 std::vector<double> ProductionFormScreen::outputUnitCosts() const
 {
-    if (m_outputs.empty())
-        return {};
-    std::vector<JointCostOutput> pairs;
-    for (const BomFormRow &r : m_outputs)
-        pairs.push_back(JointCostOutput{readNumberOr0(r.qtyText), r.item.salePrice});
-    const std::vector<double> shares = allocateJointCost(pairs, materialCost() + runCost());
-    std::vector<double> out;
-    for (size_t i = 0; i < pairs.size(); ++i)
-        out.push_back(pairs[i].qty > 0 ? r2(shares[i] / pairs[i].qty) : 0.0);
-    return out;
+    return cost().unitCosts;
 }
 
 void ProductionFormScreen::refresh()
@@ -590,23 +579,36 @@ void ProductionFormScreen::save()
 {
     if (m_saving)
         return;
+    // A number that does not read is named, never taken as 0.
+    for (const auto &[caption, field] : {std::pair{QStringLiteral("Labour cost"), m_labour},
+                                          std::pair{QStringLiteral("Overhead cost"), m_overhead}})
+        if (const typedtext::Reading r = typedtext::parseAmount(field->text()); !r.ok()) {
+            showMessage(this, caption + QStringLiteral(": ") + r.message, 4000);
+            return;
+        }
+    for (const std::vector<BomFormRow> *rows : {&m_outputs, &m_inputs})
+        for (const BomFormRow &row : *rows)
+            if (const typedtext::Reading r = typedtext::parseQuantity(row.qtyText); !r.ok()) {
+                showMessage(this, row.item.name + QStringLiteral(": ") + r.message, 4000);
+                return;
+            }
     NewProductionRun run;
     for (const BomFormRow &r : m_outputs)
-        if (const double q = readNumberOr0(r.qtyText); q > 0)
+        if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
             run.outputs.push_back({r.item.id, q});
     if (run.outputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one output with a quantity above zero"), 4000);
         return;
     }
     for (const BomFormRow &r : m_inputs)
-        if (const double q = readNumberOr0(r.qtyText); q > 0)
+        if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
             run.inputs.push_back({r.item.id, q});
     if (run.inputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one input with a quantity"), 4000);
         return;
     }
-    run.labourCost = readNumberOr0(m_labour->text());
-    run.overheadCost = readNumberOr0(m_overhead->text());
+    run.labourCost = typedtext::parseAmount(m_labour->text()).value;
+    run.overheadCost = typedtext::parseAmount(m_overhead->text()).value;
     const bool costs = run.labourCost + run.overheadCost > 0;
     if (costs && m_notPaid->isChecked() && !m_party) {
         showMessage(this, QStringLiteral("Select who the cost is owed to"), 4000);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/manufacturing/bom_costing.h"
 #include "data/database/manufacturing_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
@@ -48,6 +49,8 @@ public:
     bool hasRecipe() const { return m_recipe.has_value(); }
     bool moneyAccountsLoaded() const { return m_accountsLoaded; }
     bool recipesLoaded() const { return m_recipesLoaded; }
+    // The run as typed, costed by the one costing of runs the store uses.
+    RunCost cost() const;
     double materialCost() const;
     double runCost() const;
     std::vector<double> outputUnitCosts() const;

@@ -1,5 +1,6 @@
 #include "features/orders/dispatch_form_screen.h"
 
+#include "core/format/typed_number.h"
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/invoice/numbering.h"
@@ -211,7 +212,7 @@ void DispatchFormScreen::save()
     DocumentHeader header;
     std::vector<DocumentLine> lines;
     for (const DispatchLine &l : m_lines) {
-        const double qty = parseQuantity(l.field->text().trimmed()).value_or(0.0);
+        const double qty = typedtext::parseQuantity(l.field->text()).value;
         if (!(qty > 0))
             continue;
         DocumentLine d = dispatchedLine(l.orderLine, l.item, qty);

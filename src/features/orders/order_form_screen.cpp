@@ -1,6 +1,7 @@
 #include "features/orders/order_form_screen.h"
 
 #include "core/format/format.h"
+#include "core/format/typed_number.h"
 #include "core/platform/clock.h"
 #include "core/format/money.h"
 #include "core/invoice/numbering.h"
@@ -393,24 +394,24 @@ void OrderFormScreen::rebuildLines()
             fields->setColumnStretch(col, 1);
             // A text that does not read as a number (or would be refused) leaves the line's value as it was.
             connect(field, &QLineEdit::textEdited, this, [this, apply](const QString &typed) {
-                if (const std::optional<double> value = parseDecimal(typed.trimmed()); value && apply(*value))
+                if (const std::optional<double> value = typedtext::parsePrice(typed).number(); value && apply(*value))
                     refresh();
             });
             connect(field, &QLineEdit::returnPressed, this, [this] { save(); });
         };
-        addField(0, QStringLiteral("Qty"), QStringLiteral("qtyField"), fmtNum(line.qty), line.item.unit,
+        addField(0, QStringLiteral("Qty"), QStringLiteral("qtyField"), typedtext::quantityFieldText(line.qty), line.item.unit,
                  [this, i](double v) {
                      if (v < 0)
                          return false;
                      m_lines[i].qty = v;
                      return true;
                  });
-        addField(1, QStringLiteral("Rate (ex-GST)"), QStringLiteral("rateField"), shortestDecimal(line.rate), {},
+        addField(1, QStringLiteral("Rate (ex-GST)"), QStringLiteral("rateField"), typedtext::priceFieldText(line.rate), {},
                  [this, i](double v) {
                      m_lines[i].rate = v;
                      return true;
                  });
-        addField(2, QStringLiteral("Disc %"), QStringLiteral("discField"), shortestDecimal(line.discountPct), {},
+        addField(2, QStringLiteral("Disc %"), QStringLiteral("discField"), typedtext::quantityFieldText(line.discountPct), {},
                  [this, i](double v) {
                      m_lines[i].discountPct = v;
                      return true;

@@ -10,6 +10,7 @@
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
@@ -195,11 +196,10 @@ void PartyFormScreen::buildForm()
 
     column->addSpacing(6);
     column->addWidget(_caption(QStringLiteral("Opening balance"), form));
-    m_opening = _field(form, QStringLiteral("openingField"), 24);
-    m_opening->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(m_opening);
+    m_opening = AmountField::make(AmountField::Kind::money, QStringLiteral("openingField"), form);
+    m_opening->setMaxLength(24);
+    column->addWidget(m_opening->row());
     column->addWidget(_note(QStringLiteral("Positive = party owes you"), form));
-    m_openingError = new FieldError(m_opening, column);
 
     column->addSpacing(16);
     m_saveButton = new BusyButton(QStringLiteral("Save Party"), QStringLiteral("Saving\u2026"), form);
@@ -222,9 +222,7 @@ void PartyFormScreen::applyValues()
         m_gstin->setText(party->gstin.value_or(QString()));
         m_state->setCode(party->stateCode);
         m_address->setPlainText(party->address.value_or(QString()));
-        const double b = party->openingBalance;
-        m_opening->setText(b == std::floor(b) && std::abs(b) < 1e15 ? QString::number(b, 'f', 1)
-                                                                     : QString::number(b, 'g', 15));
+        m_opening->setValue(party->openingBalance, true);
         type = party->type;
     } else {
         m_name->setText(m_inputs.presetName.value_or(QString()));
@@ -290,10 +288,10 @@ void PartyFormScreen::save()
         return;
     m_nameError->clear();
     m_gstinError->clear();
-    m_openingError->clear();
+    m_opening->showMessage({});
     const QString name = cleanName(m_name->text());
     const QString gstin = m_gstin->text().trimmed();
-    const auto opening = readOpeningAmount(m_opening->text());
+    const typedtext::Reading opening = m_opening->reading();
     QWidget *firstBad = nullptr;
     if (name.isEmpty()) {
         m_nameError->show(QStringLiteral("Name is required"));
@@ -304,8 +302,8 @@ void PartyFormScreen::save()
         m_gstinError->show(*problem);
         firstBad = firstBad ? firstBad : m_gstin;
     }
-    if (!opening) {
-        m_openingError->show(QStringLiteral("Enter a valid amount"));
+    if (!opening.ok()) {
+        m_opening->showMessage(opening.message);
         firstBad = firstBad ? firstBad : m_opening;
     } else if (std::fabs(*opening) > kMaxAmount) {
         m_openingError->show(QStringLiteral("Opening balance: %1 at most").arg(QString::fromUtf8(kMaxAmountText)));
@@ -323,7 +321,7 @@ void PartyFormScreen::save()
     values.address = _orNone(m_address->toPlainText());
     values.stateCode = m_state->code();
     values.type = type();
-    values.openingBalance = *opening;
+    values.openingBalance = opening.value;
 
     m_saveButton->setBusy(true);
     const std::optional<int64_t> id = m_inputs.party ? std::optional<int64_t>(m_inputs.party->id) : std::nullopt;

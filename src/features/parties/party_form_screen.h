@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class AmountField;
 class AppDatabase;
 class BusyButton;
 class FieldError;
@@ -83,8 +84,7 @@ private:
     FieldError *m_gstinError = nullptr;
     StateDropdown *m_state = nullptr;
     QPlainTextEdit *m_address = nullptr;
-    QLineEdit *m_opening = nullptr;
-    FieldError *m_openingError = nullptr;
+    AmountField *m_opening = nullptr;
     BusyButton *m_saveButton = nullptr;
 };
 

@@ -1,8 +1,11 @@
 #include "features/parties/party_ledger_screen.h"
 
+#include "features/accounts/ledger_view.h"
+
 #include "core/format/format.h"
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/spinner.h"
@@ -67,7 +70,7 @@ PartyLedgerScreen::PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString p
     if (m_actions.exports) {
         ExportButton::Setup setup = *m_actions.exports;
         if (!setup.businessName)
-            setup.businessName = [this] { return exportBusinessName(m_settings); };
+            setup.businessName = [this] { return exportBusinessName(m_view->settings()); };
         auto *exportButton = new ExportButton(std::move(setup), [this] { return buildWorkbook(); },
                                               m_partyName + QStringLiteral("-Ledger"), std::nullopt,
                                               QStringLiteral("Export to Excel"), bar);
@@ -79,78 +82,45 @@ PartyLedgerScreen::PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString p
     connect(columns, &QToolButton::clicked, this, [this] { showLedgerDisplaySettingsSheet(this, m_db); });
     connect(m_print, &QPushButton::clicked, this, &PartyLedgerScreen::print);
 
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("ledgerHeader"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 12, 16, 12);
-    auto *left = new QVBoxLayout;
-    auto *title = plainLabel(QStringLiteral("partyName"), header, "title");
-    title->setText(m_partyName);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    m_periodLabel = plainLabel(QStringLiteral("periodLabel"), header, "secondary");
-    left->addWidget(title);
-    left->addWidget(m_periodLabel);
-    row->addLayout(left, 1);
-    auto *rightCol = new QVBoxLayout;
-    m_closing = plainLabel(QStringLiteral("closingBalance"), header);
-    QFont big = m_closing->font();
-    big.setBold(true);
-    big.setPointSizeF(16);
-    m_closing->setFont(big);
-    m_closing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_side = plainLabel(QStringLiteral("closingSide"), header, "secondary");
-    m_side->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rightCol->addWidget(m_closing);
-    rightCol->addWidget(m_side);
-    row->addLayout(rightCol);
-    layout->addWidget(header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
-
-    m_body = new QStackedWidget(this);
-    m_body->addWidget(makeLoadingPage(m_body));
-    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_empty);
-    m_model = new LedgerRowsModel(this);
-    m_model->setOpeningHint(QStringLiteral("Set on this party \u2014 click to view or change"));
-    m_list = new QListView(m_body);
-    m_list->setObjectName(QStringLiteral("ledgerList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new LedgerRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_body->addWidget(m_list);
-    layout->addWidget(m_body, 1);
-    connect(m_list, &QListView::activated, this, &PartyLedgerScreen::activate);
-    connect(m_list, &QListView::clicked, this, &PartyLedgerScreen::activate);
-
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        m_settings = settings;
-        if (m_loaded)
-            applyOptions();
+    LedgerView::Setup view;
+    view.whole = [this](const DateRange &period) { return partyLedger(m_db, m_partyId, period.from, period.to); };
+    view.firstRows = [this](const DateRange &period, int limit) {
+        return partyLedgerFirstRows(m_db, m_partyId, period.from, period.to, limit);
+    };
+    view.nameObjectName = QStringLiteral("partyName");
+    view.name = [name = m_partyName](const AccountLedger &) { return name; };
+    view.side = [](const AccountLedger &ledger) { return partyLedgerSide(ledger.closingBalance); };
+    view.openingHint = QStringLiteral("Set on this party \u2014 click to view or change");
+    m_view = new LedgerView(m_db, std::move(view), this);
+    layout->addWidget(m_view, 1);
+    connect(m_view, &LedgerView::activated, this, &PartyLedgerScreen::activate);
+    connect(m_view, &LedgerView::shown, this, [this] {
+        m_print->setEnabled(true);
+        emit shown();
     });
     load();
-    m_list->setFocus();
+    m_view->setFocus();
+}
+
+LedgerRowsModel *PartyLedgerScreen::model() const
+{
+    return m_view->model();
+}
+
+QListView *PartyLedgerScreen::list() const
+{
+    return m_view->list();
+}
+
+bool PartyLedgerScreen::isLoaded() const
+{
+    return m_view->isLoaded();
 }
 
 void PartyLedgerScreen::setPeriod(const DateRange &period)
 {
     m_period = period;
     load();
-}
-
-QFuture<AccountLedger> PartyLedgerScreen::loadCurrent()
-{
-    return partyLedger(m_db, m_partyId, m_period.from, m_period.to);
 }
 
 QFuture<std::shared_ptr<Workbook>> PartyLedgerScreen::buildWorkbook()
@@ -168,45 +138,8 @@ QFuture<std::shared_ptr<Workbook>> PartyLedgerScreen::buildWorkbook()
 
 void PartyLedgerScreen::load()
 {
-    const quint64 generation = ++m_generation;
-    m_loaded = false;
     m_print->setEnabled(false);
-    m_body->setCurrentIndex(0);
-    m_periodLabel->setText(dmy(m_period.from) + QStringLiteral(" \u2014 ") + dmy(m_period.to.date().addDays(-1)));
-    loadCurrent()
-        .then(this,
-              [this, generation](AccountLedger ledger) {
-                  if (generation == m_generation)
-                      showLedger(std::move(ledger));
-              })
-        .onFailed(this, [](const std::exception &) {
-            // A failed load leaves the progress indicator and the print action disabled.
-        });
-}
-
-void PartyLedgerScreen::showLedger(AccountLedger ledger)
-{
-    m_closing->setText(inr(std::abs(ledger.closingBalance)));
-    m_side->setText(partyLedgerSide(ledger.closingBalance));
-    if (ledger.rows.empty()) {
-        m_empty->setText(QStringLiteral("No entries in this period.\nOpening balance ") +
-                         inr(std::abs(ledger.openingBalance)) + QLatin1Char('.'));
-        m_body->setCurrentWidget(m_empty);
-    } else {
-        m_body->setCurrentWidget(m_list);
-    }
-    m_model->setLedger(std::move(ledger), LedgerDisplayOptions::fromSettings(m_settings));
-    applyOptions();
-    m_loaded = true;
-    m_print->setEnabled(true);
-    emit shown();
-}
-
-void PartyLedgerScreen::applyOptions()
-{
-    m_model->setOptions(LedgerDisplayOptions::fromSettings(m_settings));
-    if (m_model->rowCount() > 0)
-        m_list->setCurrentIndex(m_model->index(0));
+    m_view->load(m_period);
 }
 
 void PartyLedgerScreen::activate(const QModelIndex &index)
@@ -218,7 +151,7 @@ void PartyLedgerScreen::activate(const QModelIndex &index)
             m_actions.openPartyForm(m_partyId);
         return;
     }
-    const LedgerRow *row = m_model->rowAt(index.row());
+    const LedgerRow *row = model()->rowAt(index.row());
     if (!row)
         return;
     if (auto target = openVoucherFor(row->voucherId, row->voucherType); target && m_actions.openVoucher)
@@ -242,9 +175,9 @@ void PartyLedgerScreen::pickRange()
 
 void PartyLedgerScreen::print()
 {
-    if (!m_loaded || !m_actions.openPreview)
+    if (!isLoaded() || !m_actions.openPreview)
         return;
-    m_actions.openPreview(m_model->ledger(), m_partyName, m_period);
+    m_actions.openPreview(model()->ledger(), m_partyName, m_period);
 }
 
 void PartyLedgerScreen::keyPressEvent(QKeyEvent *event)

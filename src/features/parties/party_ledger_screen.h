@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppDatabase;
+class LedgerView;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -44,11 +45,9 @@ public:
 
     const DateRange &period() const { return m_period; }
     void setPeriod(const DateRange &period);
-    LedgerRowsModel *model() const { return m_model; }
-    QListView *list() const { return m_list; }
-    bool isLoaded() const { return m_loaded; }
-    // A fresh ledger of the current period (the workbook export builds from it).
-    QFuture<AccountLedger> loadCurrent();
+    LedgerRowsModel *model() const;
+    QListView *list() const;
+    bool isLoaded() const;
     // The workbook of the period shown, read afresh.
     QFuture<std::shared_ptr<Workbook>> buildWorkbook();
 
@@ -64,8 +63,6 @@ protected:
 
 private:
     void load();
-    void showLedger(AccountLedger ledger);
-    void applyOptions();
     void activate(const QModelIndex &index);
 
     AppDatabase &m_db;
@@ -74,18 +71,7 @@ private:
     QDate m_today;
     Actions m_actions;
     DateRange m_period;
-    SettingsMap m_settings;
-    sql::WatchHandle m_settingsWatch;
-    quint64 m_generation = 0;
-    bool m_loaded = false;
-
-    QLabel *m_periodLabel = nullptr;
-    QLabel *m_closing = nullptr;
-    QLabel *m_side = nullptr;
-    QLabel *m_empty = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QListView *m_list = nullptr;
-    LedgerRowsModel *m_model = nullptr;
+    LedgerView *m_view = nullptr;
     QPushButton *m_print = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "features/reports/closing_stock_dialog.h"
 
 #include "core/format/format.h"
+#include "core/format/typed_number.h"
 #include "features/common/field_error.h"
 #include "features/common/labels.h"
 
@@ -8,28 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-std::optional<double> _number(const QString &typed, bool *ok)
-{
-    const QString text = typed.trimmed();
-    *ok = true;
-    if (text.isEmpty())
-        return std::nullopt;
-    const double value = text.toDouble(ok);
-    if (!*ok || !std::isfinite(value)) {
-        *ok = false;
-        return std::nullopt;
-    }
-    return value;
-}
-
-} // namespace
 
 ClosingStockDialog::ClosingStockDialog(double current, double system, bool overridden, QWidget *parent)
     : QDialog(parent)
@@ -53,9 +35,8 @@ ClosingStockDialog::ClosingStockDialog(double current, double system, bool overr
     m_field->setObjectName(QStringLiteral("stockValueField"));
     m_field->setMaxLength(20);
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(\s*-?\d*\.?\d*\s*)")), m_field));
     if (current != 0)
-        m_field->setText(QString::number(current, 'f', 2));
+        m_field->setText(typedtext::amountFieldText(current));
     caption->setBuddy(m_field);
     layout->addWidget(m_field);
     m_error = new FieldError(m_field, layout);
@@ -98,15 +79,12 @@ QString ClosingStockDialog::errorText() const
 
 std::optional<double> ClosingStockDialog::figure() const
 {
-    bool ok = false;
-    return _number(m_field->text(), &ok);
+    return typedtext::parseAmount(m_field->text()).number();
 }
 
 void ClosingStockDialog::trySave()
 {
-    bool ok = false;
-    _number(m_field->text(), &ok);
-    if (!ok) {
+    if (!typedtext::parseAmount(m_field->text()).ok()) {
         m_error->show(QStringLiteral("Stock value: a number, or blank for the system figure"));
         m_field->setFocus();
         return;

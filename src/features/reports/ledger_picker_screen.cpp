@@ -82,15 +82,9 @@ LedgerPickerScreen::LedgerPickerScreen(AppDatabase &db, Actions actions, QWidget
             }
     });
 
-    m_watch = m_db.watch<Lists>(
-        this,
-        [&db = m_db](sql::Executor &ex) {
-            Lists lists{allAccounts(ex, db), allParties(ex, db)};
-            std::stable_sort(lists.accounts.begin(), lists.accounts.end(),
-                             [](const Account &a, const Account &b) { return a.name < b.name; });
-            return lists;
-        },
-        [this](const Lists &lists) {
+    m_watch = watchLedgerChoices(
+        m_db, this,
+        [this](const LedgerChoices &lists) {
             m_lists = lists;
             m_loaded = true;
             rebuild();

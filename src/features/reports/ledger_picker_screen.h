@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database/account_queries.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
@@ -45,18 +46,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    struct Lists
-    {
-        std::vector<Account> accounts;
-        std::vector<Party> parties;
-    };
     void rebuild();
     void open(QTreeWidgetItem *item);
 
     AppDatabase &m_db;
     Actions m_actions;
     sql::WatchHandle m_watch;
-    Lists m_lists;
+    LedgerChoices m_lists;
     bool m_loaded = false;
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_body = nullptr;

@@ -3,6 +3,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
 #include "core/format/money.h"
+#include "core/format/typed_number.h"
 #include "core/platform/clock.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/settings_queries.h"
@@ -622,13 +623,11 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
     startLoad();
     const QString key = stockValueOverrideKey(m_range.to);
     QFuture<void> write;
-    const QString typed = text.trimmed();
-    bool ok = false;
-    const double value = typed.toDouble(&ok);
-    if (answer == ClosingStockDialog::reset || typed.isEmpty() || !ok || !std::isfinite(value))
+    const std::optional<double> value = typedtext::parseAmount(text).number();
+    if (answer == ClosingStockDialog::reset || !value)
         write = deleteSetting(m_db, key).then([](int) {});
     else
-        write = saveSetting(m_db, key, closingStockText(value));
+        write = saveSetting(m_db, key, closingStockText(*value));
     write.then(this, [this] { load(); }).onFailed(this, [this] {
         showMessage(this, errorText(FailedAction::save, std::current_exception()));
         load();

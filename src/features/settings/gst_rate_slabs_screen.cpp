@@ -1,5 +1,6 @@
 #include "features/settings/gst_rate_slabs_screen.h"
 
+#include "core/format/typed_number.h"
 #include "core/profile/business_profile.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/app_database.h"
@@ -137,7 +138,7 @@ void GstRateSlabsScreen::add()
     const auto text = m_actions.askRate(this);
     if (!text)
         return;
-    const auto rate = finiteNumber(*text);
+    const auto rate = typedtext::parseQuantity(*text).number();
     if (!rate || *rate < 0)
         return;
     QList<double> next = m_rates;

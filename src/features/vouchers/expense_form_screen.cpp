@@ -12,6 +12,7 @@
 #include "features/accounts/account_form_screen.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/amount_field.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
@@ -286,7 +287,7 @@ void ExpenseFormScreen::loadForEdit(int64_t voucherId)
                   const Voucher &v = rows->voucher;
                   m_saved = v;
                   m_date = v.date;
-                  m_amount->setText(QString::number(v.total, 'f', 2));
+                  m_amount->setValue(v.total);
                   m_inclusive->setChecked(true);
                   const double rate = savedGstRate(v.subtotal, v.taxAmount);
                   int rateIndex = m_rateBox->findData(rate);
@@ -317,7 +318,7 @@ void ExpenseFormScreen::loadForEdit(int64_t voucherId)
 
 GstSplit ExpenseFormScreen::split() const
 {
-    return gstSplit(typedAmount(m_amount->text()), m_rateBox->currentData().toDouble(), m_inclusive->isChecked());
+    return gstSplit(m_amount->value(), m_rateBox->currentData().toDouble(), m_inclusive->isChecked());
 }
 
 void ExpenseFormScreen::refresh()
@@ -418,7 +419,7 @@ ExpenseDraft ExpenseFormScreen::draft() const
 
 void ExpenseFormScreen::save()
 {
-    if (!isReady() || m_saving)
+    if (!isReady() || m_saving || !m_amount->accept())
         return;
     const ExpenseDraft d = draft();
     if (const auto refusal = expenseRefusal(d.split.total, d.headId.has_value(), d.onCredit, d.partyId.has_value())) {

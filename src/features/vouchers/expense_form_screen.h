@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class AmountField;
 class BusyButton;
 class CompanyContext;
 class PageStack;
@@ -88,7 +89,7 @@ private:
 
     QStackedWidget *m_stack = nullptr;
     QLabel *m_title = nullptr;
-    QLineEdit *m_amount = nullptr;
+    AmountField *m_amount = nullptr;
     QComboBox *m_headBox = nullptr;
     QComboBox *m_rateBox = nullptr;
     QCheckBox *m_inclusive = nullptr;

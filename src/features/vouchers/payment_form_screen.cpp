@@ -11,6 +11,7 @@
 #include "data/tables/voucher_lines_table.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/auth/auth_widgets.h"
+#include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
@@ -123,10 +124,8 @@ void PaymentFormScreen::buildForm()
 
     column->addSpacing(8);
     column->addWidget(makeFieldCaption(QStringLiteral("Amount *"), form));
-    m_amount = new QLineEdit(form);
-    m_amount->setObjectName(QStringLiteral("amountField"));
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(m_amount);
+    m_amount = AmountField::make(AmountField::Kind::money, QStringLiteral("amountField"), form);
+    column->addWidget(m_amount->row());
 
     m_moneyRow = new QWidget(form);
     auto *moneyColumn = new QVBoxLayout(m_moneyRow);
@@ -223,7 +222,7 @@ void PaymentFormScreen::loadForEdit(int64_t voucherId)
                       setParty(rows.party, balance);
                       m_account = account;
                       m_date = rows.voucher.date;
-                      m_amount->setText(QString::number(rows.voucher.total, 'f', 2));
+                      m_amount->setValue(rows.voucher.total);
                       m_notes->setText(rows.voucher.notes.value_or(QString()));
                       m_moneyAccountId = rows.voucher.paymentAccountId;
                       m_loadedPartyLabel = rows.party ? rows.party->name : QString();
@@ -336,7 +335,7 @@ PaymentDraft PaymentFormScreen::draft() const
         d.accountId = m_account->id;
         d.accountName = m_account->name;
     }
-    d.amount = moneyAmount(m_amount->text());
+    d.amount = m_amount->value();
     d.moneyAccountId = m_moneyAccounts.empty() ? std::nullopt : m_moneyAccountId;
     d.notes = m_notes->text();
     if (const auto &user = m_context.currentUser().user())
@@ -346,7 +345,7 @@ PaymentDraft PaymentFormScreen::draft() const
 
 void PaymentFormScreen::save()
 {
-    if (!isReady() || m_saveButton->isBusy())
+    if (!isReady() || m_saveButton->isBusy() || !m_amount->accept())
         return;
     const PaymentDraft d = draft();
     if (const auto refusal = paymentRefusal(d.partyId.has_value(), d.accountId.has_value(), d.amount)) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class AmountField;
 class BusyButton;
 class CompanyContext;
 class QComboBox;
@@ -86,7 +87,7 @@ private:
     QPushButton *m_partyButton = nullptr;
     QLabel *m_balanceLine = nullptr;
     QPushButton *m_accountButton = nullptr;
-    QLineEdit *m_amount = nullptr;
+    AmountField *m_amount = nullptr;
     QWidget *m_moneyRow = nullptr;
     QComboBox *m_moneyBox = nullptr;
     QPushButton *m_dateButton = nullptr;

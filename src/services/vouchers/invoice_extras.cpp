@@ -1,6 +1,7 @@
 #include "services/vouchers/invoice_extras.h"
 
 #include "core/format/format.h"
+#include "core/format/typed_number.h"
 #include "core/invoice/numbering.h"
 #include "data/database/voucher_queries.h"
 
@@ -137,7 +138,7 @@ double applyReturnCap(double grandTotal, double usable)
 
 double appliedAmountFrom(const QString &text, double cap)
 {
-    const double typed = parseDecimal(text.trimmed()).value_or(0.0);
+    const double typed = typedtext::parseAmount(text).value;
     return std::clamp(typed, 0.0, std::max(0.0, cap));
 }
 
@@ -255,7 +256,7 @@ QString VariantGrid::stockText(double stock)
 
 double VariantGrid::priceFrom(const QString &text) const
 {
-    return parseDecimal(text.trimmed()).value_or(cataloguePrice());
+    return typedtext::parsePrice(text).number().value_or(cataloguePrice());
 }
 
 std::vector<VariantGrid::Cell> VariantGrid::cellsToAdd(const std::map<std::pair<QString, QString>, QString> &texts) const
@@ -266,7 +267,7 @@ std::vector<VariantGrid::Cell> VariantGrid::cellsToAdd(const std::map<std::pair<
             const auto found = texts.find({colour, size});
             if (found == texts.end())
                 continue;
-            const double q = parseDecimal(found->second.trimmed()).value_or(0.0);
+            const double q = typedtext::parseQuantity(found->second).value;
             if (!(q > 0))
                 continue;
             cells.push_back({colour.isEmpty() ? std::nullopt : std::optional<QString>(colour),

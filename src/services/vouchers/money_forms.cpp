@@ -1,6 +1,5 @@
 #include "services/vouchers/money_forms.h"
 
-#include "core/accounting/manual_entry.h"
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/vouchers/audit_changes.h"
@@ -22,11 +21,6 @@ void _addText(nlohmann::ordered_json &changes, const char *key, const QString &b
 }
 
 } // namespace
-
-double moneyAmount(const QString &typed)
-{
-    return r2(typedAmount(typed));
-}
 
 std::optional<QString> paymentRefusal(bool hasParty, bool hasAccount, double amount)
 {

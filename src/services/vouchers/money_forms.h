@@ -14,9 +14,6 @@
 // The rules of the payment form (Payment In / Payment Out) and the expense form (Expense / Other Income),
 // without widgets: the refusals, the GST split, the rows written and the change maps of an edit.
 
-// The amount as typed, rounded to paise (halves away from zero); text that is not a number counts as 0.
-double moneyAmount(const QString &typed);
-
 // ---- payment form
 
 // "Select a party or a ledger account, and enter an amount" when neither is chosen or the amount is not above

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/format/money.h"
+#include "core/format/typed_number.h"
 #include "core/gst/gst_states.h"
 #include "core/inventory/unit_conversion.h"
 #include "core/settings/settings_readers.h"
@@ -9,7 +10,6 @@
 #include "data/database/voucher_queries.h"
 #include "data/sql/executor.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <charconv>
@@ -34,26 +34,6 @@ QString _gstPercent(double rate)
 }
 
 } // namespace
-
-std::optional<double> parseDecimal(const QString &text)
-{
-    static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    const QString t = text.trimmed();
-    if (!plain.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<double> parseQuantity(const QString &text)
-{
-    QString t = text;
-    t.remove(QLatin1Char(','));
-    return parseDecimal(t);
-}
 
 QString shortestDecimal(double x)
 {
@@ -142,11 +122,11 @@ void LineEditor::chooseUnit(const QString &newUnit, const FormLine &line, bool s
 
 void LineEditor::applyTo(FormLine &line) const
 {
-    if (const std::optional<double> q = parseQuantity(qtyText))
+    if (const std::optional<double> q = typedtext::parseQuantity(qtyText).number())
         line.qty = *q;
-    if (const std::optional<double> r = parseDecimal(priceText))
+    if (const std::optional<double> r = typedtext::parsePrice(priceText).number())
         line.rate = *r;
-    line.discountPct = std::clamp(parseDecimal(discountText).value_or(0), 0.0, 100.0);
+    line.discountPct = std::clamp(typedtext::parseQuantity(discountText).value, 0.0, 100.0);
     line.unitCode = unit;
     const QString d = description.trimmed();
     line.description = d.isEmpty() ? std::nullopt : std::optional<QString>(d);
@@ -439,7 +419,7 @@ double VoucherForm::comboTotal() const
 {
     double sum = 0;
     for (const ComboRow &r : comboRows)
-        sum += parseDecimal(r.amount).value_or(0);
+        sum += typedtext::parseAmount(r.amount).value;
     return sum;
 }
 
@@ -448,7 +428,7 @@ ComboResolution VoucherForm::resolveComboLines(double grandTotal) const
     ComboResolution out;
     double sum = 0;
     for (const ComboRow &r : comboRows) {
-        const double amount = parseDecimal(r.amount).value_or(0);
+        const double amount = typedtext::parseAmount(r.amount).value;
         if (amount == 0)
             continue;
         if (amount < 0 || !r.accountId) {
@@ -469,7 +449,7 @@ ComboResolution VoucherForm::resolveComboLines(double grandTotal) const
 
 void VoucherForm::applyDiscount(const QString &text, bool isPercent)
 {
-    double v = parseDecimal(text).value_or(0);
+    double v = isPercent ? typedtext::parseQuantity(text).value : typedtext::parseAmount(text).value;
     v = isPercent ? std::clamp(v, 0.0, 100.0) : std::max(v, 0.0);
     discountValue = v;
     discountIsPercent = isPercent;
@@ -541,7 +521,7 @@ std::pair<double, std::optional<int64_t>> VoucherForm::payment(const ComboResolu
         // An amount is read only while its field is shown: a Credit invoice with a party has none, whatever
         // was typed before the party was chosen.
         if (showsAmountField())
-            amount = parseDecimal(paid).value_or(0);
+            amount = typedtext::parseAmount(paid).value;
         account = moneyAccountId;
     }
     amount = std::max(0.0, std::min(amount, grandTotal));

@@ -58,10 +58,6 @@ Q_DECLARE_METATYPE(VoucherPrefill)
 // its notes and every line with its quantity, rate, discount, description and unit.
 VoucherPrefill prefillFromDocument(const DocumentForEdit &document);
 
-// Numbers typed in the form: plain decimals in the C locale ("1234.5"), finite only; none otherwise.
-std::optional<double> parseDecimal(const QString &text);
-// A quantity field: as parseDecimal after dropping ASCII "," grouping ("1,500" reads 1500).
-std::optional<double> parseQuantity(const QString &text);
 // The shortest decimal form with at least one decimal place: 10 gives "10.0", 12.5 gives "12.5".
 QString shortestDecimal(double x);
 // A whole number without decimals ("10"), any other in its shortest decimal form ("12.5").

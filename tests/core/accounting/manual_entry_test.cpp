@@ -1,5 +1,7 @@
 #include "core/accounting/manual_entry.h"
 
+#include "core/format/typed_number.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -41,16 +43,6 @@ TransferDraft _transfer(std::optional<int64_t> from, std::optional<int64_t> to, 
 
 } // namespace
 
-TEST(TypedAmount, ReadsWhatIsTypedAndCountsTheRestAsZero)
-{
-    const std::vector<std::pair<QString, double>> cases{
-        {"100", 100},  {" 12.5 ", 12.5}, {"-20", -20}, {"100.004", 100.004}, {"", 0},
-        {"   ", 0},    {"abc", 0},       {"1,000", 0}, {"inf", 0},           {"nan", 0},
-    };
-    for (const auto &[text, value] : cases)
-        EXPECT_EQ(typedAmount(text), value) << text.toStdString();
-}
-
 TEST(JournalTotals, CountEveryLineAndBalanceWithinHalfAPaisa)
 {
     struct Case
@@ -64,7 +56,8 @@ TEST(JournalTotals, CountEveryLineAndBalanceWithinHalfAPaisa)
         {"new form", {{}, {}}, 0, 0, false},
         {"100 / 100", {{1, {}, "100", ""}, {2, {}, "", "100"}}, 100, 100, true},
         {"100 / 99.99", {{1, {}, "100", ""}, {2, {}, "", "99.99"}}, 100, 99.99, false},
-        {"100.004 / 100", {{1, {}, "100.004", ""}, {2, {}, "", "100"}}, 100.004, 100, true},
+        {"grouped and rounded to the paisa", {{1, {}, "1,500.004", ""}, {2, {}, "", "₹ 1,500"}}, 1500, 1500, true},
+        {"an unreadable amount counts as 0", {{1, {}, "1.5e3", ""}, {2, {}, "", "1500"}}, 0, 1500, false},
         {"a line without account counts", {{{}, {}, "50", ""}, {2, {}, "", "50"}}, 50, 50, true},
         {"negative debit", {{1, {}, "-10", ""}, {2, {}, "", "-10"}}, -10, -10, false},
     };
@@ -88,9 +81,15 @@ TEST(JournalPostings, KeepTheLinesThatCountInOrderOrRefuse)
     };
     const QString unbalanced = kUnbalancedText;
     const std::vector<Case> cases{
-        {"two balanced lines, as typed",
-         {{1, 7, "100.004", "", "  kept note "}, {2, {}, "", "100", "   "}},
-         std::vector<Posting>{_p(1, 100.004, 0, "kept note", 7), _p(2, 0, 100)}},
+        {"two balanced lines, grouped amounts read",
+         {{1, 7, "1,00,000.004", "", "  kept note "}, {2, {}, "", "100,000", "   "}},
+         std::vector<Posting>{_p(1, 100000, 0, "kept note", 7), _p(2, 0, 100000)}},
+        {"an unreadable amount names its line",
+         {{1, {}, "100", ""}, {2, {}, "", "1,00"}},
+         QString("Line 2: ") + typedtext::kAmountMessage},
+        {"an unreadable amount on a line without account still refuses",
+         {{{}, {}, "abc", ""}, {1, {}, "100", ""}, {2, {}, "", "100"}},
+         QString("Line 1: ") + typedtext::kAmountMessage},
         {"lines without account or amount are dropped",
          {{1, {}, "100", ""}, {{}, {}, "30", ""}, {3, {}, "0", ""}, {4, {}, "", ""}, {2, {}, "", "100"}},
          std::vector<Posting>{_p(1, 100, 0), _p(2, 0, 100)}},
@@ -135,7 +134,13 @@ TEST(TransferEntry, PostsTwoOrThreeLinesOrSaysWhatIsMissing)
         {"no account at all", _transfer(std::nullopt, std::nullopt, "500"), QString(kPickBothText)},
         {"the same account both sides", _transfer(kBank, kBank, "500"), QString(kSameAccountText)},
         {"amount 0 with a charge", _transfer(kCash, kBank, "0", "5"), QString(kEnterAmountText)},
-        {"an unreadable amount", _transfer(kCash, kBank, "five"), QString(kEnterAmountText)},
+        {"an unreadable amount", _transfer(kCash, kBank, "five"), QString(typedtext::kAmountMessage)},
+        {"an unreadable charge", _transfer(kCash, kBank, "500", "1e1", kCharges), QString(typedtext::kAmountMessage)},
+        {"grouped amounts with the rupee sign",
+         _transfer(kBank, kOtherBank, "₹ 1,50,000", "17.705", kCharges),
+         TransferEntry{"Transfer: Bank Account → HDFC Current",
+                       {_p(kOtherBank, 150000, 0, "Transfer from Bank Account"), _p(kCharges, 17.71, 0, "Transfer fee"),
+                        _p(kBank, 0, 150017.71, "Transfer to HDFC Current")}}},
         {"an amount past the limit", _transfer(kCash, kBank, "10000000000.01"),
          QString("Amount: ₹10,00,00,00,000 at most")},
         {"a charge past the limit", _transfer(kCash, kBank, "5", "1000000000000000"), QString("Amount: ₹10,00,00,00,000 at most")},

@@ -216,3 +216,27 @@ TEST(CycleGuard, ChecksTheRecipeInPlaceOfAnyRecipeForItsOutputWithoutChangingThe
 }
 
 } // namespace
+
+TEST(RunCosting, OneRuleForEstimatesAndRuns)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<RunCostInput> inputs;
+        std::vector<JointCostOutput> outputs;
+        double labour, overhead;
+        RunCost expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing", {}, {}, 0, 0, {0, 0, {}, {}}},
+        // Flour 3 at 30, labour 10: one output of 1 carries it all.
+        {"one output", {{3, 30}}, {{1, 40}}, 10, 0, {90, 100, {100}, {100}}},
+        // Outputs 3 × 40 and 1 × 10: 100 splits 92.31 / 7.69 by sale value.
+        {"two outputs by sale value", {{3, 30}}, {{3, 40}, {1, 10}}, 10, 0, {90, 100, {92.31, 7.69}, {30.77, 7.69}}},
+        {"an output of no quantity costs 0 a unit", {{1, 9}}, {{0, 40}, {2, 10}}, 0, 1, {9, 10, {0, 10}, {0, 5}}},
+        {"labour and overhead without material", {}, {{4, 0}}, 100, 50, {0, 150, {150}, {37.5}}},
+        {"a third rounds to the paisa", {{1, 10}}, {{3, 5}}, 0, 0, {10, 10, {10}, {3.33}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(costProductionRun(c.inputs, c.outputs, c.labour, c.overhead), c.expected) << c.name;
+}

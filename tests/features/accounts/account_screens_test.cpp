@@ -1,3 +1,4 @@
+#include "core/format/typed_number.h"
 #include "data/database/account_queries.h"
 #include "data/database/accounting_queries.h"
 #include "data/tables/journal_entries_table.h"
@@ -315,27 +316,31 @@ private slots:
 
         QTest::keyClicks(opening, "abc");
         QTest::keyClick(opening, Qt::Key_Return);
-        QCOMPARE(child<QLabel>(form, "openingFieldError")->text(), QString("Enter a valid amount"));
+        QCOMPARE(child<QLabel>(form, "openingFieldError")->text(), QString(typedtext::kAmountMessage));
         QVERIFY(child<QLabel>(form, "openingFieldError")->isVisibleTo(form));
         testsupport::drainWorker(b.db());
         QVERIFY(!closed);
         QCOMPARE(*b.byCode("1400"), furniture);
 
         opening->clear();
-        QTest::keyClicks(opening, "1,500");
+        QTest::keyClicks(opening, "1.5e3");
+        QTest::keyClick(opening, Qt::Key_Return);
+        QCOMPARE(child<QLabel>(form, "openingFieldError")->text(), QString(typedtext::kAmountMessage));
+        QCOMPARE(*b.byCode("1400"), furniture);
+        opening->setText(QString::fromUtf8("₹ 1,50,000.505"));
         QTest::keyClick(opening, Qt::Key_Return);
         QTRY_VERIFY(closed);
-        QCOMPARE(b.byCode("1400")->openingBalance, 1500.0);
+        QCOMPARE(b.byCode("1400")->openingBalance, 150000.51);
         QCOMPARE(b.count("SELECT COUNT(*) FROM journal_entries WHERE account_opening_for IS NOT NULL"), int64_t(1));
         QCOMPARE(b.count("SELECT CAST(SUM(debit) AS INTEGER) FROM journal_lines l JOIN journal_entries e ON "
                          "e.id = l.entry_id WHERE e.account_opening_for IS NOT NULL"),
-                 int64_t(1500));
+                 int64_t(150000));
 
-        // Editing shows the stored amount the way the form writes it.
+        // Editing shows the stored amount grouped, with its paise.
         AccountFormInputs again;
         again.account = *b.byCode("1400");
         AccountFormScreen edit(b.db(), again);
-        QCOMPARE(child<QLineEdit>(&edit, "openingField")->text(), QString("1500.0"));
+        QCOMPARE(child<QLineEdit>(&edit, "openingField")->text(), QString("1,50,000.51"));
     }
 
     void savingTwiceQuicklyWritesOneAccount()

@@ -3,9 +3,11 @@
 #include "data/database/accounting_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/accounts_table.h"
+#include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/accounts/ledger_pdf_preview_screen.h"
 #include "features/accounts/ledger_screen.h"
+#include "features/parties/party_ledger_screen.h"
 #include "features/reports/ledger_display_settings_sheet.h"
 #include "core/export/xlsx_writer.h"
 #include "features/common/message_bar.h"
@@ -171,6 +173,27 @@ private slots:
         LedgerScreen gone(b.db(), 987654, kToday, {});
         QTRY_VERIFY(gone.isLoaded());
         QCOMPARE(child<QLabel>(&gone, "accountName")->text(), QString("Account"));
+    }
+
+    void aFailedLoadSaysSoInsteadOfWaiting()
+    {
+        Books b;
+        const int64_t cash = b.account("1901", "Petty", "asset");
+        const int64_t party = b.temp.sync([&](sql::Executor &ex) {
+            return b.db().parties().insert(ex, PartiesCompanion::insert("Asha"));
+        });
+        b.temp.sync([&](sql::Executor &ex) { ex.execute("ALTER TABLE journal_entries RENAME TO entries_gone"); });
+        LedgerScreen account(b.db(), cash, kToday, {});
+        PartyLedgerScreen partyLedger(b.db(), party, "Asha", kToday, {});
+        for (QWidget *screen : {static_cast<QWidget *>(&account), static_cast<QWidget *>(&partyLedger)}) {
+            auto *error = child<QLabel>(screen, "loadErrorText");
+            QTRY_VERIFY(error->isVisibleTo(screen));
+            QVERIFY2(error->text().startsWith("Could not load"), qPrintable(error->text()));
+            QVERIFY(!error->text().contains("SELECT"));
+            QVERIFY(!child<QPushButton>(screen, "printButton")->isEnabled());
+        }
+        QVERIFY(!account.isLoaded());
+        QVERIFY(!partyLedger.isLoaded());
     }
 
     void periodPickers()

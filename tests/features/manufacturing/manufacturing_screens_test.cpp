@@ -2,6 +2,7 @@
 // widgets in a company window.
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "core/format/typed_number.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/jobwork_queries.h"
@@ -270,7 +271,8 @@ private slots:
     void recipeListRowsWithEstimatesAndRights()
     {
         Window w;
-        // Flour at 30 a kg: a loaf of 2 kg costs 60; a two-output recipe charges everything to its first.
+        // Flour at 30 a kg: a loaf of 2 kg costs 60, of 3 kg 90 (each row costs its own recipe, inactive or
+        // not); a two-output recipe splits its 150 by sale value, as its form does: 75 over 4 kg of crumbs.
         w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
         w.recipe("Old mix", {{w.flourId, 3}}, {{w.breadId, 1}}, false);
         w.recipe("Milling", {{w.flourId, 5}}, {{w.crumbsId, 4}, {w.breadId, 1}});
@@ -283,15 +285,15 @@ private slots:
                  (QStringList{QString::fromUtf8("Bread — Old mix"), QString::fromUtf8("Bread — Standard mix"),
                               QString::fromUtf8("Crumbs + 1 more — Milling")}));
         QCOMPARE(Window::texts(list, "rowSubtitle"),
-                 (QStringList{QString::fromUtf8("Makes 1 · est. cost ₹60.00/unit · inactive"),
+                 (QStringList{QString::fromUtf8("Makes 1 · est. cost ₹90.00/unit · inactive"),
                               QString::fromUtf8("Makes 1 · est. cost ₹60.00/unit"),
-                              QString::fromUtf8("Makes 4 · est. cost ₹37.50/unit · 2 outputs")}));
+                              QString::fromUtf8("Makes 4 · est. cost ₹18.75/unit · 2 outputs")}));
         list->openRow(1);
         QTRY_VERIFY(w.top<BomFormScreen>());
         QTRY_VERIFY(w.top<BomFormScreen>()->isLoaded());
         QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Edit Recipe"));
         QCOMPARE(w.find<QLineEdit>("nameField")->text(), QString("Standard mix"));
-        QCOMPARE(w.find<QLineEdit>("qtyField")->text(), QString("1.0"));
+        QCOMPARE(w.find<QLineEdit>("qtyField")->text(), QString("1"));
         w.navigator->closeAll();
 
         // A viewer sees the rows but cannot open them or make a new one.
@@ -320,7 +322,7 @@ private slots:
         picks.answers = {w.itemRow(w.breadId)};
         QTest::mouseClick(form.findChild<QPushButton *>("addOutputButton"), Qt::LeftButton);
         QTRY_COMPARE(form.outputs().size(), size_t(1));
-        QCOMPARE(form.outputs()[0].qtyText, QString("1.0"));
+        QCOMPARE(form.outputs()[0].qtyText, QString("1"));
         // The only output cannot be removed.
         QVERIFY(!Window::rows(&form, "outputRow").at(0)->findChild<QToolButton *>("removeRowButton")->isEnabled());
         QCOMPARE(Window::texts(&form, "unitCostValue"), QStringList{QString::fromUtf8("₹0.00")});
@@ -334,10 +336,12 @@ private slots:
         QCOMPARE(picks.excluded.back(), std::set<int64_t>{w.breadId});
         QCOMPARE(form.components()[0].qtyText, QString());
         Window::type(Window::qtyOf(&form, "componentRow", 0), "3");
-        for (const char *bad : {"0", "abc"}) {
+        const QString unread = form.outputs()[0].item.name + ": " + typedtext::kQuantityMessage;
+        for (const auto &[bad, message] : {std::pair{"0", QString("Every output quantity must be greater than zero")},
+                                           std::pair{"1.5e1", unread}, std::pair{"abc", unread}}) {
             Window::type(Window::qtyOf(&form, "outputRow", 0), bad);
             form.save();
-            QTRY_COMPARE(bar->text(), QString("Every output quantity must be greater than zero"));
+            QTRY_COMPARE(bar->text(), message);
             bar->showText(QString());
         }
         QCOMPARE(Window::texts(&form, "unitCostValue"), QStringList{QString::fromUtf8("₹0.00")});
@@ -522,7 +526,7 @@ private slots:
         form.show();
         QTest::mouseClick(form.findChild<QPushButton *>("addOutputButton"), Qt::LeftButton);
         QTRY_COMPARE(form.outputs().size(), size_t(1));
-        QCOMPARE(form.outputs()[0].qtyText, QString("1.0"));
+        QCOMPARE(form.outputs()[0].qtyText, QString("1"));
         form.save();
         QCOMPARE(bar->text(), QString("Add at least one input with a quantity"));
         QTest::mouseClick(form.findChild<QPushButton *>("addInputButton"), Qt::LeftButton);
@@ -531,11 +535,13 @@ private slots:
         QCOMPARE(excluded, (std::vector<std::set<int64_t>>{{}, {w.breadId}}));
         Window::type(Window::qtyOf(&form, "inputRow", 0), "4");
         QCOMPARE(form.materialCost(), 120.0);
-        // Unreadable labour and empty overhead count as 0: no settlement.
+        // Unreadable labour and empty overhead count as 0 in the figures, no settlement; saving names the field.
         Window::type(form.findChild<QLineEdit *>("labourField"), "abc");
         Window::type(form.findChild<QLineEdit *>("overheadField"), "");
         QCOMPARE(form.runCost(), 0.0);
         QVERIFY(form.findChild<QWidget *>("settlement")->isHidden());
+        form.save();
+        QCOMPARE(bar->text(), QString("Labour cost: ") + typedtext::kAmountMessage);
         // Labour owed to nobody is refused.
         Window::type(form.findChild<QLineEdit *>("labourField"), "100");
         QVERIFY(!form.findChild<QWidget *>("settlement")->isHidden());
@@ -585,20 +591,20 @@ private slots:
             QVERIFY(!row->findChild<QPushButton *>("rowItemButton")->isEnabled());
             QVERIFY(!row->findChild<QToolButton *>("removeRowButton")->isEnabled());
         }
-        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("50.0"));
+        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("50.00"));
         QTRY_COMPARE(Window::texts(&form, "byOutputHeading"), QStringList{"Unit cost, by output"});
         Window::type(Window::qtyOf(&form, "outputRow", 0), "25");
         QTest::mouseClick(form.findChild<QPushButton *>("rescaleButton"), Qt::LeftButton);
-        QCOMPARE(form.outputs()[1].qtyText, QString("5.0"));
-        QCOMPARE(form.inputs()[0].qtyText, QString("50.0"));
-        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("125.0"));
-        QCOMPARE(form.findChild<QLineEdit *>("overheadField")->text(), QString("10.0"));
+        QCOMPARE(form.outputs()[1].qtyText, QString("5"));
+        QCOMPARE(form.inputs()[0].qtyText, QString("50"));
+        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("125.00"));
+        QCOMPARE(form.findChild<QLineEdit *>("overheadField")->text(), QString("10.00"));
         // An empty first output scales everything to nothing.
         Window::type(Window::qtyOf(&form, "outputRow", 0), "");
         form.rescaleFromRecipe();
-        QCOMPARE(form.outputs()[1].qtyText, QString("0.0"));
-        QCOMPARE(form.inputs()[0].qtyText, QString("0.0"));
-        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("0.0"));
+        QCOMPARE(form.outputs()[1].qtyText, QString("0"));
+        QCOMPARE(form.inputs()[0].qtyText, QString("0"));
+        QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("0.00"));
     }
 
     void jobWorkListByDirectionWithOverdueAndClosed()

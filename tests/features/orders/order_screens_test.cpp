@@ -259,8 +259,8 @@ private slots:
         form->addLine(w.item(w.teaId));
         QTRY_VERIFY(w.find<QLineEdit>("qtyField"));
         QCOMPARE(w.find<QLineEdit>("qtyField")->text(), QString("1"));
-        QCOMPARE(w.find<QLineEdit>("rateField")->text(), QString("100.0"));
-        QCOMPARE(w.find<QLineEdit>("discField")->text(), QString("0.0"));
+        QCOMPARE(w.find<QLineEdit>("rateField")->text(), QString("100.00"));
+        QCOMPARE(w.find<QLineEdit>("discField")->text(), QString("0"));
         Window::type(w.find<QLineEdit>("qtyField"), "2");
         Window::type(w.find<QLineEdit>("discField"), "10");
         QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
@@ -306,7 +306,7 @@ private slots:
             form->setParty(w.party(w.supplierId));
             form->addLine(w.item(w.teaId));
             QTRY_VERIFY(w.find<QLineEdit>("rateField"));
-            QCOMPARE(w.find<QLineEdit>("rateField")->text(), QString("60.0")); // the purchase price
+            QCOMPARE(w.find<QLineEdit>("rateField")->text(), QString("60.00")); // the purchase price
             QCOMPARE(w.find<QLabel>("lineGstRate")->text(), QString("GST 18%"));
             QVERIFY(!w.find<QWidget>("gstValue")->isVisible());
             QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);

@@ -1,5 +1,6 @@
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
+#include "core/format/typed_number.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
@@ -187,7 +188,7 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(form, "openingField"), "fifteen");
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(text(form, "gstinFieldError"), QString("GSTIN must be 15 characters"));
-        QCOMPARE(text(form, "openingFieldError"), QString("Enter a valid amount"));
+        QCOMPARE(text(form, "openingFieldError"), QString(typedtext::kAmountMessage));
         testsupport::drainWorker(b.db());
         QVERIFY(b.parties().empty());
         // Fifteen characters whose check character does not match (the right last one is W).
@@ -235,7 +236,7 @@ private slots:
         inputs.partyId = id;
         PartyFormScreen form(b.db(), inputs, [&] { closed = true; });
         QTRY_VERIFY(form.isReady());
-        QCOMPARE(child<QLineEdit>(&form, "openingField")->text(), QString("250.0"));
+        QCOMPARE(child<QLineEdit>(&form, "openingField")->text(), QString("250.00"));
         QCOMPARE(child<QLineEdit>(&form, "phoneField")->text(), QString("98765 43210"));
         child<QLineEdit>(&form, "phoneField")->setText("  ");
         form.save();

@@ -517,13 +517,13 @@ private slots:
 
         // A figure by hand for the year 2024-25 ...
         ClosingStockDialog *dialog = tab->editStockValue();
-        QCOMPARE(dialog->field()->text(), QString("1500.00"));
+        QCOMPARE(dialog->field()->text(), QString("1,500.00"));
         QVERIFY(!dialog->resetButton());
         dialog->field()->setText("abc");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->errorText(), QString("Stock value: a number, or blank for the system figure"));
-        dialog->field()->setText(" 15000 ");
+        dialog->field()->setText(" ₹ 15,000 ");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QVERIFY(host.loaded());
         const QString key = stockValueOverrideKey(QDateTime(QDate(2025, 4, 1), QTime(0, 0)));

@@ -2,6 +2,7 @@
 // window with an owner signed in.
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "core/format/typed_number.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/money_voucher_queries.h"
@@ -222,7 +223,14 @@ private slots:
         QCOMPARE(form->findChild<QLabel *>("balanceLine")->property("role").toString(), QString("error"));
         QVERIFY(!form->findChild<QWidget *>("moneyAccountField")->isVisible());
         QTest::mouseClick(form->findChild<QPushButton *>("dateButton"), Qt::LeftButton);
-        Window::type(form->findChild<QLineEdit *>("amountField"), "1500");
+        // An exponent is refused under the field and nothing is written; the grouped amount then saves.
+        Window::type(form->findChild<QLineEdit *>("amountField"), "1.5e3");
+        QTest::mouseClick(form->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
+        QCOMPARE(form->findChild<QLabel *>("amountFieldError")->text(), QString(typedtext::kAmountMessage));
+        QCOMPARE(form->focusWidget(), form->findChild<QLineEdit *>("amountField"));
+        QCOMPARE(w.scalar("SELECT COUNT(*) FROM vouchers"), 0);
+        Window::type(form->findChild<QLineEdit *>("amountField"), "1,500");
+        QVERIFY(!form->findChild<QLabel *>("amountFieldError")->isVisibleTo(form));
         QTest::mouseClick(form->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(w.bar->text(), QString::fromUtf8("Payment #1 saved — ₹1,500.00"));
         const Voucher v = w.voucher(w.lastId("payment_out"));
@@ -255,7 +263,7 @@ private slots:
         w.navigator->push(form);
         QCOMPARE(form->findChild<QLabel *>("titleLabel")->text(), QString("Edit Payment In"));
         QTRY_VERIFY(form->isReady());
-        QCOMPARE(form->findChild<QLineEdit *>("amountField")->text(), QString("1000.00"));
+        QCOMPARE(form->findChild<QLineEdit *>("amountField")->text(), QString("1,000.00"));
         QCOMPARE(form->findChild<QPushButton *>("partyButton")->text(), QString("Asha Traders"));
         QCOMPARE(form->findChild<QLabel *>("balanceLine")->text(), QString::fromUtf8("Balance: ₹1,000.00 to pay"));
 

@@ -226,7 +226,7 @@ TEST(InvoiceExtrasTexts, AppliedAmountIsCappedAtTheSmallerOfTotalAndUsable)
     EXPECT_EQ(applyReturnCap(1000, 200), 200.0);
     struct Case { const char *typed; double applied; };
     for (const Case &c : {Case{"1000.00", 1000}, Case{"1200", 1000}, Case{"300", 300}, Case{" 250.5 ", 250.5},
-                          Case{"abc", 0}, Case{"", 0}, Case{"-5", 0}, Case{"1,000", 0}})
+                          Case{"abc", 0}, Case{"", 0}, Case{"-5", 0}, Case{"1,000", 1000}, Case{"₹ 250", 250}, Case{"2.5e2", 0}})
         EXPECT_EQ(appliedAmountFrom(c.typed, 1000), c.applied) << c.typed;
 
     VoucherForm f(QStringLiteral("sale"), kDay);

@@ -2,6 +2,8 @@
 #include "services/vouchers/daybook.h"
 #include "services/vouchers/money_forms.h"
 
+#include "core/format/typed_number.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,7 +37,7 @@ TEST(ExpenseSplit, ReloadedVoucherGivesBackItsFigures)
     // A saved 18% on 100 reopens as 118.00 inclusive at 18%, and re-saving gives the same three figures.
     const double rate = savedGstRate(100, 18);
     EXPECT_EQ(rate, 18);
-    EXPECT_EQ(gstSplit(moneyAmount(QString::number(118.0, 'f', 2)), rate, true), (GstSplit{18, 100, 118}));
+    EXPECT_EQ(gstSplit(typedtext::parseAmount(QString::number(118.0, 'f', 2)).value, rate, true), (GstSplit{18, 100, 118}));
     EXPECT_EQ(savedGstRate(0, 0), 0);
     EXPECT_EQ(savedGstRate(78.13, 21.88), 28);
     // A rate written elsewhere keeps its own label.
@@ -49,7 +51,6 @@ TEST(MoneyForms, Refusals)
     EXPECT_EQ(paymentRefusal(false, false, 100), payment);
     EXPECT_EQ(paymentRefusal(true, false, 0), payment);
     EXPECT_EQ(paymentRefusal(false, true, -5), payment);
-    EXPECT_EQ(paymentRefusal(true, false, moneyAmount("abc")), payment);
     EXPECT_FALSE(paymentRefusal(false, true, 0.01));
     EXPECT_FALSE(paymentRefusal(false, true, 10000000000.0));
     EXPECT_EQ(paymentRefusal(false, true, 10000000000.01), QString("Amount: ₹10,00,00,00,000 at most"));
@@ -60,14 +61,6 @@ TEST(MoneyForms, Refusals)
     EXPECT_FALSE(expenseRefusal(10, true, true, true));
     EXPECT_FALSE(expenseRefusal(10, true, false, false));
     EXPECT_EQ(expenseRefusal(1e15, true, false, false), QString("Amount: ₹10,00,00,00,000 at most"));
-}
-
-TEST(MoneyForms, AmountIsRoundedToPaise)
-{
-    EXPECT_EQ(moneyAmount(" 1000 "), 1000);
-    EXPECT_EQ(moneyAmount("250.125"), 250.13);
-    EXPECT_EQ(moneyAmount(""), 0);
-    EXPECT_EQ(moneyAmount("12abc"), 0);
 }
 
 TEST(MoneyForms, BalanceLineWithoutSign)
@@ -88,7 +81,7 @@ TEST(MoneyForms, PaymentChangesComparedAsShownText)
     saved.total = 1000;
     saved.notes = "UPI";
     PaymentDraft draft{.type = "payment_in", .date = QDateTime(QDate(2025, 6, 1), QTime(0, 0)), .partyId = 4,
-                       .partyName = "Asha", .amount = moneyAmount("1000"), .notes = " UPI "};
+                       .partyName = "Asha", .amount = 1000, .notes = " UPI "};
     // Same day at another time, 1000 against 1000.00, notes trimmed: nothing changed.
     EXPECT_EQ(paymentChanges(saved, "Asha", "", draft), Json::object());
 

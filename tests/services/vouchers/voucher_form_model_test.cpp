@@ -42,25 +42,8 @@ const SettingsMap kLocalSeller{{"state_code", "27"}};
 
 } // namespace
 
-TEST(InvoiceFormNumbers, ParsedStrictlyInTheCLocale)
+TEST(InvoiceFormNumbers, WrittenInTheirShortestForm)
 {
-    const struct
-    {
-        const char *text;
-        std::optional<double> decimal;
-        std::optional<double> quantity;
-    } cases[] = {
-        {"12.5", 12.5, 12.5},   {" 7 ", 7, 7},           {"-3", -3, -3},          {".5", 0.5, 0.5},
-        {"1,500", {}, 1500},    {"2,000.5", {}, 2000.5}, {"", {}, {}},            {"abc", {}, {}},
-        {"1e3", {}, {}},        {"inf", {}, {}},         {"nan", {}, {}},         {"12,5.0.1", {}, {}},
-        {"1 000", {}, {}},      {"१२", {}, {}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parseDecimal(QString::fromUtf8(c.text)), c.decimal);
-        EXPECT_EQ(parseQuantity(QString::fromUtf8(c.text)), c.quantity);
-    }
-    EXPECT_EQ(parseDecimal(QString(400, QLatin1Char('9'))), std::nullopt) << "overflows to infinity";
     EXPECT_EQ(fmtNum(10), "10");
     EXPECT_EQ(fmtNum(12.5), "12.5");
     EXPECT_EQ(shortestDecimal(10), "10.0");
