@@ -305,8 +305,8 @@ void PartyFormScreen::save()
     if (!opening.ok()) {
         m_opening->showMessage(opening.message);
         firstBad = firstBad ? firstBad : m_opening;
-    } else if (std::fabs(*opening) > kMaxAmount) {
-        m_openingError->show(QStringLiteral("Opening balance: %1 at most").arg(QString::fromUtf8(kMaxAmountText)));
+    } else if (std::fabs(opening.value) > kMaxAmount) {
+        m_opening->showMessage(QStringLiteral("Opening balance: %1 at most").arg(QString::fromUtf8(kMaxAmountText)));
         firstBad = firstBad ? firstBad : m_opening;
     }
     if (firstBad) {

@@ -144,7 +144,7 @@ private slots:
             QTest::keyClicks(gstin, "2a");
             QCOMPARE(form.stateCode(), std::optional<QString>("27")); // a digit and a letter
             gstin->clear();
-            QTest::keyClicks(gstin, "29abcde1234f1z5");
+            QTest::keyClicks(gstin, "29abcde1234f1zw");
             QCOMPARE(gstin->text(), QString("29ABCDE1234F1ZW"));
             QCOMPARE(form.stateCode(), std::optional<QString>("29"));
         }

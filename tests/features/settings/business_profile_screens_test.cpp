@@ -151,7 +151,7 @@ private slots:
         p.screen->save();
         QCOMPARE(p.bar->text(), QString("GSTIN must be 15 characters"));
         QCOMPARE(p.find<QLabel>("gstinFieldError")->text(), QString("GSTIN must be 15 characters"));
-        p.type("gstinField", "29ABCDE1234F1Z9");
+        p.type("gstinField", "XXABCDE1234F1Z9");
         QVERIFY(p.find<QLabel>("gstinFieldError")->isHidden());
         p.screen->save();
         QCOMPARE(p.find<QLabel>("gstinFieldError")->text(), QString("GSTIN is not valid: check it for a mistyped character"));

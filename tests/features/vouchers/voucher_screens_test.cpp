@@ -205,8 +205,8 @@ private slots:
         f.reasonAnswer.reset(); // the reason dialog dismissed after the confirmation
         m->choose("cancel");
         QCOMPARE(f.confirmations.size(), size_t(1));
-        // Named as the bill is printed, with the company's prefix.
-        QCOMPARE(f.confirmations[0].title, QString("Cancel Sale SGT/-45?"));
+        // Named as the bill is printed: by its stored document number, which wins over the prefix.
+        QCOMPARE(f.confirmations[0].title, QString("Cancel Sale INV-45?"));
         testsupport::drainWorker(f.temp.db());
         QCOMPARE(f.status(id), QString("active"));
         QCOMPARE(f.changed, 0);
@@ -232,7 +232,7 @@ private slots:
         QTRY_VERIFY(production->isVisible());
         f.reasonAnswer.reset();
         production->choose("cancel");
-        QCOMPARE(f.confirmations.back().title, QString("Cancel Production #7?"));
+        QCOMPARE(f.confirmations.back().title, QString("Cancel Production INV-7?"));
     }
 
     void reasonDialogRefusesABlankReasonAndTrims()
