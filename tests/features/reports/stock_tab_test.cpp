@@ -158,7 +158,8 @@ private slots:
 
         host.tab->findChild<QPushButton *>("chipGroup0")->click();
         QCOMPARE(host.tab->filter(), std::optional<QString>(wear));
-        QCOMPARE(host.rows(), (QStringList{"Jeans |  | 2 PCS", "Shirt |  | 3 PCS"}));
+        // The filtered rows follow the chip once the items' rows have arrived.
+        QTRY_COMPARE(host.rows(), (QStringList{"Jeans |  | 2 PCS", "Shirt |  | 3 PCS"}));
         host.tab->findChild<QPushButton *>("chipNoGroup")->click();
         QVERIFY(host.visible("emptyGroupText"));
         QCOMPARE(host.tab->findChild<QLabel *>("emptyGroupText")->text(), QString("No items in this group"));
