@@ -424,11 +424,12 @@ void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectN
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    // A wrapped label centred in a column would take the narrow width of its size hint.
-    text->setMinimumWidth(480);
-    text->setMaximumWidth(560);
+    // A wrapped label centred in a column would take the narrow width of its size hint, and the column gives it
+    // the height of that hint: a fixed width, and the height its text needs at that width.
+    text->setFixedWidth(560);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setText(bodyText);
+    text->setMinimumHeight(text->heightForWidth(560));
     layout->addWidget(heading);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
