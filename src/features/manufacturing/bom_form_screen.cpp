@@ -403,16 +403,22 @@ void BomFormScreen::addOutput(const Item &item)
     rebuildRows();
 }
 
+RunCost costOfFormRows(const std::vector<BomFormRow> &inputs, const std::vector<BomFormRow> &outputs,
+                       const QString &labourText, const QString &overheadText)
+{
+    std::vector<RunCostInput> in;
+    for (const BomFormRow &r : inputs)
+        in.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.purchasePrice});
+    std::vector<JointCostOutput> out;
+    for (const BomFormRow &r : outputs)
+        out.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
+    return costProductionRun(in, out, typedtext::parseAmount(labourText).value,
+                             typedtext::parseAmount(overheadText).value);
+}
+
 RunCost BomFormScreen::estimate() const
 {
-    std::vector<RunCostInput> inputs;
-    for (const BomFormRow &r : m_components)
-        inputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.purchasePrice});
-    std::vector<JointCostOutput> outputs;
-    for (const BomFormRow &r : m_outputs)
-        outputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
-    return costProductionRun(inputs, outputs, typedtext::parseAmount(m_labour->text()).value,
-                             typedtext::parseAmount(m_overhead->text()).value);
+    return costOfFormRows(m_components, m_outputs, m_labour->text(), m_overhead->text());
 }
 
 double BomFormScreen::estimatedMaterialCost() const

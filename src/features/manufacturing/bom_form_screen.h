@@ -30,6 +30,11 @@ struct BomFormRow
     QString qtyText;
 };
 
+// The cost of a run as the recipe and production forms show it: the rows' typed quantities, inputs at purchase
+// price, outputs weighed by sale price, and the typed labour and overhead.
+RunCost costOfFormRows(const std::vector<BomFormRow> &inputs, const std::vector<BomFormRow> &outputs,
+                       const QString &labourText, const QString &overheadText);
+
 // Creates, edits and deletes one recipe: its name, whether it is active, what one run makes (outputs) and
 // consumes (components), typical labour and overhead, and notes; with live estimates worked out from what is
 // on the form (direct components at purchase price plus labour and overhead, split over the outputs by sale

@@ -491,14 +491,7 @@ void ProductionFormScreen::rescaleFromRecipe()
 
 RunCost ProductionFormScreen::cost() const
 {
-    std::vector<RunCostInput> inputs;
-    for (const BomFormRow &r : m_inputs)
-        inputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.purchasePrice});
-    std::vector<JointCostOutput> outputs;
-    for (const BomFormRow &r : m_outputs)
-        outputs.push_back({typedtext::parseQuantity(r.qtyText).value, r.item.salePrice});
-    return costProductionRun(inputs, outputs, typedtext::parseAmount(m_labour->text()).value,
-                             typedtext::parseAmount(m_overhead->text()).value);
+    return costOfFormRows(m_inputs, m_outputs, m_labour->text(), m_overhead->text());
 }
 
 double ProductionFormScreen::materialCost() const
