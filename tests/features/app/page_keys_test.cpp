@@ -12,6 +12,7 @@
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/await_future.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -36,32 +37,53 @@
 
 namespace {
 
+// A member of each family of screens and the field that takes the keyboard when it opens (empty: anything in
+// the page but a button).
+struct KeysFamily
+{
+    const char *name;
+    Route route;
+    QString field;
+};
+
+const std::vector<KeysFamily> &_keysFamilies()
+{
+    static const std::vector<KeysFamily> families{
+        {"party list", route::Parties{}, "searchField"},
+        {"add party", route::PartyForm{}, "nameField"},
+        {"item list", route::Items{}, "searchField"},
+        {"add item", route::ItemForm{}, "nameField"},
+        {"sale", route::VoucherForm{.type = "sale"}, ""},
+        {"payment in", route::PaymentForm{"payment_in"}, "amountField"},
+        {"expense", route::ExpenseForm{"expense"}, "amountField"},
+        {"day book", route::Daybook{}, "searchField"},
+        {"journal", route::JournalForm{}, "narrationField"},
+        {"account", route::AccountForm{}, "nameField"},
+        {"invoice preview", route::InvoicePreview{404}, ""},
+        {"quotations", route::Quotations{}, ""},
+        {"units", route::Units{}, ""},
+        {"barcode label", route::BarcodeLabel{"Cap", "I000042"}, ""},
+        {"manufacturing", route::Manufacturing{}, ""},
+        {"journals", route::Journals{}, ""},
+        {"reports", route::Reports{}, ""},
+        {"business profile", route::BusinessProfile{}, ""},
+        {"backup", route::Backup{}, ""},
+        {"bank", route::Bank{}, ""},
+        {"help", route::Help{}, ""},
+    };
+    return families;
+}
+
+
 // A company window as the gate builds it: an owner signed in, the home screen as the base page, the navigator
 // above it, and a message bar.
-struct KeysWindow
+struct KeysWindow : testsupport::CompanyWindow
 {
     KeysWindow()
+        : CompanyWindow(
+              {.companyName = "Chamundi Bags", .displayName = "Asha Rao", .size = QSize(1366, 800), .basePage = false})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Chamundi Bags");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "Asha Rao";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        layout->addWidget(new MessageBar(&window));
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
         stack->addWidget(new DashboardScreen(*scope, *navigator));
-        window.resize(1366, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
     }
 
@@ -73,15 +95,6 @@ struct KeysWindow
         return QTest::qWaitForWindowActive(&window);
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    std::unique_ptr<Navigator> navigator;
 };
 
 // Answers the next modal dialog with the button of that object name, and reports the dialog's heading.
@@ -156,45 +169,23 @@ private slots:
     // the back arrow, where a typed space would leave), and Esc leaves from wherever the focus is.
     void eachFamilyTakesTheKeyboardAndLeavesOnEsc_data()
     {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QVariantMap>("args");
-        QTest::addColumn<QString>("field"); // the focused field's name; empty: anything in the page but a button
-        const QVariantMap none;
-        QTest::newRow("party list") << "parties" << none << "searchField";
-        QTest::newRow("add party") << "party_form" << none << "nameField";
-        QTest::newRow("item list") << "items" << none << "searchField";
-        QTest::newRow("add item") << "item_form" << none << "nameField";
-        QTest::newRow("sale") << "voucher_form" << QVariantMap{{"type", "sale"}} << "";
-        QTest::newRow("payment in") << "payment_form" << QVariantMap{{"type", "payment_in"}} << "amountField";
-        QTest::newRow("expense") << "expense_form" << QVariantMap{{"type", "expense"}} << "amountField";
-        QTest::newRow("day book") << "transactions" << none << "searchField";
-        QTest::newRow("journal") << "journal_form" << none << "narrationField";
-        QTest::newRow("account") << "account_form" << none << "nameField";
-        QTest::newRow("invoice preview") << "invoice_preview" << QVariantMap{{"voucherId", 404}} << "";
-        QTest::newRow("quotations") << "quotations" << none << "";
-        QTest::newRow("units") << "units" << none << "";
-        QTest::newRow("barcode label") << "barcode_label" << QVariantMap{{"name", "Cap"}, {"code", "I000042"}} << "";
-        QTest::newRow("manufacturing") << "manufacturing" << none << "";
-        QTest::newRow("journals") << "journals" << none << "";
-        QTest::newRow("reports") << "reports" << none << "";
-        QTest::newRow("business profile") << "settings" << none << "";
-        QTest::newRow("backup") << "backup" << none << "";
-        QTest::newRow("bank") << "bank" << none << "";
-        QTest::newRow("help") << "help" << none << "";
+        QTest::addColumn<int>("family");
+        for (int i = 0; i < int(_keysFamilies().size()); ++i)
+            QTest::newRow(_keysFamilies()[size_t(i)].name) << i;
     }
 
     void eachFamilyTakesTheKeyboardAndLeavesOnEsc()
     {
-        QFETCH(QString, id);
-        QFETCH(QVariantMap, args);
-        QFETCH(QString, field);
+        QFETCH(int, family);
+        const Route &route = _keysFamilies()[size_t(family)].route;
+        const QString &field = _keysFamilies()[size_t(family)].field;
         KeysWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        QPointer<QWidget> page = w.navigator->open(id, args);
+        QPointer<QWidget> page = w.navigator->open(route);
         QCOMPARE(w.navigator->depth(), 1);
         if (!field.isEmpty())
             QTRY_COMPARE(w.focus() ? w.focus()->objectName() : QString(), field);
-        _keysShots(&w.window, id);
+        _keysShots(&w.window, routeId(route));
         QVERIFY(w.focus());
         QVERIFY(w.focus() == page || page->isAncestorOf(w.focus()));
         QVERIFY2(!qobject_cast<QAbstractButton *>(w.focus()), qPrintable(w.focus()->objectName()));
@@ -222,7 +213,7 @@ private slots:
     {
         KeysWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        auto *form = qobject_cast<PartyFormScreen *>(w.navigator->open("party_form"));
+        auto *form = qobject_cast<PartyFormScreen *>(w.navigator->open(route::PartyForm{}));
         QVERIFY(form);
         QTRY_COMPARE(w.focus()->objectName(), QString("nameField"));
         QTest::keyClicks(w.focus(), "Chamundi Bags Bengaluru");
@@ -258,7 +249,7 @@ private slots:
 
         // Enter from a later field saves the party and closes the form.
         QVERIFY(w.active());
-        form = qobject_cast<PartyFormScreen *>(w.navigator->open("party_form"));
+        form = qobject_cast<PartyFormScreen *>(w.navigator->open(route::PartyForm{}));
         QTRY_COMPARE(w.focus()->objectName(), QString("nameField"));
         QTest::keyClicks(w.focus(), "Chamundi Bags Bengaluru");
         QTest::keyClick(form->findChild<QLineEdit *>("phoneField"), Qt::Key_Return);
@@ -271,7 +262,7 @@ private slots:
     void aDayBookOfOneTypeOffersItsForm()
     {
         KeysWindow w;
-        QWidget *page = w.navigator->open("transactions", {{"type", "expense"}});
+        QWidget *page = w.navigator->open(route::Daybook{"expense"});
         auto *add = page->findChild<QPushButton *>("newVoucherButton");
         QVERIFY(add);
         QTRY_VERIFY(add->isVisible());
@@ -281,7 +272,7 @@ private slots:
         QVERIFY(w.navigator->top()->findChild<ExpenseFormScreen *>() ||
                 qobject_cast<ExpenseFormScreen *>(w.navigator->top()));
         w.navigator->closeAll();
-        page = w.navigator->open("transactions");
+        page = w.navigator->open(route::Daybook{});
         QVERIFY(!page->findChild<QPushButton *>("newVoucherButton")->isVisible());
     }
 
@@ -297,7 +288,7 @@ private slots:
         {
             KeysWindow w;
             w.window.resize(800, 700);
-            QWidget *page = w.navigator->open("party_form");
+            QWidget *page = w.navigator->open(route::PartyForm{});
             auto *box = page->findChild<QComboBox *>("stateDropdown");
             QVERIFY(box);
             QVERIFY(box->count() > box->maxVisibleItems());
@@ -324,7 +315,7 @@ private slots:
             qApp->setPalette(theme.palette);
             qApp->setStyleSheet(theme.styleSheet);
             KeysWindow w;
-            auto *form = qobject_cast<PartyFormScreen *>(w.navigator->open("party_form"));
+            auto *form = qobject_cast<PartyFormScreen *>(w.navigator->open(route::PartyForm{}));
             auto *customer = form->findChild<QPushButton *>("type_customer");
             auto *supplier = form->findChild<QPushButton *>("type_supplier");
             QVERIFY(customer->isChecked());

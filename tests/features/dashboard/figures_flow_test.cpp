@@ -18,8 +18,10 @@
 #include "features/reports/reports_screen.h"
 #include "features/reports/stock_tab.h"
 #include "features/reports/tally_export_tab.h"
+#include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -49,34 +51,9 @@ const QDateTime kNow(QDate(2026, 1, 15), QTime(11, 30));
 
 // An owner's company window with its navigator and home screen, over small books: three parties, a few items
 // in two groups, sales of the last five weeks (some unpaid), a purchase owed and cash in hand.
-struct Office
+struct Office : testsupport::CompanyWindow
 {
-    Office()
-    {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "Asha Rao";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        layout->addWidget(new MessageBar(&window));
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        // The day book is another screen's; here it records what it was asked for.
-        navigator->registerScreen("transactions", [this](const QVariantMap &args, Navigator &) -> QWidget * {
-            dayBook = args;
-            return new QWidget;
-        });
-    }
-    AppDatabase &db() { return scope->database(); }
+    Office() : CompanyWindow({.now = kNow, .displayName = "Asha Rao", .basePage = false}) {}
 
     void fill()
     {
@@ -153,17 +130,7 @@ struct Office
     }
     template <class W> W *top() const { return qobject_cast<W *>(navigator->top()); }
     QString topId() const { return navigator->top() ? navigator->top()->property("screenId").toString() : QString(); }
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{kNow};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    std::unique_ptr<Navigator> navigator;
     DashboardScreen *home = nullptr;
-    QVariantMap dayBook;
     int64_t rice = 0, asha = 0;
 };
 
@@ -198,9 +165,11 @@ private slots:
         QTRY_COMPARE(trend->chart()->points().back().total, 1250.0);
         trend->openDay(6);
         QCOMPARE(office.topId(), QString("transactions"));
-        QCOMPARE(office.dayBook.value("type").toString(), QString("sale"));
-        QCOMPARE(office.dayBook.value("from").toDateTime(), QDateTime(QDate(2026, 1, 15), QTime(0, 0)));
-        QCOMPARE(office.dayBook.value("to").toDateTime(), QDateTime(QDate(2026, 1, 16), QTime(0, 0)));
+        auto *dayBook = office.top<TransactionsScreen>();
+        QVERIFY(dayBook);
+        QCOMPARE(dayBook->type(), std::optional<QString>("sale"));
+        QCOMPARE(dayBook->range(),
+                 std::optional<DateRange>({QDateTime(QDate(2026, 1, 15), QTime(0, 0)), QDateTime(QDate(2026, 1, 16), QTime(0, 0))}));
 
         // The next day the home screen's next rebuild counts that day's sales.
         office.navigator->closeAll();
@@ -216,7 +185,7 @@ private slots:
         Office office;
         office.fill();
         office.showHome();
-        office.navigator->open("reports");
+        office.navigator->open(route::Reports{});
         auto *reports = office.navigator->top()->findChild<ReportsScreen *>();
         if (!reports)
             reports = office.top<ReportsScreen>();
@@ -250,7 +219,7 @@ private slots:
         Office office;
         office.fill();
         office.showHome();
-        office.navigator->open("health");
+        office.navigator->open(route::BusinessHealth{});
         auto *health = office.navigator->top()->findChild<BusinessHealthScreen *>();
         if (!health)
             health = office.top<BusinessHealthScreen>();
@@ -260,7 +229,7 @@ private slots:
         QCOMPARE(office.topId(), QString("reminders"));
         office.navigator->closeAll();
 
-        office.navigator->open("search");
+        office.navigator->open(route::Search{});
         auto *search = office.navigator->top()->findChild<GlobalSearchScreen *>();
         if (!search)
             search = office.top<GlobalSearchScreen>();
@@ -304,7 +273,7 @@ private slots:
                 shoot("home_bars");
                 child<QToolButton>(trend, "lineModeButton")->click();
 
-                office.navigator->open("health");
+                office.navigator->open(route::BusinessHealth{});
                 auto *health = office.navigator->top()->findChild<BusinessHealthScreen *>();
                 if (!health)
                     health = office.top<BusinessHealthScreen>();
@@ -317,7 +286,7 @@ private slots:
                 shoot("health_end");
                 office.navigator->closeAll();
 
-                office.navigator->open("search");
+                office.navigator->open(route::Search{});
                 auto *search = office.navigator->top()->findChild<GlobalSearchScreen *>();
                 if (!search)
                     search = office.top<GlobalSearchScreen>();
@@ -327,7 +296,7 @@ private slots:
                 shoot("search");
                 office.navigator->closeAll();
 
-                office.navigator->open("reports");
+                office.navigator->open(route::Reports{});
                 auto *reports = office.navigator->top()->findChild<ReportsScreen *>();
                 if (!reports)
                     reports = office.top<ReportsScreen>();

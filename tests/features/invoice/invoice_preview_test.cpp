@@ -14,6 +14,7 @@
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/await_future.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/fake_printer_link.h"
 #include "support/qt_test_registry.h"
@@ -45,40 +46,21 @@ QDateTime at(int y, int m, int d)
 
 // A company window with a signed-in owner, its page stack and message bar, and the recording seams the
 // previews hand documents and messages to.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
     Window()
+        : CompanyWindow({.now = at(2025, 6, 1), .printerLink = true, .size = QSize(1000, 700), .basePage = false})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}, [] {}},
-                                               CompanyPlatform{manager, launcher, clock, &link});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
         set("business_name", "Asha Traders");
-        window.resize(1000, 700);
-        window.show();
     }
-    ~Window()
+    ~Window() override
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog *>(w))
                 delete w;
+        deletePages();
     }
 
-    AppDatabase &db() { return scope->database(); }
     void set(const QString &key, const QString &value)
     {
         testsupport::awaitFuture(saveSetting(db(), key, value));
@@ -119,22 +101,11 @@ struct Window
         return s;
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{at(2025, 6, 1)};
-    testsupport::RecordingLauncher launcher;
-    testsupport::FakePrinterLink link;
     testsupport::RecordingUrlLauncher urls;
     testsupport::RecordingShareSheet share;
     testsupport::RecordingPrinter printer;
     VoucherDialogs dialogs{[](QWidget *, const ConfirmPrompt &) { return true; },
                            [](QWidget *, const ReasonPrompt &) { return std::optional<QString>("Wrong party"); }};
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
 };
 
 template <class T> T *child(QObject *parent, const char *name)
@@ -336,9 +307,9 @@ private slots:
         QCOMPARE(bannerText(gone), QString());
 
         // The navigator opens both previews by id.
-        QWidget *page = w.navigator->open("receipt_preview", {{"voucherId", QVariant::fromValue<qlonglong>(id)}, {"title", "Payment In"}});
+        QWidget *page = w.navigator->open(route::ReceiptPreview{id, "Payment In"});
         QVERIFY(page->findChild<ReceiptPreviewScreen *>() || qobject_cast<ReceiptPreviewScreen *>(page));
-        page = w.navigator->open("invoice_preview", {{"voucherId", QVariant::fromValue<qlonglong>(id)}});
+        page = w.navigator->open(route::InvoicePreview{id});
         QVERIFY(page->findChild<InvoicePreviewScreen *>() || qobject_cast<InvoicePreviewScreen *>(page));
     }
 

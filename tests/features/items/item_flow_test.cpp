@@ -1,14 +1,14 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
-#include "data/database/app_database.h"
 #include "core/theme/app_theme.h"
+#include "data/database/app_database.h"
 #include "data/database/item_barcode_queries.h"
 #include "data/database/item_group_queries.h"
 #include "data/database/item_queries.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
 #include "data/database/item_variant_queries.h"
 #include "data/database/unit_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"
@@ -19,6 +19,7 @@
 #include "features/reports/item_stock_ledger_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -50,43 +51,14 @@ template <class W> W *child(const QObject *parent, const QString &name)
 }
 
 // One company opened in a scope with a cashier signed in and the window's navigator, as the home screen has it.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
-    Window()
+    Window() : CompanyWindow({.now = QDateTime(QDate(2025, 8, 20), QTime(9, 5)), .role = "cashier"})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "cashier";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        layout->addWidget(new MessageBar(&window));
-        stack->addWidget(new QWidget);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        window.resize(1000, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
     }
     template <class W> W *top() const { return qobject_cast<W *>(navigator->top()); }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2025, 8, 20), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    std::unique_ptr<Navigator> navigator;
 };
 
 } // namespace
@@ -100,7 +72,7 @@ private slots:
         Window w;
         AppDatabase &db = w.scope->database();
         db.runSync([&](sql::Executor &ex) { ensureUnits(ex, db); });
-        w.navigator->open("items");
+        w.navigator->open(route::Items{});
         auto *list = w.top<ItemListScreen>();
         QVERIFY(list);
         QTRY_COMPARE(child<QLabel>(list, "emptyText")->text(), QString("No items yet"));
@@ -213,21 +185,21 @@ private slots:
                     QTest::qWait(80);
                     QVERIFY(w.window.grab().save(QDir(dir).filePath(QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width))));
                 };
-                w.navigator->open("items");
+                w.navigator->open(route::Items{});
                 QTRY_VERIFY(w.top<ItemListScreen>()->model()->stockKnown());
                 shoot("item_list");
-                w.navigator->open("item_form", {{"itemId", QVariant::fromValue<qlonglong>(shirt)}});
+                w.navigator->open(route::ItemForm{.itemId = shirt});
                 QTRY_VERIFY(w.top<ItemFormScreen>()->variantsLoaded());
                 shoot("item_form_variants");
                 w.navigator->closeAll();
-                w.navigator->open("item_form");
+                w.navigator->open(route::ItemForm{});
                 shoot("item_form_new");
                 w.navigator->closeAll();
-                w.navigator->open("item_stock_ledger", {{"itemId", QVariant::fromValue<qlonglong>(rice)}});
+                w.navigator->open(route::ItemStockLedger{rice});
                 QTRY_VERIFY(w.top<ItemStockLedgerScreen>()->isLoaded());
                 shoot("stock_ledger");
                 w.navigator->closeAll();
-                w.navigator->open("item_groups");
+                w.navigator->open(route::ItemGroups{});
                 shoot("item_groups");
                 w.navigator->closeAll();
             }

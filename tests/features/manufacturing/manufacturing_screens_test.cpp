@@ -5,6 +5,7 @@
 #include "core/format/typed_number.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
 #include "data/database/jobwork_queries.h"
 #include "data/database/manufacturing_queries.h"
 #include "data/tables/items_table.h"
@@ -18,11 +19,11 @@
 #include "features/manufacturing/production_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
 #include "support/temp_database.h"
-#include "data/database/app_database.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,25 +48,12 @@ namespace {
 
 // One company in a window with its navigator and message bar and a user of the given role signed in; flour
 // (bought at 30 a kg), bread (sold at 40) and crumbs (sold at 10), and a job worker.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
     explicit Window(const QString &role = QStringLiteral("owner"))
+        : CompanyWindow({.companyName = "Bakery", .now = QDateTime(QDate(2025, 3, 10), QTime(9, 0))})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Bakery");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
         signIn(role);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        stack->addWidget(new QWidget);
-        window.resize(1000, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
@@ -106,7 +94,6 @@ struct Window
     {
         return *db().runSync([&](sql::Executor &ex) { return db().items().byId(ex, id); });
     }
-    AppDatabase &db() { return scope->database(); }
     template <class W = QWidget> W *find(const QString &name) const
     {
         QWidget *top = navigator->top();
@@ -184,16 +171,6 @@ struct Window
             QTest::keyClicks(field, text);
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
     int64_t flourId = 0, breadId = 0, crumbsId = 0, workerId = 0;
 };
 
@@ -242,7 +219,7 @@ private slots:
     {
         for (const char *role : {"owner", "cashier", "viewer"}) {
             Window w(role);
-            w.navigator->open("manufacturing");
+            w.navigator->open(route::Manufacturing{});
             auto *home = w.top<ManufacturingHomeScreen>();
             QVERIFY(home);
             QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Manufacturing"));
@@ -276,7 +253,7 @@ private slots:
         w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
         w.recipe("Old mix", {{w.flourId, 3}}, {{w.breadId, 1}}, false);
         w.recipe("Milling", {{w.flourId, 5}}, {{w.crumbsId, 4}, {w.breadId, 1}});
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         BomListScreen *list = home->recipes();
         QTRY_COMPARE(list->rows().size(), size_t(3));
@@ -298,7 +275,7 @@ private slots:
 
         // A viewer sees the rows but cannot open them or make a new one.
         w.signIn("viewer");
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         home = w.top<ManufacturingHomeScreen>();
         QTRY_COMPARE(home->recipes()->rows().size(), size_t(3));
         QVERIFY(!home->recipes()->createButton()->isVisible());
@@ -437,7 +414,7 @@ private slots:
         w.db().runSync([&](sql::Executor &ex) {
             return ex.execute("UPDATE vouchers SET status = 'cancelled' WHERE id = ?", {three});
         });
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         home->tabs()->setCurrentIndex(1);
         QTRY_COMPARE(home->production()->rows().size(), size_t(2));
@@ -619,7 +596,7 @@ private slots:
                                 std::nullopt);
             return 0;
         });
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         home->tabs()->setCurrentIndex(2);
         JobWorkListScreen *list = home->jobWork();
@@ -684,7 +661,7 @@ private slots:
     void raisingAChallan()
     {
         Window w("cashier");
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         home->tabs()->setCurrentIndex(2);
         QTest::mouseClick(home->jobWork()->createButton(), Qt::LeftButton);
@@ -798,7 +775,7 @@ private slots:
             const QDateTime march1(QDate(2025, 3, 1), QTime(9, 0));
             w.challan("sent", march1, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
             w.challan("sent", march1.addDays(2), std::nullopt);
-            w.navigator->open("manufacturing");
+            w.navigator->open(route::Manufacturing{});
             auto *home = w.top<ManufacturingHomeScreen>();
             QTRY_VERIFY(home->recipes()->estimatesLoaded());
             shot("recipes");
@@ -810,30 +787,30 @@ private slots:
             shot("jobwork");
             const qlonglong challanId = home->jobWork()->rows().back().id;
             const qlonglong runId = home->production()->rows().front().id;
-            w.navigator->open("jobwork_challan", {{"challanId", challanId}});
+            w.navigator->open(route::JobWorkChallan{challanId});
             QTRY_VERIFY(w.top<JobWorkChallanDetailScreen>()->isLoaded());
             shot("challan_detail");
             QTest::mouseClick(w.find<QPushButton>("recordReturnButton"), Qt::LeftButton);
             QTRY_VERIFY(w.top<JobWorkReturnFormScreen>() && w.top<JobWorkReturnFormScreen>()->isLoaded());
             shot("return_form");
             w.navigator->closeAll();
-            w.navigator->open("production_form");
+            w.navigator->open(route::ProductionForm{});
             QTRY_VERIFY(w.top<ProductionFormScreen>() && w.top<ProductionFormScreen>()->recipesLoaded());
             w.top<ProductionFormScreen>()->addOutput(w.itemRow(w.breadId));
             w.top<ProductionFormScreen>()->addInput(w.itemRow(w.flourId));
             shot("production_form");
             w.navigator->closeAll();
-            w.navigator->open("jobwork_challan_form", {{"direction", "sent"}});
+            w.navigator->open(route::JobWorkChallanForm{"sent"});
             w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.flourId));
             shot("challan_form");
             w.navigator->closeAll();
-            w.navigator->open("production_detail", {{"voucherId", runId}});
+            w.navigator->open(route::ProductionDetail{runId});
             QTRY_VERIFY(w.top<ProductionDetailScreen>()->isLoaded());
             shot("production_detail");
             w.navigator->closeAll();
-            w.navigator->open("manufacturing");
+            w.navigator->open(route::Manufacturing{});
             home = w.top<ManufacturingHomeScreen>();
-            w.navigator->open("bom_form", {{"bomId", QVariant::fromValue<qlonglong>(bom)}});
+            w.navigator->open(route::BomForm{bom});
             QTRY_VERIFY(w.top<BomFormScreen>()->isLoaded());
             shot("recipe_form");
             w.navigator->closeAll();

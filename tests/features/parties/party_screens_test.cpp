@@ -318,7 +318,7 @@ private slots:
         Host host;
         std::vector<QString> screens;
         PartyDetailScreen::Actions actions;
-        actions.openScreen = [&](const QString &id, const QVariantMap &) { screens.push_back(id); };
+        actions.openRoute = [&](const Route &route) { screens.push_back(routeId(route)); };
         auto *screen = host.show(new PartyDetailScreen(b.db(), b.row(owes), clock, launcher, share, actions));
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(text(screen, "contactLine"), QString("98765 43210 · GSTIN 27ABCDE1234F1Z0"));

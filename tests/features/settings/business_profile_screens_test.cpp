@@ -1,7 +1,7 @@
 #include "core/invoice/series.h"
+#include "core/theme/app_theme.h"
 #include "data/database/series_queries.h"
 #include "data/database/settings_queries.h"
-#include "core/theme/app_theme.h"
 #include "features/backup/backup_screen.h"
 #include "features/common/message_bar.h"
 #include "features/help/help_screen.h"
@@ -9,10 +9,10 @@
 #include "features/settings/invoice_series_screen.h"
 #include "features/settings/settings_screen.h"
 #include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
 #include "support/recording_app_lifecycle.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
-#include "support/qt_test_registry.h"
 #include "support/temp_database.h"
 
 #include <QApplication>

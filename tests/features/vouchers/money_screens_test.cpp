@@ -20,6 +20,7 @@
 #include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -47,33 +48,10 @@ namespace {
 
 // One company in a window with its navigator and message bar, an owner signed in, the default chart and two
 // parties.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
-    Window()
+    Window() : CompanyWindow({.now = QDateTime(QDate(2026, 2, 14), QTime(9, 5)), .storedUser = true, .size = QSize(1000, 800)})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        const int64_t userId = db().runSync([&](sql::Executor &ex) {
-            return db().users().insert(ex, UsersCompanion::insert("asha", "Asha", "x"));
-        });
-        user.id = userId;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        stack->addWidget(new QWidget);
-        window.resize(1000, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
@@ -94,7 +72,6 @@ struct Window
     }
     ~Window() { navigator->closeAll(); }
 
-    AppDatabase &db() { return scope->database(); }
     template <class W = QWidget> W *find(const QString &name) const
     {
         QWidget *top = navigator->top();
@@ -151,17 +128,6 @@ struct Window
         return scalar("SELECT MAX(id) FROM vouchers WHERE type = ?", {QString(type)});
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 2, 14), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    AppUser user;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
     int64_t customerId = 0, supplierId = 0, cashId = 0, capitalId = 0, rentId = 0;
 };
 
@@ -174,7 +140,7 @@ private slots:
     void partyThenAccountSavesTheAccountWithTheOpeningTime()
     {
         Window w;
-        w.navigator->open("payment_form", {{"type", "payment_in"}});
+        w.navigator->open(route::PaymentForm{"payment_in"});
         QTRY_VERIFY(w.find<PaymentFormScreen>("paymentFormScreen"));
         QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Payment In"));
         QCOMPARE(w.find<QPushButton>("saveButton")->text(), QString("Record Payment In"));
@@ -295,7 +261,7 @@ private slots:
                            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
             });
             const bool payment = std::string(form) == "payment_form";
-            w.navigator->open(form, {{"type", payment ? "payment_out" : "expense"}});
+            w.navigator->open(payment ? Route(route::PaymentForm{"payment_out"}) : Route(route::ExpenseForm{"expense"}));
             if (payment) {
                 QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
                 QVERIFY(Window::choose("Mill Supplies"));
@@ -325,7 +291,7 @@ private slots:
     void splitCardRefusalsAndAPaidSave()
     {
         Window w;
-        w.navigator->open("expense_form", {{"type", "expense"}});
+        w.navigator->open(route::ExpenseForm{"expense"});
         QTRY_VERIFY(w.find<ExpenseFormScreen>("expenseFormScreen"));
         auto *form = w.find<ExpenseFormScreen>("expenseFormScreen");
         QTRY_VERIFY(form->isReady());
@@ -437,7 +403,7 @@ private slots:
         add(w, "expense", QDateTime(QDate(2025, 12, 1), QTime(0, 0)), 112,
             {.subtotal = 100.0, .accountId = std::optional<int64_t>(w.rentId)});
         add(w, "sale", QDateTime(QDate(2024, 6, 1), QTime(0, 0)), 3);
-        w.navigator->open("transactions", {{"type", "sale"}, {"from", day}, {"to", day.addDays(1)}});
+        w.navigator->open(route::Daybook{"sale", DateRange{day, day.addDays(1)}});
         QTRY_VERIFY(w.find<TransactionsScreen>("transactionsScreen"));
         auto *s = w.find<TransactionsScreen>("transactionsScreen");
         QTRY_COMPARE(titles(s), QStringList({"INV-1"}));
@@ -615,16 +581,16 @@ private slots:
                     QVERIFY(screen->grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
                     w.navigator->closeAll();
                 };
-                auto *day = qobject_cast<QWidget *>(w.navigator->open("transactions"));
+                auto *day = qobject_cast<QWidget *>(w.navigator->open(route::Daybook{}));
                 QTRY_VERIFY(w.find<TransactionsScreen>("transactionsScreen")->model().rowCount() == 5);
                 save(day, "daybook");
-                auto *pay = w.navigator->open("payment_form", {{"type", "payment_in"}});
+                auto *pay = w.navigator->open(route::PaymentForm{"payment_in"});
                 QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
                 QVERIFY(Window::choose("Asha Traders"));
                 QTRY_VERIFY(w.find<QLabel>("balanceLine")->isVisible());
                 Window::type(w.find<QLineEdit>("amountField"), "25000");
                 save(pay, "payment_form");
-                auto *exp = w.navigator->open("expense_form", {{"type", "expense"}});
+                auto *exp = w.navigator->open(route::ExpenseForm{"expense"});
                 QTRY_VERIFY(w.find<ExpenseFormScreen>("expenseFormScreen")->isReady());
                 Window::type(w.find<QLineEdit>("amountField"), "118");
                 w.find<QComboBox>("gstRateField")->setCurrentText("18%");

@@ -22,6 +22,7 @@
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_bill_capture.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
@@ -46,34 +47,10 @@
 namespace {
 
 // One company in a window with an owner signed in, Tea (barcode 8901), Soap, a customer and a supplier.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
-    Window()
+    Window() : CompanyWindow({.storedUser = true, .size = QSize(1100, 1000)})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        const int64_t userId = scope->database().runSync([&](sql::Executor &ex) {
-            return scope->database().users().insert(ex, UsersCompanion::insert("asha", "Asha", "x"));
-        });
-        AppUser user;
-        user.id = userId;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        stack->addWidget(new QWidget);
-        window.resize(1100, 1000);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
@@ -107,7 +84,6 @@ struct Window
     }
     ~Window() { navigator->closeAll(); }
 
-    AppDatabase &db() { return scope->database(); }
     // The form of `type` opened on the navigator with the fake bill capture and `dialogs`.
     VoucherFormScreen *open(const QString &type, VoucherFormDialogs dialogs = {})
     {
@@ -179,16 +155,6 @@ struct Window
         return path;
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
     std::shared_ptr<testsupport::FakeBillCapture> capture;
     VoucherFormScreen *formPage = nullptr;
     int64_t teaId = 0, soapId = 0, penId = 0, customerId = 0, supplierId = 0;

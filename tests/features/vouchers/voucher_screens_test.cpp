@@ -39,12 +39,11 @@ namespace {
 // Records what the menu opens instead of showing pages.
 struct RecordingPages : PageStack
 {
-    struct Opened { QString id; QVariantMap args; };
-    std::vector<Opened> opened;
+    std::vector<Route> opened;
     std::vector<QPointer<QWidget>> pushed;
-    QWidget *open(const QString &id, const QVariantMap &args) override
+    QWidget *open(const Route &route) override
     {
-        opened.push_back({id, args});
+        opened.push_back(route);
         auto *page = new QWidget;
         pushed.push_back(page);
         return page;
@@ -168,8 +167,9 @@ private slots:
         QTRY_VERIFY(m->isVisible());
         m->choose("edit");
         QCOMPARE(f.pages.opened.size(), size_t(1));
-        QCOMPARE(f.pages.opened[0].id, QString("payment_form"));
-        QCOMPARE(f.pages.opened[0].args.value("type").toString(), QString("payment_out"));
+        const auto *form = std::get_if<route::PaymentForm>(&f.pages.opened[0]);
+        QVERIFY(form);
+        QCOMPARE(form->type, QString("payment_out"));
         QCOMPARE(f.changed, 0);
         delete f.pages.pushed.back().data();
         QCOMPARE(f.changed, 1);

@@ -1,0 +1,9 @@
+#include "app/pages/page_builders.h"
+#include "app/pages/page_kit.h"
+#include "features/help/help_screen.h"
+
+QWidget *buildPage(const route::Help &, Navigator &nav)
+{
+    pages::PageCloser closer;
+    return closer.bind(new HelpScreen(closer.action(nav)));
+}
