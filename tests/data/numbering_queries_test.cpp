@@ -211,23 +211,22 @@ TEST(VoucherNumbers, TwoConnectionsTakingNumbersInWriteTransactionsNeverShareOne
     const QDateTime day = at(2025, 7, 1);
 
     std::promise<void> firstHasNumber;
-    std::promise<void> secondStarted;
-    std::shared_future<void> secondStartedSignal = secondStarted.get_future().share();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
     QFuture<int64_t> held = first.run([&](sql::Executor &ex) {
         return sql::transaction(ex, [&] {
             const int64_t number = nextSaleNumber(ex, first, rule(1), day);
             firstHasNumber.set_value();
-            secondStartedSignal.wait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released.wait();
             addVoucher(ex, first, "sale", number, day);
             return number;
         });
     });
     firstHasNumber.get_future().wait();
-    QFuture<int64_t> waiting = second->run([&](sql::Executor &ex) {
-        secondStarted.set_value();
-        return takeSaleNumber(ex, *second, day);
-    });
+    QFuture<int64_t> waiting = second->run([&](sql::Executor &ex) { return takeSaleNumber(ex, *second, day); });
+    // The second cannot take a number while the first holds its transaction open.
+    EXPECT_FALSE(testsupport::waitUntil([&] { return waiting.isFinished(); }, 300));
+    release.set_value();
     EXPECT_EQ(held.result(), 1);
     EXPECT_EQ(waiting.result(), 2);
 

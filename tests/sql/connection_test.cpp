@@ -271,7 +271,8 @@ TEST(Transactions, SecondWriterWaitsInsteadOfFailing)
     auto pending = t.db().run([&](sql::Executor &ex) {
         sql::transaction(ex, [&] { t.db().appSettings().upsert(ex, AppSettingsCompanion::insert("b", "2")); });
     });
-    QThread::msleep(200);
+    // It does not end, failed or not, while the other holds the lock.
+    EXPECT_FALSE(testsupport::waitUntil([&] { return pending.isFinished(); }, 200));
     other.runSync([](sql::Executor &ex) { ex.commit(); });
     pending.waitForFinished();
     EXPECT_EQ(t.sync([&](sql::Executor &ex) { return t.db().appSettings().select(ex).size(); }), 2u);

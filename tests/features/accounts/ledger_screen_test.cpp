@@ -16,6 +16,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -347,7 +348,7 @@ private slots:
                 screen.resize(width, 760);
                 screen.show();
                 QTRY_VERIFY(screen.isLoaded());
-                QTest::qWait(50);
+                testsupport::settle(b.db());
                 const QString name = QStringLiteral("ledger_%1_%2.png")
                                          .arg(brightness == Brightness::light ? "light" : "dark")
                                          .arg(width);
@@ -355,7 +356,8 @@ private slots:
             }
             LedgerDisplaySettingsSheet sheet(b.db());
             sheet.show();
-            QTest::qWait(50);
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            testsupport::settle(b.db());
             QVERIFY(sheet.grab().save(QDir(dir).filePath(
                 QStringLiteral("ledger_columns_%1.png").arg(brightness == Brightness::light ? "light" : "dark"))));
         }

@@ -16,6 +16,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QAbstractButton>
@@ -148,7 +149,7 @@ void _keysShots(QWidget *window, const QString &name)
         qApp->setStyleSheet(theme.styleSheet);
         for (const int width : {1366, 800}) {
             window->resize(width, 768);
-            QTest::qWait(50);
+            testsupport::settleEvents();
             _keysShot(window, name + (brightness == Brightness::light ? QStringLiteral("_light_") : QStringLiteral("_dark_")) +
                                   QString::number(width));
         }

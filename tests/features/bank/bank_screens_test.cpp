@@ -17,6 +17,7 @@
 #include "features/common/message_bar.h"
 #include "services/auth/current_user.h"
 #include "support/qt_test_registry.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QAction>
@@ -200,7 +201,7 @@ private slots:
             const QString look = brightness == Brightness::light ? "light" : "dark";
             const auto save = [&](QWidget *w, const QString &name) {
                 w->resize(1000, 720);
-                QTest::qWait(120);
+                testsupport::settle(b.db());
                 QVERIFY(w->grab().save(QDir(dir).filePath("bank_" + name + "_" + look + ".png")));
                 delete w;
             };
@@ -208,7 +209,6 @@ private slots:
             QTRY_VERIFY(bank->isLoaded());
             save(bank, "accounts");
             auto *statements = b.show(new BankStatementsScreen(b.db(), b.owner, b.bank, {}));
-            QTest::qWait(200);
             save(statements, "statements");
             auto *import = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
             import->openFile(b.file("may.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00",
@@ -237,7 +237,8 @@ private slots:
             save(b.show(new BankRuleFormScreen(b.db(), std::nullopt, [] {})), "rule_form");
             BankMatchSheet sheet(b.db(), false, &b.window);
             sheet.show();
-            QTest::qWait(300);
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            testsupport::settle(b.db());
             QVERIFY(sheet.grab().save(QDir(dir).filePath("bank_match_sheet_" + look + ".png")));
         }
         qApp->setPalette(original);
@@ -489,7 +490,7 @@ private slots:
         QCOMPARE(child<QLabel>(screen, "fileTitle")->text(), QString("Choose the statement file"));
         QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
         const qint64 stopped = stopping.elapsed();
-        QTest::qWait(50);
+        testsupport::settle(b.db());
         QVERIFY(!screen->result());
         QVERIFY(screen->errorMessage().isEmpty());
         QCOMPARE(b.count("SELECT COUNT(*) FROM bank_imports"), 0);

@@ -73,7 +73,7 @@ struct Home : testsupport::CompanyWindow
     void setWidth(int width)
     {
         window.resize(width, 800);
-        QTest::qWait(20);
+        QVERIFY(testsupport::waitUntil([this, width] { return screen->width() == width; }));
     }
 
     std::optional<std::optional<CompanyInfo>> switchedTo;

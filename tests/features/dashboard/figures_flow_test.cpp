@@ -25,6 +25,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -260,7 +261,7 @@ private slots:
             for (int width : {1366, 800}) {
                 office.window.resize(width, 860);
                 const auto shoot = [&](const QString &name) {
-                    QTest::qWait(150);
+                    testsupport::settle(office.db());
                     QVERIFY(office.window.grab().save(
                         QDir(dir).filePath(QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width))));
                 };

@@ -22,6 +22,7 @@
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
+#include "support/settle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -283,7 +284,7 @@ private slots:
         SendSheet *sheet = nullptr;
         connect(screen, &InvoicePreviewScreen::sheetOpened, screen, [&](SendSheet *s) { sheet = s; });
         screen->send();
-        QTest::qWait(100);
+        testsupport::settle(w.db());
         QVERIFY(!sheet);
     }
 
@@ -338,18 +339,18 @@ private slots:
             const QString look = brightness == Brightness::light ? "light" : "dark";
             auto *inv = w.invoice(sale);
             QTRY_VERIFY(child<QToolButton>(inv, "attachmentsButton")->isVisibleTo(inv));
-            QTest::qWait(150);
+            testsupport::settle(w.db());
             QVERIFY(w.window.grab().save(QDir(dir).filePath("invoice_preview_" + look + ".png")));
             SendSheet *sheet = nullptr;
             connect(inv, &InvoicePreviewScreen::sheetOpened, inv, [&](SendSheet *s) { sheet = s; });
             inv->send();
             QTRY_VERIFY(sheet && sheet->isPrepared());
-            QTest::qWait(80);
+            testsupport::settleEvents();
             QVERIFY(sheet->grab().save(QDir(dir).filePath("send_sheet_" + look + ".png")));
             sheet->close();
             auto *rec = w.show(new ReceiptPreviewScreen(*w.scope, *w.navigator, receipt, "Payment In", w.platform(), [] {}));
             QTRY_VERIFY(rec->preview()->isReady());
-            QTest::qWait(150);
+            testsupport::settle(w.db());
             QVERIFY(w.window.grab().save(QDir(dir).filePath("receipt_preview_" + look + ".png")));
         }
         qApp->setStyleSheet(QString());

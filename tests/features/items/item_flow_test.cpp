@@ -23,6 +23,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -182,7 +183,7 @@ private slots:
             for (int width : {1366, 800}) {
                 w.window.resize(width, 760);
                 const auto shoot = [&](const QString &name) {
-                    QTest::qWait(80);
+                    testsupport::settle(w.db());
                     QVERIFY(w.window.grab().save(QDir(dir).filePath(QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width))));
                 };
                 w.navigator->open(route::Items{});

@@ -23,6 +23,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QAbstractButton>
@@ -764,7 +765,7 @@ private slots:
             const QString look = brightness == Brightness::light ? "light" : "dark";
             Window w;
             const auto shot = [&](const QString &name) {
-                QTest::qWait(80);
+                testsupport::settle(w.db());
                 QVERIFY(w.window.grab().save(QDir(dir).filePath("mfg_" + name + "_" + look + ".png")));
             };
             const int64_t bom = w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});

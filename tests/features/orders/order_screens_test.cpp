@@ -27,6 +27,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QAbstractButton>
@@ -664,7 +665,7 @@ private slots:
             const QString look = brightness == Brightness::light ? "light" : "dark";
             Window w;
             const auto shot = [&](const QString &name) {
-                QTest::qWait(80);
+                testsupport::settle(w.db());
                 QVERIFY(w.window.grab().save(QDir(dir).filePath("orders_" + name + "_" + look + ".png")));
             };
             const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 2}, {w.soapId, 10}});

@@ -24,6 +24,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -523,7 +524,8 @@ private slots:
             const auto save = [&](QWidget &w, const QString &name, int width) {
                 w.resize(width, 700);
                 w.show();
-                QTest::qWait(80);
+                QVERIFY(QTest::qWaitForWindowExposed(&w));
+                testsupport::settle(b.db());
                 QVERIFY(w.grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
             };
             for (int width : {1366, 800}) {
@@ -531,7 +533,6 @@ private slots:
                 QTRY_VERIFY(list.isLoaded());
                 save(list, "party_list", width);
                 PartyFormScreen form(b.db(), {}, [] {});
-                QTest::qWait(50);
                 save(form, "party_form", width);
                 PartyDetailScreen detail(b.db(), b.row(ravi), clock, launcher, share, {.close = [] {}});
                 QTRY_VERIFY(detail.isLoaded());

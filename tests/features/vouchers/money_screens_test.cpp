@@ -24,6 +24,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -512,8 +513,10 @@ private slots:
         QScrollBar *bar = s->list()->verticalScrollBar();
         int most = 0;
         for (int step = 0; step < 400; ++step) {
+            // Each scroll to the end reads the next page once the list has taken the last one.
+            const int64_t last = s->model().rows().back().voucher.number;
             bar->setValue(bar->maximum());
-            QTest::qWait(5);
+            QVERIFY(testsupport::waitUntil([&] { return s->model().rows().back().voucher.number != last; }));
             most = std::max(most, s->model().rowCount());
             if (!s->model().rows().empty() && s->model().rows().back().voucher.number == 1)
                 break;
@@ -521,8 +524,9 @@ private slots:
         QCOMPARE(s->model().rows().back().voucher.number, 1); // the oldest reached
         QVERIFY2(most <= 300, qPrintable(QString::number(most)));
         for (int step = 0; step < 400; ++step) {
+            const int64_t first = s->model().rows().front().voucher.number;
             bar->setValue(0);
-            QTest::qWait(5);
+            QVERIFY(testsupport::waitUntil([&] { return s->model().rows().front().voucher.number != first; }));
             if (s->model().rows().front().voucher.number == 1000)
                 break;
         }
@@ -577,7 +581,7 @@ private slots:
             for (int width : {1366, 800}) {
                 const auto save = [&](QWidget *screen, const QString &name) {
                     w.window.resize(width, 760);
-                    QTest::qWait(150);
+                    testsupport::settle(w.db());
                     QVERIFY(screen->grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
                     w.navigator->closeAll();
                 };

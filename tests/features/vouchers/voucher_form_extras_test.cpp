@@ -27,6 +27,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -241,7 +242,7 @@ private slots:
         w.capture->result = unknown;
         QTest::mouseClick(w.find<QWidget>("billFileCard"), Qt::LeftButton); // tapping the card reads again
         QTRY_COMPARE(w.capture->calls, 2);
-        QTest::qWait(100);
+        testsupport::settle(w.db());
         QVERIFY(!form->form().party);
         QCOMPARE(w.bar->text(), QString());
 
@@ -435,7 +436,7 @@ private slots:
         QTRY_VERIFY(Window::dialog("variantGridSheet"));
         QTest::mouseClick(Window::dialog("variantGridSheet")->findChild<QPushButton *>("variantAddButton"), Qt::LeftButton);
         QTRY_VERIFY(!Window::dialog("variantGridSheet"));
-        QTest::qWait(50);
+        testsupport::settle(w.db());
         QCOMPARE(form->form().lines.size(), size_t(2));
         QCOMPARE(w.bar->text(), QString());
     }
@@ -460,7 +461,7 @@ private slots:
             QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
             form->captureBill();
             QTRY_COMPARE(form->form().lines.size(), size_t(3));
-            QTest::qWait(50);
+            testsupport::settle(w.db());
             QVERIFY(w.window.grab().save(QDir(dir).filePath("purchase_bill_" + tone + ".png")));
 
             w.saleOf({{w.teaId, 2, 1000}, {w.soapId, 5, 10}});
@@ -492,7 +493,7 @@ private slots:
             sale->addByBarcode("KUR");
             QTRY_VERIFY(Window::dialog("variantGridSheet"));
             Window::dialog("variantGridSheet")->findChild<QLineEdit *>("variantQty_0_0")->setText("2");
-            QTest::qWait(50);
+            testsupport::settleEvents();
             QVERIFY(Window::dialog("variantGridSheet")->grab().save(QDir(dir).filePath("variant_grid_" + tone + ".png")));
             Window::dialog("variantGridSheet")->reject();
         }

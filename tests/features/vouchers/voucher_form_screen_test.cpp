@@ -24,6 +24,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -334,7 +335,7 @@ private slots:
                 QTest::mouseClick(w.find<QPushButton>("payMode_combo"), Qt::LeftButton);
                 QTest::mouseClick(w.find<QPushButton>("addSplitRowButton"), Qt::LeftButton);
                 Window::type(w.find<QLineEdit>("splitAmount_1"), "500");
-                QTest::qWait(50);
+                testsupport::settle(w.db());
                 QVERIFY(w.window.grab().save(QDir(dir).filePath(QStringLiteral("sale_%1_%2.png").arg(tone).arg(width))));
                 if (width == 1366) {
                     w.form()->editLine(0);
