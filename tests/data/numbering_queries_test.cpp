@@ -27,9 +27,9 @@ QDateTime at(int year, int month, int day, int hour = 12, int minute = 0, int se
 int64_t addVoucher(sql::Executor &ex, const AppDatabase &db, const QString &type, int64_t number, const QDateTime &date,
                    const QString &status = QStringLiteral("active"))
 {
-    VouchersCompanion rest;
+    VouchersChanges rest;
     rest.status = status;
-    return db.vouchers().insert(ex, VouchersCompanion::insert(type, number, date, 0.0, rest));
+    return db.vouchers().insert(ex, VouchersChanges::insert(type, number, date, 0.0, rest));
 }
 
 InvoiceNumbering rule(int64_t startNumber, bool fyReset = false)
@@ -153,9 +153,9 @@ TEST(VoucherNumbers, ManualModeKeepsTheCounterAndATypedNumberMovesIt)
         // A typed document number is stored with the number it ends in; one without digits takes the counter.
         for (const QString &typed : {QStringLiteral("A/25/0500"), QStringLiteral("CASH-BILL")}) {
             const int64_t counter = nextSaleNumber(ex, db, numbering, at(2025, 5, 1));
-            VouchersCompanion rest;
+            VouchersChanges rest;
             rest.docNo = std::optional<QString>(typed);
-            db.vouchers().insert(ex, VouchersCompanion::insert("sale", trailingNumber(typed).value_or(counter),
+            db.vouchers().insert(ex, VouchersChanges::insert("sale", trailingNumber(typed).value_or(counter),
                                                                at(2025, 5, 1), 0.0, rest));
         }
         const auto stored = db.vouchers().select(ex, "ORDER BY \"id\"");
@@ -274,10 +274,10 @@ TEST(SupplyOfAParty, InterStateByThePartysCodesAgainstTheSellersSettings)
                 else
                     deleteSetting(ex, db, key);
             }
-            PartiesCompanion rest;
+            PartiesChanges rest;
             rest.gstin = c.partyGstin;
             rest.stateCode = c.partyState;
-            return db.parties().insert(ex, PartiesCompanion::insert("Asha Traders", rest));
+            return db.parties().insert(ex, PartiesChanges::insert("Asha Traders", rest));
         });
         EXPECT_EQ(_isInterState(db, party).result(), c.interState) << c.label;
         t.sync([&](sql::Executor &ex) {

@@ -16,7 +16,7 @@ CompanyWindow::CompanyWindow(CompanyWindowSetup setup) : clock(setup.now)
                                            CompanyPlatform{manager, launcher, clock, setup.printerLink ? &link : nullptr});
     if (setup.storedUser)
         userId = db().runSync([&](sql::Executor &ex) {
-            return db().users().insert(ex, UsersCompanion::insert("asha", setup.displayName, "x"));
+            return db().users().insert(ex, UsersChanges::insert("asha", setup.displayName, "x"));
         });
     user.id = userId;
     user.username = QStringLiteral("asha");

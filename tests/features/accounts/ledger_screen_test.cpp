@@ -61,7 +61,7 @@ struct Books
     int64_t account(const char *code, const char *name, const char *type, std::optional<QString> group = {})
     {
         return temp.sync([&](sql::Executor &ex) {
-            AccountsCompanion c = AccountsCompanion::insert(code, name, type);
+            AccountsChanges c = AccountsChanges::insert(code, name, type);
             c.groupName = std::move(group);
             return db().accounts().insert(ex, c);
         });
@@ -69,7 +69,7 @@ struct Books
     int64_t voucher(const char *type, int64_t number)
     {
         return temp.sync([&](sql::Executor &ex) {
-            return db().vouchers().insert(ex, VouchersCompanion::insert(type, number, at(2025, 5, 1), 0));
+            return db().vouchers().insert(ex, VouchersChanges::insert(type, number, at(2025, 5, 1), 0));
         });
     }
     // `amount` debited (positive) or credited (negative) to the account against the suspense account.
@@ -181,7 +181,7 @@ private slots:
         Books b;
         const int64_t cash = b.account("1901", "Petty", "asset");
         const int64_t party = b.temp.sync([&](sql::Executor &ex) {
-            return b.db().parties().insert(ex, PartiesCompanion::insert("Asha"));
+            return b.db().parties().insert(ex, PartiesChanges::insert("Asha"));
         });
         b.temp.sync([&](sql::Executor &ex) { ex.execute("ALTER TABLE journal_entries RENAME TO entries_gone"); });
         LedgerScreen account(b.db(), cash, kToday, {});

@@ -91,11 +91,11 @@ struct Books
             const SystemAccountMap keys = systemAccounts(ex, db());
             bank = *accountById(ex, db(), keys.value(SystemKey::bank));
             cash = *accountById(ex, db(), keys.value(SystemKey::cash));
-            rent = db().accounts().insert(ex, AccountsCompanion::insert("5901", "Office Rent", "expense"));
-            interest = db().accounts().insert(ex, AccountsCompanion::insert("4901", "Interest Received", "income"));
-            acme = db().parties().insert(ex, PartiesCompanion::insert("Acme Traders"));
-            const int64_t o = db().users().insert(ex, UsersCompanion::insert("owner", "Owner", "hash"));
-            const int64_t c = db().users().insert(ex, UsersCompanion::insert("cashier", "Cashier", "hash"));
+            rent = db().accounts().insert(ex, AccountsChanges::insert("5901", "Office Rent", "expense"));
+            interest = db().accounts().insert(ex, AccountsChanges::insert("4901", "Interest Received", "income"));
+            acme = db().parties().insert(ex, PartiesChanges::insert("Acme Traders"));
+            const int64_t o = db().users().insert(ex, UsersChanges::insert("owner", "Owner", "hash"));
+            const int64_t c = db().users().insert(ex, UsersChanges::insert("cashier", "Cashier", "hash"));
             owner.set(_user(o, "owner"));
             cashier.set(_user(c, "cashier"));
         });
@@ -175,17 +175,17 @@ private slots:
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Books b;
         b.temp.sync([&](sql::Executor &ex) {
-            AccountsCompanion c = AccountsCompanion::insert("1120", "HDFC Current", "asset");
+            AccountsChanges c = AccountsChanges::insert("1120", "HDFC Current", "asset");
             c.isBankAccount = true;
             c.bankName = QString("HDFC Bank");
             c.bankAccountNo = QString("50100234567");
             c.ifscCode = QString("HDFC0001234");
             b.db().accounts().insert(ex, c);
-            BankRulesCompanion rule = BankRulesCompanion::insert("ACME");
+            BankRulesChanges rule = BankRulesChanges::insert("ACME");
             rule.partyId = b.acme;
             rule.autoPost = true;
             upsertBankRule(ex, b.db(), rule);
-            BankRulesCompanion rent = BankRulesCompanion::insert("rent");
+            BankRulesChanges rent = BankRulesChanges::insert("rent");
             rent.accountHeadId = b.rent;
             rent.direction = QString("out");
             upsertBankRule(ex, b.db(), rent);
@@ -294,7 +294,7 @@ private slots:
         Books b;
         int64_t hdfc = 0;
         b.temp.sync([&](sql::Executor &ex) {
-            AccountsCompanion c = AccountsCompanion::insert("1120", "HDFC Current", "asset");
+            AccountsChanges c = AccountsChanges::insert("1120", "HDFC Current", "asset");
             c.isBankAccount = true;
             hdfc = b.db().accounts().insert(ex, c);
         });
@@ -659,8 +659,8 @@ private slots:
     {
         Books b;
         b.temp.sync([&](sql::Executor &ex) {
-            b.db().parties().insert(ex, PartiesCompanion::insert("Rentwise Landlords"));
-            b.db().accounts().insert(ex, AccountsCompanion::insert("2901", "Rent Deposit Loan", "liability"));
+            b.db().parties().insert(ex, PartiesChanges::insert("Rentwise Landlords"));
+            b.db().accounts().insert(ex, AccountsChanges::insert("2901", "Rent Deposit Loan", "liability"));
         });
         BankMatchSheet sheet(b.db(), false, &b.window);
         sheet.open();
@@ -769,11 +769,11 @@ private slots:
     {
         Books b;
         b.temp.sync([&](sql::Executor &ex) {
-            BankRulesCompanion r = BankRulesCompanion::insert("ACME");
+            BankRulesChanges r = BankRulesChanges::insert("ACME");
             r.partyId = b.acme;
             r.autoPost = true;
             upsertBankRule(ex, b.db(), r);
-            BankRulesCompanion off = BankRulesCompanion::insert("rent");
+            BankRulesChanges off = BankRulesChanges::insert("rent");
             off.accountHeadId = b.rent;
             off.direction = QString("out");
             off.active = false;

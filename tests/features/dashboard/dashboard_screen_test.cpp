@@ -344,7 +344,7 @@ private slots:
         AppDatabase &db = home.scope->database();
         for (const auto &[name, opening] : {std::pair{"Ravi", 250.0}, std::pair{"Mill", -100.0}})
             db.runSync([&](sql::Executor &ex) {
-                PartiesCompanion c = PartiesCompanion::insert(QString::fromLatin1(name));
+                PartiesChanges c = PartiesChanges::insert(QString::fromLatin1(name));
                 c.openingBalance = opening;
                 return db.parties().insert(ex, c);
             });

@@ -69,7 +69,7 @@ struct Office : testsupport::CompanyWindow
             const auto item = [&](const char *name, const char *unit, double opening, double cost,
                                   std::optional<double> min, const QString &group) {
                 const int64_t id = d.items().insert(
-                    ex, ItemsCompanion::insert(name, {.unit = QString(unit), .purchasePrice = cost,
+                    ex, ItemsChanges::insert(name, {.unit = QString(unit), .purchasePrice = cost,
                                                       .openingStock = opening, .minStock = min}));
                 setItemGroup(ex, d, id, group);
                 return id;
@@ -79,20 +79,20 @@ struct Office : testsupport::CompanyWindow
             item("Sunflower Oil 1 L", "PCS", -2, 140, std::nullopt, food);
             const int64_t shirt = item("Cotton Shirt", "PCS", 60, 350, 10.0, wear);
             item("Old Stock Blazers", "PCS", 12, 1800, std::nullopt, wear);
-            asha = d.parties().insert(ex, PartiesCompanion::insert("Asha Traders", {.phone = QString("98450 12345"),
+            asha = d.parties().insert(ex, PartiesChanges::insert("Asha Traders", {.phone = QString("98450 12345"),
                                                                                    .type = QString("customer")}));
             const int64_t ravi = d.parties().insert(
-                ex, PartiesCompanion::insert("Ravi & Co", {.gstin = QString("29ABCDE1234F1ZW"), .type = QString("customer")}));
-            const int64_t mill = d.parties().insert(ex, PartiesCompanion::insert("Kaveri Mills", {.type = QString("supplier")}));
+                ex, PartiesChanges::insert("Ravi & Co", {.gstin = QString("29ABCDE1234F1ZW"), .type = QString("customer")}));
+            const int64_t mill = d.parties().insert(ex, PartiesChanges::insert("Kaveri Mills", {.type = QString("supplier")}));
             int64_t number = 0;
             const auto voucher = [&](const char *type, const QDateTime &date, std::optional<int64_t> party, int64_t itemId,
                                      double qty, double rate, double paid) {
                 const double taxable = qty * rate, tax = taxable * 0.05;
                 const int64_t v = d.vouchers().insert(
-                    ex, VouchersCompanion::insert(type, ++number, date, taxable + tax,
+                    ex, VouchersChanges::insert(type, ++number, date, taxable + tax,
                                                   {.partyId = party, .subtotal = taxable, .taxAmount = tax,
                                                    .amountPaid = paid}));
-                auto line = VoucherLinesCompanion::insert(v, itemId, qty, rate, taxable, taxable + tax);
+                auto line = VoucherLinesChanges::insert(v, itemId, qty, rate, taxable, taxable + tax);
                 line.gstRate = 5.0;
                 line.cgst = tax / 2;
                 line.sgst = tax / 2;
@@ -157,8 +157,8 @@ private slots:
         office.showHome();
         QTRY_COMPARE(child<QLabel>(office.home, "salesTodayCardValue")->text(), QString("\u20b90.00"));
         office.db().runSync([&](sql::Executor &ex) {
-            office.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, kNow.addSecs(-60), 1250));
-            office.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 2, kNow.addDays(1), 999)); // dated ahead
+            office.db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, kNow.addSecs(-60), 1250));
+            office.db().vouchers().insert(ex, VouchersChanges::insert("sale", 2, kNow.addDays(1), 999)); // dated ahead
         });
         QTRY_COMPARE(child<QLabel>(office.home, "salesTodayCardValue")->text(), QString("\u20b91,250.00"));
         auto *trend = office.home->findChild<SalesTrendCard *>();

@@ -69,14 +69,14 @@ struct Window : testsupport::CompanyWindow
     }
     int64_t party(const QString &name, std::optional<QString> phone)
     {
-        PartiesCompanion c;
+        PartiesChanges c;
         c.phone = std::move(phone);
-        return db().runSync([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesCompanion::insert(name, c)); });
+        return db().runSync([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesChanges::insert(name, c)); });
     }
     int64_t voucher(const QString &type, int64_t number, double total, std::optional<int64_t> partyId,
                     std::optional<QString> docNo = std::nullopt)
     {
-        VouchersCompanion c = VouchersCompanion::insert(type, number, at(2025, 4, 5), total);
+        VouchersChanges c = VouchersChanges::insert(type, number, at(2025, 4, 5), total);
         c.partyId = partyId;
         c.docNo = std::move(docNo);
         return db().runSync([&](sql::Executor &ex) { return db().vouchers().insert(ex, c); });
@@ -136,7 +136,7 @@ private slots:
         const int64_t sale = w.voucher("sale", 12, 118, ravi);
         for (int i = 0; i < 3; ++i)
             w.db().runSync([&](sql::Executor &ex) {
-                return w.db().attachments().insert(ex, AttachmentsCompanion::insert(sale, "bill.jpg", QString("s%1.jpg").arg(i)));
+                return w.db().attachments().insert(ex, AttachmentsChanges::insert(sale, "bill.jpg", QString("s%1.jpg").arg(i)));
             });
         auto *screen = w.invoice(sale);
         QTRY_COMPARE(screen->title(), QString("Sale"));
@@ -326,7 +326,7 @@ private slots:
         const int64_t ravi = w.party("Ravi Kumar & Sons", QString("98765 43210"));
         const int64_t sale = w.voucher("sale", 104, 118000, ravi);
         w.db().runSync([&](sql::Executor &ex) {
-            return w.db().attachments().insert(ex, AttachmentsCompanion::insert(sale, "bill.jpg", "s.jpg"));
+            return w.db().attachments().insert(ex, AttachmentsChanges::insert(sale, "bill.jpg", "s.jpg"));
         });
         const int64_t receipt = w.voucher("payment_in", 12, 25000, ravi);
         w.cancelInBooks(receipt);

@@ -110,9 +110,9 @@ private slots:
 
         // A sale of it, then find it in the list by search.
         db.runSync([&](sql::Executor &ex) {
-            const int64_t v = db.vouchers().insert(ex, VouchersCompanion::insert("sale", 9, QDateTime(QDate(2025, 8, 1), QTime(10, 0)), 0));
+            const int64_t v = db.vouchers().insert(ex, VouchersChanges::insert("sale", 9, QDateTime(QDate(2025, 8, 1), QTime(10, 0)), 0));
             const int64_t variant = findOrCreateItemVariant(ex, db, id, QString("White"), QString("40"));
-            auto line = VoucherLinesCompanion::insert(v, id, 2, 1, 2, 2);
+            auto line = VoucherLinesChanges::insert(v, id, 2, 1, 2, 2);
             line.itemVariantId = variant;
             db.voucherLines().insert(ex, line);
         });
@@ -147,14 +147,14 @@ private slots:
             const QString food = upsertItemGroup(ex, db, w.clock, std::nullopt, "Food & Grocery");
             w.clock.advanceMs(1);
             const QString wear = upsertItemGroup(ex, db, w.clock, std::nullopt, "Garments");
-            rice = db.items().insert(ex, ItemsCompanion::insert("Basmati Rice 5 kg", {.unit = QString("BAG"), .openingStock = 40.0, .minStock = 50.0}));
+            rice = db.items().insert(ex, ItemsChanges::insert("Basmati Rice 5 kg", {.unit = QString("BAG"), .openingStock = 40.0, .minStock = 50.0}));
             setItemGroup(ex, db, rice, food);
             const char *names[] = {"Toor Dal", "Sugar", "Sunflower Oil 1 L", "Tea Powder 250 g", "Salt 1 kg",
                                    "A very long item name that goes on and on to show how the list elides it"};
             for (const char *name : names)
-                setItemGroup(ex, db, db.items().insert(ex, ItemsCompanion::insert(name, {.openingStock = 12.5})), food);
+                setItemGroup(ex, db, db.items().insert(ex, ItemsChanges::insert(name, {.openingStock = 12.5})), food);
             ItemSaveRequest r;
-            r.row = ItemsCompanion::insert("Cotton Shirt", {.unit = QString("PCS"), .gstRate = 5.0, .salePrice = 799.0,
+            r.row = ItemsChanges::insert("Cotton Shirt", {.unit = QString("PCS"), .gstRate = 5.0, .salePrice = 799.0,
                                                             .hasVariants = true});
             r.groupId = wear;
             r.barcode = "I000042";
@@ -163,14 +163,14 @@ private slots:
             r.sizes = {"38", "40", "42", "44"};
             r.openings = {{"White", "38", 10}, {"White", "40", 12}, {"Sky Blue", "42", 4}, {"Black", "44", 1250}};
             shirt = saveItem(ex, db, r).item->id;
-            const int64_t party = db.parties().insert(ex, PartiesCompanion::insert("Mehta Traders", {}));
+            const int64_t party = db.parties().insert(ex, PartiesChanges::insert("Mehta Traders", {}));
             for (int i = 0; i < 14; ++i) {
                 const bool buy = i % 4 == 0;
                 const int64_t v = db.vouchers().insert(
-                    ex, VouchersCompanion::insert(buy ? "purchase" : "sale", 100 + i,
+                    ex, VouchersChanges::insert(buy ? "purchase" : "sale", 100 + i,
                                                   QDateTime(QDate(2025, 4, 3).addDays(i * 9), QTime(10, 0)), 0,
                                                   {.partyId = i % 3 ? std::optional<int64_t>(party) : std::nullopt}));
-                db.voucherLines().insert(ex, VoucherLinesCompanion::insert(v, rice, buy ? 20 : 3, 1, 1, 1));
+                db.voucherLines().insert(ex, VoucherLinesChanges::insert(v, rice, buy ? 20 : 3, 1, 1, 1));
             }
         });
         const QPalette original = qApp->palette();

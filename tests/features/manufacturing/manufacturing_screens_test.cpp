@@ -61,7 +61,7 @@ struct Window : testsupport::CompanyWindow
             flourId = item(ex, "Flour", 30, 0, "KG");
             breadId = item(ex, "Bread", 0, 40, "PCS");
             crumbsId = item(ex, "Crumbs", 0, 10, "KG");
-            PartiesCompanion worker = PartiesCompanion::insert("Ravi Job Works");
+            PartiesChanges worker = PartiesChanges::insert("Ravi Job Works");
             worker.type = QString("supplier");
             workerId = db().parties().insert(ex, worker);
         });
@@ -75,7 +75,7 @@ struct Window : testsupport::CompanyWindow
             const auto found = ex.scalar("SELECT id FROM users WHERE username = ?", {role});
             if (std::holds_alternative<int64_t>(found))
                 return std::get<int64_t>(found);
-            return scope->database().users().insert(ex, UsersCompanion::insert(role, role, "x"));
+            return scope->database().users().insert(ex, UsersChanges::insert(role, role, "x"));
         });
         user.username = role;
         user.displayName = role;
@@ -85,7 +85,7 @@ struct Window : testsupport::CompanyWindow
     }
     int64_t item(sql::Executor &ex, const char *name, double purchase, double sale, const char *unit)
     {
-        ItemsCompanion c = ItemsCompanion::insert(name);
+        ItemsChanges c = ItemsChanges::insert(name);
         c.purchasePrice = purchase;
         c.salePrice = sale;
         c.unit = QString(unit);

@@ -59,25 +59,25 @@ struct Window : testsupport::CompanyWindow
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
             saveSetting(ex, db(), "state_code", "27");
-            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            ItemsChanges tea = ItemsChanges::insert("Tea");
             tea.salePrice = 100.0;
             tea.purchasePrice = 60.0;
             tea.gstRate = 18.0;
             tea.unit = QString("KG");
             teaId = db().items().insert(ex, tea);
-            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            ItemsChanges soap = ItemsChanges::insert("Soap");
             soap.salePrice = 10.0;
             soap.gstRate = 5.0;
             soapId = db().items().insert(ex, soap);
-            PartiesCompanion local = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges local = PartiesChanges::insert("Asha Traders");
             local.type = QString("customer");
             local.stateCode = std::optional<QString>("27");
             localId = db().parties().insert(ex, local);
-            PartiesCompanion far = PartiesCompanion::insert("Bengaluru Stores");
+            PartiesChanges far = PartiesChanges::insert("Bengaluru Stores");
             far.type = QString("customer");
             far.stateCode = std::optional<QString>("29");
             farId = db().parties().insert(ex, far);
-            PartiesCompanion supplier = PartiesCompanion::insert("Kiran Supplies");
+            PartiesChanges supplier = PartiesChanges::insert("Kiran Supplies");
             supplier.type = QString("supplier");
             supplier.stateCode = std::optional<QString>("27");
             supplierId = db().parties().insert(ex, supplier);
@@ -322,7 +322,7 @@ private slots:
         const int64_t order = w.document("sales_order", w.localId, {{w.teaId, 2}}, std::nullopt, 100);
         const Voucher before = w.voucher(order);
         w.db().runSync([&](sql::Executor &ex) {
-            ItemsCompanion c;
+            ItemsChanges c;
             c.gstRate = 5.0;
             return w.db().items().updateById(ex, c, w.teaId);
         });
@@ -349,7 +349,7 @@ private slots:
         Window w;
         const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 4}}, std::nullopt, 100);
         w.db().runSync([&](sql::Executor &ex) {
-            VouchersCompanion c;
+            VouchersChanges c;
             c.notes = std::optional<QString>("Deliver by Friday");
             return w.db().vouchers().updateById(ex, c, quote);
         });
@@ -491,7 +491,7 @@ private slots:
         const int64_t accepted = w.document("quotation", w.localId, {{w.teaId, 1}});
         const int64_t open = w.document("quotation", w.localId, {{w.teaId, 1}});
         w.db().runSync([&](sql::Executor &ex) {
-            VouchersCompanion c;
+            VouchersChanges c;
             c.docNo = std::optional<QString>("  ");
             return w.db().vouchers().updateById(ex, c, open);
         });
@@ -574,7 +574,7 @@ private slots:
             // One line with a blank unit, one whose item is gone.
             ex.execute("UPDATE voucher_lines SET unit_code = '' WHERE voucher_id = ? AND item_id = ?",
                        {challan, w.teaId});
-            ItemsCompanion gone = ItemsCompanion::insert("Gone");
+            ItemsChanges gone = ItemsChanges::insert("Gone");
             const int64_t goneId = w.db().items().insert(ex, gone);
             ex.execute("INSERT INTO voucher_lines (voucher_id, item_id, qty, rate, taxable_value, line_total) "
                        "VALUES (?, ?, 1, 1, 1, 1)",

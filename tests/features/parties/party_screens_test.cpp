@@ -71,7 +71,7 @@ struct Books
                   std::optional<QString> gstin = {})
     {
         return temp.sync([&](sql::Executor &ex) {
-            PartiesCompanion c = PartiesCompanion::insert(name);
+            PartiesChanges c = PartiesChanges::insert(name);
             c.openingBalance = opening;
             c.phone = std::move(phone);
             c.gstin = std::move(gstin);
@@ -93,7 +93,7 @@ struct Books
                     const QDateTime &date = at(2025, 5, 1), int64_t number = 1)
     {
         return testsupport::awaitFuture(db().run([&, partyId, total, paid, date, number](sql::Executor &ex) {
-            VouchersCompanion c = VouchersCompanion::insert(QString::fromLatin1(type), number, date, total);
+            VouchersChanges c = VouchersChanges::insert(QString::fromLatin1(type), number, date, total);
             c.partyId = std::optional<int64_t>(partyId);
             c.amountPaid = paid;
             c.status = QString::fromLatin1(status);

@@ -58,10 +58,10 @@ struct Window : testsupport::CompanyWindow
             ensureAccountingReady(ex, db());
             for (const char *tip : {"tip_seen_expense_expense", "tip_seen_expense_income"})
                 saveSetting(ex, db(), tip, "1");
-            PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
             asha.type = QString("customer");
             customerId = db().parties().insert(ex, asha);
-            PartiesCompanion mill = PartiesCompanion::insert("Mill Supplies");
+            PartiesChanges mill = PartiesChanges::insert("Mill Supplies");
             mill.type = QString("supplier");
             mill.openingBalance = -1500.0;
             supplierId = db().parties().insert(ex, mill);
@@ -213,7 +213,7 @@ private slots:
     void editSameAmountAsksAReasonAndWritesNoAudit()
     {
         Window w;
-        VouchersCompanion row = VouchersCompanion::insert("payment_in", 0, QDateTime(QDate(2026, 2, 1), QTime(11, 0)), 1000.0);
+        VouchersChanges row = VouchersChanges::insert("payment_in", 0, QDateTime(QDate(2026, 2, 1), QTime(11, 0)), 1000.0);
         row.partyId = std::optional<int64_t>(w.customerId);
         row.paymentAccountId = std::optional<int64_t>(w.cashId);
         const SavedMoneyVoucher saved = w.db().runSync([&](sql::Executor &ex) { return saveMoneyVoucher(ex, w.db(), row); });
@@ -342,7 +342,7 @@ private slots:
     void reloadedVoucherShowsItsRateAndReSavesTheSameFigures()
     {
         Window w;
-        VouchersCompanion row = VouchersCompanion::insert("income", 0, QDateTime(QDate(2026, 2, 1), QTime(11, 0)), 118.0);
+        VouchersChanges row = VouchersChanges::insert("income", 0, QDateTime(QDate(2026, 2, 1), QTime(11, 0)), 118.0);
         row.subtotal = 100.0;
         row.taxAmount = 18.0;
         row.accountId = std::optional<int64_t>(w.scalar("SELECT id FROM accounts WHERE name = 'Other Income'"));
@@ -377,10 +377,10 @@ class TransactionsScreenTest : public QObject
 {
     Q_OBJECT
 private:
-    static int64_t add(Window &w, const char *type, const QDateTime &date, int64_t number, VouchersCompanion rest = {})
+    static int64_t add(Window &w, const char *type, const QDateTime &date, int64_t number, VouchersChanges rest = {})
     {
         return w.db().runSync([&](sql::Executor &ex) {
-            const int64_t id = w.db().vouchers().insert(ex, VouchersCompanion::insert(type, number, date, 100.0, rest));
+            const int64_t id = w.db().vouchers().insert(ex, VouchersChanges::insert(type, number, date, 100.0, rest));
             postVoucher(ex, w.db(), id);
             return id;
         });
@@ -504,7 +504,7 @@ private slots:
         Window w;
         w.db().runSync([&](sql::Executor &ex) {
             for (int i = 0; i < 1000; ++i)
-                w.db().vouchers().insert(ex, VouchersCompanion::insert("expense", i + 1,
+                w.db().vouchers().insert(ex, VouchersChanges::insert("expense", i + 1,
                                                                        QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(i * 600), 10.0));
         });
         auto *s = new TransactionsScreen(*w.scope, *w.navigator, std::nullopt, std::nullopt, {});
@@ -551,7 +551,7 @@ private slots:
                 saveSetting(ex, w.db(), key, "1");
             const auto add = [&](const char *type, int64_t number, int day, double total, double tax,
                                  std::optional<int64_t> party, const char *notes, const char *status = "active") {
-                VouchersCompanion v = VouchersCompanion::insert(type, number, QDateTime(QDate(2026, 2, day), QTime(10, 0)), total);
+                VouchersChanges v = VouchersChanges::insert(type, number, QDateTime(QDate(2026, 2, day), QTime(10, 0)), total);
                 v.partyId = party;
                 v.subtotal = total - tax;
                 v.taxAmount = tax;

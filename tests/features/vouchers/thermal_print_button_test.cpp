@@ -40,7 +40,7 @@ struct Preview : testsupport::CompanyWindow
         AppDatabase &db = scope->database();
         sale = db.runSync([&db](sql::Executor &ex) {
             return db.vouchers().insert(
-                ex, VouchersCompanion::insert("sale", 1, QDateTime(QDate(2025, 4, 5), QTime(10, 0)), 118.0));
+                ex, VouchersChanges::insert("sale", 1, QDateTime(QDate(2025, 4, 5), QTime(10, 0)), 118.0));
         });
         auto *page = new QWidget;
         button = new ThermalPrintButton(*scope, *navigator, sale, page);

@@ -58,24 +58,24 @@ struct Window : testsupport::CompanyWindow
             saveSetting(ex, db(), "state_code", "27");
             for (const char *key : {"tip_seen_new_sale", "tip_seen_new_purchase"})
                 saveSetting(ex, db(), key, "1");
-            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            ItemsChanges tea = ItemsChanges::insert("Tea");
             tea.salePrice = 1000.0;
             tea.purchasePrice = 800.0;
             tea.gstRate = 18.0;
             teaId = db().items().insert(ex, tea);
             setItemBarcode(ex, db(), teaId, QString("8901"));
-            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            ItemsChanges soap = ItemsChanges::insert("Soap");
             soap.salePrice = 10.0;
             soap.gstRate = 5.0;
             soapId = db().items().insert(ex, soap);
-            ItemsCompanion pen = ItemsCompanion::insert("Blue Pen");
+            ItemsChanges pen = ItemsChanges::insert("Blue Pen");
             pen.purchasePrice = 4.0;
             penId = db().items().insert(ex, pen);
-            PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
             asha.type = QString("customer");
             asha.stateCode = std::optional<QString>("27");
             customerId = db().parties().insert(ex, asha);
-            PartiesCompanion metro = PartiesCompanion::insert("Metro Wholesale");
+            PartiesChanges metro = PartiesChanges::insert("Metro Wholesale");
             metro.type = QString("supplier");
             metro.stateCode = std::optional<QString>("27");
             metro.gstin = std::optional<QString>("27MMMMM0000M1ZZ");
@@ -331,7 +331,7 @@ private slots:
     {
         Window w;
         const int64_t ret = w.db().runSync([&](sql::Executor &ex) {
-            VouchersCompanion c = VouchersCompanion::insert("sales_return", 4, w.clock.now().addDays(-3), 1500);
+            VouchersChanges c = VouchersChanges::insert("sales_return", 4, w.clock.now().addDays(-3), 1500);
             c.partyId = std::optional<int64_t>(w.customerId);
             return w.db().vouchers().insert(ex, c);
         });
@@ -375,7 +375,7 @@ private slots:
         Window w;
         int64_t kurta = 0, blueM = 0;
         w.db().runSync([&](sql::Executor &ex) {
-            ItemsCompanion k = ItemsCompanion::insert("Kurta");
+            ItemsChanges k = ItemsChanges::insert("Kurta");
             k.salePrice = 650.0;
             k.unit = QString("NOS");
             k.hasVariants = true;
@@ -386,11 +386,11 @@ private slots:
             setItemVariantOpeningStock(ex, w.db(), kurta, QString("Red"), QString("S"), 4);
             setItemVariantOpeningStock(ex, w.db(), kurta, QString("Blue"), QString("M"), 1);
             blueM = findOrCreateItemVariant(ex, w.db(), kurta, QString("Blue"), QString("M"));
-            const int64_t v = w.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, w.clock.now(), 0));
-            VoucherLinesCompanion line = VoucherLinesCompanion::insert(v, kurta, 3, 650, 1950, 1950);
+            const int64_t v = w.db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, w.clock.now(), 0));
+            VoucherLinesChanges line = VoucherLinesChanges::insert(v, kurta, 3, 650, 1950, 1950);
             line.itemVariantId = std::optional<int64_t>(blueM);
             w.db().voucherLines().insert(ex, line);
-            ItemsCompanion bare = ItemsCompanion::insert("Saree");
+            ItemsChanges bare = ItemsChanges::insert("Saree");
             bare.hasVariants = true;
             w.db().items().insert(ex, bare);
         });
@@ -478,7 +478,7 @@ private slots:
             QVERIFY(w.window.grab().save(QDir(dir).filePath("sales_return_" + tone + ".png")));
 
             w.db().runSync([&](sql::Executor &ex) {
-                ItemsCompanion k = ItemsCompanion::insert("Kurta");
+                ItemsChanges k = ItemsChanges::insert("Kurta");
                 k.salePrice = 650.0;
                 k.hasVariants = true;
                 const int64_t kurta = w.db().items().insert(ex, k);

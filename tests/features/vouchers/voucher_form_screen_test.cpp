@@ -56,17 +56,17 @@ struct Window : testsupport::CompanyWindow
             saveSetting(ex, db(), "state_code", "27");
             for (const auto &[key, value] : {std::pair{"tip_seen_new_sale", "1"}, std::pair{"tip_seen_new_purchase", "1"}})
                 saveSetting(ex, db(), key, value);
-            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            ItemsChanges tea = ItemsChanges::insert("Tea");
             tea.salePrice = 1000.0;
             tea.gstRate = 18.0;
             tea.code = std::optional<QString>("T1");
             teaId = db().items().insert(ex, tea);
             setItemBarcode(ex, db(), teaId, QString("8901"));
-            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            ItemsChanges soap = ItemsChanges::insert("Soap");
             soap.salePrice = 10.0;
             soap.gstRate = 5.0;
             db().items().insert(ex, soap);
-            PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
             asha.type = QString("customer");
             asha.stateCode = std::optional<QString>("27");
             asha.phone = std::optional<QString>("98450 00000");
