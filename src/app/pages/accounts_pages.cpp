@@ -30,8 +30,7 @@ QWidget *buildPage(const route::Accounts &, Navigator &nav)
 
 QWidget *buildPage(const route::AccountForm &r, Navigator &nav)
 {
-    PageCloser closer;
-    return closer.bind(new AccountFormScreen(nav.scope().database(), r, closer.action(nav)));
+    return pages::closingPage<AccountFormScreen>(nav, nav.scope().database(), r);
 }
 
 QWidget *buildPage(const route::Ledger &r, Navigator &nav)
@@ -76,13 +75,10 @@ QWidget *buildPage(const route::Journals &, Navigator &nav)
 
 QWidget *buildPage(const route::JournalForm &r, Navigator &nav)
 {
-    PageCloser closer;
-    return closer.bind(
-        new JournalEntryFormScreen(nav.scope().database(), r.entryId, nav.scope().clock().now(), closer.action(nav)));
+    return pages::closingPage<JournalEntryFormScreen>(nav, nav.scope().database(), r.entryId, nav.scope().clock().now());
 }
 
 QWidget *buildPage(const route::Transfer &, Navigator &nav)
 {
-    PageCloser closer;
-    return closer.bind(new TransferFormScreen(nav.scope().database(), nav.scope().clock().now(), closer.action(nav)));
+    return pages::closingPage<TransferFormScreen>(nav, nav.scope().database(), nav.scope().clock().now());
 }

@@ -9,8 +9,7 @@ using pages::PageCloser;
 
 QWidget *buildPage(const route::ChangePassword &, Navigator &nav)
 {
-    PageCloser closer;
-    return closer.bind(new ChangePasswordScreen(nav.scope().auth(), closer.action(nav)));
+    return pages::closingPage<ChangePasswordScreen>(nav, nav.scope().auth());
 }
 
 // The list of users; a user's form (or a new one's) is put on top directly.

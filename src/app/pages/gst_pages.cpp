@@ -5,9 +5,5 @@
 
 QWidget *buildPage(const route::GstImport &, Navigator &nav)
 {
-    pages::PageCloser closer;
-    GstReturnImportScreen::Actions actions;
-    actions.close = closer.action(nav);
-    CompanyScope &scope = nav.scope();
-    return closer.bind(new GstReturnImportScreen(scope.database(), scope.currentUser(), actions));
+    return pages::actionsPage<GstReturnImportScreen>(nav, {}, nav.scope().database(), nav.scope().currentUser());
 }

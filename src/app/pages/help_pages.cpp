@@ -4,6 +4,5 @@
 
 QWidget *buildPage(const route::Help &, Navigator &nav)
 {
-    pages::PageCloser closer;
-    return closer.bind(new HelpScreen(closer.action(nav)));
+    return pages::closingPage<HelpScreen>(nav);
 }

@@ -37,15 +37,13 @@ QWidget *buildPage(const route::ItemForm &r, Navigator &nav)
 
 QWidget *buildPage(const route::ItemGroups &, Navigator &nav)
 {
-    PageCloser closer;
     CompanyScope &scope = nav.scope();
-    return closer.bind(new ItemGroupsScreen(scope.database(), scope.currentUser(), scope.clock(), closer.action(nav)));
+    return pages::closingPage<ItemGroupsScreen>(nav, scope.database(), scope.currentUser(), scope.clock());
 }
 
 QWidget *buildPage(const route::Units &, Navigator &nav)
 {
-    PageCloser closer;
-    return closer.bind(new UnitListScreen(nav.scope().database(), nav.scope().currentUser(), closer.action(nav)));
+    return pages::closingPage<UnitListScreen>(nav, nav.scope().database(), nav.scope().currentUser());
 }
 
 QWidget *buildPage(const route::BarcodeLabel &r, Navigator &nav)

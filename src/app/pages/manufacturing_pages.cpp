@@ -39,38 +39,25 @@ QWidget *buildPage(const route::JobWorkChallan &r, Navigator &nav)
 
 QWidget *buildPage(const route::JobWorkChallanForm &r, Navigator &nav)
 {
-    PageCloser closer;
-    JobWorkChallanFormScreen::Actions actions;
-    actions.close = closer.action(nav);
-    return closer.bind(new JobWorkChallanFormScreen(nav.scope(), r.direction, actions));
+    return pages::actionsPage<JobWorkChallanFormScreen>(nav, {}, nav.scope(), r.direction);
 }
 
 QWidget *buildPage(const route::JobWorkReturn &r, Navigator &nav)
 {
-    PageCloser closer;
-    return closer.bind(new JobWorkReturnFormScreen(nav.scope(), r.challanId, closer.action(nav)));
+    return pages::closingPage<JobWorkReturnFormScreen>(nav, nav.scope(), r.challanId);
 }
 
 QWidget *buildPage(const route::ProductionForm &, Navigator &nav)
 {
-    PageCloser closer;
-    ProductionFormScreen::Actions actions;
-    actions.close = closer.action(nav);
-    return closer.bind(new ProductionFormScreen(nav.scope(), actions));
+    return pages::actionsPage<ProductionFormScreen>(nav, {}, nav.scope());
 }
 
 QWidget *buildPage(const route::ProductionDetail &r, Navigator &nav)
 {
-    PageCloser closer;
-    ProductionDetailScreen::Actions actions;
-    actions.close = closer.action(nav);
-    return closer.bind(new ProductionDetailScreen(nav.scope(), r.voucherId, actions));
+    return pages::actionsPage<ProductionDetailScreen>(nav, {}, nav.scope(), r.voucherId);
 }
 
 QWidget *buildPage(const route::BomForm &r, Navigator &nav)
 {
-    PageCloser closer;
-    BomFormScreen::Actions actions;
-    actions.close = closer.action(nav);
-    return closer.bind(new BomFormScreen(nav.scope(), r.bomId, actions));
+    return pages::actionsPage<BomFormScreen>(nav, {}, nav.scope(), r.bomId);
 }

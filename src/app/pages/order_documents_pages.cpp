@@ -106,12 +106,10 @@ QWidget *buildPage(const route::PurchaseOrderForm &r, Navigator &nav)
 
 QWidget *buildPage(const route::DeliveryChallanForm &r, Navigator &nav)
 {
-    PageCloser closer;
-    return closer.bind(new DeliveryChallanFormScreen(nav.scope(), r.orderId, closer.action(nav)));
+    return pages::closingPage<DeliveryChallanFormScreen>(nav, nav.scope(), r.orderId);
 }
 
 QWidget *buildPage(const route::GrnForm &r, Navigator &nav)
 {
-    PageCloser closer;
-    return closer.bind(new GrnFormScreen(nav.scope(), r.orderId, closer.action(nav)));
+    return pages::closingPage<GrnFormScreen>(nav, nav.scope(), r.orderId);
 }

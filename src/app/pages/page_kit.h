@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // What the page builders share.
 namespace pages {
@@ -29,6 +30,22 @@ struct PageCloser
         return widget;
     }
 };
+
+// A page of `Screen` built from `args` followed by the action that closes it.
+template <class Screen, class... Args> QWidget *closingPage(Navigator &nav, Args &&...args)
+{
+    PageCloser closer;
+    return closer.bind(new Screen(std::forward<Args>(args)..., closer.action(nav)));
+}
+
+// A page of `Screen` built from `args` followed by `actions`, whose close action closes the page.
+template <class Screen, class... Args>
+QWidget *actionsPage(Navigator &nav, typename Screen::Actions actions, Args &&...args)
+{
+    PageCloser closer;
+    actions.close = closer.action(nav);
+    return closer.bind(new Screen(std::forward<Args>(args)..., std::move(actions)));
+}
 
 // A framed page that says why the signed-in user may not use the page `title`.
 QWidget *refusalPage(Navigator &nav, const QString &title, const QString &text);

@@ -49,8 +49,7 @@ QWidget *buildPage(const route::Parties &, Navigator &nav)
 
 QWidget *buildPage(const route::PartyForm &r, Navigator &nav)
 {
-    PageCloser closer;
-    return closer.bind(new PartyFormScreen(nav.scope().database(), r, closer.action(nav)));
+    return pages::closingPage<PartyFormScreen>(nav, nav.scope().database(), r);
 }
 
 QWidget *buildPage(const route::PartyDetail &r, Navigator &nav)

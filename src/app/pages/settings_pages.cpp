@@ -43,43 +43,32 @@ QWidget *buildPage(const route::BusinessProfile &, Navigator &nav)
 {
     if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Business Profile")))
         return refusal;
-    PageCloser closer;
     SettingsScreen::Actions actions;
     actions.openRateSlabs = [&nav] { nav.open(route::GstRateSlabs{}); };
     actions.openSeries = [&nav] { nav.open(route::InvoiceSeries{}); };
     actions.openSplit = [&nav] { nav.open(route::SplitFinancialYear{}); };
-    actions.close = closer.action(nav);
-    return closer.bind(new SettingsScreen(nav.scope().database(), nav.scope().clock(), actions));
+    return pages::actionsPage<SettingsScreen>(nav, std::move(actions), nav.scope().database(), nav.scope().clock());
 }
 
 QWidget *buildPage(const route::GstRateSlabs &, Navigator &nav)
 {
     if (QWidget *refusal = ownerOnly(nav, QStringLiteral("GST Rates")))
         return refusal;
-    PageCloser closer;
-    GstRateSlabsScreen::Actions actions;
-    actions.close = closer.action(nav);
-    return closer.bind(new GstRateSlabsScreen(nav.scope().database(), actions));
+    return pages::actionsPage<GstRateSlabsScreen>(nav, {}, nav.scope().database());
 }
 
 QWidget *buildPage(const route::InvoiceSeries &, Navigator &nav)
 {
     if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Numbering Series")))
         return refusal;
-    PageCloser closer;
-    InvoiceSeriesScreen::Actions actions;
-    actions.close = closer.action(nav);
-    return closer.bind(new InvoiceSeriesScreen(nav.scope().database(), nav.scope().clock(), actions));
+    return pages::actionsPage<InvoiceSeriesScreen>(nav, {}, nav.scope().database(), nav.scope().clock());
 }
 
 QWidget *buildPage(const route::SplitFinancialYear &, Navigator &nav)
 {
     if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Split Financial Year")))
         return refusal;
-    PageCloser closer;
-    SplitFinancialYearScreen::Actions actions;
-    actions.close = closer.action(nav);
-    return closer.bind(new SplitFinancialYearScreen(nav.scope(), actions));
+    return pages::actionsPage<SplitFinancialYearScreen>(nav, {}, nav.scope());
 }
 
 QWidget *buildPage(const route::Backup &, Navigator &nav)

@@ -27,22 +27,19 @@ QWidget *buildPage(const route::VoucherForm &r, Navigator &nav)
 
 QWidget *buildPage(const route::PaymentForm &r, Navigator &nav)
 {
-    PageCloser closer;
     const QString type =
         r.type == QLatin1String("payment_out") ? QStringLiteral("payment_out") : QStringLiteral("payment_in");
-    return closer.bind(new PaymentFormScreen(nav.scope(), type, r.voucherId, closer.action(nav)));
+    return pages::closingPage<PaymentFormScreen>(nav, nav.scope(), type, r.voucherId);
 }
 
 QWidget *buildPage(const route::ExpenseForm &r, Navigator &nav)
 {
-    PageCloser closer;
     const QString type = r.type == QLatin1String("income") ? QStringLiteral("income") : QStringLiteral("expense");
-    return closer.bind(new ExpenseFormScreen(nav.scope(), nav, type, r.voucherId, closer.action(nav)));
+    return pages::closingPage<ExpenseFormScreen>(nav, nav.scope(), nav, type, r.voucherId);
 }
 
 QWidget *buildPage(const route::Daybook &r, Navigator &nav)
 {
-    PageCloser closer;
     const std::optional<QString> type = r.type && !r.type->isEmpty() ? r.type : std::nullopt;
-    return closer.bind(new TransactionsScreen(nav.scope(), nav, type, r.range, closer.action(nav)));
+    return pages::closingPage<TransactionsScreen>(nav, nav.scope(), nav, type, r.range);
 }
