@@ -1,5 +1,7 @@
 #include "features/manufacturing/jobwork_challan_screens.h"
 
+#include "features/manufacturing/goods_line_actions.h"
+
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "core/platform/clock.h"
@@ -271,26 +273,9 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
-    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
-    m_notes = new QPlainTextEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    m_notes->setTabChangesFocus(true);
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);
-    column->addWidget(m_notes);
-    m_saveButton = new BusyButton(QStringLiteral("Save Return"), QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
-    m_pages->addWidget(scroll);
+    m_notes = goodsform::addNotes(column, form);
+    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Return"), [this] { save(); });
+    m_pages->addWidget(goodsform::scrolled(form, m_pages));
     auto *missing = _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m_pages,
                            "secondary");
     missing->setAlignment(Qt::AlignCenter);
@@ -474,26 +459,9 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
-    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
-    m_notes = new QPlainTextEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    m_notes->setTabChangesFocus(true);
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);
-    column->addWidget(m_notes);
-    m_saveButton = new BusyButton(QStringLiteral("Save Challan"), QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    auto *scroll = new QScrollArea(pages);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
-    pages->addWidget(scroll);
+    m_notes = goodsform::addNotes(column, form);
+    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Challan"), [this] { save(); });
+    pages->addWidget(goodsform::scrolled(form, pages));
     pages->setCurrentIndex(1);
     showParty();
     setDate(m_date);
