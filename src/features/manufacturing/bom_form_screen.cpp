@@ -35,24 +35,6 @@
 
 namespace {
 
-QLabel *_text(const QString &text, const QString &name, QWidget *parent, const char *role = "secondary")
-{
-    QLabel *label = plainLabel(name, parent, role);
-    label->setText(text);
-    label->setWordWrap(true);
-    return label;
-}
-
-QFrame *_divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 // Each word's first letter upper-cased as it is typed.
 QString _capitalised(const QString &text)
 {
@@ -146,16 +128,16 @@ void BomFormScreen::buildBody()
         m_name->setText(_capitalised(text));
         m_name->setCursorPosition(at);
     });
-    column->addWidget(_text(QStringLiteral("e.g. \"Standard mix\" — lets you keep alternates side by side"),
+    column->addWidget(goodsform::wrappedText(QStringLiteral("e.g. \"Standard mix\" — lets you keep alternates side by side"),
                             QStringLiteral("nameHelp"), form));
     m_active = new QCheckBox(QStringLiteral("Active"), form);
     m_active->setObjectName(QStringLiteral("activeSwitch"));
     m_active->setChecked(true);
     column->addWidget(m_active);
-    column->addWidget(_text(QStringLiteral("Inactive recipes stay for history but drop out of the \"make this\" "
+    column->addWidget(goodsform::wrappedText(QStringLiteral("Inactive recipes stay for history but drop out of the \"make this\" "
                                            "picker"),
                             QStringLiteral("activeHelp"), form));
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
 
     ItemLinesEditor::Actions lineActions = goodsLineActions(m_context.database(), m_actions.pages, false);
     lineActions.chooseVariants = nullptr; // a recipe names items; a production run chooses sizes and colours
@@ -174,7 +156,7 @@ void BomFormScreen::buildBody()
     // The only output cannot be removed.
     m_outputs->setKeepOne(true);
     column->addWidget(m_outputs);
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
     lineActions.excluded = [this] { return m_outputs->itemIds(); };
     m_components = new ItemLinesEditor(
         {QStringLiteral("Components"), QStringLiteral("Add component"), QStringLiteral("No components added yet")},
@@ -182,16 +164,16 @@ void BomFormScreen::buildBody()
          QStringLiteral("componentRow")},
         lineActions, form);
     column->addWidget(m_components);
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
     for (ItemLinesEditor *editor : {m_outputs, m_components}) {
         connect(editor, &ItemLinesEditor::changed, this, [this] { refreshEstimates(); });
         connect(editor, &ItemLinesEditor::submitted, this, [this] { save(); });
     }
 
-    auto *costsHead = _text(QStringLiteral("Typical labour & overhead (per run)"), QStringLiteral("costsHeading"),
+    auto *costsHead = goodsform::wrappedText(QStringLiteral("Typical labour & overhead (per run)"), QStringLiteral("costsHeading"),
                             form, "heading");
     column->addWidget(costsHead);
-    column->addWidget(_text(QStringLiteral("Filled into a new production run made from this recipe as a starting "
+    column->addWidget(goodsform::wrappedText(QStringLiteral("Filled into a new production run made from this recipe as a starting "
                                            "point — still editable per run there."),
                             QStringLiteral("costsHelp"), form));
     auto *costs = new QHBoxLayout;
@@ -206,7 +188,7 @@ void BomFormScreen::buildBody()
         connect(*field, &QLineEdit::returnPressed, this, [this] { save(); });
     }
     column->addLayout(costs);
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
 
     auto *card = new QFrame(form);
     card->setObjectName(QStringLiteral("estimatesCard"));
@@ -214,7 +196,7 @@ void BomFormScreen::buildBody()
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(14, 10, 14, 10);
     auto *materialRow = new QHBoxLayout;
-    materialRow->addWidget(_text(QStringLiteral("Material cost"), QStringLiteral("materialCostCaption"), card, nullptr), 1);
+    materialRow->addWidget(goodsform::wrappedText(QStringLiteral("Material cost"), QStringLiteral("materialCostCaption"), card, nullptr), 1);
     m_materialCost = plainLabel(QStringLiteral("materialCostValue"), card);
     materialRow->addWidget(m_materialCost);
     cardColumn->addLayout(materialRow);
@@ -229,7 +211,7 @@ void BomFormScreen::buildBody()
     connect(m_name, &QLineEdit::returnPressed, this, [this] { save(); });
     m_pages->addWidget(goodsform::scrolled(form, m_pages));
 
-    m_loadProblem = _text({}, QStringLiteral("loadProblemText"), m_pages);
+    m_loadProblem = goodsform::wrappedText({}, QStringLiteral("loadProblemText"), m_pages);
     m_loadProblem->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(m_loadProblem);
     m_pages->setCurrentIndex(0);
@@ -354,7 +336,7 @@ void BomFormScreen::refreshEstimates()
              QStringLiteral("unitCost"), true);
         return;
     }
-    QLabel *heading = _text(QStringLiteral("Estimated cost / unit, by output"), QStringLiteral("byOutputHeading"), card,
+    QLabel *heading = goodsform::wrappedText(QStringLiteral("Estimated cost / unit, by output"), QStringLiteral("byOutputHeading"), card,
                             nullptr);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -362,7 +344,7 @@ void BomFormScreen::refreshEstimates()
     m_unitCosts->addWidget(heading);
     for (size_t i = 0; i < outputs.size(); ++i)
         line(outputs[i].item.name, inr(unitCosts[i]), QStringLiteral("outputUnitCost"), false);
-    m_unitCosts->addWidget(_text(QStringLiteral("Split by each output's relative sale value."),
+    m_unitCosts->addWidget(goodsform::wrappedText(QStringLiteral("Split by each output's relative sale value."),
                                  QStringLiteral("splitNote"), card));
 }
 

@@ -7,6 +7,7 @@
 #include "features/common/busy_button.h"
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -184,6 +186,86 @@ QScrollArea *scrolled(QWidget *form, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
     return scroll;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QLabel *wrappedText(const QString &text, const QString &name, QWidget *parent, const char *role)
+{
+    QLabel *label = plainLabel(name, parent, role);
+    label->setText(text);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton *addPartyButton(QVBoxLayout *column, QWidget *form,
+                            std::function<QFuture<std::optional<Party>>(QWidget *)> pick,
+                            std::function<void(const Party &)> chosen)
+{
+    auto *button = new QPushButton(form);
+    button->setObjectName(QStringLiteral("partyButton"));
+    button->setAutoDefault(false);
+    setGlyphIcon(button, Glyph::person, 18, QPalette::ButtonText);
+    column->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, form, [form, pick = std::move(pick), chosen = std::move(chosen)] {
+        pick(form).then(form, [chosen](QFuture<std::optional<Party>> done) {
+            try {
+                if (const std::optional<Party> party = done.result())
+                    chosen(*party);
+            } catch (...) {
+            }
+        });
+    });
+    return button;
+}
+
+QPushButton *addDateRow(QVBoxLayout *column, QWidget *form)
+{
+    QPushButton *button = makeDateButton(QStringLiteral("dateButton"), form);
+    button->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addWidget(button);
+    row->addStretch();
+    column->addLayout(row);
+    return button;
+}
+
+std::pair<QPushButton *, QPushButton *> addDatePair(QVBoxLayout *column, QWidget *form, const QString &secondName)
+{
+    QPushButton *first = makeDateButton(QStringLiteral("dateButton"), form);
+    first->setAutoDefault(false);
+    QPushButton *second = makeDateButton(secondName, form);
+    second->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addWidget(first, 1);
+    row->addWidget(second, 1);
+    column->addLayout(row);
+    return {first, second};
+}
+
+void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool &busy, std::function<void()> done)
+{
+    busy = true;
+    button->setBusy(true);
+    saving
+        .then(screen,
+              [done = std::move(done)](int64_t) {
+                  if (done)
+                      done();
+              })
+        .onFailed(screen, [screen, button, &busy](const std::exception &e) {
+            busy = false;
+            button->setBusy(false);
+            showMessage(screen, errorText(FailedAction::save, e), 4000);
+        });
 }
 
 } // namespace goodsform

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "data/tables/parties_table.h"
 #include "features/common/item_lines_editor.h"
+
+#include <utility>
 
 class AppDatabase;
 class BusyButton;
+class QFrame;
+class QLabel;
+class QPushButton;
 class PageStack;
 class QPlainTextEdit;
 class QScrollArea;
@@ -32,5 +38,21 @@ QPlainTextEdit *addNotes(QVBoxLayout *column, QWidget *form, const QString &capt
 BusyButton *addSaveButton(QVBoxLayout *column, QWidget *form, const QString &text, std::function<void()> save);
 // The form in its scroll area ("formScroll"), centred at the forms' width.
 QScrollArea *scrolled(QWidget *form, QWidget *parent);
+// A thin rule in the outline colour ("divider").
+QFrame *divider(QWidget *parent);
+// A wrapping plain label found by `name`, in the theme's `role`.
+QLabel *wrappedText(const QString &text, const QString &name, QWidget *parent, const char *role = "secondary");
+// The button ("partyButton") that picks whom the form is with, added to the column; clicking it picks through
+// `pick` and hands the chosen party to `chosen`.
+QPushButton *addPartyButton(QVBoxLayout *column, QWidget *form,
+                            std::function<QFuture<std::optional<Party>>(QWidget *)> pick,
+                            std::function<void(const Party &)> chosen);
+// The date button ("dateButton") alone on its row, added to the column.
+QPushButton *addDateRow(QVBoxLayout *column, QWidget *form);
+// The date button ("dateButton") and a second date's button named `secondName`, side by side.
+std::pair<QPushButton *, QPushButton *> addDatePair(QVBoxLayout *column, QWidget *form, const QString &secondName);
+// Saves through `saving` with the button busy and `busy` set: when it is done `done` runs; when it fails the
+// button and `busy` are free again and the failure is shown, the input kept.
+void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool &busy, std::function<void()> done);
 
 } // namespace goodsform

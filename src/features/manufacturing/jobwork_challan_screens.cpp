@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 QLabel *_label(const QString &text, const QString &name, QWidget *parent, const char *role = nullptr, bool bold = false)
@@ -249,12 +251,7 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(8);
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    m_dateButton->setAutoDefault(false);
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_dateButton);
-    dateRow->addStretch();
-    column->addLayout(dateRow);
+    m_dateButton = goodsform::addDateRow(column, form);
     const auto showDate = [this] {
         showDateOn(m_dateButton, m_date);
         m_dateButton->setText(dmy(m_date));
@@ -394,28 +391,9 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(8);
-    m_partyButton = new QPushButton(form);
-    m_partyButton->setObjectName(QStringLiteral("partyButton"));
-    m_partyButton->setAutoDefault(false);
-    setGlyphIcon(m_partyButton, Glyph::person, 18, QPalette::ButtonText);
-    column->addWidget(m_partyButton);
-    connect(m_partyButton, &QPushButton::clicked, this, [this] {
-        m_actions.pickParty(this).then(this, [this](QFuture<std::optional<Party>> done) {
-            try {
-                if (const std::optional<Party> party = done.result())
-                    setParty(*party);
-            } catch (...) {
-            }
-        });
-    });
-    auto *dates = new QHBoxLayout;
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    m_dateButton->setAutoDefault(false);
-    m_expectedButton = makeDateButton(QStringLiteral("expectedButton"), form);
-    m_expectedButton->setAutoDefault(false);
-    dates->addWidget(m_dateButton, 1);
-    dates->addWidget(m_expectedButton, 1);
-    column->addLayout(dates);
+    m_partyButton = goodsform::addPartyButton(column, form, m_actions.pickParty,
+                                              [this](const Party &party) { setParty(party); });
+    std::tie(m_dateButton, m_expectedButton) = goodsform::addDatePair(column, form, QStringLiteral("expectedButton"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] {
         if (const auto day = pickDay(this, m_date.date()))
             setDate(day->startOfDay());
@@ -597,16 +575,5 @@ void JobWorkChallanFormScreen::save()
     challan.expectedReturnDate = m_expected;
     challan.purpose = trimmedOrNone(m_purpose->text());
     challan.notes = trimmedOrNone(m_notes->toPlainText());
-    m_saving = true;
-    m_saveButton->setBusy(true);
-    createJobWorkChallan(m_context.database(), challan)
-        .then(this, [this](int64_t) {
-            if (m_actions.close)
-                m_actions.close();
-        })
-        .onFailed(this, [this](const std::exception &e) {
-            m_saving = false;
-            m_saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, e), 4000);
-        });
+    goodsform::saveThen(this, createJobWorkChallan(m_context.database(), challan), m_saveButton, m_saving, m_actions.close);
 }

@@ -36,24 +36,6 @@
 
 namespace {
 
-QLabel *_text(const QString &text, const QString &name, QWidget *parent, const char *role = "secondary")
-{
-    QLabel *label = plainLabel(name, parent, role);
-    label->setText(text);
-    label->setWordWrap(true);
-    return label;
-}
-
-QFrame *_divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 // Nothing in the layout is the sender of what called this: the old lines go at once.
 void _clear(QVBoxLayout *layout)
 {
@@ -166,7 +148,7 @@ void ProductionFormScreen::buildBody()
     setGlyphIcon(m_rescaleButton, Glyph::redo, 18, QPalette::Highlight);
     column->addWidget(m_rescaleButton, 0, Qt::AlignLeft);
     connect(m_rescaleButton, &QPushButton::clicked, this, [this] { rescaleFromRecipe(); });
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
 
     ItemLinesEditor::Actions lineActions = goodsLineActions(m_context.database(), m_actions.pages, true);
     if (m_actions.pickItem)
@@ -182,7 +164,7 @@ void ProductionFormScreen::buildBody()
         lineActions, form);
     m_outputs->setKeepOne(true);
     column->addWidget(m_outputs);
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
     lineActions.excluded = [this] { return m_outputs->itemIds(); };
     m_inputs = new ItemLinesEditor(
         {QStringLiteral("Inputs consumed"), QStringLiteral("Add input"), QStringLiteral("No inputs added yet")},
@@ -190,7 +172,7 @@ void ProductionFormScreen::buildBody()
          QStringLiteral("inputRow")},
         lineActions, form);
     column->addWidget(m_inputs);
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
     for (ItemLinesEditor *editor : {m_outputs, m_inputs}) {
         connect(editor, &ItemLinesEditor::changed, this, [this] { refresh(); });
         connect(editor, &ItemLinesEditor::submitted, this, [this] { save(); });
@@ -224,23 +206,11 @@ void ProductionFormScreen::buildBody()
     m_notPaid = new QCheckBox(QStringLiteral("Not paid yet"), m_settlement);
     m_notPaid->setObjectName(QStringLiteral("notPaidSwitch"));
     settle->addWidget(m_notPaid);
-    settle->addWidget(_text(QStringLiteral("Keeps the labour/overhead cost on a party's account instead of cash"),
+    settle->addWidget(goodsform::wrappedText(QStringLiteral("Keeps the labour/overhead cost on a party's account instead of cash"),
                             QStringLiteral("notPaidHelp"), m_settlement));
     connect(m_notPaid, &QCheckBox::toggled, this, [this] { refresh(); });
-    m_partyButton = new QPushButton(m_settlement);
-    m_partyButton->setObjectName(QStringLiteral("partyButton"));
-    m_partyButton->setAutoDefault(false);
-    setGlyphIcon(m_partyButton, Glyph::person, 18, QPalette::ButtonText);
-    settle->addWidget(m_partyButton);
-    connect(m_partyButton, &QPushButton::clicked, this, [this] {
-        m_actions.pickParty(this).then(this, [this](QFuture<std::optional<Party>> done) {
-            try {
-                if (const std::optional<Party> party = done.result())
-                    setParty(*party);
-            } catch (...) {
-            }
-        });
-    });
+    m_partyButton = goodsform::addPartyButton(settle, m_settlement, m_actions.pickParty,
+                                              [this](const Party &party) { setParty(party); });
     m_paidFromRow = new QWidget(m_settlement);
     auto *paidFrom = new QVBoxLayout(m_paidFromRow);
     paidFrom->setContentsMargins(0, 0, 0, 0);
@@ -279,12 +249,12 @@ void ProductionFormScreen::buildBody()
          {std::tuple{QStringLiteral("Material cost"), QStringLiteral("materialCost"), &m_materialCost},
           std::tuple{QStringLiteral("Labour + overhead"), QStringLiteral("runCost"), &m_runCost}}) {
         auto *row = new QHBoxLayout;
-        row->addWidget(_text(caption, name + QStringLiteral("Caption"), card, nullptr), 1);
+        row->addWidget(goodsform::wrappedText(caption, name + QStringLiteral("Caption"), card, nullptr), 1);
         *value = plainLabel(name + QStringLiteral("Value"), card);
         row->addWidget(*value);
         cardColumn->addLayout(row);
     }
-    cardColumn->addWidget(_divider(card));
+    cardColumn->addWidget(goodsform::divider(card));
     m_unitCosts = new QVBoxLayout;
     cardColumn->addLayout(m_unitCosts);
     column->addWidget(card);
@@ -486,14 +456,14 @@ void ProductionFormScreen::refresh()
     };
     const std::vector<ItemLine> &outputs = m_outputs->lines();
     if (outputs.size() >= 2) {
-        QLabel *heading = _text(QStringLiteral("Unit cost, by output"), QStringLiteral("byOutputHeading"), card, nullptr);
+        QLabel *heading = goodsform::wrappedText(QStringLiteral("Unit cost, by output"), QStringLiteral("byOutputHeading"), card, nullptr);
         QFont f = heading->font();
         f.setBold(true);
         heading->setFont(f);
         m_unitCosts->addWidget(heading);
         for (size_t i = 0; i < outputs.size(); ++i)
             line(outputs[i].title(), unitCosts[i], QStringLiteral("outputUnitCost"), false);
-        m_unitCosts->addWidget(_text(QStringLiteral("Split by each output's relative sale value."),
+        m_unitCosts->addWidget(goodsform::wrappedText(QStringLiteral("Split by each output's relative sale value."),
                                      QStringLiteral("splitNote"), card));
     } else {
         line(QStringLiteral("Unit cost of output"), unitCosts.empty() ? 0.0 : unitCosts.front(),
@@ -552,16 +522,6 @@ void ProductionFormScreen::save()
         run.partyId = m_party->id;
     else if (costs)
         run.paymentAccountId = m_accountId;
-    m_saving = true;
-    m_saveButton->setBusy(true);
-    createProductionVoucher(m_context.database(), run)
-        .then(this, [this](int64_t) {
-            if (m_actions.close)
-                m_actions.close();
-        })
-        .onFailed(this, [this](const std::exception &e) {
-            m_saving = false;
-            m_saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, e), 4000);
-        });
+    goodsform::saveThen(this, createProductionVoucher(m_context.database(), run), m_saveButton, m_saving,
+                        m_actions.close);
 }

@@ -65,12 +65,7 @@ void DispatchFormScreen::buildBody()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 8, 0, 16);
     column->setSpacing(8);
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    m_dateButton->setAutoDefault(false);
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_dateButton);
-    dateRow->addStretch();
-    column->addLayout(dateRow);
+    m_dateButton = goodsform::addDateRow(column, form);
     connect(m_dateButton, &QPushButton::clicked, this, [this] {
         if (const auto day = pickDay(this, m_date.date()))
             setDate(day->startOfDay());

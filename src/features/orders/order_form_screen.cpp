@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 std::optional<QString> _setting(const SettingsMap &settings, const char *key)
@@ -72,17 +74,6 @@ QWidget *_totalRow(const QString &caption, QLabel *&value, const QString &name, 
     layout->addStretch();
     layout->addWidget(value);
     return row;
-}
-
-// A thin rule in the outline colour.
-QFrame *_divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 } // namespace
@@ -153,14 +144,8 @@ void OrderFormScreen::buildBody()
     column->addWidget(m_partyButton);
     connect(m_partyButton, &QPushButton::clicked, this, [this] { pickPartyFromSheet(); });
 
-    auto *dates = new QHBoxLayout;
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    m_dateButton->setAutoDefault(false);
-    m_secondDateButton = makeDateButton(QStringLiteral("secondDateButton"), form);
-    m_secondDateButton->setAutoDefault(false);
-    dates->addWidget(m_dateButton, 1);
-    dates->addWidget(m_secondDateButton, 1);
-    column->addLayout(dates);
+    std::tie(m_dateButton, m_secondDateButton) =
+        goodsform::addDatePair(column, form, QStringLiteral("secondDateButton"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] {
         if (const auto day = pickDay(this, m_date.date()))
             setDate(day->startOfDay());
@@ -172,7 +157,7 @@ void OrderFormScreen::buildBody()
         }
     });
 
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
     auto *heading = new QHBoxLayout;
     auto *itemsLabel = plainLabel(QStringLiteral("itemsHeading"), form, "heading");
     itemsLabel->setText(QStringLiteral("Items"));
@@ -206,7 +191,7 @@ void OrderFormScreen::buildBody()
     totals->addWidget(m_gstRow);
     m_roundRow = _totalRow(QStringLiteral("Round off"), m_roundOff, QStringLiteral("roundOffValue"), m_totals);
     totals->addWidget(m_roundRow);
-    totals->addWidget(_divider(m_totals));
+    totals->addWidget(goodsform::divider(m_totals));
     totals->addWidget(_totalRow(QStringLiteral("Total"), m_total, QStringLiteral("totalValue"), m_totals, true));
     column->addWidget(m_totals);
 
