@@ -1,12 +1,15 @@
 #include "features/bank/bank_widgets.h"
 
+#include "features/common/clickable_card.h"
 #include "features/common/labels.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace bankui {
@@ -61,6 +64,64 @@ QScrollArea *scrollColumn(const QString &objectName, QWidget *parent, QVBoxLayou
     if (column)
         *column = layout;
     return area;
+}
+
+QWidget *fileTile(const QString &fileName, const QString &sizeText, const QString &choose, const QString &hint,
+                  std::function<void()> pick, QWidget *parent)
+{
+    auto *tile = new ClickableCard(std::move(pick), parent);
+    tile->setObjectName(QStringLiteral("fileTile"));
+    tile->setProperty("card", true);
+    tile->setFocusPolicy(Qt::StrongFocus);
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->addWidget(makeGlyphLabel(Glyph::fileImport, parent->palette().color(QPalette::Highlight), 24, tile));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = plainLabel(QStringLiteral("fileTitle"), tile);
+    const bool chosen = !fileName.isEmpty();
+    title->setText(chosen ? fileName : choose);
+    texts->addWidget(title);
+    texts->addWidget(smallLabel(QStringLiteral("fileSubtitle"),
+                                chosen ? sizeText + QStringLiteral(" \u00B7 click to choose another") : hint, tile,
+                                "secondary"));
+    row->addLayout(texts, 1);
+    row->addWidget(makeGlyphLabel(Glyph::chevronRight, parent->palette().color(QPalette::PlaceholderText), 20, tile));
+    return tile;
+}
+
+QToolButton *rulesButton(std::function<void()> open, QWidget *parent)
+{
+    auto *rules = new QToolButton(parent);
+    rules->setObjectName(QStringLiteral("rulesButton"));
+    rules->setToolTip(QStringLiteral("Matching rules"));
+    rules->setAccessibleName(QStringLiteral("Matching rules"));
+    setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
+    QObject::connect(rules, &QToolButton::clicked, rules, [open = std::move(open)] { open(); });
+    return rules;
+}
+
+int FileReading::choose(const PickedFile &chosen)
+{
+    ticket.abandon();
+    file = chosen;
+    reading = false;
+    return ++generation;
+}
+
+void FileReading::begin(std::chrono::milliseconds slowAfter)
+{
+    reading = true;
+    ticket = FileReadTicket{};
+    ticket.slowAt = QDeadlineTimer(slowAfter);
+}
+
+void FileReading::stop()
+{
+    ticket.abandon();
+    ++generation;
+    reading = false;
+    file.reset();
 }
 
 void clearLayout(QVBoxLayout *layout)
