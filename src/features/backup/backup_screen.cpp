@@ -387,79 +387,67 @@ void BackupScreen::markManualCopy()
                   [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
-void BackupScreen::shareBackup()
+void BackupScreen::makeManualBackup(const std::function<void(const QString &file)> &use)
 {
     if (m_busy)
         return;
     setBusy(true);
     m_service.createBackup(m_db, QStringLiteral("manual"))
         .then(this,
-              [this](const std::optional<QString> &file) {
+              [this, use](const std::optional<QString> &file) {
                   setBusy(false);
                   if (!file) {
                       showMessage(this, QStringLiteral("Nothing to back up yet"));
                       return;
                   }
-                  refresh();
-                  const QString business =
-                      m_settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
-                  try {
-                      const ShareSheet::Result handed = m_share.handOverFile(
-                          *file, QStringLiteral("application/x-sqlite3"),
-                          business + QStringLiteral(" — accounts backup"),
-                          QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ") +
-                              dmy(m_clock.now().date()) +
-                              QStringLiteral(". Keep this file safe — it contains all your books."));
-                      // Only a copy that left the folder counts as saved elsewhere.
-                      if (handed.completed)
-                          markManualCopy();
-                  } catch (const std::exception &error) {
-                      showMessage(this, errorText(FailedAction::save, error));
-                  }
+                  use(*file);
               })
         .onFailed(this, [this](const std::exception &error) {
             setBusy(false);
             showMessage(this, QStringLiteral("Could not make a backup: ") +
                                   describeFailure(std::make_exception_ptr(std::runtime_error(error.what()))));
         });
+}
+
+bool BackupScreen::handOver(const QString &file)
+{
+    const QString business = m_settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
+    try {
+        return m_share
+            .handOverFile(
+                file, QStringLiteral("application/x-sqlite3"), business + QStringLiteral(" — accounts backup"),
+                QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ") + dmy(m_clock.now().date()) +
+                    QStringLiteral(". Keep this file safe — it contains all your books."))
+            .completed;
+    } catch (const std::exception &error) {
+        showMessage(this, errorText(FailedAction::save, error));
+        return false;
+    }
+}
+
+void BackupScreen::shareBackup()
+{
+    makeManualBackup([this](const QString &file) {
+        refresh();
+        // Only a copy that left the folder counts as saved elsewhere.
+        if (handOver(file))
+            markManualCopy();
+    });
 }
 
 void BackupScreen::saveBackupToFolder()
 {
-    if (m_busy)
-        return;
-    setBusy(true);
-    m_service.createBackup(m_db, QStringLiteral("manual"))
-        .then(this,
-              [this](const std::optional<QString> &file) {
-                  setBusy(false);
-                  if (!file) {
-                      showMessage(this, QStringLiteral("Nothing to back up yet"));
-                      return;
-                  }
-                  if (saveExistingToFolder(*file)) {
-                      markManualCopy();
-                      refresh();
-                  }
-              })
-        .onFailed(this, [this](const std::exception &error) {
-            setBusy(false);
-            showMessage(this, QStringLiteral("Could not make a backup: ") +
-                                  describeFailure(std::make_exception_ptr(std::runtime_error(error.what()))));
-        });
+    makeManualBackup([this](const QString &file) {
+        if (saveExistingToFolder(file)) {
+            markManualCopy();
+            refresh();
+        }
+    });
 }
 
 void BackupScreen::shareFile(const QString &file)
 {
-    const QString business = m_settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
-    try {
-        m_share.handOverFile(
-            file, QStringLiteral("application/x-sqlite3"), business + QStringLiteral(" — accounts backup"),
-            QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ") + dmy(m_clock.now().date()) +
-                QStringLiteral(". Keep this file safe — it contains all your books."));
-    } catch (const std::exception &error) {
-        showMessage(this, errorText(FailedAction::save, error));
-    }
+    handOver(file);
 }
 
 bool BackupScreen::saveExistingToFolder(const QString &file)

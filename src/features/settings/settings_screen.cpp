@@ -792,25 +792,21 @@ void SettingsScreen::uploadLogo()
         showMessage(this, QStringLiteral("Could not save: the file could not be read"), 4000);
         return;
     }
-    const QByteArray bytes = input.readAll();
-    saveLogo(m_db, bytes)
-        .then(this,
-              [this] {
-                  refreshLogo();
-                  showMessage(this, QStringLiteral("Logo saved"), 4000);
-              })
-        .onFailed(this, [this](const std::exception &error) {
-            showMessage(this, errorText(FailedAction::save, error), 4000);
-        });
+    writeLogo(input.readAll(), QStringLiteral("Logo saved"));
 }
 
 void SettingsScreen::removeLogo()
 {
-    saveLogo(m_db, std::nullopt)
+    writeLogo(std::nullopt, QStringLiteral("Logo removed"));
+}
+
+void SettingsScreen::writeLogo(const std::optional<QByteArray> &bytes, const QString &done)
+{
+    saveLogo(m_db, bytes)
         .then(this,
-              [this] {
+              [this, done] {
                   refreshLogo();
-                  showMessage(this, QStringLiteral("Logo removed"), 4000);
+                  showMessage(this, done, 4000);
               })
         .onFailed(this, [this](const std::exception &error) {
             showMessage(this, errorText(FailedAction::save, error), 4000);
