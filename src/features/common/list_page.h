@@ -16,8 +16,8 @@ class QVBoxLayout;
 class QWidget;
 class TitleBar;
 
-// Pieces of the list pages: a head with the search field, a note in place of rows, and the body of rows
-// opened by a click or Enter.
+// What the list pages are built from: a head with the search field, a note in place of rows, and the body of
+// rows opened by a click or Enter.
 
 struct ListHead
 {
