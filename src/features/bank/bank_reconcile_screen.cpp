@@ -81,19 +81,9 @@ BankReconcileScreen::BankReconcileScreen(AppDatabase &db, auth::CurrentUser &use
     : QWidget(parent), m_db(db), m_user(user), m_account(std::move(account)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("bankReconcileScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Reconcile \u2014 ") + m_account.name, this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
-    bar->addTrailing(bankui::rulesButton(
-        [this] {
-            if (m_actions.openRules)
-                m_actions.openRules();
-        },
-        bar));
-    layout->addWidget(bar);
+    QVBoxLayout *layout = bankui::titledPage(this, QStringLiteral("Reconcile \u2014 ") + m_account.name,
+                                             m_actions.close, &m_actions.openRules)
+                              .layout;
 
     auto *top = new QWidget(this);
     auto *topColumn = new QVBoxLayout(top);

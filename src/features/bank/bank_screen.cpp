@@ -69,19 +69,10 @@ BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
     : QWidget(parent), m_db(db), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("bankScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new TitleBar(QStringLiteral("Bank"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
-    bar->addTrailing(bankui::rulesButton(
-        [this] {
-            if (m_actions.openRules)
-                m_actions.openRules();
-        },
-        bar));
+    const bankui::TitledPage page =
+        bankui::titledPage(this, QStringLiteral("Bank"), m_actions.close, &m_actions.openRules);
+    QVBoxLayout *layout = page.layout;
+    TitleBar *bar = page.bar;
     auto *add = bankui::button(QStringLiteral("addBankAccountButton"), QStringLiteral("Add bank account"), bar, true,
                                Glyph::add);
     connect(add, &QPushButton::clicked, this, [this] {
@@ -89,7 +80,6 @@ BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
             m_actions.addBankAccount();
     });
     bar->addTrailing(add);
-    layout->addWidget(bar);
 
     m_body = new QStackedWidget(this);
     QWidget *loading = makeLoadingPage(m_body);

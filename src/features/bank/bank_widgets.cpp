@@ -2,6 +2,7 @@
 
 #include "features/common/clickable_card.h"
 #include "features/common/labels.h"
+#include "features/common/title_bar.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -90,15 +91,28 @@ QWidget *fileTile(const QString &fileName, const QString &sizeText, const QStrin
     return tile;
 }
 
-QToolButton *rulesButton(std::function<void()> open, QWidget *parent)
+TitledPage titledPage(QWidget *page, const QString &title, const std::function<void()> &close,
+                      const std::function<void()> *openRules)
 {
-    auto *rules = new QToolButton(parent);
+    TitledPage out;
+    out.layout = new QVBoxLayout(page);
+    out.layout->setContentsMargins(0, 0, 0, 0);
+    out.layout->setSpacing(0);
+    out.bar = new TitleBar(title, page);
+    if (close)
+        out.bar->addBackButton(close);
+    auto *rules = new QToolButton(out.bar);
     rules->setObjectName(QStringLiteral("rulesButton"));
     rules->setToolTip(QStringLiteral("Matching rules"));
     rules->setAccessibleName(QStringLiteral("Matching rules"));
     setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
-    QObject::connect(rules, &QToolButton::clicked, rules, [open = std::move(open)] { open(); });
-    return rules;
+    QObject::connect(rules, &QToolButton::clicked, rules, [openRules] {
+        if (*openRules)
+            (*openRules)();
+    });
+    out.bar->addTrailing(rules);
+    out.layout->addWidget(out.bar);
+    return out;
 }
 
 int FileReading::choose(const PickedFile &chosen)

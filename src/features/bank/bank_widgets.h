@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class TitleBar;
 class QVBoxLayout;
 class QWidget;
 
@@ -50,8 +51,15 @@ template <class T> std::exception_ptr failureOf(QFuture<T> &future)
 // `pick`.
 QWidget *fileTile(const QString &fileName, const QString &sizeText, const QString &choose, const QString &hint,
                   std::function<void()> pick, QWidget *parent);
-// The title row's "Matching rules" button ("rulesButton"); a click calls `open`.
-QToolButton *rulesButton(std::function<void()> open, QWidget *parent);
+// Lays `page` out under its title row: the back arrow when `close` is set, and "Matching rules"
+// ("rulesButton"), which calls `openRules` when it is set at the time. The page's parts go in `layout`.
+struct TitledPage
+{
+    QVBoxLayout *layout = nullptr;
+    TitleBar *bar = nullptr;
+};
+TitledPage titledPage(QWidget *page, const QString &title, const std::function<void()> &close,
+                      const std::function<void()> *openRules);
 // A chosen file and its read away from the window. Only the latest read counts: choosing again or stopping
 // abandons the read before and makes its answer stale.
 struct FileReading

@@ -126,6 +126,22 @@ ClickableCard *_choiceCard(const QString &name, const QString &title, const QStr
     return card;
 }
 
+// A choice card for each of `Choice::all()` ("<prefix><id>"), added to `body`; choosing one calls `choose`.
+template <typename Choice, typename Choose>
+void _addChoiceCards(const QString &prefix, Choose choose, QVBoxLayout *body, QList<ClickableCard *> &cards,
+                     QList<QRadioButton *> &radios)
+{
+    QWidget *column = body->parentWidget();
+    for (Choice choice : Choice::all()) {
+        QRadioButton *radio = nullptr;
+        cards.append(_choiceCard(
+            prefix + choice.id(), choice.label(), choice.description(), [choose, choice] { choose(choice); }, &radio,
+            column));
+        radios.append(radio);
+        body->addWidget(cards.last());
+    }
+}
+
 void _mark(ClickableCard *card, QRadioButton *radio, bool chosen)
 {
     card->setProperty("selected", chosen);
@@ -200,15 +216,9 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     body->addWidget(wrappedLabel(QStringLiteral("Decides what every sale invoice is titled and whether it carries tax. "
                                                 "Purchases are never affected by this."),
                                  column, "secondary"));
-    for (GstRegistrationType type : GstRegistrationType::all()) {
-        QRadioButton *radio = nullptr;
-        ClickableCard *card = _choiceCard(
-            QStringLiteral("registration_") + type.id(), type.label(), type.description(),
-            [this, type] { chooseType(type); }, &radio, column);
-        m_typeCards.append(card);
-        m_typeRadios.append(radio);
-        body->addWidget(card);
-    }
+    _addChoiceCards<GstRegistrationType>(
+        QStringLiteral("registration_"), [this](GstRegistrationType type) { chooseType(type); }, body, m_typeCards,
+        m_typeRadios);
     m_typeNotice = new QFrame(column);
     m_typeNotice->setObjectName(QStringLiteral("registrationNotice"));
     m_typeNotice->setProperty("banner", true);
@@ -431,15 +441,9 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
 
     // 12. Design
     body->addWidget(wrappedLabel(QStringLiteral("Invoice design"), column, "heading"));
-    for (InvoiceTemplate layoutChoice : InvoiceTemplate::all()) {
-        QRadioButton *radio = nullptr;
-        ClickableCard *card = _choiceCard(
-            QStringLiteral("template_") + layoutChoice.id(), layoutChoice.label(), layoutChoice.description(),
-            [this, layoutChoice] { chooseTemplate(layoutChoice); }, &radio, column);
-        m_templateCards.append(card);
-        m_templateRadios.append(radio);
-        body->addWidget(card);
-    }
+    _addChoiceCards<InvoiceTemplate>(
+        QStringLiteral("template_"), [this](InvoiceTemplate layoutChoice) { chooseTemplate(layoutChoice); }, body,
+        m_templateCards, m_templateRadios);
     body->addWidget(_divider(column));
 
     // 13. Terms
