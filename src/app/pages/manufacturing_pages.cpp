@@ -49,7 +49,9 @@ QWidget *buildPage(const route::JobWorkReturn &r, Navigator &nav)
 
 QWidget *buildPage(const route::ProductionForm &, Navigator &nav)
 {
-    return pages::actionsPage<ProductionFormScreen>(nav, {}, nav.scope());
+    ProductionFormScreen::Actions actions;
+    actions.pages = &nav;
+    return pages::actionsPage<ProductionFormScreen>(nav, std::move(actions), nav.scope());
 }
 
 QWidget *buildPage(const route::ProductionDetail &r, Navigator &nav)
@@ -59,5 +61,7 @@ QWidget *buildPage(const route::ProductionDetail &r, Navigator &nav)
 
 QWidget *buildPage(const route::BomForm &r, Navigator &nav)
 {
-    return pages::actionsPage<BomFormScreen>(nav, {}, nav.scope(), r.bomId);
+    BomFormScreen::Actions actions;
+    actions.pages = &nav;
+    return pages::actionsPage<BomFormScreen>(nav, std::move(actions), nav.scope(), r.bomId);
 }

@@ -693,7 +693,11 @@ private slots:
             }
             w.navigator->open(route::SalesOrderForm{order});
             QTRY_VERIFY(w.top<SalesOrderFormScreen>()->isLoaded());
-            shot("sales_order_form");
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 900);
+                shot("sales_order_form_" + QString::number(width));
+            }
+            w.window.resize(1100, 900);
             w.navigator->closeAll();
             w.navigator->open(route::QuotationForm{});
             shot("quotation_form_empty");
