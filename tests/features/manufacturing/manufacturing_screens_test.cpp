@@ -599,24 +599,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         const struct
         {
-            const char *route;
-            QVariantMap args;
+            Route route;
             const char *firstFocus;
             const char *enterField;
             const char *enterMessage;
         } forms[] = {
-            {"bom_form", {}, "nameField", "nameField", "Enter a recipe name"},
-            {"production_form", {}, "recipeButton", "notesField", "Add at least one output with a quantity above zero"},
+            {route::BomForm{}, "nameField", "nameField", "Enter a recipe name"},
+            {route::ProductionForm{}, "recipeButton", "notesField", "Add at least one output with a quantity above zero"},
         };
         for (const auto &f : forms) {
-            QWidget *page = w.navigator->open(f.route, f.args);
+            QWidget *page = w.navigator->open(f.route);
             QVERIFY(page);
             QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString(f.firstFocus));
             // Untouched: Esc leaves with no question.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QTRY_COMPARE(w.navigator->depth(), 0);
 
-            page = w.navigator->open(f.route, f.args);
+            page = w.navigator->open(f.route);
             QTest::keyClick(page->findChild<QLineEdit *>(f.enterField), Qt::Key_Return);
             QTRY_COMPARE(w.bar->text(), QString(f.enterMessage));
             QCOMPARE(w.navigator->depth(), 1);
