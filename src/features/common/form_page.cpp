@@ -1,0 +1,158 @@
+#include "features/common/form_page.h"
+
+#include "features/common/busy_button.h"
+#include "features/common/field_error.h"
+#include "features/common/icons.h"
+#include "features/common/message_bar.h"
+#include "features/common/scroll_follow.h"
+
+#include <QKeyEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// The form's column, centred and no wider than `width`, scrolled when the window is short; Tab never moves
+// into a field out of view.
+QWidget *_formScroll(QWidget *form, QWidget *parent, int width)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *host = new QWidget(scroll);
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(24, 20, 24, 24);
+    form->setParent(host);
+    form->setMaximumWidth(width);
+    row->addStretch();
+    row->addWidget(form, 1);
+    row->addStretch();
+    scroll->setWidget(host);
+    followFocus(scroll);
+    return scroll;
+}
+
+} // namespace
+
+QLabel *makeFieldCaption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setWeight(QFont::DemiBold);
+    label->setFont(bold);
+    return label;
+}
+
+QLineEdit *makeTextField(QWidget *parent, const QString &objectName, int maxLength)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    if (maxLength > 0)
+        field->setMaxLength(maxLength);
+    return field;
+}
+
+QLabel *makeFieldNote(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("role", "secondary");
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    label->setFont(small);
+    label->setWordWrap(true);
+    return label;
+}
+
+FormPage::FormPage(const QString &title, std::function<void()> close, QWidget *parent, int columnWidth)
+    : Page(title, std::move(close), parent)
+{
+    new EscapeOverride(this, [this] { leave(); });
+    m_form = new QWidget;
+    m_form->setObjectName(QStringLiteral("formColumn"));
+    m_column = new QVBoxLayout(m_form);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(6);
+    setContent(_formScroll(m_form, this, columnWidth));
+}
+
+BusyButton *FormPage::addSaveButton(const QString &text, bool withIcon)
+{
+    m_column->addSpacing(16);
+    m_saveButton = new BusyButton(text, QStringLiteral("Saving…"), m_form);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setProperty("filled", true);
+    m_saveButton->setAutoDefault(false);
+    if (withIcon)
+        setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { submit(); });
+    m_column->addWidget(m_saveButton);
+    m_column->addStretch();
+    return m_saveButton;
+}
+
+bool FormPage::isBusy() const
+{
+    return m_saveButton && m_saveButton->isBusy();
+}
+
+void FormPage::setBusy(bool busy)
+{
+    if (m_saveButton)
+        m_saveButton->setBusy(busy);
+}
+
+void FormPage::setFirstField(QWidget *field)
+{
+    // The focus a field takes before the page is put in the window is forgotten when the page is reparented;
+    // the page hands its focus on instead.
+    setFocusProxy(field);
+    field->setFocus();
+}
+
+void FormPage::ready()
+{
+    showContent();
+    m_edits.markClean();
+    if (QWidget *first = focusProxy())
+        first->setFocus();
+}
+
+void FormPage::saveFailed(std::exception_ptr error, const QHash<QString, FieldError *> &fields,
+                          const QHash<QString, QString> &captions)
+{
+    setBusy(false);
+    const QList<FieldMessage> messages = fields.isEmpty() ? QList<FieldMessage>{} : fieldMessages(error, captions);
+    FieldError *first = nullptr;
+    for (const FieldMessage &message : messages) {
+        FieldError *beside = fields.value(message.field, nullptr);
+        if (!beside)
+            continue;
+        beside->show(message.text);
+        first = first ? first : beside;
+    }
+    if (first)
+        first->field()->setFocus();
+    showMessage(this, messages.isEmpty() ? errorText(FailedAction::save, error)
+                                         : failurePrefix(FailedAction::save) + messages.first().text);
+}
+
+void FormPage::leave()
+{
+    if (isBusy() || isClosed())
+        return;
+    m_edits.leave(this, [this] { finish(); });
+}
+
+void FormPage::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() == State::content) {
+        submit();
+        return;
+    }
+    Page::keyPressEvent(event);
+}
