@@ -346,13 +346,8 @@ void ExpenseFormScreen::save()
             .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
         return;
     }
-    if (!m_context.currentUser().can(auth::Permission::editVoucher)) {
-        showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
-        return;
-    }
-    QPointer<ExpenseFormScreen> self(this);
-    const std::optional<QString> reason = m_dialogs.reason(window(), editReasonPrompt());
-    if (!self || !reason)
+    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m_dialogs);
+    if (!reason)
         return;
     setBusy(true);
     editVoucher(db, expenseChanges(*m_saved, m_loadedHeadLabel, m_loadedPartyLabel, d),

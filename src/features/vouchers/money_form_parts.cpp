@@ -3,10 +3,12 @@
 #include "data/tables/accounts_table.h"
 #include "features/common/day_picker.h"
 #include "features/common/form_page.h"
+#include "features/common/message_bar.h"
 #include "services/auth/current_user.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -55,4 +57,17 @@ QWidget *makeMoneyAccountRow(const QString &caption, int topMargin, QComboBox *&
             chosen(dropdown->itemData(index).toLongLong());
     });
     return row;
+}
+
+std::optional<QString> editReasonFrom(QWidget *form, const auth::CurrentUser &user, const MoneyFormDialogs &dialogs)
+{
+    if (!user.can(auth::Permission::editVoucher)) {
+        showMessage(form, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
+        return std::nullopt;
+    }
+    QPointer<QWidget> alive(form);
+    std::optional<QString> reason = dialogs.reason(form->window(), editReasonPrompt());
+    if (!alive)
+        return std::nullopt;
+    return reason;
 }

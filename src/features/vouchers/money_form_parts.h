@@ -28,6 +28,10 @@ struct MoneyFormDialogs
     MoneyFormDialogs();
 };
 
+// Before an edit of a saved transaction is written: the reason the user gives, or none when they may not edit
+// one (said in the message bar) or back out of the question. The form may be closed when none comes back.
+std::optional<QString> editReasonFrom(QWidget *form, const auth::CurrentUser &user, const MoneyFormDialogs &dialogs);
+
 // The signed-in user as the audit row names them ("Unknown" when nobody is signed in).
 AuditUser auditUserOf(const auth::CurrentUser &user);
 

@@ -313,13 +313,8 @@ void PaymentFormScreen::saveNew(const PaymentDraft &d)
 
 void PaymentFormScreen::saveEdit(const PaymentDraft &d)
 {
-    if (!m_context.currentUser().can(auth::Permission::editVoucher)) {
-        showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
-        return;
-    }
-    QPointer<PaymentFormScreen> self(this);
-    const std::optional<QString> reason = m_dialogs.reason(window(), editReasonPrompt());
-    if (!self || !reason)
+    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m_dialogs);
+    if (!reason)
         return;
     const nlohmann::ordered_json changes = paymentChanges(*m_saved, m_loadedPartyLabel, m_loadedAccountLabel, d);
     setBusy(true);
