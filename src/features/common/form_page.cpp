@@ -1,42 +1,17 @@
 #include "features/common/form_page.h"
 
 #include "features/common/busy_button.h"
+#include "features/common/centred_column.h"
 #include "features/common/field_error.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/scroll_follow.h"
 
 #include <QKeyEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-// The form's column, centred and no wider than `width`, scrolled when the window is short; Tab never moves
-// into a field out of view.
-QWidget *_formScroll(QWidget *form, QWidget *parent, int width)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *row = new QHBoxLayout(host);
-    row->setContentsMargins(24, 20, 24, 24);
-    form->setParent(host);
-    form->setMaximumWidth(width);
-    row->addStretch();
-    row->addWidget(form, 1);
-    row->addStretch();
-    scroll->setWidget(host);
-    followFocus(scroll);
-    return scroll;
-}
-
-} // namespace
 
 QLabel *makeFieldCaption(const QString &text, QWidget *parent)
 {
@@ -72,12 +47,18 @@ FormPage::FormPage(const QString &title, std::function<void()> close, QWidget *p
     : Page(title, std::move(close), parent)
 {
     new EscapeOverride(this, [this] { leave(); });
-    m_form = new QWidget;
+    // The column, centred and no wider than `columnWidth`, scrolled when the window is short; Tab never moves
+    // into a field out of view.
+    auto *host = new QWidget(this);
+    auto *hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    const CentredColumn centred = centredColumn(host, hostLayout, {columnWidth, 6, QMargins(24, 20, 24, 24)});
+    centred.scroll->setObjectName(QStringLiteral("formScroll"));
+    followFocus(centred.scroll);
+    m_form = centred.column;
     m_form->setObjectName(QStringLiteral("formColumn"));
-    m_column = new QVBoxLayout(m_form);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(6);
-    setContent(_formScroll(m_form, this, columnWidth));
+    m_column = centred.body;
+    setContent(host);
 }
 
 BusyButton *FormPage::addSaveButton(const QString &text, bool withIcon)
