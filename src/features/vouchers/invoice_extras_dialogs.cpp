@@ -155,7 +155,8 @@ ApplyReturnDialog::ApplyReturnDialog(const QString &label, double usable, double
     m_field->selectAll();
 }
 
-VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent) : QDialog(parent)
+VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, bool priced, const QString &addText)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("variantGridSheet"));
     setWindowTitle(grid.heading());
@@ -163,12 +164,16 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent) : Q
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(wrappedLabel(grid.heading(), this, "heading", QStringLiteral("variantGridTitle")));
     layout->addWidget(wrappedLabel(grid.subtitle(), this, "secondary", QStringLiteral("variantGridSubtitle")));
-    layout->addWidget(wrappedLabel(grid.priceLabel(), this, nullptr, QStringLiteral("variantPriceLabel")));
     m_price = new QLineEdit(grid.priceText(), this);
     m_price->setObjectName(QStringLiteral("variantPriceField"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    layout->addWidget(m_price);
-    layout->addWidget(wrappedLabel(QStringLiteral("Applied to every size/colour added below"), this, "secondary"));
+    if (priced) {
+        layout->addWidget(wrappedLabel(grid.priceLabel(), this, nullptr, QStringLiteral("variantPriceLabel")));
+        layout->addWidget(m_price);
+        layout->addWidget(wrappedLabel(QStringLiteral("Applied to every size/colour added below"), this, "secondary"));
+    } else {
+        m_price->hide();
+    }
 
     const ColorScheme &scheme = currentColorScheme();
     auto *scroll = new QScrollArea(this);
@@ -234,7 +239,7 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent) : Q
     scroll->setWidget(table);
     layout->addWidget(scroll, 1);
 
-    auto *add = new QPushButton(QStringLiteral("Add to bill"), this);
+    auto *add = new QPushButton(addText, this);
     add->setObjectName(QStringLiteral("variantAddButton"));
     add->setProperty("filled", true);
     add->setAutoDefault(false);
