@@ -13,8 +13,6 @@
 #include "features/common/field_error.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
-#include "features/common/page_leave.h"
-#include "features/common/title_bar.h"
 #include "features/common/text_fields.h"
 
 #include <QCheckBox>
@@ -23,7 +21,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,34 +39,6 @@ constexpr int kCodeMax = 12;
 constexpr AccountType kTypes[] = {AccountType::asset, AccountType::liability, AccountType::equity, AccountType::income,
                                   AccountType::expense};
 const QString kBankAccounts = QStringLiteral("Bank Accounts");
-
-QLineEdit *_field(QWidget *parent, const QString &objectName, int maxLength = 0)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(objectName);
-    if (maxLength > 0)
-        field->setMaxLength(maxLength);
-    return field;
-}
-
-QLabel *_caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setWeight(QFont::DemiBold);
-    label->setFont(bold);
-    return label;
-}
-
-QLabel *_note(const QString &text, QWidget *parent)
-{
-    auto *label = authui::makeSecondaryLabel(text, parent);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    label->setFont(small);
-    label->setWordWrap(true);
-    return label;
-}
 
 } // namespace
 
@@ -98,9 +67,10 @@ const QStringList &AccountFormScreen::commonBanks()
 
 AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, std::function<void()> close,
                                      QWidget *parent)
-    : QWidget(parent), m_db(db), m_inputs(std::move(inputs)), m_close(std::move(close))
+    : FormPage(inputs.account ? QStringLiteral("Edit Account") : QStringLiteral("New Account"), std::move(close),
+               parent, 620),
+      m_db(db), m_inputs(std::move(inputs))
 {
-    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("accountFormScreen"));
     const std::optional<Account> &account = m_inputs.account;
     m_isCash = account && account->systemKey == QLatin1String(SystemKey::cash);
@@ -123,7 +93,7 @@ AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, 
             setGroupLabel(done.result());
         });
     }
-    m_edits.markClean();
+    ready();
     if (!account)
         _suggestCode();
 }
@@ -131,16 +101,8 @@ AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, 
 void AccountFormScreen::buildForm()
 {
     const std::optional<Account> &account = m_inputs.account;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(account ? QStringLiteral("Edit Account") : QStringLiteral("New Account"), this);
-    bar->addBackButton([this] { leave(); });
-    layout->addWidget(bar);
-
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     column->setSpacing(4);
 
     if (account && account->systemKey) {
@@ -156,7 +118,7 @@ void AccountFormScreen::buildForm()
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(_caption(QStringLiteral("Built-in account"), card));
+        texts->addWidget(makeFieldCaption(QStringLiteral("Built-in account"), card));
         auto *line = new QLabel(
             QStringLiteral("You can rename it, but its type is fixed because the app posts to it automatically."), card);
         line->setWordWrap(true);
@@ -166,14 +128,14 @@ void AccountFormScreen::buildForm()
         column->addSpacing(10);
     }
 
-    column->addWidget(_caption(QStringLiteral("Account name *"), form));
-    m_name = _field(form, QStringLiteral("nameField"), kNameMax);
+    column->addWidget(makeFieldCaption(QStringLiteral("Account name *"), form));
+    m_name = makeTextField(form, QStringLiteral("nameField"), kNameMax);
     capitaliseWordsAsTyped(m_name);
     column->addWidget(m_name);
     m_nameError = new FieldError(m_name, column);
 
     column->addSpacing(6);
-    column->addWidget(_caption(QStringLiteral("Type"), form));
+    column->addWidget(makeFieldCaption(QStringLiteral("Type"), form));
     m_typeBox = new QComboBox(form);
     m_typeBox->setObjectName(QStringLiteral("typeField"));
     for (const AccountType t : kTypes)
@@ -191,7 +153,7 @@ void AccountFormScreen::buildForm()
     m_bankSwitch = new QCheckBox(QStringLiteral("Bank ledger"), m_bankSwitchRow);
     m_bankSwitch->setObjectName(QStringLiteral("bankLedgerSwitch"));
     switchColumn->addWidget(m_bankSwitch);
-    switchColumn->addWidget(_note(QStringLiteral("Shows up on the Bank tab for statement import and reconciliation"),
+    switchColumn->addWidget(makeFieldNote(QStringLiteral("Shows up on the Bank tab for statement import and reconciliation"),
                                   m_bankSwitchRow));
     column->addWidget(m_bankSwitchRow);
 
@@ -201,10 +163,10 @@ void AccountFormScreen::buildForm()
     auto *bankColumn = new QVBoxLayout(m_bankCard);
     bankColumn->setContentsMargins(14, 12, 14, 12);
     bankColumn->setSpacing(4);
-    bankColumn->addWidget(_caption(QStringLiteral("Bank details (optional)"), m_bankCard));
+    bankColumn->addWidget(makeFieldCaption(QStringLiteral("Bank details (optional)"), m_bankCard));
     bankColumn->addWidget(new QLabel(QStringLiteral("Bank name"), m_bankCard));
     auto *bankNameRow = new QHBoxLayout;
-    m_bankName = _field(m_bankCard, QStringLiteral("bankNameField"));
+    m_bankName = makeTextField(m_bankCard, QStringLiteral("bankNameField"));
     capitaliseWordsAsTyped(m_bankName);
     auto *pickBank = new QToolButton(m_bankCard);
     pickBank->setObjectName(QStringLiteral("pickBankButton"));
@@ -213,12 +175,12 @@ void AccountFormScreen::buildForm()
     bankNameRow->addWidget(m_bankName, 1);
     bankNameRow->addWidget(pickBank);
     bankColumn->addLayout(bankNameRow);
-    bankColumn->addWidget(_note(QStringLiteral("e.g. State Bank of India"), m_bankCard));
+    bankColumn->addWidget(makeFieldNote(QStringLiteral("e.g. State Bank of India"), m_bankCard));
     bankColumn->addWidget(new QLabel(QStringLiteral("Account number"), m_bankCard));
-    m_bankAccountNo = _field(m_bankCard, QStringLiteral("bankAccountNoField"));
+    m_bankAccountNo = makeTextField(m_bankCard, QStringLiteral("bankAccountNoField"));
     bankColumn->addWidget(m_bankAccountNo);
     bankColumn->addWidget(new QLabel(QStringLiteral("IFSC code"), m_bankCard));
-    m_ifsc = _field(m_bankCard, QStringLiteral("ifscField"));
+    m_ifsc = makeTextField(m_bankCard, QStringLiteral("ifscField"));
     connect(m_ifsc, &QLineEdit::textEdited, m_ifsc, [this](const QString &text) {
         if (text != text.toUpper()) {
             const int cursor = m_ifsc->cursorPosition();
@@ -227,7 +189,7 @@ void AccountFormScreen::buildForm()
         }
     });
     bankColumn->addWidget(m_ifsc);
-    bankColumn->addWidget(_note(QStringLiteral("e.g. SBIN0001234"), m_bankCard));
+    bankColumn->addWidget(makeFieldNote(QStringLiteral("e.g. SBIN0001234"), m_bankCard));
     column->addSpacing(4);
     column->addWidget(m_bankCard);
     connect(pickBank, &QToolButton::clicked, this, [this] { _pickBankName(); });
@@ -241,15 +203,15 @@ void AccountFormScreen::buildForm()
     auto *codeGroup = new QGridLayout;
     codeGroup->setHorizontalSpacing(12);
     codeGroup->setVerticalSpacing(2);
-    codeGroup->addWidget(_caption(QStringLiteral("Code *"), form), 0, 0);
-    m_code = _field(form, QStringLiteral("codeField"), kCodeMax);
+    codeGroup->addWidget(makeFieldCaption(QStringLiteral("Code *"), form), 0, 0);
+    m_code = makeTextField(form, QStringLiteral("codeField"), kCodeMax);
     codeGroup->addWidget(m_code, 1, 0);
     auto *codeNotes = new QVBoxLayout;
     codeNotes->setSpacing(2);
-    codeNotes->addWidget(_note(QStringLiteral("Sort order"), form));
+    codeNotes->addWidget(makeFieldNote(QStringLiteral("Sort order"), form));
     m_codeError = new FieldError(m_code, codeNotes);
     codeGroup->addLayout(codeNotes, 2, 0, Qt::AlignTop);
-    codeGroup->addWidget(_caption(QStringLiteral("Group"), form), 0, 1);
+    codeGroup->addWidget(makeFieldCaption(QStringLiteral("Group"), form), 0, 1);
     m_groupButton = new QToolButton(form);
     m_groupButton->setObjectName(QStringLiteral("groupField"));
     m_groupButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -258,7 +220,7 @@ void AccountFormScreen::buildForm()
     m_groupButton->setMinimumHeight(m_code->sizeHint().height());
     setGlyphIcon(m_groupButton, Glyph::tree, 18, QPalette::ButtonText);
     codeGroup->addWidget(m_groupButton, 1, 1);
-    m_groupNote = _note(QString(), form);
+    m_groupNote = makeFieldNote(QString(), form);
     codeGroup->addWidget(m_groupNote, 2, 1, Qt::AlignTop);
     codeGroup->setColumnStretch(0, 1);
     codeGroup->setColumnStretch(1, 2);
@@ -266,31 +228,21 @@ void AccountFormScreen::buildForm()
     connect(m_groupButton, &QToolButton::clicked, this, [this] { _pickGroup(); });
 
     column->addSpacing(6);
-    column->addWidget(_caption(QStringLiteral("Opening balance"), form));
+    column->addWidget(makeFieldCaption(QStringLiteral("Opening balance"), form));
     m_opening = AmountField::make(AmountField::Kind::money, QStringLiteral("openingField"), form);
     m_opening->setMaxLength(24);
     column->addWidget(m_opening->row());
-    m_openingNote = _note(QString(), form);
+    m_openingNote = makeFieldNote(QString(), form);
     column->addWidget(m_openingNote);
 
     column->addSpacing(6);
     m_active = new QCheckBox(QStringLiteral("Active"), form);
     m_active->setObjectName(QStringLiteral("activeSwitch"));
     column->addWidget(m_active);
-    column->addWidget(_note(QStringLiteral("Inactive accounts stay in reports but are hidden from the entry screens"), form));
+    column->addWidget(makeFieldNote(QStringLiteral("Inactive accounts stay in reports but are hidden from the entry screens"), form));
 
-    column->addSpacing(16);
-    m_saveButton = new BusyButton(QStringLiteral("Save Account"), QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
-
-    // Enter in any field reaches keyPressEvent, which saves.
-
-    layout->addWidget(authui::makeCentredColumn(form, this, 620), 1);
+    addSaveButton(QStringLiteral("Save Account"), false);
+    setFirstField(m_name);
 
     // Initial values.
     const std::optional<Account> &a = m_inputs.account;
@@ -359,11 +311,11 @@ void AccountFormScreen::_suggestCode()
         if (!m_code->text().isEmpty() && !m_codeSuggested)
             return;
         // A suggested code is a starting value, not a change of the user's.
-        const bool edited = m_edits.edited();
+        const bool edited = edits().edited();
         m_code->setText(QString::number(suggestAccountCode(type, codes)));
         m_codeSuggested = true;
         if (!edited)
-            m_edits.markClean();
+            edits().markClean();
     });
 }
 
@@ -453,14 +405,14 @@ void AccountFormScreen::clearErrors()
     m_opening->showMessage({});
 }
 
-void AccountFormScreen::_save()
+void AccountFormScreen::submit()
 {
-    if (m_saveButton->isBusy())
+    if (isBusy())
         return;
     clearErrors();
     const QString name = m_name->text().trimmed();
     const QString code = m_code->text().trimmed();
-    const typedtext::Reading opening = m_opening->reading();
+    const std::optional<double> opening = m_opening->boundedValue(QStringLiteral("Opening balance"));
     QWidget *firstBad = nullptr;
     if (name.isEmpty()) {
         m_nameError->show(QStringLiteral("Account name: required"));
@@ -470,13 +422,8 @@ void AccountFormScreen::_save()
         m_codeError->show(QStringLiteral("Code: required"));
         firstBad = firstBad ? firstBad : m_code;
     }
-    if (!opening.ok()) {
-        m_opening->showMessage(opening.message);
+    if (!opening)
         firstBad = firstBad ? firstBad : m_opening;
-    } else if (std::fabs(opening.value) > kMaxAmount) {
-        m_opening->showMessage(QStringLiteral("Opening balance: %1 at most").arg(QString::fromUtf8(kMaxAmountText)));
-        firstBad = firstBad ? firstBad : m_opening;
-    }
     if (firstBad) {
         firstBad->setFocus();
         return;
@@ -496,7 +443,7 @@ void AccountFormScreen::_save()
     changes.groupId = m_groupId;
     const QString label = m_groupLabel.trimmed();
     changes.groupName = label.isEmpty() ? std::nullopt : std::optional<QString>(label);
-    changes.openingBalance = opening.value;
+    changes.openingBalance = *opening;
     changes.active = m_active->isChecked();
     changes.isBankAccount = bank;
     changes.bankName = bankText(m_bankName->text());
@@ -504,12 +451,12 @@ void AccountFormScreen::_save()
     const auto ifsc = bankText(m_ifsc->text());
     changes.ifscCode = ifsc ? std::optional<QString>(ifsc->toUpper()) : std::nullopt;
 
-    m_saveButton->setBusy(true);
+    setBusy(true);
     const std::optional<int64_t> id = m_inputs.account ? std::optional<int64_t>(m_inputs.account->id) : std::nullopt;
     upsertAccount(m_db, changes, id).then(this, [this, code](QFuture<Account> done) {
-        m_saveButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
             if (isDuplicateCode(error)) {
+                setBusy(false);
                 const QString text = QStringLiteral("Code ") + code + QStringLiteral(" is already in use");
                 m_codeError->show(text);
                 m_code->setFocus();
@@ -517,39 +464,12 @@ void AccountFormScreen::_save()
                 return;
             }
             // Field rules of the table go under their field; anything else is said in the message bar.
-            const QList<FieldMessage> fields = fieldMessages(
-                error, {{QStringLiteral("name"), QStringLiteral("Account name")}, {QStringLiteral("code"), QStringLiteral("Code")}});
-            for (const FieldMessage &message : fields) {
-                FieldError *beside = message.field == QLatin1String("code") ? m_codeError : m_nameError;
-                beside->show(message.text);
-                beside->field()->setFocus();
-            }
-            showMessage(this, fields.isEmpty() ? errorText(FailedAction::save, error)
-                                               : failurePrefix(FailedAction::save) + fields.first().text);
+            saveFailed(error, {{QStringLiteral("name"), m_nameError}, {QStringLiteral("code"), m_codeError}},
+                       {{QStringLiteral("name"), QStringLiteral("Account name")}, {QStringLiteral("code"), QStringLiteral("Code")}});
             return;
         }
         const Account account = done.result();
         emit saved(account);
         finish();
     });
-}
-
-void AccountFormScreen::finish()
-{
-    if (m_close)
-        m_close();
-}
-
-void AccountFormScreen::leave()
-{
-    m_edits.leave(this, [this] { finish(); });
-}
-
-void AccountFormScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        _save();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -2,11 +2,10 @@
 
 #include "core/accounting/account_type.h"
 #include "data/tables/accounts_table.h"
-#include "features/common/page_leave.h"
+#include "features/common/form_page.h"
 #include "features/common/routes.h"
 
 #include <QMetaType>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +30,7 @@ Q_DECLARE_METATYPE(AccountFormInputs)
 // asset, the bank-ledger flag with the bank's details. A new account's code is suggested from its type's
 // series. Saving writes the account and its opening entry, then emits `saved` with the account as stored
 // and closes; a refused save names the field, and a code already in use is said at the bottom.
-class AccountFormScreen : public QWidget
+class AccountFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -41,11 +40,10 @@ public:
     // The 31 banks the bank name picker offers, in its order.
     static const QStringList &commonBanks();
 
+    void submit() override;
+
 signals:
     void saved(const Account &account);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildForm();
@@ -54,16 +52,11 @@ private:
     void _suggestCode();
     void _pickGroup();
     void _pickBankName();
-    void _save();
     void setGroupLabel(const QString &label);
     void clearErrors();
-    void finish();
-    // Leaves, asking "Discard changes?" first when something was typed.
-    void leave();
 
     AppDatabase &m_db;
     AccountFormInputs m_inputs;
-    std::function<void()> m_close;
     AccountType m_type = AccountType::expense;
     std::optional<int64_t> m_groupId;
     QString m_groupLabel;
@@ -88,6 +81,4 @@ private:
     AmountField *m_opening = nullptr;
     QLabel *m_openingNote = nullptr;
     QCheckBox *m_active = nullptr;
-    BusyButton *m_saveButton = nullptr;
-    EditGuard m_edits{this};
 };

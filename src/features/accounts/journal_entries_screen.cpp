@@ -8,15 +8,13 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/two_line_row.h"
 #include "services/auth/current_user.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,53 +22,6 @@ namespace {
 const QString _tipText = QStringLiteral(
     "Manual entries against the chart of accounts — transfers between your own accounts, corrections, "
     "depreciation, loans. Each one posts straight to the ledger, so only the owner can add or remove them.");
-
-// One entry: the two-way arrows, the narration over the date.
-class _EntryDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return {200, option.fontMetrics.height() * 2 + 22};
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        background.icon = QIcon();
-        const QWidget *view = option.widget;
-        QStyle *style = view ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
-
-        painter->save();
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette &palette = option.palette;
-        const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        const QRect box = option.rect.adjusted(16, 0, -16, 0);
-        const int iconSize = 22;
-        glyphIcon(Glyph::swap, selected ? text : palette.color(QPalette::Highlight), iconSize)
-            .paint(painter, QRect(box.left(), box.center().y() - iconSize / 2, iconSize, iconSize));
-        const QRect texts(box.left() + iconSize + 16, box.top(), box.width() - iconSize - 16, box.height());
-        const int line = option.fontMetrics.height();
-        const int top = box.center().y() - line - 1;
-        QFont titleFont = option.font;
-        titleFont.setWeight(QFont::DemiBold);
-        painter->setFont(titleFont);
-        painter->setPen(text);
-        painter->drawText(QRect(texts.left(), top, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                             texts.width()));
-        painter->setFont(option.font);
-        painter->setPen(selected ? text : palette.color(QPalette::PlaceholderText));
-        painter->drawText(QRect(texts.left(), top + line + 2, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                          index.data(JournalEntriesScreen::subtitleRole).toString());
-        painter->restore();
-    }
-};
 
 } // namespace
 
@@ -111,7 +62,8 @@ JournalEntriesScreen::JournalEntriesScreen(AppDatabase &db, auth::CurrentUser &u
     column->addWidget(m_empty, 1);
     m_list = new QListWidget(body);
     m_list->setObjectName(QStringLiteral("journalList"));
-    m_list->setItemDelegate(new _EntryDelegate(m_list));
+    // One entry: the two-way arrows, the narration over the date.
+    m_list->setItemDelegate(new TwoLineRowDelegate(Glyph::swap, 22, subtitleRole, m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformItemSizes(true);
     m_list->hide();

@@ -13,8 +13,6 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
-#include "features/common/page_leave.h"
-#include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 
 #include <QComboBox>
@@ -22,12 +20,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,29 +58,21 @@ struct JournalEntryFormScreen::LineDraft
 
 JournalEntryFormScreen::JournalEntryFormScreen(AppDatabase &db, std::optional<int64_t> entryId, const QDateTime &now,
                                                std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_db(db), m_entryId(entryId), m_close(std::move(close)), m_date(now)
+    : FormPage(entryId ? QStringLiteral("Edit Journal Entry") : QStringLiteral("Journal Entry"), std::move(close),
+               parent, 720),
+      m_db(db), m_entryId(entryId), m_date(now)
 {
-    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("journalEntryFormScreen"));
     buildForm();
-    manualJournalForm(m_db, m_entryId).then(this, [this](QFuture<ManualJournalForm> done) {
-        if (const auto error = authui::failureOf(done)) {
-            showMessage(this, errorText(FailedAction::load, error));
-            return;
-        }
-        _load(done.result());
-    });
+    setLoader([this] { load(manualJournalForm(m_db, m_entryId), [this](const ManualJournalForm &form) { _load(form); }); });
+    retry();
 }
 
 JournalEntryFormScreen::~JournalEntryFormScreen() = default;
 
 void JournalEntryFormScreen::buildForm()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(isEditing() ? QStringLiteral("Edit Journal Entry") : QStringLiteral("Journal Entry"), this);
-    bar->addBackButton([this] { leave(); });
+    TitleBar *bar = titleBar();
     if (isEditing()) {
         m_deleteButton = new QToolButton(bar);
         m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
@@ -96,24 +84,13 @@ void JournalEntryFormScreen::buildForm()
         bar->addTrailing(m_deleteButton);
         connect(m_deleteButton, &QToolButton::clicked, this, [this] { _delete(); });
     }
-    layout->addWidget(bar);
 
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(makeLoadingPage(m_pages));
-    layout->addWidget(m_pages, 1);
-
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     column->addWidget(new FirstTimeTip(m_db, QStringLiteral("journal_entry"), _tipText, Glyph::info, form));
 
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    m_dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
     showDateOn(m_dateButton, m_date);
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_dateButton);
-    dateRow->addStretch();
-    column->addLayout(dateRow);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
 
     column->addWidget(makeFieldCaption(QStringLiteral("Narration"), form));
@@ -179,26 +156,19 @@ void JournalEntryFormScreen::buildForm()
     column->addSpacing(6);
     column->addWidget(m_totalsCard);
 
-    column->addSpacing(10);
-    m_saveButton = new BusyButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Save entry"),
-                                  QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    m_saveButton->setEnabled(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
-
-    m_pages->addWidget(authui::makeCentredColumn(form, m_pages, 720));
-    m_pages->setCurrentIndex(0);
-    m_narration->setFocus();
+    addSaveButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Save entry"));
+    saveButton()->setEnabled(false);
+    setFirstField(m_narration);
 }
 
 void JournalEntryFormScreen::_load(const ManualJournalForm &form)
 {
     m_accounts = form.accounts;
+    // A second load (Retry) starts from no lines.
+    while (!m_lines.empty()) {
+        m_lines.back()->card->deleteLater();
+        m_lines.pop_back();
+    }
     if (form.entry) {
         m_date = form.entry->date;
         m_narration->setText(form.entry->narration.value_or(QString()));
@@ -230,9 +200,7 @@ void JournalEntryFormScreen::_load(const ManualJournalForm &form)
     if (m_deleteButton)
         m_deleteButton->setEnabled(true);
     refresh();
-    m_pages->setCurrentIndex(1);
-    m_edits.markClean();
-    m_narration->setFocus();
+    ready();
 }
 
 JournalEntryFormScreen::LineDraft &JournalEntryFormScreen::addLine()
@@ -432,21 +400,21 @@ void JournalEntryFormScreen::refresh()
     const bool several = m_lines.size() > 2;
     for (const auto &line : m_lines)
         line->remove->setVisible(several);
-    m_saveButton->setEnabled(m_loaded && !m_saveButton->isBusy() && t.balanced);
+    saveButton()->setEnabled(m_loaded && !saveButton()->isBusy() && t.balanced);
 }
 
 void JournalEntryFormScreen::setSaving(bool saving)
 {
-    m_saveButton->setBusy(saving);
+    saveButton()->setBusy(saving);
     if (m_deleteButton)
         m_deleteButton->setEnabled(!saving && m_loaded);
     if (!saving)
         refresh();
 }
 
-void JournalEntryFormScreen::_save()
+void JournalEntryFormScreen::submit()
 {
-    if (!m_loaded || m_saveButton->isBusy())
+    if (!m_loaded || !saveButton()->isEnabled() || isBusy())
         return;
     // Every refused amount shows its message under its field; the first one is focused.
     bool amountsRead = true;
@@ -470,7 +438,7 @@ void JournalEntryFormScreen::_save()
     saving.then(this, [this](QFuture<int64_t> done) {
         if (const auto error = authui::failureOf(done)) {
             setSaving(false);
-            showMessage(this, errorText(FailedAction::save, error));
+            saveFailed(error);
             return;
         }
         emit saved(done.result());
@@ -480,7 +448,7 @@ void JournalEntryFormScreen::_save()
 
 void JournalEntryFormScreen::_delete()
 {
-    if (!m_entryId || !m_loaded || m_saveButton->isBusy())
+    if (!m_entryId || !m_loaded || saveButton()->isBusy())
         return;
     if (!confirm(this, QStringLiteral("Delete this journal entry?"),
                  QStringLiteral("This removes it from every account it touched. This cannot be undone."),
@@ -496,25 +464,4 @@ void JournalEntryFormScreen::_delete()
         emit deleted();
         finish();
     });
-}
-
-void JournalEntryFormScreen::finish()
-{
-    if (m_close)
-        m_close();
-}
-
-void JournalEntryFormScreen::leave()
-{
-    m_edits.leave(this, [this] { finish(); });
-}
-
-void JournalEntryFormScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (m_saveButton->isEnabled())
-            _save();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -3,11 +3,10 @@
 #include "core/accounting/manual_entry.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
-#include "features/common/page_leave.h"
+#include "features/common/form_page.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +21,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 struct ManualJournalForm;
@@ -31,7 +29,7 @@ struct ManualJournalForm;
 // running totals and the difference; it saves only when at least two lines balance. Opened on an existing
 // manual entry it edits it (the save replaces the entry, in one transaction) or deletes it. After a save it
 // emits `saved` with the entry's new id and closes; after a delete, `deleted`.
-class JournalEntryFormScreen : public QWidget
+class JournalEntryFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -46,13 +44,11 @@ public:
     JournalTotals totals() const;
     // The cards of the lines, in their order.
     QList<QFrame *> lineCards() const;
+    void submit() override;
 
 signals:
     void saved(qint64 id);
     void deleted();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct LineDraft;
@@ -67,22 +63,16 @@ private:
     void pickDate();
     void refresh();
     std::vector<JournalDraftLine> drafts() const;
-    void _save();
     void _delete();
     void setSaving(bool saving);
-    void finish();
-    // Leaves, asking "Discard changes?" first when something was typed.
-    void leave();
 
     AppDatabase &m_db;
     std::optional<int64_t> m_entryId;
-    std::function<void()> m_close;
     QDateTime m_date;
     std::vector<Account> m_accounts;
     std::vector<std::unique_ptr<LineDraft>> m_lines;
     bool m_loaded = false;
 
-    QStackedWidget *m_pages = nullptr;
     QToolButton *m_deleteButton = nullptr;
     QPushButton *m_dateButton = nullptr;
     QLineEdit *m_narration = nullptr;
@@ -92,6 +82,4 @@ private:
     QLabel *m_totalCredit = nullptr;
     QLabel *m_balanceText = nullptr;
     QLabel *m_balanceAmount = nullptr;
-    BusyButton *m_saveButton = nullptr;
-    EditGuard m_edits{this};
 };

@@ -5,23 +5,16 @@
 #include "features/accounts/entry_form_parts.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/amount_field.h"
-#include "features/common/busy_button.h"
 #include "features/common/day_picker.h"
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
-#include "features/common/page_leave.h"
-#include "features/common/spinner.h"
-#include "features/common/title_bar.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,37 +42,18 @@ std::optional<int64_t> _chosen(const QComboBox *box)
 
 TransferFormScreen::TransferFormScreen(AppDatabase &db, const QDateTime &now, std::function<void()> close,
                                        QWidget *parent)
-    : QWidget(parent), m_db(db), m_close(std::move(close)), m_date(now)
+    : FormPage(QStringLiteral("Transfer"), std::move(close), parent), m_db(db), m_date(now)
 {
-    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("transferFormScreen"));
     buildForm();
-    transferChoices(m_db).then(this, [this](QFuture<TransferChoices> done) {
-        if (const auto error = authui::failureOf(done)) {
-            showMessage(this, errorText(FailedAction::load, error));
-            return;
-        }
-        _load(done.result());
-    });
+    setLoader([this] { load(transferChoices(m_db), [this](const TransferChoices &choices) { _load(choices); }); });
+    retry();
 }
 
 void TransferFormScreen::buildForm()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Transfer"), this);
-    m_title = bar->titleLabel();
-    bar->addBackButton([this] { leave(); });
-    layout->addWidget(bar);
-
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(makeLoadingPage(m_pages));
-    layout->addWidget(m_pages, 1);
-
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     column->setSpacing(4);
     column->addWidget(new FirstTimeTip(m_db, QStringLiteral("account_transfer"), _tipText, Glyph::info, form));
     column->addSpacing(6);
@@ -112,12 +86,8 @@ void TransferFormScreen::buildForm()
     connect(m_charge, &QLineEdit::textChanged, this, [this] { updateCharge(); });
 
     column->addSpacing(10);
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    m_dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
     showDateOn(m_dateButton, m_date);
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_dateButton);
-    dateRow->addStretch();
-    column->addLayout(dateRow);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
 
     column->addSpacing(6);
@@ -127,25 +97,16 @@ void TransferFormScreen::buildForm()
     m_reference->setPlaceholderText(QStringLiteral("Cheque no., transfer ref…"));
     column->addWidget(m_reference);
 
-    column->addSpacing(16);
-    m_saveButton = new BusyButton(QStringLiteral("Save transfer"), QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
-
-    m_pages->addWidget(authui::makeCentredColumn(form, m_pages, 560));
-    m_pages->setCurrentIndex(0);
-    m_amount->setFocus();
+    addSaveButton(QStringLiteral("Save transfer"));
+    setFirstField(m_amount);
 }
 
 void TransferFormScreen::_load(const TransferChoices &choices)
 {
     m_money = choices.moneyAccounts;
     m_expenses = choices.expenseAccounts;
+    for (QComboBox *box : {m_from, m_to, m_chargeAccount})
+        box->clear();
     for (QComboBox *box : {m_from, m_to}) {
         for (const Account &a : m_money)
             box->addItem(a.name, QVariant::fromValue<qlonglong>(a.id));
@@ -160,10 +121,8 @@ void TransferFormScreen::_load(const TransferChoices &choices)
     }
     m_chargeAccount->setCurrentIndex(chargeIndex);
     m_loaded = true;
-    m_edits.markClean();
-    m_title->setText(QStringLiteral("Transfer between accounts"));
-    m_pages->setCurrentIndex(1);
-    m_amount->setFocus();
+    setTitle(QStringLiteral("Transfer between accounts"));
+    ready();
 }
 
 void TransferFormScreen::updateCharge()
@@ -205,9 +164,9 @@ TransferDraft TransferFormScreen::draft() const
     return d;
 }
 
-void TransferFormScreen::_save()
+void TransferFormScreen::submit()
 {
-    if (!m_loaded || m_saveButton->isBusy())
+    if (!m_loaded || isBusy())
         return;
     // A refused amount is shown under its field; the entry's own checks speak in the message bar.
     const bool amountsRead = m_amount->accept();
@@ -219,34 +178,13 @@ void TransferFormScreen::_save()
         return;
     }
     const TransferEntry entry = std::get<TransferEntry>(result);
-    m_saveButton->setBusy(true);
+    setBusy(true);
     postManualJournal(m_db, m_date, entry.narration, entry.postings).then(this, [this](QFuture<int64_t> done) {
         if (const auto error = authui::failureOf(done)) {
-            m_saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, error));
+            saveFailed(error);
             return;
         }
         emit saved(done.result());
         finish();
     });
-}
-
-void TransferFormScreen::finish()
-{
-    if (m_close)
-        m_close();
-}
-
-void TransferFormScreen::leave()
-{
-    m_edits.leave(this, [this] { finish(); });
-}
-
-void TransferFormScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        _save();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

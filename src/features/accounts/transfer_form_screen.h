@@ -2,10 +2,9 @@
 
 #include "core/accounting/manual_entry.h"
 #include "data/tables/accounts_table.h"
-#include "features/common/page_leave.h"
+#include "features/common/form_page.h"
 
 #include <QDateTime>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -19,14 +18,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
-class QWidget;
 struct TransferChoices;
 
 // "Transfer between accounts": money moved between two of the business's own money accounts, optionally with
 // a bank charge lost on the way, saved as one manual journal entry of two or three lines. After a save it
 // emits `saved` with the entry's id and closes.
-class TransferFormScreen : public QWidget
+class TransferFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -38,12 +35,10 @@ public:
     const QDateTime &date() const { return m_date; }
     // What the form holds now, as the save reads it.
     TransferDraft draft() const;
+    void submit() override;
 
 signals:
     void saved(qint64 id);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildForm();
@@ -51,20 +46,13 @@ private:
     void updateCharge();
     void pickDate();
     QString _accountName(std::optional<int64_t> id) const;
-    void _save();
-    void finish();
-    // Leaves, asking "Discard changes?" first when something was typed.
-    void leave();
 
     AppDatabase &m_db;
-    std::function<void()> m_close;
     QDateTime m_date;
     std::vector<Account> m_money;
     std::vector<Account> m_expenses;
     bool m_loaded = false;
 
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_title = nullptr;
     QComboBox *m_from = nullptr;
     QComboBox *m_to = nullptr;
     AmountField *m_amount = nullptr;
@@ -73,6 +61,4 @@ private:
     QComboBox *m_chargeAccount = nullptr;
     QPushButton *m_dateButton = nullptr;
     QLineEdit *m_reference = nullptr;
-    BusyButton *m_saveButton = nullptr;
-    EditGuard m_edits{this};
 };

@@ -1,10 +1,13 @@
 #include "features/common/amount_field.h"
 
+#include "core/format/money.h"
 #include "features/common/field_error.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 AmountField::AmountField(Kind kind, QWidget *row) : QLineEdit(row), m_kind(kind), m_row(row)
 {
@@ -62,4 +65,18 @@ bool AmountField::accept()
 void AmountField::showMessage(const QString &text)
 {
     m_message->show(text);
+}
+
+std::optional<double> AmountField::boundedValue(const QString &caption)
+{
+    const typedtext::Reading read = reading();
+    if (!read.ok()) {
+        showMessage(read.message);
+        return std::nullopt;
+    }
+    if (std::fabs(read.value) > kMaxAmount) {
+        showMessage(caption + QStringLiteral(": %1 at most").arg(QString::fromUtf8(kMaxAmountText)));
+        return std::nullopt;
+    }
+    return read.value;
 }

@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 class FieldError;
 
 // A field for an amount of money or a quantity, read by the one typed-number grammar. Built with `make`,
@@ -26,6 +28,9 @@ public:
     void setValue(double value, bool blankForZero = false);
     // True when the text reads (blank included); otherwise shows the message, focuses the field and gives false.
     bool accept();
+    // The value when the text reads and stays within the largest amount the books hold; otherwise none, with the
+    // message under the field ("Opening balance: ₹10,00,00,00,000 at most" for the caption "Opening balance").
+    std::optional<double> boundedValue(const QString &caption);
     void showMessage(const QString &text);
 
 private:

@@ -11,3 +11,10 @@ void BusyButton::setBusy(bool busy)
     setText(busy ? m_busyText : m_text);
     setEnabled(!busy);
 }
+
+void BusyButton::setIdleText(const QString &text)
+{
+    m_text = text;
+    if (!m_busy)
+        setText(text);
+}

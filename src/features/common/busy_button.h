@@ -9,6 +9,8 @@ class BusyButton : public QPushButton
 public:
     BusyButton(const QString &text, const QString &busyText, QWidget *parent = nullptr);
     void setBusy(bool busy);
+    // The text shown while idle (a total that follows the form).
+    void setIdleText(const QString &text);
     bool isBusy() const { return m_busy; }
 
 private:

@@ -19,3 +19,8 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent, const char *role, con
     label->setWordWrap(true);
     return label;
 }
+
+QString escapeAmpersands(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}

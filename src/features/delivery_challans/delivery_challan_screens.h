@@ -1,7 +1,6 @@
 #pragma once
 
-#include "features/orders/dispatch_form_screen.h"
-#include "features/orders/document_list_screen.h"
+#include "features/orders/document_kinds.h"
 
 // A delivery against a sales order.
 class DeliveryChallanFormScreen : public DispatchFormScreen

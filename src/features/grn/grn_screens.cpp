@@ -4,33 +4,17 @@ namespace {
 
 DispatchFormKind _formKind()
 {
-    DispatchFormKind kind;
-    kind.type = QStringLiteral("grn");
-    kind.childOf = QStringLiteral("purchase_order");
-    kind.titlePrefix = QStringLiteral("Receive against ");
-    kind.movedText = QStringLiteral(" · already received ");
-    kind.fieldLabel = QStringLiteral("Receiving now");
-    kind.allDoneText = QStringLiteral("Everything on this order has already been received.");
-    kind.notesHint = QStringLiteral("e.g. delivery note number, condition of goods");
-    kind.saveText = QStringLiteral("Save GRN");
-    kind.noQuantityText = QStringLiteral("Enter a received quantity for at least one item");
-    return kind;
+    return dispatchFormKind(QStringLiteral("grn"), QStringLiteral("purchase_order"),
+                            {QStringLiteral("Receive"), QStringLiteral("received"), QStringLiteral("Receiving")},
+                            QStringLiteral("e.g. delivery note number, condition of goods"), QStringLiteral("Save GRN"));
 }
 
 DocumentListKind _listKind()
 {
-    DocumentListKind kind;
-    kind.type = QStringLiteral("grn");
-    kind.title = QStringLiteral("GRN — Goods Received");
-    kind.emptyText = QStringLiteral(
-        "No goods received yet. Open a Purchase Order and use \"Receive (GRN)\" once the supplier delivers.");
-    kind.defaultPrefix = QStringLiteral("GRN");
-    kind.sourceSuffix = QStringLiteral(" · against PO");
-    kind.doneChildType = QStringLiteral("purchase");
-    kind.doneText = QStringLiteral("Billed");
-    kind.convertText = QStringLiteral("Convert to Purchase");
-    kind.invoiceType = QStringLiteral("purchase");
-    return kind;
+    return movementListKind(
+        QStringLiteral("grn"), QStringLiteral("GRN — Goods Received"),
+        QStringLiteral("No goods received yet. Open a Purchase Order and use \"Receive (GRN)\" once the supplier delivers."),
+        QStringLiteral("GRN"), QStringLiteral("PO"), QStringLiteral("purchase"), QStringLiteral("Billed"));
 }
 
 } // namespace

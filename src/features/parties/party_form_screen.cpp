@@ -11,17 +11,14 @@
 #include "data/database/settings_queries.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/amount_field.h"
-#include "features/common/busy_button.h"
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
 #include "features/common/message_bar.h"
 #include "features/common/state_dropdown.h"
 #include "features/common/text_fields.h"
-#include "features/common/title_bar.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,34 +32,6 @@ namespace {
 constexpr int kNameMax = 120;
 constexpr int kGstinLength = 15;
 const char *const kTypes[][2] = {{"customer", "Customer"}, {"supplier", "Supplier"}, {"both", "Both"}};
-
-QLabel *_caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setWeight(QFont::DemiBold);
-    label->setFont(bold);
-    return label;
-}
-
-QLabel *_note(const QString &text, QWidget *parent)
-{
-    auto *label = authui::makeSecondaryLabel(text, parent);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    label->setFont(small);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLineEdit *_field(QWidget *parent, const QString &objectName, int maxLength = 0)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(objectName);
-    if (maxLength > 0)
-        field->setMaxLength(maxLength);
-    return field;
-}
 
 std::optional<QString> _orNone(const QString &text)
 {
@@ -82,28 +51,26 @@ std::optional<QString> stateFromGstin(const QString &gstin)
 
 PartyFormScreen::PartyFormScreen(AppDatabase &db, PartyFormInputs inputs, std::function<void()> close,
                                  QWidget *parent)
-    : QWidget(parent), m_db(db), m_inputs(std::move(inputs)), m_close(std::move(close))
+    : FormPage(inputs.party || inputs.partyId ? QStringLiteral("Edit Party") : QStringLiteral("Add Party"),
+               std::move(close), parent, 620),
+      m_db(db), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("partyFormScreen"));
-    new EscapeOverride(this, [this] { leave(); });
     buildForm();
     if (!m_inputs.party && m_inputs.partyId) {
         // Opened by id: the fields wait for the row.
-        setEnabled(false);
-        partyById(m_db, *m_inputs.partyId).then(this, [this](QFuture<std::optional<Party>> done) {
-            std::optional<Party> party;
-            if (!authui::failureOf(done))
-                party = done.result();
-            if (!party) {
-                showMessage(this, QStringLiteral("This party no longer exists"));
-                finish();
-                return;
-            }
-            m_inputs.party = std::move(party);
-            applyValues();
-            setEnabled(true);
-            m_name->setFocus();
+        setLoader([this] {
+            load(partyById(m_db, *m_inputs.partyId), [this](const std::optional<Party> &party) {
+                if (!party) {
+                    showMessage(this, QStringLiteral("This party no longer exists"));
+                    finish();
+                    return;
+                }
+                m_inputs.party = party;
+                applyValues();
+            });
         });
+        retry();
         return;
     }
     applyValues();
@@ -121,34 +88,24 @@ PartyFormScreen::PartyFormScreen(AppDatabase &db, PartyFormInputs inputs, std::f
 
 void PartyFormScreen::buildForm()
 {
-    const std::optional<Party> &party = m_inputs.party;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const bool editing = party || m_inputs.partyId;
-    auto *bar = new TitleBar(editing ? QStringLiteral("Edit Party") : QStringLiteral("Add Party"), this);
-    bar->addBackButton([this] { leave(); });
-    layout->addWidget(bar);
-
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     column->setSpacing(4);
 
-    column->addWidget(_caption(QStringLiteral("Party name *"), form));
-    m_name = _field(form, QStringLiteral("nameField"), kNameMax);
+    column->addWidget(makeFieldCaption(QStringLiteral("Party name *"), form));
+    m_name = makeTextField(form, QStringLiteral("nameField"), kNameMax);
     capitaliseWordsAsTyped(m_name);
     column->addWidget(m_name);
     m_nameError = new FieldError(m_name, column);
 
     column->addSpacing(6);
-    column->addWidget(_caption(QStringLiteral("Phone"), form));
-    m_phone = _field(form, QStringLiteral("phoneField"), 40);
+    column->addWidget(makeFieldCaption(QStringLiteral("Phone"), form));
+    m_phone = makeTextField(form, QStringLiteral("phoneField"), 40);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(m_phone);
 
     column->addSpacing(6);
-    column->addWidget(_caption(QStringLiteral("Type"), form));
+    column->addWidget(makeFieldCaption(QStringLiteral("Type"), form));
     auto *segments = new QHBoxLayout;
     segments->setSpacing(0);
     m_types = new QButtonGroup(this);
@@ -165,12 +122,12 @@ void PartyFormScreen::buildForm()
     column->addLayout(segments);
 
     column->addSpacing(6);
-    column->addWidget(_caption(QStringLiteral("GSTIN"), form));
-    m_gstin = _field(form, QStringLiteral("gstinField"), kGstinLength);
+    column->addWidget(makeFieldCaption(QStringLiteral("GSTIN"), form));
+    m_gstin = makeTextField(form, QStringLiteral("gstinField"), kGstinLength);
     column->addWidget(m_gstin);
     auto *gstinNotes = new QHBoxLayout;
-    gstinNotes->addWidget(_note(QStringLiteral("15 characters, leave blank if unregistered"), form), 1);
-    m_gstinCounter = _note(QString(), form);
+    gstinNotes->addWidget(makeFieldNote(QStringLiteral("15 characters, leave blank if unregistered"), form), 1);
+    m_gstinCounter = makeFieldNote(QString(), form);
     m_gstinCounter->setObjectName(QStringLiteral("gstinCounter"));
     gstinNotes->addWidget(m_gstinCounter, 0, Qt::AlignRight);
     column->addLayout(gstinNotes);
@@ -187,7 +144,7 @@ void PartyFormScreen::buildForm()
     column->addWidget(m_state);
 
     column->addSpacing(6);
-    column->addWidget(_caption(QStringLiteral("Billing address"), form));
+    column->addWidget(makeFieldCaption(QStringLiteral("Billing address"), form));
     m_address = new QPlainTextEdit(form);
     m_address->setObjectName(QStringLiteral("addressField"));
     m_address->setTabChangesFocus(true);
@@ -195,21 +152,14 @@ void PartyFormScreen::buildForm()
     column->addWidget(m_address);
 
     column->addSpacing(6);
-    column->addWidget(_caption(QStringLiteral("Opening balance"), form));
+    column->addWidget(makeFieldCaption(QStringLiteral("Opening balance"), form));
     m_opening = AmountField::make(AmountField::Kind::money, QStringLiteral("openingField"), form);
     m_opening->setMaxLength(24);
     column->addWidget(m_opening->row());
-    column->addWidget(_note(QStringLiteral("Positive = party owes you"), form));
+    column->addWidget(makeFieldNote(QStringLiteral("Positive = party owes you"), form));
 
-    column->addSpacing(16);
-    m_saveButton = new BusyButton(QStringLiteral("Save Party"), QStringLiteral("Saving\u2026"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    layout->addWidget(authui::makeCentredColumn(form, this, 620), 1);
+    addSaveButton(QStringLiteral("Save Party"), false);
+    setFirstField(m_name);
 }
 
 void PartyFormScreen::applyValues()
@@ -240,8 +190,7 @@ void PartyFormScreen::applyValues()
         m_types->buttons().first()->setChecked(true);
     m_gstinCounter->setText(QString::number(m_gstin->text().size()) + QLatin1Char('/') + QString::number(kGstinLength));
     m_ready = true;
-    m_edits.markClean();
-    m_name->setFocus();
+    ready();
 }
 
 void PartyFormScreen::settingsArrived(const SettingsMap &settings)
@@ -250,11 +199,11 @@ void PartyFormScreen::settingsArrived(const SettingsMap &settings)
         return;
     m_companyStateFilled = true;
     // The company's state is a starting value, not a change of the user's.
-    const bool edited = m_edits.edited();
+    const bool edited = edits().edited();
     if (!m_state->code())
         m_state->setCode(sellerStateCode(settings));
     if (!edited)
-        m_edits.markClean();
+        edits().markClean();
 }
 
 void PartyFormScreen::gstinEdited(const QString &text)
@@ -284,14 +233,14 @@ QString PartyFormScreen::type() const
 
 void PartyFormScreen::save()
 {
-    if (!m_ready || m_saveButton->isBusy())
+    if (!m_ready || isBusy())
         return;
     m_nameError->clear();
     m_gstinError->clear();
     m_opening->showMessage({});
     const QString name = cleanName(m_name->text());
     const QString gstin = m_gstin->text().trimmed();
-    const typedtext::Reading opening = m_opening->reading();
+    const std::optional<double> opening = m_opening->boundedValue(QStringLiteral("Opening balance"));
     QWidget *firstBad = nullptr;
     if (name.isEmpty()) {
         m_nameError->show(QStringLiteral("Name is required"));
@@ -302,13 +251,8 @@ void PartyFormScreen::save()
         m_gstinError->show(*problem);
         firstBad = firstBad ? firstBad : m_gstin;
     }
-    if (!opening.ok()) {
-        m_opening->showMessage(opening.message);
+    if (!opening)
         firstBad = firstBad ? firstBad : m_opening;
-    } else if (std::fabs(opening.value) > kMaxAmount) {
-        m_opening->showMessage(QStringLiteral("Opening balance: %1 at most").arg(QString::fromUtf8(kMaxAmountText)));
-        firstBad = firstBad ? firstBad : m_opening;
-    }
     if (firstBad) {
         firstBad->setFocus();
         return;
@@ -321,51 +265,20 @@ void PartyFormScreen::save()
     values.address = _orNone(m_address->toPlainText());
     values.stateCode = m_state->code();
     values.type = type();
-    values.openingBalance = opening.value;
+    values.openingBalance = *opening;
 
-    m_saveButton->setBusy(true);
+    setBusy(true);
     const std::optional<int64_t> id = m_inputs.party ? std::optional<int64_t>(m_inputs.party->id) : std::nullopt;
     saveParty(m_db, values, id).then(this, [this](QFuture<Party> done) {
-        m_saveButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
-            const QList<FieldMessage> fields = fieldMessages(
-                error, {{QStringLiteral("name"), QStringLiteral("Party name")}, {QStringLiteral("gstin"), QStringLiteral("GSTIN")}});
-            for (const FieldMessage &message : fields) {
-                FieldError *beside = message.field == QLatin1String("gstin") ? m_gstinError : m_nameError;
-                beside->show(message.text);
-                beside->field()->setFocus();
-            }
-            showMessage(this, fields.isEmpty() ? errorText(FailedAction::save, error)
-                                               : failurePrefix(FailedAction::save) + fields.first().text);
+            saveFailed(error, {{QStringLiteral("name"), m_nameError}, {QStringLiteral("gstin"), m_gstinError}},
+                       {{QStringLiteral("name"), QStringLiteral("Party name")}, {QStringLiteral("gstin"), QStringLiteral("GSTIN")}});
             return;
         }
-        const Party party = done.result();
         // The form stays busy from here on: it is closing.
-        m_saveButton->setBusy(true);
+        const Party party = done.result();
         emit savedParty(party);
         emit saved(qint64(party.id));
         finish();
     });
-}
-
-void PartyFormScreen::finish()
-{
-    if (m_close)
-        m_close();
-}
-
-void PartyFormScreen::leave()
-{
-    if (m_saveButton->isBusy())
-        return;
-    m_edits.leave(this, [this] { finish(); });
-}
-
-void PartyFormScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        save();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

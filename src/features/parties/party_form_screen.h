@@ -3,11 +3,10 @@
 #include "core/settings/settings_map.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/parties_table.h"
-#include "features/common/page_leave.h"
+#include "features/common/form_page.h"
 #include "features/common/routes.h"
 
 #include <QMetaType>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -30,7 +29,7 @@ Q_DECLARE_METATYPE(PartyFormInputs)
 // whose first two digits name a state sets the state, whether typed or preset; otherwise a new party starts
 // in the company's own state. Saving writes the party and its opening entry in one transaction, emits
 // `saved` with the party's id and closes; the button is busy meanwhile, so a second click saves nothing more.
-class PartyFormScreen : public QWidget
+class PartyFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -41,31 +40,24 @@ public:
     std::optional<QString> stateCode() const;
     QString type() const;
     void save();
+    void submit() override { save(); }
 
 signals:
     void saved(qint64 id);
     // The party as stored, for callers that want the whole row.
     void savedParty(const Party &party);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void buildForm();
     void applyValues();
     void settingsArrived(const SettingsMap &settings);
     void gstinEdited(const QString &text);
-    void finish();
-    // Leaves, asking "Discard changes?" first when something was typed.
-    void leave();
 
     AppDatabase &m_db;
     PartyFormInputs m_inputs;
-    std::function<void()> m_close;
     sql::WatchHandle m_settingsWatch;
     bool m_companyStateFilled = false;
     bool m_ready = false;
-    EditGuard m_edits{this};
 
     QLineEdit *m_name = nullptr;
     FieldError *m_nameError = nullptr;
@@ -77,7 +69,6 @@ private:
     StateDropdown *m_state = nullptr;
     QPlainTextEdit *m_address = nullptr;
     AmountField *m_opening = nullptr;
-    BusyButton *m_saveButton = nullptr;
 };
 
 // The state a GSTIN names: its first two characters, trimmed, when both are digits and the code is in the

@@ -2,23 +2,19 @@
 
 namespace {
 
+// Each status as its list shows it, in the order of PoStatus.
+const StatusChip kPoChips[] = {
+    {QStringLiteral("Open"), StatusTone::waiting},
+    {QStringLiteral("Received"), StatusTone::partway},
+    {QStringLiteral("Billed"), StatusTone::done},
+    {QStringLiteral("Cancelled"), StatusTone::cancelled},
+};
+
 OrderFormKind _formKind()
 {
-    OrderFormKind kind;
-    kind.type = QStringLiteral("purchase_order");
-    kind.newTitle = QStringLiteral("New Purchase Order");
-    kind.editTitle = QStringLiteral("Edit Purchase Order");
-    kind.partyPlaceholder = QStringLiteral("Select supplier *");
-    kind.partyType = QStringLiteral("supplier");
-    kind.noPartyMessage = QStringLiteral("Select a supplier");
-    kind.secondDateEmpty = QStringLiteral("Expected delivery (optional)");
-    kind.secondDatePrefix = QStringLiteral("Expected: ");
-    kind.purchaseRate = true;
-    kind.actionText = QStringLiteral("Receive");
-    kind.actionGlyph = Glyph::inbox;
-    kind.actionName = QStringLiteral("receiveButton");
-    kind.saveText = QStringLiteral("Save Purchase Order");
-    return kind;
+    return orderFormKind(QStringLiteral("purchase_order"), QStringLiteral("Purchase Order"), QStringLiteral("supplier"),
+                         QStringLiteral("Expected delivery"), QStringLiteral("Expected: "), QStringLiteral("Receive"),
+                         Glyph::inbox, QStringLiteral("receiveButton"));
 }
 
 DocumentListKind _listKind()
@@ -36,8 +32,7 @@ DocumentListKind _listKind()
     kind.cancelTitle = QStringLiteral("Cancel this purchase order?");
     kind.cancelButton = QStringLiteral("Cancel order");
     kind.status = [](const DocumentListRow &row) {
-        const PoStatus status = poStatusOf(row.status, row.childTypes);
-        return StatusChip{poStatusText(status), poStatusTone(status)};
+        return kPoChips[static_cast<int>(poStatusOf(row.status, row.childTypes))];
     };
     return kind;
 }
@@ -57,32 +52,12 @@ PoStatus poStatusOf(const QString &status, const std::set<QString> &childTypes)
 
 QString poStatusText(PoStatus status)
 {
-    switch (status) {
-    case PoStatus::open:
-        return QStringLiteral("Open");
-    case PoStatus::received:
-        return QStringLiteral("Received");
-    case PoStatus::billed:
-        return QStringLiteral("Billed");
-    case PoStatus::cancelled:
-        break;
-    }
-    return QStringLiteral("Cancelled");
+    return kPoChips[static_cast<int>(status)].text;
 }
 
 StatusTone poStatusTone(PoStatus status)
 {
-    switch (status) {
-    case PoStatus::open:
-        return StatusTone::waiting;
-    case PoStatus::received:
-        return StatusTone::partway;
-    case PoStatus::billed:
-        return StatusTone::done;
-    case PoStatus::cancelled:
-        break;
-    }
-    return StatusTone::cancelled;
+    return kPoChips[static_cast<int>(status)].tone;
 }
 
 PurchaseOrderFormScreen::PurchaseOrderFormScreen(CompanyContext &context, std::optional<int64_t> orderId,

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "features/orders/document_list_screen.h"
-#include "features/orders/order_form_screen.h"
+#include "features/orders/document_kinds.h"
 
 // Where a purchase order stands: open; received once an active goods received note names it; billed while an
 // active purchase names it.

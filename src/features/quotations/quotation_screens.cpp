@@ -2,22 +2,18 @@
 
 namespace {
 
+// Each status as its list shows it, in the order of QuoStatus.
+const StatusChip kQuoChips[] = {
+    {QStringLiteral("Open"), StatusTone::waiting},
+    {QStringLiteral("Accepted"), StatusTone::done},
+    {QStringLiteral("Cancelled"), StatusTone::cancelled},
+};
+
 OrderFormKind _formKind()
 {
-    OrderFormKind kind;
-    kind.type = QStringLiteral("quotation");
-    kind.newTitle = QStringLiteral("New Quotation");
-    kind.editTitle = QStringLiteral("Edit Quotation");
-    kind.partyPlaceholder = QStringLiteral("Select customer *");
-    kind.partyType = QStringLiteral("customer");
-    kind.noPartyMessage = QStringLiteral("Select a customer");
-    kind.secondDateEmpty = QStringLiteral("Valid until (optional)");
-    kind.secondDatePrefix = QStringLiteral("Valid until: ");
-    kind.actionText = QStringLiteral("Accept → SO");
-    kind.actionGlyph = Glyph::clipboardCheck;
-    kind.actionName = QStringLiteral("acceptButton");
-    kind.saveText = QStringLiteral("Save Quotation");
-    return kind;
+    return orderFormKind(QStringLiteral("quotation"), QStringLiteral("Quotation"), QStringLiteral("customer"),
+                         QStringLiteral("Valid until"), QStringLiteral("Valid until: "), QStringLiteral("Accept → SO"),
+                         Glyph::clipboardCheck, QStringLiteral("acceptButton"));
 }
 
 DocumentListKind _listKind()
@@ -35,8 +31,7 @@ DocumentListKind _listKind()
     kind.cancelTitle = QStringLiteral("Cancel this quotation?");
     kind.cancelButton = QStringLiteral("Cancel quotation");
     kind.status = [](const DocumentListRow &row) {
-        const QuoStatus status = quoStatusOf(row.status, row.childTypes);
-        return StatusChip{quoStatusText(status), quoStatusTone(status)};
+        return kQuoChips[static_cast<int>(quoStatusOf(row.status, row.childTypes))];
     };
     return kind;
 }
@@ -52,28 +47,12 @@ QuoStatus quoStatusOf(const QString &status, const std::set<QString> &childTypes
 
 QString quoStatusText(QuoStatus status)
 {
-    switch (status) {
-    case QuoStatus::open:
-        return QStringLiteral("Open");
-    case QuoStatus::accepted:
-        return QStringLiteral("Accepted");
-    case QuoStatus::cancelled:
-        break;
-    }
-    return QStringLiteral("Cancelled");
+    return kQuoChips[static_cast<int>(status)].text;
 }
 
 StatusTone quoStatusTone(QuoStatus status)
 {
-    switch (status) {
-    case QuoStatus::open:
-        return StatusTone::waiting;
-    case QuoStatus::accepted:
-        return StatusTone::done;
-    case QuoStatus::cancelled:
-        break;
-    }
-    return StatusTone::cancelled;
+    return kQuoChips[static_cast<int>(status)].tone;
 }
 
 QuotationFormScreen::QuotationFormScreen(CompanyContext &context, std::optional<int64_t> quotationId, Actions actions,

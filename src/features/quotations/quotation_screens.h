@@ -1,7 +1,6 @@
 #pragma once
 
-#include "features/orders/document_list_screen.h"
-#include "features/orders/order_form_screen.h"
+#include "features/orders/document_kinds.h"
 
 // Where a quotation stands: open until a sales order is made from it, accepted while one is active.
 enum class QuoStatus

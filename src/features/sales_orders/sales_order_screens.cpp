@@ -2,22 +2,19 @@
 
 namespace {
 
+// Each status as its list shows it, in the order of SoStatus.
+const StatusChip kSoChips[] = {
+    {QStringLiteral("Open"), StatusTone::waiting},
+    {QStringLiteral("Delivered"), StatusTone::partway},
+    {QStringLiteral("Invoiced"), StatusTone::done},
+    {QStringLiteral("Cancelled"), StatusTone::cancelled},
+};
+
 OrderFormKind _formKind()
 {
-    OrderFormKind kind;
-    kind.type = QStringLiteral("sales_order");
-    kind.newTitle = QStringLiteral("New Sales Order");
-    kind.editTitle = QStringLiteral("Edit Sales Order");
-    kind.partyPlaceholder = QStringLiteral("Select customer *");
-    kind.partyType = QStringLiteral("customer");
-    kind.noPartyMessage = QStringLiteral("Select a customer");
-    kind.secondDateEmpty = QStringLiteral("Expected delivery (optional)");
-    kind.secondDatePrefix = QStringLiteral("Expected: ");
-    kind.actionText = QStringLiteral("Deliver");
-    kind.actionGlyph = Glyph::truck;
-    kind.actionName = QStringLiteral("deliverButton");
-    kind.saveText = QStringLiteral("Save Sales Order");
-    return kind;
+    return orderFormKind(QStringLiteral("sales_order"), QStringLiteral("Sales Order"), QStringLiteral("customer"),
+                         QStringLiteral("Expected delivery"), QStringLiteral("Expected: "), QStringLiteral("Deliver"),
+                         Glyph::truck, QStringLiteral("deliverButton"));
 }
 
 DocumentListKind _listKind()
@@ -35,8 +32,7 @@ DocumentListKind _listKind()
     kind.cancelTitle = QStringLiteral("Cancel this sales order?");
     kind.cancelButton = QStringLiteral("Cancel order");
     kind.status = [](const DocumentListRow &row) {
-        const SoStatus status = soStatusOf(row.status, row.childTypes);
-        return StatusChip{soStatusText(status), soStatusTone(status)};
+        return kSoChips[static_cast<int>(soStatusOf(row.status, row.childTypes))];
     };
     return kind;
 }
@@ -56,32 +52,12 @@ SoStatus soStatusOf(const QString &status, const std::set<QString> &childTypes)
 
 QString soStatusText(SoStatus status)
 {
-    switch (status) {
-    case SoStatus::open:
-        return QStringLiteral("Open");
-    case SoStatus::delivered:
-        return QStringLiteral("Delivered");
-    case SoStatus::invoiced:
-        return QStringLiteral("Invoiced");
-    case SoStatus::cancelled:
-        break;
-    }
-    return QStringLiteral("Cancelled");
+    return kSoChips[static_cast<int>(status)].text;
 }
 
 StatusTone soStatusTone(SoStatus status)
 {
-    switch (status) {
-    case SoStatus::open:
-        return StatusTone::waiting;
-    case SoStatus::delivered:
-        return StatusTone::partway;
-    case SoStatus::invoiced:
-        return StatusTone::done;
-    case SoStatus::cancelled:
-        break;
-    }
-    return StatusTone::cancelled;
+    return kSoChips[static_cast<int>(status)].tone;
 }
 
 SalesOrderFormScreen::SalesOrderFormScreen(CompanyContext &context, std::optional<int64_t> orderId,

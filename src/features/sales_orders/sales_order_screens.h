@@ -1,7 +1,6 @@
 #pragma once
 
-#include "features/orders/document_list_screen.h"
-#include "features/orders/order_form_screen.h"
+#include "features/orders/document_kinds.h"
 
 // Where a sales order stands: open; delivered once an active delivery challan names it; invoiced while an
 // active sale names it.

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
+#include "features/common/labels.h"
 #include "features/common/company_context.h"
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
@@ -35,21 +36,9 @@ namespace {
 
 constexpr int kShownTextChars = 4000;
 
-QLabel *_text(const QString &text, QWidget *parent, const char *role = nullptr, const QString &name = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QLabel *_small(const QString &text, QWidget *parent, const char *role, const QString &name)
 {
-    QLabel *label = _text(text, parent, role, name);
+    QLabel *label = wrappedLabel(text, parent, role, name);
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.9);
     label->setFont(f);
@@ -178,12 +167,12 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     auto *fileRow = new QHBoxLayout(fileCard);
     fileRow->addWidget(makeGlyphLabel(m_file.isPdf() ? Glyph::receipt : Glyph::spreadsheet, scheme.primary, 28, fileCard));
     auto *fileTexts = new QVBoxLayout;
-    QLabel *fileName = _text(m_file.name, fileCard, nullptr, QStringLiteral("billCaptureFileName"));
+    QLabel *fileName = wrappedLabel(m_file.name, fileCard, nullptr, QStringLiteral("billCaptureFileName"));
     QFont bold = fileName->font();
     bold.setBold(true);
     fileName->setFont(bold);
     fileTexts->addWidget(fileName);
-    fileTexts->addWidget(_text(m_file.sizeText() + QStringLiteral(" · will be attached to this purchase"), fileCard,
+    fileTexts->addWidget(wrappedLabel(m_file.sizeText() + QStringLiteral(" · will be attached to this purchase"), fileCard,
                                "secondary", QStringLiteral("billCaptureFileSize")));
     fileRow->addLayout(fileTexts, 1);
     col->addWidget(fileCard);
@@ -196,10 +185,10 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
         auto *row = new QHBoxLayout(card);
         row->addWidget(makeGlyphLabel(Glyph::info, scheme.onBanner, 22, card), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        QLabel *t = _text(title, card, nullptr, QStringLiteral("billCaptureNoteTitle"));
+        QLabel *t = wrappedLabel(title, card, nullptr, QStringLiteral("billCaptureNoteTitle"));
         t->setFont(bold);
         texts->addWidget(t);
-        texts->addWidget(_text(text, card, nullptr, QStringLiteral("billCaptureNoteText")));
+        texts->addWidget(wrappedLabel(text, card, nullptr, QStringLiteral("billCaptureNoteText")));
         row->addLayout(texts, 1);
         col->addWidget(card);
     };
@@ -213,7 +202,7 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
         col->addWidget(_small(billFieldsFoundText(m_bill), column, "secondary", QStringLiteral("billCaptureFound")));
 
     // The invoice number and date.
-    col->addWidget(_text(QStringLiteral("Supplier's invoice number"), column));
+    col->addWidget(wrappedLabel(QStringLiteral("Supplier's invoice number"), column));
     m_invoiceNo = new QLineEdit(m_bill.invoiceNo.value.value_or(QString()), column);
     m_invoiceNo->setObjectName(QStringLiteral("billCaptureInvoiceNo"));
     m_invoiceNo->setInputMethodHints(Qt::ImhUppercaseOnly);
@@ -247,7 +236,7 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
         auto *row = new QHBoxLayout(card);
         row->addWidget(makeGlyphLabel(Glyph::business, scheme.primary, 22, card));
         auto *texts = new QVBoxLayout;
-        QLabel *name = _text(m_bill.supplierName.value.value_or(QStringLiteral("Supplier")), card, nullptr,
+        QLabel *name = wrappedLabel(m_bill.supplierName.value.value_or(QStringLiteral("Supplier")), card, nullptr,
                              QStringLiteral("billCaptureSupplierName"));
         name->setFont(bold);
         texts->addWidget(name);
@@ -267,16 +256,16 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
                                 .arg(scheme.primaryContainer.name(QColor::HexArgb),
                                      scheme.onPrimaryContainer.name(QColor::HexArgb)));
         auto *v = new QVBoxLayout(card);
-        QLabel *head = _text(QStringLiteral("On the bill"), card, nullptr, QStringLiteral("billCaptureFiguresTitle"));
+        QLabel *head = wrappedLabel(QStringLiteral("On the bill"), card, nullptr, QStringLiteral("billCaptureFiguresTitle"));
         head->setFont(bold);
         v->addWidget(head);
         if (m_bill.taxable.value)
-            v->addWidget(_text(QStringLiteral("Taxable value: ") + inr(*m_bill.taxable.value), card, nullptr,
+            v->addWidget(wrappedLabel(QStringLiteral("Taxable value: ") + inr(*m_bill.taxable.value), card, nullptr,
                                QStringLiteral("billCaptureTaxable")));
         if (m_bill.tax.value)
-            v->addWidget(_text(QStringLiteral("Tax: ") + inr(*m_bill.tax.value), card, nullptr, QStringLiteral("billCaptureTax")));
+            v->addWidget(wrappedLabel(QStringLiteral("Tax: ") + inr(*m_bill.tax.value), card, nullptr, QStringLiteral("billCaptureTax")));
         if (m_bill.total.value)
-            v->addWidget(_text(QStringLiteral("Total: ") + inr(*m_bill.total.value) +
+            v->addWidget(wrappedLabel(QStringLiteral("Total: ") + inr(*m_bill.total.value) +
                                    (m_bill.total.confidence == Confidence::low ? QStringLiteral("  (check this)") : QString()),
                                card, nullptr, QStringLiteral("billCaptureTotal")));
         v->addWidget(_small(QStringLiteral("Shown for checking only. The purchase total is worked out from the lines "
@@ -289,7 +278,7 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     if (!m_bill.lines.empty()) {
         col->addWidget(_divider(column));
         auto *head = new QHBoxLayout;
-        QLabel *title = _text(QStringLiteral("Item rows"), column, "section");
+        QLabel *title = wrappedLabel(QStringLiteral("Item rows"), column, "section");
         head->addWidget(title, 1);
         m_toggleLines = new QPushButton(column);
         m_toggleLines->setObjectName(QStringLiteral("billCaptureToggleLines"));
@@ -324,7 +313,7 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
             m_boxes.push_back(box);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
-            QLabel *d = _text(line.description, column, nullptr, QStringLiteral("billCaptureLineText_%1").arg(i));
+            QLabel *d = wrappedLabel(line.description, column, nullptr, QStringLiteral("billCaptureLineText_%1").arg(i));
             d->setMaximumHeight(d->fontMetrics().lineSpacing() * 2 + 2);
             texts->addWidget(d);
             texts->addWidget(_small(billLineSubtitle(line), column, "secondary",
@@ -340,7 +329,7 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
         auto *v = new QVBoxLayout(m_textBlock);
         v->setContentsMargins(0, 0, 0, 0);
         v->addWidget(_divider(m_textBlock));
-        v->addWidget(_text(QStringLiteral("Read from the file"), m_textBlock, "section"));
+        v->addWidget(wrappedLabel(QStringLiteral("Read from the file"), m_textBlock, "section"));
         auto *raw = new QPlainTextEdit(billTextShown(m_bill.rawText), m_textBlock);
         raw->setObjectName(QStringLiteral("billCaptureRawText"));
         raw->setReadOnly(true);

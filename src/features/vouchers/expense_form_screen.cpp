@@ -11,18 +11,15 @@
 #include "data/tables/voucher_lines_table.h"
 #include "features/accounts/account_form_screen.h"
 #include "features/accounts/entry_form_parts.h"
-#include "features/auth/auth_widgets.h"
 #include "features/common/amount_field.h"
+#include "features/common/busy_button.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
-#include "features/common/page_leave.h"
 #include "features/common/pickers.h"
-#include "features/common/spinner.h"
-#include "features/common/title_bar.h"
 #include "services/auth/current_user.h"
 
 #include <QCheckBox>
@@ -30,72 +27,35 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QFrame *_line(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-QLabel *_small(const QString &name, const QString &text, QWidget *parent)
-{
-    QLabel *label = plainLabel(name, parent, "secondary");
-    label->setText(text);
-    label->setWordWrap(true);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.88);
-    label->setFont(small);
-    return label;
-}
-
-} // namespace
 
 ExpenseFormScreen::ExpenseFormScreen(CompanyContext &context, PageStack &pages, const QString &type,
                                      std::optional<int64_t> voucherId, std::function<void()> close,
                                      MoneyFormDialogs dialogs, QWidget *parent)
-    : QWidget(parent), m_context(context), m_pages(pages), m_type(type), m_voucherId(voucherId),
-      m_close(std::move(close)), m_dialogs(std::move(dialogs)), m_date(context.clock().now())
+    : FormPage(QString(), std::move(close), parent), m_context(context), m_pages(pages), m_type(type),
+      m_voucherId(voucherId), m_dialogs(std::move(dialogs)), m_date(context.clock().now())
 {
-    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("expenseFormScreen"));
+    const QString kind = isExpense() ? QStringLiteral("Expense") : QStringLiteral("Income");
+    setTitle(isEditing() ? QStringLiteral("Edit ") + kind : QStringLiteral("Record ") + kind);
     buildForm();
     refresh();
+    setLoader([this] { load(); });
+    // A new form is there at once; an edited one waits for its row.
+    if (!isEditing())
+        showContent();
     load();
 }
 
 void ExpenseFormScreen::buildForm()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const QString kind = isExpense() ? QStringLiteral("Expense") : QStringLiteral("Income");
-    auto *bar = new TitleBar(isEditing() ? QStringLiteral("Edit ") + kind : QStringLiteral("Record ") + kind, this);
-    m_title = bar->titleLabel();
-    bar->addBackButton([this] { leave(); });
-    layout->addWidget(bar);
-
-    m_stack = new QStackedWidget(this);
-    m_stack->addWidget(makeLoadingPage(m_stack));
-    layout->addWidget(m_stack, 1);
-
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     column->addWidget(new FirstTimeTip(
         m_context.database(), QStringLiteral("expense_") + m_type,
         isExpense() ? QStringLiteral("Everything you spend that is not stock goes here. It comes straight off your "
@@ -115,7 +75,7 @@ void ExpenseFormScreen::buildForm()
     m_headBox->setObjectName(QStringLiteral("headField"));
     m_headBox->setPlaceholderText(QStringLiteral("Choose a head"));
     column->addWidget(m_headBox);
-    column->addWidget(_small(QStringLiteral("headCaption"), QStringLiteral("Where this shows up in your Profit & Loss"),
+    column->addWidget(makeSmallNote(QStringLiteral("headCaption"), QStringLiteral("Where this shows up in your Profit & Loss"),
                              form));
     connect(m_headBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
@@ -133,7 +93,7 @@ void ExpenseFormScreen::buildForm()
     newHeadRow->addWidget(newHead);
     newHeadRow->addStretch();
     column->addLayout(newHeadRow);
-    column->addWidget(_line(form));
+    column->addWidget(makeRule(form));
 
     auto *gstRow = new QHBoxLayout;
     auto *rateColumn = new QVBoxLayout;
@@ -173,111 +133,66 @@ void ExpenseFormScreen::buildForm()
     row(0, QStringLiteral("Taxable value"), m_taxable, QStringLiteral("taxableValue"), false);
     row(1, isExpense() ? QStringLiteral("GST (input credit)") : QStringLiteral("GST (payable by you)"), m_gst,
         QStringLiteral("gstValue"), false);
-    grid->addWidget(_line(m_splitCard), 2, 0, 1, 2);
+    grid->addWidget(makeRule(m_splitCard), 2, 0, 1, 2);
     row(3, QStringLiteral("Total"), m_total, QStringLiteral("totalValue"), true);
     column->addWidget(m_splitCard);
-    column->addWidget(_line(form));
+    column->addWidget(makeRule(form));
 
     m_credit = new QCheckBox(isExpense() ? QStringLiteral("Not paid yet") : QStringLiteral("Not received yet"), form);
     m_credit->setObjectName(QStringLiteral("creditSwitch"));
     column->addWidget(m_credit);
-    column->addWidget(_small(QStringLiteral("creditCaption"),
+    column->addWidget(makeSmallNote(QStringLiteral("creditCaption"),
                              isExpense() ? QStringLiteral("Keeps it on the supplier's account instead of cash")
                                          : QStringLiteral("Keeps it on the customer's account instead of cash"),
                              form));
     connect(m_credit, &QCheckBox::toggled, this, [this] { refresh(); });
 
-    m_partyButton = new QPushButton(form);
-    m_partyButton->setObjectName(QStringLiteral("partyButton"));
-    m_partyButton->setAutoDefault(false);
-    m_partyButton->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 10px;"));
-    setGlyphIcon(m_partyButton, Glyph::person, 20, QPalette::ButtonText);
+    m_partyButton = makePickButton(QStringLiteral("partyButton"), Glyph::person, form);
     connect(m_partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
     column->addWidget(m_partyButton);
 
-    m_moneyRow = new QWidget(form);
-    auto *moneyColumn = new QVBoxLayout(m_moneyRow);
-    moneyColumn->setContentsMargins(0, 0, 0, 0);
-    moneyColumn->setSpacing(4);
-    moneyColumn->addWidget(makeFieldCaption(isExpense() ? QStringLiteral("Paid from") : QStringLiteral("Received into"),
-                                            m_moneyRow));
-    m_moneyBox = new QComboBox(m_moneyRow);
-    m_moneyBox->setObjectName(QStringLiteral("moneyAccountField"));
-    moneyColumn->addWidget(m_moneyBox);
+    m_moneyRow = makeMoneyAccountRow(isExpense() ? QStringLiteral("Paid from") : QStringLiteral("Received into"), 0, m_moneyBox, form,
+                                     [this](int64_t id) { m_moneyAccountId = id; });
     column->addWidget(m_moneyRow);
-    connect(m_moneyBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            m_moneyAccountId = m_moneyBox->itemData(index).toLongLong();
-    });
 
     column->addSpacing(6);
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_dateButton);
-    dateRow->addStretch();
-    column->addLayout(dateRow);
+    m_dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
 
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("Note"), form));
-    m_notes = new QLineEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes = makeTextField(form, QStringLiteral("notesField"));
     m_notes->setPlaceholderText(QStringLiteral("Bill no., month, who…"));
     column->addWidget(m_notes);
 
-    column->addSpacing(16);
-    m_saveButton = new QPushButton(form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    column->addWidget(m_saveButton);
-    column->addStretch();
-
-    auto *scroll = new QScrollArea(m_stack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 560));
-    m_stack->addWidget(scroll);
-    m_stack->setCurrentIndex(isEditing() ? 0 : 1);
-    // The page hands its focus on to the first field: the focus a child takes before the page is put in the
-    // window is cleared when it is reparented.
-    setFocusProxy(m_amount);
+    m_saveButton = addSaveButton(QString());
+    setFirstField(m_amount);
 }
 
 void ExpenseFormScreen::load(std::optional<int64_t> chooseHead)
 {
-    expenseHeads(m_context.database(), !isExpense())
-        .then(this,
-              [this, chooseHead](const std::vector<Account> &heads) {
-                  invoiceform::moneyAccounts(m_context.database())
-                      .then(this,
-                            [this, heads, chooseHead](const std::vector<Account> &money) {
-                                m_heads = heads;
-                                m_moneyAccounts = money;
-                                if (chooseHead)
-                                    m_headId = chooseHead;
-                                if (!isEditing() && !m_moneyAccountId && !money.empty())
-                                    m_moneyAccountId = money.front().id;
-                                m_loaded = true;
-                                refresh();
-                                if (isEditing() && !m_editLoaded)
-                                    loadForEdit(*m_voucherId);
-                                else if (!isEditing())
-                                    m_edits.markClean();
-                            })
-                      .onFailed(this, [this](const std::exception &e) {
-                          showMessage(this, errorText(FailedAction::load, e));
-                      });
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    Page::load(expenseHeads(m_context.database(), !isExpense()), [this, chooseHead](const std::vector<Account> &heads) {
+        Page::load(invoiceform::moneyAccounts(m_context.database()),
+                   [this, heads, chooseHead](const std::vector<Account> &money) {
+                       m_heads = heads;
+                       m_moneyAccounts = money;
+                       if (chooseHead)
+                           m_headId = chooseHead;
+                       if (!isEditing() && !m_moneyAccountId && !money.empty())
+                           m_moneyAccountId = money.front().id;
+                       m_loaded = true;
+                       refresh();
+                       if (isEditing() && !m_editLoaded)
+                           loadForEdit(*m_voucherId);
+                       else if (!isEditing() && !chooseHead)
+                           ready();
+                   });
+    });
 }
 
 void ExpenseFormScreen::loadForEdit(int64_t voucherId)
 {
-    loadMoneyVoucher(m_context.database(), voucherId)
-        .then(this,
+    Page::load(loadMoneyVoucher(m_context.database(), voucherId),
               [this](const std::optional<SavedMoneyVoucherRows> &rows) {
                   if (!rows) {
                       showMessage(this, QStringLiteral("This transaction no longer exists"));
@@ -308,12 +223,9 @@ void ExpenseFormScreen::loadForEdit(int64_t voucherId)
                           m_loadedHeadLabel = head.name;
                   m_loadedPartyLabel = rows->party ? rows->party->name : QString();
                   m_editLoaded = true;
-                  m_stack->setCurrentIndex(1);
                   refresh();
-                  m_edits.markClean();
-                  m_amount->setFocus();
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+                  ready();
+              });
 }
 
 GstSplit ExpenseFormScreen::split() const
@@ -354,12 +266,8 @@ void ExpenseFormScreen::refreshSplit()
     m_taxable->setText(inr(s.taxable));
     m_gst->setText(inr(s.gst));
     m_total->setText(inr(s.total));
-    if (m_saving)
-        m_saveButton->setText(QStringLiteral("Saving…"));
-    else
-        m_saveButton->setText((isEditing() ? QStringLiteral("Save changes — ") : QStringLiteral("Save — ")) +
+    m_saveButton->setIdleText((isEditing() ? QStringLiteral("Save changes — ") : QStringLiteral("Save — ")) +
                               inr(s.total));
-    m_saveButton->setEnabled(!m_saving);
 }
 
 void ExpenseFormScreen::pickParty()
@@ -419,7 +327,7 @@ ExpenseDraft ExpenseFormScreen::draft() const
 
 void ExpenseFormScreen::save()
 {
-    if (!isReady() || m_saving || !m_amount->accept())
+    if (!isReady() || isBusy() || !m_amount->accept())
         return;
     const ExpenseDraft d = draft();
     if (const auto refusal = expenseRefusal(d.split.total, d.headId.has_value(), d.onCredit, d.partyId.has_value())) {
@@ -428,27 +336,20 @@ void ExpenseFormScreen::save()
     }
     AppDatabase &db = m_context.database();
     if (!isEditing()) {
-        m_saving = true;
-        refreshSplit();
+        setBusy(true);
         saveMoneyVoucher(db, expenseRow(d))
             .then(this,
                   [this](const SavedMoneyVoucher &) {
                       emit saved();
                       finish();
                   })
-            .onFailed(this, [this](const std::exception &) { failed(std::current_exception()); });
+            .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
         return;
     }
-    if (!m_context.currentUser().can(auth::Permission::editVoucher)) {
-        showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
+    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m_dialogs);
+    if (!reason)
         return;
-    }
-    QPointer<ExpenseFormScreen> self(this);
-    const std::optional<QString> reason = m_dialogs.reason(window(), editReasonPrompt());
-    if (!self || !reason)
-        return;
-    m_saving = true;
-    refreshSplit();
+    setBusy(true);
     editVoucher(db, expenseChanges(*m_saved, m_loadedHeadLabel, m_loadedPartyLabel, d),
                 auditUserOf(m_context.currentUser()), expenseEditRow(d), {}, *reason, *m_voucherId)
         .then(this,
@@ -456,32 +357,5 @@ void ExpenseFormScreen::save()
                   emit saved();
                   finish();
               })
-        .onFailed(this, [this](const std::exception &) { failed(std::current_exception()); });
-}
-
-void ExpenseFormScreen::failed(std::exception_ptr error)
-{
-    m_saving = false;
-    refreshSplit();
-    showMessage(this, errorText(FailedAction::save, error));
-}
-
-void ExpenseFormScreen::finish()
-{
-    if (m_close)
-        m_close();
-}
-
-void ExpenseFormScreen::leave()
-{
-    m_edits.leave(this, [this] { finish(); });
-}
-
-void ExpenseFormScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        save();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
 }

@@ -3,12 +3,11 @@
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
-#include "features/common/page_leave.h"
+#include "features/common/form_page.h"
 #include "features/vouchers/money_form_parts.h"
 #include "services/vouchers/money_forms.h"
 
 #include <QDateTime>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -24,12 +23,11 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 // An expense (money spent on anything that is not stock) or other income, new or edited: one amount to one
 // head with an optional GST at a fixed rate, paid from (received into) a money account at once or left owed
 // to (by) a party. Saving closes the form without a message; an edit asks for a reason first.
-class ExpenseFormScreen : public QWidget
+class ExpenseFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -47,13 +45,11 @@ public:
     void pickDate();
     void addHead();
     void save();
+    void submit() override { save(); }
 
 signals:
     // After a new save or a saved edit, just before the form closes.
     void saved();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildForm();
@@ -62,16 +58,11 @@ private:
     void refresh();
     void refreshSplit();
     ExpenseDraft draft() const;
-    void failed(std::exception_ptr error);
-    void finish();
-    // Leaves, asking "Discard changes?" first when something was typed.
-    void leave();
 
     CompanyContext &m_context;
     PageStack &m_pages;
     QString m_type;
     std::optional<int64_t> m_voucherId;
-    std::function<void()> m_close;
     MoneyFormDialogs m_dialogs;
 
     QDateTime m_date;
@@ -82,13 +73,10 @@ private:
     std::optional<Party> m_party;
     bool m_loaded = false;
     bool m_editLoaded = false;
-    bool m_saving = false;
     std::optional<Voucher> m_saved;
     QString m_loadedHeadLabel;
     QString m_loadedPartyLabel;
 
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_title = nullptr;
     AmountField *m_amount = nullptr;
     QComboBox *m_headBox = nullptr;
     QComboBox *m_rateBox = nullptr;
@@ -103,6 +91,5 @@ private:
     QComboBox *m_moneyBox = nullptr;
     QPushButton *m_dateButton = nullptr;
     QLineEdit *m_notes = nullptr;
-    QPushButton *m_saveButton = nullptr;
-    EditGuard m_edits{this};
+    BusyButton *m_saveButton = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
+#include "features/common/labels.h"
+#include "features/common/day_picker.h"
 #include "features/common/dialogs.h"
 
 #include <QCalendarWidget>
@@ -17,20 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *_text(const QString &text, QWidget *parent, const char *role = nullptr, const QString &name = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
-QString _escaped(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 // Sheets take 70 % of the height of the window they open over.
 void _sheetHeight(QDialog *dialog, QWidget *over)
@@ -52,7 +40,7 @@ LineChecklistSheet::LineChecklistSheet(const QString &title, const std::vector<C
     setModal(true);
     auto *layout = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
-    head->addWidget(_text(title, this, "heading", QStringLiteral("checklistTitle")), 1);
+    head->addWidget(wrappedLabel(title, this, "heading", QStringLiteral("checklistTitle")), 1);
     m_toggle = new QPushButton(this);
     m_toggle->setObjectName(QStringLiteral("checklistToggle"));
     m_toggle->setProperty("flat", true);
@@ -74,12 +62,12 @@ LineChecklistSheet::LineChecklistSheet(const QString &title, const std::vector<C
         row->addWidget(box, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *t = _text(options[size_t(i)].title, list, nullptr, QStringLiteral("checklistLine_%1").arg(i));
+        QLabel *t = wrappedLabel(options[size_t(i)].title, list, nullptr, QStringLiteral("checklistLine_%1").arg(i));
         QFont bold = t->font();
         bold.setBold(true);
         t->setFont(bold);
         texts->addWidget(t);
-        texts->addWidget(_text(options[size_t(i)].subtitle, list, "secondary"));
+        texts->addWidget(wrappedLabel(options[size_t(i)].subtitle, list, "secondary"));
         row->addLayout(texts, 1);
         rows->addLayout(row);
         m_boxes.push_back(box);
@@ -138,16 +126,16 @@ ApplyReturnDialog::ApplyReturnDialog(const QString &label, double usable, double
     setModal(true);
     setMinimumWidth(360);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(_text(QStringLiteral("Apply ") + label, this, "heading"));
-    layout->addWidget(_text(QStringLiteral("Amount to apply"), this));
+    layout->addWidget(wrappedLabel(QStringLiteral("Apply ") + label, this, "heading"));
+    layout->addWidget(wrappedLabel(QStringLiteral("Amount to apply"), this));
     auto *row = new QHBoxLayout;
-    row->addWidget(_text(QStringLiteral("₹ "), this));
+    row->addWidget(wrappedLabel(QStringLiteral("₹ "), this));
     m_field = new QLineEdit(QString::number(cap, 'f', 2), this);
     m_field->setObjectName(QStringLiteral("applyAmountField"));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     row->addWidget(m_field, 1);
     layout->addLayout(row);
-    layout->addWidget(_text(inr(usable) + QStringLiteral(" available on this return"), this, "secondary",
+    layout->addWidget(wrappedLabel(inr(usable) + QStringLiteral(" available on this return"), this, "secondary",
                             QStringLiteral("applyAvailableText")));
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
@@ -174,15 +162,15 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
     setWindowTitle(grid.heading());
     setModal(true);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(_text(grid.heading(), this, "heading", QStringLiteral("variantGridTitle")));
-    layout->addWidget(_text(grid.subtitle(), this, "secondary", QStringLiteral("variantGridSubtitle")));
+    layout->addWidget(wrappedLabel(grid.heading(), this, "heading", QStringLiteral("variantGridTitle")));
+    layout->addWidget(wrappedLabel(grid.subtitle(), this, "secondary", QStringLiteral("variantGridSubtitle")));
     m_price = new QLineEdit(grid.priceText(), this);
     m_price->setObjectName(QStringLiteral("variantPriceField"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (priced) {
-        layout->addWidget(_text(grid.priceLabel(), this, nullptr, QStringLiteral("variantPriceLabel")));
+        layout->addWidget(wrappedLabel(grid.priceLabel(), this, nullptr, QStringLiteral("variantPriceLabel")));
         layout->addWidget(m_price);
-        layout->addWidget(_text(QStringLiteral("Applied to every size/colour added below"), this, "secondary"));
+        layout->addWidget(wrappedLabel(QStringLiteral("Applied to every size/colour added below"), this, "secondary"));
     } else {
         m_price->hide();
     }
@@ -199,7 +187,7 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
     cells->setContentsMargins(1, 1, 1, 1);
     constexpr int kColumn = 64;
     for (int c = 0; c < grid.sizes.size(); ++c) {
-        QLabel *head = _text(VariantGrid::columnHeader(grid.sizes[c]), table, nullptr, QStringLiteral("variantHeader_%1").arg(c));
+        QLabel *head = wrappedLabel(VariantGrid::columnHeader(grid.sizes[c]), table, nullptr, QStringLiteral("variantHeader_%1").arg(c));
         head->setWordWrap(false);
         head->setAlignment(Qt::AlignCenter);
         QFont bold = head->font();
@@ -210,7 +198,7 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
     }
     for (int r = 0; r < grid.colours.size(); ++r) {
         const QString &colour = grid.colours[r];
-        QLabel *name = _text(colour, table, "secondary", QStringLiteral("variantRow_%1").arg(r));
+        QLabel *name = wrappedLabel(colour, table, "secondary", QStringLiteral("variantRow_%1").arg(r));
         QFont small = name->font();
         small.setPointSizeF(small.pointSizeF() * 0.9);
         name->setFont(small);
@@ -223,7 +211,7 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
             auto *v = new QVBoxLayout(cell);
             v->setContentsMargins(2, 2, 2, 2);
             v->setSpacing(1);
-            QLabel *s = _text(VariantGrid::stockText(stock), cell, nullptr, QStringLiteral("variantStock_%1_%2").arg(r).arg(c));
+            QLabel *s = wrappedLabel(VariantGrid::stockText(stock), cell, nullptr, QStringLiteral("variantStock_%1_%2").arg(r).arg(c));
             s->setWordWrap(false);
             s->setAlignment(Qt::AlignCenter);
             QFont f = s->font();
@@ -294,23 +282,8 @@ InvoiceExtrasDialogs::InvoiceExtrasDialogs()
         sheet->open();
     };
     billDate = [](QWidget *over, const QDate &current, std::function<void(const QDate &)> done) {
-        auto *dialog = new QDialog(over);
-        dialog->setObjectName(QStringLiteral("billDateDialog"));
-        dialog->setWindowTitle(QStringLiteral("Bill date"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(dialog);
-        auto *calendar = new QCalendarWidget(dialog);
-        calendar->setObjectName(QStringLiteral("billDateCalendar"));
-        calendar->setDateRange(QDate(2015, 1, 1), QDate(2100, 1, 1));
-        calendar->setSelectedDate(current);
-        layout->addWidget(calendar);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
-        layout->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-        QObject::connect(dialog, &QDialog::accepted, over,
-                         [calendar, done = std::move(done)] { done(calendar->selectedDate()); });
-        dialog->open();
+        openDayDialog(over, current, QDate(2015, 1, 1),
+                      {QStringLiteral("billDateDialog"), QStringLiteral("Bill date"), QStringLiteral("billDateCalendar")},
+                      std::move(done));
     };
 }

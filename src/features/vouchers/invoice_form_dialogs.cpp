@@ -1,3 +1,4 @@
+#include "features/common/day_picker.h"
 #include "features/vouchers/invoice_form_dialogs.h"
 
 #include "features/vouchers/attach_only_bill_capture.h"
@@ -217,23 +218,8 @@ VoucherFormDialogs::VoucherFormDialogs() : billCapture(std::make_shared<AttachOn
         dialog->open();
     };
     pickDate = [](QWidget *over, const QDate &current, std::function<void(const QDate &)> done) {
-        auto *dialog = new QDialog(over);
-        dialog->setObjectName(QStringLiteral("datePickerDialog"));
-        dialog->setWindowTitle(QStringLiteral("Date"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto *layout = new QVBoxLayout(dialog);
-        auto *calendar = new QCalendarWidget(dialog);
-        calendar->setObjectName(QStringLiteral("dateCalendar"));
-        calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
-        calendar->setSelectedDate(current);
-        layout->addWidget(calendar);
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
-        layout->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-        QObject::connect(dialog, &QDialog::accepted, over,
-                         [calendar, done = std::move(done)] { done(calendar->selectedDate()); });
-        dialog->open();
+        openDayDialog(over, current, kFirstPickableDay,
+                      {QStringLiteral("datePickerDialog"), QStringLiteral("Date"), QStringLiteral("dateCalendar")},
+                      std::move(done));
     };
 }

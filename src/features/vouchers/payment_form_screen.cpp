@@ -10,7 +10,6 @@
 #include "data/database/voucher_queries.h"
 #include "data/tables/voucher_lines_table.h"
 #include "features/accounts/entry_form_parts.h"
-#include "features/auth/auth_widgets.h"
 #include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/company_context.h"
@@ -18,197 +17,138 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
-#include "features/common/page_leave.h"
 #include "features/common/pickers.h"
-#include "features/common/spinner.h"
-#include "features/common/title_bar.h"
 #include "services/auth/current_user.h"
 #include "services/vouchers/money_forms.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
-QFrame *_line(QWidget *parent)
+// The page's reads, each on its own channel: a newer read of one list does not drop another's.
+enum LoadChannel
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-QPushButton *_pickButton(const QString &name, Glyph glyph, QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 10px;"));
-    setGlyphIcon(button, glyph, 20, QPalette::ButtonText);
-    return button;
-}
+    kMoneyAccounts,
+    kOtherAccounts,
+    kVoucher,
+};
 
 } // namespace
 
 PaymentFormScreen::PaymentFormScreen(CompanyContext &context, const QString &type, std::optional<int64_t> voucherId,
                                      std::function<void()> close, MoneyFormDialogs dialogs, QWidget *parent)
-    : QWidget(parent), m_context(context), m_type(type), m_voucherId(voucherId), m_close(std::move(close)),
+    : FormPage(QString(), std::move(close), parent), m_context(context), m_type(type), m_voucherId(voucherId),
       m_dialogs(std::move(dialogs)), m_date(context.clock().now())
 {
-    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("paymentFormScreen"));
+    const QString typeTitle = VoucherTypeDefaults::titleFor(m_type);
+    setTitle(isEditing() ? QStringLiteral("Edit ") + typeTitle : typeTitle);
     buildForm();
+    setLoader([this] { load(); });
+    // A new form is there at once; an edited one waits for its row.
+    if (!isEditing())
+        showContent();
+    load();
+    refresh();
+}
+
+void PaymentFormScreen::load()
+{
     loadMoneyAccounts();
     loadOtherAccounts();
     if (m_voucherId)
         loadForEdit(*m_voucherId);
-    refresh();
 }
 
 void PaymentFormScreen::buildForm()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     const QString typeTitle = VoucherTypeDefaults::titleFor(m_type);
-    auto *bar = new TitleBar(isEditing() ? QStringLiteral("Edit ") + typeTitle : typeTitle, this);
-    m_title = bar->titleLabel();
-    bar->addBackButton([this] { leave(); });
-    layout->addWidget(bar);
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
 
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(makeLoadingPage(m_pages));
-    layout->addWidget(m_pages, 1);
-
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-
-    m_partyButton = _pickButton(QStringLiteral("partyButton"), Glyph::person, form);
+    m_partyButton = makePickButton(QStringLiteral("partyButton"), Glyph::person, form);
     connect(m_partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
     column->addWidget(m_partyButton);
     m_balanceLine = plainLabel(QStringLiteral("balanceLine"), form);
     column->addWidget(m_balanceLine);
 
     auto *orRow = new QHBoxLayout;
-    orRow->addWidget(_line(form), 1);
+    orRow->addWidget(makeRule(form), 1);
     QLabel *orText = plainLabel(QStringLiteral("orText"), form, "secondary");
     orText->setText(QStringLiteral("or"));
     orRow->addWidget(orText);
-    orRow->addWidget(_line(form), 1);
+    orRow->addWidget(makeRule(form), 1);
     column->addLayout(orRow);
 
-    m_accountButton = _pickButton(QStringLiteral("accountButton"), Glyph::book, form);
+    m_accountButton = makePickButton(QStringLiteral("accountButton"), Glyph::book, form);
     connect(m_accountButton, &QPushButton::clicked, this, [this] { pickAccount(); });
     column->addWidget(m_accountButton);
-    QLabel *hint = plainLabel(QStringLiteral("accountHint"), form, "secondary");
-    hint->setWordWrap(true);
-    QFont small = hint->font();
-    small.setPointSizeF(small.pointSizeF() * 0.88);
-    hint->setFont(small);
-    hint->setText(QStringLiteral("Use this for capital introduced, an owner's drawing, a transfer, or anything that "
-                                 "isn't a customer/supplier bill."));
-    column->addWidget(hint);
+    column->addWidget(makeSmallNote(QStringLiteral("accountHint"),
+                                    QStringLiteral("Use this for capital introduced, an owner's drawing, a transfer, "
+                                                   "or anything that isn't a customer/supplier bill."),
+                                    form));
 
     column->addSpacing(8);
     column->addWidget(makeFieldCaption(QStringLiteral("Amount *"), form));
     m_amount = AmountField::make(AmountField::Kind::money, QStringLiteral("amountField"), form);
     column->addWidget(m_amount->row());
 
-    m_moneyRow = new QWidget(form);
-    auto *moneyColumn = new QVBoxLayout(m_moneyRow);
-    moneyColumn->setContentsMargins(0, 6, 0, 0);
-    moneyColumn->setSpacing(4);
-    moneyColumn->addWidget(makeFieldCaption(isIn() ? QStringLiteral("Received into") : QStringLiteral("Paid from"),
-                                            m_moneyRow));
-    m_moneyBox = new QComboBox(m_moneyRow);
-    m_moneyBox->setObjectName(QStringLiteral("moneyAccountField"));
-    moneyColumn->addWidget(m_moneyBox);
+    m_moneyRow = makeMoneyAccountRow(isIn() ? QStringLiteral("Received into") : QStringLiteral("Paid from"), 6, m_moneyBox, form,
+                                     [this](int64_t id) { m_moneyAccountId = id; });
     column->addWidget(m_moneyRow);
-    connect(m_moneyBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            m_moneyAccountId = m_moneyBox->itemData(index).toLongLong();
-    });
 
     column->addSpacing(6);
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_dateButton);
-    dateRow->addStretch();
-    column->addLayout(dateRow);
+    m_dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
     connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
 
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("Notes (cash / UPI / bank)"), form));
-    m_notes = new QLineEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes = makeTextField(form, QStringLiteral("notesField"));
     column->addWidget(m_notes);
 
-    column->addSpacing(16);
-    m_saveButton = new BusyButton(isEditing() ? QStringLiteral("Save changes")
-                                              : QStringLiteral("Record ") + typeTitle,
-                                  QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    column->addWidget(m_saveButton);
-    column->addStretch();
-
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 560));
-    m_pages->addWidget(scroll);
-    m_pages->setCurrentIndex(isEditing() ? 0 : 1);
-    // The page hands its focus on to the first field: the focus a child takes before the page is put in the
-    // window is cleared when it is reparented.
-    setFocusProxy(m_amount);
+    addSaveButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Record ") + typeTitle);
+    setFirstField(m_amount);
 }
 
 void PaymentFormScreen::loadMoneyAccounts()
 {
-    invoiceform::moneyAccounts(m_context.database())
-        .then(this, [this](const std::vector<Account> &accounts) {
+    Page::load(
+        invoiceform::moneyAccounts(m_context.database()),
+        [this](const std::vector<Account> &accounts) {
             m_moneyAccounts = accounts;
             // A new payment starts on the first money account; an edited one keeps its own (or none).
             if (!isEditing() && !m_moneyAccountId && !accounts.empty())
                 m_moneyAccountId = accounts.front().id;
             refresh();
             if (!isEditing())
-                m_edits.markClean();
-        })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+                ready();
+        },
+        kMoneyAccounts);
 }
 
 void PaymentFormScreen::loadOtherAccounts(std::function<void()> then)
 {
-    paymentLedgerAccounts(m_context.database())
-        .then(this, [this, then](const std::vector<Account> &accounts) {
+    Page::load(
+        paymentLedgerAccounts(m_context.database()),
+        [this, then](const std::vector<Account> &accounts) {
             m_otherAccounts = accounts;
             if (then)
                 then();
-        })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+        },
+        kOtherAccounts);
 }
 
 void PaymentFormScreen::loadForEdit(int64_t voucherId)
 {
-    loadMoneyVoucher(m_context.database(), voucherId)
-        .then(this,
+    Page::load(loadMoneyVoucher(m_context.database(), voucherId),
               [this](const std::optional<SavedMoneyVoucherRows> &rows) {
                   if (!rows) {
                       showMessage(this, QStringLiteral("This transaction no longer exists"));
@@ -228,10 +168,8 @@ void PaymentFormScreen::loadForEdit(int64_t voucherId)
                       m_loadedPartyLabel = rows.party ? rows.party->name : QString();
                       m_loadedAccountLabel = account ? account->name : QString();
                       m_editLoaded = true;
-                      m_pages->setCurrentIndex(1);
                       refresh();
-                      m_edits.markClean();
-                      m_amount->setFocus();
+                      ready();
                   };
                   if (rows->party)
                       partyBalance(m_context.database(), rows->party->id)
@@ -239,8 +177,8 @@ void PaymentFormScreen::loadForEdit(int64_t voucherId)
                           .onFailed(this, [apply](const std::exception &) { apply(std::nullopt); });
                   else
                       apply(std::nullopt);
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+              },
+              kVoucher);
 }
 
 void PaymentFormScreen::setParty(const std::optional<Party> &party, std::optional<double> balance)
@@ -345,7 +283,7 @@ PaymentDraft PaymentFormScreen::draft() const
 
 void PaymentFormScreen::save()
 {
-    if (!isReady() || m_saveButton->isBusy() || !m_amount->accept())
+    if (!isReady() || isBusy() || !m_amount->accept())
         return;
     const PaymentDraft d = draft();
     if (const auto refusal = paymentRefusal(d.partyId.has_value(), d.accountId.has_value(), d.amount)) {
@@ -360,7 +298,7 @@ void PaymentFormScreen::save()
 
 void PaymentFormScreen::saveNew(const PaymentDraft &d)
 {
-    m_saveButton->setBusy(true);
+    setBusy(true);
     saveMoneyVoucher(m_context.database(), paymentRow(d))
         .then(this,
               [this, amount = d.amount](const SavedMoneyVoucher &saved) {
@@ -370,21 +308,16 @@ void PaymentFormScreen::saveNew(const PaymentDraft &d)
                               2000);
                   finish();
               })
-        .onFailed(this, [this](const std::exception &) { failed(std::current_exception()); });
+        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
 }
 
 void PaymentFormScreen::saveEdit(const PaymentDraft &d)
 {
-    if (!m_context.currentUser().can(auth::Permission::editVoucher)) {
-        showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
-        return;
-    }
-    QPointer<PaymentFormScreen> self(this);
-    const std::optional<QString> reason = m_dialogs.reason(window(), editReasonPrompt());
-    if (!self || !reason)
+    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m_dialogs);
+    if (!reason)
         return;
     const nlohmann::ordered_json changes = paymentChanges(*m_saved, m_loadedPartyLabel, m_loadedAccountLabel, d);
-    m_saveButton->setBusy(true);
+    setBusy(true);
     editVoucher(m_context.database(), changes, auditUserOf(m_context.currentUser()), paymentEditRow(d), {}, *reason,
                 *m_voucherId)
         .then(this,
@@ -392,31 +325,5 @@ void PaymentFormScreen::saveEdit(const PaymentDraft &d)
                   showMessage(this, QStringLiteral("Changes saved"), 4000);
                   finish();
               })
-        .onFailed(this, [this](const std::exception &) { failed(std::current_exception()); });
-}
-
-void PaymentFormScreen::failed(std::exception_ptr error)
-{
-    m_saveButton->setBusy(false);
-    showMessage(this, errorText(FailedAction::save, error));
-}
-
-void PaymentFormScreen::finish()
-{
-    if (m_close)
-        m_close();
-}
-
-void PaymentFormScreen::leave()
-{
-    m_edits.leave(this, [this] { finish(); });
-}
-
-void PaymentFormScreen::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        save();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
 }

@@ -3,12 +3,11 @@
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
-#include "features/common/page_leave.h"
+#include "features/common/form_page.h"
 #include "features/vouchers/money_form_parts.h"
 #include "services/vouchers/money_forms.h"
 
 #include <QDateTime>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -21,13 +20,11 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
-class QWidget;
 
 // Payment In (money received) and Payment Out (money paid), from or to a party or a ledger account that is
 // not a party, new or edited. A payment names no invoice: it moves the party's balance by its amount. A new
 // save closes the form with "Receipt #n saved — ₹…" (or "Payment #n…"); an edit asks for a reason first.
-class PaymentFormScreen : public QWidget
+class PaymentFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -44,12 +41,11 @@ public:
     void pickAccount();
     void pickDate();
     void save();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void submit() override { save(); }
 
 private:
     void buildForm();
+    void load();
     void loadMoneyAccounts();
     void loadOtherAccounts(std::function<void()> then = {});
     void loadForEdit(int64_t voucherId);
@@ -59,15 +55,10 @@ private:
     PaymentDraft draft() const;
     void saveNew(const PaymentDraft &draft);
     void saveEdit(const PaymentDraft &draft);
-    void failed(std::exception_ptr error);
-    void finish();
-    // Leaves, asking "Discard changes?" first when something was typed.
-    void leave();
 
     CompanyContext &m_context;
     QString m_type;
     std::optional<int64_t> m_voucherId;
-    std::function<void()> m_close;
     MoneyFormDialogs m_dialogs;
 
     std::optional<Party> m_party;
@@ -82,8 +73,6 @@ private:
     QString m_loadedPartyLabel;
     QString m_loadedAccountLabel;
 
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_title = nullptr;
     QPushButton *m_partyButton = nullptr;
     QLabel *m_balanceLine = nullptr;
     QPushButton *m_accountButton = nullptr;
@@ -92,6 +81,4 @@ private:
     QComboBox *m_moneyBox = nullptr;
     QPushButton *m_dateButton = nullptr;
     QLineEdit *m_notes = nullptr;
-    BusyButton *m_saveButton = nullptr;
-    EditGuard m_edits{this};
 };

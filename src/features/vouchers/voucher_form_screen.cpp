@@ -13,6 +13,7 @@
 #include "data/database/settings_queries.h"
 #include "data/database/stock_queries.h"
 #include "data/database/voucher_queries.h"
+#include "features/common/labels.h"
 #include "features/common/clickable_card.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
@@ -49,29 +50,12 @@ namespace {
 
 constexpr int kColumnWidth = 720;
 
-QLabel *_label(const QString &text, QWidget *parent, const char *role = nullptr, const QString &name = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QFrame *_card(QWidget *parent, const QString &name)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
     card->setProperty("card", true);
     return card;
-}
-
-QString _escaped(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 void _repolish(QWidget *w)
@@ -224,7 +208,7 @@ void VoucherFormScreen::buildBody()
     col->addLayout(partyRow);
 
     // 4. The source of a return, when known.
-    m_sourceLine = _label({}, column, "secondary", QStringLiteral("sourceLine"));
+    m_sourceLine = wrappedLabel({}, column, "secondary", QStringLiteral("sourceLine"));
     col->addWidget(m_sourceLine);
     m_sourceButton = new QPushButton(column);
     m_sourceButton->setObjectName(QStringLiteral("sourceButton"));
@@ -235,14 +219,14 @@ void VoucherFormScreen::buildBody()
     col->addWidget(m_sourceButton);
 
     // 5. What the source invoice still has due.
-    m_outstandingLine = _label({}, column, "secondary", QStringLiteral("outstandingLine"));
+    m_outstandingLine = wrappedLabel({}, column, "secondary", QStringLiteral("outstandingLine"));
     col->addWidget(m_outstandingLine);
 
     // 6. Series.
     m_seriesRow = new QWidget(column);
     auto *seriesLayout = new QVBoxLayout(m_seriesRow);
     seriesLayout->setContentsMargins(0, 0, 0, 0);
-    m_seriesLabel = _label(m_form.title() + QStringLiteral(" series"), m_seriesRow);
+    m_seriesLabel = wrappedLabel(m_form.title() + QStringLiteral(" series"), m_seriesRow);
     seriesLayout->addWidget(m_seriesLabel);
     m_seriesCombo = new QComboBox(m_seriesRow);
     m_seriesCombo->setObjectName(QStringLiteral("seriesCombo"));
@@ -256,7 +240,7 @@ void VoucherFormScreen::buildBody()
     col->addWidget(m_seriesRow);
 
     // 7. The number.
-    m_numberLabel = _label(m_form.title() + QStringLiteral(" number"), column);
+    m_numberLabel = wrappedLabel(m_form.title() + QStringLiteral(" number"), column);
     col->addWidget(m_numberLabel);
     m_numberField = new QLineEdit(column);
     m_numberField->setObjectName(QStringLiteral("numberField"));
@@ -268,7 +252,7 @@ void VoucherFormScreen::buildBody()
         m_form.docNo = m_numberField->text();
     });
     col->addWidget(m_numberField);
-    m_numberHelp = _label({}, column, "secondary", QStringLiteral("numberHelp"));
+    m_numberHelp = wrappedLabel({}, column, "secondary", QStringLiteral("numberHelp"));
     col->addWidget(m_numberHelp);
 
     // 8. The supplier's bill number of a purchase.
@@ -277,7 +261,7 @@ void VoucherFormScreen::buildBody()
     supplierLayout->setContentsMargins(0, 0, 0, 0);
     auto *billRow = new QHBoxLayout;
     auto *numberColumn = new QVBoxLayout;
-    numberColumn->addWidget(_label(QStringLiteral("Supplier's invoice no. *"), m_supplierRow));
+    numberColumn->addWidget(wrappedLabel(QStringLiteral("Supplier's invoice no. *"), m_supplierRow));
     m_supplierField = new QLineEdit(m_supplierRow);
     m_supplierField->setObjectName(QStringLiteral("supplierInvoiceField"));
     m_supplierField->setMaxLength(60);
@@ -288,7 +272,7 @@ void VoucherFormScreen::buildBody()
         m_form.supplierInvoiceNo = m_supplierField->text();
     });
     numberColumn->addWidget(m_supplierField);
-    numberColumn->addWidget(_label(QStringLiteral("As printed on their bill"), m_supplierRow, "secondary"));
+    numberColumn->addWidget(wrappedLabel(QStringLiteral("As printed on their bill"), m_supplierRow, "secondary"));
     billRow->addLayout(numberColumn, 3);
     m_billDateButton = new QPushButton(m_supplierRow);
     m_billDateButton->setObjectName(QStringLiteral("billDateButton"));
@@ -322,7 +306,7 @@ void VoucherFormScreen::buildBody()
     m_billName->setMinimumWidth(80);
     m_billName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     cardTexts->addWidget(m_billName);
-    m_billSize = _label({}, m_billCard, "secondary", QStringLiteral("billFileSize"));
+    m_billSize = wrappedLabel({}, m_billCard, "secondary", QStringLiteral("billFileSize"));
     cardTexts->addWidget(m_billSize);
     cardRow->addLayout(cardTexts, 1);
     auto *removeBill = new QToolButton(m_billCard);
@@ -340,8 +324,8 @@ void VoucherFormScreen::buildBody()
     // 9. Issued as.
     m_issuedCard = _card(column, QStringLiteral("issuedAsCard"));
     auto *issued = new QVBoxLayout(m_issuedCard);
-    m_issuedKind = _label({}, m_issuedCard, "section", QStringLiteral("issuedAsKind"));
-    m_issuedText = _label({}, m_issuedCard, "secondary", QStringLiteral("issuedAsText"));
+    m_issuedKind = wrappedLabel({}, m_issuedCard, "section", QStringLiteral("issuedAsKind"));
+    m_issuedText = wrappedLabel({}, m_issuedCard, "secondary", QStringLiteral("issuedAsText"));
     issued->addWidget(m_issuedKind);
     issued->addWidget(m_issuedText);
     col->addWidget(m_issuedCard);
@@ -353,13 +337,13 @@ void VoucherFormScreen::buildBody()
     auto *stateLayout = new QHBoxLayout(m_stateCard);
     stateLayout->addWidget(makeGlyphLabel(Glyph::warning, currentColorScheme().error, 22, m_stateCard), 0, Qt::AlignTop);
     auto *stateTexts = new QVBoxLayout;
-    stateTexts->addWidget(_label(QStringLiteral("Your state is not set"), m_stateCard, "error"));
-    stateTexts->addWidget(_label(QStringLiteral("Set it in Business Profile. Until then every bill is treated as a "
+    stateTexts->addWidget(wrappedLabel(QStringLiteral("Your state is not set"), m_stateCard, "error"));
+    stateTexts->addWidget(wrappedLabel(QStringLiteral("Set it in Business Profile. Until then every bill is treated as a "
                                                 "local sale (CGST+SGST)."),
                                  m_stateCard));
     stateLayout->addLayout(stateTexts, 1);
     col->addWidget(m_stateCard);
-    m_supplyLine = _label({}, column, nullptr, QStringLiteral("supplyLine"));
+    m_supplyLine = wrappedLabel({}, column, nullptr, QStringLiteral("supplyLine"));
     col->addWidget(m_supplyLine);
 
     // 11. Lines.
@@ -370,7 +354,7 @@ void VoucherFormScreen::buildBody()
     col->addWidget(lines);
 
     // 12. The barcode field: a scanner types the code and presses Enter.
-    col->addWidget(_label(QStringLiteral("Scan barcode"), column));
+    col->addWidget(wrappedLabel(QStringLiteral("Scan barcode"), column));
     m_barcodeField = new QLineEdit(column);
     m_barcodeField->setObjectName(QStringLiteral("barcodeField"));
     m_barcodeField->addAction(glyphIcon(Glyph::tag, palette().color(QPalette::PlaceholderText), 18),
@@ -382,7 +366,7 @@ void VoucherFormScreen::buildBody()
         addByBarcode(code);
     });
     col->addWidget(m_barcodeField);
-    col->addWidget(_label(QStringLiteral("A barcode reader types the code here and presses Enter by itself — no need "
+    col->addWidget(wrappedLabel(QStringLiteral("A barcode reader types the code here and presses Enter by itself — no need "
                                          "to click Add Item."),
                           column, "secondary"));
 
@@ -442,7 +426,7 @@ void VoucherFormScreen::buildBody()
 
     m_comboCard = _card(m_moneyBlock, QStringLiteral("splitCard"));
     auto *combo = new QVBoxLayout(m_comboCard);
-    m_comboHeading = _label({}, m_comboCard, "section");
+    m_comboHeading = wrappedLabel({}, m_comboCard, "section");
     combo->addWidget(m_comboHeading);
     auto *rows = new QWidget(m_comboCard);
     m_comboRowsLayout = new QVBoxLayout(rows);
@@ -462,17 +446,17 @@ void VoucherFormScreen::buildBody()
     divider->setFrameShape(QFrame::HLine);
     combo->addWidget(divider);
     auto *coveredRow = new QGridLayout;
-    coveredRow->addWidget(_label(QStringLiteral("Covered"), m_comboCard), 0, 0);
-    m_covered = _label({}, m_comboCard, nullptr, QStringLiteral("splitCovered"));
+    coveredRow->addWidget(wrappedLabel(QStringLiteral("Covered"), m_comboCard), 0, 0);
+    m_covered = wrappedLabel({}, m_comboCard, nullptr, QStringLiteral("splitCovered"));
     m_covered->setAlignment(Qt::AlignRight);
     coveredRow->addWidget(m_covered, 0, 1);
-    m_onAccountLabel = _label({}, m_comboCard);
+    m_onAccountLabel = wrappedLabel({}, m_comboCard);
     coveredRow->addWidget(m_onAccountLabel, 1, 0);
-    m_onAccount = _label({}, m_comboCard, nullptr, QStringLiteral("splitOnAccount"));
+    m_onAccount = wrappedLabel({}, m_comboCard, nullptr, QStringLiteral("splitOnAccount"));
     m_onAccount->setAlignment(Qt::AlignRight);
     coveredRow->addWidget(m_onAccount, 1, 1);
     combo->addLayout(coveredRow);
-    m_overNote = _label(QStringLiteral("These lines add up to more than the invoice total."), m_comboCard, "error",
+    m_overNote = wrappedLabel(QStringLiteral("These lines add up to more than the invoice total."), m_comboCard, "error",
                         QStringLiteral("splitOverNote"));
     combo->addWidget(m_overNote);
     money->addWidget(m_comboCard);
@@ -480,7 +464,7 @@ void VoucherFormScreen::buildBody()
     m_amountBlock = new QWidget(m_moneyBlock);
     auto *amount = new QVBoxLayout(m_amountBlock);
     amount->setContentsMargins(0, 0, 0, 0);
-    m_paidLabel = _label({}, m_amountBlock);
+    m_paidLabel = wrappedLabel({}, m_amountBlock);
     amount->addWidget(m_paidLabel);
     m_paidField = new QLineEdit(m_amountBlock);
     m_paidField->setObjectName(QStringLiteral("paidField"));
@@ -490,9 +474,9 @@ void VoucherFormScreen::buildBody()
         refresh();
     });
     amount->addWidget(m_paidField);
-    m_paidHelp = _label({}, m_amountBlock, "secondary", QStringLiteral("paidHelp"));
+    m_paidHelp = wrappedLabel({}, m_amountBlock, "secondary", QStringLiteral("paidHelp"));
     amount->addWidget(m_paidHelp);
-    m_accountLabel = _label({}, m_amountBlock);
+    m_accountLabel = wrappedLabel({}, m_amountBlock);
     amount->addWidget(m_accountLabel);
     m_accountCombo = new QComboBox(m_amountBlock);
     m_accountCombo->setObjectName(QStringLiteral("moneyAccountCombo"));
@@ -503,7 +487,7 @@ void VoucherFormScreen::buildBody()
     amount->addWidget(m_accountCombo);
     money->addWidget(m_amountBlock);
 
-    money->addWidget(_label(QStringLiteral("Notes"), m_moneyBlock));
+    money->addWidget(wrappedLabel(QStringLiteral("Notes"), m_moneyBlock));
     m_notesField = new QLineEdit(m_moneyBlock);
     m_notesField->setObjectName(QStringLiteral("notesField"));
     connect(m_notesField, &QLineEdit::textEdited, this, [this](const QString &t) { m_form.notes = t; });
@@ -769,20 +753,8 @@ void VoucherFormScreen::save()
     setSaving(true);
     const std::optional<AppUser> &user = m_context.currentUser().user();
     saveNewInvoice(m_context.database(), m_form, m_settings, user ? std::optional<int64_t>(user->id) : std::nullopt)
-        .then(this,
-              [this](const SaveOutcome &outcome) {
-                  if (outcome.voucherId) {
-                      afterSave(*outcome.voucherId);
-                      return;
-                  }
-                  setSaving(false);
-                  if (outcome.refusal)
-                      showMessage(this, outcome.refusal->text, outcome.refusal->durationMs);
-              })
-        .onFailed(this, [this](const std::exception &e) {
-            setSaving(false);
-            showMessage(this, errorText(FailedAction::save, e));
-        });
+        .then(this, [this](const SaveOutcome &outcome) { saveEnded(outcome); })
+        .onFailed(this, [this](const std::exception &e) { saveFailed(e); });
 }
 
 void VoucherFormScreen::saveEdit()
@@ -808,25 +780,27 @@ void VoucherFormScreen::saveEdit()
                       who.name = u->displayName;
                   }
                   saveInvoiceEdit(m_context.database(), m_form, m_settings, canEdit, who, *reason)
-                      .then(this,
-                            [this](const SaveOutcome &outcome) {
-                                if (outcome.voucherId) {
-                                    afterSave(*outcome.voucherId);
-                                    return;
-                                }
-                                setSaving(false);
-                                if (outcome.refusal)
-                                    showMessage(this, outcome.refusal->text, outcome.refusal->durationMs);
-                            })
-                      .onFailed(this, [this](const std::exception &e) {
-                          setSaving(false);
-                          showMessage(this, errorText(FailedAction::save, e));
-                      });
+                      .then(this, [this](const SaveOutcome &outcome) { saveEnded(outcome); })
+                      .onFailed(this, [this](const std::exception &e) { saveFailed(e); });
               })
-        .onFailed(this, [this](const std::exception &e) {
-            setSaving(false);
-            showMessage(this, errorText(FailedAction::save, e));
-        });
+        .onFailed(this, [this](const std::exception &e) { saveFailed(e); });
+}
+
+void VoucherFormScreen::saveEnded(const SaveOutcome &outcome)
+{
+    if (outcome.voucherId) {
+        afterSave(*outcome.voucherId);
+        return;
+    }
+    setSaving(false);
+    if (outcome.refusal)
+        showMessage(this, outcome.refusal->text, outcome.refusal->durationMs);
+}
+
+void VoucherFormScreen::saveFailed(const std::exception &error)
+{
+    setSaving(false);
+    showMessage(this, errorText(FailedAction::save, error));
 }
 
 void VoucherFormScreen::finish(int64_t voucherId)
@@ -841,7 +815,7 @@ void VoucherFormScreen::failed(const QString &text)
 {
     auto *page = new QWidget(m_stack);
     auto *layout = new QVBoxLayout(page);
-    layout->addWidget(_label(text, page, "error", QStringLiteral("loadError")), 0, Qt::AlignCenter);
+    layout->addWidget(wrappedLabel(text, page, "error", QStringLiteral("loadError")), 0, Qt::AlignCenter);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
 }
@@ -857,13 +831,13 @@ void VoucherFormScreen::refresh(bool lines, bool comboRows)
     const InvoiceNumbering numbering = numberingFor(m_form.type, m_settings);
     const bool editing = m_form.isEdit();
 
-    m_partyButton->setText(_escaped(m_form.partyButtonText()));
+    m_partyButton->setText(escapeAmpersands(m_form.partyButtonText()));
     m_dateButton->setText(dmy(m_form.date));
     if (m_form.sourceLabel && editing)
         m_sourceLine->setText(QStringLiteral("Copied from ") + *m_form.sourceLabel);
     m_sourceLine->setVisible(m_form.isReturn() && editing && m_form.sourceLabel);
     m_sourceButton->setVisible(m_form.isReturn() && !editing);
-    m_sourceButton->setText(_escaped(sourceButtonText(m_form)));
+    m_sourceButton->setText(escapeAmpersands(sourceButtonText(m_form)));
     const bool owing = m_form.isReturn() && m_form.sourceVoucherId && m_outstanding;
     m_outstandingLine->setVisible(owing);
     if (owing)
@@ -946,7 +920,7 @@ void VoucherFormScreen::refresh(bool lines, bool comboRows)
         m_saveButton->setText(QStringLiteral("Saving..."));
         m_saveButton->setEnabled(false);
     } else {
-        m_saveButton->setText(_escaped(m_form.saveCaption(total)));
+        m_saveButton->setText(escapeAmpersands(m_form.saveCaption(total)));
         m_saveButton->setEnabled(true);
     }
     m_updating = false;
@@ -976,8 +950,8 @@ void VoucherFormScreen::refreshTotals(const GstInvoiceResult &result)
             line->setFrameShape(QFrame::HLine);
             m_totalsGrid->addWidget(line, r++, 0, 1, 2);
         }
-        auto *label = _label(row.label, m_totalsCard);
-        auto *amount = _label(row.amount, m_totalsCard, nullptr, QStringLiteral("total_") + row.label);
+        auto *label = wrappedLabel(row.label, m_totalsCard);
+        auto *amount = wrappedLabel(row.amount, m_totalsCard, nullptr, QStringLiteral("total_") + row.label);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row.bold) {
             QFont f = label->font();
@@ -1003,12 +977,12 @@ void VoucherFormScreen::rebuildLines()
         auto *row = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = _label(line.cardTitle(), card, nullptr, QStringLiteral("lineTitle_%1").arg(i));
+        auto *title = wrappedLabel(line.cardTitle(), card, nullptr, QStringLiteral("lineTitle_%1").arg(i));
         QFont f = title->font();
         f.setBold(true);
         title->setFont(f);
         texts->addWidget(title);
-        texts->addWidget(_label(line.cardSubtitle(), card, "secondary", QStringLiteral("lineSubtitle_%1").arg(i)));
+        texts->addWidget(wrappedLabel(line.cardSubtitle(), card, "secondary", QStringLiteral("lineSubtitle_%1").arg(i)));
         if (line.description && !line.description->isEmpty()) {
             auto *d = new QLabel(card);
             d->setTextFormat(Qt::PlainText);
@@ -1070,7 +1044,7 @@ void VoucherFormScreen::rebuildComboRows()
                 m_form.comboRows[size_t(i)].accountId = account->itemData(index).toLongLong();
         });
         row->addWidget(account, 3);
-        row->addWidget(_label(QStringLiteral("₹"), m_comboCard));
+        row->addWidget(wrappedLabel(QStringLiteral("₹"), m_comboCard));
         auto *amount = new QLineEdit(m_form.comboRows[size_t(i)].amount, m_comboCard);
         amount->setObjectName(QStringLiteral("splitAmount_%1").arg(i));
         amount->setPlaceholderText(QStringLiteral("Amount"));

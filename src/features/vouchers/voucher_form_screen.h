@@ -77,6 +77,9 @@ private:
     void addItem(const Item &item, bool scanned);
     void choosePayMode(const QString &mode);
     void saveEdit();
+    // A save that ran: the preview on success, else the refusal in the message bar.
+    void saveEnded(const SaveOutcome &outcome);
+    void saveFailed(const std::exception &error);
     void finish(int64_t voucherId);
     void failed(const QString &text);
     void setSaving(bool saving);

@@ -1,9 +1,12 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "core/theme/app_theme.h"
+#include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/party_queries.h"
 #include "data/tables/parties_table.h"
+#include "data/tables/users_table.h"
+#include "features/common/form_page.h"
 #include "features/common/list_page.h"
 #include "features/common/message_bar.h"
 #include "features/common/page_leave.h"
@@ -93,13 +96,27 @@ struct KeysWindow : testsupport::CompanyWindow
 {
     KeysWindow()
         : CompanyWindow(
-              {.companyName = "Chamundi Bags", .displayName = "Asha Rao", .size = QSize(1366, 800), .basePage = false})
+              {.companyName = "Chamundi Bags", .displayName = "Asha Rao", .storedUser = true, .size = QSize(1366, 800), .basePage = false})
     {
         stack->addWidget(new DashboardScreen(*scope, *navigator));
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
+        AppDatabase &db = scope->database();
+        testsupport::awaitFuture(db.run([&db](sql::Executor &ex) { ensureAccountingReady(ex, db); }));
     }
 
     QWidget *focus() const { return QApplication::focusWidget(); }
+    QString focusName() const { return focus() ? focus()->objectName() : QString(); }
+    // A widget of the page on top.
+    template <class T> T *child(const QString &name) const { return navigator->top()->findChild<T *>(name); }
+    // Renames a table so that every read of it fails, as a damaged or locked file would.
+    void breakTable(const char *table, bool broken)
+    {
+        const QString from = QString::fromLatin1(table) + (broken ? QString() : QStringLiteral("_hidden"));
+        const QString to = QString::fromLatin1(table) + (broken ? QStringLiteral("_hidden") : QString());
+        testsupport::awaitFuture(scope->database().run([from, to](sql::Executor &ex) {
+            ex.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to).toStdString());
+        }));
+    }
     // The window is active again after a dialog (the offscreen platform does not hand activation back).
     bool active()
     {
@@ -461,6 +478,108 @@ private slots:
         }
         qApp->setPalette(appPalette);
         qApp->setStyleSheet(appSheet);
+    }
+
+    // A money form opened from the navigator: the amount has the keyboard; Esc with typed data asks first and
+    // keeps it; Enter from a field saves and closes. A failed read shows its reason with Retry, which brings the
+    // form once the books read again.
+    void aMoneyFormThroughTheNavigator()
+    {
+        KeysWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QPointer<QWidget> page = w.navigator->open(route::ExpenseForm{"expense"});
+        QTRY_COMPARE(w.focusName(), QString("amountField"));
+        auto *heads = w.child<QComboBox>("headField");
+        QTRY_VERIFY(heads->count() > 0);
+        _keysShots(&w.window, "kit_expense_form");
+        QTest::keyClicks(w.focus(), "1,500");
+        {
+            DialogAnswer keep("cancelButton");
+            QTest::keyClick(w.focus(), Qt::Key_Escape);
+            QCOMPARE(keep.heading(), QString("Discard changes?"));
+        }
+        QCOMPARE(w.navigator->depth(), 1);
+        QVERIFY(w.active());
+        auto *amount = w.child<QLineEdit>("amountField");
+        QCOMPARE(amount->text(), QString("1,500"));
+        heads->setCurrentIndex(0);
+        QTest::keyClick(w.child<QLineEdit>("notesField"), Qt::Key_Return);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+        QTRY_VERIFY(!page);
+
+        w.breakTable("accounts", true);
+        auto *form = qobject_cast<Page *>(w.navigator->open(route::ExpenseForm{"expense"}));
+        QVERIFY(form);
+        QTRY_COMPARE(form->state(), Page::State::error);
+        QVERIFY2(form->stateText().startsWith("Could not load: "), qPrintable(form->stateText()));
+        _keysShots(&w.window, "kit_failed_load");
+        // Enter on the failed page saves nothing.
+        QTest::keyClick(form, Qt::Key_Return);
+        QCOMPARE(w.navigator->depth(), 1);
+        w.breakTable("accounts", false);
+        form->findChild<QPushButton *>("retryButton")->click();
+        QTRY_COMPARE(form->state(), Page::State::content);
+        QTRY_COMPARE(w.focusName(), QString("amountField"));
+        // Untouched: Esc leaves without asking.
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+    }
+
+    // A master form: the name has the keyboard; Esc after typing asks, "Discard" leaves; Enter saves. A party
+    // opened by id whose row cannot be read says why and offers Retry.
+    void aMasterFormThroughTheNavigator()
+    {
+        KeysWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.navigator->open(route::AccountForm{});
+        QTRY_COMPARE(w.focusName(), QString("nameField"));
+        _keysShots(&w.window, "kit_account_form");
+        QTest::keyClicks(w.focus(), "Courier Charges");
+        {
+            DialogAnswer discard("confirmButton");
+            QTest::keyClick(w.focus(), Qt::Key_Escape);
+            QCOMPARE(discard.heading(), QString("Discard changes?"));
+        }
+        QTRY_COMPARE(w.navigator->depth(), 0);
+
+        QVERIFY(w.active());
+        w.navigator->open(route::AccountForm{});
+        QTRY_COMPARE(w.focusName(), QString("nameField"));
+        QTRY_VERIFY(!w.child<QLineEdit>("codeField")->text().isEmpty());
+        QTest::keyClicks(w.focus(), "Courier Charges");
+        QTest::keyClick(w.focus(), Qt::Key_Enter);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+
+        w.breakTable("parties", true);
+        auto *form = qobject_cast<Page *>(w.navigator->open(route::PartyForm{.partyId = 1}));
+        QVERIFY(form);
+        QTRY_COMPARE(form->state(), Page::State::error);
+        QVERIFY2(form->stateText().startsWith("Could not load: "), qPrintable(form->stateText()));
+        QVERIFY(form->findChild<QPushButton *>("retryButton")->isVisible());
+        w.breakTable("parties", false);
+    }
+
+    // An order document: a failed read says why; the page takes the keyboard (never on the back arrow), the save
+    // says what is missing, and an untouched form leaves on Esc.
+    void aDocumentFormThroughTheNavigator()
+    {
+        KeysWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.breakTable("vouchers", true);
+        w.navigator->open(route::QuotationForm{1});
+        QTRY_VERIFY2(w.bar->text().startsWith("Could not load: "), qPrintable(w.bar->text()));
+        w.breakTable("vouchers", false);
+        w.navigator->closeAll();
+
+        QPointer<QWidget> page = w.navigator->open(route::QuotationForm{});
+        QTRY_VERIFY(w.focus() && page->isAncestorOf(w.focus()));
+        QVERIFY2(w.focusName() != QLatin1String("backButton"), qPrintable(w.focusName()));
+        _keysShots(&w.window, "kit_quotation_form");
+        w.child<QPushButton>("saveButton")->click();
+        QTRY_COMPARE(w.bar->text(), QString("Select a customer"));
+        QCOMPARE(w.navigator->depth(), 1);
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "features/common/file_pickers.h"
+#include "features/common/page.h"
 #include "features/common/state_dropdown.h"
 #include "support/qt_test_registry.h"
 
@@ -7,17 +8,87 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <stdexcept>
+
 #include "features/common/dialogs.h"
+
+namespace {
+
+// A page that records what its loads hand over.
+class ProbePage : public Page
+{
+public:
+    ProbePage() : Page(QStringLiteral("Probe"), [this] { ++closed; })
+    {
+        setContent(new QLabel(QStringLiteral("content")));
+    }
+    QList<int> seen;
+    int closed = 0;
+};
+
+} // namespace
 
 class CommonWidgetsTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Two reads raced on one channel: only the newer one's result arrives, whatever order they end in; a read on
+    // another channel is not dropped by them. A failure shows "Could not load: …" with Retry, which runs the
+    // loader again; a closed page gets nothing more.
+    void aPageTakesOnlyTheResultsItStillWants()
+    {
+        ProbePage page;
+        int loads = 0;
+        page.setLoader([&] { ++loads; });
+        QCOMPARE(page.state(), Page::State::loading);
+
+        QPromise<int> older, newer, other;
+        const auto keep = [&page](int value) { page.seen << value; };
+        page.load(older.future(), keep);
+        page.load(newer.future(), keep);
+        page.load(other.future(), keep, 1);
+        for (QPromise<int> *p : {&older, &newer, &other})
+            p->start();
+        newer.addResult(2);
+        newer.finish();
+        QTRY_COMPARE(page.seen, QList<int>{2});
+        older.addResult(1);
+        older.finish();
+        other.addResult(3);
+        other.finish();
+        QTRY_COMPARE(page.seen, (QList<int>{2, 3}));
+
+        QPromise<int> failing;
+        page.load(failing.future(), keep);
+        failing.start();
+        failing.setException(std::make_exception_ptr(std::runtime_error("The disk is full.")));
+        failing.finish();
+        QTRY_COMPARE(page.state(), Page::State::error);
+        QCOMPARE(page.stateText(), QString("Could not load: The disk is full."));
+        auto *retry = page.findChild<QPushButton *>("retryButton");
+        QVERIFY(!retry->isHidden());
+        retry->click();
+        QCOMPARE(loads, 1);
+        QCOMPARE(page.state(), Page::State::loading);
+
+        QPromise<int> late;
+        page.load(late.future(), keep);
+        page.finish();
+        page.finish();
+        QCOMPARE(page.closed, 1);
+        late.start();
+        late.addResult(4);
+        late.finish();
+        QTest::qWait(20); // nothing may arrive: give a wrong delivery its chance to happen
+        QCOMPARE(page.seen, (QList<int>{2, 3}));
+    }
+
     void chooseFileKeepsAskingUntilAFileIsNamed()
     {
         QTemporaryDir dir;

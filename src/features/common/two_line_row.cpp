@@ -1,0 +1,63 @@
+#include "features/common/two_line_row.h"
+
+#include <QApplication>
+#include <QPainter>
+
+TwoLineRowDelegate::TwoLineRowDelegate(Glyph glyph, int iconSize, int subtitleRole, QObject *parent)
+    : QStyledItemDelegate(parent), m_glyph(glyph), m_iconSize(iconSize), m_subtitleRole(subtitleRole)
+{
+}
+
+void TwoLineRowDelegate::setMark(Glyph glyph, int role, std::optional<QColor> colour)
+{
+    m_mark = glyph;
+    m_markRole = role;
+    m_markColour = colour;
+}
+
+QSize TwoLineRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {200, option.fontMetrics.height() * 2 + 22};
+}
+
+void TwoLineRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    background.icon = QIcon();
+    const QWidget *view = option.widget;
+    QStyle *style = view ? view->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
+
+    painter->save();
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette &palette = option.palette;
+    const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QRect box = option.rect.adjusted(16, 0, -16, 0);
+    const int size = m_iconSize;
+    glyphIcon(m_glyph, selected ? text : palette.color(QPalette::Highlight), size)
+        .paint(painter, QRect(box.left(), box.center().y() - size / 2, size, size));
+    int right = box.right();
+    if (m_mark && index.data(m_markRole).toBool()) {
+        glyphIcon(*m_mark, m_markColour.value_or(palette.color(QPalette::Highlight)), size)
+            .paint(painter, QRect(right - size, box.center().y() - size / 2, size, size));
+        right -= size + 12;
+    }
+    const QRect texts(box.left() + size + 16, box.top(), right - box.left() - size - 16, box.height());
+    const int line = option.fontMetrics.height();
+    const int top = box.center().y() - line - 1;
+    QFont titleFont = option.font;
+    titleFont.setWeight(QFont::DemiBold);
+    painter->setFont(titleFont);
+    painter->setPen(text);
+    painter->drawText(QRect(texts.left(), top, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                         texts.width()));
+    painter->setFont(option.font);
+    painter->setPen(selected ? text : palette.color(QPalette::PlaceholderText));
+    painter->drawText(QRect(texts.left(), top + line + 2, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(option.font).elidedText(index.data(m_subtitleRole).toString(), Qt::ElideRight,
+                                                           texts.width()));
+    painter->restore();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/common/icons.h"
+
+#include <QColor>
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+// A list row of two lines: an icon in the highlight colour at the left, the row's text in semi-bold over a
+// second line in the placeholder colour (both elided), and an optional mark at the right (a check on the
+// chosen row). Selected rows draw everything in the highlighted-text colour.
+class TwoLineRowDelegate : public QStyledItemDelegate
+{
+public:
+    // `subtitleRole` holds the second line; `markRole`, when given, is true on rows that show `mark`.
+    TwoLineRowDelegate(Glyph glyph, int iconSize, int subtitleRole, QObject *parent = nullptr);
+    void setMark(Glyph glyph, int role, std::optional<QColor> colour = std::nullopt);
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    Glyph m_glyph;
+    int m_iconSize;
+    int m_subtitleRole;
+    std::optional<Glyph> m_mark;
+    int m_markRole = -1;
+    std::optional<QColor> m_markColour;
+};
