@@ -9,6 +9,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
@@ -46,16 +47,6 @@ namespace {
 constexpr int kButton = 30;     // one row button
 constexpr int kButtonGap = 2;
 constexpr int kMark = 22;       // the low-stock mark
-
-QLabel *_text(const QString &text, QWidget *parent, const char *role = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
 
 // The buttons of a row from the right edge inwards.
 QList<ItemRowDelegate::Action> _actions(const QModelIndex &index)
@@ -276,16 +267,8 @@ bool ItemRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, cons
 
 void ItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
-
     const QPalette &pal = option.palette;
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor text = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? text : pal.color(QPalette::PlaceholderText);
+    const auto [selected, text, secondary] = paintBackground(painter, option, index);
     QFont base = option.font;
     QFont small = base;
     small.setPointSizeF(base.pointSizeF() * 0.9);
@@ -332,8 +315,7 @@ void ItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->drawText(QRect(r.left(), r.top() + fm.height() + 3, textWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(small).elidedText(index.data(ItemListModel::subtitleRole).toString(), Qt::ElideRight,
                                                      textWidth));
-    painter->setPen(pal.color(QPalette::Mid));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    paintDivider(painter, option);
     painter->restore();
 }
 
@@ -412,7 +394,7 @@ ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions
     m_chipScroll->hide();
     topColumn->addWidget(m_chipScroll);
 
-    m_readOnlyNote = _text(manageItemsRefusal() + QLatin1Char('.'), top, "secondary");
+    m_readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), top, "secondary");
     m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
     topColumn->addWidget(m_readOnlyNote);
     layout->addWidget(top);
@@ -420,19 +402,13 @@ ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions
     m_body = new QStackedWidget(this);
     m_loadingPage = makeLoadingPage(m_body);
     m_body->addWidget(m_loadingPage);
-    m_empty = _text(QString(), m_body, "secondary");
+    m_empty = wrappedLabel(QString(), m_body, "secondary");
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_empty);
     m_model = new ItemListModel(this);
-    m_list = new QListView(m_body);
-    m_list->setObjectName(QStringLiteral("itemList"));
-    m_list->setModel(m_model);
+    m_list = paintedRowList(QStringLiteral("itemList"), m_model, m_body);
     m_list->setItemDelegate(new ItemRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
     m_body->addWidget(m_list);
@@ -739,7 +715,7 @@ void ItemListScreen::_showVariantBreakdown(int64_t itemId)
                   dialog->setWindowTitle(name + QStringLiteral(" — stock by size & colour"));
                   auto *column = new QVBoxLayout(dialog);
                   column->setContentsMargins(20, 18, 20, 14);
-                  auto *title = _text(dialog->windowTitle(), dialog, "heading");
+                  auto *title = wrappedLabel(dialog->windowTitle(), dialog, "heading");
                   column->addWidget(title);
                   auto *table = new QTableWidget(int(colours.size()), int(sizes.size()), dialog);
                   table->setObjectName(QStringLiteral("variantStockTable"));

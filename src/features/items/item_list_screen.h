@@ -6,7 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QStyledItemDelegate>
+#include "features/common/painted_rows.h"
 #include <QWidget>
 
 #include <functional>
@@ -95,7 +95,7 @@ private:
 
 // Paints one item: its name and stock line, and at the right the low-stock mark and the row's buttons
 // ("Stock by size & colour" for an item with variants, "Stock ledger", "Edit", "Delete").
-class ItemRowDelegate : public QStyledItemDelegate
+class ItemRowDelegate : public PaintedRowDelegate
 {
     Q_OBJECT
 public:
@@ -107,7 +107,7 @@ public:
         editAction,
         deleteAction,
     };
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -41,24 +41,17 @@ QString ageingChipText(const AgeingBucket &bucket)
 
 void AgeingRowModel::setRows(std::vector<AgeingRow> rows, const QDateTime &now)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const AgeingRow &a, const AgeingRow &b) { return a.date < b.date; });
+    std::stable_sort(rows.begin(), rows.end(), [](const AgeingRow &a, const AgeingRow &b) { return a.date < b.date; });
     m_now = now;
-    endResetModel();
-}
-
-int AgeingRowModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    RowsModel::setRows(std::move(rows));
 }
 
 QVariant AgeingRowModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    const AgeingRow *row = rowAt(index);
+    if (!row)
         return {};
-    const AgeingRow &r = m_rows[size_t(index.row())];
+    const AgeingRow &r = *row;
     switch (role) {
     case Qt::DisplayRole:
         return r.partyName;
@@ -145,13 +138,8 @@ AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool
     column->addWidget(cardHolder);
 
     m_model = new AgeingRowModel(receivable, this);
-    m_list = new QListView(m_content);
-    m_list->setObjectName(QStringLiteral("ageingList"));
-    m_list->setModel(m_model);
+    m_list = paintedRowList(QStringLiteral("ageingList"), m_model, m_content);
     m_list->setItemDelegate(new ReportRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     column->addWidget(m_list, 1);
     m_stack->addWidget(m_content);
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { openRow(index.row()); });

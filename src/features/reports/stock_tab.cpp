@@ -145,13 +145,9 @@ StockTab::StockTab(AppDatabase &db, Actions actions, QWidget *parent)
 
     m_flat = new QStackedWidget(m_views);
     m_model = new StockRowModel(this);
-    m_list = new QListView(m_flat);
-    m_list->setObjectName(QStringLiteral("stockList"));
-    m_list->setModel(m_model);
+    m_list = paintedRowList(QStringLiteral("stockList"), m_model, m_flat);
     m_list->setItemDelegate(new ReportRowDelegate(m_list));
     m_list->setUniformItemSizes(false);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setLayoutMode(QListView::Batched);
     m_list->setBatchSize(200);
     m_flat->addWidget(m_list);
