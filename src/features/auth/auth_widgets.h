@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/common/future_failure.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QFuture>
@@ -68,16 +70,6 @@ enum class MessageField
 MessageField fieldOfMessage(const QString &message);
 
 // The failure a finished future carries, for errorText() and fieldMessages().
-template <class T> std::exception_ptr failureOf(QFuture<T> &future)
-{
-    try {
-        future.waitForFinished();
-        if constexpr (!std::is_void_v<T>)
-            future.result();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
+using ::failureOf;
 
 } // namespace authui
