@@ -5,14 +5,17 @@
 #include <QPainter>
 
 RowInk PaintedRowDelegate::paintBackground(QPainter *painter, const QStyleOptionViewItem &option,
-                                           const QModelIndex &index) const
+                                           const QModelIndex &index, Backdrop backdrop) const
 {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     opt.text.clear();
     opt.icon = {};
     QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    if (backdrop == Backdrop::panel)
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    else
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
     RowInk ink;
     ink.selected = option.state & QStyle::State_Selected;

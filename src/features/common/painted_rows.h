@@ -52,8 +52,11 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
 protected:
-    // Paints the view's own background of the row (hover, selection, focus) and says which colours its text takes.
-    RowInk paintBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // How much of the view's own item a row keeps: its panel (hover, selection), or also the focus frame.
+    enum class Backdrop { panel, panelAndFocus };
+    // Paints the view's own background of the row and says which colours its text takes.
+    RowInk paintBackground(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
+                           Backdrop backdrop = Backdrop::panel) const;
     // The thin divider under every row.
     static void paintDivider(QPainter *painter, const QStyleOptionViewItem &option);
 };

@@ -6,6 +6,7 @@
 #include "core/theme/status_colors.h"
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
+#include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/labels.h"
@@ -229,11 +230,7 @@ AgeingTab::AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidg
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);
     layout->addWidget(m_tabs);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    layout->addWidget(divider(this));
     auto *pages = new QStackedWidget(this);
     m_receivable = new AgeingScheduleList(db, clock, true, actions.openParty, pages);
     m_payable = new AgeingScheduleList(db, clock, false, actions.openParty, pages);

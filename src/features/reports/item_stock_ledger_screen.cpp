@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
+#include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/labels.h"
 #include "features/common/period_bar.h"
@@ -107,11 +108,7 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
     m_periodBar = new PeriodBar(m_range, today, this);
     layout->addWidget(m_periodBar);
     connect(m_periodBar, &PeriodBar::periodChanged, this, &ItemStockLedgerScreen::setPeriod);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    layout->addWidget(divider(this));
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(makeLoadingPage(m_body));
