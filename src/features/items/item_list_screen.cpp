@@ -10,6 +10,7 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/items/group_chips.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
@@ -378,19 +379,8 @@ ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions
     topColumn->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this] { scheduleApply(); });
 
-    m_chipScroll = new QScrollArea(top);
-    m_chipScroll->setObjectName(QStringLiteral("groupChips"));
-    m_chipScroll->setFrameShape(QFrame::NoFrame);
-    m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_chipRow = new QWidget(m_chipScroll);
-    m_chipLayout = new QHBoxLayout(m_chipRow);
-    m_chipLayout->setContentsMargins(0, 0, 0, 0);
-    m_chipLayout->setSpacing(6);
-    m_chipScroll->setWidget(m_chipRow);
-    m_chipButtons = new QButtonGroup(this);
-    m_chipButtons->setExclusive(true);
+    m_chipScroll = new GroupChips({0, 0, 0, 0}, 6, top);
+    m_chipScroll->onChoose([this](const std::optional<QString> &group) { chooseGroup(group); });
     m_chipScroll->hide();
     topColumn->addWidget(m_chipScroll);
 
@@ -517,14 +507,9 @@ void ItemListScreen::rebuildChips()
         return;
     m_chipsBuilt = true;
     m_chipGroups = groups;
-    for (QAbstractButton *b : m_chipButtons->buttons()) {
-        m_chipButtons->removeButton(b);
-        b->deleteLater();
-    }
-    while (QLayoutItem *item = m_chipLayout->takeAt(0))
-        delete item;
     m_chipScroll->setVisible(!groups.empty());
     if (groups.empty()) {
+        m_chipScroll->clear();
         m_group.reset();
         return;
     }
@@ -532,31 +517,8 @@ void ItemListScreen::rebuildChips()
     if (m_group && !m_group->isEmpty() &&
         std::none_of(groups.begin(), groups.end(), [&](const ItemGroup &g) { return g.id == *m_group; }))
         m_group.reset();
-    const auto chip = [this](const QString &text, const std::optional<QString> &value, const QString &name) {
-        auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), m_chipRow);
-        b->setObjectName(name);
-        b->setCheckable(true);
-        b->setProperty("chip", true);
-        b->setChecked(value == m_group);
-        m_chipButtons->addButton(b);
-        m_chipLayout->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, value, b] {
-            b->setChecked(true);
-            chooseGroup(value);
-        });
-    };
-    chip(QStringLiteral("All"), std::nullopt, QStringLiteral("chipAll"));
-    for (size_t i = 0; i < groups.size(); ++i)
-        chip(groups[i].name, groups[i].id, QStringLiteral("chipGroup%1").arg(i));
-    chip(QStringLiteral("No group"), QString(), QStringLiteral("chipNoGroup"));
-    m_chipLayout->addStretch();
-    // The chips' height once styled, and room for the sideways scroll bar under them.
-    int height = 0;
-    for (QAbstractButton *b : m_chipButtons->buttons()) {
-        b->ensurePolished();
-        height = std::max(height, b->sizeHint().height());
-    }
-    m_chipScroll->setFixedHeight(height + m_chipScroll->horizontalScrollBar()->sizeHint().height() + 4);
+    m_chipScroll->setGroups(groups, m_group);
+    m_chipScroll->fitHeight();
 }
 
 void ItemListScreen::chooseGroup(const std::optional<QString> &group)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class AppDatabase;
+class GroupChips;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -177,10 +178,7 @@ private:
     ItemListModel *m_model = nullptr;
     QPushButton *m_addButton = nullptr;
     QLineEdit *m_search = nullptr;
-    QScrollArea *m_chipScroll = nullptr;
-    QWidget *m_chipRow = nullptr;
-    QHBoxLayout *m_chipLayout = nullptr;
-    QButtonGroup *m_chipButtons = nullptr;
+    GroupChips *m_chipScroll = nullptr;
     QLabel *m_readOnlyNote = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_loadingPage = nullptr;
