@@ -319,6 +319,7 @@ void _registerManufacturingScreens(Navigator &navigator)
         PageCloser closer;
         ProductionFormScreen::Actions actions;
         actions.close = closer.action(nav);
+        actions.pages = &nav;
         return closer.bind(new ProductionFormScreen(nav.scope(), actions));
     });
     navigator.registerScreen(QStringLiteral("production_detail"), [](const QVariantMap &args, Navigator &nav) -> QWidget * {
@@ -332,6 +333,7 @@ void _registerManufacturingScreens(Navigator &navigator)
         PageCloser closer;
         BomFormScreen::Actions actions;
         actions.close = closer.action(nav);
+        actions.pages = &nav;
         return closer.bind(new BomFormScreen(nav.scope(), _optionalId(args, "bomId"), actions));
     });
 }

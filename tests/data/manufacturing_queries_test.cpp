@@ -3,6 +3,7 @@
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/item_queries.h"
+#include "data/database/item_variant_queries.h"
 #include "data/database/numbering_queries.h"
 #include "data/database/stock_queries.h"
 #include "data/database/voucher_queries.h"
@@ -502,6 +503,59 @@ TEST_F(ProductionRuns, RefusalsWriteNothingAndTakeNoNumber)
     EXPECT_EQ(stock(b), 0.0) << "a cancelled run moves no stock";
     const int64_t second = create(NewProductionRun{kDay, {{a, 1}}, {{b, 1}}});
     EXPECT_EQ(productionVoucherDetail(db(), second).result()->voucher.number, 2);
+}
+
+TEST_F(ProductionRuns, ALineOfAnItemWithSizesAndColoursMovesItsVariantAndNeedsOne)
+{
+    const int64_t cloth = item("Cloth", 20), plain = item("Plain cap", 0, 50);
+    const int64_t shirt = item("T-shirt", 0, 300), socks = item("Socks", 0, 40);
+    const auto variant = [&](int64_t itemId, const char *colour, const char *size, double opening) {
+        return run([&](sql::Executor &ex) {
+            db().items().updateById(ex, {.hasVariants = true}, itemId);
+            setItemVariantOpeningStock(ex, db(), itemId, QString(colour), QString(size), opening);
+            return findOrCreateItemVariant(ex, db(), itemId, QString(colour), QString(size));
+        });
+    };
+    const int64_t redM = variant(shirt, "Red", "M", 10), blueL = variant(shirt, "Blue", "L", 5);
+    const int64_t greySock = variant(socks, "Grey", "Free", 0);
+
+    const auto before = counts();
+    const std::vector<std::pair<NewProductionRun, std::string>> refused{
+        {{kDay, {{cloth, 2}}, {{shirt, 1}}}, "Choose a size and colour for T-shirt"},
+        {{kDay, {{shirt, 1}}, {{plain, 1}}}, "Choose a size and colour for T-shirt"},
+        {{kDay, {{cloth, 2}}, {{shirt, 1, greySock}}}, "That size and colour is not one of T-shirt's"},
+        {{kDay, {{cloth, 2, redM}}, {{plain, 1}}}, "That size and colour is not one of Cloth's"},
+        {{kDay, {{cloth, 2}}, {{shirt, 1, 999999}}}, "That size and colour is not one of T-shirt's"},
+    };
+    for (const auto &[r, sentence] : refused) {
+        try {
+            create(r);
+            ADD_FAILURE() << "accepted: " << sentence;
+        } catch (const ProductionVariantError &e) {
+            EXPECT_EQ(e.what(), sentence);
+        }
+    }
+    EXPECT_EQ(counts(), before);
+
+    // Made in red M, one blue L used up: each variant moves, and the item's stock is the sum of its grid.
+    const int64_t id = create(NewProductionRun{kDay, {{cloth, 4}, {shirt, 1, blueL}}, {{shirt, 6, redM}}});
+    const auto d = productionVoucherDetail(db(), id).result().value();
+    ASSERT_EQ(d.inputs.size(), 2u);
+    EXPECT_EQ(d.inputs[0].line.itemVariantId, std::nullopt);
+    EXPECT_EQ(d.inputs[0].variantLabel, "");
+    EXPECT_EQ(d.inputs[1].line.itemVariantId, blueL);
+    EXPECT_EQ(d.inputs[1].variantLabel, "Blue / L");
+    EXPECT_EQ(d.outputs[0].variantLabel, "Red / M");
+    const VariantStockMap grid = itemVariantStockMap(db(), shirt).result();
+    EXPECT_EQ(grid, (VariantStockMap{{redM, 16}, {blueL, 4}}));
+    EXPECT_EQ(stock(shirt), 20.0);
+    EXPECT_EQ(stock(cloth), -4.0);
+
+    // A cancelled run gives the stock back to the same variants.
+    testsupport::FakeClock clock;
+    ASSERT_TRUE(cancelVoucher(db(), clock, AuditUser{}, "Wrong size", id).result());
+    EXPECT_EQ(itemVariantStockMap(db(), shirt).result(), (VariantStockMap{{redM, 10}, {blueL, 5}}));
+    EXPECT_EQ(stock(shirt), 15.0);
 }
 
 TEST_F(ProductionRuns, DetailOfAnyVoucherAndOfNone)

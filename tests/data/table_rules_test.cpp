@@ -200,7 +200,7 @@ TEST(TableRules, RequiredValuesAloneReadBackWithEveryDefault)
                  return readBack(ex, db.productionLines(),
                                  ProductionLinesCompanion::insert(b.voucher, b.otherItem, "input", 5));
              },
-             QString("ProductionLine(id: 0, voucherId: %1, itemId: %2, role: input, qty: 5, unitCost: 0)")
+             QString("ProductionLine(id: 0, voucherId: %1, itemId: %2, role: input, qty: 5, unitCost: 0, itemVariantId: null)")
                  .arg(b.voucher)
                  .arg(b.otherItem)},
             {"job_work_challans",

@@ -44,12 +44,12 @@ TEST(Opening, ClosedBeforeAnyStatementLeavesNoFile)
     EXPECT_FALSE(QFile::exists(t.path()));
 }
 
-TEST(Opening, FirstStatementCreatesFolderFileTablesAndStamps21)
+TEST(Opening, FirstStatementCreatesFolderFileTablesAndStampsTheCurrentVersion)
 {
     TempDatabase t;
     const auto seen = statementsOfOpening(t.path());
     EXPECT_TRUE(QFile::exists(t.path()));
-    EXPECT_EQ(storedVersion(t.path()), 21);
+    EXPECT_EQ(storedVersion(t.path()), AppDatabase::kSchemaVersion);
     EXPECT_EQ(seen.front(), "PRAGMA user_version;");
     EXPECT_EQ(seen.back(), "SELECT 1");
     EXPECT_NE(std::find(seen.begin(), seen.end(), "PRAGMA foreign_keys = ON"), seen.end());

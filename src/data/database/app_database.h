@@ -44,7 +44,7 @@ struct SystemAccountCache;
 class AppDatabase : public sql::Database
 {
 public:
-    static constexpr int kSchemaVersion = 21;
+    static constexpr int kSchemaVersion = 22;
 
     explicit AppDatabase(std::unique_ptr<sql::Connection> connection);
     // Builds an object over a new connection to a file; the file is not touched until the first statement.

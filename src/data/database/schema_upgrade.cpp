@@ -237,6 +237,7 @@ const std::vector<UpgradeStep> &upgradeSteps()
             {21,
              {{.kind = UpgradeActionKind::createTableIfMissing,
                .table = &VoucherCreditAdjustmentsTable::description()}}},
+            {22, {_add(ProductionLinesTable::description(), "item_variant_id")}},
         };
     }();
     return steps;

@@ -54,7 +54,7 @@ struct UpgradeStep
 // earlier-version files replays it. Version 1 had the tables below, without any column a step adds;
 // every other table and column came with the step that names it.
 const std::vector<const sql::TableSchema *> &firstVersionTables();
-// Steps 2 to 21, in ascending order.
+// Steps 2 to 22, in ascending order.
 const std::vector<UpgradeStep> &upgradeSteps();
 
 // Sees every upgrade action before it runs (its step's version and its index within the step).

@@ -1,5 +1,7 @@
 #include "data/tables/item_variants_table.h"
 
+#include <QStringList>
+
 using sql::OnDelete;
 
 const sql::TableSpec<ItemVariant, ItemVariantsCompanion> &ItemVariantsTable::description()
@@ -28,3 +30,13 @@ ItemVariantsTable::ItemVariantsTable(const void *database, std::string alias)
 std::string ItemVariant::toString() const { return ItemVariantsTable::description().recordText(*this); }
 size_t ItemVariant::hash() const { return ItemVariantsTable::description().recordHash(*this); }
 std::string ItemVariantsCompanion::toString() const { return ItemVariantsTable::description().companionText(*this); }
+
+QString variantLabel(const std::optional<QString> &colour, const std::optional<QString> &size)
+{
+    QStringList parts;
+    if (colour && !colour->isEmpty())
+        parts << *colour;
+    if (size && !size->isEmpty())
+        parts << *size;
+    return parts.join(QStringLiteral(" / "));
+}

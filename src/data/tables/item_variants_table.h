@@ -47,3 +47,6 @@ public:
     explicit ItemVariantsTable(const void *database, std::string alias = {});
     static const sql::TableSpec<ItemVariant, ItemVariantsCompanion> &description();
 };
+
+// "Red / M", "Red" or "M": the colour and size a variant has, as lines name it; "" for neither.
+QString variantLabel(const std::optional<QString> &colour, const std::optional<QString> &size);

@@ -14,6 +14,7 @@ const sql::TableSpec<ProductionLine, ProductionLinesCompanion> &ProductionLinesT
         t.col(&R::role, &C::role, "role");
         t.col(&R::qty, &C::qty, "qty");
         t.col(&R::unitCost, &C::unitCost, "unit_cost").defaultReal(0.0);
+        t.col(&R::itemVariantId, &C::itemVariantId, "item_variant_id").refersTo("item_variants");
         return t;
     }();
     return spec;

@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-// One item a production run consumed ("input") or made ("output"), with its quantity and unit cost.
+// One item a production run consumed ("input") or made ("output"), with its quantity and unit cost; for an item
+// with sizes and colours, the one variant whose stock it moved (none on lines written before runs had variants).
 struct ProductionLine {
     int64_t id = 0;
     int64_t voucherId = 0;
@@ -15,6 +17,7 @@ struct ProductionLine {
     QString role;
     double qty = 0.0;
     double unitCost = 0.0;
+    std::optional<int64_t> itemVariantId;
 
     bool operator==(const ProductionLine &) const = default;
     std::string toString() const;
@@ -28,6 +31,7 @@ struct ProductionLinesCompanion {
     sql::Value<QString> role;
     sql::Value<double> qty;
     sql::Value<double> unitCost;
+    sql::Value<std::optional<int64_t>> itemVariantId;
 
     static ProductionLinesCompanion insert(int64_t voucherId, int64_t itemId, QString role, double qty,
                                            ProductionLinesCompanion rest = {})

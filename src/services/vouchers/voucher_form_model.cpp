@@ -9,6 +9,7 @@
 #include "data/database/app_database.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/executor.h"
+#include "data/tables/item_variants_table.h"
 
 
 #include <algorithm>
@@ -61,12 +62,7 @@ QString twoDecimals(double x)
 
 QString FormLine::variantLabel() const
 {
-    QStringList parts;
-    if (color && !color->isEmpty())
-        parts << *color;
-    if (size && !size->isEmpty())
-        parts << *size;
-    return parts.join(QStringLiteral(" / "));
+    return ::variantLabel(color, size);
 }
 
 double FormLine::unitFactor() const

@@ -16,6 +16,7 @@
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/await_future.h"
+#include "support/dialog_answer.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -94,27 +95,7 @@ struct KeysWindow
     std::unique_ptr<Navigator> navigator;
 };
 
-// Answers the next modal dialog with the button of that object name, and reports the dialog's heading.
-struct DialogAnswer
-{
-    explicit DialogAnswer(const char *button)
-    {
-        QTimer::singleShot(0, [seen = m_heading, name = QString::fromLatin1(button)] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog)
-                return;
-            for (const QLabel *label : dialog->findChildren<QLabel *>())
-                if (label->property("role").toString() == QLatin1String("heading"))
-                    *seen = label->text();
-            if (auto *answer = dialog->findChild<QPushButton *>(name))
-                answer->click();
-        });
-    }
-    QString heading() const { return *m_heading; }
-
-private:
-    std::shared_ptr<QString> m_heading = std::make_shared<QString>();
-};
+using testsupport::DialogAnswer;
 
 std::vector<PartyListRow> _keysParties(AppDatabase &db)
 {

@@ -725,7 +725,11 @@ private slots:
             }
             w.navigator->open("sales_order_form", {{"voucherId", QVariant::fromValue<qlonglong>(order)}});
             QTRY_VERIFY(w.top<SalesOrderFormScreen>()->isLoaded());
-            shot("sales_order_form");
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 900);
+                shot("sales_order_form_" + QString::number(width));
+            }
+            w.window.resize(1100, 900);
             w.navigator->closeAll();
             w.navigator->open("quotation_form");
             shot("quotation_form_empty");

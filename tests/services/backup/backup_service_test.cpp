@@ -124,7 +124,7 @@ TEST(BackupServiceTest, CopyIsACompleteCompanyFileWithTheSameRows)
     EXPECT_FALSE(QFileInfo::exists(*copy + "-wal"));
 
     auto opened = AppDatabase::open(*copy);
-    EXPECT_EQ(_userVersion(*opened), 21);
+    EXPECT_EQ(_userVersion(*opened), 22);
     EXPECT_EQ(f.countsOf(*opened), f.countsOf(*f.db));
     EXPECT_GT(f.countsOf(*opened).at("parties"), 0);
 }
