@@ -30,16 +30,16 @@ namespace {
 
 const QDateTime kDay(QDate(2025, 6, 1), QTime(0, 0));
 
-ItemsCompanion named(const QString &name)
+ItemsChanges named(const QString &name)
 {
-    ItemsCompanion c;
+    ItemsChanges c;
     c.name = name;
     return c;
 }
 
-ItemsCompanion priced(double purchasePrice)
+ItemsChanges priced(double purchasePrice)
 {
-    ItemsCompanion c;
+    ItemsChanges c;
     c.purchasePrice = purchasePrice;
     return c;
 }
@@ -52,22 +52,22 @@ protected:
 
     int64_t item(const QString &name, double purchasePrice = 0, double salePrice = 0)
     {
-        ItemsCompanion c;
+        ItemsChanges c;
         c.purchasePrice = purchasePrice;
         c.salePrice = salePrice;
-        return run([&](sql::Executor &ex) { return db().items().insert(ex, ItemsCompanion::insert(name, c)); });
+        return run([&](sql::Executor &ex) { return db().items().insert(ex, ItemsChanges::insert(name, c)); });
     }
     // A recipe written straight into the tables, past the store's checks (circles included).
     int64_t rawRecipe(int64_t output, double outputQty, const std::vector<BomItemQty> &components, bool active = true)
     {
         return run([&](sql::Executor &ex) {
-            BillOfMaterialsCompanion c;
+            BillOfMaterialsChanges c;
             c.outputQty = outputQty;
             c.active = active;
-            const int64_t id = db().billOfMaterials().insert(ex, BillOfMaterialsCompanion::insert("Raw", output, c));
+            const int64_t id = db().billOfMaterials().insert(ex, BillOfMaterialsChanges::insert("Raw", output, c));
             for (const BomItemQty &line : components)
-                db().bomLines().insert(ex, BomLinesCompanion::insert(id, line.itemId, line.qty));
-            db().bomOutputs().insert(ex, BomOutputsCompanion::insert(id, output, outputQty));
+                db().bomLines().insert(ex, BomLinesChanges::insert(id, line.itemId, line.qty));
+            db().bomOutputs().insert(ex, BomOutputsChanges::insert(id, output, outputQty));
             return id;
         });
     }
@@ -374,10 +374,10 @@ TEST_F(ProductionRuns, TheWorkedExampleCostsSharesPricesStockAndPosting)
     const int64_t wood = item("Wood", 50), glue = item("Glue", 12.5);
     const int64_t chair = item("Chair", 0, 40), stool = item("Stool", 0, 20);
     const int64_t bank = run([&](sql::Executor &ex) {
-        return db().accounts().insert(ex, AccountsCompanion::insert("1015", "Works bank", "asset"));
+        return db().accounts().insert(ex, AccountsChanges::insert("1015", "Works bank", "asset"));
     });
     const int64_t party = run([&](sql::Executor &ex) {
-        return db().parties().insert(ex, PartiesCompanion::insert("Karigar", {}));
+        return db().parties().insert(ex, PartiesChanges::insert("Karigar", {}));
     });
 
     struct Case
@@ -562,7 +562,7 @@ TEST_F(ProductionRuns, DetailOfAnyVoucherAndOfNone)
 {
     EXPECT_EQ(productionVoucherDetail(db(), 4242).result(), std::nullopt);
     const int64_t sale = run([&](sql::Executor &ex) {
-        return db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, kDay, 10.0));
+        return db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, kDay, 10.0));
     });
     const auto d = productionVoucherDetail(db(), sale).result();
     ASSERT_TRUE(d);
@@ -580,7 +580,7 @@ TEST_F(ProductionRuns, TheListShowsNewestFirstOneRowPerRunAndFollowsItsTables)
     const int64_t r3 = create(NewProductionRun{kDay, {{a, 1}}, {{cap, 1}}});
     // A production voucher without output lines is not listed.
     run([&](sql::Executor &ex) {
-        db().vouchers().insert(ex, VouchersCompanion::insert("production", 99, kDay.addDays(1), 0.0));
+        db().vouchers().insert(ex, VouchersChanges::insert("production", 99, kDay.addDays(1), 0.0));
     });
 
     QObject context;
@@ -634,8 +634,8 @@ TEST(ProductionNumbers, TwoConnectionsCreatingRunsAtOnceNeverShareANumber)
     AppDatabase &first = t.db();
     const auto [input, output] = first.runSync([&](sql::Executor &ex) {
         ensureAccountingReady(ex, first);
-        return std::pair{first.items().insert(ex, ItemsCompanion::insert("Clay", priced(2.0))),
-                         first.items().insert(ex, ItemsCompanion::insert("Pot"))};
+        return std::pair{first.items().insert(ex, ItemsChanges::insert("Clay", priced(2.0))),
+                         first.items().insert(ex, ItemsChanges::insert("Pot"))};
     });
     std::unique_ptr<AppDatabase> second = AppDatabase::open(t.path());
 

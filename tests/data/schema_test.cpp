@@ -286,8 +286,8 @@ TEST(Schema, IndexSetsRunAgainChangeNothing)
 {
     TempDatabase t;
     t.sync([](sql::Executor &ex) {
-        AppDatabase::_createPerformanceIndexes(ex);
-        AppDatabase::_createManufacturingIndexes(ex);
+        AppDatabase::createPerformanceIndexes(ex);
+        AppDatabase::createManufacturingIndexes(ex);
         EXPECT_EQ(storedIndexes(ex), kIndexes);
     });
 }

@@ -28,7 +28,7 @@ struct StockBooks
 
     int64_t item(const QString &name, double opening = 0, double price = 0)
     {
-        return db.items().insert(ex, ItemsCompanion::insert(name, {.purchasePrice = price, .openingStock = opening}));
+        return db.items().insert(ex, ItemsChanges::insert(name, {.purchasePrice = price, .openingStock = opening}));
     }
     int64_t variant(int64_t itemId, const char *colour, double opening)
     {
@@ -38,12 +38,12 @@ struct StockBooks
     }
     int64_t voucher(const QString &type, const QDateTime &date = _at(5, 1), const QString &status = "active")
     {
-        return db.vouchers().insert(ex, VouchersCompanion::insert(type, ++number, date, 0, {.status = status}));
+        return db.vouchers().insert(ex, VouchersChanges::insert(type, ++number, date, 0, {.status = status}));
     }
     void line(int64_t voucherId, int64_t itemId, double qty, std::optional<double> baseQty = std::nullopt,
               std::optional<int64_t> variantId = std::nullopt)
     {
-        auto row = VoucherLinesCompanion::insert(voucherId, itemId, qty, 1, qty, qty);
+        auto row = VoucherLinesChanges::insert(voucherId, itemId, qty, 1, qty, qty);
         row.baseQty = baseQty;
         row.itemVariantId = variantId;
         db.voucherLines().insert(ex, row);
@@ -59,7 +59,7 @@ struct StockBooks
     void production(int64_t voucherId, int64_t itemId, const QString &role, double qty,
                     std::optional<int64_t> variantId = std::nullopt)
     {
-        db.productionLines().insert(ex, ProductionLinesCompanion::insert(voucherId, itemId, role, qty,
+        db.productionLines().insert(ex, ProductionLinesChanges::insert(voucherId, itemId, role, qty,
                                                                          {.itemVariantId = variantId}));
     }
     void cancel(int64_t voucherId)

@@ -200,7 +200,7 @@ std::optional<QString> saveBom(sql::Executor &ex, const AppDatabase &db, std::op
     }
 
     sql::transaction(ex, [&] {
-        BillOfMaterialsCompanion row;
+        BillOfMaterialsChanges row;
         row.name = name;
         row.outputItemId = first.itemId;
         row.outputQty = first.qty;
@@ -219,9 +219,9 @@ std::optional<QString> saveBom(sql::Executor &ex, const AppDatabase &db, std::op
         }
         // A recipe deleted meanwhile has no row: its new lines break their key and the whole save is undone.
         for (const BomItemQty &c : components)
-            db.bomLines().insert(ex, BomLinesCompanion::insert(bomId, c.itemId, c.qty));
+            db.bomLines().insert(ex, BomLinesChanges::insert(bomId, c.itemId, c.qty));
         for (const BomItemQty &o : outputs)
-            db.bomOutputs().insert(ex, BomOutputsCompanion::insert(bomId, o.itemId, o.qty));
+            db.bomOutputs().insert(ex, BomOutputsChanges::insert(bomId, o.itemId, o.qty));
     });
     return std::nullopt;
 }
@@ -385,7 +385,7 @@ int64_t createProductionVoucher(sql::Executor &ex, AppDatabase &db, const NewPro
             unitCosts[run.outputs[i].itemId] = cost.unitCosts[i];
 
         const double head = r2(run.labourCost + run.overheadCost);
-        VouchersCompanion voucher;
+        VouchersChanges voucher;
         voucher.partyId = run.partyId;
         voucher.notes = run.notes;
         voucher.createdBy = run.createdBy;
@@ -395,22 +395,22 @@ int64_t createProductionVoucher(sql::Executor &ex, AppDatabase &db, const NewPro
         voucher.labourCost = run.labourCost;
         voucher.overheadCost = run.overheadCost;
         voucher.bomId = run.bomId;
-        const int64_t id = db.vouchers().insert(ex, VouchersCompanion::insert(kProduction, number, run.date, head, voucher));
+        const int64_t id = db.vouchers().insert(ex, VouchersChanges::insert(kProduction, number, run.date, head, voucher));
 
         for (const BomItemQty &in : run.inputs) {
-            ProductionLinesCompanion line;
+            ProductionLinesChanges line;
             line.unitCost = priceOf(in.itemId).first;
             line.itemVariantId = in.variantId;
-            db.productionLines().insert(ex, ProductionLinesCompanion::insert(id, in.itemId, "input", in.qty, line));
+            db.productionLines().insert(ex, ProductionLinesChanges::insert(id, in.itemId, "input", in.qty, line));
         }
         for (const BomItemQty &out : run.outputs) {
-            ProductionLinesCompanion line;
+            ProductionLinesChanges line;
             line.unitCost = unitCosts.at(out.itemId);
             line.itemVariantId = out.variantId;
-            db.productionLines().insert(ex, ProductionLinesCompanion::insert(id, out.itemId, "output", out.qty, line));
+            db.productionLines().insert(ex, ProductionLinesChanges::insert(id, out.itemId, "output", out.qty, line));
         }
         for (const BomItemQty &out : run.outputs) {
-            ItemsCompanion price;
+            ItemsChanges price;
             price.purchasePrice = unitCosts.at(out.itemId);
             db.items().updateById(ex, price, out.itemId);
         }

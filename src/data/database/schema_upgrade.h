@@ -63,4 +63,4 @@ using UpgradeActionHook = std::function<void(int step, int action)>;
 // Runs every step whose version is above `from`, in order, each action committing by itself. Every action
 // leaves one correct result when it runs again after a partial run, since a failed opening keeps the
 // stored version and the next opening starts over from it.
-void upgradeSchema(const AppDatabase &db, sql::Executor &ex, int from, const UpgradeActionHook &beforeAction = {});
+void upgradeSchema(sql::Executor &ex, const AppDatabase &db, int from, const UpgradeActionHook &beforeAction = {});

@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<ProductionLine, ProductionLinesCompanion> &ProductionLinesTable::description()
+const sql::TableSpec<ProductionLine, ProductionLinesChanges> &ProductionLinesTable::description()
 {
     static const auto spec = [] {
         using R = ProductionLine;
-        using C = ProductionLinesCompanion;
-        sql::TableSpec<R, C> t("production_lines", "ProductionLine", "ProductionLinesCompanion");
+        using C = ProductionLinesChanges;
+        sql::TableSpec<R, C> t("production_lines", "ProductionLine", "ProductionLinesChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::voucherId, &C::voucherId, "voucher_id").refersTo("vouchers", OnDelete::cascade);
         t.col(&R::itemId, &C::itemId, "item_id").refersTo("items");
@@ -21,13 +21,13 @@ const sql::TableSpec<ProductionLine, ProductionLinesCompanion> &ProductionLinesT
 }
 
 ProductionLinesTable::ProductionLinesTable(const void *database, std::string alias)
-    : sql::Table<ProductionLine, ProductionLinesCompanion>(description(), database, std::move(alias))
+    : sql::Table<ProductionLine, ProductionLinesChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string ProductionLine::toString() const { return ProductionLinesTable::description().recordText(*this); }
 size_t ProductionLine::hash() const { return ProductionLinesTable::description().recordHash(*this); }
-std::string ProductionLinesCompanion::toString() const
+std::string ProductionLinesChanges::toString() const
 {
-    return ProductionLinesTable::description().companionText(*this);
+    return ProductionLinesTable::description().changesText(*this);
 }

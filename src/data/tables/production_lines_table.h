@@ -24,7 +24,7 @@ struct ProductionLine {
     size_t hash() const;
 };
 
-struct ProductionLinesCompanion {
+struct ProductionLinesChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> voucherId;
     sql::Value<int64_t> itemId;
@@ -33,8 +33,8 @@ struct ProductionLinesCompanion {
     sql::Value<double> unitCost;
     sql::Value<std::optional<int64_t>> itemVariantId;
 
-    static ProductionLinesCompanion insert(int64_t voucherId, int64_t itemId, QString role, double qty,
-                                           ProductionLinesCompanion rest = {})
+    static ProductionLinesChanges insert(int64_t voucherId, int64_t itemId, QString role, double qty,
+                                           ProductionLinesChanges rest = {})
     {
         rest.voucherId = voucherId;
         rest.itemId = itemId;
@@ -42,13 +42,13 @@ struct ProductionLinesCompanion {
         rest.qty = qty;
         return rest;
     }
-    bool operator==(const ProductionLinesCompanion &) const = default;
+    bool operator==(const ProductionLinesChanges &) const = default;
     std::string toString() const;
 };
 
-class ProductionLinesTable : public sql::Table<ProductionLine, ProductionLinesCompanion>
+class ProductionLinesTable : public sql::Table<ProductionLine, ProductionLinesChanges>
 {
 public:
     explicit ProductionLinesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<ProductionLine, ProductionLinesCompanion> &description();
+    static const sql::TableSpec<ProductionLine, ProductionLinesChanges> &description();
 };

@@ -11,6 +11,7 @@
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
+#include "features/common/routes.h"
 #include "features/items/item_form_screen.h"
 #include "features/vouchers/invoice_extras_dialogs.h"
 #include "features/vouchers/search_sheet.h"
@@ -44,7 +45,7 @@ void _answer(const ItemPromise &promise, std::optional<Item> item)
 // The item form opened on the stack, named as typed: the item it saves is the answer.
 void _newItem(PageStack &pages, const QString &name, const ItemPromise &promise)
 {
-    QWidget *page = pages.open(QStringLiteral("item_form"), {{QStringLiteral("suggestedName"), name}});
+    QWidget *page = pages.open(route::ItemForm{.suggestedName = name});
     auto *form = page ? (qobject_cast<ItemFormScreen *>(page) ? qobject_cast<ItemFormScreen *>(page)
                                                               : page->findChild<ItemFormScreen *>())
                       : nullptr;

@@ -5,6 +5,7 @@
 #include "core/format/typed_number.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
 #include "data/database/jobwork_queries.h"
 #include "data/database/item_variant_queries.h"
 #include "data/database/manufacturing_queries.h"
@@ -20,12 +21,13 @@
 #include "features/manufacturing/production_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/dialog_answer.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
-#include "data/database/app_database.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,32 +53,19 @@ namespace {
 
 // One company in a window with its navigator and message bar and a user of the given role signed in; flour
 // (bought at 30 a kg), bread (sold at 40) and crumbs (sold at 10), and a job worker.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
     explicit Window(const QString &role = QStringLiteral("owner"))
+        : CompanyWindow({.companyName = "Bakery", .now = QDateTime(QDate(2025, 3, 10), QTime(9, 0))})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Bakery");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
         signIn(role);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        stack->addWidget(new QWidget);
-        window.resize(1000, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
             flourId = item(ex, "Flour", 30, 0, "KG");
             breadId = item(ex, "Bread", 0, 40, "PCS");
             crumbsId = item(ex, "Crumbs", 0, 10, "KG");
-            PartiesCompanion worker = PartiesCompanion::insert("Ravi Job Works");
+            PartiesChanges worker = PartiesChanges::insert("Ravi Job Works");
             worker.type = QString("supplier");
             workerId = db().parties().insert(ex, worker);
         });
@@ -90,7 +79,7 @@ struct Window
             const auto found = ex.scalar("SELECT id FROM users WHERE username = ?", {role});
             if (std::holds_alternative<int64_t>(found))
                 return std::get<int64_t>(found);
-            return scope->database().users().insert(ex, UsersCompanion::insert(role, role, "x"));
+            return scope->database().users().insert(ex, UsersChanges::insert(role, role, "x"));
         });
         user.username = role;
         user.displayName = role;
@@ -100,7 +89,7 @@ struct Window
     }
     int64_t item(sql::Executor &ex, const char *name, double purchase, double sale, const char *unit)
     {
-        ItemsCompanion c = ItemsCompanion::insert(name);
+        ItemsChanges c = ItemsChanges::insert(name);
         c.purchasePrice = purchase;
         c.salePrice = sale;
         c.unit = QString(unit);
@@ -110,7 +99,6 @@ struct Window
     {
         return *db().runSync([&](sql::Executor &ex) { return db().items().byId(ex, id); });
     }
-    AppDatabase &db() { return scope->database(); }
     template <class W = QWidget> W *find(const QString &name) const
     {
         QWidget *top = navigator->top();
@@ -188,16 +176,6 @@ struct Window
             QTest::keyClicks(field, text);
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
     int64_t flourId = 0, breadId = 0, crumbsId = 0, workerId = 0;
 };
 
@@ -246,7 +224,7 @@ private slots:
     {
         for (const char *role : {"owner", "cashier", "viewer"}) {
             Window w(role);
-            w.navigator->open("manufacturing");
+            w.navigator->open(route::Manufacturing{});
             auto *home = w.top<ManufacturingHomeScreen>();
             QVERIFY(home);
             QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Manufacturing"));
@@ -280,7 +258,7 @@ private slots:
         w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
         w.recipe("Old mix", {{w.flourId, 3}}, {{w.breadId, 1}}, false);
         w.recipe("Milling", {{w.flourId, 5}}, {{w.crumbsId, 4}, {w.breadId, 1}});
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         BomListScreen *list = home->recipes();
         QTRY_COMPARE(list->rows().size(), size_t(3));
@@ -302,7 +280,7 @@ private slots:
 
         // A viewer sees the rows but cannot open them or make a new one.
         w.signIn("viewer");
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         home = w.top<ManufacturingHomeScreen>();
         QTRY_COMPARE(home->recipes()->rows().size(), size_t(3));
         QVERIFY(!home->recipes()->createButton()->isVisible());
@@ -441,7 +419,7 @@ private slots:
         w.db().runSync([&](sql::Executor &ex) {
             return ex.execute("UPDATE vouchers SET status = 'cancelled' WHERE id = ?", {three});
         });
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         home->tabs()->setCurrentIndex(1);
         QTRY_COMPARE(home->production()->rows().size(), size_t(2));
@@ -621,24 +599,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         const struct
         {
-            const char *route;
-            QVariantMap args;
+            Route route;
             const char *firstFocus;
             const char *enterField;
             const char *enterMessage;
         } forms[] = {
-            {"bom_form", {}, "nameField", "nameField", "Enter a recipe name"},
-            {"production_form", {}, "recipeButton", "notesField", "Add at least one output with a quantity above zero"},
+            {route::BomForm{}, "nameField", "nameField", "Enter a recipe name"},
+            {route::ProductionForm{}, "recipeButton", "notesField", "Add at least one output with a quantity above zero"},
         };
         for (const auto &f : forms) {
-            QWidget *page = w.navigator->open(f.route, f.args);
+            QWidget *page = w.navigator->open(f.route);
             QVERIFY(page);
             QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString(f.firstFocus));
             // Untouched: Esc leaves with no question.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QTRY_COMPARE(w.navigator->depth(), 0);
 
-            page = w.navigator->open(f.route, f.args);
+            page = w.navigator->open(f.route);
             QTest::keyClick(page->findChild<QLineEdit *>(f.enterField), Qt::Key_Return);
             QTRY_COMPARE(w.bar->text(), QString(f.enterMessage));
             QCOMPARE(w.navigator->depth(), 1);
@@ -667,7 +644,7 @@ private slots:
         }
 
         // A recipe that cannot be read shows why, and Esc still leaves.
-        QWidget *missing = w.navigator->open("bom_form", {{"bomId", QVariant::fromValue<qlonglong>(4242)}});
+        QWidget *missing = w.navigator->open(route::BomForm{4242});
         QTRY_VERIFY(missing->findChild<QLabel *>("loadProblemText")->isVisible());
         QCOMPARE(missing->findChild<QLabel *>("loadProblemText")->text(), QString("That recipe no longer exists"));
         QTest::keyClick(missing, Qt::Key_Escape);
@@ -680,7 +657,7 @@ private slots:
             w.db().items().deleteWhere(ex, "\"id\" = ?", {w.crumbsId});
             ex.execute("PRAGMA foreign_keys = ON");
         });
-        QWidget *recipe = w.navigator->open("bom_form", {{"bomId", QVariant::fromValue<qlonglong>(short_)}});
+        QWidget *recipe = w.navigator->open(route::BomForm{short_});
         QTRY_COMPARE(recipe->findChild<QLabel *>("loadProblemText")->text(), QString("That recipe no longer exists"));
         w.navigator->closeAll();
         ProductionFormScreen::Actions actions;
@@ -703,7 +680,7 @@ private slots:
     void aRecipeComponentCanBeANewItem()
     {
         Window w;
-        QWidget *page = w.navigator->open("bom_form");
+        QWidget *page = w.navigator->open(route::BomForm{});
         QTest::mouseClick(page->findChild<QPushButton *>("addComponentButton"), Qt::LeftButton);
         QWidget *sheet = nullptr;
         QTRY_VERIFY((sheet = page->window()->findChild<QWidget *>("searchSheet")) && sheet->isVisible());
@@ -730,7 +707,7 @@ private slots:
         Window w;
         int64_t shirt = 0, redM = 0, redL = 0;
         w.db().runSync([&](sql::Executor &ex) {
-            ItemsCompanion c = ItemsCompanion::insert("T-shirt");
+            ItemsChanges c = ItemsChanges::insert("T-shirt");
             c.salePrice = 300;
             c.hasVariants = true;
             shirt = w.db().items().insert(ex, c);
@@ -803,7 +780,7 @@ private slots:
                                 std::nullopt);
             return 0;
         });
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         home->tabs()->setCurrentIndex(2);
         JobWorkListScreen *list = home->jobWork();
@@ -868,7 +845,7 @@ private slots:
     void raisingAChallan()
     {
         Window w("cashier");
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         home->tabs()->setCurrentIndex(2);
         QTest::mouseClick(home->jobWork()->createButton(), Qt::LeftButton);
@@ -971,7 +948,7 @@ private slots:
             const QString look = brightness == Brightness::light ? "light" : "dark";
             Window w;
             const auto shot = [&](const QString &name) {
-                QTest::qWait(80);
+                testsupport::settle(w.db());
                 QVERIFY(w.window.grab().save(QDir(dir).filePath("mfg_" + name + "_" + look + ".png")));
             };
             const int64_t bom = w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
@@ -982,7 +959,7 @@ private slots:
             const QDateTime march1(QDate(2025, 3, 1), QTime(9, 0));
             w.challan("sent", march1, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
             w.challan("sent", march1.addDays(2), std::nullopt);
-            w.navigator->open("manufacturing");
+            w.navigator->open(route::Manufacturing{});
             auto *home = w.top<ManufacturingHomeScreen>();
             QTRY_VERIFY(home->recipes()->estimatesLoaded());
             shot("recipes");
@@ -994,14 +971,14 @@ private slots:
             shot("jobwork");
             const qlonglong challanId = home->jobWork()->rows().back().id;
             const qlonglong runId = home->production()->rows().front().id;
-            w.navigator->open("jobwork_challan", {{"challanId", challanId}});
+            w.navigator->open(route::JobWorkChallan{challanId});
             QTRY_VERIFY(w.top<JobWorkChallanDetailScreen>()->isLoaded());
             shot("challan_detail");
             QTest::mouseClick(w.find<QPushButton>("recordReturnButton"), Qt::LeftButton);
             QTRY_VERIFY(w.top<JobWorkReturnFormScreen>() && w.top<JobWorkReturnFormScreen>()->isLoaded());
             shot("return_form");
             w.navigator->closeAll();
-            w.navigator->open("production_form");
+            w.navigator->open(route::ProductionForm{});
             QTRY_VERIFY(w.top<ProductionFormScreen>() && w.top<ProductionFormScreen>()->recipesLoaded());
             w.top<ProductionFormScreen>()->addOutput(w.itemRow(w.breadId));
             w.top<ProductionFormScreen>()->addInput(w.itemRow(w.flourId));
@@ -1016,7 +993,7 @@ private slots:
             // sizes and colours chosen.
             int64_t redM = 0, blueL = 0;
             w.db().runSync([&](sql::Executor &ex) {
-                ItemsCompanion c = ItemsCompanion::insert("T-shirt");
+                ItemsChanges c = ItemsChanges::insert("T-shirt");
                 c.salePrice = 300;
                 c.hasVariants = true;
                 const int64_t shirt = w.db().items().insert(ex, c);
@@ -1053,17 +1030,17 @@ private slots:
             }
             w.window.resize(1000, 800);
             w.navigator->closeAll();
-            w.navigator->open("jobwork_challan_form", {{"direction", "sent"}});
+            w.navigator->open(route::JobWorkChallanForm{"sent"});
             w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.flourId));
             shot("challan_form");
             w.navigator->closeAll();
-            w.navigator->open("production_detail", {{"voucherId", runId}});
+            w.navigator->open(route::ProductionDetail{runId});
             QTRY_VERIFY(w.top<ProductionDetailScreen>()->isLoaded());
             shot("production_detail");
             w.navigator->closeAll();
-            w.navigator->open("manufacturing");
+            w.navigator->open(route::Manufacturing{});
             home = w.top<ManufacturingHomeScreen>();
-            w.navigator->open("bom_form", {{"bomId", QVariant::fromValue<qlonglong>(bom)}});
+            w.navigator->open(route::BomForm{bom});
             QTRY_VERIFY(w.top<BomFormScreen>()->isLoaded());
             for (int width : {1366, 800}) {
                 w.window.resize(width, 800);

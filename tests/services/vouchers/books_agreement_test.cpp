@@ -57,7 +57,7 @@ protected:
     int64_t item(const char *name, double purchasePrice, double salePrice, double gstRate, double opening,
                  bool variants = false)
     {
-        ItemsCompanion c = ItemsCompanion::insert(QString::fromLatin1(name));
+        ItemsChanges c = ItemsChanges::insert(QString::fromLatin1(name));
         c.purchasePrice = purchasePrice;
         c.salePrice = salePrice;
         c.gstRate = gstRate;
@@ -67,7 +67,7 @@ protected:
     }
     int64_t party(const char *name, const char *type, double opening)
     {
-        PartiesCompanion c = PartiesCompanion::insert(QString::fromLatin1(name), {});
+        PartiesChanges c = PartiesChanges::insert(QString::fromLatin1(name), {});
         c.type = QString::fromLatin1(type);
         c.stateCode = std::optional<QString>("27");
         c.openingBalance = opening;
@@ -104,7 +104,7 @@ protected:
     int64_t money(const char *type, const QDateTime &date, double total, std::optional<int64_t> partyId,
                   std::optional<int64_t> accountId, std::optional<int64_t> paidFrom)
     {
-        VouchersCompanion row = VouchersCompanion::insert(QString::fromLatin1(type), 0, date, total);
+        VouchersChanges row = VouchersChanges::insert(QString::fromLatin1(type), 0, date, total);
         row.partyId = partyId;
         row.accountId = accountId;
         row.paymentAccountId = paidFrom;
@@ -230,14 +230,14 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     const int64_t mehta = party("Mehta Mills", "supplier", -2000);
     const int64_t cash = systemAccount(SystemKey::cash);
     const int64_t hdfc = run([&](sql::Executor &ex) {
-        AccountsCompanion c = AccountsCompanion::insert("1105", "HDFC Current A/c", "asset");
+        AccountsChanges c = AccountsChanges::insert("1105", "HDFC Current A/c", "asset");
         c.groupName = std::optional<QString>("Current Assets");
         c.isBankAccount = true;
         c.openingBalance = 39882.30;
         return upsertAccount(ex, db(), c);
     });
     const int64_t rent = run([&](sql::Executor &ex) {
-        AccountsCompanion c = AccountsCompanion::insert("5105", "Shop Rent", "expense");
+        AccountsChanges c = AccountsChanges::insert("5105", "Shop Rent", "expense");
         c.groupName = std::optional<QString>("Indirect Expenses");
         return upsertAccount(ex, db(), c);
     });
