@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "features/common/centred_column.h"
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/icons.h"
@@ -199,31 +200,11 @@ AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings,
     : QWidget(parent), m_db(db)
 {
     setObjectName(QStringLiteral("appearanceScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *titleBar = new TitleBar(QStringLiteral("Appearance"), this, QStringLiteral("screenTitle"));
-    titleBar->addBackButton([this] { emit backRequested(); });
-    layout->addWidget(titleBar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("appearanceScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *hostRow = new QHBoxLayout(host);
-    hostRow->setContentsMargins(24, 20, 24, 24);
-    auto *column = new QWidget(host);
-    column->setMaximumWidth(720);
-    auto *body = new QVBoxLayout(column);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(10);
-    hostRow->addStretch(1);
-    hostRow->addWidget(column, 8);
-    hostRow->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
+    const CentredPage page = centredPage(
+        this, QStringLiteral("Appearance"), [this] { emit backRequested(); }, {720, 10, {24, 20, 24, 24}});
+    page.scroll->setObjectName(QStringLiteral("appearanceScroll"));
+    QWidget *column = page.column;
+    QVBoxLayout *body = page.body;
 
     body->addWidget(_sectionHeading(QStringLiteral("Theme"), column));
     const struct {

@@ -104,6 +104,23 @@ QWidget *makeTitleBar(const QString &title, QWidget *parent, std::function<void(
     return bar;
 }
 
+FormColumn formColumn(QWidget *screen, const QString &title, const std::function<void()> *close)
+{
+    FormColumn out;
+    out.layout = new QVBoxLayout(screen);
+    out.layout->setContentsMargins(0, 0, 0, 0);
+    out.layout->setSpacing(0);
+    out.layout->addWidget(makeTitleBar(title, screen, [close] {
+        if (*close)
+            (*close)();
+    }));
+    out.form = new QWidget;
+    out.column = new QVBoxLayout(out.form);
+    out.column->setContentsMargins(0, 0, 0, 0);
+    out.column->setSpacing(4);
+    return out;
+}
+
 QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth)
 {
     auto *scroll = new QScrollArea(parent);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/common/future_failure.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QFuture>
@@ -16,6 +18,7 @@ class QLineEdit;
 class QMouseEvent;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace auth {
@@ -38,6 +41,16 @@ QLabel *makeHeading(const QString &text, QWidget *parent);
 QWidget *makeTitleBar(const QString &title, QWidget *parent, std::function<void()> onBack = {});
 // Centres `content` in a scrollable column no wider than `maxWidth`.
 QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth = 560);
+// A form screen's parts: its layout, the form and the form's column of fields.
+struct FormColumn
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *form = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+// Lays `screen` out as a form: the title row, whose back arrow calls `*close` when it is set at the time, then
+// the form's column; once filled, the form is centred under the title with makeCentredColumn.
+FormColumn formColumn(QWidget *screen, const QString &title, const std::function<void()> *close);
 // A card with a radio mark, a title and a line under it; clicking anywhere on it chooses it, and the
 // chosen card is tinted with the accent colour.
 class ChoiceCard : public QFrame
@@ -68,16 +81,6 @@ enum class MessageField
 MessageField fieldOfMessage(const QString &message);
 
 // The failure a finished future carries, for errorText() and fieldMessages().
-template <class T> std::exception_ptr failureOf(QFuture<T> &future)
-{
-    try {
-        future.waitForFinished();
-        if constexpr (!std::is_void_v<T>)
-            future.result();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
+using ::failureOf;
 
 } // namespace authui

@@ -17,17 +17,9 @@ ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::functio
 {
     setObjectName(QStringLiteral("changePasswordScreen"));
     setWindowTitle(QStringLiteral("Change Password"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(authui::makeTitleBar(QStringLiteral("Change Password"), this, [this] {
-        if (m_close)
-            m_close();
-    }));
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    const authui::FormColumn page = authui::formColumn(this, QStringLiteral("Change Password"), &m_close);
+    QWidget *form = page.form;
+    QVBoxLayout *column = page.column;
     m_current = authui::makeField(form, QStringLiteral("currentPasswordField"), {}, true);
     authui::addLabelledField(column, QStringLiteral("Current password"), m_current);
     m_new = authui::makeField(form, QStringLiteral("newPasswordField"), {}, true);
@@ -42,7 +34,7 @@ ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::functio
     m_update->setProperty("filled", true);
     column->addWidget(m_update);
     column->addStretch();
-    layout->addWidget(authui::makeCentredColumn(form, this, 480), 1);
+    page.layout->addWidget(authui::makeCentredColumn(form, this, 480), 1);
     m_current->setFocus();
 
     connect(m_confirm, &QLineEdit::returnPressed, this, [this] { _save(); });

@@ -71,19 +71,10 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
     const bool editing = m_user.has_value();
     m_role = editing ? auth::roleFromName(m_user->role) : auth::UserRole::cashier;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(
-        authui::makeTitleBar(editing ? QStringLiteral("Edit User") : QStringLiteral("Add User"), this, [this] {
-            if (m_close)
-                m_close();
-        }));
-
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    const authui::FormColumn page =
+        authui::formColumn(this, editing ? QStringLiteral("Edit User") : QStringLiteral("Add User"), &m_close);
+    QWidget *form = page.form;
+    QVBoxLayout *column = page.column;
 
     m_name = authui::makeField(form, QStringLiteral("nameField"), {});
     m_name->setMaxLength(kUserDisplayNameMaxLength);
@@ -165,7 +156,7 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
     }
     column->addStretch();
 
-    layout->addWidget(authui::makeCentredColumn(form, this), 1);
+    page.layout->addWidget(authui::makeCentredColumn(form, this), 1);
     for (QLineEdit *field : {m_name, m_userId, m_password})
         connect(field, &QLineEdit::returnPressed, this, [this] { _save(); });
     if (editing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/picked_file.h"
+#include "features/common/future_failure.h"
 #include "features/common/icons.h"
 #include "features/common/reading_card.h"
 
@@ -34,18 +35,7 @@ QPushButton *button(const QString &objectName, const QString &text, QWidget *par
                     std::optional<Glyph> glyph = std::nullopt);
 // A scrolling column: the area and the layout its content is added to (16 units of margin).
 QScrollArea *scrollColumn(const QString &objectName, QWidget *parent, QVBoxLayout **column);
-// The failure a finished future carries, or none.
-template <class T> std::exception_ptr failureOf(QFuture<T> &future)
-{
-    try {
-        future.waitForFinished();
-        if constexpr (!std::is_void_v<T>)
-            future.result();
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
+using ::failureOf;
 // The tile that chooses the file to import ("fileTile"): the file's name ("fileTitle") over its size and
 // "click to choose another" ("fileSubtitle"), or, before one is chosen, `choose` over `hint`. A click calls
 // `pick`.

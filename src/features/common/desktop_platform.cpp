@@ -18,6 +18,20 @@
 
 #include <stdexcept>
 
+namespace {
+
+// Reads `pdf` into `document` through `buffer`, which must outlive it; a document without pages is refused.
+void _readPdf(const QByteArray &pdf, QBuffer &buffer, QPdfDocument &document)
+{
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+        throw std::runtime_error("the document could not be read");
+}
+
+} // namespace
+
 QString safeFileName(const QString &name)
 {
     QString out;
@@ -35,12 +49,8 @@ QString safeFileName(const QString &name)
 DocumentPrinter::Outcome DesktopDocumentPrinter::printPdf(const QByteArray &pdf, const QString &jobName)
 {
     QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
     QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        throw std::runtime_error("the document could not be read");
+    _readPdf(pdf, buffer, document);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
@@ -67,12 +77,8 @@ void printPdfTo(QPrinter &printer, const QByteArray &pdf)
         return;
     }
     QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
     QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        throw std::runtime_error("the document could not be read");
+    _readPdf(pdf, buffer, document);
 
     QPainter painter;
     if (!painter.begin(&printer))

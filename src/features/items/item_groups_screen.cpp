@@ -6,6 +6,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/items/unit_editor_dialog.h"
@@ -28,16 +29,6 @@ const QString kInfoText = QStringLiteral(
     "Group stock items into categories — Food, Stationery, Hardware, and so on. Pick a group on the item's own "
     "form; the stock register can then be viewed one group at a time.");
 
-QLabel *_text(const QString &text, QWidget *parent, const char *role = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
-
 } // namespace
 
 // ---- editor
@@ -52,7 +43,7 @@ ItemGroupEditorDialog::ItemGroupEditorDialog(AppDatabase &db, const auth::Curren
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(10);
-    auto *title = _text(windowTitle(), this, "heading");
+    auto *title = wrappedLabel(windowTitle(), this, "heading");
     title->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(title);
     auto *caption = new QLabel(QStringLiteral("Group name"), this);
@@ -150,14 +141,14 @@ ItemGroupsScreen::ItemGroupsScreen(AppDatabase &db, auth::CurrentUser &user, con
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(14, 10, 14, 10);
     infoRow->addWidget(makeGlyphLabel(Glyph::info, palette().color(QPalette::WindowText), 20, info), 0, Qt::AlignTop);
-    infoRow->addWidget(_text(kInfoText, info), 1);
+    infoRow->addWidget(wrappedLabel(kInfoText, info), 1);
     column->addWidget(info);
 
-    m_readOnlyNote = _text(manageItemsRefusal() + QLatin1Char('.'), page, "secondary");
+    m_readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), page, "secondary");
     m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
     column->addWidget(m_readOnlyNote);
 
-    m_empty = _text(QStringLiteral("No groups added yet"), page, "secondary");
+    m_empty = wrappedLabel(QStringLiteral("No groups added yet"), page, "secondary");
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     column->addWidget(m_empty);
@@ -239,12 +230,12 @@ void ItemGroupsScreen::rebuild()
         row->setContentsMargins(14, 8, 8, 8);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = _text(group.name, card);
+        auto *name = wrappedLabel(group.name, card);
         name->setObjectName(QStringLiteral("groupName"));
         QFont bold = name->font();
         bold.setWeight(QFont::DemiBold);
         name->setFont(bold);
-        auto *count = _text(countText(group, m_map), card, "secondary");
+        auto *count = wrappedLabel(countText(group, m_map), card, "secondary");
         count->setObjectName(QStringLiteral("groupCount"));
         texts->addWidget(name);
         texts->addWidget(count);

@@ -9,6 +9,8 @@
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/items/group_chips.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
@@ -46,16 +48,6 @@ namespace {
 constexpr int kButton = 30;     // one row button
 constexpr int kButtonGap = 2;
 constexpr int kMark = 22;       // the low-stock mark
-
-QLabel *_text(const QString &text, QWidget *parent, const char *role = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
 
 // The buttons of a row from the right edge inwards.
 QList<ItemRowDelegate::Action> _actions(const QModelIndex &index)
@@ -276,16 +268,8 @@ bool ItemRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, cons
 
 void ItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
-
     const QPalette &pal = option.palette;
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor text = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? text : pal.color(QPalette::PlaceholderText);
+    const auto [selected, text, secondary] = paintBackground(painter, option, index);
     QFont base = option.font;
     QFont small = base;
     small.setPointSizeF(base.pointSizeF() * 0.9);
@@ -332,8 +316,7 @@ void ItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->drawText(QRect(r.left(), r.top() + fm.height() + 3, textWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(small).elidedText(index.data(ItemListModel::subtitleRole).toString(), Qt::ElideRight,
                                                      textWidth));
-    painter->setPen(pal.color(QPalette::Mid));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    paintDivider(painter, option);
     painter->restore();
 }
 
@@ -396,23 +379,12 @@ ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions
     topColumn->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, [this] { scheduleApply(); });
 
-    m_chipScroll = new QScrollArea(top);
-    m_chipScroll->setObjectName(QStringLiteral("groupChips"));
-    m_chipScroll->setFrameShape(QFrame::NoFrame);
-    m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_chipRow = new QWidget(m_chipScroll);
-    m_chipLayout = new QHBoxLayout(m_chipRow);
-    m_chipLayout->setContentsMargins(0, 0, 0, 0);
-    m_chipLayout->setSpacing(6);
-    m_chipScroll->setWidget(m_chipRow);
-    m_chipButtons = new QButtonGroup(this);
-    m_chipButtons->setExclusive(true);
+    m_chipScroll = new GroupChips({0, 0, 0, 0}, 6, top);
+    m_chipScroll->onChoose([this](const std::optional<QString> &group) { chooseGroup(group); });
     m_chipScroll->hide();
     topColumn->addWidget(m_chipScroll);
 
-    m_readOnlyNote = _text(manageItemsRefusal() + QLatin1Char('.'), top, "secondary");
+    m_readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), top, "secondary");
     m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
     topColumn->addWidget(m_readOnlyNote);
     layout->addWidget(top);
@@ -420,19 +392,13 @@ ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions
     m_body = new QStackedWidget(this);
     m_loadingPage = makeLoadingPage(m_body);
     m_body->addWidget(m_loadingPage);
-    m_empty = _text(QString(), m_body, "secondary");
+    m_empty = wrappedLabel(QString(), m_body, "secondary");
     m_empty->setObjectName(QStringLiteral("emptyText"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_body->addWidget(m_empty);
     m_model = new ItemListModel(this);
-    m_list = new QListView(m_body);
-    m_list->setObjectName(QStringLiteral("itemList"));
-    m_list->setModel(m_model);
+    m_list = paintedRowList(QStringLiteral("itemList"), m_model, m_body);
     m_list->setItemDelegate(new ItemRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
     m_body->addWidget(m_list);
@@ -541,14 +507,9 @@ void ItemListScreen::rebuildChips()
         return;
     m_chipsBuilt = true;
     m_chipGroups = groups;
-    for (QAbstractButton *b : m_chipButtons->buttons()) {
-        m_chipButtons->removeButton(b);
-        b->deleteLater();
-    }
-    while (QLayoutItem *item = m_chipLayout->takeAt(0))
-        delete item;
     m_chipScroll->setVisible(!groups.empty());
     if (groups.empty()) {
+        m_chipScroll->clear();
         m_group.reset();
         return;
     }
@@ -556,31 +517,8 @@ void ItemListScreen::rebuildChips()
     if (m_group && !m_group->isEmpty() &&
         std::none_of(groups.begin(), groups.end(), [&](const ItemGroup &g) { return g.id == *m_group; }))
         m_group.reset();
-    const auto chip = [this](const QString &text, const std::optional<QString> &value, const QString &name) {
-        auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), m_chipRow);
-        b->setObjectName(name);
-        b->setCheckable(true);
-        b->setProperty("chip", true);
-        b->setChecked(value == m_group);
-        m_chipButtons->addButton(b);
-        m_chipLayout->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, value, b] {
-            b->setChecked(true);
-            chooseGroup(value);
-        });
-    };
-    chip(QStringLiteral("All"), std::nullopt, QStringLiteral("chipAll"));
-    for (size_t i = 0; i < groups.size(); ++i)
-        chip(groups[i].name, groups[i].id, QStringLiteral("chipGroup%1").arg(i));
-    chip(QStringLiteral("No group"), QString(), QStringLiteral("chipNoGroup"));
-    m_chipLayout->addStretch();
-    // The chips' height once styled, and room for the sideways scroll bar under them.
-    int height = 0;
-    for (QAbstractButton *b : m_chipButtons->buttons()) {
-        b->ensurePolished();
-        height = std::max(height, b->sizeHint().height());
-    }
-    m_chipScroll->setFixedHeight(height + m_chipScroll->horizontalScrollBar()->sizeHint().height() + 4);
+    m_chipScroll->setGroups(groups, m_group);
+    m_chipScroll->fitHeight();
 }
 
 void ItemListScreen::chooseGroup(const std::optional<QString> &group)
@@ -739,7 +677,7 @@ void ItemListScreen::_showVariantBreakdown(int64_t itemId)
                   dialog->setWindowTitle(name + QStringLiteral(" — stock by size & colour"));
                   auto *column = new QVBoxLayout(dialog);
                   column->setContentsMargins(20, 18, 20, 14);
-                  auto *title = _text(dialog->windowTitle(), dialog, "heading");
+                  auto *title = wrappedLabel(dialog->windowTitle(), dialog, "heading");
                   column->addWidget(title);
                   auto *table = new QTableWidget(int(colours.size()), int(sizes.size()), dialog);
                   table->setObjectName(QStringLiteral("variantStockTable"));

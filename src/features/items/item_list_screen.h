@@ -6,7 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QStyledItemDelegate>
+#include "features/common/painted_rows.h"
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 class AppDatabase;
+class GroupChips;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -95,7 +96,7 @@ private:
 
 // Paints one item: its name and stock line, and at the right the low-stock mark and the row's buttons
 // ("Stock by size & colour" for an item with variants, "Stock ledger", "Edit", "Delete").
-class ItemRowDelegate : public QStyledItemDelegate
+class ItemRowDelegate : public PaintedRowDelegate
 {
     Q_OBJECT
 public:
@@ -107,7 +108,7 @@ public:
         editAction,
         deleteAction,
     };
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -177,10 +178,7 @@ private:
     ItemListModel *m_model = nullptr;
     QPushButton *m_addButton = nullptr;
     QLineEdit *m_search = nullptr;
-    QScrollArea *m_chipScroll = nullptr;
-    QWidget *m_chipRow = nullptr;
-    QHBoxLayout *m_chipLayout = nullptr;
-    QButtonGroup *m_chipButtons = nullptr;
+    GroupChips *m_chipScroll = nullptr;
     QLabel *m_readOnlyNote = nullptr;
     QStackedWidget *m_body = nullptr;
     QWidget *m_loadingPage = nullptr;

@@ -4,27 +4,15 @@
 #include "core/theme/app_theme.h"
 #include "features/common/icons.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
-void PartyRowsModel::setRows(std::vector<PartyRowView> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int PartyRowsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 QVariant PartyRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    const PartyRowView *row = rowAt(index);
+    if (!row)
         return {};
-    const PartyRowView &r = m_rows[size_t(index.row())];
+    const PartyRowView &r = *row;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -58,17 +46,8 @@ QSize PartyRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
 
 void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
-
-    const QPalette &pal = option.palette;
     const ColorScheme &scheme = currentColorScheme();
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor text = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? text : pal.color(QPalette::PlaceholderText);
+    const auto [selected, text, secondary] = paintBackground(painter, option, index);
     QFont base = option.font;
     QFont small = base;
     small.setPointSizeF(base.pointSizeF() * 0.85);
@@ -133,22 +112,14 @@ void PartyRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->drawText(QRect(left, top + lineH, width, lineH), Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, width));
     }
-    // The thin divider under every row.
-    painter->setPen(pal.color(QPalette::Mid));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    paintDivider(painter, option);
     painter->restore();
 }
 
 QListView *makePartyRowsView(PartyRowsModel *model, const QString &objectName, QWidget *parent)
 {
-    auto *list = new QListView(parent);
-    list->setObjectName(objectName);
-    list->setModel(model);
+    QListView *list = paintedRowList(objectName, model, parent);
     list->setItemDelegate(new PartyRowDelegate(list));
-    list->setUniformItemSizes(true);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setFrameShape(QFrame::NoFrame);
     list->setMouseTracking(true);
     return list;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "features/common/painted_rows.h"
+
 #include <QListView>
-#include <QStyledItemDelegate>
 #include <QString>
 
 #include <cstdint>
@@ -26,26 +26,20 @@ struct PartyRowView
     Leading leading = Leading::avatar;
 };
 
-class PartyRowsModel : public QAbstractListModel
+class PartyRowsModel : public RowsModel<PartyRowView>
 {
     Q_OBJECT
 public:
     enum Role { idRole = Qt::UserRole + 1, subtitleRole, mutedRole, amountRole, toneRole, noteRole, initialRole, leadingRole };
-    using QAbstractListModel::QAbstractListModel;
+    using RowsModel::RowsModel;
 
-    void setRows(std::vector<PartyRowView> rows);
-    const std::vector<PartyRowView> &rows() const { return m_rows; }
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    std::vector<PartyRowView> m_rows;
 };
 
-class PartyRowDelegate : public QStyledItemDelegate
+class PartyRowDelegate : public PaintedRowDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

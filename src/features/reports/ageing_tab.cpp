@@ -6,6 +6,7 @@
 #include "core/theme/status_colors.h"
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
+#include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/labels.h"
@@ -41,24 +42,17 @@ QString ageingChipText(const AgeingBucket &bucket)
 
 void AgeingRowModel::setRows(std::vector<AgeingRow> rows, const QDateTime &now)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const AgeingRow &a, const AgeingRow &b) { return a.date < b.date; });
+    std::stable_sort(rows.begin(), rows.end(), [](const AgeingRow &a, const AgeingRow &b) { return a.date < b.date; });
     m_now = now;
-    endResetModel();
-}
-
-int AgeingRowModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
+    RowsModel::setRows(std::move(rows));
 }
 
 QVariant AgeingRowModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    const AgeingRow *row = rowAt(index);
+    if (!row)
         return {};
-    const AgeingRow &r = m_rows[size_t(index.row())];
+    const AgeingRow &r = *row;
     switch (role) {
     case Qt::DisplayRole:
         return r.partyName;
@@ -145,13 +139,8 @@ AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool
     column->addWidget(cardHolder);
 
     m_model = new AgeingRowModel(receivable, this);
-    m_list = new QListView(m_content);
-    m_list->setObjectName(QStringLiteral("ageingList"));
-    m_list->setModel(m_model);
+    m_list = paintedRowList(QStringLiteral("ageingList"), m_model, m_content);
     m_list->setItemDelegate(new ReportRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     column->addWidget(m_list, 1);
     m_stack->addWidget(m_content);
     connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { openRow(index.row()); });
@@ -241,11 +230,7 @@ AgeingTab::AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidg
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);
     layout->addWidget(m_tabs);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    layout->addWidget(divider(this));
     auto *pages = new QStackedWidget(this);
     m_receivable = new AgeingScheduleList(db, clock, true, actions.openParty, pages);
     m_payable = new AgeingScheduleList(db, clock, false, actions.openParty, pages);

@@ -4,7 +4,8 @@
 #include "data/database/kpi_queries.h"
 #include "data/sql/watch_hub.h"
 
-#include <QAbstractListModel>
+#include "features/common/painted_rows.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -21,22 +22,19 @@ class QTabBar;
 struct Party;
 
 // The unpaid bills of one schedule, oldest first, as dense rows: party, reference, date and age, and the due.
-class AgeingRowModel : public QAbstractListModel
+class AgeingRowModel : public RowsModel<AgeingRow>
 {
     Q_OBJECT
 public:
-    AgeingRowModel(bool receivable, QObject *parent = nullptr) : QAbstractListModel(parent), m_receivable(receivable) {}
+    AgeingRowModel(bool receivable, QObject *parent = nullptr) : RowsModel(parent), m_receivable(receivable) {}
 
     // Sorts by date, oldest first; ages are counted to `now`.
     void setRows(std::vector<AgeingRow> rows, const QDateTime &now);
-    const std::vector<AgeingRow> &rows() const { return m_rows; }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
     bool m_receivable;
-    std::vector<AgeingRow> m_rows;
     QDateTime m_now;
 };
 

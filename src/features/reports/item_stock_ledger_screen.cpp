@@ -3,13 +3,13 @@
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
+#include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/labels.h"
 #include "features/common/period_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,23 +20,12 @@
 
 // ---- model
 
-void StockLedgerModel::setRows(std::vector<StockLedgerRow> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int StockLedgerModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 QVariant StockLedgerModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    const StockLedgerRow *row = rowAt(index);
+    if (!row)
         return {};
-    const StockLedgerRow &r = m_rows[size_t(index.row())];
+    const StockLedgerRow &r = *row;
     switch (role) {
     case Qt::DisplayRole:
         return r.label;
@@ -68,16 +57,7 @@ QSize StockLedgerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
 void StockLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                    const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
-
-    const QPalette &pal = option.palette;
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor text = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? text : pal.color(QPalette::PlaceholderText);
+    const auto [selected, text, secondary] = paintBackground(painter, option, index);
     const ColorScheme &scheme = currentColorScheme();
     QFont base = option.font;
     QFont small = base;
@@ -107,8 +87,7 @@ void StockLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->drawText(QRect(r.left(), r.top() + fm.height() + 2, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(small).elidedText(index.data(StockLedgerModel::subtitleRole).toString(),
                                                      Qt::ElideRight, width));
-    painter->setPen(pal.color(QPalette::Mid));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    paintDivider(painter, option);
     painter->restore();
 }
 
@@ -129,11 +108,7 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
     m_periodBar = new PeriodBar(m_range, today, this);
     layout->addWidget(m_periodBar);
     connect(m_periodBar, &PeriodBar::periodChanged, this, &ItemStockLedgerScreen::setPeriod);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
-    layout->addWidget(divider);
+    layout->addWidget(divider(this));
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(makeLoadingPage(m_body));
@@ -185,14 +160,8 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
     m_empty->setAlignment(Qt::AlignCenter);
     m_rowsStack->addWidget(m_empty);
     m_model = new StockLedgerModel(this);
-    m_list = new QListView(m_rowsStack);
-    m_list->setObjectName(QStringLiteral("stockLedgerList"));
-    m_list->setModel(m_model);
+    m_list = paintedRowList(QStringLiteral("stockLedgerList"), m_model, m_rowsStack);
     m_list->setItemDelegate(new StockLedgerRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setFrameShape(QFrame::NoFrame);
     m_rowsStack->addWidget(m_list);
     column->addWidget(m_rowsStack, 1);
     m_body->addWidget(m_content);

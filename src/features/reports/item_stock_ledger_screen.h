@@ -3,8 +3,8 @@
 #include "core/accounting/financial_year.h"
 #include "data/database/item_stock_ledger_queries.h"
 
-#include <QAbstractListModel>
-#include <QStyledItemDelegate>
+#include "features/common/painted_rows.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +16,7 @@ class QListView;
 class QStackedWidget;
 
 // The rows of one item's stock ledger.
-class StockLedgerModel : public QAbstractListModel
+class StockLedgerModel : public RowsModel<StockLedgerRow>
 {
     Q_OBJECT
 public:
@@ -28,23 +28,16 @@ public:
         balanceRole,                     // "Bal: 9"
         voucherRole,
     };
-    using QAbstractListModel::QAbstractListModel;
+    using RowsModel::RowsModel;
 
-    void setRows(std::vector<StockLedgerRow> rows);
-    const std::vector<StockLedgerRow> &rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    std::vector<StockLedgerRow> m_rows;
 };
 
-class StockLedgerRowDelegate : public QStyledItemDelegate
+class StockLedgerRowDelegate : public PaintedRowDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

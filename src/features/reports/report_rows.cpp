@@ -2,7 +2,6 @@
 
 #include "core/theme/app_theme.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <QPainter>
 
@@ -20,17 +19,7 @@ QSize ReportRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 
 void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    opt.icon = {};
-    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
-
-    const QPalette &pal = option.palette;
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor text = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? text : pal.color(QPalette::PlaceholderText);
+    const auto [selected, text, secondary] = paintBackground(painter, option, index);
     QFont base = option.font;
     QFont small = base;
     small.setPointSizeF(base.pointSizeF() * 0.86);
@@ -98,7 +87,6 @@ void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->drawText(QRect(r.left(), top + fm.height() + 2, width, smallFm.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, smallFm.elidedText(subtitle, Qt::ElideRight, width));
     }
-    painter->setPen(pal.color(QPalette::Mid));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    paintDivider(painter, option);
     painter->restore();
 }

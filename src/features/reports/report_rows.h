@@ -2,7 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
-#include <QStyledItemDelegate>
+#include "features/common/painted_rows.h"
 
 // The dense rows of the report lists (stock, ageing): an optional round avatar with an initial, a title, an
 // optional line under it, and a figure at the right, each in an optional colour. Rows are painted, never
@@ -22,11 +22,11 @@ enum Role
 };
 }
 
-class ReportRowDelegate : public QStyledItemDelegate
+class ReportRowDelegate : public PaintedRowDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };

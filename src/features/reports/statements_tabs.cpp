@@ -8,6 +8,7 @@
 #include "core/settings/settings_readers.h"
 #include "data/database/settings_queries.h"
 #include "data/database/statement_queries.h"
+#include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
@@ -49,16 +50,6 @@ QLabel *_note(const QString &text, QWidget *parent)
     label->setText(text);
     label->setContentsMargins(16, 4, 16, 4);
     return label;
-}
-
-QFrame *_divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 QWidget *_gap(int height, QWidget *parent)
@@ -593,7 +584,7 @@ void ProfitLossTab::render(const ProfitAndLoss &pl)
     stock->setObjectName(QStringLiteral("closingStockRow"));
     stock->setToolTip(QStringLiteral("Enter the closing stock by hand"));
     addLine(stock);
-    addLine(_divider(nullptr));
+    addLine(divider(nullptr, QStringLiteral("divider")));
     addLine(new AmountRow(QStringLiteral("Gross profit"), pl.grossProfit,
                           {.bold = true, .sub = QStringLiteral("Direct income less direct expenses, plus closing stock, less opening stock")}));
     addLine(new AmountRow(netTitle, std::fabs(net), {.bold = true}));
@@ -762,7 +753,7 @@ void BalanceSheetTab::render(const BalanceSheet &sheet)
     }
     addLine(new AmountRow(QStringLiteral("Profit / (loss) for the period"), sheet.profit));
     addLine(new AmountRow(QStringLiteral("Total equity"), sheet.totalEquity, {.bold = true}));
-    addLine(_divider(nullptr));
+    addLine(divider(nullptr, QStringLiteral("divider")));
     addLine(new AmountRow(QStringLiteral("Total liabilities & equity"), sheet.totalLiabilitiesAndEquity(),
                           {.bold = true}));
     addLine(_gap(24, nullptr));

@@ -5,6 +5,7 @@
 #include "core/theme/status_colors.h"
 #include "data/database/item_group_queries.h"
 #include "features/common/labels.h"
+#include "features/items/group_chips.h"
 #include "features/reports/report_rows.h"
 
 #include <QButtonGroup>
@@ -118,26 +119,15 @@ StockTab::StockTab(AppDatabase &db, Actions actions, QWidget *parent)
     connect(m_switch, &QCheckBox::toggled, this, &StockTab::setByGroup);
 
     const ColorScheme &scheme = currentColorScheme();
-    m_chipScroll = new QScrollArea(m_content);
-    m_chipScroll->setObjectName(QStringLiteral("groupChips"));
-    m_chipScroll->setFrameShape(QFrame::NoFrame);
-    m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_chipRow = new QWidget(m_chipScroll);
-    m_chipRow->setStyleSheet(QStringLiteral("QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 14px; "
+    m_chipScroll = new GroupChips({16, 4, 16, 4}, 8, m_content);
+    m_chipScroll->row()->setStyleSheet(QStringLiteral("QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 14px; "
                                             "padding: 4px 12px; background: transparent; } "
                                             "QPushButton[chip=\"true\"]:checked { background: %2; color: %3; "
                                             "border-color: %2; }")
                                  .arg(scheme.outline.name(), scheme.primaryContainer.name(),
                                       scheme.onPrimaryContainer.name()));
-    m_chipLayout = new QHBoxLayout(m_chipRow);
-    m_chipLayout->setContentsMargins(16, 4, 16, 4);
-    m_chipLayout->setSpacing(8);
-    m_chipScroll->setWidget(m_chipRow);
-    m_chipScroll->setFixedHeight(m_chipRow->sizeHint().height() + 28);
-    m_chipGroup = new QButtonGroup(this);
-    m_chipGroup->setExclusive(true);
+    m_chipScroll->setFixedHeight(m_chipScroll->row()->sizeHint().height() + 28);
+    m_chipScroll->onChoose([this](const std::optional<QString> &value) { setFilter(value); });
     column->addWidget(m_chipScroll);
 
     m_views = new QStackedWidget(m_content);
@@ -145,13 +135,9 @@ StockTab::StockTab(AppDatabase &db, Actions actions, QWidget *parent)
 
     m_flat = new QStackedWidget(m_views);
     m_model = new StockRowModel(this);
-    m_list = new QListView(m_flat);
-    m_list->setObjectName(QStringLiteral("stockList"));
-    m_list->setModel(m_model);
+    m_list = paintedRowList(QStringLiteral("stockList"), m_model, m_flat);
     m_list->setItemDelegate(new ReportRowDelegate(m_list));
     m_list->setUniformItemSizes(false);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setLayoutMode(QListView::Batched);
     m_list->setBatchSize(200);
     m_flat->addWidget(m_list);
@@ -191,7 +177,7 @@ StockTab::StockTab(AppDatabase &db, Actions actions, QWidget *parent)
     m_stockWatch = watchStockSummary(m_db, this, [this](const std::vector<StockSummaryRow> &rows) { setStockRows(rows); });
     m_groupsWatch = watchItemGroups(m_db, this, [this](const std::vector<ItemGroup> &groups) { setGroups(groups); });
     m_mapWatch = watchItemGroupMap(m_db, this, [this](const ItemIdMap &map) { setGroupMap(map); });
-    rebuildChips();
+    m_chipScroll->setGroups(m_groups, m_filter);
 }
 
 QString StockTab::groupOf(int64_t itemId) const
@@ -209,7 +195,7 @@ void StockTab::setStockRows(std::vector<StockSummaryRow> rows)
 void StockTab::setGroups(std::vector<ItemGroup> groups)
 {
     m_groups = std::move(groups);
-    rebuildChips();
+    m_chipScroll->setGroups(m_groups, m_filter);
     rebuild();
 }
 
@@ -227,7 +213,7 @@ void StockTab::setFilter(const std::optional<QString> &filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    checkChips();
+    m_chipScroll->check(m_filter);
     rebuildList();
 }
 
@@ -258,46 +244,6 @@ void StockTab::rebuild()
         m_views->setCurrentWidget(m_flat);
     }
     emit refreshed();
-}
-
-void StockTab::rebuildChips()
-{
-    // Old chips go later: this may run from a chip's own click.
-    for (QAbstractButton *b : m_chipGroup->buttons()) {
-        m_chipGroup->removeButton(b);
-        b->hide();
-        b->deleteLater();
-    }
-    m_chipValues.clear();
-    while (QLayoutItem *item = m_chipLayout->takeAt(0))
-        delete item;
-    const auto addChip = [this](const QString &objectName, const QString &label, const std::optional<QString> &value) {
-        auto *chip = new QPushButton(label, m_chipRow);
-        chip->setObjectName(objectName);
-        chip->setProperty("chip", true);
-        chip->setCheckable(true);
-        chip->setAutoDefault(false);
-        m_chipGroup->addButton(chip);
-        m_chipLayout->addWidget(chip);
-        m_chipValues.emplace_back(chip, value);
-        connect(chip, &QPushButton::clicked, this, [this, value] { setFilter(value); });
-    };
-    addChip(QStringLiteral("chipAll"), QStringLiteral("All"), std::nullopt);
-    int index = 0;
-    for (const ItemGroup &g : m_groups) {
-        QString label = g.name;
-        addChip(QStringLiteral("chipGroup%1").arg(index++), label.replace(QLatin1Char('&'), QStringLiteral("&&")),
-                g.id);
-    }
-    addChip(QStringLiteral("chipNoGroup"), QStringLiteral("No group"), QString());
-    m_chipLayout->addStretch();
-    checkChips();
-}
-
-void StockTab::checkChips()
-{
-    for (const auto &[chip, value] : m_chipValues)
-        chip->setChecked(m_filter == value);
 }
 
 void StockTab::rebuildList()

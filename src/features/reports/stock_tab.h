@@ -14,6 +14,7 @@
 #include <vector>
 
 class AppDatabase;
+class GroupChips;
 class QButtonGroup;
 class QCheckBox;
 class QHBoxLayout;
@@ -84,8 +85,6 @@ private:
     void setGroups(std::vector<ItemGroup> groups);
     void setGroupMap(const ItemIdMap &map);
     void rebuild();
-    void rebuildChips();
-    void checkChips();
     void rebuildList();
     void rebuildTree();
     void fillGroup(QTreeWidgetItem *heading);
@@ -108,11 +107,7 @@ private:
     QLabel *m_noItems = nullptr;
     QWidget *m_content = nullptr;
     QCheckBox *m_switch = nullptr;
-    QScrollArea *m_chipScroll = nullptr;
-    QWidget *m_chipRow = nullptr;
-    QHBoxLayout *m_chipLayout = nullptr;
-    QButtonGroup *m_chipGroup = nullptr;
-    std::vector<std::pair<QPushButton *, std::optional<QString>>> m_chipValues; // each chip and the filter it sets
+    GroupChips *m_chipScroll = nullptr;
     QStackedWidget *m_views = nullptr;
     QStackedWidget *m_flat = nullptr;
     QListView *m_list = nullptr;

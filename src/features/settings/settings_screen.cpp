@@ -96,14 +96,34 @@ QPlainTextEdit *_lines(const QString &name, int lines, QWidget *parent)
     return edit;
 }
 
-// A card chosen among several: a radio mark, a title and a line of description; the chosen one is tinted.
-ClickableCard *_choiceCard(const QString &name, const QString &title, const QString &description,
-                           std::function<void()> onClick, QRadioButton **radio, QWidget *parent)
+// A card of the page ("card" style) that takes focus and calls `onClick` when clicked.
+ClickableCard *_settingsCard(const QString &name, std::function<void()> onClick, QWidget *parent)
 {
     auto *card = new ClickableCard(std::move(onClick), parent);
     card->setObjectName(name);
     card->setProperty("card", true);
     card->setFocusPolicy(Qt::StrongFocus);
+    return card;
+}
+
+// A column of texts in `card` headed by `title` in semi-bold.
+QVBoxLayout *_headedColumn(const QString &title, QWidget *card)
+{
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *heading = wrappedLabel(title, card);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+    texts->addWidget(heading);
+    return texts;
+}
+
+// A card chosen among several: a radio mark, a title and a line of description; the chosen one is tinted.
+ClickableCard *_choiceCard(const QString &name, const QString &title, const QString &description,
+                           std::function<void()> onClick, QRadioButton **radio, QWidget *parent)
+{
+    auto *card = _settingsCard(name, std::move(onClick), parent);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
@@ -114,13 +134,7 @@ ClickableCard *_choiceCard(const QString &name, const QString &title, const QStr
     (*radio)->setFocusPolicy(Qt::NoFocus);
     (*radio)->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(*radio, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *heading = wrappedLabel(title, card);
-    QFont bold = heading->font();
-    bold.setWeight(QFont::DemiBold);
-    heading->setFont(bold);
-    texts->addWidget(heading);
+    QVBoxLayout *texts = _headedColumn(title, card);
     texts->addWidget(wrappedLabel(description, card, "secondary"));
     row->addLayout(texts, 1);
     return card;
@@ -154,23 +168,14 @@ ClickableCard *_linkRow(const QString &name, const QString &title, const QString
                         std::function<void()> onClick, QWidget *parent, QLabel **subtitleLabel = nullptr,
                         QLabel **chevron = nullptr)
 {
-    auto *card = new ClickableCard(std::move(onClick), parent);
-    card->setObjectName(name);
-    card->setProperty("card", true);
-    card->setFocusPolicy(Qt::StrongFocus);
+    auto *card = _settingsCard(name, std::move(onClick), parent);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
     auto *icon = new QLabel(card);
     icon->setPixmap(glyphIcon(glyph, card->palette().color(QPalette::Highlight), 22).pixmap(22, 22));
     row->addWidget(icon);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *heading = wrappedLabel(title, card);
-    QFont bold = heading->font();
-    bold.setWeight(QFont::DemiBold);
-    heading->setFont(bold);
-    texts->addWidget(heading);
+    QVBoxLayout *texts = _headedColumn(title, card);
     QLabel *sub = wrappedLabel(subtitle, card, "secondary", name + QStringLiteral("Subtitle"));
     texts->addWidget(sub);
     if (subtitleLabel)

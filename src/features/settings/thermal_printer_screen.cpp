@@ -8,6 +8,7 @@
 #include "features/common/centred_column.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/painted_rows.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "services/printing/thermal_printer_service.h"
@@ -48,10 +49,10 @@ enum DeviceRole
 
 // One paired device: a Bluetooth icon, the name (or the address) over the address, and a green check at the
 // end on the remembered printer.
-class _DeviceDelegate : public QStyledItemDelegate
+class _DeviceDelegate : public PaintedRowDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
@@ -60,18 +61,9 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        background.icon = QIcon();
-        const QWidget *view = option.widget;
-        QStyle *style = view ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, view);
-
-        painter->save();
-        const bool selected = option.state & QStyle::State_Selected;
+        const auto [selected, text, secondary] = paintBackground(painter, option, index, Backdrop::panelAndFocus);
         const QPalette &palette = option.palette;
-        const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        painter->save();
         const QRect box = option.rect.adjusted(16, 0, -16, 0);
         const int iconSize = 24;
         glyphIcon(Glyph::bluetooth, selected ? text : palette.color(QPalette::Highlight), iconSize)
@@ -93,7 +85,7 @@ public:
         painter->drawText(QRect(texts.left(), top, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, texts.width()));
         painter->setFont(option.font);
-        painter->setPen(selected ? text : palette.color(QPalette::PlaceholderText));
+        painter->setPen(secondary);
         painter->drawText(QRect(texts.left(), top + line + 2, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
                           index.data(addressRole).toString());
         painter->restore();
