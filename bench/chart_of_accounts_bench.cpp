@@ -69,7 +69,7 @@ struct Chart
                 const int accounts = int(std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM accounts")));
                 for (int i = accounts; i < kAccounts; ++i) {
                     const auto &[type, groupId] = groups[size_t(i) % groups.size()];
-                    AccountsCompanion c = AccountsCompanion::insert(QStringLiteral("A%1").arg(i, 5, 10, QChar('0')),
+                    AccountsChanges c = AccountsChanges::insert(QStringLiteral("A%1").arg(i, 5, 10, QChar('0')),
                                                                     QStringLiteral("Ledger %1").arg(i),
                                                                     accountTypeName(type));
                     if (i % 10 != 0) {

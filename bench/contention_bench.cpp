@@ -59,7 +59,7 @@ WindowFigures _saveSales(const QString &path, std::atomic<int> &begins, const QS
                 sql::transaction(ex, [&] {
                     const sql::SqlValue last = ex.scalar("SELECT MAX(number) FROM vouchers WHERE type = 'sale'");
                     const int64_t next = std::holds_alternative<int64_t>(last) ? std::get<int64_t>(last) + 1 : 1;
-                    db->vouchers().insert(ex, VouchersCompanion::insert(QStringLiteral("sale"), next,
+                    db->vouchers().insert(ex, VouchersChanges::insert(QStringLiteral("sale"), next,
                                                                         QDateTime::currentDateTime(), 100.0));
                     saveSetting(ex, *db, QStringLiteral("bench_last_saver"), who);
                 });

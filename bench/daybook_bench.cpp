@@ -178,7 +178,7 @@ void BM_PlainOffsetNearEnd(benchmark::State &state)
 void BM_SavePaymentAndPost(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
-    VouchersCompanion row = VouchersCompanion::insert("payment_in", 0, QDateTime::currentDateTime(), 1500.0);
+    VouchersChanges row = VouchersChanges::insert("payment_in", 0, QDateTime::currentDateTime(), 1500.0);
     row.partyId = std::optional<int64_t>(b.party);
     row.paymentAccountId = std::optional<int64_t>(b.cash);
     for (auto _ : state)
@@ -189,7 +189,7 @@ void BM_SavePaymentAndPost(benchmark::State &state)
 void BM_SaveExpenseAndPost(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
-    VouchersCompanion row = VouchersCompanion::insert("expense", 0, QDateTime::currentDateTime(), 118.0);
+    VouchersChanges row = VouchersChanges::insert("expense", 0, QDateTime::currentDateTime(), 118.0);
     row.subtotal = 100.0;
     row.taxAmount = 18.0;
     row.amountPaid = 118.0;

@@ -45,7 +45,7 @@ struct Books
             bank = id("bank");
             sales = id("sales");
             output = id("output_cgst");
-            user = db->users().insert(ex, UsersCompanion::insert("bench", "Bench", "x"));
+            user = db->users().insert(ex, UsersChanges::insert("bench", "Bench", "x"));
             const SystemClock clock;
             const QString series = upsertInvoiceSeries(ex, *db, clock, std::nullopt, "Counter", 1, "C", "sale");
             form = VoucherForm("sale", QDateTime::currentDateTime());

@@ -49,14 +49,14 @@ struct Books
         db = AppDatabase::open(dir.filePath("books.sqlite"));
         db->runSync([&](sql::Executor &ex) {
             for (int lines : {10, 200}) {
-                VouchersCompanion v = VouchersCompanion::insert("sale", 900000 + lines, QDateTime::currentDateTime(),
+                VouchersChanges v = VouchersChanges::insert("sale", 900000 + lines, QDateTime::currentDateTime(),
                                                                 118.0 * lines);
                 v.partyId = made.partyIds.front();
                 v.subtotal = 100.0 * lines;
                 v.taxAmount = 18.0 * lines;
                 const int64_t id = db->vouchers().insert(ex, v);
                 for (int i = 0; i < lines; ++i) {
-                    VoucherLinesCompanion l = VoucherLinesCompanion::insert(
+                    VoucherLinesChanges l = VoucherLinesChanges::insert(
                         id, made.itemIds[size_t(i) % made.itemIds.size()], 1, 100, 100, 118);
                     l.gstRate = 18.0;
                     l.cgst = 9.0;

@@ -37,8 +37,8 @@ AppDatabase &_items()
         db->runSync([&](sql::Executor &ex) {
             sql::transaction(ex, [&] {
                 for (int i = 0; i < 10000; ++i) {
-                    ItemsCompanion item =
-                        ItemsCompanion::insert(QStringLiteral("Item %1").arg((i * 7919) % 10000, 5, 10, QLatin1Char('0')));
+                    ItemsChanges item =
+                        ItemsChanges::insert(QStringLiteral("Item %1").arg((i * 7919) % 10000, 5, 10, QLatin1Char('0')));
                     item.code = std::optional<QString>(QStringLiteral("C%1").arg(i));
                     item.salePrice = 10.0 + i;
                     item.gstRate = 18.0;

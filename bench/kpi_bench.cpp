@@ -237,7 +237,7 @@ AppDatabase &_items()
         db->runSync([&](sql::Executor &ex) {
             sql::transaction(ex, [&] {
                 for (int i = 0; i < 50000; ++i) {
-                    ItemsCompanion item = ItemsCompanion::insert(
+                    ItemsChanges item = ItemsChanges::insert(
                         QStringLiteral("Item %1").arg((i * 7919) % 50000, 5, 10, QLatin1Char('0')));
                     item.openingStock = double(i % 40);
                     if (i % 3 == 0)

@@ -223,7 +223,7 @@ void _postAfterSave(benchmark::State &state)
     int64_t number = 900000;
     for (auto _ : state) {
         const double seconds = b.db->runSync([&](sql::Executor &ex) {
-            VouchersCompanion v = VouchersCompanion::insert("sale", ++number, QDateTime::currentDateTime(), 2360);
+            VouchersChanges v = VouchersChanges::insert("sale", ++number, QDateTime::currentDateTime(), 2360);
             v.partyId = std::optional<int64_t>(b.made.partyIds.front());
             v.subtotal = 2000.0;
             v.taxAmount = 360.0;
@@ -231,8 +231,8 @@ void _postAfterSave(benchmark::State &state)
             const int64_t id = sql::transaction(ex, [&] {
                 const int64_t vid = b.db->vouchers().insert(ex, v);
                 for (int l = 0; l < 2; ++l) {
-                    VoucherLinesCompanion c =
-                        VoucherLinesCompanion::insert(vid, b.made.itemIds.front(), 1, 1000, 1000, 1180);
+                    VoucherLinesChanges c =
+                        VoucherLinesChanges::insert(vid, b.made.itemIds.front(), 1, 1000, 1000, 1180);
                     c.gstRate = 18.0;
                     c.cgst = 90.0;
                     c.sgst = 90.0;

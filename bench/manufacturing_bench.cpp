@@ -112,17 +112,17 @@ struct Books
         std::vector<int64_t> ids;
         for (const sql::Row &row : ex.select("SELECT id FROM vouchers WHERE type = 'production' ORDER BY id"))
             ids.push_back(row.intValue("id"));
-        ProductionLinesCompanion inputCost, outputCost;
+        ProductionLinesChanges inputCost, outputCost;
         inputCost.unitCost = 10.0;
         outputCost.unitCost = 7.5;
         sql::transaction(ex, [&] {
             for (size_t r = 0; r < ids.size(); ++r) {
                 for (size_t k = 0; k < 3; ++k)
                     db->productionLines().insert(
-                        ex, ProductionLinesCompanion::insert(ids[r], leaves[(r * 3 + k) % leaves.size()], "input", 2, inputCost));
+                        ex, ProductionLinesChanges::insert(ids[r], leaves[(r * 3 + k) % leaves.size()], "input", 2, inputCost));
                 for (size_t k = 0; k < 2; ++k)
                     db->productionLines().insert(
-                        ex, ProductionLinesCompanion::insert(ids[r], recipeItems[(r * 2 + k) % recipeItems.size()],
+                        ex, ProductionLinesChanges::insert(ids[r], recipeItems[(r * 2 + k) % recipeItems.size()],
                                                              "output", 4, outputCost));
             }
         });

@@ -62,7 +62,7 @@ struct Company
         copySyntheticBooks({.vouchers = kVouchers, .parties = 2000, .items = 500}, info.dbPath);
         auto db = AppDatabase::open(info.dbPath);
         db->runSync([&](sql::Executor &ex) {
-            UsersCompanion owner = UsersCompanion::insert("owner", "Owner", auth::hashPassword("pass1", 10));
+            UsersChanges owner = UsersChanges::insert("owner", "Owner", auth::hashPassword("pass1", 10));
             owner.role = QString("owner");
             const int64_t id = db->users().insert(ex, owner);
             const QDateTime now = QDateTime::currentDateTime();

@@ -25,7 +25,7 @@ void BM_InsertThroughChangeSets(benchmark::State &state)
         db->runSync([&](sql::Executor &ex) {
             sql::transaction(ex, [&] {
                 for (int i = 0; i < kRows; ++i)
-                    db->parties().insert(ex, PartiesCompanion::insert(_name(i), {.phone = QString("98450%1").arg(i),
+                    db->parties().insert(ex, PartiesChanges::insert(_name(i), {.phone = QString("98450%1").arg(i),
                                                                                  .stateCode = QString("29"),
                                                                                  .type = QString("both"),
                                                                                  .openingBalance = i * 0.5}));

@@ -43,7 +43,7 @@ struct Books
         db->runSync([&](sql::Executor &ex) {
             sql::transaction(ex, [&] {
                 for (int i = int(made.partyIds.size()); i < kParties; ++i) {
-                    PartiesCompanion c = PartiesCompanion::insert(QStringLiteral("Bench Party %1").arg(i, 5, 10, QLatin1Char('0')));
+                    PartiesChanges c = PartiesChanges::insert(QStringLiteral("Bench Party %1").arg(i, 5, 10, QLatin1Char('0')));
                     c.phone = std::optional<QString>(QStringLiteral("98%1").arg(10000000 + i));
                     c.openingBalance = double((i * 37) % 2001 - 1000);
                     c.type = QString::fromLatin1(i % 3 ? "customer" : "supplier");

@@ -88,11 +88,11 @@ struct Books
             variantItem = itemIds.front();
             for (int run = 0; run < 200; ++run) {
                 const int64_t v = db->vouchers().insert(
-                    ex, VouchersCompanion::insert("production", 900000 + run, QDateTime(QDate(2025, 10, 1), QTime(9, 0)), 0));
+                    ex, VouchersChanges::insert("production", 900000 + run, QDateTime(QDate(2025, 10, 1), QTime(9, 0)), 0));
                 db->productionLines().insert(
-                    ex, ProductionLinesCompanion::insert(v, itemIds[run % itemIds.size()], "output", 5));
+                    ex, ProductionLinesChanges::insert(v, itemIds[run % itemIds.size()], "output", 5));
                 db->productionLines().insert(
-                    ex, ProductionLinesCompanion::insert(v, itemIds[(run + 1) % itemIds.size()], "input", 3));
+                    ex, ProductionLinesChanges::insert(v, itemIds[(run + 1) % itemIds.size()], "input", 3));
             }
         });
     }

@@ -39,7 +39,7 @@ int64_t _accountByCode(sql::Executor &ex, const char *code)
 class Generator
 {
 public:
-    Generator(AppDatabase &db, sql::Executor &ex, const SyntheticBooksOptions &o)
+    Generator(sql::Executor &ex, AppDatabase &db, const SyntheticBooksOptions &o)
         : m_db(db), m_ex(ex), m_o(o), m_rng(o.seed)
     {
     }
@@ -83,7 +83,7 @@ private:
     void addParties()
     {
         for (int i = 0; i < m_o.parties; ++i) {
-            PartiesCompanion c = PartiesCompanion::insert(QStringLiteral("Party %1").arg(i + 1));
+            PartiesChanges c = PartiesChanges::insert(QStringLiteral("Party %1").arg(i + 1));
             const int kind = pick(10);
             if (kind < 6)
                 c.stateCode = std::optional<QString>(QStringLiteral("29"));
@@ -104,7 +104,7 @@ private:
         static const double rates[] = {0, 5, 12, 18, 28};
         for (int i = 0; i < m_o.items; ++i) {
             m_books.itemIds.push_back(
-                m_db.items().insert(m_ex, ItemsCompanion::insert(QStringLiteral("Item %1").arg(i + 1))));
+                m_db.items().insert(m_ex, ItemsChanges::insert(QStringLiteral("Item %1").arg(i + 1))));
             m_itemRates.push_back(rates[i % 5]);
             m_itemPrices.push_back(money(10, 5000));
         }
@@ -149,7 +149,7 @@ private:
         const int partyIndex = pick(static_cast<int>(m_books.partyIds.size()));
         const int64_t partyId = m_books.partyIds[partyIndex];
         const bool interState = m_interState[partyIndex];
-        VouchersCompanion v = VouchersCompanion::insert(type, ++m_numbers[type], dateFor(i), 0);
+        VouchersChanges v = VouchersChanges::insert(type, ++m_numbers[type], dateFor(i), 0);
         std::vector<GstLineInput> inputs;
         bool splitPayment = false;
 
@@ -207,7 +207,7 @@ private:
         m_books.voucherIds.push_back(m_db.vouchers().insert(m_ex, v));
     }
 
-    void writeVoucher(const VouchersCompanion &v, const std::vector<GstLineInput> &inputs, const GstInvoiceResult &bill,
+    void writeVoucher(const VouchersChanges &v, const std::vector<GstLineInput> &inputs, const GstInvoiceResult &bill,
                       bool splitPayment)
     {
         const int64_t id = m_db.vouchers().insert(m_ex, v);
@@ -215,8 +215,8 @@ private:
         for (size_t l = 0; l < bill.lines.size(); ++l) {
             const GstLineResult &r = bill.lines[l];
             const int item = m_lineItems[m_lineItems.size() - inputs.size() + l];
-            VoucherLinesCompanion c =
-                VoucherLinesCompanion::insert(id, m_books.itemIds[item], inputs[l].quantity, inputs[l].rate,
+            VoucherLinesChanges c =
+                VoucherLinesChanges::insert(id, m_books.itemIds[item], inputs[l].quantity, inputs[l].rate,
                                               r.taxableValue, _r2(r.taxableValue + r.taxAmount()));
             c.gstRate = r.gstRate;
             c.cgst = r.cgst;
@@ -226,9 +226,9 @@ private:
         }
         if (splitPayment) {
             const double first = _r2(bill.grandTotal * 0.4);
-            VoucherPaymentsCompanion cash = VoucherPaymentsCompanion::insert(id, m_cash, first);
+            VoucherPaymentsChanges cash = VoucherPaymentsChanges::insert(id, m_cash, first);
             cash.sortOrder = 0;
-            VoucherPaymentsCompanion bank = VoucherPaymentsCompanion::insert(id, m_bank, _r2(bill.grandTotal - first));
+            VoucherPaymentsChanges bank = VoucherPaymentsChanges::insert(id, m_bank, _r2(bill.grandTotal - first));
             bank.sortOrder = 1;
             m_db.voucherPayments().insert(m_ex, cash);
             m_db.voucherPayments().insert(m_ex, bank);
@@ -253,9 +253,9 @@ private:
 
 } // namespace
 
-SyntheticBooks fillSyntheticBooks(AppDatabase &db, sql::Executor &ex, const SyntheticBooksOptions &options)
+SyntheticBooks fillSyntheticBooks(sql::Executor &ex, AppDatabase &db, const SyntheticBooksOptions &options)
 {
-    return Generator(db, ex, options).run();
+    return Generator(ex, db, options).run();
 }
 
 SyntheticBooks readSyntheticBooks(sql::Executor &ex)
@@ -292,7 +292,7 @@ QString syntheticBooksFile(const SyntheticBooksOptions &o)
     {
         auto db = AppDatabase::open(partial);
         // One transaction through the ordinary write paths: a new file journals almost nothing.
-        db->runSync([&](sql::Executor &ex) { fillSyntheticBooks(*db, ex, o); });
+        db->runSync([&](sql::Executor &ex) { fillSyntheticBooks(ex, *db, o); });
         db->close();
     }
     if (!QFile::rename(partial, path))

@@ -33,7 +33,7 @@ struct SyntheticBooks
 // units, parties with opening balances (local and inter-state), items, account openings, and vouchers of every
 // posting type with GST lines, header-only taxes, split payments, walk-in sales, cancellations and a few
 // non-posting documents; then posts them.
-SyntheticBooks fillSyntheticBooks(AppDatabase &db, sql::Executor &ex, const SyntheticBooksOptions &options);
+SyntheticBooks fillSyntheticBooks(sql::Executor &ex, AppDatabase &db, const SyntheticBooksOptions &options);
 
 // Reads back the ids of a generated company (parties, items and vouchers, in id order).
 SyntheticBooks readSyntheticBooks(sql::Executor &ex);

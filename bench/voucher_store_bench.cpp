@@ -46,20 +46,20 @@ struct Books
             output = id("output_cgst");
         });
     }
-    VouchersCompanion sale()
+    VouchersChanges sale()
     {
-        VouchersCompanion v = VouchersCompanion::insert("sale", ++number, QDateTime::currentDateTime(), 2360);
+        VouchersChanges v = VouchersChanges::insert("sale", ++number, QDateTime::currentDateTime(), 2360);
         v.partyId = std::optional<int64_t>(made.partyIds.front());
         v.subtotal = 2000.0;
         v.taxAmount = 360.0;
         v.amountPaid = 2360.0;
         return v;
     }
-    std::vector<VoucherLinesCompanion> lines() const
+    std::vector<VoucherLinesChanges> lines() const
     {
-        std::vector<VoucherLinesCompanion> out;
+        std::vector<VoucherLinesChanges> out;
         for (int l = 0; l < 2; ++l) {
-            VoucherLinesCompanion c = VoucherLinesCompanion::insert(0, made.itemIds.front(), 1, 1000, 1000, 1180);
+            VoucherLinesChanges c = VoucherLinesChanges::insert(0, made.itemIds.front(), 1, 1000, 1000, 1180);
             c.gstRate = 18.0;
             c.cgst = 90.0;
             c.sgst = 90.0;
@@ -72,13 +72,13 @@ struct Books
     {
         const int64_t id = sql::transaction(ex, [&] {
             const int64_t vid = db->vouchers().insert(ex, sale());
-            for (VoucherLinesCompanion c : lines()) {
+            for (VoucherLinesChanges c : lines()) {
                 c.voucherId = vid;
                 db->voucherLines().insert(ex, c);
             }
-            VoucherPaymentsCompanion p1 = VoucherPaymentsCompanion::insert(vid, cash, 1000);
+            VoucherPaymentsChanges p1 = VoucherPaymentsChanges::insert(vid, cash, 1000);
             p1.sortOrder = 0;
-            VoucherPaymentsCompanion p2 = VoucherPaymentsCompanion::insert(vid, bank, 1360);
+            VoucherPaymentsChanges p2 = VoucherPaymentsChanges::insert(vid, bank, 1360);
             p2.sortOrder = 1;
             db->voucherPayments().insert(ex, p1);
             db->voucherPayments().insert(ex, p2);
@@ -163,7 +163,7 @@ void BM_EditVoucher(benchmark::State &state)
     for (auto _ : state) {
         nlohmann::ordered_json changes;
         changes["Notes"] = {{"old", n}, {"new", n + 1}};
-        VouchersCompanion v;
+        VouchersChanges v;
         v.notes = std::optional<QString>(QString::number(++n));
         b.db->runSync([&](sql::Executor &ex) {
             editVoucher(ex, *b.db, changes, {std::nullopt, "Owner"}, v, b.lines(), "Bench", id, payments);

@@ -60,7 +60,6 @@ AppGate::AppGate(CompanyScope &scope, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     m_navigator = new Navigator(scope, m_stack, this);
-    registerCompanyScreens(*m_navigator);
     showRoute(Route::loading);
     connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &AppGate::reroute);
     connect(&m_scope, &CompanyScope::settingsChanged, this, [this] {

@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 
+
 #include "features/common/icons.h"
 #include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
@@ -16,12 +17,10 @@ Navigator::Navigator(CompanyScope &scope, QStackedWidget *stack, QObject *parent
 {
 }
 
-void Navigator::registerScreen(const QString &id, Factory factory) { m_factories.insert(id, std::move(factory)); }
-
-QWidget *Navigator::open(const QString &id, const QVariantMap &args)
+QWidget *Navigator::open(const Route &route)
 {
-    const auto found = m_factories.constFind(id);
-    QWidget *page = found != m_factories.constEnd() ? (*found)(args, *this) : placeholder(screenTitle(id, args));
+    QWidget *page = buildRoutePage(route, *this);
+    const QString id = routeId(route);
     if (page->objectName().isEmpty())
         page->setObjectName(id + QStringLiteral("Page"));
     page->setProperty("screenId", id);
@@ -117,11 +116,6 @@ QWidget *Navigator::framed(const QString &title, QWidget *content)
     return page;
 }
 
-QWidget *Navigator::placeholder(const QString &title)
-{
-    return framed(title, placeholderContent(title));
-}
-
 QWidget *Navigator::placeholderContent(const QString &title)
 {
     auto *body = new QWidget;
@@ -135,59 +129,4 @@ QWidget *Navigator::placeholderContent(const QString &title)
     text->setProperty("role", "secondary");
     layout->addWidget(text, 1);
     return body;
-}
-
-QString screenTitle(const QString &id, const QVariantMap &args)
-{
-    static const QHash<QString, QString> types{
-        {QStringLiteral("sale"), QStringLiteral("Sale")},
-        {QStringLiteral("purchase"), QStringLiteral("Purchase")},
-        {QStringLiteral("expense"), QStringLiteral("Expense")},
-        {QStringLiteral("income"), QStringLiteral("Other Income")},
-        {QStringLiteral("payment_in"), QStringLiteral("Payment In")},
-        {QStringLiteral("payment_out"), QStringLiteral("Payment Out")},
-        {QStringLiteral("sales_return"), QStringLiteral("Sales Return")},
-        {QStringLiteral("purchase_return"), QStringLiteral("Purchase Return")},
-    };
-    static const QHash<QString, QString> titles{
-        {QStringLiteral("transactions"), QStringLiteral("Daybook")},
-        {QStringLiteral("voucher_form"), QStringLiteral("New voucher")},
-        {QStringLiteral("payment_form"), QStringLiteral("New payment")},
-        {QStringLiteral("expense_form"), QStringLiteral("New expense")},
-        {QStringLiteral("parties"), QStringLiteral("Parties")},
-        {QStringLiteral("items"), QStringLiteral("Items")},
-        {QStringLiteral("reports"), QStringLiteral("Reports")},
-        {QStringLiteral("settings"), QStringLiteral("Settings")},
-        {QStringLiteral("help"), QStringLiteral("Help")},
-        {QStringLiteral("search"), QStringLiteral("Search")},
-        {QStringLiteral("users"), QStringLiteral("Users & Access")},
-        {QStringLiteral("backup"), QStringLiteral("Backup & Restore")},
-        {QStringLiteral("printer"), QStringLiteral("Receipt Printer")},
-        {QStringLiteral("change_password"), QStringLiteral("Change Password")},
-        {QStringLiteral("appearance"), QStringLiteral("Appearance")},
-        {QStringLiteral("bank"), QStringLiteral("Bank")},
-        {QStringLiteral("manufacturing"), QStringLiteral("Manufacturing")},
-        {QStringLiteral("purchase_orders"), QStringLiteral("Purchase Orders")},
-        {QStringLiteral("grn"), QStringLiteral("Goods Received Notes")},
-        {QStringLiteral("quotations"), QStringLiteral("Quotations")},
-        {QStringLiteral("sales_orders"), QStringLiteral("Sales Orders")},
-        {QStringLiteral("delivery_challans"), QStringLiteral("Delivery Challans")},
-        {QStringLiteral("gst_import"), QStringLiteral("GST Import")},
-        {QStringLiteral("health"), QStringLiteral("Business Health")},
-        {QStringLiteral("accounts"), QStringLiteral("Chart of Accounts")},
-        {QStringLiteral("account_form"), QStringLiteral("Account")},
-        {QStringLiteral("ledger"), QStringLiteral("Ledger")},
-        {QStringLiteral("ledger_pdf_preview"), QStringLiteral("Ledger")},
-        {QStringLiteral("journal"), QStringLiteral("Journal Entries")},
-        {QStringLiteral("journals"), QStringLiteral("Journal Entries")},
-        {QStringLiteral("journal_form"), QStringLiteral("Journal Entry")},
-        {QStringLiteral("transfer"), QStringLiteral("Transfer")},
-    };
-    const QString type = args.value(QStringLiteral("type")).toString();
-    if (!type.isEmpty() && types.contains(type)) {
-        if (id == QStringLiteral("transactions"))
-            return QStringLiteral("Daybook — ") + types.value(type);
-        return types.value(type);
-    }
-    return titles.value(id, id);
 }

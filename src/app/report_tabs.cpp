@@ -23,16 +23,11 @@
 
 namespace {
 
-QVariant _id(int64_t id)
-{
-    return QVariant::fromValue<qlonglong>(id);
-}
-
 // What the statement tabs reach through the window. `owner` keeps the share sheet alive.
 StatementTab::Actions _statementActions(Navigator &nav, QObject *owner)
 {
     StatementTab::Actions actions;
-    actions.openLedger = [&nav](int64_t accountId) { nav.open(QStringLiteral("ledger"), {{QStringLiteral("accountId"), _id(accountId)}}); };
+    actions.openLedger = [&nav](int64_t accountId) { nav.open(route::Ledger{accountId}); };
     actions.openPdf = [&nav](const QString &title, const QByteArray &bytes, const QString &fileName) -> QWidget * {
         auto *printer = new DesktopDocumentPrinter;
         auto *share = new DesktopShareSheet;
@@ -68,7 +63,7 @@ QWidget *_registersTab(Navigator &nav)
     auto *holder = new QObject;
     auto *tab = new RegistersTab(nav.scope().database(), nav.scope().clock(), PeriodDialogs::standard(),
                                  _statementActions(nav, holder), [&nav](int64_t voucherId) {
-                                     nav.open(QStringLiteral("invoice_preview"), {{QStringLiteral("voucherId"), _id(voucherId)}});
+                                     nav.open(route::InvoicePreview{voucherId});
                                  });
     holder->setParent(tab);
     return tab;
@@ -77,9 +72,9 @@ QWidget *_registersTab(Navigator &nav)
 QWidget *_ledgerTab(Navigator &nav)
 {
     LedgerPickerScreen::Actions actions;
-    actions.openAccountLedger = [&nav](int64_t id) { nav.open(QStringLiteral("ledger"), {{QStringLiteral("accountId"), _id(id)}}); };
+    actions.openAccountLedger = [&nav](int64_t id) { nav.open(route::Ledger{id}); };
     actions.openPartyLedger = [&nav](int64_t id, const QString &name) {
-        nav.open(QStringLiteral("party_ledger"), {{QStringLiteral("partyId"), _id(id)}, {QStringLiteral("partyName"), name}});
+        nav.open(route::PartyLedger{id, name});
     };
     return new LedgerPickerScreen(nav.scope().database(), actions);
 }
@@ -88,7 +83,7 @@ QWidget *_bulkPrintTab(Navigator &nav)
 {
     BulkPrintTab::Actions actions;
     actions.openPreview = [&nav](const QByteArray &book) {
-        nav.open(QStringLiteral("bulk_ledger_pdf_preview"), {{QStringLiteral("bytes"), book}});
+        nav.open(route::BulkLedgerPdfPreview{book});
     };
     actions.exportsFolder = QDir(nav.scope().companies().documentsFolder()).filePath(QStringLiteral("exports"));
     actions.pickRange = [](const QDate &first, const QDate &last) {
@@ -104,7 +99,7 @@ QWidget *_stockTab(Navigator &nav)
 {
     StockTab::Actions actions;
     actions.openItemLedger = [&nav](int64_t itemId) {
-        nav.open(QStringLiteral("item_stock_ledger"), {{QStringLiteral("itemId"), _id(itemId)}});
+        nav.open(route::ItemStockLedger{itemId});
     };
     return new StockTab(nav.scope().database(), actions);
 }
@@ -113,7 +108,7 @@ QWidget *_ageingTab(Navigator &nav)
 {
     AgeingTab::Actions actions;
     actions.openParty = [&nav](const Party &party) {
-        nav.open(QStringLiteral("party_detail"), {{QStringLiteral("party"), QVariant::fromValue(party)}});
+        nav.open(route::PartyDetail{.party = party});
     };
     return new AgeingTab(nav.scope().database(), nav.scope().clock(), actions);
 }

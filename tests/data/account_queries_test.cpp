@@ -43,7 +43,7 @@ protected:
                     bool active = true, const char *type = "asset")
     {
         return run([&](sql::Executor &ex) {
-            AccountsCompanion c = AccountsCompanion::insert(code, QStringLiteral("Ledger ") + code, type);
+            AccountsChanges c = AccountsChanges::insert(code, QStringLiteral("Ledger ") + code, type);
             c.groupId = groupId;
             c.groupName = groupName;
             c.active = active;
@@ -193,7 +193,7 @@ TEST_F(AccountBooks, GroupListsOfOneTypeAndOfAll)
     group("zeta", AccountType::income);
     group("Alpha", AccountType::income);
     run([&](sql::Executor &ex) {
-        AccountGroupsCompanion first = AccountGroupsCompanion::insert("Yonder", "income");
+        AccountGroupsChanges first = AccountGroupsChanges::insert("Yonder", "income");
         first.sortOrder = 5;
         db().accountGroups().insert(ex, first);
     });
@@ -224,10 +224,10 @@ TEST_F(AccountBooks, OtherLedgersLeaveOutMoneyPartyIncomeAndExpenseAccounts)
 
     // A bank ledger and a plain current asset are money accounts; an inactive ledger is left out.
     run([&](sql::Executor &ex) {
-        AccountsCompanion bank = AccountsCompanion::insert("1020", "HDFC", "asset");
+        AccountsChanges bank = AccountsChanges::insert("1020", "HDFC", "asset");
         bank.isBankAccount = true;
         db().accounts().insert(ex, bank);
-        AccountsCompanion petty = AccountsCompanion::insert("1030", "Petty Cash", "asset");
+        AccountsChanges petty = AccountsChanges::insert("1030", "Petty Cash", "asset");
         petty.groupName = std::optional<QString>("Current Assets");
         db().accounts().insert(ex, petty);
         ex.execute("UPDATE accounts SET active = 0 WHERE code = '1410'");
@@ -263,14 +263,14 @@ TEST_F(AccountBooks, DeleteRefusesWithTheReasonAndKeepsTheAccount)
     const int64_t unused = account("1600", std::nullopt, std::nullopt);
     const int64_t withOpening = account("1601", std::nullopt, std::nullopt);
     run([&](sql::Executor &ex) {
-        AccountsCompanion c;
+        AccountsChanges c;
         c.openingBalance = 500.0;
         upsertAccount(ex, db(), c, withOpening);
     });
     // A cancelled voucher keeps no journal entry but still names its payment account.
     const int64_t payment = account("1602", std::nullopt, std::nullopt);
     run([&](sql::Executor &ex) {
-        VouchersCompanion v = VouchersCompanion::insert("payment_out", 1, QDateTime(QDate(2025, 6, 1), QTime(10, 0)), 100);
+        VouchersChanges v = VouchersChanges::insert("payment_out", 1, QDateTime(QDate(2025, 6, 1), QTime(10, 0)), 100);
         v.paymentAccountId = std::optional<int64_t>(payment);
         v.status = QStringLiteral("cancelled");
         db().vouchers().insert(ex, v);
@@ -305,7 +305,7 @@ TEST_F(AccountBooks, SavingAnAccountFilesItsPathPostsItsOpeningAndDropsTheKeyMap
     const int64_t plant = group("Plant", AccountType::asset, fixed);
     run([&](sql::Executor &ex) { systemAccounts(ex, db()); });
 
-    AccountsCompanion c = AccountsCompanion::insert("1420", "Lathe", "asset");
+    AccountsChanges c = AccountsChanges::insert("1420", "Lathe", "asset");
     c.groupId = std::optional<int64_t>(plant);
     c.groupName = std::optional<QString>("whatever the form said");
     c.openingBalance = 1500.0;
@@ -315,7 +315,7 @@ TEST_F(AccountBooks, SavingAnAccountFilesItsPathPostsItsOpeningAndDropsTheKeyMap
     EXPECT_EQ(openingEntries(id), 1);
 
     // An edit without a group keeps the text it is given; a zero opening removes the entry.
-    AccountsCompanion edit;
+    AccountsChanges edit;
     edit.groupId = std::optional<int64_t>();
     edit.groupName = std::optional<QString>("Bank Accounts");
     edit.openingBalance = 0.0;
@@ -331,7 +331,7 @@ TEST_F(AccountBooks, ACodeInUseFailsTheSaveAndIsToldApart)
     const auto save = [&](const char *code, const char *name) {
         try {
             run([&](sql::Executor &ex) {
-                return upsertAccount(ex, db(), AccountsCompanion::insert(code, name, "asset"));
+                return upsertAccount(ex, db(), AccountsChanges::insert(code, name, "asset"));
             });
         } catch (...) {
             return std::current_exception();

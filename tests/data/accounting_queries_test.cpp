@@ -60,10 +60,10 @@ struct VoucherFields
     QString status = "active";
 };
 
-AccountsCompanion _account(const char *code, const char *name, std::optional<QString> groupName,
+AccountsChanges _account(const char *code, const char *name, std::optional<QString> groupName,
                            std::optional<QString> systemKey = {}, bool bank = false)
 {
-    AccountsCompanion c = AccountsCompanion::insert(code, name, "asset");
+    AccountsChanges c = AccountsChanges::insert(code, name, "asset");
     c.groupName = groupName;
     c.systemKey = systemKey;
     c.isBankAccount = bank;
@@ -77,7 +77,7 @@ protected:
     {
         run([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
-            itemId = db().items().insert(ex, ItemsCompanion::insert("Widget"));
+            itemId = db().items().insert(ex, ItemsChanges::insert("Widget"));
         });
     }
 
@@ -92,15 +92,15 @@ protected:
     }
     void setSetting(const char *key, const QString &value)
     {
-        run([&](sql::Executor &ex) { db().appSettings().upsert(ex, AppSettingsCompanion::insert(key, value)); });
+        run([&](sql::Executor &ex) { db().appSettings().upsert(ex, AppSettingsChanges::insert(key, value)); });
     }
-    int64_t party(const char *name, PartiesCompanion rest = {})
+    int64_t party(const char *name, PartiesChanges rest = {})
     {
-        return run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesCompanion::insert(name, rest)); });
+        return run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesChanges::insert(name, rest)); });
     }
     int64_t voucher(const char *type, double total, VoucherFields f = {}, QDateTime date = kDay)
     {
-        VouchersCompanion c = VouchersCompanion::insert(type, ++number, date, total);
+        VouchersChanges c = VouchersChanges::insert(type, ++number, date, total);
         c.partyId = f.partyId;
         c.subtotal = f.subtotal;
         c.taxAmount = f.taxAmount;
@@ -112,8 +112,8 @@ protected:
     void line(int64_t voucherId, double taxable, double cgst, double sgst, double igst)
     {
         run([&](sql::Executor &ex) {
-            VoucherLinesCompanion c =
-                VoucherLinesCompanion::insert(voucherId, itemId, 1, taxable, taxable, taxable + cgst + sgst + igst);
+            VoucherLinesChanges c =
+                VoucherLinesChanges::insert(voucherId, itemId, 1, taxable, taxable, taxable + cgst + sgst + igst);
             c.cgst = cgst;
             c.sgst = sgst;
             c.igst = igst;
@@ -260,9 +260,9 @@ TEST_F(Books, PostingReplacesTheEntryAndSkipsWhatDoesNotPost)
     const int64_t cash = accountId("1000");
     const int64_t sale = voucher("sale", 1000, {.partyId = customer, .subtotal = 1000.0, .notes = QString("Diwali")});
     run([&](sql::Executor &ex) {
-        VoucherPaymentsCompanion second = VoucherPaymentsCompanion::insert(sale, bank, 300);
+        VoucherPaymentsChanges second = VoucherPaymentsChanges::insert(sale, bank, 300);
         second.sortOrder = 2;
-        VoucherPaymentsCompanion first = VoucherPaymentsCompanion::insert(sale, cash, 200);
+        VoucherPaymentsChanges first = VoucherPaymentsChanges::insert(sale, cash, 200);
         first.sortOrder = 1;
         db().voucherPayments().insert(ex, second);
         db().voucherPayments().insert(ex, first);
@@ -465,10 +465,10 @@ protected:
         const int64_t cancelled = voucher("expense", 100, {.status = QString("cancelled")}, kDay);
         const int64_t order = voucher("sales_order", 100, {.partyId = customer}, kDay);
         run([&](sql::Executor &ex) {
-            VoucherPaymentsCompanion second = VoucherPaymentsCompanion::insert(split, bank, 120);
+            VoucherPaymentsChanges second = VoucherPaymentsChanges::insert(split, bank, 120);
             second.sortOrder = 1;
             db().voucherPayments().insert(ex, second);
-            db().voucherPayments().insert(ex, VoucherPaymentsCompanion::insert(split, bank, 80));
+            db().voucherPayments().insert(ex, VoucherPaymentsChanges::insert(split, bank, 80));
             postAccountOpening(ex, db(), bank);
             for (int64_t id : {customer, supplier})
                 postPartyOpening(ex, db(), id);
@@ -569,7 +569,7 @@ TEST(RebuildGeneratedBooks, WritesWhatPostingEachOnItsOwnWrites)
 {
     testsupport::TempDatabase t;
     // Filling ends with a rebuild.
-    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(t.db(), ex, {.vouchers = 800, .parties = 30, .items = 20}); });
+    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(ex, t.db(), {.vouchers = 800, .parties = 30, .items = 20}); });
     const auto rebuilt = _engineEntries(t);
     ASSERT_GT(rebuilt.size(), 700u);
     t.sync([&](sql::Executor &ex) {

@@ -47,11 +47,11 @@ protected:
             cash = keys.value(SystemKey::cash);
             debtors = keys.value(SystemKey::debtors);
             creditors = keys.value(SystemKey::creditors);
-            rent = db().accounts().insert(ex, AccountsCompanion::insert("5901", "Office Rent", "expense"));
-            interest = db().accounts().insert(ex, AccountsCompanion::insert("4901", "Interest Received", "income"));
-            acme = db().parties().insert(ex, PartiesCompanion::insert("Acme Traders"));
-            zen = db().parties().insert(ex, PartiesCompanion::insert("Zen Stores"));
-            user = db().users().insert(ex, UsersCompanion::insert("asha", "Asha", "hash"));
+            rent = db().accounts().insert(ex, AccountsChanges::insert("5901", "Office Rent", "expense"));
+            interest = db().accounts().insert(ex, AccountsChanges::insert("4901", "Interest Received", "income"));
+            acme = db().parties().insert(ex, PartiesChanges::insert("Acme Traders"));
+            zen = db().parties().insert(ex, PartiesChanges::insert("Zen Stores"));
+            user = db().users().insert(ex, UsersChanges::insert("asha", "Asha", "hash"));
         });
     }
 
@@ -83,7 +83,7 @@ protected:
                  const QString &direction = "both", bool autoPost = false, std::optional<int64_t> priority = {},
                  bool active = true)
     {
-        BankRulesCompanion c = BankRulesCompanion::insert(pattern);
+        BankRulesChanges c = BankRulesChanges::insert(pattern);
         c.partyId = party;
         c.accountHeadId = ledger;
         c.direction = direction;

@@ -44,7 +44,7 @@ constexpr int64_t kDerivedTables = 5; // the day totals and the day book's searc
 
 void expectComplete(const Stored &s)
 {
-    EXPECT_EQ(s.version, 21);
+    EXPECT_EQ(s.version, 22);
     EXPECT_EQ(s.tables, 29);
     EXPECT_EQ(s.indexes, kCompleteIndexes);
 }
@@ -155,7 +155,7 @@ TEST(CompanyCreation, SchemaIsOneTransaction)
     const auto begin = std::find(seen.begin(), seen.end(), "BEGIN IMMEDIATE");
     const auto commit = std::find(seen.begin(), seen.end(), "COMMIT");
     const auto firstTable = std::find_if(seen.begin(), seen.end(), [](auto &s) { return s.rfind("CREATE", 0) == 0; });
-    const auto stamp = std::find(seen.begin(), seen.end(), "PRAGMA user_version = 21;");
+    const auto stamp = std::find(seen.begin(), seen.end(), "PRAGMA user_version = 22;");
     EXPECT_LT(begin, firstTable);
     EXPECT_LT(stamp, commit);
     EXPECT_EQ(std::count_if(begin, commit, [](auto &s) { return s.rfind("CREATE", 0) == 0; }),

@@ -82,7 +82,7 @@ bool _saveNextSale(sql::Executor &ex, AppDatabase &db, const QString &who)
         sql::transaction(ex, [&] {
             const sql::SqlValue last = ex.scalar("SELECT MAX(number) FROM vouchers WHERE type = 'sale'");
             const int64_t next = std::holds_alternative<int64_t>(last) ? std::get<int64_t>(last) + 1 : 1;
-            db.vouchers().insert(ex, VouchersCompanion::insert(QStringLiteral("sale"), next,
+            db.vouchers().insert(ex, VouchersChanges::insert(QStringLiteral("sale"), next,
                                                                QDateTime(QDate(2026, 6, 1), QTime(10, 0)), 100.0));
             saveSetting(ex, db, QStringLiteral("last_saved_by"), who);
         });

@@ -22,14 +22,14 @@ TEST(DashboardTotals, TodaysSalesAndThePartiesBalances)
     AppDatabase &db = t.db();
     const auto party = [&](const char *name, double opening) {
         return t.sync([&](sql::Executor &ex) {
-            return db.parties().insert(ex, PartiesCompanion::insert(name, {.openingBalance = opening}));
+            return db.parties().insert(ex, PartiesChanges::insert(name, {.openingBalance = opening}));
         });
     };
     int64_t number = 0;
     const auto voucher = [&](const char *type, std::optional<int64_t> partyId, double total, double paid,
                              const QDateTime &date, const char *status = "active") {
         t.sync([&](sql::Executor &ex) {
-            db.vouchers().insert(ex, VouchersCompanion::insert(type, ++number, date, total,
+            db.vouchers().insert(ex, VouchersChanges::insert(type, ++number, date, total,
                                                                {.partyId = partyId, .amountPaid = paid,
                                                                 .status = QString(status)}));
         });
@@ -65,7 +65,7 @@ TEST(PartySearch, LikePatternWithWildcardsBoundAsAValue)
     testsupport::TempDatabase t;
     AppDatabase &db = t.db();
     for (const char *name : {"Ram Traders", "Shriram Stores", "axb", "Quote's \"Shop\"", "Back\\slash", "Other"})
-        t.sync([&](sql::Executor &ex) { return db.parties().insert(ex, PartiesCompanion::insert(name)); });
+        t.sync([&](sql::Executor &ex) { return db.parties().insert(ex, PartiesChanges::insert(name)); });
     const auto names = [&](const QString &q) {
         QStringList out;
         for (const Party &p : t.sync([&](sql::Executor &ex) { return searchParties(ex, db, q); }))

@@ -61,7 +61,7 @@ protected:
     void SetUp() override
     {
         books = run([&](sql::Executor &ex) {
-            return fillSyntheticBooks(db(), ex, {.vouchers = 400, .parties = 12, .items = 8});
+            return fillSyntheticBooks(ex, db(), {.vouchers = 400, .parties = 12, .items = 8});
         });
     }
     AppDatabase &db() { return t.db(); }
@@ -314,7 +314,7 @@ TEST_P(KilledDuringAJournalWrite, LeavesTotalsEqualToTheJournal)
     const QString path = folder + "/company/varnelo.sqlite";
     if (!child) {
         auto db = AppDatabase::open(path);
-        db->runSync([&](sql::Executor &ex) { fillSyntheticBooks(*db, ex, {.vouchers = 200, .parties = 8, .items = 6}); });
+        db->runSync([&](sql::Executor &ex) { fillSyntheticBooks(ex, *db, {.vouchers = 200, .parties = 8, .items = 6}); });
         db->close();
     }
     EXPECT_EXIT(writeAndDie(path, GetParam()), ::testing::ExitedWithCode(9), "");

@@ -26,12 +26,12 @@ protected:
     {
         run([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
-            partyId = db().parties().insert(ex, PartiesCompanion::insert("Asha Traders", {}));
+            partyId = db().parties().insert(ex, PartiesChanges::insert("Asha Traders", {}));
         });
     }
     AppDatabase &db() { return t.db(); }
     template <class F> std::invoke_result_t<F, sql::Executor &> run(F f) { return t.sync(std::move(f)); }
-    SavedMoneyVoucher save(const QString &type, const QDateTime &date, double total, VouchersCompanion rest = {})
+    SavedMoneyVoucher save(const QString &type, const QDateTime &date, double total, VouchersChanges rest = {})
     {
         rest.type = type;
         rest.date = date;
@@ -132,10 +132,10 @@ TEST_F(MoneyVouchers, HeadsAndLedgerAccountsOfAFreshChart)
 class Daybook : public MoneyVouchers
 {
 protected:
-    int64_t add(const char *type, const QDateTime &date, int64_t number, VouchersCompanion rest = {})
+    int64_t add(const char *type, const QDateTime &date, int64_t number, VouchersChanges rest = {})
     {
         return run([&](sql::Executor &ex) {
-            return db().vouchers().insert(ex, VouchersCompanion::insert(type, number, date, 10.0, rest));
+            return db().vouchers().insert(ex, VouchersChanges::insert(type, number, date, 10.0, rest));
         });
     }
     std::vector<int64_t> ids(const DaybookFilter &f, std::optional<DaybookKey> start = {}, int limit = 1000)
@@ -170,8 +170,8 @@ TEST_F(Daybook, SearchAnyCaseOverNotesNumbersDocumentNumbersAndParties)
     const int64_t n120 = add("sale", at(2025, 6, 4), 120);
     const int64_t doc = add("purchase", at(2025, 6, 5), 7, {.docNo = std::optional<QString>("B/312")});
     const int64_t party = run([&](sql::Executor &ex) {
-        const int64_t p = db().parties().insert(ex, PartiesCompanion::insert("ÉCOLE 12 Stores", {}));
-        return db().vouchers().insert(ex, VouchersCompanion::insert("sale", 8, at(2025, 6, 6), 1.0,
+        const int64_t p = db().parties().insert(ex, PartiesChanges::insert("ÉCOLE 12 Stores", {}));
+        return db().vouchers().insert(ex, VouchersChanges::insert("sale", 8, at(2025, 6, 6), 1.0,
                                                                     {.partyId = std::optional<int64_t>(p)}));
     });
     add("sale", at(2025, 6, 7), 3, {.notes = std::optional<QString>("cash 50% off")});

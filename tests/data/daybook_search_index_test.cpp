@@ -38,7 +38,7 @@ class DaybookSearchIndex : public testing::Test
 protected:
     void SetUp() override
     {
-        run([&](sql::Executor &ex) { fillSyntheticBooks(db(), ex, {.vouchers = 500, .parties = 15, .items = 8}); });
+        run([&](sql::Executor &ex) { fillSyntheticBooks(ex, db(), {.vouchers = 500, .parties = 15, .items = 8}); });
     }
     AppDatabase &db() { return t.db(); }
     template <class F> std::invoke_result_t<F, sql::Executor &> run(F f) { return t.sync(std::move(f)); }

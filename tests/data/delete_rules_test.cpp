@@ -49,26 +49,26 @@ TEST(DeleteRules, DeletingAVoucherTakesItsDependantsAndUnlinksTheRest)
     t.sync([&](sql::Executor &ex) {
         const SampleBooks b = SampleBooks::write(db, ex);
         const int64_t sale = b.voucher;
-        db.voucherLines().insert(ex, VoucherLinesCompanion::insert(sale, b.otherItem, 1, 100, 100, 118));
-        auto entry = JournalEntriesCompanion::insert(b.day());
+        db.voucherLines().insert(ex, VoucherLinesChanges::insert(sale, b.otherItem, 1, 100, 100, 118));
+        auto entry = JournalEntriesChanges::insert(b.day());
         entry.voucherId = sale;
         const int64_t entryId = db.journalEntries().insert(ex, entry);
-        db.journalLines().insert(ex, JournalLinesCompanion::insert(entryId, b.otherAccount));
-        db.journalLines().insert(ex, JournalLinesCompanion::insert(entryId, b.otherAccount));
-        db.voucherPayments().insert(ex, VoucherPaymentsCompanion::insert(sale, b.otherAccount, 50));
-        db.attachments().insert(ex, AttachmentsCompanion::insert(sale, "bill.pdf", "1_bill.pdf"));
-        db.auditLogs().insert(ex, AuditLogsCompanion::insert(sale, "edit", "typo"));
-        db.productionLines().insert(ex, ProductionLinesCompanion::insert(sale, b.otherItem, "input", 1));
+        db.journalLines().insert(ex, JournalLinesChanges::insert(entryId, b.otherAccount));
+        db.journalLines().insert(ex, JournalLinesChanges::insert(entryId, b.otherAccount));
+        db.voucherPayments().insert(ex, VoucherPaymentsChanges::insert(sale, b.otherAccount, 50));
+        db.attachments().insert(ex, AttachmentsChanges::insert(sale, "bill.pdf", "1_bill.pdf"));
+        db.auditLogs().insert(ex, AuditLogsChanges::insert(sale, "edit", "typo"));
+        db.productionLines().insert(ex, ProductionLinesChanges::insert(sale, b.otherItem, "input", 1));
         // The sale uses one return's credit, and is itself named as the return of another row.
-        const int64_t salesReturn = db.vouchers().insert(ex, VouchersCompanion::insert("sales_return", 1, b.day(), 10));
-        const int64_t laterSale = db.vouchers().insert(ex, VouchersCompanion::insert("sale", 2, b.day(), 30));
-        db.voucherCreditAdjustments().insert(ex, VoucherCreditAdjustmentsCompanion::insert(sale, salesReturn, 10));
-        db.voucherCreditAdjustments().insert(ex, VoucherCreditAdjustmentsCompanion::insert(laterSale, sale, 5));
+        const int64_t salesReturn = db.vouchers().insert(ex, VouchersChanges::insert("sales_return", 1, b.day(), 10));
+        const int64_t laterSale = db.vouchers().insert(ex, VouchersChanges::insert("sale", 2, b.day(), 30));
+        db.voucherCreditAdjustments().insert(ex, VoucherCreditAdjustmentsChanges::insert(sale, salesReturn, 10));
+        db.voucherCreditAdjustments().insert(ex, VoucherCreditAdjustmentsChanges::insert(laterSale, sale, 5));
         // A return made against the sale, and the bank line the sale was posted from.
-        auto madeFrom = VouchersCompanion::insert("sales_return", 2, b.day(), 20);
+        auto madeFrom = VouchersChanges::insert("sales_return", 2, b.day(), 20);
         madeFrom.sourceVoucherId = sale;
         const int64_t derived = db.vouchers().insert(ex, madeFrom);
-        auto bankLine = BankTxnsCompanion::insert(b.bankImport, b.otherAccount, b.day(), 118, "fp");
+        auto bankLine = BankTxnsChanges::insert(b.bankImport, b.otherAccount, b.day(), 118, "fp");
         bankLine.status = QString("posted");
         bankLine.voucherId = sale;
         const int64_t txn = db.bankTxns().insert(ex, bankLine);
@@ -103,9 +103,9 @@ TEST(DeleteRules, ARowNamedWithoutADeleteRuleCannotBeDeleted)
     using Db = const AppDatabase &;
     using Ex = sql::Executor &;
     using B = const SampleBooks &;
-    auto voucherWith = [](const std::function<void(VouchersCompanion &)> &set) {
+    auto voucherWith = [](const std::function<void(VouchersChanges &)> &set) {
         return [set](Db db, Ex ex, B b) {
-            auto v = VouchersCompanion::insert("sale", 9, b.day(), 1);
+            auto v = VouchersChanges::insert("sale", 9, b.day(), 1);
             set(v);
             db.vouchers().insert(ex, v);
         };
@@ -119,49 +119,49 @@ TEST(DeleteRules, ARowNamedWithoutADeleteRuleCannotBeDeleted)
          [&](Db db, Ex ex, B b) { voucherWith([&](auto &v) { v.partyId = b.party; })(db, ex, b); }},
         {"party of a journal line", "parties", party,
          [](Db db, Ex ex, B b) {
-             auto line = JournalLinesCompanion::insert(b.manualEntry, b.otherAccount);
+             auto line = JournalLinesChanges::insert(b.manualEntry, b.otherAccount);
              line.partyId = b.party;
              db.journalLines().insert(ex, line);
          }},
         {"party of a bank line", "parties", party,
          [](Db db, Ex ex, B b) {
-             auto line = BankTxnsCompanion::insert(b.bankImport, b.otherAccount, b.day(), 1, "fp");
+             auto line = BankTxnsChanges::insert(b.bankImport, b.otherAccount, b.day(), 1, "fp");
              line.partyId = b.party;
              db.bankTxns().insert(ex, line);
          }},
         {"party of a bank rule", "parties", party,
          [](Db db, Ex ex, B b) {
-             auto rule = BankRulesCompanion::insert("NEFT");
+             auto rule = BankRulesChanges::insert("NEFT");
              rule.partyId = b.party;
              db.bankRules().insert(ex, rule);
          }},
         {"party of a job-work challan", "parties", party,
          [](Db db, Ex ex, B b) {
-             db.jobWorkChallans().insert(ex, JobWorkChallansCompanion::insert("sent", b.party, 2, b.day()));
+             db.jobWorkChallans().insert(ex, JobWorkChallansChanges::insert("sent", b.party, 2, b.day()));
          }},
         {"item of a voucher line", "items", item,
          [](Db db, Ex ex, B b) {
-             db.voucherLines().insert(ex, VoucherLinesCompanion::insert(b.voucher, b.item, 1, 1, 1, 1));
+             db.voucherLines().insert(ex, VoucherLinesChanges::insert(b.voucher, b.item, 1, 1, 1, 1));
          }},
         {"output item of a recipe", "items", item,
          [](Db db, Ex ex, B b) {
-             db.billOfMaterials().insert(ex, BillOfMaterialsCompanion::insert("Stitching", b.item));
+             db.billOfMaterials().insert(ex, BillOfMaterialsChanges::insert("Stitching", b.item));
          }},
         {"component of a recipe", "items", item,
-         [](Db db, Ex ex, B b) { db.bomLines().insert(ex, BomLinesCompanion::insert(b.bom, b.item, 1)); }},
+         [](Db db, Ex ex, B b) { db.bomLines().insert(ex, BomLinesChanges::insert(b.bom, b.item, 1)); }},
         {"output of a recipe", "items", item,
-         [](Db db, Ex ex, B b) { db.bomOutputs().insert(ex, BomOutputsCompanion::insert(b.bom, b.item, 1)); }},
+         [](Db db, Ex ex, B b) { db.bomOutputs().insert(ex, BomOutputsChanges::insert(b.bom, b.item, 1)); }},
         {"item of a production line", "items", item,
          [](Db db, Ex ex, B b) {
-             db.productionLines().insert(ex, ProductionLinesCompanion::insert(b.voucher, b.item, "output", 1));
+             db.productionLines().insert(ex, ProductionLinesChanges::insert(b.voucher, b.item, "output", 1));
          }},
         {"item of a challan line", "items", item,
          [](Db db, Ex ex, B b) {
-             db.jobWorkChallanLines().insert(ex, JobWorkChallanLinesCompanion::insert(b.challan, b.item, 1));
+             db.jobWorkChallanLines().insert(ex, JobWorkChallanLinesChanges::insert(b.challan, b.item, 1));
          }},
         {"variant of a voucher line", "item_variants", [](B b) { return b.variant; },
          [](Db db, Ex ex, B b) {
-             auto line = VoucherLinesCompanion::insert(b.voucher, b.item, 1, 1, 1, 1);
+             auto line = VoucherLinesChanges::insert(b.voucher, b.item, 1, 1, 1, 1);
              line.itemVariantId = b.variant;
              db.voucherLines().insert(ex, line);
          }},
@@ -171,39 +171,39 @@ TEST(DeleteRules, ARowNamedWithoutADeleteRuleCannotBeDeleted)
          [&](Db db, Ex ex, B b) { voucherWith([&](auto &v) { v.paymentAccountId = b.account; })(db, ex, b); }},
         {"account of a split payment", "accounts", account,
          [](Db db, Ex ex, B b) {
-             db.voucherPayments().insert(ex, VoucherPaymentsCompanion::insert(b.voucher, b.account, 1));
+             db.voucherPayments().insert(ex, VoucherPaymentsChanges::insert(b.voucher, b.account, 1));
          }},
         {"account of another journal line", "accounts", account,
          [](Db db, Ex ex, B b) {
-             db.journalLines().insert(ex, JournalLinesCompanion::insert(b.manualEntry, b.account));
+             db.journalLines().insert(ex, JournalLinesChanges::insert(b.manualEntry, b.account));
          }},
         {"account of a bank import", "accounts", account,
-         [](Db db, Ex ex, B b) { db.bankImports().insert(ex, BankImportsCompanion::insert(b.account, "a.csv")); }},
+         [](Db db, Ex ex, B b) { db.bankImports().insert(ex, BankImportsChanges::insert(b.account, "a.csv")); }},
         {"account of a bank line", "accounts", account,
          [](Db db, Ex ex, B b) {
-             db.bankTxns().insert(ex, BankTxnsCompanion::insert(b.bankImport, b.account, b.day(), 1, "fp"));
+             db.bankTxns().insert(ex, BankTxnsChanges::insert(b.bankImport, b.account, b.day(), 1, "fp"));
          }},
         {"account head of a bank line", "accounts", account,
          [](Db db, Ex ex, B b) {
-             auto line = BankTxnsCompanion::insert(b.bankImport, b.otherAccount, b.day(), 1, "fp");
+             auto line = BankTxnsChanges::insert(b.bankImport, b.otherAccount, b.day(), 1, "fp");
              line.accountHeadId = b.account;
              db.bankTxns().insert(ex, line);
          }},
         {"account head of a bank rule", "accounts", account,
          [](Db db, Ex ex, B b) {
-             auto rule = BankRulesCompanion::insert("RENT");
+             auto rule = BankRulesChanges::insert("RENT");
              rule.accountHeadId = b.account;
              db.bankRules().insert(ex, rule);
          }},
         {"group of an account", "account_groups", [](B b) { return b.group; },
          [](Db db, Ex ex, B b) {
-             AccountsCompanion changes;
+             AccountsChanges changes;
              changes.groupId = b.group;
              db.accounts().updateById(ex, changes, b.otherAccount);
          }},
         {"parent of a group", "account_groups", [](B b) { return b.group; },
          [](Db db, Ex ex, B b) {
-             auto sub = AccountGroupsCompanion::insert("Cash", "asset");
+             auto sub = AccountGroupsChanges::insert("Cash", "asset");
              sub.parentId = b.group;
              db.accountGroups().insert(ex, sub);
          }},
@@ -213,7 +213,7 @@ TEST(DeleteRules, ARowNamedWithoutADeleteRuleCannotBeDeleted)
          [&](Db db, Ex ex, B b) { voucherWith([&](auto &v) { v.cancelledBy = b.user; })(db, ex, b); }},
         {"user of an audit row", "users", user,
          [](Db db, Ex ex, B b) {
-             auto audit = AuditLogsCompanion::insert(b.voucher, "cancel", "duplicate");
+             auto audit = AuditLogsChanges::insert(b.voucher, "cancel", "duplicate");
              audit.userId = b.user;
              db.auditLogs().insert(ex, audit);
          }},
@@ -295,7 +295,7 @@ TEST(DeleteRules, CascadingKeysTakeTheDependantsAlong)
     t.sync([&](sql::Executor &ex) {
         const SampleBooks b = SampleBooks::write(db, ex);
         for (const char *fp : {"a", "b"})
-            db.bankTxns().insert(ex, BankTxnsCompanion::insert(b.bankImport, b.otherAccount, b.day(), 1, fp));
+            db.bankTxns().insert(ex, BankTxnsChanges::insert(b.bankImport, b.otherAccount, b.day(), 1, fp));
         for (const auto &c : cases) {
             sql::Transaction undo(ex); // each case starts again from the sample books
             const Counts before = rowCounts(db, ex);
@@ -311,10 +311,10 @@ TEST(DeleteRules, DeletingARecipeUnlinksItsRunsAndKeepsTheirLines)
     const AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
         const SampleBooks b = SampleBooks::write(db, ex);
-        auto run = VouchersCompanion::insert("production", 1, b.day(), 40);
+        auto run = VouchersChanges::insert("production", 1, b.day(), 40);
         run.bomId = b.bom;
         const int64_t runId = db.vouchers().insert(ex, run);
-        db.productionLines().insert(ex, ProductionLinesCompanion::insert(runId, b.otherItem, "output", 1));
+        db.productionLines().insert(ex, ProductionLinesChanges::insert(runId, b.otherItem, "output", 1));
         deleteRow(ex, "bill_of_materials", b.bom);
         EXPECT_EQ(db.vouchers().byId(ex, runId)->bomId, std::nullopt);
         EXPECT_EQ(db.productionLines().select(ex).size(), 1u);

@@ -29,9 +29,9 @@ protected:
     void SetUp() override
     {
         run([&](sql::Executor &ex) {
-            itemId = db().items().insert(ex, ItemsCompanion::insert("Tea"));
-            otherItemId = db().items().insert(ex, ItemsCompanion::insert("Soap"));
-            partyId = db().parties().insert(ex, PartiesCompanion::insert("Asha Traders"));
+            itemId = db().items().insert(ex, ItemsChanges::insert("Tea"));
+            otherItemId = db().items().insert(ex, ItemsChanges::insert("Soap"));
+            partyId = db().parties().insert(ex, PartiesChanges::insert("Asha Traders"));
             return 0;
         });
     }
@@ -172,7 +172,7 @@ TEST_F(Documents, UpdateReplacesLinesAndKeepsIdentity)
     });
     run([&](sql::Executor &ex) {
         return db().vouchers().updateById(ex, [] {
-            VouchersCompanion c;
+            VouchersChanges c;
             c.createdBy = std::optional<int64_t>();
             return c;
         }(), order);
@@ -204,7 +204,7 @@ TEST_F(Documents, UpdateReplacesLinesAndKeepsIdentity)
 TEST_F(Documents, UpdateAndCancelActOnDocumentsOnly)
 {
     const int64_t sale = run([&](sql::Executor &ex) {
-        return db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, kDay, 100));
+        return db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, kDay, 100));
     });
     EXPECT_THROW(run([&](sql::Executor &ex) {
                      updateDocumentVoucher(ex, db(), sale, header(), {line(itemId, 1)});
@@ -272,9 +272,9 @@ TEST_F(Documents, ListIsNewestFirstJoinedToPartiesWithActiveChildTypes)
     });
     create("delivery_challan", older);
     const int64_t sale = run([&](sql::Executor &ex) {
-        VouchersCompanion rest;
+        VouchersChanges rest;
         rest.sourceVoucherId = std::optional<int64_t>(older);
-        return db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, kDay, 10, rest));
+        return db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, kDay, 10, rest));
     });
     create("delivery_challan", newer);
     cancel(create("delivery_challan", newer));

@@ -47,10 +47,10 @@ protected:
     int64_t party(const QString &name, const QString &gstin, const QString &type)
     {
         return t.sync([&](sql::Executor &ex) {
-            PartiesCompanion c;
+            PartiesChanges c;
             c.gstin = std::optional<QString>(gstin);
             c.type = type;
-            return t.db().parties().insert(ex, PartiesCompanion::insert(name, c));
+            return t.db().parties().insert(ex, PartiesChanges::insert(name, c));
         });
     }
     TempDatabase t;
@@ -88,10 +88,10 @@ TEST_F(GstImport, PurchasesWidenACustomerAndMatchOnlyTheSupplierInvoiceNumber)
     const int64_t acme = party("Acme", kAcme, "customer");
     t.sync([&](sql::Executor &ex) {
         // A sale of the same party with the same document number does not make the purchase a duplicate.
-        VouchersCompanion v;
+        VouchersChanges v;
         v.partyId = acme;
         v.docNo = QString("P-9");
-        t.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, QDateTime(QDate(2024, 3, 1), QTime()), 10, v));
+        t.db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, QDateTime(QDate(2024, 3, 1), QTime()), 10, v));
     });
     const auto out = import({_row(kAcme, "P-9", 500, 500)}, GstReturnKind::purchases);
     EXPECT_EQ(out.posted, 1);
@@ -106,9 +106,9 @@ TEST_F(GstImport, PurchasesWidenACustomerAndMatchOnlyTheSupplierInvoiceNumber)
 
     // A sale without a document number never makes a row a duplicate; only doc_no is compared.
     t.sync([&](sql::Executor &ex) {
-        VouchersCompanion v;
+        VouchersChanges v;
         v.partyId = acme;
-        t.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 7, QDateTime(QDate(2024, 3, 1), QTime()), 10, v));
+        t.db().vouchers().insert(ex, VouchersChanges::insert("sale", 7, QDateTime(QDate(2024, 3, 1), QTime()), 10, v));
     });
     EXPECT_EQ(import({_row(kAcme, "7", 10, 10)}).posted, 1);
 }
@@ -149,7 +149,7 @@ TEST_F(GstImport, AFailingRowIsReportedAndTheOthersGoOn)
     EXPECT_EQ(out.failed, 1);
     ASSERT_EQ(out.failures.size(), 1);
     EXPECT_TRUE(out.failures[0].startsWith("INV-1 (Short Gstin): ")) << out.failures[0].toStdString();
-    EXPECT_FALSE(out.failures[0].contains("Companion"));
+    EXPECT_FALSE(out.failures[0].contains("Changes"));
 }
 
 // The posting shares the invoice's transaction; a posting that fails is undone alone: the voucher stays saved,

@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         tiles = t.sync([&](sql::Executor &ex) {
-            ItemsCompanion c = ItemsCompanion::insert("Tiles");
+            ItemsChanges c = ItemsChanges::insert("Tiles");
             c.unit = QString("BOX");
             c.hsnCode = QString("6907");
             return t.db().items().insert(ex, c);
@@ -81,7 +81,7 @@ protected:
     int64_t party(const char *name, std::optional<QString> gstin, std::optional<QString> state)
     {
         return t.sync([&](sql::Executor &ex) {
-            PartiesCompanion c = PartiesCompanion::insert(name);
+            PartiesChanges c = PartiesChanges::insert(name);
             c.stateCode = state;
             const int64_t id = t.db().parties().insert(ex, c);
             // Stored as given, blanks and spaces included (as an older version or an import may have left it).
@@ -93,7 +93,7 @@ protected:
     int64_t item(const char *name, std::optional<QString> hsn, const char *unit)
     {
         return t.sync([&](sql::Executor &ex) {
-            ItemsCompanion c = ItemsCompanion::insert(name);
+            ItemsChanges c = ItemsChanges::insert(name);
             c.unit = QString(unit);
             c.hsnCode = hsn;
             return t.db().items().insert(ex, c);
@@ -101,17 +101,17 @@ protected:
     }
     int64_t voucher(const char *type, QDateTime date, double total, std::optional<int64_t> partyId,
                     std::vector<Line> lines, const char *status = "active", std::optional<int64_t> no = {},
-                    std::function<void(VouchersCompanion &)> more = {})
+                    std::function<void(VouchersChanges &)> more = {})
     {
         return t.sync([&](sql::Executor &ex) {
-            VouchersCompanion c = VouchersCompanion::insert(type, no.value_or(++number), date, total);
+            VouchersChanges c = VouchersChanges::insert(type, no.value_or(++number), date, total);
             c.partyId = partyId;
             c.status = QString(status);
             if (more)
                 more(c);
             const int64_t v = t.db().vouchers().insert(ex, c);
             for (const Line &l : lines) {
-                VoucherLinesCompanion lc = VoucherLinesCompanion::insert(v, l.item.value_or(tiles), 1, l.taxable, l.taxable,
+                VoucherLinesChanges lc = VoucherLinesChanges::insert(v, l.item.value_or(tiles), 1, l.taxable, l.taxable,
                                                                          l.taxable + l.cgst + l.sgst + l.igst);
                 lc.gstRate = l.rate;
                 lc.cgst = l.cgst;
@@ -169,7 +169,7 @@ TEST_F(GstReturns, Gstr1SortsEachRateRowIntoItsSection)
     voucher("sale", at(2024, 8, 11), 100000.01, delhi, {{18, 84745.77, 0, 0, 15254.24}, {0, 10, 0, 0, 0}});
     voucher("sale", at(2024, 8, 12), 300000, blankGstin, {{18, 254237.29, 22881.36, 22881.35}});
     const int64_t twoRates = voucher("sale", at(2024, 8, 13), 223, registered, {{5, 100, 2.5, 2.5}, {18, 100, 9, 9}},
-                                     "active", std::nullopt, [](VouchersCompanion &c) { c.docNo = QString(" TAX/9 "); });
+                                     "active", std::nullopt, [](VouchersChanges &c) { c.docNo = QString(" TAX/9 "); });
     voucher("sale", at(2024, 8, 14), 112, gstinOnly, {{12, 100, 0, 0, 12}});
     voucher("sale", at(2024, 8, 15), 105, std::nullopt, {{5, 100, 2.5, 2.5}});
     voucher("sale", at(2024, 8, 16), 105, odd, {{5, 100, 2.5, 2.5}});
@@ -224,7 +224,7 @@ TEST_F(GstReturns, Gstr1SortsEachRateRowIntoItsSection)
 TEST_F(GstReturns, HsnSummaryAndDocumentNumbers)
 {
     t.sync([&](sql::Executor &ex) {
-        UnitsCompanion u = UnitsCompanion::insert("JAR", "Jar");
+        UnitsChanges u = UnitsChanges::insert("JAR", "Jar");
         u.uqc = QString("JAR-JARS");
         t.db().units().insert(ex, u);
     });
@@ -251,10 +251,10 @@ TEST_F(GstReturns, InputCreditRegisterRowsAndSums)
     const int64_t blank = party("No Papers", QString("  "), QString("27"));
     const int64_t outside = party("Gujarat Supplier", QString("24AAACG1234A1ZK"), std::nullopt);
     const int64_t rentAccount = t.sync([&](sql::Executor &ex) {
-        return t.db().accounts().insert(ex, AccountsCompanion::insert("E900", "Shop Rent", "expense"));
+        return t.db().accounts().insert(ex, AccountsChanges::insert("E900", "Shop Rent", "expense"));
     });
     const auto expense = [&](QDateTime date, std::optional<int64_t> p, double subtotal, double tax) {
-        return voucher("expense", date, subtotal + tax, p, {}, "active", std::nullopt, [=](VouchersCompanion &c) {
+        return voucher("expense", date, subtotal + tax, p, {}, "active", std::nullopt, [=](VouchersChanges &c) {
             c.subtotal = subtotal;
             c.taxAmount = tax;
             c.accountId = rentAccount;
@@ -307,8 +307,8 @@ TEST_F(GstReturns, RegistersByTypeWithTheirSummary)
 {
     const int64_t buyer = party("Mehta & Sons", QString(" 27AAACM1234A1Z8 "), QString("27"));
     voucher("sale", at(2025, 4, 2), 118, buyer, {{18, 100, 9, 9}}, "active", std::nullopt,
-            [](VouchersCompanion &c) { c.amountPaid = 100; });
-    voucher("sale", at(2025, 4, 1), 500, std::nullopt, {}, "active", std::nullopt, [](VouchersCompanion &c) { c.amountPaid = 600; });
+            [](VouchersChanges &c) { c.amountPaid = 100; });
+    voucher("sale", at(2025, 4, 1), 500, std::nullopt, {}, "active", std::nullopt, [](VouchersChanges &c) { c.amountPaid = 600; });
     voucher("sale", at(2025, 4, 3), 99, std::nullopt, {{18, 80, 9.5, 9.5}}, "cancelled");
     voucher("purchase_return", at(2025, 4, 3), 50, std::nullopt, {}, "active", 12);
     voucher("purchase", at(2025, 4, 4), 50, std::nullopt, {}, "active", 12);
@@ -361,7 +361,7 @@ TEST_F(GstReturns, SummedLikeTheGroupedQueries)
             // Three vouchers a day in one second, numbered downwards; every seventh cancelled; one with its own
             // document number; totals rounded to the rupee.
             voucher(type, at(2025, 5, 1 + k / 3), std::round(total), k % 2 ? buyer : other, lines,
-                    k % 7 == 2 ? "cancelled" : "active", 100 - k, [k](VouchersCompanion &c) {
+                    k % 7 == 2 ? "cancelled" : "active", 100 - k, [k](VouchersChanges &c) {
                         if (k == 0)
                             c.docNo = QString("SPECIAL-1");
                         c.amountPaid = k % 4 ? 0.0 : 1.0;
@@ -369,7 +369,7 @@ TEST_F(GstReturns, SummedLikeTheGroupedQueries)
         }
     }
     // An expense in the same second as a purchase lists after it.
-    voucher("expense", at(2025, 5, 2), 118, buyer, {}, "active", 1, [](VouchersCompanion &c) {
+    voucher("expense", at(2025, 5, 2), 118, buyer, {}, "active", 1, [](VouchersChanges &c) {
         c.subtotal = 100;
         c.taxAmount = 18;
     });
@@ -586,7 +586,7 @@ TEST_F(GstReturns, Gstr1WorkbookImportsIntoAFreshCompany)
     const int64_t acme = party("Acme Traders", QString("27AAPFU0939F1ZV"), QString("27"));
     const int64_t zen = party("Zen Stores", QString("29ABCDE1234F1ZW"), QString("29"));
     const auto docNo = [](const char *text) {
-        return [text](VouchersCompanion &c) { c.docNo = std::optional<QString>(QString(text)); };
+        return [text](VouchersChanges &c) { c.docNo = std::optional<QString>(QString(text)); };
     };
     voucher("sale", at(2024, 8, 3), 223, acme, {{18, 100, 9, 9}, {5, 100, 2.5, 2.5}}, "active", {}, docNo("INV/24/007"));
     voucher("sale", at(2024, 8, 10), 1180.4, zen, {{18, 1000, 0, 0, 180}}, "active", {}, docNo("INV/24/008"));
@@ -669,7 +669,7 @@ TEST_F(GstReturns, Gstr1WorkbookImportsIntoAFreshCompany)
 TEST(GstReturnsOverAYear, TheYearIsItsMonthsPutTogether)
 {
     testsupport::TempDatabase t;
-    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(t.db(), ex, {.vouchers = 600, .parties = 30, .items = 20}); });
+    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(ex, t.db(), {.vouchers = 600, .parties = 30, .items = 20}); });
     const QDate start = t.sync([&](sql::Executor &ex) {
         return financialYearOf(sql::fromEpochSeconds(std::get<int64_t>(ex.scalar("SELECT MIN(date) FROM vouchers"))).date())
             .from.date();

@@ -21,7 +21,7 @@ namespace {
 ItemSaveRequest _shirt()
 {
     ItemSaveRequest r;
-    r.row = ItemsCompanion::insert("Shirt", {.unit = QString("PCS"), .gstRate = 5.0, .hasVariants = true});
+    r.row = ItemsChanges::insert("Shirt", {.unit = QString("PCS"), .gstRate = 5.0, .hasVariants = true});
     r.groupId = "g1";
     r.barcode = " i000042 ";
     r.writeVariants = true;
@@ -74,8 +74,8 @@ TEST(ItemSave, WritesTheRowGroupBarcodeListsAndOpeningsAndReadsTheRowBack)
 
         // Saved again after sales, with Red taken off the list: every opening and every variant stays.
         const int64_t sale =
-            t.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, QDateTime(QDate(2025, 5, 1), QTime()), 0));
-        t.db().voucherLines().insert(ex, VoucherLinesCompanion::insert(sale, id, 3, 1, 3, 3));
+            t.db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, QDateTime(QDate(2025, 5, 1), QTime()), 0));
+        t.db().voucherLines().insert(ex, VoucherLinesChanges::insert(sale, id, 3, 1, 3, 3));
         ItemSaveRequest again = _shirt();
         again.id = id;
         again.row.name = QString("Shirt (cotton)");
@@ -102,7 +102,7 @@ TEST(ItemSave, ABarcodeHeldByAnotherItemWritesNothing)
 {
     TempDatabase t;
     t.sync([&](sql::Executor &ex) {
-        const int64_t rice = saveItem(ex, t.db(), {.row = ItemsCompanion::insert("Rice"), .barcode = "RICE-1"}).item->id;
+        const int64_t rice = saveItem(ex, t.db(), {.row = ItemsChanges::insert("Rice"), .barcode = "RICE-1"}).item->id;
         const QString barcodesBefore = readSetting(ex, t.db(), kItemBarcodeMapKey).value_or("");
 
         // New or edited, in any letter case.
@@ -151,7 +151,7 @@ TEST(ItemSave, VariantItemsToCopyFromLeaveOutTheOneEdited)
     TempDatabase t;
     t.sync([&](sql::Executor &ex) {
         const auto add = [&](const char *name, bool variants) {
-            return t.db().items().insert(ex, ItemsCompanion::insert(name, {.hasVariants = variants}));
+            return t.db().items().insert(ex, ItemsChanges::insert(name, {.hasVariants = variants}));
         };
         const int64_t zebra = add("Zebra tee", true);
         add("Apple", false);

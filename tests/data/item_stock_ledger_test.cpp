@@ -33,21 +33,21 @@ struct LedgerBooks
 
     int64_t item(const QString &name, double opening)
     {
-        return db.items().insert(ex, ItemsCompanion::insert(name, {.openingStock = opening}));
+        return db.items().insert(ex, ItemsChanges::insert(name, {.openingStock = opening}));
     }
     int64_t party(const QString &name)
     {
-        return db.parties().insert(ex, PartiesCompanion::insert(name, {}));
+        return db.parties().insert(ex, PartiesChanges::insert(name, {}));
     }
     int64_t voucher(const QString &type, const QDateTime &date, std::optional<int64_t> partyId = std::nullopt,
                     const QString &status = "active")
     {
         return db.vouchers().insert(
-            ex, VouchersCompanion::insert(type, ++number, date, 0, {.partyId = partyId, .status = status}));
+            ex, VouchersChanges::insert(type, ++number, date, 0, {.partyId = partyId, .status = status}));
     }
     void line(int64_t voucherId, int64_t itemId, double qty, std::optional<double> baseQty = std::nullopt)
     {
-        auto row = VoucherLinesCompanion::insert(voucherId, itemId, qty, 1, qty, qty);
+        auto row = VoucherLinesChanges::insert(voucherId, itemId, qty, 1, qty, qty);
         row.baseQty = baseQty;
         db.voucherLines().insert(ex, row);
     }
@@ -140,7 +140,7 @@ TEST(ItemStockLedger, VariantOpeningsAndProductionAreLeftOut)
         const int64_t shirt = b.item("Shirt", 0);
         setItemVariantOpeningStock(ex, t.db(), shirt, QString("Red"), QString("M"), 30);
         const int64_t run = b.voucher("production", _day(2025, 6, 1));
-        t.db().productionLines().insert(ex, ProductionLinesCompanion::insert(run, shirt, "output", 10));
+        t.db().productionLines().insert(ex, ProductionLinesChanges::insert(run, shirt, "output", 10));
         b.move("sale", shirt, 4, _day(2025, 7, 1));
 
         const ItemStockLedger ledger = itemStockLedger(ex, t.db(), shirt, kFrom, kTo);

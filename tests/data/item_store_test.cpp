@@ -41,7 +41,7 @@ TEST(ItemVariants, FoundByTrimmedColourAndSizeWithNoneForBlank)
     TempDatabase t;
     const AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
-        const int64_t item = db.items().insert(ex, ItemsCompanion::insert("Kurta"));
+        const int64_t item = db.items().insert(ex, ItemsChanges::insert("Kurta"));
         const int64_t red = findOrCreateItemVariant(ex, db, item, QString("  Red "), QString("   "));
         const auto row = *db.itemVariants().byId(ex, red);
         EXPECT_EQ(row.color, QString("Red"));
@@ -72,8 +72,8 @@ TEST(ItemSizesAndColours, ListsKeepPositionsAndALongNameKeepsTheOldList)
     TempDatabase t;
     const AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
-        const int64_t item = db.items().insert(ex, ItemsCompanion::insert("Kurta"));
-        const int64_t other = db.items().insert(ex, ItemsCompanion::insert("Cap"));
+        const int64_t item = db.items().insert(ex, ItemsChanges::insert("Kurta"));
+        const int64_t other = db.items().insert(ex, ItemsChanges::insert("Cap"));
         setItemSizes(ex, db, other, {"Free"});
         const int64_t variant = findOrCreateItemVariant(ex, db, item, std::nullopt, QString("XL"));
 
@@ -221,8 +221,8 @@ TEST(DeleteItem, RefusedWhileAnyLineNamesItAndClearsItsEntriesOtherwise)
     const AppDatabase &db = t.db();
     testsupport::FakeClock clock;
     t.sync([&](sql::Executor &ex) {
-        const int64_t kurta = db.items().insert(ex, ItemsCompanion::insert("Kurta"));
-        const int64_t cap = db.items().insert(ex, ItemsCompanion::insert("Cap"));
+        const int64_t kurta = db.items().insert(ex, ItemsChanges::insert("Kurta"));
+        const int64_t cap = db.items().insert(ex, ItemsChanges::insert("Cap"));
         const QString group = upsertItemGroup(ex, db, clock, std::nullopt, "Wear");
         for (const int64_t item : {kurta, cap}) {
             setItemGroup(ex, db, item, group);
@@ -230,9 +230,9 @@ TEST(DeleteItem, RefusedWhileAnyLineNamesItAndClearsItsEntriesOtherwise)
         }
         // Its only line is on a cancelled quotation: still refused, and the maps stay.
         const int64_t quote = db.vouchers().insert(
-            ex, VouchersCompanion::insert("quotation", 1, QDateTime::currentDateTime(), 0, {.status = QString("cancelled")}));
-        db.voucherLines().insert(ex, VoucherLinesCompanion::insert(quote, kurta, 1, 1, 1, 1));
-        db.voucherLines().insert(ex, VoucherLinesCompanion::insert(quote, kurta, 2, 1, 2, 2));
+            ex, VouchersChanges::insert("quotation", 1, QDateTime::currentDateTime(), 0, {.status = QString("cancelled")}));
+        db.voucherLines().insert(ex, VoucherLinesChanges::insert(quote, kurta, 1, 1, 1, 1));
+        db.voucherLines().insert(ex, VoucherLinesChanges::insert(quote, kurta, 2, 1, 2, 2));
         EXPECT_EQ(deleteItem(ex, db, kurta),
                   QString("Kurta appears on 2 bill(s), so it cannot be deleted — those invoices would stop reading "
                           "correctly. Edit it instead, or set its stock to zero if you have stopped selling it."));
@@ -260,8 +260,8 @@ TEST(DeleteItem, ARecipesItemFailsWithTheDatabaseErrorAndChangesNothing)
     TempDatabase t;
     const AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
-        const int64_t dye = db.items().insert(ex, ItemsCompanion::insert("Dye"));
-        db.billOfMaterials().insert(ex, BillOfMaterialsCompanion::insert("Dyeing", dye));
+        const int64_t dye = db.items().insert(ex, ItemsChanges::insert("Dye"));
+        db.billOfMaterials().insert(ex, BillOfMaterialsChanges::insert("Dyeing", dye));
         setItemBarcode(ex, db, dye, QString("DYE"));
         setItemSizes(ex, db, dye, {"1 kg"});
         EXPECT_THROW(deleteItem(ex, db, dye), sql::SqlError);

@@ -24,8 +24,8 @@ protected:
     void SetUp() override
     {
         run([&](sql::Executor &ex) {
-            itemId = db().items().insert(ex, ItemsCompanion::insert("Cloth"));
-            partyId = db().parties().insert(ex, PartiesCompanion::insert("Ravi Tailors"));
+            itemId = db().items().insert(ex, ItemsChanges::insert("Cloth"));
+            partyId = db().parties().insert(ex, PartiesChanges::insert("Ravi Tailors"));
             return 0;
         });
     }

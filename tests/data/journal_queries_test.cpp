@@ -92,7 +92,7 @@ protected:
 
 TEST_F(ManualJournals, WritesTheEntryAndItsLinesAsGiven)
 {
-    const int64_t party = run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesCompanion::insert("Asha")); });
+    const int64_t party = run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesChanges::insert("Asha")); });
     const int64_t id = post(kDay, QString("Depreciation"),
                             {_p(rent, 100.004, 0, "first", party), _p(bank, 0, 60), _p(cash, 0, 40)});
     const auto entry = run([&](sql::Executor &ex) { return manualJournalById(ex, db(), id); });
@@ -117,7 +117,7 @@ TEST_F(ManualJournals, WritesTheEntryAndItsLinesAsGiven)
 TEST_F(ManualJournals, RefusalsWriteNothing)
 {
     const int64_t before = count("SELECT COUNT(*) FROM journal_entries");
-    const int64_t gone = run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesCompanion::insert("Gone")); });
+    const int64_t gone = run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesChanges::insert("Gone")); });
     run([&](sql::Executor &ex) { ex.execute("DELETE FROM parties WHERE id = ?", {gone}); });
 
     EXPECT_EQ(refusal([&](sql::Executor &ex) { postManualJournal(ex, db(), kDay, std::nullopt, {}); }),
@@ -152,12 +152,12 @@ TEST_F(ManualJournals, ListLeavesOutWhatPostingOwnsLatestFirstThenHigherId)
     // Entries owned by a voucher, a party's opening and an account's opening, dated after every manual one.
     const QDateTime later = kDay.addYears(2);
     run([&](sql::Executor &ex) {
-        const int64_t sale = db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, later, 100));
+        const int64_t sale = db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, later, 100));
         ex.execute("UPDATE vouchers SET subtotal = 100 WHERE id = ?", {sale});
         postVoucher(ex, db(), sale);
-        PartiesCompanion opening;
+        PartiesChanges opening;
         opening.openingBalance = 500.0;
-        postPartyOpening(ex, db(), db().parties().insert(ex, PartiesCompanion::insert("Asha", opening)));
+        postPartyOpening(ex, db(), db().parties().insert(ex, PartiesChanges::insert("Asha", opening)));
         ex.execute("UPDATE accounts SET opening_balance = 900 WHERE id = ?", {bank});
         postAccountOpening(ex, db(), bank);
     });
@@ -253,7 +253,7 @@ TEST_F(ManualJournals, ARebuildLeavesJournalsAndTransfersUnchanged)
     const TransferEntry transfer = std::get<TransferEntry>(transferEntry(draft));
     post(kDay.addDays(1), transfer.narration, transfer.postings);
     run([&](sql::Executor &ex) {
-        const int64_t sale = db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, kDay, 100));
+        const int64_t sale = db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, kDay, 100));
         ex.execute("UPDATE vouchers SET subtotal = 100 WHERE id = ?", {sale});
         postVoucher(ex, db(), sale);
     });

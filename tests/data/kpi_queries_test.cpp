@@ -37,7 +37,7 @@ protected:
 
     int64_t party(const QString &name, const char *type = "customer", std::optional<QString> gstin = {})
     {
-        PartiesCompanion c = PartiesCompanion::insert(name);
+        PartiesChanges c = PartiesChanges::insert(name);
         c.type = QString::fromLatin1(type);
         c.gstin = std::move(gstin);
         return run([&](sql::Executor &ex) { return db().parties().insert(ex, c); });
@@ -56,7 +56,7 @@ protected:
     };
     int64_t voucher(const V &v)
     {
-        VouchersCompanion c = VouchersCompanion::insert(QString::fromLatin1(v.type), v.number, v.date, v.total);
+        VouchersChanges c = VouchersChanges::insert(QString::fromLatin1(v.type), v.number, v.date, v.total);
         c.partyId = v.party;
         c.amountPaid = v.paid;
         c.status = QString::fromLatin1(v.status);
@@ -66,14 +66,14 @@ protected:
     }
     int64_t item(const QString &name, double purchasePrice, double openingStock = 0)
     {
-        ItemsCompanion c = ItemsCompanion::insert(name);
+        ItemsChanges c = ItemsChanges::insert(name);
         c.purchasePrice = purchasePrice;
         c.openingStock = openingStock;
         return run([&](sql::Executor &ex) { return db().items().insert(ex, c); });
     }
     void line(int64_t voucherId, int64_t itemId, double qty, double taxable, std::optional<double> baseQty = {})
     {
-        VoucherLinesCompanion c = VoucherLinesCompanion::insert(voucherId, itemId, qty, 0, taxable, taxable);
+        VoucherLinesChanges c = VoucherLinesChanges::insert(voucherId, itemId, qty, 0, taxable, taxable);
         c.baseQty = baseQty;
         run([&](sql::Executor &ex) { return db().voucherLines().insert(ex, c); });
     }
@@ -84,7 +84,7 @@ protected:
     int64_t expenseAccount(const char *code, const char *name)
     {
         return run([&](sql::Executor &ex) {
-            return db().accounts().insert(ex, AccountsCompanion::insert(code, name, "expense"));
+            return db().accounts().insert(ex, AccountsChanges::insert(code, name, "expense"));
         });
     }
     std::vector<AgeingRow> receivable(const QDateTime &now)
@@ -188,7 +188,7 @@ TEST_F(Kpi, AgeingAppliesAPartysCreditsToItsOldestBillsFirst)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const int64_t p = run([&](sql::Executor &ex) {
-            PartiesCompanion row = PartiesCompanion::insert(QString::fromUtf8(c.name));
+            PartiesChanges row = PartiesChanges::insert(QString::fromUtf8(c.name));
             row.type = QString("customer");
             row.openingBalance = c.opening;
             return db().parties().insert(ex, row);
@@ -371,12 +371,12 @@ TEST_F(Kpi, CashPositionAndWorkingCapital)
     entry(at(2025, 4, 3), {{.systemKey = QString("purchases"), .debit = 5000}, {.systemKey = QString("creditors"), .credit = 5000}});
     // A bank ledger added by the user counts in the bank figure; another current asset does not.
     const int64_t hdfc = run([&](sql::Executor &ex) {
-        AccountsCompanion row = AccountsCompanion::insert("1105", "HDFC Current A/c", "asset");
+        AccountsChanges row = AccountsChanges::insert("1105", "HDFC Current A/c", "asset");
         row.isBankAccount = true;
         return db().accounts().insert(ex, row);
     });
     const int64_t deposit = run([&](sql::Executor &ex) {
-        return db().accounts().insert(ex, AccountsCompanion::insert("1106", "Rent deposit", "asset"));
+        return db().accounts().insert(ex, AccountsChanges::insert("1106", "Rent deposit", "asset"));
     });
     entry(at(2025, 4, 4), {{.accountId = hdfc, .debit = 3000}, {.systemKey = QString("capital"), .credit = 3000}});
     entry(at(2025, 4, 4), {{.accountId = deposit, .debit = 700}, {.systemKey = QString("cash"), .credit = 700}});

@@ -34,11 +34,11 @@ protected:
 
     int64_t account(const char *code, const char *name, const char *type)
     {
-        return run([&](sql::Executor &ex) { return db().accounts().insert(ex, AccountsCompanion::insert(code, name, type)); });
+        return run([&](sql::Executor &ex) { return db().accounts().insert(ex, AccountsChanges::insert(code, name, type)); });
     }
     int64_t voucher(const char *type, int64_t number, std::optional<QString> notes = {})
     {
-        VouchersCompanion c = VouchersCompanion::insert(type, number, at(2024, 5, 1), 0);
+        VouchersChanges c = VouchersChanges::insert(type, number, at(2024, 5, 1), 0);
         c.notes = std::move(notes);
         return run([&](sql::Executor &ex) { return db().vouchers().insert(ex, c); });
     }
@@ -112,7 +112,7 @@ TEST_F(Ledger, ThePeriodIncludesItsStartAndExcludesItsEnd)
 TEST_F(Ledger, ParticularsFallBackFromPartyToNoteToNarrationToLabel)
 {
     const int64_t id = account("100", "Debtors", "asset");
-    const int64_t party = run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesCompanion::insert("Acme")); });
+    const int64_t party = run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesChanges::insert("Acme")); });
     const int64_t sale = voucher("sale", 12, QString("Diwali order"));
     const int64_t bare = voucher("sale", 13);
     const int64_t production = voucher("production", 4);
@@ -182,7 +182,7 @@ TEST_F(Ledger, AnUnknownAccountIsAnEmptyAssetLedger)
 // first part; it is the plain sum of the lines before the date, at midnight and between.
 TEST_F(Ledger, OpeningFromTheDayTotalsGivesThePlainSum)
 {
-    run([&](sql::Executor &ex) { fillSyntheticBooks(db(), ex, {.vouchers = 300, .parties = 10, .items = 8}); });
+    run([&](sql::Executor &ex) { fillSyntheticBooks(ex, db(), {.vouchers = 300, .parties = 10, .items = 8}); });
     run([&](sql::Executor &ex) {
         const auto row = ex.selectOne("SELECT MIN(date), MAX(date) FROM journal_entries");
         const int64_t first = std::get<int64_t>(row->at(0)), last = std::get<int64_t>(row->at(1));
@@ -289,7 +289,7 @@ TEST_F(Ledger, PagesInSequenceAreTheWholeLedger)
     });
 
     // The same over generated books, for the busiest account and a later part of the books.
-    run([&](sql::Executor &ex) { fillSyntheticBooks(db(), ex, {.vouchers = 300, .parties = 10, .items = 8}); });
+    run([&](sql::Executor &ex) { fillSyntheticBooks(ex, db(), {.vouchers = 300, .parties = 10, .items = 8}); });
     run([&](sql::Executor &ex) {
         const auto row = ex.selectOne("SELECT MIN(date), MAX(date) FROM journal_entries");
         const QDateTime first = sql::fromEpochSeconds(std::get<int64_t>(row->at(0)));

@@ -3,6 +3,7 @@
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/item_queries.h"
+#include "data/database/item_variant_queries.h"
 #include "data/database/numbering_queries.h"
 #include "data/database/stock_queries.h"
 #include "data/database/voucher_queries.h"
@@ -29,16 +30,16 @@ namespace {
 
 const QDateTime kDay(QDate(2025, 6, 1), QTime(0, 0));
 
-ItemsCompanion named(const QString &name)
+ItemsChanges named(const QString &name)
 {
-    ItemsCompanion c;
+    ItemsChanges c;
     c.name = name;
     return c;
 }
 
-ItemsCompanion priced(double purchasePrice)
+ItemsChanges priced(double purchasePrice)
 {
-    ItemsCompanion c;
+    ItemsChanges c;
     c.purchasePrice = purchasePrice;
     return c;
 }
@@ -51,22 +52,22 @@ protected:
 
     int64_t item(const QString &name, double purchasePrice = 0, double salePrice = 0)
     {
-        ItemsCompanion c;
+        ItemsChanges c;
         c.purchasePrice = purchasePrice;
         c.salePrice = salePrice;
-        return run([&](sql::Executor &ex) { return db().items().insert(ex, ItemsCompanion::insert(name, c)); });
+        return run([&](sql::Executor &ex) { return db().items().insert(ex, ItemsChanges::insert(name, c)); });
     }
     // A recipe written straight into the tables, past the store's checks (circles included).
     int64_t rawRecipe(int64_t output, double outputQty, const std::vector<BomItemQty> &components, bool active = true)
     {
         return run([&](sql::Executor &ex) {
-            BillOfMaterialsCompanion c;
+            BillOfMaterialsChanges c;
             c.outputQty = outputQty;
             c.active = active;
-            const int64_t id = db().billOfMaterials().insert(ex, BillOfMaterialsCompanion::insert("Raw", output, c));
+            const int64_t id = db().billOfMaterials().insert(ex, BillOfMaterialsChanges::insert("Raw", output, c));
             for (const BomItemQty &line : components)
-                db().bomLines().insert(ex, BomLinesCompanion::insert(id, line.itemId, line.qty));
-            db().bomOutputs().insert(ex, BomOutputsCompanion::insert(id, output, outputQty));
+                db().bomLines().insert(ex, BomLinesChanges::insert(id, line.itemId, line.qty));
+            db().bomOutputs().insert(ex, BomOutputsChanges::insert(id, output, outputQty));
             return id;
         });
     }
@@ -373,10 +374,10 @@ TEST_F(ProductionRuns, TheWorkedExampleCostsSharesPricesStockAndPosting)
     const int64_t wood = item("Wood", 50), glue = item("Glue", 12.5);
     const int64_t chair = item("Chair", 0, 40), stool = item("Stool", 0, 20);
     const int64_t bank = run([&](sql::Executor &ex) {
-        return db().accounts().insert(ex, AccountsCompanion::insert("1015", "Works bank", "asset"));
+        return db().accounts().insert(ex, AccountsChanges::insert("1015", "Works bank", "asset"));
     });
     const int64_t party = run([&](sql::Executor &ex) {
-        return db().parties().insert(ex, PartiesCompanion::insert("Karigar", {}));
+        return db().parties().insert(ex, PartiesChanges::insert("Karigar", {}));
     });
 
     struct Case
@@ -504,11 +505,64 @@ TEST_F(ProductionRuns, RefusalsWriteNothingAndTakeNoNumber)
     EXPECT_EQ(productionVoucherDetail(db(), second).result()->voucher.number, 2);
 }
 
+TEST_F(ProductionRuns, ALineOfAnItemWithSizesAndColoursMovesItsVariantAndNeedsOne)
+{
+    const int64_t cloth = item("Cloth", 20), plain = item("Plain cap", 0, 50);
+    const int64_t shirt = item("T-shirt", 0, 300), socks = item("Socks", 0, 40);
+    const auto variant = [&](int64_t itemId, const char *colour, const char *size, double opening) {
+        return run([&](sql::Executor &ex) {
+            db().items().updateById(ex, {.hasVariants = true}, itemId);
+            setItemVariantOpeningStock(ex, db(), itemId, QString(colour), QString(size), opening);
+            return findOrCreateItemVariant(ex, db(), itemId, QString(colour), QString(size));
+        });
+    };
+    const int64_t redM = variant(shirt, "Red", "M", 10), blueL = variant(shirt, "Blue", "L", 5);
+    const int64_t greySock = variant(socks, "Grey", "Free", 0);
+
+    const auto before = counts();
+    const std::vector<std::pair<NewProductionRun, std::string>> refused{
+        {{kDay, {{cloth, 2}}, {{shirt, 1}}}, "Choose a size and colour for T-shirt"},
+        {{kDay, {{shirt, 1}}, {{plain, 1}}}, "Choose a size and colour for T-shirt"},
+        {{kDay, {{cloth, 2}}, {{shirt, 1, greySock}}}, "That size and colour is not one of T-shirt's"},
+        {{kDay, {{cloth, 2, redM}}, {{plain, 1}}}, "That size and colour is not one of Cloth's"},
+        {{kDay, {{cloth, 2}}, {{shirt, 1, 999999}}}, "That size and colour is not one of T-shirt's"},
+    };
+    for (const auto &[r, sentence] : refused) {
+        try {
+            create(r);
+            ADD_FAILURE() << "accepted: " << sentence;
+        } catch (const ProductionVariantError &e) {
+            EXPECT_EQ(e.what(), sentence);
+        }
+    }
+    EXPECT_EQ(counts(), before);
+
+    // Made in red M, one blue L used up: each variant moves, and the item's stock is the sum of its grid.
+    const int64_t id = create(NewProductionRun{kDay, {{cloth, 4}, {shirt, 1, blueL}}, {{shirt, 6, redM}}});
+    const auto d = productionVoucherDetail(db(), id).result().value();
+    ASSERT_EQ(d.inputs.size(), 2u);
+    EXPECT_EQ(d.inputs[0].line.itemVariantId, std::nullopt);
+    EXPECT_EQ(d.inputs[0].variantLabel, "");
+    EXPECT_EQ(d.inputs[1].line.itemVariantId, blueL);
+    EXPECT_EQ(d.inputs[1].variantLabel, "Blue / L");
+    EXPECT_EQ(d.outputs[0].variantLabel, "Red / M");
+    const VariantStockMap grid = itemVariantStockMap(db(), shirt).result();
+    EXPECT_EQ(grid, (VariantStockMap{{redM, 16}, {blueL, 4}}));
+    EXPECT_EQ(stock(shirt), 20.0);
+    EXPECT_EQ(stock(cloth), -4.0);
+
+    // A cancelled run gives the stock back to the same variants.
+    testsupport::FakeClock clock;
+    ASSERT_TRUE(cancelVoucher(db(), clock, AuditUser{}, "Wrong size", id).result());
+    EXPECT_EQ(itemVariantStockMap(db(), shirt).result(), (VariantStockMap{{redM, 10}, {blueL, 5}}));
+    EXPECT_EQ(stock(shirt), 15.0);
+}
+
 TEST_F(ProductionRuns, DetailOfAnyVoucherAndOfNone)
 {
     EXPECT_EQ(productionVoucherDetail(db(), 4242).result(), std::nullopt);
     const int64_t sale = run([&](sql::Executor &ex) {
-        return db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, kDay, 10.0));
+        return db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, kDay, 10.0));
     });
     const auto d = productionVoucherDetail(db(), sale).result();
     ASSERT_TRUE(d);
@@ -526,7 +580,7 @@ TEST_F(ProductionRuns, TheListShowsNewestFirstOneRowPerRunAndFollowsItsTables)
     const int64_t r3 = create(NewProductionRun{kDay, {{a, 1}}, {{cap, 1}}});
     // A production voucher without output lines is not listed.
     run([&](sql::Executor &ex) {
-        db().vouchers().insert(ex, VouchersCompanion::insert("production", 99, kDay.addDays(1), 0.0));
+        db().vouchers().insert(ex, VouchersChanges::insert("production", 99, kDay.addDays(1), 0.0));
     });
 
     QObject context;
@@ -580,8 +634,8 @@ TEST(ProductionNumbers, TwoConnectionsCreatingRunsAtOnceNeverShareANumber)
     AppDatabase &first = t.db();
     const auto [input, output] = first.runSync([&](sql::Executor &ex) {
         ensureAccountingReady(ex, first);
-        return std::pair{first.items().insert(ex, ItemsCompanion::insert("Clay", priced(2.0))),
-                         first.items().insert(ex, ItemsCompanion::insert("Pot"))};
+        return std::pair{first.items().insert(ex, ItemsChanges::insert("Clay", priced(2.0))),
+                         first.items().insert(ex, ItemsChanges::insert("Pot"))};
     });
     std::unique_ptr<AppDatabase> second = AppDatabase::open(t.path());
 

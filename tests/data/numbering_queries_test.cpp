@@ -27,9 +27,9 @@ QDateTime at(int year, int month, int day, int hour = 12, int minute = 0, int se
 int64_t addVoucher(sql::Executor &ex, const AppDatabase &db, const QString &type, int64_t number, const QDateTime &date,
                    const QString &status = QStringLiteral("active"))
 {
-    VouchersCompanion rest;
+    VouchersChanges rest;
     rest.status = status;
-    return db.vouchers().insert(ex, VouchersCompanion::insert(type, number, date, 0.0, rest));
+    return db.vouchers().insert(ex, VouchersChanges::insert(type, number, date, 0.0, rest));
 }
 
 InvoiceNumbering rule(int64_t startNumber, bool fyReset = false)
@@ -153,9 +153,9 @@ TEST(VoucherNumbers, ManualModeKeepsTheCounterAndATypedNumberMovesIt)
         // A typed document number is stored with the number it ends in; one without digits takes the counter.
         for (const QString &typed : {QStringLiteral("A/25/0500"), QStringLiteral("CASH-BILL")}) {
             const int64_t counter = nextSaleNumber(ex, db, numbering, at(2025, 5, 1));
-            VouchersCompanion rest;
+            VouchersChanges rest;
             rest.docNo = std::optional<QString>(typed);
-            db.vouchers().insert(ex, VouchersCompanion::insert("sale", trailingNumber(typed).value_or(counter),
+            db.vouchers().insert(ex, VouchersChanges::insert("sale", trailingNumber(typed).value_or(counter),
                                                                at(2025, 5, 1), 0.0, rest));
         }
         const auto stored = db.vouchers().select(ex, "ORDER BY \"id\"");
@@ -211,23 +211,22 @@ TEST(VoucherNumbers, TwoConnectionsTakingNumbersInWriteTransactionsNeverShareOne
     const QDateTime day = at(2025, 7, 1);
 
     std::promise<void> firstHasNumber;
-    std::promise<void> secondStarted;
-    std::shared_future<void> secondStartedSignal = secondStarted.get_future().share();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
     QFuture<int64_t> held = first.run([&](sql::Executor &ex) {
         return sql::transaction(ex, [&] {
             const int64_t number = nextSaleNumber(ex, first, rule(1), day);
             firstHasNumber.set_value();
-            secondStartedSignal.wait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released.wait();
             addVoucher(ex, first, "sale", number, day);
             return number;
         });
     });
     firstHasNumber.get_future().wait();
-    QFuture<int64_t> waiting = second->run([&](sql::Executor &ex) {
-        secondStarted.set_value();
-        return takeSaleNumber(ex, *second, day);
-    });
+    QFuture<int64_t> waiting = second->run([&](sql::Executor &ex) { return takeSaleNumber(ex, *second, day); });
+    // The second cannot take a number while the first holds its transaction open.
+    EXPECT_FALSE(testsupport::waitUntil([&] { return waiting.isFinished(); }, 300));
+    release.set_value();
     EXPECT_EQ(held.result(), 1);
     EXPECT_EQ(waiting.result(), 2);
 
@@ -275,10 +274,10 @@ TEST(SupplyOfAParty, InterStateByThePartysCodesAgainstTheSellersSettings)
                 else
                     deleteSetting(ex, db, key);
             }
-            PartiesCompanion rest;
+            PartiesChanges rest;
             rest.gstin = c.partyGstin;
             rest.stateCode = c.partyState;
-            return db.parties().insert(ex, PartiesCompanion::insert("Asha Traders", rest));
+            return db.parties().insert(ex, PartiesChanges::insert("Asha Traders", rest));
         });
         EXPECT_EQ(_isInterState(db, party).result(), c.interState) << c.label;
         t.sync([&](sql::Executor &ex) {

@@ -42,7 +42,7 @@ TEST(OwnerRepairTest, OnlyACompanyWithUsersButNoOwnerIsRepaired)
         testsupport::TempDatabase temp;
         const auto [promoted, users] = temp.sync([&](sql::Executor &ex) {
             for (const Login &login : c.logins) {
-                UsersCompanion row = UsersCompanion::insert(login.username, login.username, "hash");
+                UsersChanges row = UsersChanges::insert(login.username, login.username, "hash");
                 row.role = QString(login.role);
                 row.active = login.active;
                 temp.db().users().insert(ex, row);

@@ -31,7 +31,7 @@ protected:
 
     int64_t party(const QString &name, double opening = 0, std::optional<QString> phone = {})
     {
-        PartiesCompanion c = PartiesCompanion::insert(name);
+        PartiesChanges c = PartiesChanges::insert(name);
         c.openingBalance = opening;
         c.phone = std::move(phone);
         return run([&](sql::Executor &ex) { return db().parties().insert(ex, c); });
@@ -39,7 +39,7 @@ protected:
     int64_t voucher(int64_t partyId, const char *type, double total, double paid = 0, const QDateTime &date = at(2024, 5, 1),
                     const char *status = "active", int64_t number = 1, std::optional<QString> docNo = {})
     {
-        VouchersCompanion c = VouchersCompanion::insert(type, number, date, total);
+        VouchersChanges c = VouchersChanges::insert(type, number, date, total);
         c.partyId = std::optional<int64_t>(partyId);
         c.amountPaid = paid;
         c.status = QString::fromLatin1(status);
@@ -119,7 +119,7 @@ TEST_F(Parties, GroupedBalancesEqualTheSingleOnes)
 
 TEST_F(Parties, GroupedBalancesEqualTheSingleOnesOnGeneratedBooks)
 {
-    run([&](sql::Executor &ex) { fillSyntheticBooks(db(), ex, {.vouchers = 600, .parties = 25, .items = 10}); });
+    run([&](sql::Executor &ex) { fillSyntheticBooks(ex, db(), {.vouchers = 600, .parties = 25, .items = 10}); });
     const auto all = testsupport::awaitFuture(partyBalances(db()));
     const MastersData masters = testsupport::awaitFuture(gatherMasters(db(), bookPartyBalances()));
     ASSERT_EQ(masters.parties.size(), 25u);
@@ -209,7 +209,7 @@ TEST_F(Parties, LedgerReadsThePartysJournalLines)
 {
     const int64_t p = party(QStringLiteral("P"));
     const int64_t suspense = run([&](sql::Executor &ex) {
-        return db().accounts().insert(ex, AccountsCompanion::insert("9001", "Suspense", "asset"));
+        return db().accounts().insert(ex, AccountsChanges::insert("9001", "Suspense", "asset"));
     });
     const int64_t debtors = run([&](sql::Executor &ex) { return systemAccounts(ex, db()).value(QStringLiteral("debtors")); });
     const auto entry = [&](const QDateTime &date, std::optional<QString> narration, std::vector<Posting> lines,
@@ -327,7 +327,7 @@ TEST_F(Parties, ListSearchesNamesAnywhereWithTheirBalances)
 
 TEST_F(Parties, SavingPostsTheOpeningAndReadsTheRowBack)
 {
-    PartiesCompanion values = PartiesCompanion::insert(QStringLiteral("Meena Traders"));
+    PartiesChanges values = PartiesChanges::insert(QStringLiteral("Meena Traders"));
     values.type = QStringLiteral("supplier");
     values.openingBalance = -1500;
     const Party saved = testsupport::awaitFuture(saveParty(db(), values));

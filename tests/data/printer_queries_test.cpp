@@ -29,39 +29,39 @@ struct Books
 Books _write(const AppDatabase &db, sql::Executor &ex)
 {
     Books b;
-    const int64_t party = db.parties().insert(ex, PartiesCompanion::insert("Ravi Kumar", {}));
-    ItemsCompanion kurtaRest;
+    const int64_t party = db.parties().insert(ex, PartiesChanges::insert("Ravi Kumar", {}));
+    ItemsChanges kurtaRest;
     kurtaRest.code = std::optional<QString>("K-01");
     kurtaRest.unit = QString("PCS");
-    const int64_t kurta = db.items().insert(ex, ItemsCompanion::insert("Kurta", kurtaRest));
-    ItemsCompanion clothRest;
+    const int64_t kurta = db.items().insert(ex, ItemsChanges::insert("Kurta", kurtaRest));
+    ItemsChanges clothRest;
     clothRest.unit = QString("MTR");
-    const int64_t cloth = db.items().insert(ex, ItemsCompanion::insert("Cotton Cloth Roll Premium Blue", clothRest));
+    const int64_t cloth = db.items().insert(ex, ItemsChanges::insert("Cotton Cloth Roll Premium Blue", clothRest));
 
-    VouchersCompanion sale;
+    VouchersChanges sale;
     sale.partyId = std::optional<int64_t>(party);
     sale.subtotal = 1202.5;
     sale.taxAmount = 177.13;
     sale.roundOff = 0.37;
     sale.amountPaid = 1000.0;
     b.sale = db.vouchers().insert(
-        ex, VouchersCompanion::insert("sale", 7, QDateTime(QDate(2025, 4, 5), QTime(10, 0)), 1380.0, sale));
-    VoucherLinesCompanion kurtaLine;
+        ex, VouchersChanges::insert("sale", 7, QDateTime(QDate(2025, 4, 5), QTime(10, 0)), 1380.0, sale));
+    VoucherLinesChanges kurtaLine;
     kurtaLine.unitCode = std::optional<QString>("PCS");
-    db.voucherLines().insert(ex, VoucherLinesCompanion::insert(b.sale, kurta, 2, 450, 900, 1062, kurtaLine));
-    db.voucherLines().insert(ex, VoucherLinesCompanion::insert(b.sale, cloth, 2.5, 121, 302.5, 317.63));
+    db.voucherLines().insert(ex, VoucherLinesChanges::insert(b.sale, kurta, 2, 450, 900, 1062, kurtaLine));
+    db.voucherLines().insert(ex, VoucherLinesChanges::insert(b.sale, cloth, 2.5, 121, 302.5, 317.63));
 
-    VouchersCompanion receipt;
+    VouchersChanges receipt;
     receipt.partyId = std::optional<int64_t>(party);
     receipt.notes = std::optional<QString>("  Advance for May order  ");
     b.receipt = db.vouchers().insert(
-        ex, VouchersCompanion::insert("payment_in", 3, QDateTime(QDate(2025, 5, 10), QTime(18, 45)), 2500.0, receipt));
+        ex, VouchersChanges::insert("payment_in", 3, QDateTime(QDate(2025, 5, 10), QTime(18, 45)), 2500.0, receipt));
 
-    const int64_t rent = db.accounts().insert(ex, AccountsCompanion::insert("5200", "Shop Rent", "expense"));
-    VouchersCompanion expense;
+    const int64_t rent = db.accounts().insert(ex, AccountsChanges::insert("5200", "Shop Rent", "expense"));
+    VouchersChanges expense;
     expense.accountId = std::optional<int64_t>(rent);
     b.expense = db.vouchers().insert(
-        ex, VouchersCompanion::insert("expense", 2, QDateTime(QDate(2025, 5, 31), QTime(9, 0)), 15000.0, expense));
+        ex, VouchersChanges::insert("expense", 2, QDateTime(QDate(2025, 5, 31), QTime(9, 0)), 15000.0, expense));
     return b;
 }
 

@@ -151,7 +151,7 @@ const std::vector<std::pair<std::string, std::string>> kTables = {
      R"(CREATE TABLE "production_lines" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, )"
      R"("voucher_id" INTEGER NOT NULL REFERENCES vouchers (id) ON DELETE CASCADE, )"
      R"("item_id" INTEGER NOT NULL REFERENCES items (id), "role" TEXT NOT NULL, "qty" REAL NOT NULL, )"
-     R"("unit_cost" REAL NOT NULL DEFAULT 0.0))"},
+     R"("unit_cost" REAL NOT NULL DEFAULT 0.0, "item_variant_id" INTEGER NULL REFERENCES item_variants (id)))"},
     {"job_work_challans",
      R"(CREATE TABLE "job_work_challans" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, )"
      R"("direction" TEXT NOT NULL, "party_id" INTEGER NOT NULL REFERENCES parties (id), "number" INTEGER NOT NULL, )"
@@ -252,7 +252,7 @@ TEST(Schema, NewFileHoldsEveryTableAndIndexInOrder)
 
     sql::Connection raw(t.path());
     raw.runSync([](sql::Executor &ex) {
-        EXPECT_EQ(std::get<int64_t>(ex.scalar("PRAGMA user_version")), 21);
+        EXPECT_EQ(std::get<int64_t>(ex.scalar("PRAGMA user_version")), 22);
         const auto tables = storedTables(ex);
         ASSERT_EQ(tables.size(), 29u);
         for (size_t i = 0; i < tables.size(); ++i)
@@ -286,8 +286,8 @@ TEST(Schema, IndexSetsRunAgainChangeNothing)
 {
     TempDatabase t;
     t.sync([](sql::Executor &ex) {
-        AppDatabase::_createPerformanceIndexes(ex);
-        AppDatabase::_createManufacturingIndexes(ex);
+        AppDatabase::createPerformanceIndexes(ex);
+        AppDatabase::createManufacturingIndexes(ex);
         EXPECT_EQ(storedIndexes(ex), kIndexes);
     });
 }
@@ -338,10 +338,10 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
         db->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
         db->close();
     };
-    for (const int version : {0, 1, 20, 21}) {
+    for (const int version : {0, 1, 21, 22}) {
         SCOPED_TRACE(version);
         TempDatabase t;
-        if (version == 21) {
+        if (version == 22) {
             // A current file from before the index existed.
             openAndClose(t.path());
             sql::Connection raw(t.path());

@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 #include "data/database/schema_fixture.h"
 #include "data/database/schema_upgrade.h"
+#include "data/database/stock_queries.h"
 #include "data/database/supplementary_indexes.h"
 #include "support/temp_database.h"
 
@@ -224,6 +225,7 @@ TEST(SchemaFixture, HoldsWhatEachVersionHad)
         {19, "items.code", false},
         {20, "items.code", true},
         {20, "voucher_credit_adjustments", false},
+        {21, "production_lines.item_variant_id", false},
     };
     std::map<int, std::set<std::string>> schemas;
     for (const auto &c : cases) {
@@ -254,7 +256,7 @@ TEST(SchemaFixture, HoldsWhatEachVersionHad)
     EXPECT_EQ(rowsOf(twelve.path, "SELECT name FROM pragma_table_info('accounts') ORDER BY cid DESC LIMIT 1"),
               (std::vector<std::vector<std::string>>{{"group_id"}}));
 
-    for (int version : {0, 21}) {
+    for (int version : {0, 22}) {
         FileInFolder file;
         EXPECT_THROW(writeFixture(file.path, version), std::invalid_argument) << version;
     }
@@ -274,7 +276,7 @@ TEST(SchemaUpgrade, EveryEarlierVersionEndsWithTheCurrentSchema)
         FileInFolder file;
         writeFixture(file.path, version);
         ASSERT_EQ(openCompany(file.path), "");
-        EXPECT_EQ(storedVersion(file.path), 21);
+        EXPECT_EQ(storedVersion(file.path), 22);
         EXPECT_EQ(schemaDifference(schemaOf(file.path), freshSchema()), "");
         // A second opening finds nothing to do: it reads the catalogue once per supplementary index, checks the
         // derived tables' stamps and installs the connection's own (TEMP) triggers, and writes nothing to the file.
@@ -296,7 +298,7 @@ TEST(SchemaUpgrade, RunsOnlyTheStepsAboveTheStoredVersion)
     {
         int stored = 0;
         int firstStep = 0; // 0: none
-    } cases[] = {{1, 2}, {5, 6}, {12, 13}, {20, 21}, {21, 0}};
+    } cases[] = {{1, 2}, {5, 6}, {12, 13}, {20, 21}, {21, 22}, {22, 0}};
     for (const auto &c : cases) {
         FileInFolder file;
         if (c.stored < AppDatabase::kSchemaVersion)
@@ -313,7 +315,7 @@ TEST(SchemaUpgrade, RunsOnlyTheStepsAboveTheStoredVersion)
         for (int step = c.firstStep; c.firstStep && step <= AppDatabase::kSchemaVersion; ++step)
             expected.push_back(step);
         EXPECT_EQ(steps, expected) << "stored version " << c.stored;
-        EXPECT_EQ(storedVersion(file.path), 21);
+        EXPECT_EQ(storedVersion(file.path), 22);
     }
 }
 
@@ -321,7 +323,7 @@ TEST(SchemaUpgrade, RunsOnlyTheStepsAboveTheStoredVersion)
 // journal left behind, and a sentence that says why.
 TEST(SchemaUpgrade, AFileOfANewerVersionIsRefusedBeforeAnythingIsWritten)
 {
-    for (int stored : {22, 99}) {
+    for (int stored : {AppDatabase::kSchemaVersion + 1, 99}) {
         FileInFolder file;
         ASSERT_EQ(openCompany(file.path), "");
         onFile(file.path, [&](sql::Executor &ex) {
@@ -411,7 +413,7 @@ TEST(SchemaUpgrade, GroupBackfillMakesOneRootGroupPerTypeAndNameAndSurvivesARest
             EXPECT_EQ(storedVersion(file.path), 11);
         }
         ASSERT_EQ(openCompany(file.path), "");
-        EXPECT_EQ(storedVersion(file.path), 21);
+        EXPECT_EQ(storedVersion(file.path), 22);
         EXPECT_EQ(rowsOf(file.path, kAccountsWithGroups), expectedAccounts);
         EXPECT_EQ(rowsOf(file.path, kRootGroups), expectedGroups);
         EXPECT_EQ(rowsOf(file.path, "SELECT count(*) FROM account_groups"),
@@ -585,6 +587,27 @@ TEST(SchemaUpgrade, CreditAdjustmentsTableIsMadeOnlyWhenMissing)
         EXPECT_EQ(rowsOf(file.path, "SELECT count(*) FROM voucher_credit_adjustments"),
                   (std::vector<std::vector<std::string>>{{present ? "1" : "0"}}));
     }
+}
+
+TEST(SchemaUpgrade, ProductionLinesOfAnOlderFileKeepTheirStockWithoutAVariant)
+{
+    FileInFolder file;
+    writeFixture(file.path, 21);
+    onFile(file.path, [](sql::Executor &ex) {
+        ex.executeScript("INSERT INTO items (id, name, opening_stock) VALUES (1, 'Shirt', 10), (2, 'Cloth', 50);"
+                         "INSERT INTO vouchers (id, type, number, date, total) VALUES (1, 'production', 1, 0, 0);"
+                         "INSERT INTO production_lines (voucher_id, item_id, role, qty) VALUES "
+                         "(1, 1, 'output', 4), (1, 2, 'input', 8);");
+    });
+    ASSERT_EQ(openCompany(file.path), "");
+    EXPECT_EQ(rowsOf(file.path, "SELECT item_id, role, qty, item_variant_id IS NULL FROM production_lines ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"1", "output", "4", "1"}, {"2", "input", "8", "1"}}));
+    auto db = AppDatabase::open(file.path);
+    db->runSync([&](sql::Executor &ex) {
+        EXPECT_DOUBLE_EQ(itemStock(ex, *db, 1), 14);
+        EXPECT_DOUBLE_EQ(itemStock(ex, *db, 2), 42);
+    });
+    db->close();
 }
 
 TEST(SchemaUpgrade, VersionTwelveKeepsItsGroupsAndAccounts)

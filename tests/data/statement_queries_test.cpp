@@ -78,7 +78,7 @@ protected:
 
     int64_t account(const char *code, const char *name, const char *type, std::optional<QString> group)
     {
-        AccountsCompanion c = AccountsCompanion::insert(code, name, type);
+        AccountsChanges c = AccountsChanges::insert(code, name, type);
         c.groupName = std::move(group);
         return run([&](sql::Executor &ex) { return db().accounts().insert(ex, c); });
     }
@@ -207,7 +207,7 @@ protected:
 TEST_F(Statements, GeneratedBooksMatchTheReferenceStatementsAtEveryCut)
 {
     run([&](sql::Executor &ex) {
-        fillSyntheticBooks(db(), ex, {.vouchers = 400, .parties = 20, .items = 15});
+        fillSyntheticBooks(ex, db(), {.vouchers = 400, .parties = 20, .items = 15});
     });
     const auto [first, last] = run([&](sql::Executor &ex) {
         const auto row = ex.selectOne("SELECT MIN(date), MAX(date) FROM journal_entries");
@@ -563,15 +563,15 @@ TEST_F(Statements, GstLiabilityOfInterStateBooksAndOfACancelledSale)
 {
     const QDateTime start = at(2025, 9, 1);
     const QDateTime end = at(2025, 10, 1);
-    const int64_t item = run([&](sql::Executor &ex) { return db().items().insert(ex, ItemsCompanion::insert("Kurta")); });
+    const int64_t item = run([&](sql::Executor &ex) { return db().items().insert(ex, ItemsChanges::insert("Kurta")); });
     const auto sale = [&](double cgst, double sgst, double igst) {
         return run([&](sql::Executor &ex) {
             const double tax = cgst + sgst + igst;
-            VouchersCompanion v = VouchersCompanion::insert("sale", 1, start.addDays(3), 1000 + tax);
+            VouchersChanges v = VouchersChanges::insert("sale", 1, start.addDays(3), 1000 + tax);
             v.subtotal = 1000.0;
             v.taxAmount = tax;
             const int64_t id = db().vouchers().insert(ex, v);
-            VoucherLinesCompanion l = VoucherLinesCompanion::insert(id, item, 1, 1000, 1000, 1000 + tax);
+            VoucherLinesChanges l = VoucherLinesChanges::insert(id, item, 1, 1000, 1000, 1000 + tax);
             l.cgst = cgst;
             l.sgst = sgst;
             l.igst = igst;
@@ -613,11 +613,11 @@ TEST_F(Statements, TheSystemClosingStockIsTheItemsStockValueAtThePeriodsEnd)
     // 10 on hand at 25 from the opening, 4 bought on the last day of the period, 3 the day after.
     run([&](sql::Executor &ex) {
         const int64_t item =
-            db().items().insert(ex, ItemsCompanion::insert("Kettle", {.purchasePrice = 25, .openingStock = 10}));
+            db().items().insert(ex, ItemsChanges::insert("Kettle", {.purchasePrice = 25, .openingStock = 10}));
         int64_t number = 0;
         for (const auto &[date, qty] : {std::pair(at(2026, 3, 31, 18), 4.0), std::pair(at(2026, 4, 1, 9), 3.0)}) {
-            const int64_t v = db().vouchers().insert(ex, VouchersCompanion::insert("purchase", ++number, date, 0, {}));
-            db().voucherLines().insert(ex, VoucherLinesCompanion::insert(v, item, qty, 1, qty, qty));
+            const int64_t v = db().vouchers().insert(ex, VouchersChanges::insert("purchase", ++number, date, 0, {}));
+            db().voucherLines().insert(ex, VoucherLinesChanges::insert(v, item, qty, 1, qty, qty));
         }
     });
     const QDateTime start = at(2025, 4, 1);

@@ -28,7 +28,7 @@ struct StockBooks
 
     int64_t item(const QString &name, double opening = 0, double price = 0)
     {
-        return db.items().insert(ex, ItemsCompanion::insert(name, {.purchasePrice = price, .openingStock = opening}));
+        return db.items().insert(ex, ItemsChanges::insert(name, {.purchasePrice = price, .openingStock = opening}));
     }
     int64_t variant(int64_t itemId, const char *colour, double opening)
     {
@@ -38,12 +38,12 @@ struct StockBooks
     }
     int64_t voucher(const QString &type, const QDateTime &date = _at(5, 1), const QString &status = "active")
     {
-        return db.vouchers().insert(ex, VouchersCompanion::insert(type, ++number, date, 0, {.status = status}));
+        return db.vouchers().insert(ex, VouchersChanges::insert(type, ++number, date, 0, {.status = status}));
     }
     void line(int64_t voucherId, int64_t itemId, double qty, std::optional<double> baseQty = std::nullopt,
               std::optional<int64_t> variantId = std::nullopt)
     {
-        auto row = VoucherLinesCompanion::insert(voucherId, itemId, qty, 1, qty, qty);
+        auto row = VoucherLinesChanges::insert(voucherId, itemId, qty, 1, qty, qty);
         row.baseQty = baseQty;
         row.itemVariantId = variantId;
         db.voucherLines().insert(ex, row);
@@ -56,9 +56,11 @@ struct StockBooks
         line(v, itemId, qty);
         return v;
     }
-    void production(int64_t voucherId, int64_t itemId, const QString &role, double qty)
+    void production(int64_t voucherId, int64_t itemId, const QString &role, double qty,
+                    std::optional<int64_t> variantId = std::nullopt)
     {
-        db.productionLines().insert(ex, ProductionLinesCompanion::insert(voucherId, itemId, role, qty));
+        db.productionLines().insert(ex, ProductionLinesChanges::insert(voucherId, itemId, role, qty,
+                                                                         {.itemVariantId = variantId}));
     }
     void cancel(int64_t voucherId)
     {
@@ -129,26 +131,31 @@ TEST(Stock, BaseQuantityOrOldQuantityAndCancelledVouchersMoveNothing)
     });
 }
 
-TEST(Stock, ProductionCountsInStockAndSummaryButNotInValueOrVariants)
+TEST(Stock, ProductionCountsInStockSummaryAndTheVariantItNamesButNotInValue)
 {
     TempDatabase t;
     t.sync([&](sql::Executor &ex) {
         StockBooks b{t.db(), ex};
         const int64_t item = b.item("Dyed cloth", 0, 3);
         const int64_t red = b.variant(item, "Red", 0);
+        const int64_t blue = b.variant(item, "Blue", 2);
         const int64_t make = b.voucher("production");
-        b.production(make, item, "output", 10);
+        b.production(make, item, "output", 10);            // an older file's line: the item alone
+        b.production(make, item, "output", 5, red);
         const int64_t use = b.voucher("production");
         b.production(use, item, "input", 4);
-        b.production(use, item, "byproduct", 50);
-        EXPECT_EQ(b.stock(item), 6);
-        EXPECT_EQ(b.summaryStock(item), 6);
-        EXPECT_EQ(stockValueAsOf(ex, t.db(), QDate(2026, 1, 1)), 0);
-        EXPECT_EQ(itemVariantStock(ex, t.db(), red), 0);
-        EXPECT_EQ(itemVariantStockMap(ex, t.db(), item), (VariantStockMap{{red, 0}}));
+        b.production(use, item, "input", 1, blue);
+        b.production(use, item, "byproduct", 50, red);
+        EXPECT_EQ(b.stock(item), 12);
+        EXPECT_EQ(b.summaryStock(item), 12);
+        EXPECT_EQ(stockValueAsOf(ex, t.db(), QDate(2026, 1, 1)), 6);
+        EXPECT_EQ(itemVariantStock(ex, t.db(), red), 5);
+        EXPECT_EQ(itemVariantStock(ex, t.db(), blue), 1);
+        EXPECT_EQ(itemVariantStockMap(ex, t.db(), item), (VariantStockMap{{red, 5}, {blue, 1}}));
         b.cancel(make);
-        EXPECT_EQ(b.stock(item), -4);
-        EXPECT_EQ(b.summaryStock(item), -4);
+        EXPECT_EQ(b.stock(item), -3);
+        EXPECT_EQ(b.summaryStock(item), -3);
+        EXPECT_EQ(itemVariantStockMap(ex, t.db(), item), (VariantStockMap{{red, 0}, {blue, 1}}));
     });
 }
 

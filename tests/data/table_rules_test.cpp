@@ -23,7 +23,7 @@ namespace {
 
 // Inserts a change set, reads the row back and gives its text form with the id as 0, the creation time
 // (checked to be the second of the insert) as "now" and the sample books' day as "day".
-template <class Tbl> QString readBack(sql::Executor &ex, const Tbl &table, const typename Tbl::Companion &changes)
+template <class Tbl> QString readBack(sql::Executor &ex, const Tbl &table, const typename Tbl::Changes &changes)
 {
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     auto row = table.byId(ex, table.insert(ex, changes));
@@ -52,10 +52,10 @@ struct LengthCase
 
 // On insert the rest of the change set holds the required values; on update the field stands alone.
 template <class Tbl, class F>
-LengthCase lengthCase(std::string column, sql::Value<F> Tbl::Companion::*member, typename Tbl::Companion base, int min,
+LengthCase lengthCase(std::string column, sql::Value<F> Tbl::Changes::*member, typename Tbl::Changes base, int min,
                       int max)
 {
-    using Comp = typename Tbl::Companion;
+    using Comp = typename Tbl::Changes;
     auto validate = [member, base](const QString &text, bool inserting) {
         Comp changes = inserting ? base : Comp{};
         changes.*member = text;
@@ -67,8 +67,8 @@ LengthCase lengthCase(std::string column, sql::Value<F> Tbl::Companion::*member,
 
 // Inserts `first`, then `clash`, which a unique key must refuse without touching the stored rows.
 template <class Tbl>
-void expectClashRefused(sql::Executor &ex, const Tbl &table, const typename Tbl::Companion &first,
-                        const typename Tbl::Companion &clash)
+void expectClashRefused(sql::Executor &ex, const Tbl &table, const typename Tbl::Changes &first,
+                        const typename Tbl::Changes &clash)
 {
     table.insert(ex, first);
     const auto before = table.select(ex);
@@ -89,7 +89,7 @@ TEST(TableRules, RequiredValuesAloneReadBackWithEveryDefault)
     const AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
         const SampleBooks b = SampleBooks::write(db, ex);
-        const int64_t salesReturn = db.vouchers().insert(ex, VouchersCompanion::insert("sales_return", 1, b.day(), 10));
+        const int64_t salesReturn = db.vouchers().insert(ex, VouchersChanges::insert("sales_return", 1, b.day(), 10));
         struct Case
         {
             const char *table;
@@ -97,35 +97,35 @@ TEST(TableRules, RequiredValuesAloneReadBackWithEveryDefault)
             QString expected;
         };
         const std::vector<Case> cases = {
-            {"parties", [&] { return readBack(ex, db.parties(), PartiesCompanion::insert("Ravi")); },
+            {"parties", [&] { return readBack(ex, db.parties(), PartiesChanges::insert("Ravi")); },
              "Party(id: 0, name: Ravi, phone: null, gstin: null, address: null, stateCode: null, type: customer, "
              "openingBalance: 0, createdAt: now)"},
-            {"items", [&] { return readBack(ex, db.items(), ItemsCompanion::insert("Bolt")); },
+            {"items", [&] { return readBack(ex, db.items(), ItemsChanges::insert("Bolt")); },
              "Item(id: 0, name: Bolt, code: null, description: null, unit: PCS, hsnCode: null, gstRate: 0, "
              "salePrice: 0, salePriceInclusive: false, purchasePrice: 0, openingStock: 0, minStock: null, mrp: null, "
              "createdAt: now, altUnit: null, altUnitFactor: null, isService: false, hasVariants: false)"},
-            {"users", [&] { return readBack(ex, db.users(), UsersCompanion::insert("ravi", "Ravi", "h")); },
+            {"users", [&] { return readBack(ex, db.users(), UsersChanges::insert("ravi", "Ravi", "h")); },
              "AppUser(id: 0, username: ravi, displayName: Ravi, passwordHash: h, role: cashier, active: true, "
              "createdAt: now, lastLoginAt: null)"},
             {"account_groups",
-             [&] { return readBack(ex, db.accountGroups(), AccountGroupsCompanion::insert("Capital", "equity")); },
+             [&] { return readBack(ex, db.accountGroups(), AccountGroupsChanges::insert("Capital", "equity")); },
              "AccountGroup(id: 0, name: Capital, type: equity, parentId: null, sortOrder: 100, createdAt: now)"},
             {"accounts",
              [&] {
-                 return readBack(ex, db.accounts(), AccountsCompanion::insert("3000", "Capital Account", "equity"));
+                 return readBack(ex, db.accounts(), AccountsChanges::insert("3000", "Capital Account", "equity"));
              },
              "Account(id: 0, code: 3000, name: Capital Account, type: equity, groupName: null, groupId: null, "
              "systemKey: null, openingBalance: 0, active: true, createdAt: now, isBankAccount: false, bankName: null, "
              "bankAccountNo: null, ifscCode: null)"},
             {"bill_of_materials",
              [&] {
-                 return readBack(ex, db.billOfMaterials(), BillOfMaterialsCompanion::insert("Dyeing", b.otherItem));
+                 return readBack(ex, db.billOfMaterials(), BillOfMaterialsChanges::insert("Dyeing", b.otherItem));
              },
              QString("BillOfMaterial(id: 0, name: Dyeing, outputItemId: %1, outputQty: 1, notes: null, "
                      "defaultLabourCost: 0, defaultOverheadCost: 0, active: true, createdAt: now)")
                  .arg(b.otherItem)},
             {"vouchers",
-             [&] { return readBack(ex, db.vouchers(), VouchersCompanion::insert("purchase", 7, b.day(), 250.5)); },
+             [&] { return readBack(ex, db.vouchers(), VouchersChanges::insert("purchase", 7, b.day(), 250.5)); },
              "Voucher(id: 0, type: purchase, number: 7, docNo: null, partyId: null, date: day, subtotal: 0, "
              "discount: 0, discountType: null, discountValue: 0, taxAmount: 0, roundOff: 0, total: 250.5, "
              "amountPaid: 0, notes: null, createdAt: now, createdBy: null, accountId: null, paymentAccountId: null, "
@@ -133,13 +133,13 @@ TEST(TableRules, RequiredValuesAloneReadBackWithEveryDefault)
              "cancelledBy: null, cancelReason: null, labourCost: 0, overheadCost: 0, bomId: null, "
              "sourceVoucherId: null)"},
             {"item_variants",
-             [&] { return readBack(ex, db.itemVariants(), ItemVariantsCompanion::insert(b.otherItem)); },
+             [&] { return readBack(ex, db.itemVariants(), ItemVariantsChanges::insert(b.otherItem)); },
              QString("ItemVariant(id: 0, itemId: %1, color: null, size: null, openingStock: 0, createdAt: now)")
                  .arg(b.otherItem)},
             {"voucher_lines",
              [&] {
                  return readBack(ex, db.voucherLines(),
-                                 VoucherLinesCompanion::insert(b.voucher, b.otherItem, 2, 50, 100, 118));
+                                 VoucherLinesChanges::insert(b.voucher, b.otherItem, 2, 50, 100, 118));
              },
              QString("VoucherLine(id: 0, voucherId: %1, itemId: %2, description: null, qty: 2, rate: 50, "
                      "discountPct: 0, gstRate: 0, taxableValue: 100, cgst: 0, sgst: 0, igst: 0, lineTotal: 118, "
@@ -147,66 +147,66 @@ TEST(TableRules, RequiredValuesAloneReadBackWithEveryDefault)
                  .arg(b.voucher)
                  .arg(b.otherItem)},
             {"journal_entries",
-             [&] { return readBack(ex, db.journalEntries(), JournalEntriesCompanion::insert(b.day())); },
+             [&] { return readBack(ex, db.journalEntries(), JournalEntriesChanges::insert(b.day())); },
              "JournalEntry(id: 0, date: day, voucherId: null, partyOpeningFor: null, accountOpeningFor: null, "
              "narration: null, createdAt: now)"},
             {"journal_lines",
              [&] {
-                 return readBack(ex, db.journalLines(), JournalLinesCompanion::insert(b.manualEntry, b.otherAccount));
+                 return readBack(ex, db.journalLines(), JournalLinesChanges::insert(b.manualEntry, b.otherAccount));
              },
              QString("JournalLine(id: 0, entryId: %1, accountId: %2, partyId: null, debit: 0, credit: 0, note: null)")
                  .arg(b.manualEntry)
                  .arg(b.otherAccount)},
-            {"units", [&] { return readBack(ex, db.units(), UnitsCompanion::insert("BOX", "Box")); },
+            {"units", [&] { return readBack(ex, db.units(), UnitsChanges::insert("BOX", "Box")); },
              "Unit(id: 0, code: BOX, name: Box, uqc: OTH-OTHERS, active: true, sortOrder: 100)"},
             {"attachments",
              [&] {
                  return readBack(ex, db.attachments(),
-                                 AttachmentsCompanion::insert(b.voucher, "bill.pdf", "1_bill.pdf"));
+                                 AttachmentsChanges::insert(b.voucher, "bill.pdf", "1_bill.pdf"));
              },
              QString("Attachment(id: 0, voucherId: %1, originalName: bill.pdf, storedName: 1_bill.pdf, mimeType: , "
                      "sizeBytes: 0, createdAt: now)")
                  .arg(b.voucher)},
             {"bank_imports",
-             [&] { return readBack(ex, db.bankImports(), BankImportsCompanion::insert(b.otherAccount, "april.csv")); },
+             [&] { return readBack(ex, db.bankImports(), BankImportsChanges::insert(b.otherAccount, "april.csv")); },
              QString("BankImport(id: 0, accountId: %1, fileName: april.csv, columnMap: , headerSignature: , "
                      "fromDate: null, toDate: null, rowCount: 0, createdAt: now)")
                  .arg(b.otherAccount)},
             {"bank_txns",
              [&] {
                  return readBack(ex, db.bankTxns(),
-                                 BankTxnsCompanion::insert(b.bankImport, b.otherAccount, b.day(), -500, "fp"));
+                                 BankTxnsChanges::insert(b.bankImport, b.otherAccount, b.day(), -500, "fp"));
              },
              QString("BankTxn(id: 0, importId: %1, accountId: %2, date: day, narration: , reference: , amount: -500, "
                      "balance: null, status: pending, partyId: null, accountHeadId: null, voucherId: null, "
                      "fingerprint: fp, createdAt: now)")
                  .arg(b.bankImport)
                  .arg(b.otherAccount)},
-            {"bank_rules", [&] { return readBack(ex, db.bankRules(), BankRulesCompanion::insert("RENT")); },
+            {"bank_rules", [&] { return readBack(ex, db.bankRules(), BankRulesChanges::insert("RENT")); },
              "BankRule(id: 0, pattern: RENT, direction: both, partyId: null, accountHeadId: null, autoPost: false, "
              "priority: 100, active: true, createdAt: now)"},
             {"audit_logs",
-             [&] { return readBack(ex, db.auditLogs(), AuditLogsCompanion::insert(b.voucher, "edit", "typo")); },
+             [&] { return readBack(ex, db.auditLogs(), AuditLogsChanges::insert(b.voucher, "edit", "typo")); },
              QString("AuditLog(id: 0, voucherId: %1, action: edit, userId: null, userName: , reason: typo, "
                      "changes: {}, createdAt: now)")
                  .arg(b.voucher)},
-            {"bom_lines", [&] { return readBack(ex, db.bomLines(), BomLinesCompanion::insert(b.bom, b.otherItem, 3)); },
+            {"bom_lines", [&] { return readBack(ex, db.bomLines(), BomLinesChanges::insert(b.bom, b.otherItem, 3)); },
              QString("BomLine(id: 0, bomId: %1, itemId: %2, qty: 3)").arg(b.bom).arg(b.otherItem)},
             {"bom_outputs",
-             [&] { return readBack(ex, db.bomOutputs(), BomOutputsCompanion::insert(b.bom, b.otherItem, 3)); },
+             [&] { return readBack(ex, db.bomOutputs(), BomOutputsChanges::insert(b.bom, b.otherItem, 3)); },
              QString("BomOutput(id: 0, bomId: %1, itemId: %2, qty: 3)").arg(b.bom).arg(b.otherItem)},
             {"production_lines",
              [&] {
                  return readBack(ex, db.productionLines(),
-                                 ProductionLinesCompanion::insert(b.voucher, b.otherItem, "input", 5));
+                                 ProductionLinesChanges::insert(b.voucher, b.otherItem, "input", 5));
              },
-             QString("ProductionLine(id: 0, voucherId: %1, itemId: %2, role: input, qty: 5, unitCost: 0)")
+             QString("ProductionLine(id: 0, voucherId: %1, itemId: %2, role: input, qty: 5, unitCost: 0, itemVariantId: null)")
                  .arg(b.voucher)
                  .arg(b.otherItem)},
             {"job_work_challans",
              [&] {
                  return readBack(ex, db.jobWorkChallans(),
-                                 JobWorkChallansCompanion::insert("received", b.otherParty, 2, b.day()));
+                                 JobWorkChallansChanges::insert("received", b.otherParty, 2, b.day()));
              },
              QString("JobWorkChallan(id: 0, direction: received, partyId: %1, number: 2, docNo: null, date: day, "
                      "purpose: null, expectedReturnDate: null, status: open, cancelledAt: null, cancelReason: null, "
@@ -215,33 +215,33 @@ TEST(TableRules, RequiredValuesAloneReadBackWithEveryDefault)
             {"job_work_challan_lines",
              [&] {
                  return readBack(ex, db.jobWorkChallanLines(),
-                                 JobWorkChallanLinesCompanion::insert(b.challan, b.otherItem, 6));
+                                 JobWorkChallanLinesChanges::insert(b.challan, b.otherItem, 6));
              },
              QString("JobWorkChallanLine(id: 0, challanId: %1, itemId: %2, description: null, qty: 6, unit: PCS, "
                      "rate: 0)")
                  .arg(b.challan)
                  .arg(b.otherItem)},
             {"job_work_returns",
-             [&] { return readBack(ex, db.jobWorkReturns(), JobWorkReturnsCompanion::insert(b.challan, b.day())); },
+             [&] { return readBack(ex, db.jobWorkReturns(), JobWorkReturnsChanges::insert(b.challan, b.day())); },
              QString("JobWorkReturn(id: 0, challanId: %1, date: day, notes: null, createdAt: now)").arg(b.challan)},
             {"job_work_return_lines",
              [&] {
                  return readBack(ex, db.jobWorkReturnLines(),
-                                 JobWorkReturnLinesCompanion::insert(b.jobReturn, b.challanLine, 2));
+                                 JobWorkReturnLinesChanges::insert(b.jobReturn, b.challanLine, 2));
              },
              QString("JobWorkReturnLine(id: 0, returnId: %1, challanLineId: %2, qtyReturned: 2, scrapQty: 0, "
                      "notes: null)")
                  .arg(b.jobReturn)
                  .arg(b.challanLine)},
             {"item_colors",
-             [&] { return readBack(ex, db.itemColors(), ItemColorsCompanion::insert(b.otherItem, "Green")); },
+             [&] { return readBack(ex, db.itemColors(), ItemColorsChanges::insert(b.otherItem, "Green")); },
              QString("ItemColour(id: 0, itemId: %1, name: Green, sortOrder: 0)").arg(b.otherItem)},
-            {"item_sizes", [&] { return readBack(ex, db.itemSizes(), ItemSizesCompanion::insert(b.otherItem, "XL")); },
+            {"item_sizes", [&] { return readBack(ex, db.itemSizes(), ItemSizesChanges::insert(b.otherItem, "XL")); },
              QString("ItemSize(id: 0, itemId: %1, name: XL, sortOrder: 0)").arg(b.otherItem)},
             {"voucher_payments",
              [&] {
                  return readBack(ex, db.voucherPayments(),
-                                 VoucherPaymentsCompanion::insert(b.voucher, b.otherAccount, 60));
+                                 VoucherPaymentsChanges::insert(b.voucher, b.otherAccount, 60));
              },
              QString("VoucherPaymentLine(id: 0, voucherId: %1, accountId: %2, amount: 60, sortOrder: 0)")
                  .arg(b.voucher)
@@ -249,7 +249,7 @@ TEST(TableRules, RequiredValuesAloneReadBackWithEveryDefault)
             {"voucher_credit_adjustments",
              [&] {
                  return readBack(ex, db.voucherCreditAdjustments(),
-                                 VoucherCreditAdjustmentsCompanion::insert(b.voucher, salesReturn, 10));
+                                 VoucherCreditAdjustmentsChanges::insert(b.voucher, salesReturn, 10));
              },
              QString("VoucherCreditAdjustment(id: 0, saleVoucherId: %1, returnVoucherId: %2, amount: 10, "
                      "createdAt: now)")
@@ -265,28 +265,28 @@ TEST(TableRules, RequiredValuesAloneReadBackWithEveryDefault)
 TEST(TableRules, TextLengthsPassAtTheirBoundsAndFailOnePast)
 {
     const std::vector<LengthCase> cases = {
-        lengthCase<PartiesTable>("parties.name", &PartiesCompanion::name, PartiesCompanion::insert("x"), 1, 120),
-        lengthCase<PartiesTable>("parties.gstin", &PartiesCompanion::gstin, PartiesCompanion::insert("x"), 15, 15),
-        lengthCase<ItemsTable>("items.name", &ItemsCompanion::name, ItemsCompanion::insert("x"), 1, 120),
-        lengthCase<UsersTable>("users.username", &UsersCompanion::username, UsersCompanion::insert("abc", "A", "h"), 3,
+        lengthCase<PartiesTable>("parties.name", &PartiesChanges::name, PartiesChanges::insert("x"), 1, 120),
+        lengthCase<PartiesTable>("parties.gstin", &PartiesChanges::gstin, PartiesChanges::insert("x"), 15, 15),
+        lengthCase<ItemsTable>("items.name", &ItemsChanges::name, ItemsChanges::insert("x"), 1, 120),
+        lengthCase<UsersTable>("users.username", &UsersChanges::username, UsersChanges::insert("abc", "A", "h"), 3,
                                40),
-        lengthCase<UsersTable>("users.display_name", &UsersCompanion::displayName,
-                               UsersCompanion::insert("abc", "A", "h"), 1, 60),
-        lengthCase<AccountGroupsTable>("account_groups.name", &AccountGroupsCompanion::name,
-                                       AccountGroupsCompanion::insert("x", "asset"), 1, 80),
-        lengthCase<AccountsTable>("accounts.code", &AccountsCompanion::code,
-                                  AccountsCompanion::insert("1", "x", "asset"), 1, 12),
-        lengthCase<AccountsTable>("accounts.name", &AccountsCompanion::name,
-                                  AccountsCompanion::insert("1", "x", "asset"), 1, 80),
-        lengthCase<BillOfMaterialsTable>("bill_of_materials.name", &BillOfMaterialsCompanion::name,
-                                         BillOfMaterialsCompanion::insert("x", 1), 1, 120),
-        lengthCase<UnitsTable>("units.code", &UnitsCompanion::code, UnitsCompanion::insert("X", "x"), 1, 10),
-        lengthCase<UnitsTable>("units.name", &UnitsCompanion::name, UnitsCompanion::insert("X", "x"), 1, 40),
-        lengthCase<BankRulesTable>("bank_rules.pattern", &BankRulesCompanion::pattern, BankRulesCompanion::insert("xx"),
+        lengthCase<UsersTable>("users.display_name", &UsersChanges::displayName,
+                               UsersChanges::insert("abc", "A", "h"), 1, 60),
+        lengthCase<AccountGroupsTable>("account_groups.name", &AccountGroupsChanges::name,
+                                       AccountGroupsChanges::insert("x", "asset"), 1, 80),
+        lengthCase<AccountsTable>("accounts.code", &AccountsChanges::code,
+                                  AccountsChanges::insert("1", "x", "asset"), 1, 12),
+        lengthCase<AccountsTable>("accounts.name", &AccountsChanges::name,
+                                  AccountsChanges::insert("1", "x", "asset"), 1, 80),
+        lengthCase<BillOfMaterialsTable>("bill_of_materials.name", &BillOfMaterialsChanges::name,
+                                         BillOfMaterialsChanges::insert("x", 1), 1, 120),
+        lengthCase<UnitsTable>("units.code", &UnitsChanges::code, UnitsChanges::insert("X", "x"), 1, 10),
+        lengthCase<UnitsTable>("units.name", &UnitsChanges::name, UnitsChanges::insert("X", "x"), 1, 40),
+        lengthCase<BankRulesTable>("bank_rules.pattern", &BankRulesChanges::pattern, BankRulesChanges::insert("xx"),
                                    2, 120),
-        lengthCase<ItemColorsTable>("item_colors.name", &ItemColorsCompanion::name, ItemColorsCompanion::insert(1, "x"),
+        lengthCase<ItemColorsTable>("item_colors.name", &ItemColorsChanges::name, ItemColorsChanges::insert(1, "x"),
                                     1, 60),
-        lengthCase<ItemSizesTable>("item_sizes.name", &ItemSizesCompanion::name, ItemSizesCompanion::insert(1, "x"), 1,
+        lengthCase<ItemSizesTable>("item_sizes.name", &ItemSizesChanges::name, ItemSizesChanges::insert(1, "x"), 1,
                                    30),
     };
 
@@ -323,7 +323,7 @@ TEST(TableRules, ARefusedValueIsQuotedByItsFirstSixtyCharacters)
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
     for (const QString &name : {QString(100000, 'n'), QString(59, 'n') + emoji + QString(200, 'n')}) {
         try {
-            t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert(name)); });
+            t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesChanges::insert(name)); });
             ADD_FAILURE() << "a name of " << name.size() << " characters was stored";
         } catch (const sql::InvalidDataError &error) {
             const QString text = QString::fromUtf8(error.what());
@@ -343,58 +343,58 @@ TEST(TableRules, UniqueKeysRefuseAClashAndKeepTheStoredRow)
     t.sync([&](sql::Executor &ex) {
         const SampleBooks b = SampleBooks::write(db, ex);
 
-        expectClashRefused(ex, db.accounts(), AccountsCompanion::insert("4000", "Sales", "income"),
-                           AccountsCompanion::insert("4000", "Other Sales", "expense"));
+        expectClashRefused(ex, db.accounts(), AccountsChanges::insert("4000", "Sales", "income"),
+                           AccountsChanges::insert("4000", "Other Sales", "expense"));
         // The seeding insert does nothing on the clash instead of failing.
-        EXPECT_FALSE(db.accounts().insertOrNothing(ex, AccountsCompanion::insert("4000", "Seeded", "income")));
+        EXPECT_FALSE(db.accounts().insertOrNothing(ex, AccountsChanges::insert("4000", "Seeded", "income")));
         EXPECT_EQ(db.accounts().selectOne(ex, "WHERE code = '4000'")->name, "Sales");
 
-        expectClashRefused(ex, db.units(), UnitsCompanion::insert("PCS", "Pieces"),
-                           UnitsCompanion::insert("PCS", "Pcs"));
-        db.units().insert(ex, UnitsCompanion::insert("pcs", "pieces")); // codes compare with their letter case
+        expectClashRefused(ex, db.units(), UnitsChanges::insert("PCS", "Pieces"),
+                           UnitsChanges::insert("PCS", "Pcs"));
+        db.units().insert(ex, UnitsChanges::insert("pcs", "pieces")); // codes compare with their letter case
 
-        expectClashRefused(ex, db.users(), UsersCompanion::insert("ravi", "Ravi", "a"),
-                           UsersCompanion::insert("ravi", "Ravi K", "b"));
+        expectClashRefused(ex, db.users(), UsersChanges::insert("ravi", "Ravi", "a"),
+                           UsersChanges::insert("ravi", "Ravi K", "b"));
 
-        auto variant = ItemVariantsCompanion::insert(b.otherItem);
+        auto variant = ItemVariantsChanges::insert(b.otherItem);
         variant.color = QString("Red");
         variant.size = QString("M");
         auto sameVariant = variant;
         sameVariant.openingStock = 5.0;
         expectClashRefused(ex, db.itemVariants(), variant, sameVariant);
         // NULL never equals NULL in a unique key: two size-only variants of one size are both stored.
-        auto sizeOnly = ItemVariantsCompanion::insert(b.otherItem);
+        auto sizeOnly = ItemVariantsChanges::insert(b.otherItem);
         sizeOnly.color = std::nullopt;
         sizeOnly.size = QString("L");
         db.itemVariants().insert(ex, sizeOnly);
         db.itemVariants().insert(ex, sizeOnly);
 
-        const int64_t returnA = db.vouchers().insert(ex, VouchersCompanion::insert("sales_return", 1, b.day(), 10));
-        const int64_t returnB = db.vouchers().insert(ex, VouchersCompanion::insert("sales_return", 2, b.day(), 20));
+        const int64_t returnA = db.vouchers().insert(ex, VouchersChanges::insert("sales_return", 1, b.day(), 10));
+        const int64_t returnB = db.vouchers().insert(ex, VouchersChanges::insert("sales_return", 2, b.day(), 20));
         expectClashRefused(ex, db.voucherCreditAdjustments(),
-                           VoucherCreditAdjustmentsCompanion::insert(b.voucher, returnA, 10),
-                           VoucherCreditAdjustmentsCompanion::insert(b.voucher, returnB, 20));
+                           VoucherCreditAdjustmentsChanges::insert(b.voucher, returnA, 10),
+                           VoucherCreditAdjustmentsChanges::insert(b.voucher, returnB, 20));
         // A return may still be spread over several sales.
-        const int64_t otherSale = db.vouchers().insert(ex, VouchersCompanion::insert("sale", 2, b.day(), 50));
-        db.voucherCreditAdjustments().insert(ex, VoucherCreditAdjustmentsCompanion::insert(otherSale, returnA, 5));
+        const int64_t otherSale = db.vouchers().insert(ex, VouchersChanges::insert("sale", 2, b.day(), 50));
+        db.voucherCreditAdjustments().insert(ex, VoucherCreditAdjustmentsChanges::insert(otherSale, returnA, 5));
     });
 }
 
-TEST(TableRules, ToCompanionCarriesNullsThatClearAStoredRow)
+TEST(TableRules, ToChangesCarriesNullsThatClearAStoredRow)
 {
     TempDatabase t;
     const AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
         // An account without group, key or bank details, then given them by another write.
-        const int64_t id = db.accounts().insert(ex, AccountsCompanion::insert("1020", "Petty Cash", "asset"));
+        const int64_t id = db.accounts().insert(ex, AccountsChanges::insert("1020", "Petty Cash", "asset"));
         const Account plain = *db.accounts().byId(ex, id);
-        const AccountsCompanion changes = plain.toCompanion();
+        const AccountsChanges changes = plain.toChanges();
         EXPECT_EQ(changes.toString().find("absent"), std::string::npos) << changes.toString();
         EXPECT_TRUE(changes.ifscCode.present());
         EXPECT_EQ(changes.ifscCode.value(), std::nullopt);
 
-        const int64_t group = db.accountGroups().insert(ex, AccountGroupsCompanion::insert("Cash", "asset"));
-        AccountsCompanion details;
+        const int64_t group = db.accountGroups().insert(ex, AccountGroupsChanges::insert("Cash", "asset"));
+        AccountsChanges details;
         details.groupName = QString("Cash");
         details.groupId = group;
         details.systemKey = QString("cash");
@@ -406,27 +406,27 @@ TEST(TableRules, ToCompanionCarriesNullsThatClearAStoredRow)
         EXPECT_EQ(*db.accounts().byId(ex, id), plain);
 
         // The same change set inserts NULLs (a new id and code aside).
-        AccountsCompanion copy = changes;
+        AccountsChanges copy = changes;
         copy.id = sql::Value<int64_t>::absent();
         copy.code = QString("1021");
         const Account inserted = *db.accounts().byId(ex, db.accounts().insert(ex, copy));
         EXPECT_EQ(inserted.groupId, std::nullopt);
         EXPECT_EQ(inserted.bankName, std::nullopt);
 
-        const int64_t item = db.items().insert(ex, ItemsCompanion::insert("Soap"));
+        const int64_t item = db.items().insert(ex, ItemsChanges::insert("Soap"));
         const Item noMrp = *db.items().byId(ex, item);
-        ItemsCompanion withMrp;
+        ItemsChanges withMrp;
         withMrp.mrp = 99.0;
         db.items().updateById(ex, withMrp, item);
-        db.items().updateById(ex, noMrp.toCompanion(), item);
+        db.items().updateById(ex, noMrp.toChanges(), item);
         EXPECT_EQ(db.items().byId(ex, item)->mrp, std::nullopt);
 
-        const int64_t child = db.accountGroups().insert(ex, AccountGroupsCompanion::insert("Petty", "asset"));
+        const int64_t child = db.accountGroups().insert(ex, AccountGroupsChanges::insert("Petty", "asset"));
         const AccountGroup asRoot = *db.accountGroups().byId(ex, child);
-        AccountGroupsCompanion under;
+        AccountGroupsChanges under;
         under.parentId = group;
         db.accountGroups().updateById(ex, under, child);
-        db.accountGroups().updateById(ex, asRoot.toCompanion(), child);
+        db.accountGroups().updateById(ex, asRoot.toChanges(), child);
         EXPECT_EQ(db.accountGroups().byId(ex, child)->parentId, std::nullopt);
     });
 }
@@ -443,12 +443,12 @@ TEST(TableRules, CopyWithReplacesOnlyTheGivenFields)
     user.createdAt = QDateTime::fromSecsSinceEpoch(1700000000);
     user.lastLoginAt = QDateTime::fromSecsSinceEpoch(1700000100);
 
-    UsersCompanion changes;
+    UsersChanges changes;
     changes.passwordHash = QString("new");
     AppUser expected = user;
     expected.passwordHash = "new";
     EXPECT_EQ(user.copyWith(changes), expected);
-    EXPECT_EQ(user.copyWith(UsersCompanion{}), user);
+    EXPECT_EQ(user.copyWith(UsersChanges{}), user);
 
     changes.lastLoginAt = std::nullopt; // a present NULL clears the field
     expected.lastLoginAt = std::nullopt;

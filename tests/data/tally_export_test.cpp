@@ -48,14 +48,14 @@ protected:
 
     int64_t party(const QString &name, const char *type = "customer")
     {
-        PartiesCompanion c = PartiesCompanion::insert(name);
+        PartiesChanges c = PartiesChanges::insert(name);
         c.type = QString::fromLatin1(type);
         return run([&](sql::Executor &ex) { return db().parties().insert(ex, c); });
     }
     int64_t account(const char *code, const QString &name, const char *type, std::optional<QString> group = {},
                     bool bank = false)
     {
-        AccountsCompanion c = AccountsCompanion::insert(code, name, type);
+        AccountsChanges c = AccountsChanges::insert(code, name, type);
         c.groupName = std::move(group);
         c.isBankAccount = bank;
         return run([&](sql::Executor &ex) { return db().accounts().insert(ex, c); });
@@ -68,7 +68,7 @@ protected:
     }
     int64_t voucher(const char *type, int64_t number, std::optional<QString> docNo = {})
     {
-        VouchersCompanion c = VouchersCompanion::insert(type, number, at(2025, 4, 10), 0);
+        VouchersChanges c = VouchersChanges::insert(type, number, at(2025, 4, 10), 0);
         c.docNo = std::move(docNo);
         return run([&](sql::Executor &ex) { return db().vouchers().insert(ex, c); });
     }
@@ -77,7 +77,7 @@ protected:
                   std::optional<QString> narration = {}, std::optional<int64_t> id = {})
     {
         return run([&](sql::Executor &ex) {
-            JournalEntriesCompanion e = JournalEntriesCompanion::insert(date.startOfDay().addSecs(3600));
+            JournalEntriesChanges e = JournalEntriesChanges::insert(date.startOfDay().addSecs(3600));
             e.voucherId = voucherId;
             e.narration = narration;
             e.createdAt = date.startOfDay();
@@ -86,7 +86,7 @@ protected:
             const int64_t entryId = db().journalEntries().insert(ex, e);
             for (const L &l : lines) {
                 const int64_t accountId = l.account ? *l.account : keyedIn(ex, *l.key);
-                JournalLinesCompanion c = JournalLinesCompanion::insert(entryId, accountId);
+                JournalLinesChanges c = JournalLinesChanges::insert(entryId, accountId);
                 c.partyId = l.party;
                 c.debit = l.debit;
                 c.credit = l.credit;

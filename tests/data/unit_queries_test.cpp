@@ -71,12 +71,12 @@ TEST(Units, OrderActiveOnlyAndTheUqcMap)
     t.sync([&](sql::Executor &ex) {
         ensureUnits(ex, db);
         // User units take sort order 100 and list after the seeds, ties by code.
-        const int64_t zed = upsertUnit(ex, db, UnitsCompanion::insert("ZED", "Zeds"));
-        upsertUnit(ex, db, UnitsCompanion::insert("ABC", "Abcs", {.uqc = QString("NOS-NUMBERS")}));
+        const int64_t zed = upsertUnit(ex, db, UnitsChanges::insert("ZED", "Zeds"));
+        upsertUnit(ex, db, UnitsChanges::insert("ABC", "Abcs", {.uqc = QString("NOS-NUMBERS")}));
         const auto all = _codes(unitsInOrder(ex, db));
         EXPECT_EQ(all.mid(25), (QStringList{"HRS", "OTH", "ABC", "ZED"}));
 
-        UnitsCompanion off;
+        UnitsChanges off;
         off.active = false;
         EXPECT_EQ(upsertUnit(ex, db, off, zed), zed);
         const auto kg = *db.units().selectOne(ex, "WHERE code = 'KG'");
@@ -106,19 +106,19 @@ TEST(Units, ADuplicateCodeIsTheOnlyClashAndLengthIsChecked)
     AppDatabase &db = t.db();
     t.sync([&](sql::Executor &ex) {
         ensureUnits(ex, db);
-        const auto clash = _failureOf([&] { upsertUnit(ex, db, UnitsCompanion::insert("KG", "Kilos again")); });
+        const auto clash = _failureOf([&] { upsertUnit(ex, db, UnitsChanges::insert("KG", "Kilos again")); });
         ASSERT_TRUE(clash);
         EXPECT_TRUE(isDuplicateUnitCode(clash));
-        const auto tooLong = _failureOf([&] { upsertUnit(ex, db, UnitsCompanion::insert("ABCDEFGHIJK", "Long")); });
+        const auto tooLong = _failureOf([&] { upsertUnit(ex, db, UnitsChanges::insert("ABCDEFGHIJK", "Long")); });
         ASSERT_TRUE(tooLong);
         EXPECT_FALSE(isDuplicateUnitCode(tooLong));
         EXPECT_THROW(std::rethrow_exception(tooLong), sql::InvalidDataError);
         EXPECT_FALSE(isDuplicateUnitCode(_failureOf([&] {
-            upsertUnit(ex, db, UnitsCompanion::insert("NEW", QString(41, 'n')));
+            upsertUnit(ex, db, UnitsChanges::insert("NEW", QString(41, 'n')));
         })));
         // Renaming a seed to another seed's code clashes too.
         const auto box = *db.units().selectOne(ex, "WHERE code = 'BOX'");
-        UnitsCompanion rename;
+        UnitsChanges rename;
         rename.code = QString("CTN");
         EXPECT_TRUE(isDuplicateUnitCode(_failureOf([&] { upsertUnit(ex, db, rename, box.id); })));
         EXPECT_EQ(unitsInOrder(ex, db).size(), 27u);
@@ -132,10 +132,10 @@ TEST(Units, DeleteIsRefusedOnlyWhileAnItemCountsInTheUnit)
     t.sync([&](sql::Executor &ex) {
         ensureUnits(ex, db);
         const auto unit = [&](const char *code) { return *db.units().selectOne(ex, "WHERE code = ?", {QString(code)}); };
-        db.items().insert(ex, ItemsCompanion::insert("Kurta", {.unit = QString("pcs")}));
-        db.items().insert(ex, ItemsCompanion::insert("Dupatta", {.unit = QString("Pcs")}));
+        db.items().insert(ex, ItemsChanges::insert("Kurta", {.unit = QString("pcs")}));
+        db.items().insert(ex, ItemsChanges::insert("Dupatta", {.unit = QString("Pcs")}));
         // A second unit does not count.
-        db.items().insert(ex, ItemsCompanion::insert("Cloth", {.unit = QString("MTR"), .altUnit = QString("BOX")}));
+        db.items().insert(ex, ItemsChanges::insert("Cloth", {.unit = QString("MTR"), .altUnit = QString("BOX")}));
 
         EXPECT_EQ(deleteUnit(ex, db, unit("PCS").id),
                   QString("PCS is used by 2 item(s). Switch it off instead so those bills still read correctly."));
@@ -144,9 +144,9 @@ TEST(Units, DeleteIsRefusedOnlyWhileAnItemCountsInTheUnit)
         EXPECT_EQ(deleteUnit(ex, db, unit("BOX").id), std::nullopt);
 
         // A unit only past voucher lines name can go.
-        const int64_t voucher = db.vouchers().insert(ex, VouchersCompanion::insert("sale", 1, QDateTime::currentDateTime(), 10));
-        const int64_t item = db.items().insert(ex, ItemsCompanion::insert("Bangle", {.unit = QString("NOS")}));
-        db.voucherLines().insert(ex, VoucherLinesCompanion::insert(voucher, item, 1, 10, 10, 10, {.unitCode = QString("DOZ")}));
+        const int64_t voucher = db.vouchers().insert(ex, VouchersChanges::insert("sale", 1, QDateTime::currentDateTime(), 10));
+        const int64_t item = db.items().insert(ex, ItemsChanges::insert("Bangle", {.unit = QString("NOS")}));
+        db.voucherLines().insert(ex, VoucherLinesChanges::insert(voucher, item, 1, 10, 10, 10, {.unitCode = QString("DOZ")}));
         EXPECT_EQ(deleteUnit(ex, db, unit("DOZ").id), std::nullopt);
 
         EXPECT_EQ(deleteUnit(ex, db, 9999), QString("Unit not found"));
@@ -165,7 +165,7 @@ TEST(Units, TheWatchedListFollowsWrites)
     auto h2 = watchUnits(db, &context, true, [&](const std::vector<Unit> &u) { active.push_back(_codes(u)); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return all.size() == 1 && active.size() == 1; }));
 
-    const int64_t id = testsupport::awaitFuture(upsertUnit(db, UnitsCompanion::insert("ROLL", "Rolls", {.active = false})));
+    const int64_t id = testsupport::awaitFuture(upsertUnit(db, UnitsChanges::insert("ROLL", "Rolls", {.active = false})));
     ASSERT_TRUE(testsupport::waitUntil([&] { return all.back().contains("ROLL"); }));
     EXPECT_FALSE(active.back().contains("ROLL"));
     EXPECT_EQ(testsupport::awaitFuture(deleteUnit(db, id)), std::nullopt);

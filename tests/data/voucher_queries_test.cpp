@@ -37,9 +37,9 @@ protected:
     {
         run([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
-            itemId = db().items().insert(ex, ItemsCompanion::insert("Widget"));
-            partyId = db().parties().insert(ex, PartiesCompanion::insert("Asha Traders", {}));
-            otherPartyId = db().parties().insert(ex, PartiesCompanion::insert("Bala Stores", {}));
+            itemId = db().items().insert(ex, ItemsChanges::insert("Widget"));
+            partyId = db().parties().insert(ex, PartiesChanges::insert("Asha Traders", {}));
+            otherPartyId = db().parties().insert(ex, PartiesChanges::insert("Bala Stores", {}));
             cashId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'cash'"));
             bankId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'bank'"));
         });
@@ -53,13 +53,13 @@ protected:
     }
 
     // A saved and posted voucher with one line.
-    int64_t voucher(const char *type, int64_t number, double total, VouchersCompanion rest = {})
+    int64_t voucher(const char *type, int64_t number, double total, VouchersChanges rest = {})
     {
         if (!rest.partyId.present())
             rest.partyId = std::optional<int64_t>(partyId);
         return run([&](sql::Executor &ex) {
-            const int64_t id = db().vouchers().insert(ex, VouchersCompanion::insert(type, number, kDay, total, rest));
-            db().voucherLines().insert(ex, VoucherLinesCompanion::insert(id, itemId, 1, total, total, total));
+            const int64_t id = db().vouchers().insert(ex, VouchersChanges::insert(type, number, kDay, total, rest));
+            db().voucherLines().insert(ex, VoucherLinesChanges::insert(id, itemId, 1, total, total, total));
             postVoucher(ex, db(), id);
             return id;
         });
@@ -84,9 +84,9 @@ protected:
 TEST_F(VoucherStore, DocumentNumberChecks)
 {
     voucher("sale", 12, 100);                                                            // no doc_no: "INV-12"
-    voucher("sale", 13, 100, [] { VouchersCompanion c; c.docNo = std::optional<QString>("A-9"); c.status = "cancelled"; return c; }());
-    voucher("purchase", 5, 100, [] { VouchersCompanion c; c.docNo = std::optional<QString>("P-5"); return c; }());
-    voucher("sale", 14, 100, [] { VouchersCompanion c; c.docNo = std::optional<QString>(""); return c; }());
+    voucher("sale", 13, 100, [] { VouchersChanges c; c.docNo = std::optional<QString>("A-9"); c.status = "cancelled"; return c; }());
+    voucher("purchase", 5, 100, [] { VouchersChanges c; c.docNo = std::optional<QString>("P-5"); return c; }());
+    voucher("sale", 14, 100, [] { VouchersChanges c; c.docNo = std::optional<QString>(""); return c; }());
 
     struct Case { const char *type; const char *docNo; bool exists; };
     const Case cases[] = {
@@ -114,7 +114,7 @@ TEST_F(VoucherStore, DocumentNumberChecks)
 TEST_F(VoucherStore, SupplierBillIsPerPartyCountsCancelledAndSkipsTheEditedVoucher)
 {
     const int64_t bill = voucher("purchase", 1, 100, [] {
-        VouchersCompanion c; c.supplierInvoiceNo = std::optional<QString>("B-77"); c.status = "cancelled"; return c; }());
+        VouchersChanges c; c.supplierInvoiceNo = std::optional<QString>("B-77"); c.status = "cancelled"; return c; }());
     const auto exists = [&](int64_t party, std::optional<int64_t> ignore) {
         return run([&](sql::Executor &ex) { return supplierInvoiceExists(ex, db(), party, " b-77 ", ignore); });
     };
@@ -148,11 +148,11 @@ TEST_F(VoucherStore, OutstandingReturnsCountOnlyActiveOtherSales)
 {
     const int64_t ret = voucher("sales_return", 7, 1000);
     const int64_t usedUp = voucher("sales_return", 8, 200, [] {
-        VouchersCompanion c; c.docNo = std::optional<QString>("SR-8"); return c; }());
-    voucher("sales_return", 9, 500, [] { VouchersCompanion c; c.status = "cancelled"; return c; }());
-    voucher("sales_return", 10, 500, [&] { VouchersCompanion c; c.partyId = std::optional<int64_t>(otherPartyId); return c; }());
+        VouchersChanges c; c.docNo = std::optional<QString>("SR-8"); return c; }());
+    voucher("sales_return", 9, 500, [] { VouchersChanges c; c.status = "cancelled"; return c; }());
+    voucher("sales_return", 10, 500, [&] { VouchersChanges c; c.partyId = std::optional<int64_t>(otherPartyId); return c; }());
     const int64_t active = voucher("sale", 1, 2000);
-    const int64_t cancelled = voucher("sale", 2, 2000, [] { VouchersCompanion c; c.status = "cancelled"; return c; }());
+    const int64_t cancelled = voucher("sale", 2, 2000, [] { VouchersChanges c; c.status = "cancelled"; return c; }());
     const int64_t other = voucher("sale", 3, 2000);
     run([&](sql::Executor &ex) {
         setSaleCreditAdjustment(ex, db(), ret, active, 600);
@@ -172,14 +172,14 @@ TEST_F(VoucherStore, OutstandingReturnsCountOnlyActiveOtherSales)
 TEST_F(VoucherStore, InvoiceOutstanding)
 {
     const QDateTime now = kDay.addDays(1);
-    const int64_t sale = voucher("sale", 1, 1000, [] { VouchersCompanion c; c.amountPaid = 300; return c; }());
+    const int64_t sale = voucher("sale", 1, 1000, [] { VouchersChanges c; c.amountPaid = 300; return c; }());
     voucher("sales_return", 1, 200, [&] {
-        VouchersCompanion c; c.sourceVoucherId = std::optional<int64_t>(sale); c.amountPaid = 50; return c; }());
+        VouchersChanges c; c.sourceVoucherId = std::optional<int64_t>(sale); c.amountPaid = 50; return c; }());
     voucher("sales_return", 2, 100, [&] {
-        VouchersCompanion c; c.sourceVoucherId = std::optional<int64_t>(sale); c.status = "cancelled"; return c; }());
-    const int64_t paid = voucher("sale", 2, 1000, [] { VouchersCompanion c; c.amountPaid = 1000; return c; }());
+        VouchersChanges c; c.sourceVoucherId = std::optional<int64_t>(sale); c.status = "cancelled"; return c; }());
+    const int64_t paid = voucher("sale", 2, 1000, [] { VouchersChanges c; c.amountPaid = 1000; return c; }());
     const int64_t receipt = voucher("payment_in", 1, 1000);
-    const int64_t noParty = voucher("purchase", 1, 1000, [] { VouchersCompanion c; c.partyId = std::optional<int64_t>(); return c; }());
+    const int64_t noParty = voucher("purchase", 1, 1000, [] { VouchersChanges c; c.partyId = std::optional<int64_t>(); return c; }());
     const int64_t purchase = voucher("purchase", 2, 1000);
 
     const auto due = [&](int64_t id, QDateTime at) {
@@ -197,17 +197,17 @@ TEST_F(VoucherStore, InvoiceOutstanding)
 TEST_F(VoucherStore, LinesWithNamesInWrittenOrderWithTheItemUnitForAnEmptyCode)
 {
     const int64_t id = run([&](sql::Executor &ex) {
-        const int64_t v = db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, kDay, 0));
-        const int64_t box = db().items().insert(ex, ItemsCompanion::insert("Box", [] { ItemsCompanion c; c.unit = "BOX"; return c; }()));
-        VoucherLinesCompanion a = VoucherLinesCompanion::insert(v, box, 2, 10, 20, 20);
+        const int64_t v = db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, kDay, 0));
+        const int64_t box = db().items().insert(ex, ItemsChanges::insert("Box", [] { ItemsChanges c; c.unit = "BOX"; return c; }()));
+        VoucherLinesChanges a = VoucherLinesChanges::insert(v, box, 2, 10, 20, 20);
         a.unitCode = std::optional<QString>("");
-        VoucherLinesCompanion b = VoucherLinesCompanion::insert(v, itemId, 3, 5, 15, 15.75);
+        VoucherLinesChanges b = VoucherLinesChanges::insert(v, itemId, 3, 5, 15, 15.75);
         b.unitCode = std::optional<QString>("KG");
         db().voucherLines().insert(ex, a);
         db().voucherLines().insert(ex, b);
-        db().voucherLines().insert(ex, VoucherLinesCompanion::insert(v, itemId, 1, 1, 1, 1));
+        db().voucherLines().insert(ex, VoucherLinesChanges::insert(v, itemId, 1, 1, 1, 1));
         ex.execute("PRAGMA foreign_keys = OFF");
-        db().voucherLines().insert(ex, VoucherLinesCompanion::insert(v, 9999, 1, 1, 1, 1)); // no such item
+        db().voucherLines().insert(ex, VoucherLinesChanges::insert(v, 9999, 1, 1, 1, 1)); // no such item
         ex.execute("PRAGMA foreign_keys = ON");
         return v;
     });
@@ -236,13 +236,13 @@ TEST_F(VoucherStore, EditReplacesRowsRepostsAndAuditsOnlyAChange)
 {
     const int64_t id = voucher("sale", 1, 100);
     run([&](sql::Executor &ex) {
-        db().voucherPayments().insert(ex, VoucherPaymentsCompanion::insert(id, cashId, 60));
+        db().voucherPayments().insert(ex, VoucherPaymentsChanges::insert(id, cashId, 60));
     });
-    VouchersCompanion row;
+    VouchersChanges row;
     row.total = 250.0;
     row.subtotal = 250.0;
     row.notes = std::optional<QString>("Paid by cheque");
-    const std::vector<VoucherLinesCompanion> lines = {VoucherLinesCompanion::insert(0, itemId, 2, 125, 250, 250)};
+    const std::vector<VoucherLinesChanges> lines = {VoucherLinesChanges::insert(0, itemId, 2, 125, 250, 250)};
     const AuditUser owner{std::nullopt, "Meera"};
 
     // No change found: rows re-saved and re-posted, no audit row.
@@ -292,12 +292,12 @@ TEST_F(VoucherStore, EditWhosePostingFailsKeepsTheEditAndItsAuditRow)
         ex.execute("CREATE TEMP TRIGGER fail_posting BEFORE INSERT ON journal_entries BEGIN "
                    "SELECT RAISE(ABORT, 'injected'); END");
     });
-    VouchersCompanion row;
+    VouchersChanges row;
     row.total = 300.0;
     Json changes;
     addChange(changes, "Total", 100.0, 300.0);
     EXPECT_ANY_THROW(run([&](sql::Executor &ex) {
-        editVoucher(ex, db(), changes, {}, row, {VoucherLinesCompanion::insert(0, itemId, 1, 300, 300, 300)}, "r", id);
+        editVoucher(ex, db(), changes, {}, row, {VoucherLinesChanges::insert(0, itemId, 1, 300, 300, 300)}, "r", id);
     }));
     EXPECT_EQ(stored(id).total, 300);
     const auto logs = audit(id);
@@ -312,7 +312,7 @@ TEST_F(VoucherStore, EditWhoseTransactionFailsChangesNothing)
     run([&](sql::Executor &ex) {
         ex.execute("CREATE TEMP TRIGGER fail_audit BEFORE INSERT ON audit_logs BEGIN SELECT RAISE(ABORT, 'injected'); END");
     });
-    VouchersCompanion row;
+    VouchersChanges row;
     row.total = 300.0;
     Json changes;
     addChange(changes, "Total", 100.0, 300.0);
@@ -326,7 +326,7 @@ TEST_F(VoucherStore, EditWhoseTransactionFailsChangesNothing)
 
 TEST_F(VoucherStore, CancelMarksDropsTheEntryAndAuditsOnce)
 {
-    const int64_t id = voucher("sale", 1, 100, [] { VouchersCompanion c; c.docNo = std::optional<QString>("INV-1"); return c; }());
+    const int64_t id = voucher("sale", 1, 100, [] { VouchersChanges c; c.docNo = std::optional<QString>("INV-1"); return c; }());
     ASSERT_EQ(entries(id), 1);
     EXPECT_TRUE(run([&](sql::Executor &ex) { return cancelVoucher(ex, db(), clock, {}, " Duplicate ", id); }));
     const Voucher v = stored(id);
@@ -384,19 +384,19 @@ TEST_F(VoucherDelete, RemovesDependantsResetsBankLinesThenFiles)
 {
     const int64_t ret = voucher("sales_return", 1, 100);
     const int64_t id = voucher("sale", 1, 500);
-    const int64_t child = voucher("sales_return", 2, 50, [&] { VouchersCompanion c; c.sourceVoucherId = std::optional<int64_t>(id); return c; }());
+    const int64_t child = voucher("sales_return", 2, 50, [&] { VouchersChanges c; c.sourceVoucherId = std::optional<int64_t>(id); return c; }());
     const AttachmentStore store(t.path(), clock);
     writeFile(folder() + "/1-bill.pdf");
     writeFile(t.folder() + "/company/outside.pdf");
     run([&](sql::Executor &ex) {
-        db().voucherPayments().insert(ex, VoucherPaymentsCompanion::insert(id, cashId, 500));
+        db().voucherPayments().insert(ex, VoucherPaymentsChanges::insert(id, cashId, 500));
         setSaleCreditAdjustment(ex, db(), ret, id, 40);
         recordAudit(ex, db(), "edit", Json{{"Total", 1}}, "r", {}, id);
         for (const char *name : {"1-bill.pdf", "2-missing.pdf", "../outside.pdf", "a/b", "a\\b", ".."})
-            addAttachment(ex, db(), AttachmentsCompanion::insert(id, "bill.pdf", name));
-        const int64_t import = db().bankImports().insert(ex, BankImportsCompanion::insert(bankId, "st.csv"));
+            addAttachment(ex, db(), AttachmentsChanges::insert(id, "bill.pdf", name));
+        const int64_t import = db().bankImports().insert(ex, BankImportsChanges::insert(bankId, "st.csv"));
         for (const char *status : {"posted", "ignored"}) {
-            BankTxnsCompanion b = BankTxnsCompanion::insert(import, bankId, kDay, 500, status);
+            BankTxnsChanges b = BankTxnsChanges::insert(import, bankId, kDay, 500, status);
             b.status = QString::fromLatin1(status);
             b.voucherId = std::optional<int64_t>(id);
             db().bankTxns().insert(ex, b);
@@ -422,7 +422,7 @@ TEST_F(VoucherDelete, AFailedDeleteKeepsTheVoucherAndItsFiles)
     const AttachmentStore store(t.path(), clock);
     writeFile(folder() + "/1-bill.pdf");
     run([&](sql::Executor &ex) {
-        addAttachment(ex, db(), AttachmentsCompanion::insert(id, "bill.pdf", "1-bill.pdf"));
+        addAttachment(ex, db(), AttachmentsChanges::insert(id, "bill.pdf", "1-bill.pdf"));
         ex.execute("CREATE TEMP TRIGGER fail BEFORE DELETE ON vouchers BEGIN SELECT RAISE(ABORT, 'injected'); END");
     });
     EXPECT_ANY_THROW(testsupport::awaitFuture(deleteVoucher(db(), store, id)));

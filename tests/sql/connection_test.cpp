@@ -44,12 +44,12 @@ TEST(Opening, ClosedBeforeAnyStatementLeavesNoFile)
     EXPECT_FALSE(QFile::exists(t.path()));
 }
 
-TEST(Opening, FirstStatementCreatesFolderFileTablesAndStamps21)
+TEST(Opening, FirstStatementCreatesFolderFileTablesAndStampsTheCurrentVersion)
 {
     TempDatabase t;
     const auto seen = statementsOfOpening(t.path());
     EXPECT_TRUE(QFile::exists(t.path()));
-    EXPECT_EQ(storedVersion(t.path()), 21);
+    EXPECT_EQ(storedVersion(t.path()), AppDatabase::kSchemaVersion);
     EXPECT_EQ(seen.front(), "PRAGMA user_version;");
     EXPECT_EQ(seen.back(), "SELECT 1");
     EXPECT_NE(std::find(seen.begin(), seen.end(), "PRAGMA foreign_keys = ON"), seen.end());
@@ -159,11 +159,11 @@ TEST(Existence, TablesAndColumns)
 {
     TempDatabase t;
     t.sync([](sql::Executor &ex) {
-        EXPECT_TRUE(AppDatabase::_tableExists(ex, "parties"));
-        EXPECT_FALSE(AppDatabase::_tableExists(ex, "nothing"));
-        EXPECT_TRUE(AppDatabase::_columnExists(ex, "parties", "state_code"));
-        EXPECT_FALSE(AppDatabase::_columnExists(ex, "parties", "nothing"));
-        EXPECT_FALSE(AppDatabase::_columnExists(ex, "nothing", "id"));
+        EXPECT_TRUE(AppDatabase::tableExists(ex, "parties"));
+        EXPECT_FALSE(AppDatabase::tableExists(ex, "nothing"));
+        EXPECT_TRUE(AppDatabase::columnExists(ex, "parties", "state_code"));
+        EXPECT_FALSE(AppDatabase::columnExists(ex, "parties", "nothing"));
+        EXPECT_FALSE(AppDatabase::columnExists(ex, "nothing", "id"));
     });
 }
 
@@ -172,7 +172,7 @@ TEST(Writes, InsertReadsDefaultsAndFlags)
     TempDatabase t;
     const auto before = QDateTime::currentSecsSinceEpoch();
     const Party p = t.sync([&](sql::Executor &ex) {
-        const int64_t id = t.db().parties().insert(ex, PartiesCompanion::insert("Acme"));
+        const int64_t id = t.db().parties().insert(ex, PartiesChanges::insert("Acme"));
         return *t.db().parties().byId(ex, id);
     });
     EXPECT_EQ(p.type, "customer");
@@ -193,7 +193,7 @@ TEST(Writes, InsertReadsDefaultsAndFlags)
 TEST(Writes, InvalidInsertWritesNothing)
 {
     TempDatabase t;
-    EXPECT_THROW(t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("")); }),
+    EXPECT_THROW(t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesChanges::insert("")); }),
                  sql::InvalidDataError);
     EXPECT_EQ(t.sync([&](sql::Executor &ex) { return t.db().parties().select(ex).size(); }), 0u);
 }
@@ -203,22 +203,22 @@ TEST(Writes, UpdateUpsertDeleteAndDoNothing)
     TempDatabase t;
     t.sync([&](sql::Executor &ex) {
         const auto &parties = t.db().parties();
-        const int64_t id = parties.insert(ex, PartiesCompanion::insert("Acme", {.phone = QString("98")}));
-        EXPECT_EQ(parties.updateById(ex, PartiesCompanion{}, id), 0);
-        EXPECT_EQ(parties.updateById(ex, PartiesCompanion{.phone = std::nullopt, .openingBalance = 5.0}, id), 1);
+        const int64_t id = parties.insert(ex, PartiesChanges::insert("Acme", {.phone = QString("98")}));
+        EXPECT_EQ(parties.updateById(ex, PartiesChanges{}, id), 0);
+        EXPECT_EQ(parties.updateById(ex, PartiesChanges{.phone = std::nullopt, .openingBalance = 5.0}, id), 1);
         const Party p = *parties.byId(ex, id);
         EXPECT_EQ(p.phone, std::nullopt);
         EXPECT_EQ(p.name, "Acme");
         EXPECT_EQ(p.openingBalance, 5.0);
 
         const auto &settings = t.db().appSettings();
-        settings.upsert(ex, AppSettingsCompanion::insert("invoice_prefix", "INV"));
-        settings.upsert(ex, AppSettingsCompanion::insert("invoice_prefix", "S"));
-        settings.upsert(ex, AppSettingsCompanion::insert("dead_stock_days", "90"));
+        settings.upsert(ex, AppSettingsChanges::insert("invoice_prefix", "INV"));
+        settings.upsert(ex, AppSettingsChanges::insert("invoice_prefix", "S"));
+        settings.upsert(ex, AppSettingsChanges::insert("dead_stock_days", "90"));
         const auto rows = settings.select(ex, "ORDER BY \"key\"");
         EXPECT_EQ(rows, (std::vector<AppSetting>{{"dead_stock_days", "90"}, {"invoice_prefix", "S"}}));
 
-        EXPECT_EQ(settings.insertOrNothing(ex, AppSettingsCompanion::insert("invoice_prefix", "X")), std::nullopt);
+        EXPECT_EQ(settings.insertOrNothing(ex, AppSettingsChanges::insert("invoice_prefix", "X")), std::nullopt);
         EXPECT_EQ(settings.selectOne(ex, "WHERE \"key\" = ?", {QString("invoice_prefix")})->value, "S");
         // Doing nothing on a clash must not also swallow NOT NULL or CHECK failures.
         EXPECT_THROW(ex.execute("INSERT INTO app_settings (key, value) VALUES ('k', NULL) ON CONFLICT DO NOTHING"),
@@ -236,7 +236,7 @@ TEST(Transactions, RollbackNestingAndImmediate)
         const auto &parties = t.db().parties();
         try {
             sql::transaction(ex, [&] {
-                parties.insert(ex, PartiesCompanion::insert("Lost"));
+                parties.insert(ex, PartiesChanges::insert("Lost"));
                 throw std::runtime_error("stop");
             });
         } catch (const std::runtime_error &) {
@@ -244,11 +244,11 @@ TEST(Transactions, RollbackNestingAndImmediate)
         EXPECT_TRUE(parties.select(ex).empty());
 
         sql::transaction(ex, [&] {
-            parties.insert(ex, PartiesCompanion::insert("Kept"));
+            parties.insert(ex, PartiesChanges::insert("Kept"));
             try {
                 sql::transaction(ex, [&] {
                     EXPECT_EQ(ex.transactionDepth(), 2);
-                    parties.insert(ex, PartiesCompanion::insert("Inner"));
+                    parties.insert(ex, PartiesChanges::insert("Inner"));
                     throw std::runtime_error("inner");
                 });
             } catch (const std::runtime_error &) {
@@ -269,9 +269,10 @@ TEST(Transactions, SecondWriterWaitsInsteadOfFailing)
     sql::Connection other(t.path());
     other.runSync([](sql::Executor &ex) { ex.begin(); ex.execute("INSERT INTO app_settings VALUES ('a', '1')"); });
     auto pending = t.db().run([&](sql::Executor &ex) {
-        sql::transaction(ex, [&] { t.db().appSettings().upsert(ex, AppSettingsCompanion::insert("b", "2")); });
+        sql::transaction(ex, [&] { t.db().appSettings().upsert(ex, AppSettingsChanges::insert("b", "2")); });
     });
-    QThread::msleep(200);
+    // It does not end, failed or not, while the other holds the lock.
+    EXPECT_FALSE(testsupport::waitUntil([&] { return pending.isFinished(); }, 200));
     other.runSync([](sql::Executor &ex) { ex.commit(); });
     pending.waitForFinished();
     EXPECT_EQ(t.sync([&](sql::Executor &ex) { return t.db().appSettings().select(ex).size(); }), 2u);

@@ -75,33 +75,33 @@ TEST(Validation, FailuresAndMessages)
     const PartiesTable parties(nullptr);
     struct Case {
         const char *what;
-        PartiesCompanion changes;
+        PartiesChanges changes;
         bool inserting;
         std::vector<sql::ValidationFailure> expected;
     };
     const QString long121(121, 'a');
     const std::vector<Case> cases = {
-        {"missing name on insert", PartiesCompanion{}, true, {{"name", "This value was required, but isn't present"}}},
-        {"missing name on update", PartiesCompanion{}, false, {}},
-        {"empty name", PartiesCompanion::insert(""), true, {{"name", "Must at least be 1 characters long."}}},
-        {"name of 121", PartiesCompanion::insert(long121), true, {{"name", "Must at most be 120 characters long."}}},
-        {"name of 120", PartiesCompanion::insert(QString(120, 'a')), true, {}},
-        {"null gstin", PartiesCompanion::insert("A", {.gstin = std::nullopt}), true, {}},
-        {"gstin of 14", PartiesCompanion::insert("A", {.gstin = QString(14, '1')}), true,
+        {"missing name on insert", PartiesChanges{}, true, {{"name", "This value was required, but isn't present"}}},
+        {"missing name on update", PartiesChanges{}, false, {}},
+        {"empty name", PartiesChanges::insert(""), true, {{"name", "Must at least be 1 characters long."}}},
+        {"name of 121", PartiesChanges::insert(long121), true, {{"name", "Must at most be 120 characters long."}}},
+        {"name of 120", PartiesChanges::insert(QString(120, 'a')), true, {}},
+        {"null gstin", PartiesChanges::insert("A", {.gstin = std::nullopt}), true, {}},
+        {"gstin of 14", PartiesChanges::insert("A", {.gstin = QString(14, '1')}), true,
          {{"gstin", "Must at least be 15 characters long."}}},
-        {"gstin of 16", PartiesCompanion::insert("A", {.gstin = QString(16, '1')}), true,
+        {"gstin of 16", PartiesChanges::insert("A", {.gstin = QString(16, '1')}), true,
          {{"gstin", "Must at most be 15 characters long."}}},
-        {"empty gstin", PartiesCompanion::insert("A", {.gstin = QString()}), true,
+        {"empty gstin", PartiesChanges::insert("A", {.gstin = QString()}), true,
          {{"gstin", "Must at least be 15 characters long."}}},
-        {"gstin of 15", PartiesCompanion::insert("A", {.gstin = QString(15, '1')}), true, {}},
+        {"gstin of 15", PartiesChanges::insert("A", {.gstin = QString(15, '1')}), true, {}},
         // Lengths count UTF-16 units: one emoji outside the BMP is two.
-        {"surrogate pair counts two", PartiesCompanion::insert(QString(119, 'a') + QString::fromUtf8("😀")), true,
+        {"surrogate pair counts two", PartiesChanges::insert(QString(119, 'a') + QString::fromUtf8("😀")), true,
          {{"name", "Must at most be 120 characters long."}}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parties.validateIntegrity(c.changes, c.inserting), c.expected) << c.what;
 
-    AppSettingsCompanion noValue;
+    AppSettingsChanges noValue;
     noValue.key = "k";
     EXPECT_EQ(AppSettingsTable(nullptr).validateIntegrity(noValue, true),
               (std::vector<sql::ValidationFailure>{{"value", "This value was required, but isn't present"}}));
@@ -113,23 +113,23 @@ TEST(TextForms, RecordAndChangeSet)
             .createdAt = QDateTime(QDate(2024, 4, 1), QTime(10, 0), QTimeZone("Asia/Kolkata"))};
     EXPECT_EQ(p.toString(), "Party(id: 7, name: Acme, phone: null, gstin: null, address: null, stateCode: null, "
                             "type: customer, openingBalance: 12.5, createdAt: 2024-04-01T10:00:00+05:30)");
-    const auto c = PartiesCompanion::insert("Acme", {.phone = std::nullopt});
-    EXPECT_EQ(c.toString(), "PartiesCompanion(id: Value.absent(), name: Value(Acme), phone: Value(null), "
+    const auto c = PartiesChanges::insert("Acme", {.phone = std::nullopt});
+    EXPECT_EQ(c.toString(), "PartiesChanges(id: Value.absent(), name: Value(Acme), phone: Value(null), "
                             "gstin: Value.absent(), address: Value.absent(), stateCode: Value.absent(), "
                             "type: Value.absent(), openingBalance: Value.absent(), createdAt: Value.absent())");
-    EXPECT_EQ(AppSettingsCompanion::insert("k", "v").toString(),
-              "AppSettingsCompanion(key: Value(k), value: Value(v), rowid: Value.absent())");
+    EXPECT_EQ(AppSettingsChanges::insert("k", "v").toString(),
+              "AppSettingsChanges(key: Value(k), value: Value(v), rowid: Value.absent())");
 }
 
 TEST(TextForms, InvalidDataMessageIsExact)
 {
     const PartiesTable parties(nullptr);
     try {
-        parties.throwIfInvalid(PartiesCompanion{.gstin = QString("X")}, true);
+        parties.throwIfInvalid(PartiesChanges{.gstin = QString("X")}, true);
         FAIL() << "expected an error";
     } catch (const sql::InvalidDataError &e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Sorry, PartiesCompanion(id: Value.absent(), name: Value.absent(), phone: Value.absent(), "
+                  "Sorry, PartiesChanges(id: Value.absent(), name: Value.absent(), phone: Value.absent(), "
                   "gstin: Value(X), address: Value.absent(), stateCode: Value.absent(), type: Value.absent(), "
                   "openingBalance: Value.absent(), createdAt: Value.absent()) cannot be used for that because: \n"
                   "• name: This value was required, but isn't present\n"
@@ -137,7 +137,7 @@ TEST(TextForms, InvalidDataMessageIsExact)
     }
 }
 
-TEST(Records, EqualityHashAndCompanion)
+TEST(Records, EqualityHashAndChanges)
 {
     const Party a{.id = 1, .name = "A", .phone = QString("9"), .type = "both"};
     Party b = a;
@@ -149,7 +149,7 @@ TEST(Records, EqualityHashAndCompanion)
     nanA.openingBalance = nanB.openingBalance = std::nan("");
     EXPECT_NE(nanA, nanB);
 
-    const PartiesCompanion c = b.toCompanion();
+    const PartiesChanges c = b.toChanges();
     EXPECT_TRUE(c.phone.present());
     EXPECT_EQ(c.phone.value(), std::nullopt);
     EXPECT_EQ(c.id.value(), 1);

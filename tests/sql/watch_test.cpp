@@ -38,14 +38,14 @@ TEST(Watch, RerunsAfterCommitOnlyAndNotAfterRollback)
     PartyCounter counter(t.db(), &context);
     ASSERT_TRUE(waitUntil([&] { return counter.deliveries == 1; }));
 
-    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("A")); });
+    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesChanges::insert("A")); });
     ASSERT_TRUE(waitUntil([&] { return counter.deliveries == 2; }));
     EXPECT_EQ(counter.last, 1u);
 
     try {
         t.sync([&](sql::Executor &ex) {
             sql::transaction(ex, [&] {
-                t.db().parties().insert(ex, PartiesCompanion::insert("B"));
+                t.db().parties().insert(ex, PartiesChanges::insert("B"));
                 throw std::runtime_error("undo");
             });
         });
@@ -55,7 +55,7 @@ TEST(Watch, RerunsAfterCommitOnlyAndNotAfterRollback)
     EXPECT_EQ(counter.deliveries, 2);
 
     // A write to a table the query does not read re-runs nothing.
-    t.sync([&](sql::Executor &ex) { t.db().appSettings().upsert(ex, AppSettingsCompanion::insert("k", "v")); });
+    t.sync([&](sql::Executor &ex) { t.db().appSettings().upsert(ex, AppSettingsChanges::insert("k", "v")); });
     drainWorker(t.db());
     EXPECT_EQ(counter.deliveries, 2);
 }
@@ -70,7 +70,7 @@ TEST(Watch, WritesInOneTransactionNotifyOnceAndBurstsCoalesce)
     t.sync([&](sql::Executor &ex) {
         sql::transaction(ex, [&] {
             for (int i = 0; i < 10; ++i)
-                t.db().parties().insert(ex, PartiesCompanion::insert("P"));
+                t.db().parties().insert(ex, PartiesChanges::insert("P"));
         });
     });
     ASSERT_TRUE(waitUntil([&] { return counter.last == 10; }));
@@ -80,7 +80,7 @@ TEST(Watch, WritesInOneTransactionNotifyOnceAndBurstsCoalesce)
     // Fifty separate commits queued back to back: the re-runs coalesce, the last result is delivered.
     t.db().run([&](sql::Executor &ex) {
         for (int i = 0; i < 50; ++i)
-            t.db().parties().insert(ex, PartiesCompanion::insert("Q"));
+            t.db().parties().insert(ex, PartiesChanges::insert("Q"));
     });
     ASSERT_TRUE(waitUntil([&] { return counter.last == 60; }));
     drainWorker(t.db());
@@ -94,7 +94,7 @@ TEST(Watch, NothingAfterContextGoneCancelOrClose)
     PartyCounter counter(t.db(), context.get());
     ASSERT_TRUE(waitUntil([&] { return counter.deliveries == 1; }));
     context.reset();
-    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("A")); });
+    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesChanges::insert("A")); });
     drainWorker(t.db());
     EXPECT_EQ(counter.deliveries, 1);
 
@@ -102,13 +102,13 @@ TEST(Watch, NothingAfterContextGoneCancelOrClose)
     PartyCounter second(t.db(), &other);
     ASSERT_TRUE(waitUntil([&] { return second.deliveries == 1; }));
     second.handle.cancel();
-    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("B")); });
+    t.sync([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesChanges::insert("B")); });
     drainWorker(t.db());
     EXPECT_EQ(second.deliveries, 1);
 
     PartyCounter third(t.db(), &other);
     ASSERT_TRUE(waitUntil([&] { return third.deliveries == 1; }));
-    t.db().run([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesCompanion::insert("C")); });
+    t.db().run([&](sql::Executor &ex) { t.db().parties().insert(ex, PartiesChanges::insert("C")); });
     t.db().close();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(third.deliveries, 1);

@@ -64,56 +64,56 @@ private:
     static SampleBooks writeRows(const AppDatabase &db, sql::Executor &ex)
     {
         SampleBooks b;
-        b.party = db.parties().insert(ex, PartiesCompanion::insert("Asha Traders"));
-        b.otherParty = db.parties().insert(ex, PartiesCompanion::insert("Job Worker"));
-        b.item = db.items().insert(ex, ItemsCompanion::insert("Kurta"));
+        b.party = db.parties().insert(ex, PartiesChanges::insert("Asha Traders"));
+        b.otherParty = db.parties().insert(ex, PartiesChanges::insert("Job Worker"));
+        b.item = db.items().insert(ex, ItemsChanges::insert("Kurta"));
         for (const char *colour : {"Red", "Blue"})
-            db.itemColors().insert(ex, ItemColorsCompanion::insert(b.item, colour));
+            db.itemColors().insert(ex, ItemColorsChanges::insert(b.item, colour));
         for (const char *size : {"M", "L"})
-            db.itemSizes().insert(ex, ItemSizesCompanion::insert(b.item, size));
-        auto variant = ItemVariantsCompanion::insert(b.item);
+            db.itemSizes().insert(ex, ItemSizesChanges::insert(b.item, size));
+        auto variant = ItemVariantsChanges::insert(b.item);
         variant.color = QString("Red");
         variant.size = QString("M");
         b.variant = db.itemVariants().insert(ex, variant);
-        b.otherItem = db.items().insert(ex, ItemsCompanion::insert("Cloth"));
-        b.user = db.users().insert(ex, UsersCompanion::insert("asha", "Asha", "hash"));
-        b.group = db.accountGroups().insert(ex, AccountGroupsCompanion::insert("Current Assets", "asset"));
-        b.account = db.accounts().insert(ex, AccountsCompanion::insert("1010", "Bank Account", "asset"));
-        b.otherAccount = db.accounts().insert(ex, AccountsCompanion::insert("1000", "Cash in Hand", "asset"));
+        b.otherItem = db.items().insert(ex, ItemsChanges::insert("Cloth"));
+        b.user = db.users().insert(ex, UsersChanges::insert("asha", "Asha", "hash"));
+        b.group = db.accountGroups().insert(ex, AccountGroupsChanges::insert("Current Assets", "asset"));
+        b.account = db.accounts().insert(ex, AccountsChanges::insert("1010", "Bank Account", "asset"));
+        b.otherAccount = db.accounts().insert(ex, AccountsChanges::insert("1000", "Cash in Hand", "asset"));
 
-        auto partyOpening = JournalEntriesCompanion::insert(day());
+        auto partyOpening = JournalEntriesChanges::insert(day());
         partyOpening.partyOpeningFor = b.party;
         b.partyOpening = db.journalEntries().insert(ex, partyOpening);
-        auto debtorLine = JournalLinesCompanion::insert(b.partyOpening, b.otherAccount);
+        auto debtorLine = JournalLinesChanges::insert(b.partyOpening, b.otherAccount);
         debtorLine.partyId = b.party;
         debtorLine.debit = 100.0;
         db.journalLines().insert(ex, debtorLine);
-        auto equityLine = JournalLinesCompanion::insert(b.partyOpening, b.otherAccount);
+        auto equityLine = JournalLinesChanges::insert(b.partyOpening, b.otherAccount);
         equityLine.credit = 100.0;
         db.journalLines().insert(ex, equityLine);
 
-        auto accountOpening = JournalEntriesCompanion::insert(day());
+        auto accountOpening = JournalEntriesChanges::insert(day());
         accountOpening.accountOpeningFor = b.account;
         b.accountOpening = db.journalEntries().insert(ex, accountOpening);
-        auto bankLine = JournalLinesCompanion::insert(b.accountOpening, b.account);
+        auto bankLine = JournalLinesChanges::insert(b.accountOpening, b.account);
         bankLine.debit = 50.0;
         db.journalLines().insert(ex, bankLine);
-        auto otherLine = JournalLinesCompanion::insert(b.accountOpening, b.otherAccount);
+        auto otherLine = JournalLinesChanges::insert(b.accountOpening, b.otherAccount);
         otherLine.credit = 50.0;
         db.journalLines().insert(ex, otherLine);
 
-        b.voucher = db.vouchers().insert(ex, VouchersCompanion::insert("sale", 1, day(), 118.0));
-        b.manualEntry = db.journalEntries().insert(ex, JournalEntriesCompanion::insert(day()));
-        b.bom = db.billOfMaterials().insert(ex, BillOfMaterialsCompanion::insert("Cutting", b.otherItem));
-        db.bomLines().insert(ex, BomLinesCompanion::insert(b.bom, b.otherItem, 2.0));
-        db.bomOutputs().insert(ex, BomOutputsCompanion::insert(b.bom, b.otherItem, 1.0));
-        b.bankImport = db.bankImports().insert(ex, BankImportsCompanion::insert(b.otherAccount, "march.csv"));
-        b.challan = db.jobWorkChallans().insert(ex, JobWorkChallansCompanion::insert("sent", b.otherParty, 1, day()));
+        b.voucher = db.vouchers().insert(ex, VouchersChanges::insert("sale", 1, day(), 118.0));
+        b.manualEntry = db.journalEntries().insert(ex, JournalEntriesChanges::insert(day()));
+        b.bom = db.billOfMaterials().insert(ex, BillOfMaterialsChanges::insert("Cutting", b.otherItem));
+        db.bomLines().insert(ex, BomLinesChanges::insert(b.bom, b.otherItem, 2.0));
+        db.bomOutputs().insert(ex, BomOutputsChanges::insert(b.bom, b.otherItem, 1.0));
+        b.bankImport = db.bankImports().insert(ex, BankImportsChanges::insert(b.otherAccount, "march.csv"));
+        b.challan = db.jobWorkChallans().insert(ex, JobWorkChallansChanges::insert("sent", b.otherParty, 1, day()));
         b.challanLine =
-            db.jobWorkChallanLines().insert(ex, JobWorkChallanLinesCompanion::insert(b.challan, b.otherItem, 10.0));
-        b.jobReturn = db.jobWorkReturns().insert(ex, JobWorkReturnsCompanion::insert(b.challan, day()));
+            db.jobWorkChallanLines().insert(ex, JobWorkChallanLinesChanges::insert(b.challan, b.otherItem, 10.0));
+        b.jobReturn = db.jobWorkReturns().insert(ex, JobWorkReturnsChanges::insert(b.challan, day()));
         b.returnLine =
-            db.jobWorkReturnLines().insert(ex, JobWorkReturnLinesCompanion::insert(b.jobReturn, b.challanLine, 4.0));
+            db.jobWorkReturnLines().insert(ex, JobWorkReturnLinesChanges::insert(b.jobReturn, b.challanLine, 4.0));
         return b;
     }
 };

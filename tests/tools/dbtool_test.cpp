@@ -16,7 +16,7 @@ TEST(DbTool, CreateMakesACompleteCompanyFile)
     tool.start(QStringLiteral(VARNELO_BIN_DIR "/varnelo-dbtool"), {"create", path});
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    EXPECT_EQ(tool.readAllStandardOutput().toStdString(), "created " + path.toStdString() + " (version 21)\n");
+    EXPECT_EQ(tool.readAllStandardOutput().toStdString(), "created " + path.toStdString() + " (version 22)\n");
 
     sql::Connection raw(path);
     raw.runSync([](sql::Executor &ex) {
@@ -52,7 +52,7 @@ ToolRun runTool(const QStringList &args)
 TEST(DbTool, FixtureOfEveryEarlierVersionOpensToTheCurrentOne)
 {
     QTemporaryDir dir;
-    for (int version = 1; version <= 20; ++version) {
+    for (int version = 1; version <= 21; ++version) {
         SCOPED_TRACE("version " + std::to_string(version));
         const QString path = dir.filePath(QString("v%1/varnelo.sqlite").arg(version));
         const ToolRun fixture = runTool({"fixture", QString::number(version), path});
@@ -60,14 +60,14 @@ TEST(DbTool, FixtureOfEveryEarlierVersionOpensToTheCurrentOne)
         EXPECT_EQ(fixture.out, "wrote " + path.toStdString() + " (version " + std::to_string(version) + ")\n");
         const ToolRun open = runTool({"open", path});
         EXPECT_EQ(open.exitCode, 0) << open.err;
-        EXPECT_EQ(open.out, "user_version before: " + std::to_string(version) + "\nuser_version after: 21\n");
+        EXPECT_EQ(open.out, "user_version before: " + std::to_string(version) + "\nuser_version after: 22\n");
     }
 }
 
 TEST(DbTool, FixtureRefusesAnotherVersionOrAnExistingFile)
 {
     QTemporaryDir dir;
-    for (const char *version : {"0", "21", "x"}) {
+    for (const char *version : {"0", "22", "x"}) {
         const QString path = dir.filePath(QString("bad-%1.sqlite").arg(version));
         EXPECT_NE(runTool({"fixture", version, path}).exitCode, 0) << version;
         EXPECT_FALSE(QFile::exists(path)) << version;

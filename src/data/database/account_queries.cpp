@@ -52,13 +52,13 @@ int64_t upsertAccountGroup(sql::Executor &ex, const AppDatabase &db, const QStri
 {
     const QString trimmed = name.trimmed();
     if (!id) {
-        AccountGroupsCompanion row = AccountGroupsCompanion::insert(trimmed, accountTypeName(type));
+        AccountGroupsChanges row = AccountGroupsChanges::insert(trimmed, accountTypeName(type));
         row.parentId = parentId;
         return db.accountGroups().insert(ex, row);
     }
     // The rename and the new path texts land together, so no account is left with the old path.
     return sql::transaction(ex, [&] {
-        AccountGroupsCompanion rename;
+        AccountGroupsChanges rename;
         rename.name = trimmed;
         db.accountGroups().updateById(ex, rename, *id);
         _resyncGroupNames(ex, db, *id);
@@ -150,7 +150,7 @@ std::optional<QString> deleteAccount(sql::Executor &ex, AppDatabase &db, int64_t
     return std::nullopt;
 }
 
-int64_t upsertAccount(sql::Executor &ex, AppDatabase &db, AccountsCompanion changes, std::optional<int64_t> id)
+int64_t upsertAccount(sql::Executor &ex, AppDatabase &db, AccountsChanges changes, std::optional<int64_t> id)
 {
     return sql::transaction(ex, [&] {
         if (changes.groupId.present() && changes.groupId.value())
@@ -220,7 +220,7 @@ QFuture<std::optional<QString>> deleteAccount(AppDatabase &db, int64_t accountId
     return db.run([&db, accountId](sql::Executor &ex) { return deleteAccount(ex, db, accountId); });
 }
 
-QFuture<Account> upsertAccount(AppDatabase &db, AccountsCompanion changes, std::optional<int64_t> id)
+QFuture<Account> upsertAccount(AppDatabase &db, AccountsChanges changes, std::optional<int64_t> id)
 {
     return db.run([&db, changes = std::move(changes), id](sql::Executor &ex) {
         const int64_t savedId = upsertAccount(ex, db, changes, id);

@@ -61,7 +61,7 @@ std::optional<QString> deleteAccount(sql::Executor &ex, AppDatabase &db, int64_t
 // Inserts (no id) or updates the present columns of one account, in one transaction: the group text becomes
 // the path of a group id that is set, the cached system-key map is dropped, and the opening entry is posted
 // again. Gives the id. Throws sql::SqlError (a unique code already taken) or sql::InvalidDataError.
-int64_t upsertAccount(sql::Executor &ex, AppDatabase &db, AccountsCompanion changes,
+int64_t upsertAccount(sql::Executor &ex, AppDatabase &db, AccountsChanges changes,
                       std::optional<int64_t> id = std::nullopt);
 // Whether a failure of upsertAccount is the unique code of another account.
 bool isDuplicateCode(const std::exception_ptr &failure);
@@ -77,7 +77,7 @@ bool isDuplicateCode(const std::exception_ptr &failure);
 [[nodiscard]] QFuture<std::optional<QString>> accountDeleteRefusal(AppDatabase &db, int64_t accountId);
 [[nodiscard]] QFuture<std::optional<QString>> deleteAccount(AppDatabase &db, int64_t accountId);
 // Saves and reads the account back by its id.
-[[nodiscard]] QFuture<Account> upsertAccount(AppDatabase &db, AccountsCompanion changes,
+[[nodiscard]] QFuture<Account> upsertAccount(AppDatabase &db, AccountsChanges changes,
                                              std::optional<int64_t> id = std::nullopt);
 
 // Watched lists: delivered to `context` now and after every write through `db` that touches what they read.

@@ -33,9 +33,9 @@ QString _latin1(const char *text)
     return QString::fromLatin1(text);
 }
 
-AccountsCompanion _seedCompanion(const SeedAccount &seed, const QString &code)
+AccountsChanges _seedChanges(const SeedAccount &seed, const QString &code)
 {
-    AccountsCompanion c = AccountsCompanion::insert(code, QString::fromUtf8(seed.name), accountTypeName(seed.type));
+    AccountsChanges c = AccountsChanges::insert(code, QString::fromUtf8(seed.name), accountTypeName(seed.type));
     c.groupName = std::optional<QString>(QString::fromUtf8(seed.groupName));
     c.systemKey = seed.systemKey ? std::optional<QString>(_latin1(*seed.systemKey)) : std::nullopt;
     c.isBankAccount = seed.systemKey && QLatin1String(*seed.systemKey) == QLatin1String(SystemKey::bank);
@@ -100,7 +100,7 @@ bool _isCancelled(const Voucher &v)
     return v.status == QLatin1String("cancelled");
 }
 
-void _writeVoucherEntry(AppDatabase &db, sql::Executor &ex, const Voucher &v, const VoucherPosting &p)
+void _writeVoucherEntry(sql::Executor &ex, AppDatabase &db, const Voucher &v, const VoucherPosting &p)
 {
     EntryLinks links;
     links.voucherId = v.id;
@@ -213,10 +213,10 @@ bool ensureChartOfAccounts(sql::Executor &ex, AppDatabase &db)
         for (const SeedGroup &g : defaultChartGroups()) {
             const QString key = accountTypeName(g.type) + QStringLiteral("::") + QString::fromUtf8(g.name);
             groupIds[key] = db.accountGroups().insert(
-                ex, AccountGroupsCompanion::insert(QString::fromUtf8(g.name), accountTypeName(g.type)));
+                ex, AccountGroupsChanges::insert(QString::fromUtf8(g.name), accountTypeName(g.type)));
         }
         for (const SeedAccount &seed : defaultChart()) {
-            AccountsCompanion c = _seedCompanion(seed, _latin1(seed.code));
+            AccountsChanges c = _seedChanges(seed, _latin1(seed.code));
             c.groupId = std::optional<int64_t>(
                 groupIds.at(accountTypeName(seed.type) + QStringLiteral("::") + QString::fromUtf8(seed.groupName)));
             db.accounts().insert(ex, c);
@@ -268,7 +268,7 @@ int64_t _ensureSystemAccount(sql::Executor &ex, AppDatabase &db, const QString &
         code = (seedCode + QLatin1Char('-') + key).left(kMaxAccountCodeLength);
     for (int n = 2; taken(code); ++n)
         code = seedCode + QLatin1Char('-') + QString::number(n);
-    const int64_t id = db.accounts().insert(ex, _seedCompanion(*seed, code));
+    const int64_t id = db.accounts().insert(ex, _seedChanges(*seed, code));
     map.insert(key, id);
     _invalidateAccountCache(db);
     return id;
@@ -284,7 +284,7 @@ std::optional<int64_t> _writeEntry(sql::Executor &ex, AppDatabase &db, const QDa
 
     return sql::transaction(ex, [&] {
         SystemAccountMap map = systemAccounts(ex, db);
-        JournalEntriesCompanion entry = JournalEntriesCompanion::insert(date);
+        JournalEntriesChanges entry = JournalEntriesChanges::insert(date);
         entry.narration = narration;
         entry.voucherId = links.voucherId;
         entry.partyOpeningFor = links.partyOpeningFor;
@@ -292,7 +292,7 @@ std::optional<int64_t> _writeEntry(sql::Executor &ex, AppDatabase &db, const QDa
         const int64_t entryId = db.journalEntries().insert(ex, entry);
         for (const Posting &p : postings) {
             const int64_t accountId = _accountOf(ex, db, p, map);
-            JournalLinesCompanion line = JournalLinesCompanion::insert(entryId, accountId);
+            JournalLinesChanges line = JournalLinesChanges::insert(entryId, accountId);
             line.partyId = p.partyId;
             line.debit = p.debit;
             line.credit = p.credit;
@@ -313,7 +313,7 @@ void postVoucher(sql::Executor &ex, AppDatabase &db, int64_t voucherId)
         const VoucherPosting p =
             _voucherPosting(*v, _lineSums(ex, voucherId), voucherPaymentLinesFor(ex, db, voucherId),
                             [&] { return _isInterState(ex, db, v->partyId); });
-        _writeVoucherEntry(db, ex, *v, p);
+        _writeVoucherEntry(ex, db, *v, p);
     });
 }
 

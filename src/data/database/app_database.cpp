@@ -199,8 +199,8 @@ void AppDatabase::onCreate(sql::Executor &ex) const
 {
     sql::SchemaCreator creator(ex);
     creator.createAll(allSchemaEntities());
-    _createPerformanceIndexes(ex);
-    _createManufacturingIndexes(ex);
+    createPerformanceIndexes(ex);
+    createManufacturingIndexes(ex);
     createSupplementaryIndexes(ex);
     createDayTotals(ex);
     createDaybookSearchIndex(ex);
@@ -208,7 +208,7 @@ void AppDatabase::onCreate(sql::Executor &ex) const
 
 // The target version is not consulted: the steps end at the current schema, and a file stamped above it
 // runs none of them.
-void AppDatabase::onUpgrade(sql::Executor &ex, int from, int) const { upgradeSchema(*this, ex, from, m_upgradeHook); }
+void AppDatabase::onUpgrade(sql::Executor &ex, int from, int) const { upgradeSchema(ex, *this, from, m_upgradeHook); }
 
 void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) const
 {
@@ -231,26 +231,26 @@ void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) con
     }
 }
 
-bool AppDatabase::_tableExists(sql::Executor &ex, const std::string &name)
+bool AppDatabase::tableExists(sql::Executor &ex, const std::string &name)
 {
     return ex.selectOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {QString::fromStdString(name)})
         .has_value();
 }
 
-bool AppDatabase::_columnExists(sql::Executor &ex, const std::string &table, const std::string &column)
+bool AppDatabase::columnExists(sql::Executor &ex, const std::string &table, const std::string &column)
 {
     return ex.selectOne("SELECT 1 FROM pragma_table_info(?) WHERE name = ?",
                         {QString::fromStdString(table), QString::fromStdString(column)})
         .has_value();
 }
 
-void AppDatabase::_createPerformanceIndexes(sql::Executor &ex)
+void AppDatabase::createPerformanceIndexes(sql::Executor &ex)
 {
     for (const char *statement : kPerformanceIndexes)
         ex.execute(statement);
 }
 
-void AppDatabase::_createManufacturingIndexes(sql::Executor &ex)
+void AppDatabase::createManufacturingIndexes(sql::Executor &ex)
 {
     for (const char *statement : kManufacturingIndexes)
         ex.execute(statement);

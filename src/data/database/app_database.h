@@ -44,7 +44,7 @@ struct SystemAccountCache;
 class AppDatabase : public sql::Database
 {
 public:
-    static constexpr int kSchemaVersion = 21;
+    static constexpr int kSchemaVersion = 22;
 
     explicit AppDatabase(std::unique_ptr<sql::Connection> connection);
     // Builds an object over a new connection to a file; the file is not touched until the first statement.
@@ -95,12 +95,12 @@ public:
     // Test seam: sees every upgrade action before it runs; throwing from it fails the opening there.
     void setUpgradeHook(UpgradeActionHook hook) { m_upgradeHook = std::move(hook); }
 
-    static bool _tableExists(sql::Executor &ex, const std::string &name);
-    static bool _columnExists(sql::Executor &ex, const std::string &table, const std::string &column);
+    static bool tableExists(sql::Executor &ex, const std::string &name);
+    static bool columnExists(sql::Executor &ex, const std::string &table, const std::string &column);
     // The secondary indexes: 12 on the voucher, journal, attachment, audit and bank tables, 11 on the recipe,
     // production and job-work tables. Each statement does nothing for an index that exists.
-    static void _createPerformanceIndexes(sql::Executor &ex);
-    static void _createManufacturingIndexes(sql::Executor &ex);
+    static void createPerformanceIndexes(sql::Executor &ex);
+    static void createManufacturingIndexes(sql::Executor &ex);
 
 private:
     void onCreate(sql::Executor &ex) const;

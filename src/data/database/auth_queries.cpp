@@ -17,7 +17,7 @@ const QString kStoredTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
 
 void writeAuthSetting(sql::Executor &ex, const AppDatabase &db, const QString &key, const QString &value)
 {
-    db.appSettings().upsert(ex, AppSettingsCompanion::insert(key, value));
+    db.appSettings().upsert(ex, AppSettingsChanges::insert(key, value));
 }
 
 std::optional<QString> readAuthSetting(sql::Executor &ex, const AppDatabase &db, const QString &key)
@@ -63,7 +63,7 @@ void completeReset(sql::Executor &ex, const AppDatabase &db, int64_t userId, boo
     sql::transaction(ex, [&] {
         writeAuthSetting(ex, db, kResetNonceKey, QString());
         writeAuthSetting(ex, db, kResetAtKey, QString());
-        UsersCompanion changes;
+        UsersChanges changes;
         changes.active = true;
         if (makeOwner)
             changes.role = roleName(UserRole::owner);

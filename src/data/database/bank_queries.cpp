@@ -141,20 +141,20 @@ BankImportOutcome importBankStatement(sql::Executor &ex, AppDatabase &db, const 
             from = std::min(from, row->date);
             to = std::max(to, row->date);
         }
-        BankImportsCompanion head;
+        BankImportsChanges head;
         head.columnMap = statement.columnMap;
         head.headerSignature = statement.headerSignature;
         head.fromDate = std::optional<QDateTime>(_dayStart(from));
         head.toDate = std::optional<QDateTime>(_dayStart(to));
         head.rowCount = written.imported;
         const int64_t importId =
-            db.bankImports().insert(ex, BankImportsCompanion::insert(statement.accountId, statement.fileName, head));
+            db.bankImports().insert(ex, BankImportsChanges::insert(statement.accountId, statement.fileName, head));
         for (const BankRow *row : fresh) {
-            BankTxnsCompanion line;
+            BankTxnsChanges line;
             line.narration = row->narration;
             line.reference = row->reference;
             line.balance = row->balance;
-            db.bankTxns().insert(ex, BankTxnsCompanion::insert(importId, statement.accountId, _dayStart(row->date),
+            db.bankTxns().insert(ex, BankTxnsChanges::insert(importId, statement.accountId, _dayStart(row->date),
                                                                row->amount, row->fingerprint(), line));
         }
         written.importId = importId;
@@ -225,7 +225,7 @@ BankRuleOutcome applyBankRules(sql::Executor &ex, AppDatabase &db, int64_t accou
     return outcome;
 }
 
-int64_t upsertBankRule(sql::Executor &ex, const AppDatabase &db, const BankRulesCompanion &rule,
+int64_t upsertBankRule(sql::Executor &ex, const AppDatabase &db, const BankRulesChanges &rule,
                        std::optional<int64_t> id)
 {
     if (!id)
@@ -278,7 +278,7 @@ std::optional<QString> postBankTxn(sql::Executor &ex, AppDatabase &db, int64_t t
         const int64_t number = nextVoucherNumber(ex, db, type);
         const double size = std::abs(line->amount);
         const QString narration = line->narration.trimmed();
-        VouchersCompanion voucher;
+        VouchersChanges voucher;
         voucher.partyId = line->partyId;
         voucher.accountId = line->partyId ? std::nullopt : line->accountHeadId;
         voucher.paymentAccountId = std::optional<int64_t>(line->accountId);
@@ -286,8 +286,8 @@ std::optional<QString> postBankTxn(sql::Executor &ex, AppDatabase &db, int64_t t
         voucher.notes = std::optional<QString>(narration.isEmpty() ? QString::fromUtf8(kBankVoucherDefaultNotes)
                                                                    : narration);
         voucher.createdBy = userId;
-        voucherId = db.vouchers().insert(ex, VouchersCompanion::insert(type, number, line->date, size, voucher));
-        BankTxnsCompanion mark;
+        voucherId = db.vouchers().insert(ex, VouchersChanges::insert(type, number, line->date, size, voucher));
+        BankTxnsChanges mark;
         mark.status = QString::fromLatin1(bankstatus::posted);
         mark.voucherId = voucherId;
         db.bankTxns().updateById(ex, mark, txnId);
@@ -318,7 +318,7 @@ BankPostAllOutcome postMatchedBankTxns(sql::Executor &ex, AppDatabase &db, int64
 void setBankTxnMatch(sql::Executor &ex, const AppDatabase &db, int64_t txnId, std::optional<int64_t> accountHeadId,
                      std::optional<int64_t> partyId)
 {
-    BankTxnsCompanion match;
+    BankTxnsChanges match;
     match.accountHeadId = accountHeadId;
     match.partyId = partyId;
     db.bankTxns().updateById(ex, match, txnId);
@@ -326,7 +326,7 @@ void setBankTxnMatch(sql::Executor &ex, const AppDatabase &db, int64_t txnId, st
 
 void setBankTxnStatus(sql::Executor &ex, const AppDatabase &db, int64_t txnId, const QString &status)
 {
-    BankTxnsCompanion change;
+    BankTxnsChanges change;
     change.status = status;
     db.bankTxns().updateById(ex, change, txnId);
 }
@@ -339,7 +339,7 @@ void unpostBankTxn(sql::Executor &ex, const AppDatabase &db, int64_t txnId)
             return;
         if (line->voucherId)
             db.vouchers().deleteWhere(ex, "\"id\" = ?", {*line->voucherId});
-        BankTxnsCompanion reset;
+        BankTxnsChanges reset;
         reset.status = QString::fromLatin1(bankstatus::pending);
         reset.voucherId = std::optional<int64_t>();
         db.bankTxns().updateById(ex, reset, txnId);
@@ -439,7 +439,7 @@ QFuture<BankRuleOutcome> applyBankRules(AppDatabase &db, int64_t accountId, std:
     return db.run([&db, accountId, userId](sql::Executor &ex) { return applyBankRules(ex, db, accountId, userId); });
 }
 
-QFuture<int64_t> upsertBankRule(AppDatabase &db, const BankRulesCompanion &rule, std::optional<int64_t> id)
+QFuture<int64_t> upsertBankRule(AppDatabase &db, const BankRulesChanges &rule, std::optional<int64_t> id)
 {
     return db.run([&db, rule, id](sql::Executor &ex) { return upsertBankRule(ex, db, rule, id); });
 }

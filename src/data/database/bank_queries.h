@@ -172,7 +172,7 @@ const BankRule *_firstMatchingRule(const std::vector<BankRule> &rules, const QSt
 BankRuleOutcome applyBankRules(sql::Executor &ex, AppDatabase &db, int64_t accountId, std::optional<int64_t> userId);
 // Inserts (no id) or updates the present columns of a rule; gives its id. sql::InvalidDataError for a
 // pattern shorter than 2 or longer than 120 characters.
-int64_t upsertBankRule(sql::Executor &ex, const AppDatabase &db, const BankRulesCompanion &rule,
+int64_t upsertBankRule(sql::Executor &ex, const AppDatabase &db, const BankRulesChanges &rule,
                        std::optional<int64_t> id = std::nullopt);
 // Deletes the rule; lines it matched or posted keep their targets.
 void deleteBankRule(sql::Executor &ex, const AppDatabase &db, int64_t id);
@@ -221,7 +221,7 @@ std::vector<BankImportRow> bankImportRows(sql::Executor &ex, const AppDatabase &
 [[nodiscard]] QFuture<BankImportOutcome> importBankStatement(AppDatabase &db, const NewBankImport &statement,
                                                              std::optional<int64_t> userId);
 [[nodiscard]] QFuture<BankRuleOutcome> applyBankRules(AppDatabase &db, int64_t accountId, std::optional<int64_t> userId);
-[[nodiscard]] QFuture<int64_t> upsertBankRule(AppDatabase &db, const BankRulesCompanion &rule,
+[[nodiscard]] QFuture<int64_t> upsertBankRule(AppDatabase &db, const BankRulesChanges &rule,
                                               std::optional<int64_t> id = std::nullopt);
 [[nodiscard]] QFuture<void> deleteBankRule(AppDatabase &db, int64_t id);
 [[nodiscard]] QFuture<std::optional<QString>> postBankTxn(AppDatabase &db, int64_t txnId, std::optional<int64_t> userId);

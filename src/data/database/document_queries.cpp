@@ -47,7 +47,7 @@ QString _idArray(const std::vector<int64_t> &ids)
 void _insertLines(sql::Executor &ex, const AppDatabase &db, int64_t voucherId, const std::vector<DocumentLine> &lines)
 {
     for (const DocumentLine &l : lines) {
-        VoucherLinesCompanion rest;
+        VoucherLinesChanges rest;
         rest.description = l.description;
         rest.discountPct = l.discountPct;
         rest.gstRate = l.gstRate;
@@ -58,7 +58,7 @@ void _insertLines(sql::Executor &ex, const AppDatabase &db, int64_t voucherId, c
         rest.unitFactor = l.unitFactor;
         rest.baseQty = l.baseQty;
         db.voucherLines().insert(
-            ex, VoucherLinesCompanion::insert(voucherId, l.itemId, l.qty, l.rate, l.taxableValue, l.lineTotal, rest));
+            ex, VoucherLinesChanges::insert(voucherId, l.itemId, l.qty, l.rate, l.taxableValue, l.lineTotal, rest));
     }
 }
 
@@ -118,7 +118,7 @@ int64_t createDocumentVoucher(sql::Executor &ex, const AppDatabase &db, const QS
     if (lines.empty())
         throw std::invalid_argument(QStringLiteral("A %1 needs at least one line").arg(type).toStdString());
     return sql::transaction(ex, [&] {
-        VouchersCompanion rest;
+        VouchersChanges rest;
         rest.docNo = docNo;
         rest.partyId = header.partyId;
         rest.subtotal = header.subtotal;
@@ -128,7 +128,7 @@ int64_t createDocumentVoucher(sql::Executor &ex, const AppDatabase &db, const QS
         rest.createdBy = createdBy;
         rest.sourceVoucherId = sourceVoucherId;
         const int64_t id =
-            db.vouchers().insert(ex, VouchersCompanion::insert(type, number, header.date, header.total, rest));
+            db.vouchers().insert(ex, VouchersChanges::insert(type, number, header.date, header.total, rest));
         _insertLines(ex, db, id, lines);
         return id;
     });
@@ -164,7 +164,7 @@ void updateDocumentVoucher(sql::Executor &ex, const AppDatabase &db, int64_t id,
         if (!isDocumentType(type->textValue("type")))
             throw std::invalid_argument("Only quotations, orders, delivery challans and goods received notes are "
                                         "changed here.");
-        VouchersCompanion row;
+        VouchersChanges row;
         row.partyId = header.partyId;
         row.date = header.date;
         row.subtotal = header.subtotal;
@@ -181,7 +181,7 @@ void updateDocumentVoucher(sql::Executor &ex, const AppDatabase &db, int64_t id,
 bool cancelDocumentVoucher(sql::Executor &ex, const AppDatabase &db, const QDateTime &at, int64_t id,
                            const std::optional<QString> &reason)
 {
-    VouchersCompanion row;
+    VouchersChanges row;
     row.status = QStringLiteral("cancelled");
     row.cancelledAt = std::optional<QDateTime>(at);
     row.cancelReason = reason;

@@ -68,18 +68,18 @@ int64_t _findOrCreatePartyForGstImport(sql::Executor &ex, const AppDatabase &db,
     if (found.size() == 1) {
         const Party &party = found.front();
         if (party.type != QLatin1String("both") && party.type != wanted) {
-            PartiesCompanion widen;
+            PartiesChanges widen;
             widen.type = QStringLiteral("both");
             db.parties().updateById(ex, widen, party.id);
         }
         return party.id;
     }
-    PartiesCompanion row;
+    PartiesChanges row;
     row.gstin = std::optional<QString>(key);
     row.stateCode = key.size() >= 2 ? std::optional<QString>(key.left(2)) : std::nullopt;
     row.type = wanted;
     const QString name = partyName.trimmed().isEmpty() ? key : partyName.trimmed();
-    return db.parties().insert(ex, PartiesCompanion::insert(name.left(120), row));
+    return db.parties().insert(ex, PartiesChanges::insert(name.left(120), row));
 }
 
 GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
@@ -117,7 +117,7 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
                 const double tax = r2(row.cgst + row.sgst + row.igst + row.cess);
                 const double total = row.invoiceValue > 0 ? r2(row.invoiceValue) : r2(subtotal + tax);
                 const QDateTime date(row.invoiceDate, QTime(0, 0));
-                VouchersCompanion voucher;
+                VouchersChanges voucher;
                 voucher.partyId = party;
                 voucher.subtotal = subtotal;
                 voucher.taxAmount = tax;
@@ -131,7 +131,7 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
                     voucher.docNo = std::optional<QString>(row.invoiceNo);
                 }
                 const int64_t number = nextVoucherNumber(ex, db, type);
-                const int64_t id = db.vouchers().insert(ex, VouchersCompanion::insert(type, number, date, total, voucher));
+                const int64_t id = db.vouchers().insert(ex, VouchersChanges::insert(type, number, date, total, voucher));
                 try {
                     postVoucher(ex, db, id);
                 } catch (const std::exception &e) {

@@ -103,7 +103,7 @@ BillLineItems itemsForBillLines(sql::Executor &ex, const AppDatabase &db, const 
             auto found = byKey.find(key);
             if (found == byKey.end()) {
                 const CapturedLine &l = lines[i];
-                ItemsCompanion row = ItemsCompanion::insert(name);
+                ItemsChanges row = ItemsChanges::insert(name);
                 const QString unit = l.unit.trimmed().toUpper();
                 row.unit = unit.isEmpty() ? QStringLiteral("PCS") : unit;
                 row.gstRate = std::isfinite(l.gstRate) ? l.gstRate : 0.0;
@@ -149,7 +149,7 @@ void attachBillFile(sql::Executor &ex, const AppDatabase &db, const AttachmentSt
 {
     const QString stored = store.add(file.path, file.name);
     try {
-        AttachmentsCompanion row = AttachmentsCompanion::insert(voucherId, file.name, stored);
+        AttachmentsChanges row = AttachmentsChanges::insert(voucherId, file.name, stored);
         row.mimeType = QString();
         row.sizeBytes = int64_t(file.size);
         addAttachment(ex, db, row);

@@ -147,17 +147,17 @@ int64_t writeNewInvoice(sql::Executor &ex, AppDatabase &db, const NewInvoiceRows
             docNo = series ? series->format(*allocated) : rows.numbering.format(number);
         }
 
-        VouchersCompanion voucher = rows.voucher;
+        VouchersChanges voucher = rows.voucher;
         voucher.number = number;
         voucher.docNo = std::optional<QString>(docNo);
         const int64_t id = db.vouchers().insert(ex, voucher);
         for (size_t i = 0; i < rows.payments.size(); ++i) {
-            VoucherPaymentsCompanion p =
-                VoucherPaymentsCompanion::insert(id, rows.payments[i].accountId, rows.payments[i].amount);
+            VoucherPaymentsChanges p =
+                VoucherPaymentsChanges::insert(id, rows.payments[i].accountId, rows.payments[i].amount);
             p.sortOrder = static_cast<int64_t>(i);
             db.voucherPayments().insert(ex, p);
         }
-        for (VoucherLinesCompanion line : rows.lines) {
+        for (VoucherLinesChanges line : rows.lines) {
             line.voucherId = id;
             db.voucherLines().insert(ex, line);
         }

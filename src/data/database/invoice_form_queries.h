@@ -71,8 +71,8 @@ std::optional<SavedInvoice> loadSavedInvoice(sql::Executor &ex, const AppDatabas
 // The rows of a new invoice, its number still to be taken.
 struct NewInvoiceRows
 {
-    VouchersCompanion voucher;             // every column but number and doc_no
-    std::vector<VoucherLinesCompanion> lines{};
+    VouchersChanges voucher;             // every column but number and doc_no
+    std::vector<VoucherLinesChanges> lines{};
     std::vector<PaymentLine> payments{};   // Split payments, in order
     // The numbering: the typed text in manual numbering, else the type's counter and the chosen series.
     InvoiceNumbering numbering{};

@@ -47,7 +47,7 @@ struct ItemVariantOpening
 struct ItemSaveRequest
 {
     std::optional<int64_t> id; // none for a new item
-    ItemsCompanion row;        // the item's columns; id and created_at absent
+    ItemsChanges row;        // the item's columns; id and created_at absent
     std::optional<QString> groupId;
     QString barcode; // as typed; blank takes the item's barcode away
     // When set, the colour and size lists are replaced and each opening is set on its variant (found or made);

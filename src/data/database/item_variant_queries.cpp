@@ -62,7 +62,7 @@ int64_t findOrCreateItemVariant(sql::Executor &ex, const AppDatabase &db, int64_
                                      {itemId, toSql(c), toSql(s)});
         if (const auto *id = std::get_if<int64_t>(&found))
             return *id;
-        auto row = ItemVariantsCompanion::insert(itemId);
+        auto row = ItemVariantsChanges::insert(itemId);
         row.color = c;
         row.size = s;
         return db.itemVariants().insert(ex, row);
@@ -75,7 +75,7 @@ void setItemVariantOpeningStock(sql::Executor &ex, const AppDatabase &db, int64_
 {
     sql::transaction(ex, [&] {
         const int64_t id = findOrCreateItemVariant(ex, db, itemId, colour, size);
-        ItemVariantsCompanion changes;
+        ItemVariantsChanges changes;
         changes.openingStock = quantity;
         db.itemVariants().updateById(ex, changes, id);
     });
@@ -87,7 +87,7 @@ void setItemSizes(sql::Executor &ex, const AppDatabase &db, int64_t itemId, cons
     sql::transaction(ex, [&] {
         db.itemSizes().deleteWhere(ex, "\"item_id\" = ?", {itemId});
         for (const auto &[name, order] : rows) {
-            ItemSizesCompanion row = ItemSizesCompanion::insert(itemId, name);
+            ItemSizesChanges row = ItemSizesChanges::insert(itemId, name);
             row.sortOrder = order;
             db.itemSizes().insert(ex, row);
         }
@@ -100,7 +100,7 @@ void setItemColors(sql::Executor &ex, const AppDatabase &db, int64_t itemId, con
     sql::transaction(ex, [&] {
         db.itemColors().deleteWhere(ex, "\"item_id\" = ?", {itemId});
         for (const auto &[name, order] : rows) {
-            ItemColorsCompanion row = ItemColorsCompanion::insert(itemId, name);
+            ItemColorsChanges row = ItemColorsChanges::insert(itemId, name);
             row.sortOrder = order;
             db.itemColors().insert(ex, row);
         }

@@ -69,18 +69,18 @@ int64_t createJobWorkChallan(sql::Executor &ex, const AppDatabase &db, const New
     return sql::transaction(ex, [&] {
         // Under the write lock: no other window takes this number before the challan is written.
         const int64_t number = nextJobWorkNumber(ex, db, challan.direction);
-        JobWorkChallansCompanion rest;
+        JobWorkChallansChanges rest;
         rest.purpose = challan.purpose;
         rest.expectedReturnDate = challan.expectedReturnDate;
         rest.notes = challan.notes;
         const int64_t id = db.jobWorkChallans().insert(
-            ex, JobWorkChallansCompanion::insert(challan.direction, challan.partyId, number, challan.date, rest));
+            ex, JobWorkChallansChanges::insert(challan.direction, challan.partyId, number, challan.date, rest));
         for (const NewJobWorkLine &l : challan.lines) {
-            JobWorkChallanLinesCompanion line;
+            JobWorkChallanLinesChanges line;
             line.unit = l.unit;
             line.rate = l.rate;
             line.description = l.description;
-            db.jobWorkChallanLines().insert(ex, JobWorkChallanLinesCompanion::insert(id, l.itemId, l.qty, line));
+            db.jobWorkChallanLines().insert(ex, JobWorkChallanLinesChanges::insert(id, l.itemId, l.qty, line));
         }
         return id;
     });
@@ -96,7 +96,7 @@ void _refreshChallanStatus(sql::Executor &ex, const AppDatabase &db, int64_t cha
         sent = st.real(0);
         back = st.real(1);
     });
-    JobWorkChallansCompanion status;
+    JobWorkChallansChanges status;
     status.status = back >= sent - kTolerance ? QStringLiteral("closed") : QStringLiteral("open");
     db.jobWorkChallans().updateById(ex, status, challanId);
 }
@@ -107,15 +107,15 @@ void recordJobWorkReturn(sql::Executor &ex, const AppDatabase &db, int64_t chall
     if (lines.empty())
         throw std::invalid_argument("A return needs at least one line");
     sql::transaction(ex, [&] {
-        JobWorkReturnsCompanion rest;
+        JobWorkReturnsChanges rest;
         rest.notes = notes;
-        const int64_t returnId = db.jobWorkReturns().insert(ex, JobWorkReturnsCompanion::insert(challanId, date, rest));
+        const int64_t returnId = db.jobWorkReturns().insert(ex, JobWorkReturnsChanges::insert(challanId, date, rest));
         for (const NewJobWorkReturnLine &l : lines) {
-            JobWorkReturnLinesCompanion line;
+            JobWorkReturnLinesChanges line;
             line.scrapQty = l.scrapQty;
             line.notes = l.notes;
             db.jobWorkReturnLines().insert(
-                ex, JobWorkReturnLinesCompanion::insert(returnId, l.challanLineId, l.qtyReturned, line));
+                ex, JobWorkReturnLinesChanges::insert(returnId, l.challanLineId, l.qtyReturned, line));
         }
         _refreshChallanStatus(ex, db, challanId);
     });
@@ -155,7 +155,7 @@ std::optional<JobWorkChallanDetail> challanDetail(sql::Executor &ex, const AppDa
 int cancelJobWorkChallan(sql::Executor &ex, const AppDatabase &db, const QDateTime &at, int64_t challanId,
                          const QString &reason)
 {
-    JobWorkChallansCompanion row;
+    JobWorkChallansChanges row;
     row.status = QStringLiteral("cancelled");
     row.cancelledAt = std::optional<QDateTime>(at);
     row.cancelReason = std::optional<QString>(reason);

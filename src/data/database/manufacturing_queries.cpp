@@ -6,6 +6,7 @@
 #include "data/database/item_queries.h"
 #include "data/database/numbering_queries.h"
 #include "data/sql/column.h"
+#include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"
 
 #include <algorithm>
@@ -61,9 +62,14 @@ const char *const kRecipeEstimateParts =
     " FROM bom_outputs o LEFT JOIN items i ON i.id = o.item_id WHERE o.bom_id IN (SELECT value FROM json_each(?1))"
     " ORDER BY 1, 2, 3";
 
-const char *const kRunItemPrices = "SELECT purchase_price, sale_price FROM items WHERE id = ?";
+const char *const kRunItemPrices = "SELECT purchase_price, sale_price, has_variants, name FROM items WHERE id = ?";
+
+const char *const kVariantItem = "SELECT item_id FROM item_variants WHERE id = ?";
 
 const char *const kItemNamesAndUnits = "SELECT id, name, unit FROM items WHERE id IN (SELECT value FROM json_each(?1))";
+
+const char *const kVariantLabels =
+    "SELECT id, color, size FROM item_variants WHERE id IN (SELECT value FROM json_each(?1))";
 
 const QString kProduction = QStringLiteral("production");
 
@@ -194,7 +200,7 @@ std::optional<QString> saveBom(sql::Executor &ex, const AppDatabase &db, std::op
     }
 
     sql::transaction(ex, [&] {
-        BillOfMaterialsCompanion row;
+        BillOfMaterialsChanges row;
         row.name = name;
         row.outputItemId = first.itemId;
         row.outputQty = first.qty;
@@ -213,9 +219,9 @@ std::optional<QString> saveBom(sql::Executor &ex, const AppDatabase &db, std::op
         }
         // A recipe deleted meanwhile has no row: its new lines break their key and the whole save is undone.
         for (const BomItemQty &c : components)
-            db.bomLines().insert(ex, BomLinesCompanion::insert(bomId, c.itemId, c.qty));
+            db.bomLines().insert(ex, BomLinesChanges::insert(bomId, c.itemId, c.qty));
         for (const BomItemQty &o : outputs)
-            db.bomOutputs().insert(ex, BomOutputsCompanion::insert(bomId, o.itemId, o.qty));
+            db.bomOutputs().insert(ex, BomOutputsChanges::insert(bomId, o.itemId, o.qty));
     });
     return std::nullopt;
 }
@@ -327,18 +333,43 @@ int64_t createProductionVoucher(sql::Executor &ex, AppDatabase &db, const NewPro
         // Under the write lock: no other window can take this number before the voucher is written.
         const int64_t number = nextVoucherNumber(ex, db, kProduction);
 
-        std::unordered_map<int64_t, std::pair<double, double>> prices; // purchase, sale
-        auto priceOf = [&](int64_t itemId) -> const std::pair<double, double> & {
-            auto found = prices.find(itemId);
-            if (found == prices.end()) {
+        struct RunItem
+        {
+            std::pair<double, double> prices; // purchase, sale
+            bool hasVariants = false;
+            QString name;
+        };
+        std::unordered_map<int64_t, RunItem> runItems;
+        auto itemOf = [&](int64_t itemId) -> const RunItem & {
+            auto found = runItems.find(itemId);
+            if (found == runItems.end()) {
                 const auto row = ex.selectOne(kRunItemPrices, {itemId});
                 if (!row)
                     throw NoSuchItemError();
-                found = prices.emplace(itemId, std::pair{row->realValue("purchase_price"),
-                                                         row->realValue("sale_price")}).first;
+                found = runItems
+                            .emplace(itemId, RunItem{{row->realValue("purchase_price"), row->realValue("sale_price")},
+                                                     row->intValue("has_variants") != 0, row->textValue("name")})
+                            .first;
             }
             return found->second;
         };
+        auto priceOf = [&](int64_t itemId) -> const std::pair<double, double> & { return itemOf(itemId).prices; };
+        // Every line's variant fits its item before anything is written.
+        for (const std::vector<BomItemQty> *lines : {&run.inputs, &run.outputs}) {
+            for (const BomItemQty &l : *lines) {
+                const RunItem &item = itemOf(l.itemId);
+                if (item.hasVariants && !l.variantId)
+                    throw ProductionVariantError(
+                        QStringLiteral("Choose a size and colour for %1").arg(item.name).toStdString());
+                if (!l.variantId)
+                    continue;
+                const sql::SqlValue owner = ex.scalar(kVariantItem, {*l.variantId});
+                const auto *ownerId = std::get_if<int64_t>(&owner);
+                if (!item.hasVariants || !ownerId || *ownerId != l.itemId)
+                    throw ProductionVariantError(
+                        QStringLiteral("That size and colour is not one of %1's").arg(item.name).toStdString());
+            }
+        }
 
         std::vector<RunCostInput> inputs;
         inputs.reserve(run.inputs.size());
@@ -354,7 +385,7 @@ int64_t createProductionVoucher(sql::Executor &ex, AppDatabase &db, const NewPro
             unitCosts[run.outputs[i].itemId] = cost.unitCosts[i];
 
         const double head = r2(run.labourCost + run.overheadCost);
-        VouchersCompanion voucher;
+        VouchersChanges voucher;
         voucher.partyId = run.partyId;
         voucher.notes = run.notes;
         voucher.createdBy = run.createdBy;
@@ -364,20 +395,22 @@ int64_t createProductionVoucher(sql::Executor &ex, AppDatabase &db, const NewPro
         voucher.labourCost = run.labourCost;
         voucher.overheadCost = run.overheadCost;
         voucher.bomId = run.bomId;
-        const int64_t id = db.vouchers().insert(ex, VouchersCompanion::insert(kProduction, number, run.date, head, voucher));
+        const int64_t id = db.vouchers().insert(ex, VouchersChanges::insert(kProduction, number, run.date, head, voucher));
 
         for (const BomItemQty &in : run.inputs) {
-            ProductionLinesCompanion line;
+            ProductionLinesChanges line;
             line.unitCost = priceOf(in.itemId).first;
-            db.productionLines().insert(ex, ProductionLinesCompanion::insert(id, in.itemId, "input", in.qty, line));
+            line.itemVariantId = in.variantId;
+            db.productionLines().insert(ex, ProductionLinesChanges::insert(id, in.itemId, "input", in.qty, line));
         }
         for (const BomItemQty &out : run.outputs) {
-            ProductionLinesCompanion line;
+            ProductionLinesChanges line;
             line.unitCost = unitCosts.at(out.itemId);
-            db.productionLines().insert(ex, ProductionLinesCompanion::insert(id, out.itemId, "output", out.qty, line));
+            line.itemVariantId = out.variantId;
+            db.productionLines().insert(ex, ProductionLinesChanges::insert(id, out.itemId, "output", out.qty, line));
         }
         for (const BomItemQty &out : run.outputs) {
-            ItemsCompanion price;
+            ItemsChanges price;
             price.purchasePrice = unitCosts.at(out.itemId);
             db.items().updateById(ex, price, out.itemId);
         }
@@ -403,11 +436,25 @@ std::optional<ProductionVoucherDetail> productionVoucherDetail(sql::Executor &ex
         ex.forEachRow(kItemNamesAndUnits, {_idArray(ids)},
                       [&](sql::Statement &st) { items.emplace(st.int64(0), std::pair{st.text(1), st.text(2)}); });
     }
+    std::unordered_map<int64_t, QString> variants;
+    std::vector<int64_t> variantIds;
+    for (const ProductionLine &l : lines)
+        if (l.itemVariantId)
+            variantIds.push_back(*l.itemVariantId);
+    if (!variantIds.empty())
+        ex.forEachRow(kVariantLabels, {_idArray(variantIds)}, [&](sql::Statement &st) {
+            variants.emplace(st.int64(0),
+                             variantLabel(st.isNull(1) ? std::nullopt : std::optional<QString>(st.text(1)),
+                                           st.isNull(2) ? std::nullopt : std::optional<QString>(st.text(2))));
+        });
     ProductionVoucherDetail detail{{}, {}, *voucher};
     for (const ProductionLine &l : lines) {
         const auto item = items.find(l.itemId);
         NamedProductionLine named{item == items.end() ? QStringLiteral("—") : item->second.first, l,
                                   item == items.end() ? QString() : item->second.second};
+        if (l.itemVariantId)
+            if (const auto variant = variants.find(*l.itemVariantId); variant != variants.end())
+                named.variantLabel = variant->second;
         (l.role == QLatin1String("output") ? detail.outputs : detail.inputs).push_back(std::move(named));
     }
     return detail;

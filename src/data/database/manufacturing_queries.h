@@ -17,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -39,11 +40,13 @@ class Executor;
 
 // ---- Recipes -------------------------------------------------------------------------------------------
 
-// A component or an output handed to the store: an item and its quantity per run.
+// A component or an output handed to the store: an item and its quantity per run; on a production run, the
+// size-and-colour variant whose stock the line moves (recipes name items only and leave it none).
 struct BomItemQty
 {
     int64_t itemId = 0;
     double qty = 0.0;
+    std::optional<int64_t> variantId{};
     bool operator==(const BomItemQty &) const = default;
 };
 
@@ -116,6 +119,13 @@ std::vector<BomListRow> bomList(sql::Executor &ex, const AppDatabase &db);
 
 // ---- Production runs -----------------------------------------------------------------------------------
 
+// A production line whose variant does not fit its item; what() is the sentence the form shows.
+class ProductionVariantError : public std::invalid_argument
+{
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
 struct NewProductionRun
 {
     QDateTime date;
@@ -135,17 +145,27 @@ struct NewProductionRun
 // "Output quantity must be greater than zero". In one write transaction: the next production number, the
 // inputs' purchase prices and the outputs' sale prices (NoSuchItemError for an id no item has), the joint
 // cost (material + labour + overhead) split over the outputs by sale value, the voucher (total = labour +
-// overhead rounded to paise), its lines (inputs, then outputs, in the given order) and each output item's
-// purchase price set to its unit cost (the later line's when an item is output twice). Then postVoucher;
-// a failure there leaves the run stored without its entry and reaches the caller.
+// overhead rounded to paise), its lines (inputs, then outputs, in the given order, each with its variant) and
+// each output item's purchase price set to its unit cost (the later line's when an item is output twice). A
+// line of an item with sizes and colours must name one of that item's variants, and a line of any other item
+// none: otherwise ProductionVariantError (naming the item) and nothing is written, so that an item's stock and
+// its size-and-colour grid always agree. Then postVoucher; a failure there leaves the run stored without its
+// entry and reaches the caller.
 int64_t createProductionVoucher(sql::Executor &ex, AppDatabase &db, const NewProductionRun &run);
 
-// A production line with its item's name ("—" when the item is gone) and unit ("" then).
+// A production line with its item's name ("—" when the item is gone) and unit ("" then), and its variant's
+// colour and size as "Red / M" ("" for a line without a variant).
 struct NamedProductionLine
 {
     QString itemName;
     ProductionLine line;
     QString unit;
+    QString variantLabel{};
+    // "T-shirt" or "T-shirt · Red / M".
+    QString title() const
+    {
+        return variantLabel.isEmpty() ? itemName : itemName + QStringLiteral(" · ") + variantLabel;
+    }
     bool operator==(const NamedProductionLine &) const = default;
 };
 

@@ -8,10 +8,10 @@
 
 #include <set>
 
-SavedMoneyVoucher saveMoneyVoucher(sql::Executor &ex, AppDatabase &db, const VouchersCompanion &row)
+SavedMoneyVoucher saveMoneyVoucher(sql::Executor &ex, AppDatabase &db, const VouchersChanges &row)
 {
     return sql::transaction(ex, [&] {
-        VouchersCompanion numbered = row;
+        VouchersChanges numbered = row;
         const int64_t number = nextVoucherNumber(ex, db, row.type.value());
         numbered.number = number;
         const int64_t id = db.vouchers().insert(ex, numbered);
@@ -61,7 +61,7 @@ std::optional<SavedMoneyVoucherRows> loadMoneyVoucher(sql::Executor &ex, const A
     return rows;
 }
 
-QFuture<SavedMoneyVoucher> saveMoneyVoucher(AppDatabase &db, const VouchersCompanion &row)
+QFuture<SavedMoneyVoucher> saveMoneyVoucher(AppDatabase &db, const VouchersChanges &row)
 {
     return db.run([&db, row](sql::Executor &ex) { return saveMoneyVoucher(ex, db, row); });
 }

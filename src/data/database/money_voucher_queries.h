@@ -30,7 +30,7 @@ struct SavedMoneyVoucher
 // cancelled ones counted, 1 for the first; no yearly restart) is taken under the write lock, the row is
 // inserted with that number, and the voucher is posted. `row` carries every column but the number. Nothing
 // is written when any step fails, so two windows never give one number twice.
-SavedMoneyVoucher saveMoneyVoucher(sql::Executor &ex, AppDatabase &db, const VouchersCompanion &row);
+SavedMoneyVoucher saveMoneyVoucher(sql::Executor &ex, AppDatabase &db, const VouchersChanges &row);
 
 // The ledger accounts a payment may name in place of a party: the active accounts by name, without the money
 // accounts and without the debtors and creditors accounts.
@@ -51,7 +51,7 @@ struct SavedMoneyVoucherRows
 std::optional<SavedMoneyVoucherRows> loadMoneyVoucher(sql::Executor &ex, const AppDatabase &db, int64_t voucherId);
 
 // The same on the database's worker, for screens.
-[[nodiscard]] QFuture<SavedMoneyVoucher> saveMoneyVoucher(AppDatabase &db, const VouchersCompanion &row);
+[[nodiscard]] QFuture<SavedMoneyVoucher> saveMoneyVoucher(AppDatabase &db, const VouchersChanges &row);
 [[nodiscard]] QFuture<std::vector<Account>> paymentLedgerAccounts(AppDatabase &db);
 [[nodiscard]] QFuture<std::vector<Account>> expenseHeads(AppDatabase &db, bool income);
 [[nodiscard]] QFuture<std::optional<SavedMoneyVoucherRows>> loadMoneyVoucher(AppDatabase &db, int64_t voucherId);

@@ -241,7 +241,7 @@ std::vector<Party> allParties(sql::Executor &ex, const AppDatabase &db)
     return db.parties().select(ex, "ORDER BY \"name\", \"id\"");
 }
 
-Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesCompanion &values, std::optional<int64_t> id)
+Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesChanges &values, std::optional<int64_t> id)
 {
     return sql::transaction(ex, [&] {
         int64_t savedId = 0;
@@ -315,7 +315,7 @@ QFuture<std::vector<Party>> allParties(AppDatabase &db)
     return db.run([&db](sql::Executor &ex) { return allParties(ex, db); });
 }
 
-QFuture<Party> saveParty(AppDatabase &db, const PartiesCompanion &values, std::optional<int64_t> id)
+QFuture<Party> saveParty(AppDatabase &db, const PartiesChanges &values, std::optional<int64_t> id)
 {
     return db.run([&db, values, id](sql::Executor &ex) { return saveParty(ex, db, values, id); });
 }

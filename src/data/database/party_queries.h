@@ -115,7 +115,7 @@ std::vector<Party> allParties(sql::Executor &ex, const AppDatabase &db);
 
 // Inserts (no id) or updates one party, posts its opening balance again and reads the row back, in one
 // transaction. Throws sql::InvalidDataError for a value the table refuses.
-Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesCompanion &values,
+Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesChanges &values,
                 std::optional<int64_t> id = std::nullopt);
 
 // How a voucher is titled in a party's statement: a sale by its printed number alone (the "invoice_prefix"
@@ -135,7 +135,7 @@ QString voucherTitle(const Voucher &voucher, const SettingsMap &settings);
 [[nodiscard]] QFuture<std::vector<UnpaidSale>> unpaidSales(AppDatabase &db, int64_t partyId);
 [[nodiscard]] QFuture<std::optional<Party>> partyById(AppDatabase &db, int64_t partyId);
 [[nodiscard]] QFuture<std::vector<Party>> allParties(AppDatabase &db);
-[[nodiscard]] QFuture<Party> saveParty(AppDatabase &db, const PartiesCompanion &values,
+[[nodiscard]] QFuture<Party> saveParty(AppDatabase &db, const PartiesChanges &values,
                                        std::optional<int64_t> id = std::nullopt);
 
 // Watched: delivered to `context` now and after every write through `db` that touches what they read (the

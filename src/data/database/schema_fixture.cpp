@@ -82,10 +82,10 @@ void writeSchemaFixture(sql::Executor &ex, int version)
                     creator.addColumn(sql::TableInfo(*action.table, nullptr), *action.table->column(action.column));
                     break;
                 case UpgradeActionKind::performanceIndexes:
-                    AppDatabase::_createPerformanceIndexes(ex);
+                    AppDatabase::createPerformanceIndexes(ex);
                     break;
                 case UpgradeActionKind::manufacturingIndexes:
-                    AppDatabase::_createManufacturingIndexes(ex);
+                    AppDatabase::createManufacturingIndexes(ex);
                     break;
                 case UpgradeActionKind::backfill:
                 case UpgradeActionKind::seedAccounts:

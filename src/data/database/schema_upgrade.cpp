@@ -100,12 +100,12 @@ int64_t _rootGroupId(sql::Executor &ex, const QString &type, const QString &name
     return ex.lastInsertRowId();
 }
 
-void _seedAccount(const AppDatabase &db, sql::Executor &ex, const SeedAccount &seed)
+void _seedAccount(sql::Executor &ex, const AppDatabase &db, const SeedAccount &seed)
 {
     const QString type = accountTypeName(seed.type);
     const QString groupName = QString::fromUtf8(seed.groupName);
-    AccountsCompanion account =
-        AccountsCompanion::insert(QString::fromUtf8(seed.code), QString::fromUtf8(seed.name), type);
+    AccountsChanges account =
+        AccountsChanges::insert(QString::fromUtf8(seed.code), QString::fromUtf8(seed.name), type);
     account.groupName = std::optional<QString>(groupName);
     account.groupId = std::optional<int64_t>(_rootGroupId(ex, type, groupName));
     account.systemKey = seed.systemKey ? std::optional<QString>(QString::fromUtf8(*seed.systemKey)) : std::nullopt;
@@ -113,14 +113,14 @@ void _seedAccount(const AppDatabase &db, sql::Executor &ex, const SeedAccount &s
     db.accounts().insertOrNothing(ex, account);
 }
 
-void _runBackfill(const AppDatabase &db, sql::Executor &ex, UpgradeBackfill backfill)
+void _runBackfill(sql::Executor &ex, const AppDatabase &db, UpgradeBackfill backfill)
 {
     switch (backfill) {
     case UpgradeBackfill::voucherLineUnits:
         ex.execute(kVoucherLineUnitsBackfill);
         return;
     case UpgradeBackfill::bankFlag: {
-        AccountsCompanion flag;
+        AccountsChanges flag;
         flag.isBankAccount = true;
         db.accounts().update(ex, flag, "\"system_key\" = ?", {QString("bank")});
         return;
@@ -130,7 +130,7 @@ void _runBackfill(const AppDatabase &db, sql::Executor &ex, UpgradeBackfill back
             const QString type = pair.textValue("type");
             const QString name = pair.textValue("group_name");
             const int64_t groupId = _rootGroupId(ex, type, name);
-            AccountsCompanion group;
+            AccountsChanges group;
             group.groupId = std::optional<int64_t>(groupId);
             db.accounts().update(ex, group, "\"type\" = ? AND \"group_name\" = ?", {type, name});
         }
@@ -143,7 +143,7 @@ void _runBackfill(const AppDatabase &db, sql::Executor &ex, UpgradeBackfill back
     }
 }
 
-void _runAction(const AppDatabase &db, sql::Executor &ex, const UpgradeAction &action)
+void _runAction(sql::Executor &ex, const AppDatabase &db, const UpgradeAction &action)
 {
     sql::SchemaCreator creator(ex);
     switch (action.kind) {
@@ -151,25 +151,25 @@ void _runAction(const AppDatabase &db, sql::Executor &ex, const UpgradeAction &a
         creator.createTable(sql::TableInfo(*action.table, &db));
         return;
     case UpgradeActionKind::createTableIfMissing:
-        if (!AppDatabase::_tableExists(ex, action.table->name()))
+        if (!AppDatabase::tableExists(ex, action.table->name()))
             creator.createTable(sql::TableInfo(*action.table, &db));
         return;
     case UpgradeActionKind::addColumn:
-        if (!AppDatabase::_columnExists(ex, action.table->name(), action.column))
+        if (!AppDatabase::columnExists(ex, action.table->name(), action.column))
             creator.addColumn(sql::TableInfo(*action.table, &db), *action.table->column(action.column));
         return;
     case UpgradeActionKind::backfill:
-        _runBackfill(db, ex, action.backfill);
+        _runBackfill(ex, db, action.backfill);
         return;
     case UpgradeActionKind::seedAccounts:
         for (const SeedAccount &seed : action.seeds)
-            _seedAccount(db, ex, seed);
+            _seedAccount(ex, db, seed);
         return;
     case UpgradeActionKind::performanceIndexes:
-        AppDatabase::_createPerformanceIndexes(ex);
+        AppDatabase::createPerformanceIndexes(ex);
         return;
     case UpgradeActionKind::manufacturingIndexes:
-        AppDatabase::_createManufacturingIndexes(ex);
+        AppDatabase::createManufacturingIndexes(ex);
         return;
     }
 }
@@ -237,12 +237,13 @@ const std::vector<UpgradeStep> &upgradeSteps()
             {21,
              {{.kind = UpgradeActionKind::createTableIfMissing,
                .table = &VoucherCreditAdjustmentsTable::description()}}},
+            {22, {_add(ProductionLinesTable::description(), "item_variant_id")}},
         };
     }();
     return steps;
 }
 
-void upgradeSchema(const AppDatabase &db, sql::Executor &ex, int from, const UpgradeActionHook &beforeAction)
+void upgradeSchema(sql::Executor &ex, const AppDatabase &db, int from, const UpgradeActionHook &beforeAction)
 {
     for (const UpgradeStep &step : upgradeSteps()) {
         if (from >= step.version)
@@ -250,7 +251,7 @@ void upgradeSchema(const AppDatabase &db, sql::Executor &ex, int from, const Upg
         for (size_t i = 0; i < step.actions.size(); ++i) {
             if (beforeAction)
                 beforeAction(step.version, static_cast<int>(i));
-            _runAction(db, ex, step.actions[i]);
+            _runAction(ex, db, step.actions[i]);
         }
     }
 }

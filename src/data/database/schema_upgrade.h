@@ -54,7 +54,7 @@ struct UpgradeStep
 // earlier-version files replays it. Version 1 had the tables below, without any column a step adds;
 // every other table and column came with the step that names it.
 const std::vector<const sql::TableSchema *> &firstVersionTables();
-// Steps 2 to 21, in ascending order.
+// Steps 2 to 22, in ascending order.
 const std::vector<UpgradeStep> &upgradeSteps();
 
 // Sees every upgrade action before it runs (its step's version and its index within the step).
@@ -63,4 +63,4 @@ using UpgradeActionHook = std::function<void(int step, int action)>;
 // Runs every step whose version is above `from`, in order, each action committing by itself. Every action
 // leaves one correct result when it runs again after a partial run, since a failed opening keeps the
 // stored version and the next opening starts over from it.
-void upgradeSchema(const AppDatabase &db, sql::Executor &ex, int from, const UpgradeActionHook &beforeAction = {});
+void upgradeSchema(sql::Executor &ex, const AppDatabase &db, int from, const UpgradeActionHook &beforeAction = {});

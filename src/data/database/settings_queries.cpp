@@ -12,7 +12,7 @@ const QString _logoKey = QStringLiteral("blob_logo");
 
 void saveSetting(sql::Executor &ex, const AppDatabase &db, const QString &key, const QString &value)
 {
-    db.appSettings().upsert(ex, AppSettingsCompanion::insert(key, value));
+    db.appSettings().upsert(ex, AppSettingsChanges::insert(key, value));
 }
 
 void saveSettings(sql::Executor &ex, const AppDatabase &db, const QList<QPair<QString, QString>> &values)

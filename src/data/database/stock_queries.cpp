@@ -42,20 +42,28 @@ const char *const kProductionMoves =
     "SELECT p.item_id, SUM(" VARNELO_PRODUCTION_MOVE ") FROM production_lines p"
     " JOIN vouchers v ON v.id = p.voucher_id WHERE " VARNELO_NOT_CANCELLED " GROUP BY p.item_id";
 
-// A variant's lines are found among its item's lines (the item index); the invoice form writes both ids.
+// A variant's lines are found among its item's lines (the item index); the invoice form and production runs
+// write both ids.
 const char *const kVariantStock =
     "SELECT iv.opening_stock"
     " + COALESCE((SELECT SUM(" VARNELO_LINE_MOVE ") FROM voucher_lines l JOIN vouchers v ON v.id = l.voucher_id"
-    "   WHERE l.item_id = iv.item_id AND l.item_variant_id = iv.id AND " VARNELO_NOT_CANCELLED "), 0) AS stock"
+    "   WHERE l.item_id = iv.item_id AND l.item_variant_id = iv.id AND " VARNELO_NOT_CANCELLED "), 0)"
+    " + COALESCE((SELECT SUM(" VARNELO_PRODUCTION_MOVE ") FROM production_lines p"
+    "   JOIN vouchers v ON v.id = p.voucher_id"
+    "   WHERE p.item_id = iv.item_id AND p.item_variant_id = iv.id AND " VARNELO_NOT_CANCELLED "), 0) AS stock"
     " FROM item_variants iv WHERE iv.id = ?";
 
 const char *const kVariantStockMap =
-    "SELECT iv.id, iv.opening_stock + COALESCE(m.q, 0) AS stock"
+    "SELECT iv.id, iv.opening_stock + COALESCE(m.q, 0) + COALESCE(r.q, 0) AS stock"
     " FROM item_variants iv"
     " LEFT JOIN (SELECT l.item_variant_id AS variant_id, SUM(" VARNELO_LINE_MOVE ") AS q FROM voucher_lines l"
     "   JOIN vouchers v ON v.id = l.voucher_id"
     "   WHERE l.item_id = ?1 AND l.item_variant_id IS NOT NULL AND " VARNELO_NOT_CANCELLED
     "   GROUP BY l.item_variant_id) m ON m.variant_id = iv.id"
+    " LEFT JOIN (SELECT p.item_variant_id AS variant_id, SUM(" VARNELO_PRODUCTION_MOVE ") AS q FROM production_lines p"
+    "   JOIN vouchers v ON v.id = p.voucher_id"
+    "   WHERE p.item_id = ?1 AND p.item_variant_id IS NOT NULL AND " VARNELO_NOT_CANCELLED
+    "   GROUP BY p.item_variant_id) r ON r.variant_id = iv.id"
     " WHERE iv.item_id = ?1";
 
 // One row per item: its quantity before the date and its purchase price. The lines are read as in the summary.

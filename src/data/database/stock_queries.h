@@ -46,7 +46,7 @@ using VariantStockMap = std::map<int64_t, double>;
 double itemStock(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
 // itemStock of every item, by name without regard to letter case.
 std::vector<StockSummaryRow> stockSummary(sql::Executor &ex, const AppDatabase &db);
-// The variant's opening and the voucher lines that name it (no production, not the item's own opening);
+// The variant's opening and the voucher and production lines that name it (not the item's own opening);
 // 0 when no variant has the id.
 double itemVariantStock(sql::Executor &ex, const AppDatabase &db, int64_t variantId);
 // itemVariantStock of each variant of the item; empty for an item without variants.

@@ -14,7 +14,7 @@ void ensureUnits(sql::Executor &ex, const AppDatabase &db)
             return;
         int64_t position = 0;
         for (const SeedUnit &seed : defaultUnits()) {
-            UnitsCompanion c = UnitsCompanion::insert(QString::fromLatin1(seed.code), QString::fromLatin1(seed.name));
+            UnitsChanges c = UnitsChanges::insert(QString::fromLatin1(seed.code), QString::fromLatin1(seed.name));
             c.uqc = QString::fromLatin1(seed.uqc);
             c.sortOrder = position++;
             db.units().insert(ex, c);
@@ -33,7 +33,7 @@ std::vector<Unit> activeUnits(sql::Executor &ex, const AppDatabase &db)
     return unitsInOrder(ex, db, true);
 }
 
-int64_t upsertUnit(sql::Executor &ex, const AppDatabase &db, const UnitsCompanion &changes, std::optional<int64_t> id)
+int64_t upsertUnit(sql::Executor &ex, const AppDatabase &db, const UnitsChanges &changes, std::optional<int64_t> id)
 {
     if (!id)
         return db.units().insert(ex, changes);
@@ -86,7 +86,7 @@ QFuture<std::vector<Unit>> activeUnits(AppDatabase &db)
     return db.run([&db](sql::Executor &ex) { return activeUnits(ex, db); });
 }
 
-QFuture<int64_t> upsertUnit(AppDatabase &db, const UnitsCompanion &changes, std::optional<int64_t> id)
+QFuture<int64_t> upsertUnit(AppDatabase &db, const UnitsChanges &changes, std::optional<int64_t> id)
 {
     return db.run([&db, changes, id](sql::Executor &ex) { return upsertUnit(ex, db, changes, id); });
 }

@@ -30,7 +30,7 @@ std::vector<Unit> activeUnits(sql::Executor &ex, const AppDatabase &db);
 // Inserts the change set (returning the new id), or with an id sets its present values on that row and gives
 // the id back (a missing row is not reported). Throws sql::SqlError when another unit has the code and
 // sql::InvalidDataError when the code or the name is empty or too long.
-int64_t upsertUnit(sql::Executor &ex, const AppDatabase &db, const UnitsCompanion &changes,
+int64_t upsertUnit(sql::Executor &ex, const AppDatabase &db, const UnitsChanges &changes,
                    std::optional<int64_t> id = std::nullopt);
 // Deletes a unit that no item counts in (its code compared in any letter case with every item's unit; second
 // units and voucher lines are not looked at). Gives the sentence that refuses it, or none once deleted.
@@ -43,7 +43,7 @@ bool isDuplicateUnitCode(std::exception_ptr error);
 
 // The same operations run on the database's worker, for screens.
 [[nodiscard]] QFuture<std::vector<Unit>> activeUnits(AppDatabase &db);
-[[nodiscard]] QFuture<int64_t> upsertUnit(AppDatabase &db, const UnitsCompanion &changes,
+[[nodiscard]] QFuture<int64_t> upsertUnit(AppDatabase &db, const UnitsChanges &changes,
                                           std::optional<int64_t> id = std::nullopt);
 [[nodiscard]] QFuture<std::optional<QString>> deleteUnit(AppDatabase &db, int64_t id);
 [[nodiscard]] QFuture<QHash<QString, QString>> uqcByUnitCode(AppDatabase &db);

@@ -21,17 +21,17 @@ std::optional<AppUser> userById(sql::Executor &ex, const AppDatabase &db, int64_
 
 void touchLastLogin(sql::Executor &ex, const AppDatabase &db, int64_t userId, const QDateTime &now)
 {
-    UsersCompanion changes;
+    UsersChanges changes;
     changes.lastLoginAt = std::optional<QDateTime>(now);
     db.users().updateById(ex, changes, userId);
 }
 
-int64_t insertUser(sql::Executor &ex, const AppDatabase &db, const UsersCompanion &row)
+int64_t insertUser(sql::Executor &ex, const AppDatabase &db, const UsersChanges &row)
 {
     return db.users().insert(ex, row);
 }
 
-void updateUser(sql::Executor &ex, const AppDatabase &db, int64_t userId, const UsersCompanion &changes)
+void updateUser(sql::Executor &ex, const AppDatabase &db, int64_t userId, const UsersChanges &changes)
 {
     db.users().updateById(ex, changes, userId);
 }
@@ -67,7 +67,7 @@ std::optional<QString> restoreMissingOwner(sql::Executor &ex, const AppDatabase 
     const std::vector<AppUser> oldest = db.users().select(ex, "ORDER BY \"id\" ASC LIMIT 1");
     if (oldest.empty())
         return std::nullopt;
-    UsersCompanion changes;
+    UsersChanges changes;
     changes.role = QStringLiteral("owner");
     changes.active = true;
     db.users().updateById(ex, changes, oldest.front().id);

@@ -23,9 +23,9 @@ std::optional<AppUser> findUserByName(sql::Executor &ex, const AppDatabase &db, 
 std::optional<AppUser> userById(sql::Executor &ex, const AppDatabase &db, int64_t id);
 void touchLastLogin(sql::Executor &ex, const AppDatabase &db, int64_t userId, const QDateTime &now);
 // Writes a new login as given (the caller has normalised and checked it) and returns its id.
-int64_t insertUser(sql::Executor &ex, const AppDatabase &db, const UsersCompanion &row);
+int64_t insertUser(sql::Executor &ex, const AppDatabase &db, const UsersChanges &row);
 // Writes the fields set in `changes` to one login; an id no row has changes nothing.
-void updateUser(sql::Executor &ex, const AppDatabase &db, int64_t userId, const UsersCompanion &changes);
+void updateUser(sql::Executor &ex, const AppDatabase &db, int64_t userId, const UsersChanges &changes);
 void removeUser(sql::Executor &ex, const AppDatabase &db, int64_t userId);
 // Ordered by the stored role name, then by user ID (so cashiers, owners, viewers).
 std::vector<AppUser> allUsers(sql::Executor &ex, const AppDatabase &db);

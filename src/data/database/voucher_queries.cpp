@@ -87,7 +87,7 @@ void setSaleCreditAdjustment(sql::Executor &ex, const AppDatabase &db, std::opti
         db.voucherCreditAdjustments().deleteWhere(ex, "\"sale_voucher_id\" = ?", {saleVoucherId});
         if (returnVoucherId && amount > 0.005)
             db.voucherCreditAdjustments().insert(
-                ex, VoucherCreditAdjustmentsCompanion::insert(saleVoucherId, *returnVoucherId, amount));
+                ex, VoucherCreditAdjustmentsChanges::insert(saleVoucherId, *returnVoucherId, amount));
     });
 }
 
@@ -132,7 +132,7 @@ int64_t recordAudit(sql::Executor &ex, const AppDatabase &db, const QString &act
                     const nlohmann::ordered_json &changes, const QString &reason, const AuditUser &user,
                     int64_t voucherId)
 {
-    AuditLogsCompanion row = AuditLogsCompanion::insert(voucherId, action, reason.trimmed());
+    AuditLogsChanges row = AuditLogsChanges::insert(voucherId, action, reason.trimmed());
     row.userId = user.id;
     row.userName = user.storedName();
     row.changes = QString::fromStdString((changes.is_null() ? nlohmann::ordered_json::object() : changes).dump());
@@ -146,13 +146,13 @@ std::vector<AuditLog> auditLogsFor(sql::Executor &ex, const AppDatabase &db, int
 }
 
 void editVoucher(sql::Executor &ex, AppDatabase &db, const nlohmann::ordered_json &changes, const AuditUser &user,
-                 const VouchersCompanion &voucher, const std::vector<VoucherLinesCompanion> &lines,
+                 const VouchersChanges &voucher, const std::vector<VoucherLinesChanges> &lines,
                  const QString &reason, int64_t voucherId, const std::optional<std::vector<PaymentLine>> &paymentLines)
 {
     sql::transaction(ex, [&] {
         db.vouchers().updateById(ex, voucher, voucherId);
         db.voucherLines().deleteWhere(ex, "\"voucher_id\" = ?", {voucherId});
-        for (VoucherLinesCompanion line : lines) {
+        for (VoucherLinesChanges line : lines) {
             line.voucherId = voucherId;
             db.voucherLines().insert(ex, line);
         }
@@ -162,7 +162,7 @@ void editVoucher(sql::Executor &ex, AppDatabase &db, const nlohmann::ordered_jso
                 const PaymentLine &p = (*paymentLines)[i];
                 if (p.amount == 0)
                     continue;
-                VoucherPaymentsCompanion row = VoucherPaymentsCompanion::insert(voucherId, p.accountId, p.amount);
+                VoucherPaymentsChanges row = VoucherPaymentsChanges::insert(voucherId, p.accountId, p.amount);
                 row.sortOrder = static_cast<int64_t>(i);
                 db.voucherPayments().insert(ex, row);
             }
@@ -180,7 +180,7 @@ bool cancelVoucher(sql::Executor &ex, const AppDatabase &db, const Clock &clock,
         const std::optional<Voucher> v = db.vouchers().byId(ex, voucherId);
         if (!v || v->status == QLatin1String("cancelled"))
             return false;
-        VouchersCompanion change;
+        VouchersChanges change;
         change.status = QStringLiteral("cancelled");
         change.cancelledAt = std::optional<QDateTime>(clock.now());
         change.cancelledBy = user.id;
@@ -207,7 +207,7 @@ std::vector<QString> deleteVoucher(sql::Executor &ex, const AppDatabase &db, int
     });
 }
 
-int64_t addAttachment(sql::Executor &ex, const AppDatabase &db, const AttachmentsCompanion &row)
+int64_t addAttachment(sql::Executor &ex, const AppDatabase &db, const AttachmentsChanges &row)
 {
     return db.attachments().insert(ex, row);
 }
@@ -282,7 +282,7 @@ QFuture<std::vector<AuditLog>> auditLogsFor(AppDatabase &db, int64_t voucherId)
 }
 
 QFuture<void> editVoucher(AppDatabase &db, const nlohmann::ordered_json &changes, const AuditUser &user,
-                          const VouchersCompanion &voucher, const std::vector<VoucherLinesCompanion> &lines,
+                          const VouchersChanges &voucher, const std::vector<VoucherLinesChanges> &lines,
                           const QString &reason, int64_t voucherId,
                           const std::optional<std::vector<PaymentLine>> &paymentLines)
 {
@@ -312,7 +312,7 @@ QFuture<void> deleteVoucher(AppDatabase &db, const AttachmentStore &store, int64
     });
 }
 
-QFuture<int64_t> addAttachment(AppDatabase &db, const AttachmentsCompanion &row)
+QFuture<int64_t> addAttachment(AppDatabase &db, const AttachmentsChanges &row)
 {
     return db.run([&db, row](sql::Executor &ex) { return addAttachment(ex, db, row); });
 }

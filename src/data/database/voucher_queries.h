@@ -18,12 +18,12 @@ class AppDatabase;
 class AttachmentStore;
 class Clock;
 struct Attachment;
-struct AttachmentsCompanion;
+struct AttachmentsChanges;
 struct AuditLog;
 struct Voucher;
 struct VoucherCreditAdjustment;
-struct VouchersCompanion;
-struct VoucherLinesCompanion;
+struct VouchersChanges;
+struct VoucherLinesChanges;
 namespace sql {
 class Executor;
 }
@@ -97,7 +97,7 @@ std::vector<AuditLog> auditLogsFor(sql::Executor &ex, const AppDatabase &db, int
 // change set is not empty, the "edit" audit row; after the commit the voucher is posted again. A failure of
 // that posting leaves the edit and its audit row committed and reaches the caller.
 void editVoucher(sql::Executor &ex, AppDatabase &db, const nlohmann::ordered_json &changes, const AuditUser &user,
-                 const VouchersCompanion &voucher, const std::vector<VoucherLinesCompanion> &lines,
+                 const VouchersChanges &voucher, const std::vector<VoucherLinesChanges> &lines,
                  const QString &reason, int64_t voucherId,
                  const std::optional<std::vector<PaymentLine>> &paymentLines = std::nullopt);
 
@@ -112,7 +112,7 @@ bool cancelVoucher(sql::Executor &ex, const AppDatabase &db, const Clock &clock,
 std::vector<QString> deleteVoucher(sql::Executor &ex, const AppDatabase &db, int64_t voucherId);
 
 // Attachment rows.
-int64_t addAttachment(sql::Executor &ex, const AppDatabase &db, const AttachmentsCompanion &row);
+int64_t addAttachment(sql::Executor &ex, const AppDatabase &db, const AttachmentsChanges &row);
 int64_t attachmentCount(sql::Executor &ex, const AppDatabase &db, int64_t voucherId);
 std::vector<Attachment> attachmentsFor(sql::Executor &ex, const AppDatabase &db, int64_t voucherId);
 void removeAttachment(sql::Executor &ex, const AppDatabase &db, int64_t attachmentId);
@@ -132,7 +132,7 @@ void removeAttachment(sql::Executor &ex, const AppDatabase &db, int64_t attachme
                                            const QString &reason, const AuditUser &user, int64_t voucherId);
 [[nodiscard]] QFuture<std::vector<AuditLog>> auditLogsFor(AppDatabase &db, int64_t voucherId);
 [[nodiscard]] QFuture<void> editVoucher(AppDatabase &db, const nlohmann::ordered_json &changes, const AuditUser &user,
-                                        const VouchersCompanion &voucher, const std::vector<VoucherLinesCompanion> &lines,
+                                        const VouchersChanges &voucher, const std::vector<VoucherLinesChanges> &lines,
                                         const QString &reason, int64_t voucherId,
                                         const std::optional<std::vector<PaymentLine>> &paymentLines = std::nullopt);
 [[nodiscard]] QFuture<bool> cancelVoucher(AppDatabase &db, const Clock &clock, const AuditUser &user,
@@ -140,7 +140,7 @@ void removeAttachment(sql::Executor &ex, const AppDatabase &db, int64_t attachme
 // Deletes the voucher, then removes its attachment files from the store's folder; a file that cannot be
 // removed does not fail the delete.
 [[nodiscard]] QFuture<void> deleteVoucher(AppDatabase &db, const AttachmentStore &store, int64_t voucherId);
-[[nodiscard]] QFuture<int64_t> addAttachment(AppDatabase &db, const AttachmentsCompanion &row);
+[[nodiscard]] QFuture<int64_t> addAttachment(AppDatabase &db, const AttachmentsChanges &row);
 [[nodiscard]] QFuture<int64_t> attachmentCount(AppDatabase &db, int64_t voucherId);
 [[nodiscard]] QFuture<std::vector<Attachment>> attachmentsFor(AppDatabase &db, int64_t voucherId);
 [[nodiscard]] QFuture<void> removeAttachment(AppDatabase &db, int64_t attachmentId);

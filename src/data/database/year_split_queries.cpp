@@ -311,7 +311,7 @@ FinancialYearSplitSummary writeFinancialYearCarry(sql::Executor &ex, AppDatabase
             if (ready.empty())
                 break;
             for (const AccountGroup *g : ready) {
-                AccountGroupsCompanion c = AccountGroupsCompanion::insert(g->name, g->type);
+                AccountGroupsChanges c = AccountGroupsChanges::insert(g->name, g->type);
                 c.parentId = g->parentId ? std::optional<int64_t>(groupIds.at(*g->parentId)) : std::nullopt;
                 c.sortOrder = g->sortOrder;
                 c.createdAt = g->createdAt;
@@ -333,7 +333,7 @@ FinancialYearSplitSummary writeFinancialYearCarry(sql::Executor &ex, AppDatabase
 
         std::vector<int64_t> accountIds;
         for (const auto &[account, balance] : carry.accounts) {
-            AccountsCompanion c = account.toCompanion();
+            AccountsChanges c = account.toChanges();
             c.id = sql::Value<int64_t>::absent();
             double opening = balance;
             if (account.systemKey == QLatin1String(SystemKey::debtors))
@@ -348,7 +348,7 @@ FinancialYearSplitSummary writeFinancialYearCarry(sql::Executor &ex, AppDatabase
         }
 
         for (const auto &[party, balance] : carry.parties) {
-            PartiesCompanion c = party.toCompanion();
+            PartiesChanges c = party.toChanges();
             c.id = sql::Value<int64_t>::absent();
             c.openingBalance = balance;
             c.createdAt = D;
@@ -356,7 +356,7 @@ FinancialYearSplitSummary writeFinancialYearCarry(sql::Executor &ex, AppDatabase
         }
 
         for (const auto &[item, stock] : carry.items) {
-            ItemsCompanion c = item.toCompanion();
+            ItemsChanges c = item.toChanges();
             c.id = sql::Value<int64_t>::absent();
             c.openingStock = stock;
             c.createdAt = D;
@@ -367,7 +367,7 @@ FinancialYearSplitSummary writeFinancialYearCarry(sql::Executor &ex, AppDatabase
 
         // The same people sign in with the same rights; no sign-in is remembered.
         for (const AppUser &u : carry.users) {
-            UsersCompanion c = UsersCompanion::insert(u.username, u.displayName, u.passwordHash);
+            UsersChanges c = UsersChanges::insert(u.username, u.displayName, u.passwordHash);
             c.role = u.role;
             c.active = u.active;
             c.createdAt = u.createdAt;

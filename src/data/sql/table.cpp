@@ -6,8 +6,8 @@
 
 namespace sql {
 
-TableSchema::TableSchema(std::string name, std::string recordName, std::string companionName)
-    : m_name(std::move(name)), m_recordName(std::move(recordName)), m_companionName(std::move(companionName))
+TableSchema::TableSchema(std::string name, std::string recordName, std::string changesName)
+    : m_name(std::move(name)), m_recordName(std::move(recordName)), m_changesName(std::move(changesName))
 {
 }
 
@@ -85,9 +85,9 @@ size_t hashOf(const SqlValue &v)
     return std::visit(Visitor{}, v);
 }
 
-std::string invalidDataMessage(const std::string &companionText, const std::vector<ValidationFailure> &failures)
+std::string invalidDataMessage(const std::string &changesText, const std::vector<ValidationFailure> &failures)
 {
-    std::string text = "Sorry, " + companionText + " cannot be used for that because: \n";
+    std::string text = "Sorry, " + changesText + " cannot be used for that because: \n";
     for (const auto &f : failures)
         text += "• " + f.field + ": " + f.message + "\n";
     return text;

@@ -23,12 +23,12 @@ inline constexpr const char *kRequiredMessage = "This value was required, but is
 class TableSchema
 {
 public:
-    TableSchema(std::string name, std::string recordName, std::string companionName);
+    TableSchema(std::string name, std::string recordName, std::string changesName);
     virtual ~TableSchema() = default;
 
     const std::string &name() const { return m_name; }
     const std::string &recordName() const { return m_recordName; }
-    const std::string &companionName() const { return m_companionName; }
+    const std::string &changesName() const { return m_changesName; }
     const std::vector<ColumnDef> &columns() const { return m_columns; }
     const ColumnDef *column(std::string_view name) const;
     std::vector<std::string> primaryKey() const;
@@ -48,7 +48,7 @@ protected:
 private:
     std::string m_name;
     std::string m_recordName;
-    std::string m_companionName;
+    std::string m_changesName;
     std::vector<std::vector<std::string>> m_uniqueKeys;
     std::vector<std::string> m_explicitPrimaryKey;
     bool m_implicitRowid = false;
@@ -65,7 +65,7 @@ template <class T> struct Unwrap<std::optional<T>> {
 };
 inline void hashCombine(size_t &seed, size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
 size_t hashOf(const SqlValue &v);
-std::string invalidDataMessage(const std::string &companionText, const std::vector<ValidationFailure> &failures);
+std::string invalidDataMessage(const std::string &changesText, const std::vector<ValidationFailure> &failures);
 // At most the first 60 characters of a value quoted in a message, with "…" when there was more: a refused
 // 100,000-character name must not make a message of that size.
 std::string clippedValueText(const std::string &text);
@@ -80,9 +80,9 @@ public:
     virtual bool present(const Comp &changes) const = 0;
     virtual SqlValue sqlValue(const Comp &changes) const = 0;
     virtual std::string recordText(const Rec &record) const = 0;
-    virtual std::string companionText(const Comp &changes) const = 0;
+    virtual std::string changesText(const Comp &changes) const = 0;
     virtual SqlValue recordValue(const Rec &record) const = 0;
-    virtual void toCompanion(const Rec &record, Comp &changes) const = 0;
+    virtual void toChanges(const Rec &record, Comp &changes) const = 0;
 };
 
 template <class Rec, class Comp, class F> class FieldBindingOf : public FieldBinding<Rec, Comp>
@@ -107,12 +107,12 @@ public:
     SqlValue sqlValue(const Comp &changes) const override { return toSql((changes.*m_comp).value()); }
     SqlValue recordValue(const Rec &record) const override { return toSql(record.*m_rec); }
     std::string recordText(const Rec &record) const override { return text(record.*m_rec); }
-    std::string companionText(const Comp &changes) const override
+    std::string changesText(const Comp &changes) const override
     {
         const auto &v = changes.*m_comp;
         return v.present() ? "Value(" + detail::clippedValueText(text(v.value())) + ")" : "Value.absent()";
     }
-    void toCompanion(const Rec &record, Comp &changes) const override { changes.*m_comp = Value<F>(record.*m_rec); }
+    void toChanges(const Rec &record, Comp &changes) const override { changes.*m_comp = Value<F>(record.*m_rec); }
 
 private:
     static SqlValue toSql(const F &v)
@@ -191,11 +191,11 @@ public:
         return out + ")";
     }
 
-    std::string companionText(const Comp &changes) const
+    std::string changesText(const Comp &changes) const
     {
-        std::string out = companionName() + "(";
+        std::string out = changesName() + "(";
         for (size_t i = 0; i < m_columns.size(); ++i)
-            out += (i ? ", " : "") + m_columns[i].field + ": " + m_bindings[i]->companionText(changes);
+            out += (i ? ", " : "") + m_columns[i].field + ": " + m_bindings[i]->changesText(changes);
         if (hasImplicitRowid())
             out += ", rowid: Value.absent()";
         return out + ")";
@@ -209,11 +209,11 @@ public:
         return seed;
     }
 
-    Comp toCompanion(const Rec &record) const
+    Comp toChanges(const Rec &record) const
     {
         Comp changes;
         for (const auto &b : m_bindings)
-            b->toCompanion(record, changes);
+            b->toChanges(record, changes);
         return changes;
     }
 
@@ -259,7 +259,7 @@ template <class Rec, class Comp> class Table : public TableInfo
 {
 public:
     using Record = Rec;
-    using Companion = Comp;
+    using Changes = Comp;
 
     Table(const TableSpec<Rec, Comp> &spec, const void *database, std::string alias = {})
         : TableInfo(spec, database, std::move(alias)), m_spec(&spec)
@@ -368,7 +368,7 @@ public:
     {
         const auto failures = validateIntegrity(changes, isInserting);
         if (!failures.empty())
-            throw InvalidDataError(detail::invalidDataMessage(m_spec->companionText(changes), failures), failures);
+            throw InvalidDataError(detail::invalidDataMessage(m_spec->changesText(changes), failures), failures);
     }
 
 private:

@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<AccountGroup, AccountGroupsCompanion> &AccountGroupsTable::description()
+const sql::TableSpec<AccountGroup, AccountGroupsChanges> &AccountGroupsTable::description()
 {
     static const auto spec = [] {
         using R = AccountGroup;
-        using C = AccountGroupsCompanion;
-        sql::TableSpec<R, C> t("account_groups", "AccountGroup", "AccountGroupsCompanion");
+        using C = AccountGroupsChanges;
+        sql::TableSpec<R, C> t("account_groups", "AccountGroup", "AccountGroupsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::name, &C::name, "name").lengthBetween(1, 80);
         t.col(&R::type, &C::type, "type");
@@ -20,14 +20,14 @@ const sql::TableSpec<AccountGroup, AccountGroupsCompanion> &AccountGroupsTable::
 }
 
 AccountGroupsTable::AccountGroupsTable(const void *database, std::string alias)
-    : sql::Table<AccountGroup, AccountGroupsCompanion>(description(), database, std::move(alias))
+    : sql::Table<AccountGroup, AccountGroupsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string AccountGroup::toString() const { return AccountGroupsTable::description().recordText(*this); }
 size_t AccountGroup::hash() const { return AccountGroupsTable::description().recordHash(*this); }
-AccountGroupsCompanion AccountGroup::toCompanion() const
+AccountGroupsChanges AccountGroup::toChanges() const
 {
-    return AccountGroupsTable::description().toCompanion(*this);
+    return AccountGroupsTable::description().toChanges(*this);
 }
-std::string AccountGroupsCompanion::toString() const { return AccountGroupsTable::description().companionText(*this); }
+std::string AccountGroupsChanges::toString() const { return AccountGroupsTable::description().changesText(*this); }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-struct AccountGroupsCompanion;
+struct AccountGroupsChanges;
 
 // A group of the chart of accounts, made for one account type; a group without a parent is a root group.
 struct AccountGroup {
@@ -24,10 +24,10 @@ struct AccountGroup {
     std::string toString() const;
     size_t hash() const;
     // Every column present with this record's value; a null field becomes a present NULL.
-    AccountGroupsCompanion toCompanion() const;
+    AccountGroupsChanges toChanges() const;
 };
 
-struct AccountGroupsCompanion {
+struct AccountGroupsChanges {
     sql::Value<int64_t> id;
     sql::Value<QString> name;
     sql::Value<QString> type;
@@ -35,19 +35,19 @@ struct AccountGroupsCompanion {
     sql::Value<int64_t> sortOrder;
     sql::Value<QDateTime> createdAt;
 
-    static AccountGroupsCompanion insert(QString name, QString type, AccountGroupsCompanion rest = {})
+    static AccountGroupsChanges insert(QString name, QString type, AccountGroupsChanges rest = {})
     {
         rest.name = std::move(name);
         rest.type = std::move(type);
         return rest;
     }
-    bool operator==(const AccountGroupsCompanion &) const = default;
+    bool operator==(const AccountGroupsChanges &) const = default;
     std::string toString() const;
 };
 
-class AccountGroupsTable : public sql::Table<AccountGroup, AccountGroupsCompanion>
+class AccountGroupsTable : public sql::Table<AccountGroup, AccountGroupsChanges>
 {
 public:
     explicit AccountGroupsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<AccountGroup, AccountGroupsCompanion> &description();
+    static const sql::TableSpec<AccountGroup, AccountGroupsChanges> &description();
 };

@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<Account, AccountsCompanion> &AccountsTable::description()
+const sql::TableSpec<Account, AccountsChanges> &AccountsTable::description()
 {
     static const auto spec = [] {
         using R = Account;
-        using C = AccountsCompanion;
-        sql::TableSpec<R, C> t("accounts", "Account", "AccountsCompanion");
+        using C = AccountsChanges;
+        sql::TableSpec<R, C> t("accounts", "Account", "AccountsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::code, &C::code, "code").lengthBetween(1, 12);
         t.col(&R::name, &C::name, "name").lengthBetween(1, 80);
@@ -29,11 +29,11 @@ const sql::TableSpec<Account, AccountsCompanion> &AccountsTable::description()
 }
 
 AccountsTable::AccountsTable(const void *database, std::string alias)
-    : sql::Table<Account, AccountsCompanion>(description(), database, std::move(alias))
+    : sql::Table<Account, AccountsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string Account::toString() const { return AccountsTable::description().recordText(*this); }
 size_t Account::hash() const { return AccountsTable::description().recordHash(*this); }
-AccountsCompanion Account::toCompanion() const { return AccountsTable::description().toCompanion(*this); }
-std::string AccountsCompanion::toString() const { return AccountsTable::description().companionText(*this); }
+AccountsChanges Account::toChanges() const { return AccountsTable::description().toChanges(*this); }
+std::string AccountsChanges::toString() const { return AccountsTable::description().changesText(*this); }

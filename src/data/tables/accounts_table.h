@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-struct AccountsCompanion;
+struct AccountsChanges;
 
 // A ledger account of the chart: its unique code, type, group and opening balance, and for a bank
 // ledger the bank's details. System accounts carry a system key that posting looks them up by.
@@ -33,10 +33,10 @@ struct Account {
     std::string toString() const;
     size_t hash() const;
     // Every column present with this record's value; a null field becomes a present NULL.
-    AccountsCompanion toCompanion() const;
+    AccountsChanges toChanges() const;
 };
 
-struct AccountsCompanion {
+struct AccountsChanges {
     sql::Value<int64_t> id;
     sql::Value<QString> code;
     sql::Value<QString> name;
@@ -52,20 +52,20 @@ struct AccountsCompanion {
     sql::Value<std::optional<QString>> bankAccountNo;
     sql::Value<std::optional<QString>> ifscCode;
 
-    static AccountsCompanion insert(QString code, QString name, QString type, AccountsCompanion rest = {})
+    static AccountsChanges insert(QString code, QString name, QString type, AccountsChanges rest = {})
     {
         rest.code = std::move(code);
         rest.name = std::move(name);
         rest.type = std::move(type);
         return rest;
     }
-    bool operator==(const AccountsCompanion &) const = default;
+    bool operator==(const AccountsChanges &) const = default;
     std::string toString() const;
 };
 
-class AccountsTable : public sql::Table<Account, AccountsCompanion>
+class AccountsTable : public sql::Table<Account, AccountsChanges>
 {
 public:
     explicit AccountsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<Account, AccountsCompanion> &description();
+    static const sql::TableSpec<Account, AccountsChanges> &description();
 };

@@ -14,24 +14,24 @@ struct AppSetting {
     size_t hash() const;
 };
 
-struct AppSettingsCompanion {
+struct AppSettingsChanges {
     sql::Value<QString> key{};
     sql::Value<QString> value{};
 
-    static AppSettingsCompanion insert(QString key, QString value)
+    static AppSettingsChanges insert(QString key, QString value)
     {
-        AppSettingsCompanion c;
+        AppSettingsChanges c;
         c.key = std::move(key);
         c.value = std::move(value);
         return c;
     }
-    bool operator==(const AppSettingsCompanion &) const = default;
+    bool operator==(const AppSettingsChanges &) const = default;
     std::string toString() const;
 };
 
-class AppSettingsTable : public sql::Table<AppSetting, AppSettingsCompanion>
+class AppSettingsTable : public sql::Table<AppSetting, AppSettingsChanges>
 {
 public:
     explicit AppSettingsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<AppSetting, AppSettingsCompanion> &description();
+    static const sql::TableSpec<AppSetting, AppSettingsChanges> &description();
 };

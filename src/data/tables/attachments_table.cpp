@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<Attachment, AttachmentsCompanion> &AttachmentsTable::description()
+const sql::TableSpec<Attachment, AttachmentsChanges> &AttachmentsTable::description()
 {
     static const auto spec = [] {
         using R = Attachment;
-        using C = AttachmentsCompanion;
-        sql::TableSpec<R, C> t("attachments", "Attachment", "AttachmentsCompanion");
+        using C = AttachmentsChanges;
+        sql::TableSpec<R, C> t("attachments", "Attachment", "AttachmentsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::voucherId, &C::voucherId, "voucher_id").refersTo("vouchers", OnDelete::cascade);
         t.col(&R::originalName, &C::originalName, "original_name");
@@ -21,10 +21,10 @@ const sql::TableSpec<Attachment, AttachmentsCompanion> &AttachmentsTable::descri
 }
 
 AttachmentsTable::AttachmentsTable(const void *database, std::string alias)
-    : sql::Table<Attachment, AttachmentsCompanion>(description(), database, std::move(alias))
+    : sql::Table<Attachment, AttachmentsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string Attachment::toString() const { return AttachmentsTable::description().recordText(*this); }
 size_t Attachment::hash() const { return AttachmentsTable::description().recordHash(*this); }
-std::string AttachmentsCompanion::toString() const { return AttachmentsTable::description().companionText(*this); }
+std::string AttachmentsChanges::toString() const { return AttachmentsTable::description().changesText(*this); }

@@ -24,7 +24,7 @@ struct Attachment {
     size_t hash() const;
 };
 
-struct AttachmentsCompanion {
+struct AttachmentsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> voucherId;
     sql::Value<QString> originalName;
@@ -33,21 +33,21 @@ struct AttachmentsCompanion {
     sql::Value<int64_t> sizeBytes;
     sql::Value<QDateTime> createdAt;
 
-    static AttachmentsCompanion insert(int64_t voucherId, QString originalName, QString storedName,
-                                       AttachmentsCompanion rest = {})
+    static AttachmentsChanges insert(int64_t voucherId, QString originalName, QString storedName,
+                                       AttachmentsChanges rest = {})
     {
         rest.voucherId = voucherId;
         rest.originalName = std::move(originalName);
         rest.storedName = std::move(storedName);
         return rest;
     }
-    bool operator==(const AttachmentsCompanion &) const = default;
+    bool operator==(const AttachmentsChanges &) const = default;
     std::string toString() const;
 };
 
-class AttachmentsTable : public sql::Table<Attachment, AttachmentsCompanion>
+class AttachmentsTable : public sql::Table<Attachment, AttachmentsChanges>
 {
 public:
     explicit AttachmentsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<Attachment, AttachmentsCompanion> &description();
+    static const sql::TableSpec<Attachment, AttachmentsChanges> &description();
 };

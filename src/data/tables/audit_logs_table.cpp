@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<AuditLog, AuditLogsCompanion> &AuditLogsTable::description()
+const sql::TableSpec<AuditLog, AuditLogsChanges> &AuditLogsTable::description()
 {
     static const auto spec = [] {
         using R = AuditLog;
-        using C = AuditLogsCompanion;
-        sql::TableSpec<R, C> t("audit_logs", "AuditLog", "AuditLogsCompanion");
+        using C = AuditLogsChanges;
+        sql::TableSpec<R, C> t("audit_logs", "AuditLog", "AuditLogsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::voucherId, &C::voucherId, "voucher_id").refersTo("vouchers", OnDelete::cascade);
         t.col(&R::action, &C::action, "action");
@@ -22,10 +22,10 @@ const sql::TableSpec<AuditLog, AuditLogsCompanion> &AuditLogsTable::description(
 }
 
 AuditLogsTable::AuditLogsTable(const void *database, std::string alias)
-    : sql::Table<AuditLog, AuditLogsCompanion>(description(), database, std::move(alias))
+    : sql::Table<AuditLog, AuditLogsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string AuditLog::toString() const { return AuditLogsTable::description().recordText(*this); }
 size_t AuditLog::hash() const { return AuditLogsTable::description().recordHash(*this); }
-std::string AuditLogsCompanion::toString() const { return AuditLogsTable::description().companionText(*this); }
+std::string AuditLogsChanges::toString() const { return AuditLogsTable::description().changesText(*this); }

@@ -26,7 +26,7 @@ struct AuditLog {
     size_t hash() const;
 };
 
-struct AuditLogsCompanion {
+struct AuditLogsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> voucherId;
     sql::Value<QString> action;
@@ -36,20 +36,20 @@ struct AuditLogsCompanion {
     sql::Value<QString> changes;
     sql::Value<QDateTime> createdAt;
 
-    static AuditLogsCompanion insert(int64_t voucherId, QString action, QString reason, AuditLogsCompanion rest = {})
+    static AuditLogsChanges insert(int64_t voucherId, QString action, QString reason, AuditLogsChanges rest = {})
     {
         rest.voucherId = voucherId;
         rest.action = std::move(action);
         rest.reason = std::move(reason);
         return rest;
     }
-    bool operator==(const AuditLogsCompanion &) const = default;
+    bool operator==(const AuditLogsChanges &) const = default;
     std::string toString() const;
 };
 
-class AuditLogsTable : public sql::Table<AuditLog, AuditLogsCompanion>
+class AuditLogsTable : public sql::Table<AuditLog, AuditLogsChanges>
 {
 public:
     explicit AuditLogsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<AuditLog, AuditLogsCompanion> &description();
+    static const sql::TableSpec<AuditLog, AuditLogsChanges> &description();
 };

@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<BankImport, BankImportsCompanion> &BankImportsTable::description()
+const sql::TableSpec<BankImport, BankImportsChanges> &BankImportsTable::description()
 {
     static const auto spec = [] {
         using R = BankImport;
-        using C = BankImportsCompanion;
-        sql::TableSpec<R, C> t("bank_imports", "BankImport", "BankImportsCompanion");
+        using C = BankImportsChanges;
+        sql::TableSpec<R, C> t("bank_imports", "BankImport", "BankImportsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::accountId, &C::accountId, "account_id").refersTo("accounts");
         t.col(&R::fileName, &C::fileName, "file_name");
@@ -23,10 +23,10 @@ const sql::TableSpec<BankImport, BankImportsCompanion> &BankImportsTable::descri
 }
 
 BankImportsTable::BankImportsTable(const void *database, std::string alias)
-    : sql::Table<BankImport, BankImportsCompanion>(description(), database, std::move(alias))
+    : sql::Table<BankImport, BankImportsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string BankImport::toString() const { return BankImportsTable::description().recordText(*this); }
 size_t BankImport::hash() const { return BankImportsTable::description().recordHash(*this); }
-std::string BankImportsCompanion::toString() const { return BankImportsTable::description().companionText(*this); }
+std::string BankImportsChanges::toString() const { return BankImportsTable::description().changesText(*this); }

@@ -27,7 +27,7 @@ struct BankImport {
     size_t hash() const;
 };
 
-struct BankImportsCompanion {
+struct BankImportsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> accountId;
     sql::Value<QString> fileName;
@@ -38,19 +38,19 @@ struct BankImportsCompanion {
     sql::Value<int64_t> rowCount;
     sql::Value<QDateTime> createdAt;
 
-    static BankImportsCompanion insert(int64_t accountId, QString fileName, BankImportsCompanion rest = {})
+    static BankImportsChanges insert(int64_t accountId, QString fileName, BankImportsChanges rest = {})
     {
         rest.accountId = accountId;
         rest.fileName = std::move(fileName);
         return rest;
     }
-    bool operator==(const BankImportsCompanion &) const = default;
+    bool operator==(const BankImportsChanges &) const = default;
     std::string toString() const;
 };
 
-class BankImportsTable : public sql::Table<BankImport, BankImportsCompanion>
+class BankImportsTable : public sql::Table<BankImport, BankImportsChanges>
 {
 public:
     explicit BankImportsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<BankImport, BankImportsCompanion> &description();
+    static const sql::TableSpec<BankImport, BankImportsChanges> &description();
 };

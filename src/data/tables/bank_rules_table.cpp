@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<BankRule, BankRulesCompanion> &BankRulesTable::description()
+const sql::TableSpec<BankRule, BankRulesChanges> &BankRulesTable::description()
 {
     static const auto spec = [] {
         using R = BankRule;
-        using C = BankRulesCompanion;
-        sql::TableSpec<R, C> t("bank_rules", "BankRule", "BankRulesCompanion");
+        using C = BankRulesChanges;
+        sql::TableSpec<R, C> t("bank_rules", "BankRule", "BankRulesChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::pattern, &C::pattern, "pattern").lengthBetween(2, 120);
         t.col(&R::direction, &C::direction, "direction").defaultText("both");
@@ -23,10 +23,10 @@ const sql::TableSpec<BankRule, BankRulesCompanion> &BankRulesTable::description(
 }
 
 BankRulesTable::BankRulesTable(const void *database, std::string alias)
-    : sql::Table<BankRule, BankRulesCompanion>(description(), database, std::move(alias))
+    : sql::Table<BankRule, BankRulesChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string BankRule::toString() const { return BankRulesTable::description().recordText(*this); }
 size_t BankRule::hash() const { return BankRulesTable::description().recordHash(*this); }
-std::string BankRulesCompanion::toString() const { return BankRulesTable::description().companionText(*this); }
+std::string BankRulesChanges::toString() const { return BankRulesTable::description().changesText(*this); }

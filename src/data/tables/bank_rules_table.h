@@ -27,7 +27,7 @@ struct BankRule {
     size_t hash() const;
 };
 
-struct BankRulesCompanion {
+struct BankRulesChanges {
     sql::Value<int64_t> id;
     sql::Value<QString> pattern;
     sql::Value<QString> direction;
@@ -38,18 +38,18 @@ struct BankRulesCompanion {
     sql::Value<bool> active;
     sql::Value<QDateTime> createdAt;
 
-    static BankRulesCompanion insert(QString pattern, BankRulesCompanion rest = {})
+    static BankRulesChanges insert(QString pattern, BankRulesChanges rest = {})
     {
         rest.pattern = std::move(pattern);
         return rest;
     }
-    bool operator==(const BankRulesCompanion &) const = default;
+    bool operator==(const BankRulesChanges &) const = default;
     std::string toString() const;
 };
 
-class BankRulesTable : public sql::Table<BankRule, BankRulesCompanion>
+class BankRulesTable : public sql::Table<BankRule, BankRulesChanges>
 {
 public:
     explicit BankRulesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<BankRule, BankRulesCompanion> &description();
+    static const sql::TableSpec<BankRule, BankRulesChanges> &description();
 };

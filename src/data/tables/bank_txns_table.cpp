@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<BankTxn, BankTxnsCompanion> &BankTxnsTable::description()
+const sql::TableSpec<BankTxn, BankTxnsChanges> &BankTxnsTable::description()
 {
     static const auto spec = [] {
         using R = BankTxn;
-        using C = BankTxnsCompanion;
-        sql::TableSpec<R, C> t("bank_txns", "BankTxn", "BankTxnsCompanion");
+        using C = BankTxnsChanges;
+        sql::TableSpec<R, C> t("bank_txns", "BankTxn", "BankTxnsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::importId, &C::importId, "import_id").refersTo("bank_imports", OnDelete::cascade);
         t.col(&R::accountId, &C::accountId, "account_id").refersTo("accounts");
@@ -28,10 +28,10 @@ const sql::TableSpec<BankTxn, BankTxnsCompanion> &BankTxnsTable::description()
 }
 
 BankTxnsTable::BankTxnsTable(const void *database, std::string alias)
-    : sql::Table<BankTxn, BankTxnsCompanion>(description(), database, std::move(alias))
+    : sql::Table<BankTxn, BankTxnsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string BankTxn::toString() const { return BankTxnsTable::description().recordText(*this); }
 size_t BankTxn::hash() const { return BankTxnsTable::description().recordHash(*this); }
-std::string BankTxnsCompanion::toString() const { return BankTxnsTable::description().companionText(*this); }
+std::string BankTxnsChanges::toString() const { return BankTxnsTable::description().changesText(*this); }

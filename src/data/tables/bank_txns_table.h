@@ -32,7 +32,7 @@ struct BankTxn {
     size_t hash() const;
 };
 
-struct BankTxnsCompanion {
+struct BankTxnsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> importId;
     sql::Value<int64_t> accountId;
@@ -48,8 +48,8 @@ struct BankTxnsCompanion {
     sql::Value<QString> fingerprint;
     sql::Value<QDateTime> createdAt;
 
-    static BankTxnsCompanion insert(int64_t importId, int64_t accountId, QDateTime date, double amount,
-                                    QString fingerprint, BankTxnsCompanion rest = {})
+    static BankTxnsChanges insert(int64_t importId, int64_t accountId, QDateTime date, double amount,
+                                    QString fingerprint, BankTxnsChanges rest = {})
     {
         rest.importId = importId;
         rest.accountId = accountId;
@@ -58,13 +58,13 @@ struct BankTxnsCompanion {
         rest.fingerprint = std::move(fingerprint);
         return rest;
     }
-    bool operator==(const BankTxnsCompanion &) const = default;
+    bool operator==(const BankTxnsChanges &) const = default;
     std::string toString() const;
 };
 
-class BankTxnsTable : public sql::Table<BankTxn, BankTxnsCompanion>
+class BankTxnsTable : public sql::Table<BankTxn, BankTxnsChanges>
 {
 public:
     explicit BankTxnsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<BankTxn, BankTxnsCompanion> &description();
+    static const sql::TableSpec<BankTxn, BankTxnsChanges> &description();
 };

@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<BillOfMaterial, BillOfMaterialsCompanion> &BillOfMaterialsTable::description()
+const sql::TableSpec<BillOfMaterial, BillOfMaterialsChanges> &BillOfMaterialsTable::description()
 {
     static const auto spec = [] {
         using R = BillOfMaterial;
-        using C = BillOfMaterialsCompanion;
-        sql::TableSpec<R, C> t("bill_of_materials", "BillOfMaterial", "BillOfMaterialsCompanion");
+        using C = BillOfMaterialsChanges;
+        sql::TableSpec<R, C> t("bill_of_materials", "BillOfMaterial", "BillOfMaterialsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::name, &C::name, "name").lengthBetween(1, 120);
         t.col(&R::outputItemId, &C::outputItemId, "output_item_id").refersTo("items");
@@ -23,13 +23,13 @@ const sql::TableSpec<BillOfMaterial, BillOfMaterialsCompanion> &BillOfMaterialsT
 }
 
 BillOfMaterialsTable::BillOfMaterialsTable(const void *database, std::string alias)
-    : sql::Table<BillOfMaterial, BillOfMaterialsCompanion>(description(), database, std::move(alias))
+    : sql::Table<BillOfMaterial, BillOfMaterialsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string BillOfMaterial::toString() const { return BillOfMaterialsTable::description().recordText(*this); }
 size_t BillOfMaterial::hash() const { return BillOfMaterialsTable::description().recordHash(*this); }
-std::string BillOfMaterialsCompanion::toString() const
+std::string BillOfMaterialsChanges::toString() const
 {
-    return BillOfMaterialsTable::description().companionText(*this);
+    return BillOfMaterialsTable::description().changesText(*this);
 }

@@ -27,7 +27,7 @@ struct BillOfMaterial {
     size_t hash() const;
 };
 
-struct BillOfMaterialsCompanion {
+struct BillOfMaterialsChanges {
     sql::Value<int64_t> id;
     sql::Value<QString> name;
     sql::Value<int64_t> outputItemId;
@@ -38,19 +38,19 @@ struct BillOfMaterialsCompanion {
     sql::Value<bool> active;
     sql::Value<QDateTime> createdAt;
 
-    static BillOfMaterialsCompanion insert(QString name, int64_t outputItemId, BillOfMaterialsCompanion rest = {})
+    static BillOfMaterialsChanges insert(QString name, int64_t outputItemId, BillOfMaterialsChanges rest = {})
     {
         rest.name = std::move(name);
         rest.outputItemId = outputItemId;
         return rest;
     }
-    bool operator==(const BillOfMaterialsCompanion &) const = default;
+    bool operator==(const BillOfMaterialsChanges &) const = default;
     std::string toString() const;
 };
 
-class BillOfMaterialsTable : public sql::Table<BillOfMaterial, BillOfMaterialsCompanion>
+class BillOfMaterialsTable : public sql::Table<BillOfMaterial, BillOfMaterialsChanges>
 {
 public:
     explicit BillOfMaterialsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<BillOfMaterial, BillOfMaterialsCompanion> &description();
+    static const sql::TableSpec<BillOfMaterial, BillOfMaterialsChanges> &description();
 };

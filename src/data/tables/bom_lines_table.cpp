@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<BomLine, BomLinesCompanion> &BomLinesTable::description()
+const sql::TableSpec<BomLine, BomLinesChanges> &BomLinesTable::description()
 {
     static const auto spec = [] {
         using R = BomLine;
-        using C = BomLinesCompanion;
-        sql::TableSpec<R, C> t("bom_lines", "BomLine", "BomLinesCompanion");
+        using C = BomLinesChanges;
+        sql::TableSpec<R, C> t("bom_lines", "BomLine", "BomLinesChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::bomId, &C::bomId, "bom_id").refersTo("bill_of_materials", OnDelete::cascade);
         t.col(&R::itemId, &C::itemId, "item_id").refersTo("items");
@@ -18,10 +18,10 @@ const sql::TableSpec<BomLine, BomLinesCompanion> &BomLinesTable::description()
 }
 
 BomLinesTable::BomLinesTable(const void *database, std::string alias)
-    : sql::Table<BomLine, BomLinesCompanion>(description(), database, std::move(alias))
+    : sql::Table<BomLine, BomLinesChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string BomLine::toString() const { return BomLinesTable::description().recordText(*this); }
 size_t BomLine::hash() const { return BomLinesTable::description().recordHash(*this); }
-std::string BomLinesCompanion::toString() const { return BomLinesTable::description().companionText(*this); }
+std::string BomLinesChanges::toString() const { return BomLinesTable::description().changesText(*this); }

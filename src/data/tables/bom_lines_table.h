@@ -19,26 +19,26 @@ struct BomLine {
     size_t hash() const;
 };
 
-struct BomLinesCompanion {
+struct BomLinesChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> bomId;
     sql::Value<int64_t> itemId;
     sql::Value<double> qty;
 
-    static BomLinesCompanion insert(int64_t bomId, int64_t itemId, double qty, BomLinesCompanion rest = {})
+    static BomLinesChanges insert(int64_t bomId, int64_t itemId, double qty, BomLinesChanges rest = {})
     {
         rest.bomId = bomId;
         rest.itemId = itemId;
         rest.qty = qty;
         return rest;
     }
-    bool operator==(const BomLinesCompanion &) const = default;
+    bool operator==(const BomLinesChanges &) const = default;
     std::string toString() const;
 };
 
-class BomLinesTable : public sql::Table<BomLine, BomLinesCompanion>
+class BomLinesTable : public sql::Table<BomLine, BomLinesChanges>
 {
 public:
     explicit BomLinesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<BomLine, BomLinesCompanion> &description();
+    static const sql::TableSpec<BomLine, BomLinesChanges> &description();
 };

@@ -19,26 +19,26 @@ struct BomOutput {
     size_t hash() const;
 };
 
-struct BomOutputsCompanion {
+struct BomOutputsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> bomId;
     sql::Value<int64_t> itemId;
     sql::Value<double> qty;
 
-    static BomOutputsCompanion insert(int64_t bomId, int64_t itemId, double qty, BomOutputsCompanion rest = {})
+    static BomOutputsChanges insert(int64_t bomId, int64_t itemId, double qty, BomOutputsChanges rest = {})
     {
         rest.bomId = bomId;
         rest.itemId = itemId;
         rest.qty = qty;
         return rest;
     }
-    bool operator==(const BomOutputsCompanion &) const = default;
+    bool operator==(const BomOutputsChanges &) const = default;
     std::string toString() const;
 };
 
-class BomOutputsTable : public sql::Table<BomOutput, BomOutputsCompanion>
+class BomOutputsTable : public sql::Table<BomOutput, BomOutputsChanges>
 {
 public:
     explicit BomOutputsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<BomOutput, BomOutputsCompanion> &description();
+    static const sql::TableSpec<BomOutput, BomOutputsChanges> &description();
 };

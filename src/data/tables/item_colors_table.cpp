@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<ItemColour, ItemColorsCompanion> &ItemColorsTable::description()
+const sql::TableSpec<ItemColour, ItemColorsChanges> &ItemColorsTable::description()
 {
     static const auto spec = [] {
         using R = ItemColour;
-        using C = ItemColorsCompanion;
-        sql::TableSpec<R, C> t("item_colors", "ItemColour", "ItemColorsCompanion");
+        using C = ItemColorsChanges;
+        sql::TableSpec<R, C> t("item_colors", "ItemColour", "ItemColorsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::itemId, &C::itemId, "item_id").refersTo("items", OnDelete::cascade);
         t.col(&R::name, &C::name, "name").lengthBetween(1, 60);
@@ -18,10 +18,10 @@ const sql::TableSpec<ItemColour, ItemColorsCompanion> &ItemColorsTable::descript
 }
 
 ItemColorsTable::ItemColorsTable(const void *database, std::string alias)
-    : sql::Table<ItemColour, ItemColorsCompanion>(description(), database, std::move(alias))
+    : sql::Table<ItemColour, ItemColorsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string ItemColour::toString() const { return ItemColorsTable::description().recordText(*this); }
 size_t ItemColour::hash() const { return ItemColorsTable::description().recordHash(*this); }
-std::string ItemColorsCompanion::toString() const { return ItemColorsTable::description().companionText(*this); }
+std::string ItemColorsChanges::toString() const { return ItemColorsTable::description().changesText(*this); }

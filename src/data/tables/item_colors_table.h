@@ -19,25 +19,25 @@ struct ItemColour {
     size_t hash() const;
 };
 
-struct ItemColorsCompanion {
+struct ItemColorsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> itemId;
     sql::Value<QString> name;
     sql::Value<int64_t> sortOrder;
 
-    static ItemColorsCompanion insert(int64_t itemId, QString name, ItemColorsCompanion rest = {})
+    static ItemColorsChanges insert(int64_t itemId, QString name, ItemColorsChanges rest = {})
     {
         rest.itemId = itemId;
         rest.name = std::move(name);
         return rest;
     }
-    bool operator==(const ItemColorsCompanion &) const = default;
+    bool operator==(const ItemColorsChanges &) const = default;
     std::string toString() const;
 };
 
-class ItemColorsTable : public sql::Table<ItemColour, ItemColorsCompanion>
+class ItemColorsTable : public sql::Table<ItemColour, ItemColorsChanges>
 {
 public:
     explicit ItemColorsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<ItemColour, ItemColorsCompanion> &description();
+    static const sql::TableSpec<ItemColour, ItemColorsChanges> &description();
 };

@@ -19,25 +19,25 @@ struct ItemSize {
     size_t hash() const;
 };
 
-struct ItemSizesCompanion {
+struct ItemSizesChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> itemId;
     sql::Value<QString> name;
     sql::Value<int64_t> sortOrder;
 
-    static ItemSizesCompanion insert(int64_t itemId, QString name, ItemSizesCompanion rest = {})
+    static ItemSizesChanges insert(int64_t itemId, QString name, ItemSizesChanges rest = {})
     {
         rest.itemId = itemId;
         rest.name = std::move(name);
         return rest;
     }
-    bool operator==(const ItemSizesCompanion &) const = default;
+    bool operator==(const ItemSizesChanges &) const = default;
     std::string toString() const;
 };
 
-class ItemSizesTable : public sql::Table<ItemSize, ItemSizesCompanion>
+class ItemSizesTable : public sql::Table<ItemSize, ItemSizesChanges>
 {
 public:
     explicit ItemSizesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<ItemSize, ItemSizesCompanion> &description();
+    static const sql::TableSpec<ItemSize, ItemSizesChanges> &description();
 };

@@ -24,7 +24,7 @@ struct ItemVariant {
     size_t hash() const;
 };
 
-struct ItemVariantsCompanion {
+struct ItemVariantsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> itemId;
     sql::Value<std::optional<QString>> color;
@@ -32,18 +32,21 @@ struct ItemVariantsCompanion {
     sql::Value<double> openingStock;
     sql::Value<QDateTime> createdAt;
 
-    static ItemVariantsCompanion insert(int64_t itemId, ItemVariantsCompanion rest = {})
+    static ItemVariantsChanges insert(int64_t itemId, ItemVariantsChanges rest = {})
     {
         rest.itemId = itemId;
         return rest;
     }
-    bool operator==(const ItemVariantsCompanion &) const = default;
+    bool operator==(const ItemVariantsChanges &) const = default;
     std::string toString() const;
 };
 
-class ItemVariantsTable : public sql::Table<ItemVariant, ItemVariantsCompanion>
+class ItemVariantsTable : public sql::Table<ItemVariant, ItemVariantsChanges>
 {
 public:
     explicit ItemVariantsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<ItemVariant, ItemVariantsCompanion> &description();
+    static const sql::TableSpec<ItemVariant, ItemVariantsChanges> &description();
 };
+
+// "Red / M", "Red" or "M": the colour and size a variant has, as lines name it; "" for neither.
+QString variantLabel(const std::optional<QString> &colour, const std::optional<QString> &size);

@@ -1,11 +1,11 @@
 #include "data/tables/items_table.h"
 
-const sql::TableSpec<Item, ItemsCompanion> &ItemsTable::description()
+const sql::TableSpec<Item, ItemsChanges> &ItemsTable::description()
 {
     static const auto spec = [] {
         using R = Item;
-        using C = ItemsCompanion;
-        sql::TableSpec<R, C> t("items", "Item", "ItemsCompanion");
+        using C = ItemsChanges;
+        sql::TableSpec<R, C> t("items", "Item", "ItemsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::name, &C::name, "name").lengthBetween(1, 120);
         t.col(&R::code, &C::code, "code");
@@ -30,11 +30,11 @@ const sql::TableSpec<Item, ItemsCompanion> &ItemsTable::description()
 }
 
 ItemsTable::ItemsTable(const void *database, std::string alias)
-    : sql::Table<Item, ItemsCompanion>(description(), database, std::move(alias))
+    : sql::Table<Item, ItemsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string Item::toString() const { return ItemsTable::description().recordText(*this); }
 size_t Item::hash() const { return ItemsTable::description().recordHash(*this); }
-ItemsCompanion Item::toCompanion() const { return ItemsTable::description().toCompanion(*this); }
-std::string ItemsCompanion::toString() const { return ItemsTable::description().companionText(*this); }
+ItemsChanges Item::toChanges() const { return ItemsTable::description().toChanges(*this); }
+std::string ItemsChanges::toString() const { return ItemsTable::description().changesText(*this); }

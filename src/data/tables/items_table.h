@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-struct ItemsCompanion;
+struct ItemsChanges;
 
 // A good or service the business buys, sells, makes or bills, with its units, prices, GST rate and
 // opening stock. Quantities are in the base unit `unit`; stock on hand is computed, never stored.
@@ -37,10 +37,10 @@ struct Item {
     std::string toString() const;
     size_t hash() const;
     // Every column present with this record's value; a null field becomes a present NULL.
-    ItemsCompanion toCompanion() const;
+    ItemsChanges toChanges() const;
 };
 
-struct ItemsCompanion {
+struct ItemsChanges {
     sql::Value<int64_t> id;
     sql::Value<QString> name;
     sql::Value<std::optional<QString>> code;
@@ -60,18 +60,18 @@ struct ItemsCompanion {
     sql::Value<bool> isService;
     sql::Value<bool> hasVariants;
 
-    static ItemsCompanion insert(QString name, ItemsCompanion rest = {})
+    static ItemsChanges insert(QString name, ItemsChanges rest = {})
     {
         rest.name = std::move(name);
         return rest;
     }
-    bool operator==(const ItemsCompanion &) const = default;
+    bool operator==(const ItemsChanges &) const = default;
     std::string toString() const;
 };
 
-class ItemsTable : public sql::Table<Item, ItemsCompanion>
+class ItemsTable : public sql::Table<Item, ItemsChanges>
 {
 public:
     explicit ItemsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<Item, ItemsCompanion> &description();
+    static const sql::TableSpec<Item, ItemsChanges> &description();
 };

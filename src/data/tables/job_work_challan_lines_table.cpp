@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<JobWorkChallanLine, JobWorkChallanLinesCompanion> &JobWorkChallanLinesTable::description()
+const sql::TableSpec<JobWorkChallanLine, JobWorkChallanLinesChanges> &JobWorkChallanLinesTable::description()
 {
     static const auto spec = [] {
         using R = JobWorkChallanLine;
-        using C = JobWorkChallanLinesCompanion;
-        sql::TableSpec<R, C> t("job_work_challan_lines", "JobWorkChallanLine", "JobWorkChallanLinesCompanion");
+        using C = JobWorkChallanLinesChanges;
+        sql::TableSpec<R, C> t("job_work_challan_lines", "JobWorkChallanLine", "JobWorkChallanLinesChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::challanId, &C::challanId, "challan_id").refersTo("job_work_challans", OnDelete::cascade);
         t.col(&R::itemId, &C::itemId, "item_id").refersTo("items");
@@ -21,13 +21,13 @@ const sql::TableSpec<JobWorkChallanLine, JobWorkChallanLinesCompanion> &JobWorkC
 }
 
 JobWorkChallanLinesTable::JobWorkChallanLinesTable(const void *database, std::string alias)
-    : sql::Table<JobWorkChallanLine, JobWorkChallanLinesCompanion>(description(), database, std::move(alias))
+    : sql::Table<JobWorkChallanLine, JobWorkChallanLinesChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string JobWorkChallanLine::toString() const { return JobWorkChallanLinesTable::description().recordText(*this); }
 size_t JobWorkChallanLine::hash() const { return JobWorkChallanLinesTable::description().recordHash(*this); }
-std::string JobWorkChallanLinesCompanion::toString() const
+std::string JobWorkChallanLinesChanges::toString() const
 {
-    return JobWorkChallanLinesTable::description().companionText(*this);
+    return JobWorkChallanLinesTable::description().changesText(*this);
 }

@@ -23,7 +23,7 @@ struct JobWorkChallanLine {
     size_t hash() const;
 };
 
-struct JobWorkChallanLinesCompanion {
+struct JobWorkChallanLinesChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> challanId;
     sql::Value<int64_t> itemId;
@@ -32,21 +32,21 @@ struct JobWorkChallanLinesCompanion {
     sql::Value<QString> unit;
     sql::Value<double> rate;
 
-    static JobWorkChallanLinesCompanion insert(int64_t challanId, int64_t itemId, double qty,
-                                               JobWorkChallanLinesCompanion rest = {})
+    static JobWorkChallanLinesChanges insert(int64_t challanId, int64_t itemId, double qty,
+                                               JobWorkChallanLinesChanges rest = {})
     {
         rest.challanId = challanId;
         rest.itemId = itemId;
         rest.qty = qty;
         return rest;
     }
-    bool operator==(const JobWorkChallanLinesCompanion &) const = default;
+    bool operator==(const JobWorkChallanLinesChanges &) const = default;
     std::string toString() const;
 };
 
-class JobWorkChallanLinesTable : public sql::Table<JobWorkChallanLine, JobWorkChallanLinesCompanion>
+class JobWorkChallanLinesTable : public sql::Table<JobWorkChallanLine, JobWorkChallanLinesChanges>
 {
 public:
     explicit JobWorkChallanLinesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<JobWorkChallanLine, JobWorkChallanLinesCompanion> &description();
+    static const sql::TableSpec<JobWorkChallanLine, JobWorkChallanLinesChanges> &description();
 };

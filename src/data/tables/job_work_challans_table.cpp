@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<JobWorkChallan, JobWorkChallansCompanion> &JobWorkChallansTable::description()
+const sql::TableSpec<JobWorkChallan, JobWorkChallansChanges> &JobWorkChallansTable::description()
 {
     static const auto spec = [] {
         using R = JobWorkChallan;
-        using C = JobWorkChallansCompanion;
-        sql::TableSpec<R, C> t("job_work_challans", "JobWorkChallan", "JobWorkChallansCompanion");
+        using C = JobWorkChallansChanges;
+        sql::TableSpec<R, C> t("job_work_challans", "JobWorkChallan", "JobWorkChallansChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::direction, &C::direction, "direction");
         t.col(&R::partyId, &C::partyId, "party_id").refersTo("parties");
@@ -27,13 +27,13 @@ const sql::TableSpec<JobWorkChallan, JobWorkChallansCompanion> &JobWorkChallansT
 }
 
 JobWorkChallansTable::JobWorkChallansTable(const void *database, std::string alias)
-    : sql::Table<JobWorkChallan, JobWorkChallansCompanion>(description(), database, std::move(alias))
+    : sql::Table<JobWorkChallan, JobWorkChallansChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string JobWorkChallan::toString() const { return JobWorkChallansTable::description().recordText(*this); }
 size_t JobWorkChallan::hash() const { return JobWorkChallansTable::description().recordHash(*this); }
-std::string JobWorkChallansCompanion::toString() const
+std::string JobWorkChallansChanges::toString() const
 {
-    return JobWorkChallansTable::description().companionText(*this);
+    return JobWorkChallansTable::description().changesText(*this);
 }

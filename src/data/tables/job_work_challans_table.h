@@ -31,7 +31,7 @@ struct JobWorkChallan {
     size_t hash() const;
 };
 
-struct JobWorkChallansCompanion {
+struct JobWorkChallansChanges {
     sql::Value<int64_t> id;
     sql::Value<QString> direction;
     sql::Value<int64_t> partyId;
@@ -46,8 +46,8 @@ struct JobWorkChallansCompanion {
     sql::Value<std::optional<QString>> notes;
     sql::Value<QDateTime> createdAt;
 
-    static JobWorkChallansCompanion insert(QString direction, int64_t partyId, int64_t number, QDateTime date,
-                                           JobWorkChallansCompanion rest = {})
+    static JobWorkChallansChanges insert(QString direction, int64_t partyId, int64_t number, QDateTime date,
+                                           JobWorkChallansChanges rest = {})
     {
         rest.direction = std::move(direction);
         rest.partyId = partyId;
@@ -55,13 +55,13 @@ struct JobWorkChallansCompanion {
         rest.date = std::move(date);
         return rest;
     }
-    bool operator==(const JobWorkChallansCompanion &) const = default;
+    bool operator==(const JobWorkChallansChanges &) const = default;
     std::string toString() const;
 };
 
-class JobWorkChallansTable : public sql::Table<JobWorkChallan, JobWorkChallansCompanion>
+class JobWorkChallansTable : public sql::Table<JobWorkChallan, JobWorkChallansChanges>
 {
 public:
     explicit JobWorkChallansTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<JobWorkChallan, JobWorkChallansCompanion> &description();
+    static const sql::TableSpec<JobWorkChallan, JobWorkChallansChanges> &description();
 };

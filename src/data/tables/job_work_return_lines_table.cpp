@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<JobWorkReturnLine, JobWorkReturnLinesCompanion> &JobWorkReturnLinesTable::description()
+const sql::TableSpec<JobWorkReturnLine, JobWorkReturnLinesChanges> &JobWorkReturnLinesTable::description()
 {
     static const auto spec = [] {
         using R = JobWorkReturnLine;
-        using C = JobWorkReturnLinesCompanion;
-        sql::TableSpec<R, C> t("job_work_return_lines", "JobWorkReturnLine", "JobWorkReturnLinesCompanion");
+        using C = JobWorkReturnLinesChanges;
+        sql::TableSpec<R, C> t("job_work_return_lines", "JobWorkReturnLine", "JobWorkReturnLinesChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::returnId, &C::returnId, "return_id").refersTo("job_work_returns", OnDelete::cascade);
         t.col(&R::challanLineId, &C::challanLineId, "challan_line_id")
@@ -21,13 +21,13 @@ const sql::TableSpec<JobWorkReturnLine, JobWorkReturnLinesCompanion> &JobWorkRet
 }
 
 JobWorkReturnLinesTable::JobWorkReturnLinesTable(const void *database, std::string alias)
-    : sql::Table<JobWorkReturnLine, JobWorkReturnLinesCompanion>(description(), database, std::move(alias))
+    : sql::Table<JobWorkReturnLine, JobWorkReturnLinesChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string JobWorkReturnLine::toString() const { return JobWorkReturnLinesTable::description().recordText(*this); }
 size_t JobWorkReturnLine::hash() const { return JobWorkReturnLinesTable::description().recordHash(*this); }
-std::string JobWorkReturnLinesCompanion::toString() const
+std::string JobWorkReturnLinesChanges::toString() const
 {
-    return JobWorkReturnLinesTable::description().companionText(*this);
+    return JobWorkReturnLinesTable::description().changesText(*this);
 }

@@ -22,7 +22,7 @@ struct JobWorkReturnLine {
     size_t hash() const;
 };
 
-struct JobWorkReturnLinesCompanion {
+struct JobWorkReturnLinesChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> returnId;
     sql::Value<int64_t> challanLineId;
@@ -30,21 +30,21 @@ struct JobWorkReturnLinesCompanion {
     sql::Value<double> scrapQty;
     sql::Value<std::optional<QString>> notes;
 
-    static JobWorkReturnLinesCompanion insert(int64_t returnId, int64_t challanLineId, double qtyReturned,
-                                              JobWorkReturnLinesCompanion rest = {})
+    static JobWorkReturnLinesChanges insert(int64_t returnId, int64_t challanLineId, double qtyReturned,
+                                              JobWorkReturnLinesChanges rest = {})
     {
         rest.returnId = returnId;
         rest.challanLineId = challanLineId;
         rest.qtyReturned = qtyReturned;
         return rest;
     }
-    bool operator==(const JobWorkReturnLinesCompanion &) const = default;
+    bool operator==(const JobWorkReturnLinesChanges &) const = default;
     std::string toString() const;
 };
 
-class JobWorkReturnLinesTable : public sql::Table<JobWorkReturnLine, JobWorkReturnLinesCompanion>
+class JobWorkReturnLinesTable : public sql::Table<JobWorkReturnLine, JobWorkReturnLinesChanges>
 {
 public:
     explicit JobWorkReturnLinesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<JobWorkReturnLine, JobWorkReturnLinesCompanion> &description();
+    static const sql::TableSpec<JobWorkReturnLine, JobWorkReturnLinesChanges> &description();
 };

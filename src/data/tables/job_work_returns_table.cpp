@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<JobWorkReturn, JobWorkReturnsCompanion> &JobWorkReturnsTable::description()
+const sql::TableSpec<JobWorkReturn, JobWorkReturnsChanges> &JobWorkReturnsTable::description()
 {
     static const auto spec = [] {
         using R = JobWorkReturn;
-        using C = JobWorkReturnsCompanion;
-        sql::TableSpec<R, C> t("job_work_returns", "JobWorkReturn", "JobWorkReturnsCompanion");
+        using C = JobWorkReturnsChanges;
+        sql::TableSpec<R, C> t("job_work_returns", "JobWorkReturn", "JobWorkReturnsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::challanId, &C::challanId, "challan_id").refersTo("job_work_challans", OnDelete::cascade);
         t.col(&R::date, &C::date, "date");
@@ -19,13 +19,13 @@ const sql::TableSpec<JobWorkReturn, JobWorkReturnsCompanion> &JobWorkReturnsTabl
 }
 
 JobWorkReturnsTable::JobWorkReturnsTable(const void *database, std::string alias)
-    : sql::Table<JobWorkReturn, JobWorkReturnsCompanion>(description(), database, std::move(alias))
+    : sql::Table<JobWorkReturn, JobWorkReturnsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string JobWorkReturn::toString() const { return JobWorkReturnsTable::description().recordText(*this); }
 size_t JobWorkReturn::hash() const { return JobWorkReturnsTable::description().recordHash(*this); }
-std::string JobWorkReturnsCompanion::toString() const
+std::string JobWorkReturnsChanges::toString() const
 {
-    return JobWorkReturnsTable::description().companionText(*this);
+    return JobWorkReturnsTable::description().changesText(*this);
 }

@@ -22,26 +22,26 @@ struct JobWorkReturn {
     size_t hash() const;
 };
 
-struct JobWorkReturnsCompanion {
+struct JobWorkReturnsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> challanId;
     sql::Value<QDateTime> date;
     sql::Value<std::optional<QString>> notes;
     sql::Value<QDateTime> createdAt;
 
-    static JobWorkReturnsCompanion insert(int64_t challanId, QDateTime date, JobWorkReturnsCompanion rest = {})
+    static JobWorkReturnsChanges insert(int64_t challanId, QDateTime date, JobWorkReturnsChanges rest = {})
     {
         rest.challanId = challanId;
         rest.date = std::move(date);
         return rest;
     }
-    bool operator==(const JobWorkReturnsCompanion &) const = default;
+    bool operator==(const JobWorkReturnsChanges &) const = default;
     std::string toString() const;
 };
 
-class JobWorkReturnsTable : public sql::Table<JobWorkReturn, JobWorkReturnsCompanion>
+class JobWorkReturnsTable : public sql::Table<JobWorkReturn, JobWorkReturnsChanges>
 {
 public:
     explicit JobWorkReturnsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<JobWorkReturn, JobWorkReturnsCompanion> &description();
+    static const sql::TableSpec<JobWorkReturn, JobWorkReturnsChanges> &description();
 };

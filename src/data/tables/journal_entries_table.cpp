@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<JournalEntry, JournalEntriesCompanion> &JournalEntriesTable::description()
+const sql::TableSpec<JournalEntry, JournalEntriesChanges> &JournalEntriesTable::description()
 {
     static const auto spec = [] {
         using R = JournalEntry;
-        using C = JournalEntriesCompanion;
-        sql::TableSpec<R, C> t("journal_entries", "JournalEntry", "JournalEntriesCompanion");
+        using C = JournalEntriesChanges;
+        sql::TableSpec<R, C> t("journal_entries", "JournalEntry", "JournalEntriesChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::date, &C::date, "date");
         t.col(&R::voucherId, &C::voucherId, "voucher_id").refersTo("vouchers", OnDelete::cascade);
@@ -22,13 +22,13 @@ const sql::TableSpec<JournalEntry, JournalEntriesCompanion> &JournalEntriesTable
 }
 
 JournalEntriesTable::JournalEntriesTable(const void *database, std::string alias)
-    : sql::Table<JournalEntry, JournalEntriesCompanion>(description(), database, std::move(alias))
+    : sql::Table<JournalEntry, JournalEntriesChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string JournalEntry::toString() const { return JournalEntriesTable::description().recordText(*this); }
 size_t JournalEntry::hash() const { return JournalEntriesTable::description().recordHash(*this); }
-std::string JournalEntriesCompanion::toString() const
+std::string JournalEntriesChanges::toString() const
 {
-    return JournalEntriesTable::description().companionText(*this);
+    return JournalEntriesTable::description().changesText(*this);
 }

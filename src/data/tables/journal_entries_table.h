@@ -25,7 +25,7 @@ struct JournalEntry {
     size_t hash() const;
 };
 
-struct JournalEntriesCompanion {
+struct JournalEntriesChanges {
     sql::Value<int64_t> id;
     sql::Value<QDateTime> date;
     sql::Value<std::optional<int64_t>> voucherId;
@@ -34,18 +34,18 @@ struct JournalEntriesCompanion {
     sql::Value<std::optional<QString>> narration;
     sql::Value<QDateTime> createdAt;
 
-    static JournalEntriesCompanion insert(QDateTime date, JournalEntriesCompanion rest = {})
+    static JournalEntriesChanges insert(QDateTime date, JournalEntriesChanges rest = {})
     {
         rest.date = std::move(date);
         return rest;
     }
-    bool operator==(const JournalEntriesCompanion &) const = default;
+    bool operator==(const JournalEntriesChanges &) const = default;
     std::string toString() const;
 };
 
-class JournalEntriesTable : public sql::Table<JournalEntry, JournalEntriesCompanion>
+class JournalEntriesTable : public sql::Table<JournalEntry, JournalEntriesChanges>
 {
 public:
     explicit JournalEntriesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<JournalEntry, JournalEntriesCompanion> &description();
+    static const sql::TableSpec<JournalEntry, JournalEntriesChanges> &description();
 };

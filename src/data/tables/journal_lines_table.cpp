@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<JournalLine, JournalLinesCompanion> &JournalLinesTable::description()
+const sql::TableSpec<JournalLine, JournalLinesChanges> &JournalLinesTable::description()
 {
     static const auto spec = [] {
         using R = JournalLine;
-        using C = JournalLinesCompanion;
-        sql::TableSpec<R, C> t("journal_lines", "JournalLine", "JournalLinesCompanion");
+        using C = JournalLinesChanges;
+        sql::TableSpec<R, C> t("journal_lines", "JournalLine", "JournalLinesChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::entryId, &C::entryId, "entry_id").refersTo("journal_entries", OnDelete::cascade);
         t.col(&R::accountId, &C::accountId, "account_id").refersTo("accounts");
@@ -21,10 +21,10 @@ const sql::TableSpec<JournalLine, JournalLinesCompanion> &JournalLinesTable::des
 }
 
 JournalLinesTable::JournalLinesTable(const void *database, std::string alias)
-    : sql::Table<JournalLine, JournalLinesCompanion>(description(), database, std::move(alias))
+    : sql::Table<JournalLine, JournalLinesChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string JournalLine::toString() const { return JournalLinesTable::description().recordText(*this); }
 size_t JournalLine::hash() const { return JournalLinesTable::description().recordHash(*this); }
-std::string JournalLinesCompanion::toString() const { return JournalLinesTable::description().companionText(*this); }
+std::string JournalLinesChanges::toString() const { return JournalLinesTable::description().changesText(*this); }

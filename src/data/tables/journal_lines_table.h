@@ -24,7 +24,7 @@ struct JournalLine {
     size_t hash() const;
 };
 
-struct JournalLinesCompanion {
+struct JournalLinesChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> entryId;
     sql::Value<int64_t> accountId;
@@ -33,19 +33,19 @@ struct JournalLinesCompanion {
     sql::Value<double> credit;
     sql::Value<std::optional<QString>> note;
 
-    static JournalLinesCompanion insert(int64_t entryId, int64_t accountId, JournalLinesCompanion rest = {})
+    static JournalLinesChanges insert(int64_t entryId, int64_t accountId, JournalLinesChanges rest = {})
     {
         rest.entryId = entryId;
         rest.accountId = accountId;
         return rest;
     }
-    bool operator==(const JournalLinesCompanion &) const = default;
+    bool operator==(const JournalLinesChanges &) const = default;
     std::string toString() const;
 };
 
-class JournalLinesTable : public sql::Table<JournalLine, JournalLinesCompanion>
+class JournalLinesTable : public sql::Table<JournalLine, JournalLinesChanges>
 {
 public:
     explicit JournalLinesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<JournalLine, JournalLinesCompanion> &description();
+    static const sql::TableSpec<JournalLine, JournalLinesChanges> &description();
 };

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-struct PartiesCompanion;
+struct PartiesChanges;
 
 // A customer or supplier with contact details, GST identity and opening balance.
 struct Party {
@@ -24,10 +24,10 @@ struct Party {
     bool operator==(const Party &) const = default;
     std::string toString() const;
     size_t hash() const;
-    PartiesCompanion toCompanion() const;
+    PartiesChanges toChanges() const;
 };
 
-struct PartiesCompanion {
+struct PartiesChanges {
     sql::Value<int64_t> id{};
     sql::Value<QString> name{};
     sql::Value<std::optional<QString>> phone{};
@@ -38,21 +38,21 @@ struct PartiesCompanion {
     sql::Value<double> openingBalance{};
     sql::Value<QDateTime> createdAt{};
 
-    static PartiesCompanion insert(QString name, PartiesCompanion rest);
-    bool operator==(const PartiesCompanion &) const = default;
+    static PartiesChanges insert(QString name, PartiesChanges rest);
+    bool operator==(const PartiesChanges &) const = default;
     std::string toString() const;
 };
 
 // The default argument sits outside the struct: its member initializers are not usable inside it.
-inline PartiesCompanion PartiesCompanion::insert(QString name, PartiesCompanion rest = {})
+inline PartiesChanges PartiesChanges::insert(QString name, PartiesChanges rest = {})
 {
     rest.name = std::move(name);
     return rest;
 }
 
-class PartiesTable : public sql::Table<Party, PartiesCompanion>
+class PartiesTable : public sql::Table<Party, PartiesChanges>
 {
 public:
     explicit PartiesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<Party, PartiesCompanion> &description();
+    static const sql::TableSpec<Party, PartiesChanges> &description();
 };

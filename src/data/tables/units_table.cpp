@@ -1,11 +1,11 @@
 #include "data/tables/units_table.h"
 
-const sql::TableSpec<Unit, UnitsCompanion> &UnitsTable::description()
+const sql::TableSpec<Unit, UnitsChanges> &UnitsTable::description()
 {
     static const auto spec = [] {
         using R = Unit;
-        using C = UnitsCompanion;
-        sql::TableSpec<R, C> t("units", "Unit", "UnitsCompanion");
+        using C = UnitsChanges;
+        sql::TableSpec<R, C> t("units", "Unit", "UnitsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::code, &C::code, "code").lengthBetween(1, 10);
         t.col(&R::name, &C::name, "name").lengthBetween(1, 40);
@@ -19,10 +19,10 @@ const sql::TableSpec<Unit, UnitsCompanion> &UnitsTable::description()
 }
 
 UnitsTable::UnitsTable(const void *database, std::string alias)
-    : sql::Table<Unit, UnitsCompanion>(description(), database, std::move(alias))
+    : sql::Table<Unit, UnitsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string Unit::toString() const { return UnitsTable::description().recordText(*this); }
 size_t Unit::hash() const { return UnitsTable::description().recordHash(*this); }
-std::string UnitsCompanion::toString() const { return UnitsTable::description().companionText(*this); }
+std::string UnitsChanges::toString() const { return UnitsTable::description().changesText(*this); }

@@ -21,7 +21,7 @@ struct Unit {
     size_t hash() const;
 };
 
-struct UnitsCompanion {
+struct UnitsChanges {
     sql::Value<int64_t> id;
     sql::Value<QString> code;
     sql::Value<QString> name;
@@ -29,19 +29,19 @@ struct UnitsCompanion {
     sql::Value<bool> active;
     sql::Value<int64_t> sortOrder;
 
-    static UnitsCompanion insert(QString code, QString name, UnitsCompanion rest = {})
+    static UnitsChanges insert(QString code, QString name, UnitsChanges rest = {})
     {
         rest.code = std::move(code);
         rest.name = std::move(name);
         return rest;
     }
-    bool operator==(const UnitsCompanion &) const = default;
+    bool operator==(const UnitsChanges &) const = default;
     std::string toString() const;
 };
 
-class UnitsTable : public sql::Table<Unit, UnitsCompanion>
+class UnitsTable : public sql::Table<Unit, UnitsChanges>
 {
 public:
     explicit UnitsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<Unit, UnitsCompanion> &description();
+    static const sql::TableSpec<Unit, UnitsChanges> &description();
 };

@@ -1,11 +1,11 @@
 #include "data/tables/users_table.h"
 
-const sql::TableSpec<AppUser, UsersCompanion> &UsersTable::description()
+const sql::TableSpec<AppUser, UsersChanges> &UsersTable::description()
 {
     static const auto spec = [] {
         using R = AppUser;
-        using C = UsersCompanion;
-        sql::TableSpec<R, C> t("users", "AppUser", "UsersCompanion");
+        using C = UsersChanges;
+        sql::TableSpec<R, C> t("users", "AppUser", "UsersChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::username, &C::username, "username").lengthBetween(3, kUsernameMaxLength);
         t.col(&R::displayName, &C::displayName, "display_name").lengthBetween(1, kUserDisplayNameMaxLength);
@@ -21,15 +21,15 @@ const sql::TableSpec<AppUser, UsersCompanion> &UsersTable::description()
 }
 
 UsersTable::UsersTable(const void *database, std::string alias)
-    : sql::Table<AppUser, UsersCompanion>(description(), database, std::move(alias))
+    : sql::Table<AppUser, UsersChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string AppUser::toString() const { return UsersTable::description().recordText(*this); }
 size_t AppUser::hash() const { return UsersTable::description().recordHash(*this); }
-std::string UsersCompanion::toString() const { return UsersTable::description().companionText(*this); }
+std::string UsersChanges::toString() const { return UsersTable::description().changesText(*this); }
 
-AppUser AppUser::copyWith(const UsersCompanion &changes) const
+AppUser AppUser::copyWith(const UsersChanges &changes) const
 {
     AppUser copy = *this;
     if (changes.id.present())

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-struct UsersCompanion;
+struct UsersChanges;
 
 // Column lengths the screens stop their fields at.
 inline constexpr int kUsernameMaxLength = 40;
@@ -31,10 +31,10 @@ struct AppUser {
     std::string toString() const;
     size_t hash() const;
     // A copy with every field that `changes` holds replaced, as the same change set writes the row.
-    AppUser copyWith(const UsersCompanion &changes) const;
+    AppUser copyWith(const UsersChanges &changes) const;
 };
 
-struct UsersCompanion {
+struct UsersChanges {
     sql::Value<int64_t> id;
     sql::Value<QString> username;
     sql::Value<QString> displayName;
@@ -44,20 +44,20 @@ struct UsersCompanion {
     sql::Value<QDateTime> createdAt;
     sql::Value<std::optional<QDateTime>> lastLoginAt;
 
-    static UsersCompanion insert(QString username, QString displayName, QString passwordHash, UsersCompanion rest = {})
+    static UsersChanges insert(QString username, QString displayName, QString passwordHash, UsersChanges rest = {})
     {
         rest.username = std::move(username);
         rest.displayName = std::move(displayName);
         rest.passwordHash = std::move(passwordHash);
         return rest;
     }
-    bool operator==(const UsersCompanion &) const = default;
+    bool operator==(const UsersChanges &) const = default;
     std::string toString() const;
 };
 
-class UsersTable : public sql::Table<AppUser, UsersCompanion>
+class UsersTable : public sql::Table<AppUser, UsersChanges>
 {
 public:
     explicit UsersTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<AppUser, UsersCompanion> &description();
+    static const sql::TableSpec<AppUser, UsersChanges> &description();
 };

@@ -2,14 +2,14 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<VoucherCreditAdjustment, VoucherCreditAdjustmentsCompanion> &
+const sql::TableSpec<VoucherCreditAdjustment, VoucherCreditAdjustmentsChanges> &
 VoucherCreditAdjustmentsTable::description()
 {
     static const auto spec = [] {
         using R = VoucherCreditAdjustment;
-        using C = VoucherCreditAdjustmentsCompanion;
+        using C = VoucherCreditAdjustmentsChanges;
         sql::TableSpec<R, C> t("voucher_credit_adjustments", "VoucherCreditAdjustment",
-                               "VoucherCreditAdjustmentsCompanion");
+                               "VoucherCreditAdjustmentsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::saleVoucherId, &C::saleVoucherId, "sale_voucher_id").refersTo("vouchers", OnDelete::cascade);
         t.col(&R::returnVoucherId, &C::returnVoucherId, "return_voucher_id").refersTo("vouchers", OnDelete::cascade);
@@ -22,7 +22,7 @@ VoucherCreditAdjustmentsTable::description()
 }
 
 VoucherCreditAdjustmentsTable::VoucherCreditAdjustmentsTable(const void *database, std::string alias)
-    : sql::Table<VoucherCreditAdjustment, VoucherCreditAdjustmentsCompanion>(description(), database, std::move(alias))
+    : sql::Table<VoucherCreditAdjustment, VoucherCreditAdjustmentsChanges>(description(), database, std::move(alias))
 {
 }
 
@@ -31,7 +31,7 @@ std::string VoucherCreditAdjustment::toString() const
     return VoucherCreditAdjustmentsTable::description().recordText(*this);
 }
 size_t VoucherCreditAdjustment::hash() const { return VoucherCreditAdjustmentsTable::description().recordHash(*this); }
-std::string VoucherCreditAdjustmentsCompanion::toString() const
+std::string VoucherCreditAdjustmentsChanges::toString() const
 {
-    return VoucherCreditAdjustmentsTable::description().companionText(*this);
+    return VoucherCreditAdjustmentsTable::description().changesText(*this);
 }

@@ -22,28 +22,28 @@ struct VoucherCreditAdjustment {
     size_t hash() const;
 };
 
-struct VoucherCreditAdjustmentsCompanion {
+struct VoucherCreditAdjustmentsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> saleVoucherId;
     sql::Value<int64_t> returnVoucherId;
     sql::Value<double> amount;
     sql::Value<QDateTime> createdAt;
 
-    static VoucherCreditAdjustmentsCompanion insert(int64_t saleVoucherId, int64_t returnVoucherId, double amount,
-                                                    VoucherCreditAdjustmentsCompanion rest = {})
+    static VoucherCreditAdjustmentsChanges insert(int64_t saleVoucherId, int64_t returnVoucherId, double amount,
+                                                    VoucherCreditAdjustmentsChanges rest = {})
     {
         rest.saleVoucherId = saleVoucherId;
         rest.returnVoucherId = returnVoucherId;
         rest.amount = amount;
         return rest;
     }
-    bool operator==(const VoucherCreditAdjustmentsCompanion &) const = default;
+    bool operator==(const VoucherCreditAdjustmentsChanges &) const = default;
     std::string toString() const;
 };
 
-class VoucherCreditAdjustmentsTable : public sql::Table<VoucherCreditAdjustment, VoucherCreditAdjustmentsCompanion>
+class VoucherCreditAdjustmentsTable : public sql::Table<VoucherCreditAdjustment, VoucherCreditAdjustmentsChanges>
 {
 public:
     explicit VoucherCreditAdjustmentsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<VoucherCreditAdjustment, VoucherCreditAdjustmentsCompanion> &description();
+    static const sql::TableSpec<VoucherCreditAdjustment, VoucherCreditAdjustmentsChanges> &description();
 };

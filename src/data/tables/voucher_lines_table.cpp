@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<VoucherLine, VoucherLinesCompanion> &VoucherLinesTable::description()
+const sql::TableSpec<VoucherLine, VoucherLinesChanges> &VoucherLinesTable::description()
 {
     static const auto spec = [] {
         using R = VoucherLine;
-        using C = VoucherLinesCompanion;
-        sql::TableSpec<R, C> t("voucher_lines", "VoucherLine", "VoucherLinesCompanion");
+        using C = VoucherLinesChanges;
+        sql::TableSpec<R, C> t("voucher_lines", "VoucherLine", "VoucherLinesChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::voucherId, &C::voucherId, "voucher_id").refersTo("vouchers", OnDelete::cascade);
         t.col(&R::itemId, &C::itemId, "item_id").refersTo("items");
@@ -31,10 +31,10 @@ const sql::TableSpec<VoucherLine, VoucherLinesCompanion> &VoucherLinesTable::des
 }
 
 VoucherLinesTable::VoucherLinesTable(const void *database, std::string alias)
-    : sql::Table<VoucherLine, VoucherLinesCompanion>(description(), database, std::move(alias))
+    : sql::Table<VoucherLine, VoucherLinesChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string VoucherLine::toString() const { return VoucherLinesTable::description().recordText(*this); }
 size_t VoucherLine::hash() const { return VoucherLinesTable::description().recordHash(*this); }
-std::string VoucherLinesCompanion::toString() const { return VoucherLinesTable::description().companionText(*this); }
+std::string VoucherLinesChanges::toString() const { return VoucherLinesTable::description().changesText(*this); }

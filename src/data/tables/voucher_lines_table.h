@@ -33,7 +33,7 @@ struct VoucherLine {
     size_t hash() const;
 };
 
-struct VoucherLinesCompanion {
+struct VoucherLinesChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> voucherId;
     sql::Value<int64_t> itemId;
@@ -52,8 +52,8 @@ struct VoucherLinesCompanion {
     sql::Value<std::optional<double>> baseQty;
     sql::Value<std::optional<int64_t>> itemVariantId;
 
-    static VoucherLinesCompanion insert(int64_t voucherId, int64_t itemId, double qty, double rate, double taxableValue,
-                                        double lineTotal, VoucherLinesCompanion rest = {})
+    static VoucherLinesChanges insert(int64_t voucherId, int64_t itemId, double qty, double rate, double taxableValue,
+                                        double lineTotal, VoucherLinesChanges rest = {})
     {
         rest.voucherId = voucherId;
         rest.itemId = itemId;
@@ -63,13 +63,13 @@ struct VoucherLinesCompanion {
         rest.lineTotal = lineTotal;
         return rest;
     }
-    bool operator==(const VoucherLinesCompanion &) const = default;
+    bool operator==(const VoucherLinesChanges &) const = default;
     std::string toString() const;
 };
 
-class VoucherLinesTable : public sql::Table<VoucherLine, VoucherLinesCompanion>
+class VoucherLinesTable : public sql::Table<VoucherLine, VoucherLinesChanges>
 {
 public:
     explicit VoucherLinesTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<VoucherLine, VoucherLinesCompanion> &description();
+    static const sql::TableSpec<VoucherLine, VoucherLinesChanges> &description();
 };

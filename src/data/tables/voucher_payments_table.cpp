@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<VoucherPaymentLine, VoucherPaymentsCompanion> &VoucherPaymentsTable::description()
+const sql::TableSpec<VoucherPaymentLine, VoucherPaymentsChanges> &VoucherPaymentsTable::description()
 {
     static const auto spec = [] {
         using R = VoucherPaymentLine;
-        using C = VoucherPaymentsCompanion;
-        sql::TableSpec<R, C> t("voucher_payments", "VoucherPaymentLine", "VoucherPaymentsCompanion");
+        using C = VoucherPaymentsChanges;
+        sql::TableSpec<R, C> t("voucher_payments", "VoucherPaymentLine", "VoucherPaymentsChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::voucherId, &C::voucherId, "voucher_id").refersTo("vouchers", OnDelete::cascade);
         t.col(&R::accountId, &C::accountId, "account_id").refersTo("accounts");
@@ -19,13 +19,13 @@ const sql::TableSpec<VoucherPaymentLine, VoucherPaymentsCompanion> &VoucherPayme
 }
 
 VoucherPaymentsTable::VoucherPaymentsTable(const void *database, std::string alias)
-    : sql::Table<VoucherPaymentLine, VoucherPaymentsCompanion>(description(), database, std::move(alias))
+    : sql::Table<VoucherPaymentLine, VoucherPaymentsChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string VoucherPaymentLine::toString() const { return VoucherPaymentsTable::description().recordText(*this); }
 size_t VoucherPaymentLine::hash() const { return VoucherPaymentsTable::description().recordHash(*this); }
-std::string VoucherPaymentsCompanion::toString() const
+std::string VoucherPaymentsChanges::toString() const
 {
-    return VoucherPaymentsTable::description().companionText(*this);
+    return VoucherPaymentsTable::description().changesText(*this);
 }

@@ -20,28 +20,28 @@ struct VoucherPaymentLine {
     size_t hash() const;
 };
 
-struct VoucherPaymentsCompanion {
+struct VoucherPaymentsChanges {
     sql::Value<int64_t> id;
     sql::Value<int64_t> voucherId;
     sql::Value<int64_t> accountId;
     sql::Value<double> amount;
     sql::Value<int64_t> sortOrder;
 
-    static VoucherPaymentsCompanion insert(int64_t voucherId, int64_t accountId, double amount,
-                                           VoucherPaymentsCompanion rest = {})
+    static VoucherPaymentsChanges insert(int64_t voucherId, int64_t accountId, double amount,
+                                           VoucherPaymentsChanges rest = {})
     {
         rest.voucherId = voucherId;
         rest.accountId = accountId;
         rest.amount = amount;
         return rest;
     }
-    bool operator==(const VoucherPaymentsCompanion &) const = default;
+    bool operator==(const VoucherPaymentsChanges &) const = default;
     std::string toString() const;
 };
 
-class VoucherPaymentsTable : public sql::Table<VoucherPaymentLine, VoucherPaymentsCompanion>
+class VoucherPaymentsTable : public sql::Table<VoucherPaymentLine, VoucherPaymentsChanges>
 {
 public:
     explicit VoucherPaymentsTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<VoucherPaymentLine, VoucherPaymentsCompanion> &description();
+    static const sql::TableSpec<VoucherPaymentLine, VoucherPaymentsChanges> &description();
 };

@@ -2,12 +2,12 @@
 
 using sql::OnDelete;
 
-const sql::TableSpec<Voucher, VouchersCompanion> &VouchersTable::description()
+const sql::TableSpec<Voucher, VouchersChanges> &VouchersTable::description()
 {
     static const auto spec = [] {
         using R = Voucher;
-        using C = VouchersCompanion;
-        sql::TableSpec<R, C> t("vouchers", "Voucher", "VouchersCompanion");
+        using C = VouchersChanges;
+        sql::TableSpec<R, C> t("vouchers", "Voucher", "VouchersChanges");
         t.col(&R::id, &C::id, "id").autoIncrementKey();
         t.col(&R::type, &C::type, "type");
         t.col(&R::number, &C::number, "number");
@@ -43,10 +43,10 @@ const sql::TableSpec<Voucher, VouchersCompanion> &VouchersTable::description()
 }
 
 VouchersTable::VouchersTable(const void *database, std::string alias)
-    : sql::Table<Voucher, VouchersCompanion>(description(), database, std::move(alias))
+    : sql::Table<Voucher, VouchersChanges>(description(), database, std::move(alias))
 {
 }
 
 std::string Voucher::toString() const { return VouchersTable::description().recordText(*this); }
 size_t Voucher::hash() const { return VouchersTable::description().recordHash(*this); }
-std::string VouchersCompanion::toString() const { return VouchersTable::description().companionText(*this); }
+std::string VouchersChanges::toString() const { return VouchersTable::description().changesText(*this); }

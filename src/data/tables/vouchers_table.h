@@ -48,7 +48,7 @@ struct Voucher {
     size_t hash() const;
 };
 
-struct VouchersCompanion {
+struct VouchersChanges {
     sql::Value<int64_t> id;
     sql::Value<QString> type;
     sql::Value<int64_t> number;
@@ -79,8 +79,8 @@ struct VouchersCompanion {
     sql::Value<std::optional<int64_t>> bomId;
     sql::Value<std::optional<int64_t>> sourceVoucherId;
 
-    static VouchersCompanion insert(QString type, int64_t number, QDateTime date, double total,
-                                    VouchersCompanion rest = {})
+    static VouchersChanges insert(QString type, int64_t number, QDateTime date, double total,
+                                    VouchersChanges rest = {})
     {
         rest.type = std::move(type);
         rest.number = number;
@@ -88,13 +88,13 @@ struct VouchersCompanion {
         rest.total = total;
         return rest;
     }
-    bool operator==(const VouchersCompanion &) const = default;
+    bool operator==(const VouchersChanges &) const = default;
     std::string toString() const;
 };
 
-class VouchersTable : public sql::Table<Voucher, VouchersCompanion>
+class VouchersTable : public sql::Table<Voucher, VouchersChanges>
 {
 public:
     explicit VouchersTable(const void *database, std::string alias = {});
-    static const sql::TableSpec<Voucher, VouchersCompanion> &description();
+    static const sql::TableSpec<Voucher, VouchersChanges> &description();
 };

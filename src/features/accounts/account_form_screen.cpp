@@ -489,7 +489,7 @@ void AccountFormScreen::_save()
             return std::nullopt;
         return t;
     };
-    AccountsCompanion changes;
+    AccountsChanges changes;
     changes.code = code;
     changes.name = name;
     changes.type = accountTypeName(m_type);

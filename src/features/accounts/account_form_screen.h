@@ -3,6 +3,7 @@
 #include "core/accounting/account_type.h"
 #include "data/tables/accounts_table.h"
 #include "features/common/page_leave.h"
+#include "features/common/routes.h"
 
 #include <QMetaType>
 #include <QWidget>
@@ -22,15 +23,8 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-// What the account form opens with: an account to edit, or a new account with a fixed type, as a bank
-// ledger, or under a group.
-struct AccountFormInputs
-{
-    std::optional<Account> account{};
-    std::optional<AccountType> initialType{};
-    bool asBankLedger = false;
-    std::optional<int64_t> initialGroupId{};
-};
+// What the account form opens with: its route.
+using AccountFormInputs = route::AccountForm;
 Q_DECLARE_METATYPE(AccountFormInputs)
 
 // Adds or edits one ledger account: name, type, code, group, opening balance, the active flag and, for an

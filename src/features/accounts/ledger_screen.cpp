@@ -24,15 +24,14 @@ QColor _sideColor(bool debit, const QPalette &palette)
 
 } // namespace
 
-std::optional<VoucherTarget> openVoucherFor(std::optional<int64_t> voucherId, const std::optional<QString> &voucherType)
+std::optional<Route> openVoucherFor(std::optional<int64_t> voucherId, const std::optional<QString> &voucherType)
 {
     if (!voucherId || !voucherType)
         return std::nullopt;
-    const QVariant id = QVariant::fromValue<qlonglong>(*voucherId);
     static const QStringList invoices{QStringLiteral("sale"), QStringLiteral("purchase"),
                                       QStringLiteral("sales_return"), QStringLiteral("purchase_return")};
     if (invoices.contains(*voucherType))
-        return VoucherTarget{QStringLiteral("invoice_preview"), {{QStringLiteral("voucherId"), id}}};
+        return route::InvoicePreview{*voucherId};
     static const QList<std::pair<QString, QString>> receipts{
         {QStringLiteral("payment_in"), QStringLiteral("Payment In")},
         {QStringLiteral("payment_out"), QStringLiteral("Payment Out")},
@@ -41,8 +40,7 @@ std::optional<VoucherTarget> openVoucherFor(std::optional<int64_t> voucherId, co
     };
     for (const auto &[type, title] : receipts)
         if (*voucherType == type)
-            return VoucherTarget{QStringLiteral("receipt_preview"),
-                                 {{QStringLiteral("voucherId"), id}, {QStringLiteral("title"), title}}};
+            return route::ReceiptPreview{*voucherId, title};
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "features/common/export_button.h"
 #include "features/accounts/ledger_view.h"
 #include "features/common/period_bar.h"
+#include "features/common/routes.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -17,14 +18,9 @@
 
 class AppDatabase;
 
-// The screen a ledger row's voucher opens on: invoices on their preview, money vouchers on the receipt
+// The page a ledger row's voucher opens on: invoices on their preview, money vouchers on the receipt
 // preview with its title; none for any other type (a production run) or a row without a voucher.
-struct VoucherTarget
-{
-    QString screen;
-    QVariantMap args;
-};
-std::optional<VoucherTarget> openVoucherFor(std::optional<int64_t> voucherId, const std::optional<QString> &voucherType);
+std::optional<Route> openVoucherFor(std::optional<int64_t> voucherId, const std::optional<QString> &voucherType);
 
 // "Nil" for exactly 0, else "Debit balance" or "Credit balance" by the nature and the sign.
 QString balanceSideText(AccountType type, double balance);
@@ -84,7 +80,7 @@ public:
     struct Actions
     {
         std::function<void(const Account &)> openAccount;
-        std::function<void(const VoucherTarget &)> openVoucher;
+        std::function<void(const Route &)> openVoucher;
         // The loaded ledger, its title ("Account" without an account), group name (none when hidden or
         // empty) and period.
         std::function<void(const AccountLedger &, const QString &title, const std::optional<QString> &group,

@@ -21,7 +21,7 @@ class QModelIndex;
 class QPushButton;
 class QStackedWidget;
 class Workbook;
-struct VoucherTarget;
+struct Route;
 
 // The body every ledger screen shares: the header (the name, the period, for an account its group, the
 // closing balance and its side) and the rows, with the states around them. The period's rows stream in page
@@ -108,7 +108,7 @@ public:
         std::function<std::optional<std::pair<QDate, QDate>>(const QDate &first, const QDate &last)> pickRange;
         std::optional<ExportButton::Setup> exports;
         QString exportTitle;
-        std::function<void(const VoucherTarget &)> openVoucher;
+        std::function<void(const Route &)> openVoucher;
         // The whole ledger of a period, for the workbook, and the name the workbook gives it (none: the
         // account's own).
         std::function<QFuture<AccountLedger>(const DateRange &period)> whole;

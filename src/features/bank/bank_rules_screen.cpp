@@ -394,7 +394,7 @@ void BankRuleFormScreen::_save()
         showMessage(this, QStringLiteral("Choose a party or an account for this rule"));
         return;
     }
-    BankRulesCompanion rule;
+    BankRulesChanges rule;
     rule.pattern = pattern;
     rule.direction = m_direction;
     rule.partyId = m_partyId;

@@ -16,6 +16,7 @@ class ProcessLauncher;
 class ThermalPrinterService;
 class QObject;
 class QWidget;
+struct Route;
 namespace auth {
 class AuthService;
 class CurrentUser;
@@ -50,15 +51,15 @@ public:
     virtual void switchCompany(const CompanyInfo &next) const = 0;
 };
 
-// How a screen opens others: by screen id, or a page of its own put on top; closing a page shows what lies
-// beneath. The window's navigator provides it.
+// How a screen opens others: by route (features/common/routes.h), or a page of its own put on top; closing
+// a page shows what lies beneath. The window's navigator provides it.
 class PageStack
 {
 public:
     virtual ~PageStack() = default;
 
-    // Opens the screen `id` on top and returns its page.
-    virtual QWidget *open(const QString &id, const QVariantMap &args = {}) = 0;
+    // Opens the page of `route` on top and returns it.
+    virtual QWidget *open(const Route &route) = 0;
     // Puts `page` on top; the stack owns it from now on.
     virtual void push(QWidget *page) = 0;
     // Closes `page` (and everything above it). Safe from the page's own handlers.

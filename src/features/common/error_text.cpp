@@ -80,7 +80,7 @@ QString _sqlText(const sql::SqlError &error)
 }
 
 // A text from elsewhere is shown only when nothing in it looks like program data: a record or change
-// set ("UsersCompanion(id: …"), a stored value ("Value(…)"), a password hash or SQL.
+// set ("UsersChanges(id: …"), a stored value ("Value(…)"), a password hash or SQL.
 bool _readsAsSentence(const QString &text)
 {
     static const QRegularExpression data(QStringLiteral(

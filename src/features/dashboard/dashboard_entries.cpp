@@ -6,39 +6,39 @@ using auth::UserRole;
 
 namespace {
 
-QVariantMap _type(const char *type) { return {{QStringLiteral("type"), QString::fromLatin1(type)}}; }
+route::Daybook _daybook(const char *type) { return {.type = QString::fromLatin1(type)}; }
 
 } // namespace
 
 std::vector<SidebarItem> sidebarItems(UserRole role)
 {
     std::vector<SidebarItem> items{
-        {"dashboard", "Dashboard", Glyph::home, {}, {}, true},
-        {"sales", "Sales", Glyph::receipt, "transactions", _type("sale")},
-        {"purchases", "Purchases", Glyph::cart, "transactions", _type("purchase")},
-        {"expenses", "Expenses", Glyph::wallet, "transactions", _type("expense")},
-        {"payments", "Payments", Glyph::banknote, "transactions", _type("payment_in")},
-        {"parties", "Parties", Glyph::people, "parties", {}},
-        {"items", "Items", Glyph::box, "items", {}},
+        {"dashboard", "Dashboard", Glyph::home, std::nullopt, true},
+        {"sales", "Sales", Glyph::receipt, _daybook("sale")},
+        {"purchases", "Purchases", Glyph::cart, _daybook("purchase")},
+        {"expenses", "Expenses", Glyph::wallet, _daybook("expense")},
+        {"payments", "Payments", Glyph::banknote, _daybook("payment_in")},
+        {"parties", "Parties", Glyph::people, route::Parties{}},
+        {"items", "Items", Glyph::box, route::Items{}},
     };
     if (RolePermissions::can(role, Permission::viewReports))
-        items.push_back({"reports", "Reports", Glyph::barChart, "reports", {}});
+        items.push_back({"reports", "Reports", Glyph::barChart, route::Reports{}});
     if (RolePermissions::can(role, Permission::manageSettings))
-        items.push_back({"settings", "Settings", Glyph::settings, "settings", {}});
+        items.push_back({"settings", "Settings", Glyph::settings, route::BusinessProfile{}});
     return items;
 }
 
 std::vector<ActionTile> actionTiles()
 {
     return {
-        {"new_sale", "New Sale", Glyph::receipt, "voucher_form", _type("sale"), true},
-        {"new_purchase", "New Purchase", Glyph::cart, "voucher_form", _type("purchase")},
-        {"payment_in", "Payment In", Glyph::moneyIn, "payment_form", _type("payment_in")},
-        {"payment_out", "Payment Out", Glyph::moneyOut, "payment_form", _type("payment_out")},
-        {"expense", "Expense", Glyph::wallet, "expense_form", _type("expense")},
-        {"other_income", "Other Income", Glyph::trendingUp, "expense_form", _type("income")},
-        {"sales_return", "Sales Return", Glyph::undo, "voucher_form", _type("sales_return")},
-        {"purchase_return", "Purchase Return", Glyph::redo, "voucher_form", _type("purchase_return")},
+        {"new_sale", "New Sale", Glyph::receipt, route::VoucherForm{.type = "sale"}, true},
+        {"new_purchase", "New Purchase", Glyph::cart, route::VoucherForm{.type = "purchase"}},
+        {"payment_in", "Payment In", Glyph::moneyIn, route::PaymentForm{"payment_in"}},
+        {"payment_out", "Payment Out", Glyph::moneyOut, route::PaymentForm{"payment_out"}},
+        {"expense", "Expense", Glyph::wallet, route::ExpenseForm{"expense"}},
+        {"other_income", "Other Income", Glyph::trendingUp, route::ExpenseForm{"income"}},
+        {"sales_return", "Sales Return", Glyph::undo, route::VoucherForm{.type = "sales_return"}},
+        {"purchase_return", "Purchase Return", Glyph::redo, route::VoucherForm{.type = "purchase_return"}},
     };
 }
 
@@ -50,25 +50,25 @@ std::vector<QuickAccessTile> visibleTiles(UserRole role)
         std::optional<Permission> right;
     };
     const std::vector<Guarded> all{
-        {{"parties", "Parties", Glyph::people, "parties", {}}, std::nullopt},
-        {{"items", "Items", Glyph::box, "items", {}}, std::nullopt},
-        {{"daybook", "Daybook", Glyph::book, "transactions", {}}, std::nullopt},
-        {{"appearance", "Appearance", Glyph::palette, "appearance", {}}, std::nullopt},
-        {{"bank", "Bank", Glyph::bank, "bank", {}}, Permission::createVoucher},
-        {{"manufacturing", "Manufacturing", Glyph::factory, "manufacturing", {}}, Permission::createVoucher},
-        {{"purchase_orders", "Purchase Orders", Glyph::clipboard, "purchase_orders", {}}, Permission::createVoucher},
-        {{"grn", "GRN", Glyph::inbox, "grn", {}}, Permission::createVoucher},
-        {{"quotations", "Quotations", Glyph::tag, "quotations", {}}, Permission::createVoucher},
-        {{"sales_orders", "Sales Orders", Glyph::clipboardCheck, "sales_orders", {}}, Permission::createVoucher},
-        {{"delivery_challans", "Delivery Challans", Glyph::truck, "delivery_challans", {}}, Permission::createVoucher},
-        {{"gst_import", "GST Import", Glyph::fileImport, "gst_import", {}}, Permission::createVoucher},
-        {{"reports", "Reports", Glyph::barChart, "reports", {}}, Permission::viewReports},
-        {{"health", "Health", Glyph::heart, "health", {}}, Permission::viewReports},
-        {{"accounts", "Accounts", Glyph::list, "accounts", {}}, Permission::viewReports},
-        {{"ledgers", "Ledgers", Glyph::person, "ledger_picker", {}}, Permission::viewReports},
-        {{"ledger_book", "Ledger Book", Glyph::printer, "bulk_print", {}}, Permission::viewReports},
-        {{"journal", "Journal", Glyph::notebook, "journals", {}}, Permission::postJournal},
-        {{"transfer", "Transfer", Glyph::swap, "transfer", {}}, Permission::postJournal},
+        {{"parties", "Parties", Glyph::people, route::Parties{}}, std::nullopt},
+        {{"items", "Items", Glyph::box, route::Items{}}, std::nullopt},
+        {{"daybook", "Daybook", Glyph::book, route::Daybook{}}, std::nullopt},
+        {{"appearance", "Appearance", Glyph::palette, route::Appearance{}}, std::nullopt},
+        {{"bank", "Bank", Glyph::bank, route::Bank{}}, Permission::createVoucher},
+        {{"manufacturing", "Manufacturing", Glyph::factory, route::Manufacturing{}}, Permission::createVoucher},
+        {{"purchase_orders", "Purchase Orders", Glyph::clipboard, route::PurchaseOrders{}}, Permission::createVoucher},
+        {{"grn", "GRN", Glyph::inbox, route::GoodsReceivedNotes{}}, Permission::createVoucher},
+        {{"quotations", "Quotations", Glyph::tag, route::Quotations{}}, Permission::createVoucher},
+        {{"sales_orders", "Sales Orders", Glyph::clipboardCheck, route::SalesOrders{}}, Permission::createVoucher},
+        {{"delivery_challans", "Delivery Challans", Glyph::truck, route::DeliveryChallans{}}, Permission::createVoucher},
+        {{"gst_import", "GST Import", Glyph::fileImport, route::GstImport{}}, Permission::createVoucher},
+        {{"reports", "Reports", Glyph::barChart, route::Reports{}}, Permission::viewReports},
+        {{"health", "Health", Glyph::heart, route::BusinessHealth{}}, Permission::viewReports},
+        {{"accounts", "Accounts", Glyph::list, route::Accounts{}}, Permission::viewReports},
+        {{"ledgers", "Ledgers", Glyph::person, route::LedgerPicker{}}, Permission::viewReports},
+        {{"ledger_book", "Ledger Book", Glyph::printer, route::BulkPrint{}}, Permission::viewReports},
+        {{"journal", "Journal", Glyph::notebook, route::Journals{}}, Permission::postJournal},
+        {{"transfer", "Transfer", Glyph::swap, route::Transfer{}}, Permission::postJournal},
     };
     std::vector<QuickAccessTile> tiles;
     for (const Guarded &g : all) {

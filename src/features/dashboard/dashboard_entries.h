@@ -2,14 +2,15 @@
 
 #include "core/auth/user_role.h"
 #include "features/common/icons.h"
+#include "features/common/routes.h"
 
 #include <QString>
-#include <QVariantMap>
+#include <optional>
 
 #include <vector>
 
-// What the home screen offers, as data: each entry opens a screen id of the window's navigator with its
-// arguments. Which entries a role sees follows the role's rights; an entry a role may not use is left out,
+// What the home screen offers, as data: each entry opens a route of the window's navigator. The keys (a quick
+// access tile's id is saved in the settings) map to routes here and nowhere else. Which entries a role sees follows the role's rights; an entry a role may not use is left out,
 // never shown disabled.
 
 struct SidebarItem
@@ -17,8 +18,7 @@ struct SidebarItem
     QString key;
     QString label;
     Glyph icon;
-    QString screen;
-    QVariantMap args;
+    std::optional<Route> route; // none for the home screen itself
     bool selected = false;
 };
 
@@ -27,8 +27,7 @@ struct ActionTile
     QString key;
     QString label;
     Glyph icon;
-    QString screen;
-    QVariantMap args;
+    Route route;
     bool highlighted = false;
 };
 
@@ -37,8 +36,7 @@ struct QuickAccessTile
     QString id;
     QString label;
     Glyph icon;
-    QString screen;
-    QVariantMap args;
+    Route route;
 };
 
 struct AccountMenuEntry

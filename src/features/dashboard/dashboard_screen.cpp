@@ -111,7 +111,7 @@ void DashboardScreen::resizeEvent(QResizeEvent *event)
     }
 }
 
-void DashboardScreen::open(const QString &screen, const QVariantMap &args) { m_navigator.open(screen, args); }
+void DashboardScreen::open(const Route &route) { m_navigator.open(route); }
 
 void DashboardScreen::watchTotals()
 {
@@ -213,8 +213,8 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
     };
     for (const SidebarItem &item : sidebarItems(m_scope.currentUser().role())) {
         std::function<void()> action;
-        if (!item.screen.isEmpty())
-            action = [this, screen = item.screen, args = item.args] { open(screen, args); };
+        if (item.route)
+            action = [this, route = *item.route] { open(route); };
         addEntry(entries, list, item.key, item.label, item.icon, item.selected, std::move(action));
     }
     list->addStretch();
@@ -225,7 +225,7 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
     divider->setFixedHeight(1);
     column->addWidget(divider);
     addEntry(bar, column, QStringLiteral("help"), QStringLiteral("Help"), Glyph::help, false,
-             [this] { open(QStringLiteral("help")); });
+             [this] { open(route::Help{}); });
     return bar;
 }
 
@@ -250,17 +250,17 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
         menu->setObjectName(QStringLiteral("navigationMenu"));
         std::vector<SidebarItem> items = sidebarItems(m_scope.currentUser().role());
         items.push_back(
-            {QStringLiteral("help"), QStringLiteral("Help"), Glyph::help, QStringLiteral("help"), {}, false});
+            {QStringLiteral("help"), QStringLiteral("Help"), Glyph::help, route::Help{}, false});
         for (const SidebarItem &item : items) {
             QAction *action =
                 menu->addAction(glyphIcon(item.icon, palette().color(QPalette::Text), 18), _buttonText(item.label));
             action->setObjectName(QStringLiteral("navigation_") + item.key);
-            if (item.screen.isEmpty()) {
+            if (!item.route) {
                 action->setEnabled(!item.selected);
                 continue;
             }
             connect(action, &QAction::triggered, this,
-                    [this, screen = item.screen, args = item.args] { open(screen, args); });
+                    [this, route = *item.route] { open(route); });
         }
         menuButton->setMenu(menu);
         row->addWidget(menuButton);
@@ -275,7 +275,7 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
         search->setToolTip(QStringLiteral("Search"));
         setGlyphIcon(search, Glyph::search, 20, QPalette::WindowText);
         row->addWidget(search);
-        connect(search, &QToolButton::clicked, this, [this] { open(QStringLiteral("search")); });
+        connect(search, &QToolButton::clicked, this, [this] { open(route::Search{}); });
     } else {
         // Looks like a field but cannot be typed into: a click opens the search screen.
         auto *search = new QPushButton(QStringLiteral("Search parties, items…"), bar);
@@ -289,7 +289,7 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
         setGlyphIcon(search, Glyph::search, 18, QPalette::PlaceholderText);
         row->addWidget(search, 1);
         row->addStretch(1);
-        connect(search, &QPushButton::clicked, this, [this] { open(QStringLiteral("search")); });
+        connect(search, &QPushButton::clicked, this, [this] { open(route::Search{}); });
     }
     if (m_scope.currentUser().can(Permission::manageSettings)) {
         auto *profile = new QToolButton(bar);
@@ -297,7 +297,7 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
         profile->setToolTip(QStringLiteral("Business profile"));
         setGlyphIcon(profile, Glyph::settings, 20, QPalette::WindowText);
         row->addWidget(profile);
-        connect(profile, &QToolButton::clicked, this, [this] { open(QStringLiteral("settings")); });
+        connect(profile, &QToolButton::clicked, this, [this] { open(route::BusinessProfile{}); });
     }
     row->addWidget(buildAccountButton(bar));
     return bar;
@@ -401,7 +401,7 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
             auto *button = new TileButton(QStringLiteral("tile_") + tile.key, tile.label, tile.icon,
                                           tile.highlighted ? TileButton::Look::filled : TileButton::Look::framed, grid);
             connect(button, &TileButton::clicked, this,
-                    [this, screen = tile.screen, args = tile.args] { open(screen, args); });
+                    [this, route = tile.route] { open(route); });
             grid->addTile(button);
         }
         column->addWidget(grid);
@@ -412,14 +412,14 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
 
     auto *quick = new QuickAccessSection(
         visibleTiles(current.role()), settings, m_scope.database(),
-        [this](const QuickAccessTile &tile) { open(tile.screen, tile.args); }, m_quickAccessUnfolded, body);
+        [this](const QuickAccessTile &tile) { open(tile.route); }, m_quickAccessUnfolded, body);
     connect(quick, &QuickAccessSection::unfoldedChanged, this,
             [this](bool unfolded) { m_quickAccessUnfolded = unfolded; });
     column->addWidget(quick);
 
     // A GSTIN of blanks counts as set; only a missing or empty one asks for the profile.
     if (current.can(Permission::manageSettings) && settings.value(QStringLiteral("gstin")).isEmpty()) {
-        auto *card = new ClickableCard([this] { open(QStringLiteral("settings")); }, body);
+        auto *card = new ClickableCard([this] { open(route::BusinessProfile{}); }, body);
         card->setObjectName(QStringLiteral("profileCard"));
         card->setProperty("banner", true);
         auto *row = new QHBoxLayout(card);
@@ -457,9 +457,9 @@ QWidget *DashboardScreen::buildFigures(QWidget *parent)
     row->setSpacing(12);
     const ColorScheme &scheme = currentColorScheme();
     const auto card = [&](const QString &name, const QString &label, Glyph glyph, const QColor &accent,
-                          const QString &screen) {
-        QFrame *frame = screen.isEmpty() ? new QFrame(figures)
-                                         : new ClickableCard([this, screen] { open(screen); }, figures);
+                          const std::optional<Route> &target) {
+        QFrame *frame = !target ? new QFrame(figures)
+                                : new ClickableCard([this, route = *target] { open(route); }, figures);
         frame->setObjectName(name);
         frame->setProperty("card", true);
         frame->setToolTip(label);
@@ -485,7 +485,7 @@ QWidget *DashboardScreen::buildFigures(QWidget *parent)
         big.setBold(true);
         value->setFont(big);
         column->addWidget(value);
-        if (!screen.isEmpty()) {
+        if (target) {
             auto *more = new QLabel(QStringLiteral("View details"), frame);
             QPalette pal = more->palette();
             pal.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
@@ -498,13 +498,13 @@ QWidget *DashboardScreen::buildFigures(QWidget *parent)
         return value;
     };
     m_todaySales = card(QStringLiteral("salesTodayCard"), QStringLiteral("Sales Today"), Glyph::receipt,
-                        scheme.primary, QString());
+                        scheme.primary, std::nullopt);
     m_receivable = card(QStringLiteral("receivableCard"), QStringLiteral("Receivable"), Glyph::moneyIn, scheme.success,
-                        QStringLiteral("reminders"));
+                        route::Reminders{});
     m_payable = card(QStringLiteral("payableCard"), QStringLiteral("Payable"), Glyph::moneyOut, scheme.error,
-                     QStringLiteral("payables"));
+                     route::Payables{});
     m_cashBankLabel = card(QStringLiteral("cashBankCard"), QStringLiteral("Cash & Bank"), Glyph::bank,
-                           QColor(0x00, 0x79, 0x6B), QStringLiteral("bank"));
+                           QColor(0x00, 0x79, 0x6B), route::Bank{});
     showTotals();
     readCashPosition();
     return figures;
@@ -519,9 +519,7 @@ QWidget *DashboardScreen::buildCharts(bool wide, QWidget *parent)
     layout->setSpacing(12);
     m_trend = new SalesTrendCard(m_scope.database(), m_scope.clock(),
                                  [this](const QDateTime &from, const QDateTime &to) {
-                                     open(QStringLiteral("transactions"), {{QStringLiteral("type"), QStringLiteral("sale")},
-                                                                           {QStringLiteral("from"), from},
-                                                                           {QStringLiteral("to"), to}});
+                                     open(route::Daybook{QStringLiteral("sale"), DateRange{from, to}});
                                  },
                                  charts);
     m_ageing = new AgeingCard(m_scope.database(), m_scope.clock(), ageingBucketDaysFromSettings(m_scope.settings()),
@@ -564,15 +562,15 @@ void DashboardScreen::showTotals()
 
 void DashboardScreen::chooseMenuEntry(const QString &key)
 {
-    static const QHash<QString, QString> screens{
-        {QStringLiteral("users"), QStringLiteral("users")},
-        {QStringLiteral("backup"), QStringLiteral("backup")},
-        {QStringLiteral("printer"), QStringLiteral("printer")},
-        {QStringLiteral("help"), QStringLiteral("help")},
-        {QStringLiteral("password"), QStringLiteral("change_password")},
+    static const QHash<QString, Route> pages{
+        {QStringLiteral("users"), route::Users{}},
+        {QStringLiteral("backup"), route::Backup{}},
+        {QStringLiteral("printer"), route::ReceiptPrinter{}},
+        {QStringLiteral("help"), route::Help{}},
+        {QStringLiteral("password"), route::ChangePassword{}},
     };
-    if (screens.contains(key))
-        open(screens.value(key));
+    if (const auto page = pages.constFind(key); page != pages.constEnd())
+        open(*page);
     else if (key == QStringLiteral("companies"))
         _openCompanies();
     else if (key == QStringLiteral("new_window"))

@@ -12,6 +12,7 @@ class CompanyContext;
 class SalesTrendCard;
 class QLabel;
 class PageStack;
+struct Route;
 class QScrollArea;
 
 // The home screen of an opened company: the business name and today's date, the new-voucher tiles (or the
@@ -44,7 +45,7 @@ private:
     void showTotals();
     void _openCompanies();
     void openNewWindow();
-    void open(const QString &screen, const QVariantMap &args = {});
+    void open(const Route &route);
 
     CompanyContext &m_scope;
     PageStack &m_navigator;

@@ -1011,7 +1011,7 @@ void ItemFormScreen::_save()
     const bool variants = m_variants->isChecked();
     ItemSaveRequest request;
     request.id = m_item ? std::optional<int64_t>(m_item->id) : std::nullopt;
-    ItemsCompanion &row = request.row;
+    ItemsChanges &row = request.row;
     row.name = name;
     row.code = _textOrNone(m_code->text());
     row.description = _textOrNone(m_description->toPlainText());

@@ -146,7 +146,7 @@ void UnitEditorDialog::save()
         return;
     }
 
-    UnitsCompanion changes = UnitsCompanion::insert(code, name);
+    UnitsChanges changes = UnitsChanges::insert(code, name);
     changes.uqc = m_uqc->currentText().isEmpty() ? QString::fromLatin1(kDefaultUqc) : m_uqc->currentText();
     // Saving from the editor always switches the unit on; the sort order is left as it is (100 when new).
     changes.active = true;

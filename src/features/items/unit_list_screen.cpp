@@ -290,7 +290,7 @@ void UnitListScreen::setActive(int64_t unitId, bool active)
 {
     if (!allowed())
         return;
-    UnitsCompanion changes;
+    UnitsChanges changes;
     changes.active = active;
     // A refused switch is said in the message bar; the watched list keeps showing the stored state.
     (void)upsertUnit(m_db, changes, unitId).onFailed(this, [this](const std::exception &error) {

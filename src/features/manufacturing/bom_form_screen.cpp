@@ -1,5 +1,7 @@
 #include "features/manufacturing/bom_form_screen.h"
 
+#include "features/manufacturing/goods_line_actions.h"
+
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/format/typed_number.h"
@@ -15,7 +17,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
-#include "features/common/pickers.h"
+#include "features/common/page_leave.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 
@@ -32,24 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *_text(const QString &text, const QString &name, QWidget *parent, const char *role = "secondary")
-{
-    QLabel *label = plainLabel(name, parent, role);
-    label->setText(text);
-    label->setWordWrap(true);
-    return label;
-}
-
-QFrame *_divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 // Each word's first letter upper-cased as it is typed.
 QString _capitalised(const QString &text)
@@ -81,14 +65,11 @@ QLineEdit *_moneyField(const QString &name, QWidget *parent)
 } // namespace
 
 BomFormScreen::BomFormScreen(CompanyContext &context, std::optional<int64_t> bomId, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m_bomId(bomId), m_actions(std::move(actions))
+    : QWidget(parent), m_context(context), m_bomId(bomId), m_actions(std::move(actions)),
+      m_edits(this, [this] { return formValues(this) + m_outputs->state() + m_components->state(); })
 {
     setObjectName(QStringLiteral("bomFormScreen"));
-    if (!m_actions.pickItem) {
-        m_actions.pickItem = [this](QWidget *caller, const std::set<int64_t> &excludeIds) {
-            return pickItem(caller, m_context.database(), excludeIds);
-        };
-    }
+    new EscapeOverride(this, [this] { leave(); });
     if (!m_actions.confirmDelete) {
         m_actions.confirmDelete = [](QWidget *parent) {
             return confirm(parent, QStringLiteral("Delete this recipe?"),
@@ -103,8 +84,10 @@ BomFormScreen::BomFormScreen(CompanyContext &context, std::optional<int64_t> bom
     } else {
         m_loaded = true;
         m_pages->setCurrentIndex(1);
-        rebuildRows();
+        refreshEstimates();
+        m_edits.markClean();
     }
+    m_name->setFocus();
 }
 
 void BomFormScreen::buildBody()
@@ -113,9 +96,8 @@ void BomFormScreen::buildBody()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(m_bomId ? QStringLiteral("Edit Recipe") : QStringLiteral("New Recipe"), this);
-    if (m_actions.close) {
-        bar->addBackButton(m_actions.close);
-    }
+    if (m_actions.close)
+        bar->addBackButton([this] { leave(); });
     if (m_bomId) {
         auto *remove = new QToolButton(bar);
         remove->setObjectName(QStringLiteral("deleteRecipeButton"));
@@ -146,57 +128,52 @@ void BomFormScreen::buildBody()
         m_name->setText(_capitalised(text));
         m_name->setCursorPosition(at);
     });
-    column->addWidget(_text(QStringLiteral("e.g. \"Standard mix\" — lets you keep alternates side by side"),
+    column->addWidget(goodsform::wrappedText(QStringLiteral("e.g. \"Standard mix\" — lets you keep alternates side by side"),
                             QStringLiteral("nameHelp"), form));
     m_active = new QCheckBox(QStringLiteral("Active"), form);
     m_active->setObjectName(QStringLiteral("activeSwitch"));
     m_active->setChecked(true);
     column->addWidget(m_active);
-    column->addWidget(_text(QStringLiteral("Inactive recipes stay for history but drop out of the \"make this\" "
+    column->addWidget(goodsform::wrappedText(QStringLiteral("Inactive recipes stay for history but drop out of the \"make this\" "
                                            "picker"),
                             QStringLiteral("activeHelp"), form));
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
 
-    const auto heading = [&](const QString &text, const QString &name, const QString &buttonText,
-                             const QString &buttonName, bool output) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(_text(text, name, form, "heading"), 1);
-        if (!buttonText.isEmpty()) {
-            auto *add = new QPushButton(buttonText, form);
-            add->setObjectName(buttonName);
-            add->setProperty("flat", true);
-            add->setAutoDefault(false);
-            setGlyphIcon(add, Glyph::add, 18, QPalette::Highlight);
-            row->addWidget(add);
-            connect(add, &QPushButton::clicked, this, [this, output] { pickInto(output, std::nullopt); });
-        }
-        column->addLayout(row);
-    };
-    heading(QStringLiteral("Outputs"), QStringLiteral("outputsHeading"), QStringLiteral("Add output"),
-            QStringLiteral("addOutputButton"), true);
-    column->addWidget(_text(QStringLiteral("What one run of this recipe makes. Almost always just one item — add a "
-                                           "second only when this process unavoidably yields two or more different "
-                                           "finished items from the same run (e.g. milling raw timber into both "
-                                           "first-grade and second-grade planks)."),
-                            QStringLiteral("outputsHelp"), form));
-    m_noOutputs = _text(QStringLiteral("No output item selected yet"), QStringLiteral("noOutputsText"), form);
-    column->addWidget(m_noOutputs);
-    m_outputRows = new QVBoxLayout;
-    m_outputRows->setSpacing(6);
-    column->addLayout(m_outputRows);
-    column->addWidget(_divider(form));
+    ItemLinesEditor::Actions lineActions = goodsLineActions(m_context.database(), m_actions.pages, false);
+    lineActions.chooseVariants = nullptr; // a recipe names items; a production run chooses sizes and colours
+    if (m_actions.pickItem)
+        lineActions.pickItem = m_actions.pickItem;
+    // An output is never offered among the components, nor a component among the outputs.
+    lineActions.excluded = [this] { return m_components->itemIds(); };
+    m_outputs = new ItemLinesEditor(
+        {QStringLiteral("Outputs"), QStringLiteral("Add output"), QStringLiteral("No output item selected yet"),
+         QStringLiteral("What one run of this recipe makes. Almost always just one item — add a second only when "
+                        "this process unavoidably yields two or more different finished items from the same run "
+                        "(e.g. milling raw timber into both first-grade and second-grade planks).")},
+        {QStringLiteral("outputsHeading"), QStringLiteral("addOutputButton"), QStringLiteral("noOutputsText"),
+         QStringLiteral("outputRow"), QStringLiteral("outputsHelp")},
+        lineActions, form);
+    // The only output cannot be removed.
+    m_outputs->setKeepOne(true);
+    column->addWidget(m_outputs);
+    column->addWidget(goodsform::divider(form));
+    lineActions.excluded = [this] { return m_outputs->itemIds(); };
+    m_components = new ItemLinesEditor(
+        {QStringLiteral("Components"), QStringLiteral("Add component"), QStringLiteral("No components added yet")},
+        {QStringLiteral("componentsHeading"), QStringLiteral("addComponentButton"), QStringLiteral("noComponentsText"),
+         QStringLiteral("componentRow")},
+        lineActions, form);
+    column->addWidget(m_components);
+    column->addWidget(goodsform::divider(form));
+    for (ItemLinesEditor *editor : {m_outputs, m_components}) {
+        connect(editor, &ItemLinesEditor::changed, this, [this] { refreshEstimates(); });
+        connect(editor, &ItemLinesEditor::submitted, this, [this] { save(); });
+    }
 
-    heading(QStringLiteral("Components"), QStringLiteral("componentsHeading"), QStringLiteral("Add component"),
-            QStringLiteral("addComponentButton"), false);
-    m_noComponents = _text(QStringLiteral("No components added yet"), QStringLiteral("noComponentsText"), form);
-    column->addWidget(m_noComponents);
-    m_componentRows = new QVBoxLayout;
-    m_componentRows->setSpacing(6);
-    column->addLayout(m_componentRows);
-    column->addWidget(_divider(form));
-
-    heading(QStringLiteral("Typical labour & overhead (per run)"), QStringLiteral("costsHeading"), {}, {}, false);
-    column->addWidget(_text(QStringLiteral("Filled into a new production run made from this recipe as a starting "
+    auto *costsHead = goodsform::wrappedText(QStringLiteral("Typical labour & overhead (per run)"), QStringLiteral("costsHeading"),
+                            form, "heading");
+    column->addWidget(costsHead);
+    column->addWidget(goodsform::wrappedText(QStringLiteral("Filled into a new production run made from this recipe as a starting "
                                            "point — still editable per run there."),
                             QStringLiteral("costsHelp"), form));
     auto *costs = new QHBoxLayout;
@@ -208,9 +185,10 @@ void BomFormScreen::buildBody()
         cell->addWidget(*field);
         costs->addLayout(cell, 1);
         connect(*field, &QLineEdit::textChanged, this, [this] { refreshEstimates(); });
+        connect(*field, &QLineEdit::returnPressed, this, [this] { save(); });
     }
     column->addLayout(costs);
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
 
     auto *card = new QFrame(form);
     card->setObjectName(QStringLiteral("estimatesCard"));
@@ -218,7 +196,7 @@ void BomFormScreen::buildBody()
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(14, 10, 14, 10);
     auto *materialRow = new QHBoxLayout;
-    materialRow->addWidget(_text(QStringLiteral("Material cost"), QStringLiteral("materialCostCaption"), card, nullptr), 1);
+    materialRow->addWidget(goodsform::wrappedText(QStringLiteral("Material cost"), QStringLiteral("materialCostCaption"), card, nullptr), 1);
     m_materialCost = plainLabel(QStringLiteral("materialCostValue"), card);
     materialRow->addWidget(m_materialCost);
     cardColumn->addLayout(materialRow);
@@ -227,31 +205,13 @@ void BomFormScreen::buildBody()
     cardColumn->addLayout(m_unitCosts);
     column->addWidget(card);
 
-    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
-    m_notes = new QPlainTextEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    m_notes->setTabChangesFocus(true);
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);
-    column->addWidget(m_notes);
+    m_notes = goodsform::addNotes(column, form);
     column->addSpacing(8);
-    m_saveButton = new BusyButton(QStringLiteral("Save Recipe"), QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Recipe"), [this] { save(); });
     connect(m_name, &QLineEdit::returnPressed, this, [this] { save(); });
+    m_pages->addWidget(goodsform::scrolled(form, m_pages));
 
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
-    m_pages->addWidget(scroll);
-
-    m_loadProblem = _text({}, QStringLiteral("loadProblemText"), m_pages);
+    m_loadProblem = goodsform::wrappedText({}, QStringLiteral("loadProblemText"), m_pages);
     m_loadProblem->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(m_loadProblem);
     m_pages->setCurrentIndex(0);
@@ -283,124 +243,35 @@ void BomFormScreen::load(int64_t id)
             m_overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
             m_active->setChecked(bom.bom.active);
             size_t at = 0;
+            std::vector<ItemLine> components, outputs;
             for (const BomLine &l : bom.lines)
-                m_components.push_back({items[at++], typedtext::quantityFieldText(l.qty, true)});
+                components.push_back({items[at++], typedtext::quantityFieldText(l.qty, true)});
             for (const BomOutput &o : bom.outputs)
-                m_outputs.push_back({items[at++], typedtext::quantityFieldText(o.qty, true)});
+                outputs.push_back({items[at++], typedtext::quantityFieldText(o.qty, true)});
+            m_components->setLines(std::move(components));
+            m_outputs->setLines(std::move(outputs));
             m_loaded = true;
-            rebuildRows();
+            refreshEstimates();
             m_pages->setCurrentIndex(1);
+            m_edits.markClean();
+            m_name->setFocus();
         });
 }
 
-QWidget *BomFormScreen::rowWidget(bool output, size_t index)
+void BomFormScreen::leave()
 {
-    const BomFormRow &row = output ? m_outputs[index] : m_components[index];
-    auto *widget = new QWidget;
-    widget->setObjectName(output ? QStringLiteral("outputRow") : QStringLiteral("componentRow"));
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto *itemButton = new QPushButton(widget);
-    itemButton->setObjectName(QStringLiteral("rowItemButton"));
-    itemButton->setAutoDefault(false);
-    itemButton->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
-    itemButton->setText(itemButton->fontMetrics().elidedText(row.item.name, Qt::ElideRight, 300).replace(
-        QLatin1Char('&'), QStringLiteral("&&")));
-    itemButton->setToolTip(row.item.name);
-    layout->addWidget(itemButton, 3);
-    connect(itemButton, &QPushButton::clicked, this, [this, output, index] { pickInto(output, index); });
-    auto *qtyCell = new QHBoxLayout;
-    auto *field = new QLineEdit(row.qtyText, widget);
-    field->setObjectName(QStringLiteral("qtyField"));
-    field->setPlaceholderText(QStringLiteral("Qty"));
-    field->setToolTip(QStringLiteral("Qty"));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    qtyCell->addWidget(field, 1);
-    QLabel *unit = plainLabel(QStringLiteral("qtyUnit"), widget, "secondary");
-    unit->setText(row.item.unit);
-    unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")));
-    qtyCell->addWidget(unit);
-    layout->addLayout(qtyCell, 2);
-    connect(field, &QLineEdit::textEdited, this, [this, output, index](const QString &text) {
-        (output ? m_outputs : m_components)[index].qtyText = text;
-        refreshEstimates();
-    });
-    auto *remove = new QToolButton(widget);
-    remove->setObjectName(QStringLiteral("removeRowButton"));
-    remove->setAutoRaise(true);
-    remove->setToolTip(QStringLiteral("Remove"));
-    setGlyphIcon(remove, Glyph::close, 16, QPalette::WindowText);
-    // The only output cannot be removed.
-    remove->setEnabled(!output || m_outputs.size() > 1);
-    layout->addWidget(remove);
-    connect(remove, &QToolButton::clicked, this, [this, output, index] {
-        auto &rows = output ? m_outputs : m_components;
-        if (index < rows.size() && (!output || rows.size() > 1)) {
-            rows.erase(rows.begin() + static_cast<long>(index));
-            rebuildRows();
-        }
-    });
-    return widget;
-}
-
-void BomFormScreen::rebuildRows()
-{
-    for (QVBoxLayout *rows : {m_outputRows, m_componentRows}) {
-        while (QLayoutItem *item = rows->takeAt(0)) {
-            if (QWidget *w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
-    }
-    for (size_t i = 0; i < m_outputs.size(); ++i)
-        m_outputRows->addWidget(rowWidget(true, i));
-    for (size_t i = 0; i < m_components.size(); ++i)
-        m_componentRows->addWidget(rowWidget(false, i));
-    m_noOutputs->setVisible(m_outputs.empty());
-    m_noComponents->setVisible(m_components.empty());
-    refreshEstimates();
-}
-
-void BomFormScreen::pickInto(bool output, std::optional<size_t> row)
-{
-    // An output is never offered among the components, nor a component among the outputs.
-    std::set<int64_t> exclude;
-    for (const BomFormRow &r : output ? m_components : m_outputs)
-        exclude.insert(r.item.id);
-    m_actions.pickItem(this, exclude).then(this, [this, output, row](QFuture<std::optional<Item>> done) {
-        std::optional<Item> item;
-        try {
-            item = done.result();
-        } catch (...) {
-            return;
-        }
-        if (!item)
-            return;
-        auto &rows = output ? m_outputs : m_components;
-        if (row && *row < rows.size()) {
-            rows[*row].item = *item;
-            rebuildRows();
-        } else if (output) {
-            addOutput(*item);
-        } else {
-            addComponent(*item);
-        }
-    });
+    if (m_actions.close)
+        m_edits.leave(this, m_actions.close);
 }
 
 void BomFormScreen::addComponent(const Item &item)
 {
-    m_components.push_back({item, QString()});
-    rebuildRows();
+    m_components->addItem(item);
 }
 
 void BomFormScreen::addOutput(const Item &item)
 {
-    m_outputs.push_back({item, m_outputs.empty() ? typedtext::quantityFieldText(1) : QString()});
-    rebuildRows();
+    m_outputs->addItem(item, m_outputs->isEmpty() ? typedtext::quantityFieldText(1) : QString());
 }
 
 RunCost costOfFormRows(const std::vector<BomFormRow> &inputs, const std::vector<BomFormRow> &outputs,
@@ -418,7 +289,7 @@ RunCost costOfFormRows(const std::vector<BomFormRow> &inputs, const std::vector<
 
 RunCost BomFormScreen::estimate() const
 {
-    return costOfFormRows(m_components, m_outputs, m_labour->text(), m_overhead->text());
+    return costOfFormRows(m_components->lines(), m_outputs->lines(), m_labour->text(), m_overhead->text());
 }
 
 double BomFormScreen::estimatedMaterialCost() const
@@ -459,20 +330,21 @@ void BomFormScreen::refreshEstimates()
         h->addWidget(right);
         m_unitCosts->addWidget(row);
     };
-    if (m_outputs.size() <= 1) {
+    const std::vector<ItemLine> &outputs = m_outputs->lines();
+    if (outputs.size() <= 1) {
         line(QStringLiteral("Estimated cost / unit"), inr(unitCosts.empty() ? 0.0 : unitCosts.front()),
              QStringLiteral("unitCost"), true);
         return;
     }
-    QLabel *heading = _text(QStringLiteral("Estimated cost / unit, by output"), QStringLiteral("byOutputHeading"), card,
+    QLabel *heading = goodsform::wrappedText(QStringLiteral("Estimated cost / unit, by output"), QStringLiteral("byOutputHeading"), card,
                             nullptr);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     m_unitCosts->addWidget(heading);
-    for (size_t i = 0; i < m_outputs.size(); ++i)
-        line(m_outputs[i].item.name, inr(unitCosts[i]), QStringLiteral("outputUnitCost"), false);
-    m_unitCosts->addWidget(_text(QStringLiteral("Split by each output's relative sale value."),
+    for (size_t i = 0; i < outputs.size(); ++i)
+        line(outputs[i].item.name, inr(unitCosts[i]), QStringLiteral("outputUnitCost"), false);
+    m_unitCosts->addWidget(goodsform::wrappedText(QStringLiteral("Split by each output's relative sale value."),
                                  QStringLiteral("splitNote"), card));
 }
 
@@ -482,10 +354,9 @@ QString BomFormScreen::unreadNumber() const
                                           std::pair{QStringLiteral("Overhead cost"), m_overhead}})
         if (const typedtext::Reading r = typedtext::parseAmount(field->text()); !r.ok())
             return caption + QStringLiteral(": ") + r.message;
-    for (const std::vector<BomFormRow> *rows : {&m_outputs, &m_components})
-        for (const BomFormRow &row : *rows)
-            if (const typedtext::Reading r = typedtext::parseQuantity(row.qtyText); !r.ok())
-                return row.item.name + QStringLiteral(": ") + r.message;
+    for (const ItemLinesEditor *lines : {m_outputs, m_components})
+        if (const QString problem = lines->problem(); !problem.isEmpty())
+            return problem;
     return {};
 }
 
@@ -495,8 +366,8 @@ void BomFormScreen::save()
         return;
     const QString name = m_name->text().trimmed();
     const QString refusal = name.isEmpty()           ? QStringLiteral("Enter a recipe name")
-                            : m_outputs.empty()      ? QStringLiteral("Add at least one output item")
-                            : m_components.empty()   ? QStringLiteral("Add at least one component")
+                            : m_outputs->isEmpty()    ? QStringLiteral("Add at least one output item")
+                            : m_components->isEmpty() ? QStringLiteral("Add at least one component")
                                                      : unreadNumber();
     if (!refusal.isEmpty()) {
         showMessage(this, refusal, 4000);
@@ -506,9 +377,9 @@ void BomFormScreen::save()
     m_saveButton->setBusy(true);
     std::vector<BomItemQty> components;
     std::vector<BomItemQty> outputs;
-    for (const BomFormRow &r : m_components)
+    for (const BomFormRow &r : m_components->lines())
         components.push_back({r.item.id, typedtext::parseQuantity(r.qtyText).value});
-    for (const BomFormRow &r : m_outputs)
+    for (const BomFormRow &r : m_outputs->lines())
         outputs.push_back({r.item.id, typedtext::parseQuantity(r.qtyText).value});
     const QString notes = m_notes->toPlainText().trimmed();
     saveBom(m_context.database(), m_bomId, name, notes.isEmpty() ? std::nullopt : std::optional<QString>(notes),

@@ -2,6 +2,8 @@
 
 #include "core/manufacturing/bom_costing.h"
 #include "data/tables/items_table.h"
+#include "features/common/item_lines_editor.h"
+#include "features/common/page_leave.h"
 
 #include <QFuture>
 #include <QWidget>
@@ -13,6 +15,7 @@
 
 class BusyButton;
 class CompanyContext;
+class PageStack;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -22,13 +25,8 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
-// One component or output row of the recipe form: the item as read when it was loaded or picked, and the
-// typed quantity.
-struct BomFormRow
-{
-    Item item;
-    QString qtyText;
-};
+// One component or output row of the recipe and production forms.
+using BomFormRow = ItemLine;
 
 // The cost of a run as the recipe and production forms show it: the rows' typed quantities, inputs at purchase
 // price, outputs weighed by sale price, and the typed labour and overhead.
@@ -46,17 +44,20 @@ public:
     struct Actions
     {
         std::function<void()> close;
-        // Picks an item, without those of `excludeIds`; the searchable sheet unless a caller gives another.
+        // Picks an item, without those of `excludeIds`; the searchable sheet (with "add new item" when `pages` is
+        // given) unless a caller gives another.
         std::function<QFuture<std::optional<Item>>(QWidget *, const std::set<int64_t> &excludeIds)> pickItem;
         // Asks before deleting; the red-button dialog unless a caller gives another.
         std::function<bool(QWidget *)> confirmDelete;
+        // Where the item picker's "add new item" opens the item form; no "add new item" without it.
+        PageStack *pages = nullptr;
     };
 
     BomFormScreen(CompanyContext &context, std::optional<int64_t> bomId, Actions actions, QWidget *parent = nullptr);
 
     bool isLoaded() const { return m_loaded; }
-    const std::vector<BomFormRow> &components() const { return m_components; }
-    const std::vector<BomFormRow> &outputs() const { return m_outputs; }
+    const std::vector<BomFormRow> &components() const { return m_components->lines(); }
+    const std::vector<BomFormRow> &outputs() const { return m_outputs->lines(); }
 
     // The card's figures, from what is on the form.
     // The run one batch of this recipe would be, as typed, costed by the one costing of runs.
@@ -75,16 +76,13 @@ public:
 private:
     void buildBody();
     void load(int64_t id);
-    void rebuildRows();
     void refreshEstimates();
-    void pickInto(bool output, std::optional<size_t> row);
-    QWidget *rowWidget(bool output, size_t index);
+    // Leaves the form, after "Discard changes?" when something was typed.
+    void leave();
 
     CompanyContext &m_context;
     std::optional<int64_t> m_bomId;
     Actions m_actions;
-    std::vector<BomFormRow> m_components;
-    std::vector<BomFormRow> m_outputs;
     bool m_loaded = false;
     bool m_saving = false;
 
@@ -92,14 +90,13 @@ private:
     QLabel *m_loadProblem = nullptr;
     QLineEdit *m_name = nullptr;
     QCheckBox *m_active = nullptr;
-    QLabel *m_noOutputs = nullptr;
-    QVBoxLayout *m_outputRows = nullptr;
-    QLabel *m_noComponents = nullptr;
-    QVBoxLayout *m_componentRows = nullptr;
+    ItemLinesEditor *m_outputs = nullptr;
+    ItemLinesEditor *m_components = nullptr;
     QLineEdit *m_labour = nullptr;
     QLineEdit *m_overhead = nullptr;
     QLabel *m_materialCost = nullptr;
     QVBoxLayout *m_unitCosts = nullptr;
     QPlainTextEdit *m_notes = nullptr;
     BusyButton *m_saveButton = nullptr;
+    EditGuard m_edits;
 };

@@ -1,5 +1,7 @@
 #include "features/manufacturing/jobwork_challan_screens.h"
 
+#include "features/manufacturing/goods_line_actions.h"
+
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "core/platform/clock.h"
@@ -30,6 +32,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -247,12 +251,7 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(8);
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    m_dateButton->setAutoDefault(false);
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_dateButton);
-    dateRow->addStretch();
-    column->addLayout(dateRow);
+    m_dateButton = goodsform::addDateRow(column, form);
     const auto showDate = [this] {
         showDateOn(m_dateButton, m_date);
         m_dateButton->setText(dmy(m_date));
@@ -271,26 +270,9 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
-    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
-    m_notes = new QPlainTextEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    m_notes->setTabChangesFocus(true);
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);
-    column->addWidget(m_notes);
-    m_saveButton = new BusyButton(QStringLiteral("Save Return"), QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
-    m_pages->addWidget(scroll);
+    m_notes = goodsform::addNotes(column, form);
+    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Return"), [this] { save(); });
+    m_pages->addWidget(goodsform::scrolled(form, m_pages));
     auto *missing = _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m_pages,
                            "secondary");
     missing->setAlignment(Qt::AlignCenter);
@@ -409,28 +391,9 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(8);
-    m_partyButton = new QPushButton(form);
-    m_partyButton->setObjectName(QStringLiteral("partyButton"));
-    m_partyButton->setAutoDefault(false);
-    setGlyphIcon(m_partyButton, Glyph::person, 18, QPalette::ButtonText);
-    column->addWidget(m_partyButton);
-    connect(m_partyButton, &QPushButton::clicked, this, [this] {
-        m_actions.pickParty(this).then(this, [this](QFuture<std::optional<Party>> done) {
-            try {
-                if (const std::optional<Party> party = done.result())
-                    setParty(*party);
-            } catch (...) {
-            }
-        });
-    });
-    auto *dates = new QHBoxLayout;
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    m_dateButton->setAutoDefault(false);
-    m_expectedButton = makeDateButton(QStringLiteral("expectedButton"), form);
-    m_expectedButton->setAutoDefault(false);
-    dates->addWidget(m_dateButton, 1);
-    dates->addWidget(m_expectedButton, 1);
-    column->addLayout(dates);
+    m_partyButton = goodsform::addPartyButton(column, form, m_actions.pickParty,
+                                              [this](const Party &party) { setParty(party); });
+    std::tie(m_dateButton, m_expectedButton) = goodsform::addDatePair(column, form, QStringLiteral("expectedButton"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] {
         if (const auto day = pickDay(this, m_date.date()))
             setDate(day->startOfDay());
@@ -474,26 +437,9 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(8);
     column->addLayout(m_cards);
-    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
-    m_notes = new QPlainTextEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    m_notes->setTabChangesFocus(true);
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 16);
-    column->addWidget(m_notes);
-    m_saveButton = new BusyButton(QStringLiteral("Save Challan"), QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    auto *scroll = new QScrollArea(pages);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
-    pages->addWidget(scroll);
+    m_notes = goodsform::addNotes(column, form);
+    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Challan"), [this] { save(); });
+    pages->addWidget(goodsform::scrolled(form, pages));
     pages->setCurrentIndex(1);
     showParty();
     setDate(m_date);
@@ -629,16 +575,5 @@ void JobWorkChallanFormScreen::save()
     challan.expectedReturnDate = m_expected;
     challan.purpose = trimmedOrNone(m_purpose->text());
     challan.notes = trimmedOrNone(m_notes->toPlainText());
-    m_saving = true;
-    m_saveButton->setBusy(true);
-    createJobWorkChallan(m_context.database(), challan)
-        .then(this, [this](int64_t) {
-            if (m_actions.close)
-                m_actions.close();
-        })
-        .onFailed(this, [this](const std::exception &e) {
-            m_saving = false;
-            m_saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, e), 4000);
-        });
+    goodsform::saveThen(this, createJobWorkChallan(m_context.database(), challan), m_saveButton, m_saving, m_actions.close);
 }

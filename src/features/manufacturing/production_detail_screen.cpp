@@ -150,7 +150,7 @@ void ProductionDetailScreen::showDetail()
         column->addWidget(_label(QString::number(d.outputs.size()) + QStringLiteral(" outputs from this run"),
                                  QStringLiteral("outputCount"), body, "secondary"));
     for (const NamedProductionLine &l : d.outputs)
-        column->addWidget(_toneCard(StatusTone::done, Glyph::arrowInward, l.itemName,
+        column->addWidget(_toneCard(StatusTone::done, Glyph::arrowInward, l.title(),
                                     QStringLiteral("Output (added to stock)"), QStringLiteral("outputCard"), body,
                                     _figures(l, nullptr)));
     column->addWidget(_label(QStringLiteral("Inputs consumed"), QStringLiteral("inputsHeading"), body, "heading"));
@@ -160,7 +160,7 @@ void ProductionDetailScreen::showDetail()
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(12, 4, 12, 4);
         h->addWidget(makeGlyphLabel(Glyph::arrowOutward, chipColors(StatusTone::alert).fg, 20, row));
-        h->addWidget(_label(l.itemName, QStringLiteral("inputName"), row), 1);
+        h->addWidget(_label(l.title(), QStringLiteral("inputName"), row), 1);
         h->addWidget(_figures(l, row));
         column->addWidget(row);
     }

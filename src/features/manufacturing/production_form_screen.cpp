@@ -1,5 +1,7 @@
 #include "features/manufacturing/production_form_screen.h"
 
+#include "features/manufacturing/goods_line_actions.h"
+
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/format/typed_number.h"
@@ -16,6 +18,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_leave.h"
 #include "features/common/pickers.h"
 #include "features/common/title_bar.h"
 #include "services/auth/current_user.h"
@@ -33,35 +36,11 @@
 
 namespace {
 
-QLabel *_text(const QString &text, const QString &name, QWidget *parent, const char *role = "secondary")
-{
-    QLabel *label = plainLabel(name, parent, role);
-    label->setText(text);
-    label->setWordWrap(true);
-    return label;
-}
-
-QFrame *_divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-void _clear(QVBoxLayout *layout, bool now)
+// Nothing in the layout is the sender of what called this: the old lines go at once.
+void _clear(QVBoxLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            if (now) {
-                delete w;
-            } else {
-                w->hide();
-                w->deleteLater();
-            }
-        }
+        delete item->widget();
         delete item;
     }
 }
@@ -88,14 +67,16 @@ QString _recipeSubtitle(const BomListRow &row)
 } // namespace
 
 ProductionFormScreen::ProductionFormScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m_actions(std::move(actions)), m_date(context.clock().now())
+    : QWidget(parent), m_context(context), m_actions(std::move(actions)), m_date(context.clock().now()),
+      m_edits(this, [this] {
+          // The paid-from list fills in later; the date and the party are the form's own.
+          return formValues(this, false) + m_outputs->state() + m_inputs->state()
+                 << m_date.toString(Qt::ISODate) << QString::number(m_party ? m_party->id : 0)
+                 << QString::number(m_recipe ? m_recipe->bom.id : 0);
+      })
 {
     setObjectName(QStringLiteral("productionFormScreen"));
-    if (!m_actions.pickItem) {
-        m_actions.pickItem = [this](QWidget *caller, const std::set<int64_t> &exclude) {
-            return pickItem(caller, m_context.database(), exclude, true);
-        };
-    }
+    new EscapeOverride(this, [this] { leave(); });
     if (!m_actions.pickParty)
         m_actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
     if (!m_actions.pickRecipe) {
@@ -106,11 +87,15 @@ ProductionFormScreen::ProductionFormScreen(CompanyContext &context, Actions acti
         };
     }
     buildBody();
-    rebuildRows();
+    refresh();
+    m_edits.markClean();
+    // The first step: a recipe to fill from, or the first output.
+    m_recipeButton->setFocus();
     invoiceform::moneyAccounts(m_context.database()).then(this, [this](QFuture<std::vector<Account>> done) {
         try {
             m_accounts = done.result();
         } catch (...) {
+            showMessage(this, errorText(FailedAction::load, std::current_exception()));
             return;
         }
         m_accountsLoaded = true;
@@ -122,10 +107,13 @@ ProductionFormScreen::ProductionFormScreen(CompanyContext &context, Actions acti
         refresh();
     });
     // The recipes the picker offers, kept up to date.
-    m_recipesWatch = watchBoms(m_context.database(), this, [this](const std::vector<BomListRow> &rows) {
-        m_recipes = rows;
-        m_recipesLoaded = true;
-    });
+    m_recipesWatch = watchBoms(
+        m_context.database(), this,
+        [this](const std::vector<BomListRow> &rows) {
+            m_recipes = rows;
+            m_recipesLoaded = true;
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 ProductionFormScreen::~ProductionFormScreen()
@@ -139,9 +127,8 @@ void ProductionFormScreen::buildBody()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("New Production Run"), this);
-    if (m_actions.close) {
-        bar->addBackButton(m_actions.close);
-    }
+    if (m_actions.close)
+        bar->addBackButton([this] { leave(); });
     layout->addWidget(bar);
 
     auto *form = new QWidget;
@@ -161,39 +148,35 @@ void ProductionFormScreen::buildBody()
     setGlyphIcon(m_rescaleButton, Glyph::redo, 18, QPalette::Highlight);
     column->addWidget(m_rescaleButton, 0, Qt::AlignLeft);
     connect(m_rescaleButton, &QPushButton::clicked, this, [this] { rescaleFromRecipe(); });
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
 
-    auto *outputsHead = new QHBoxLayout;
-    outputsHead->addWidget(_text(QStringLiteral("Outputs"), QStringLiteral("outputsHeading"), form, "heading"), 1);
-    m_addOutput = new QPushButton(QStringLiteral("Add output"), form);
-    m_addOutput->setObjectName(QStringLiteral("addOutputButton"));
-    m_addOutput->setProperty("flat", true);
-    m_addOutput->setAutoDefault(false);
-    setGlyphIcon(m_addOutput, Glyph::add, 18, QPalette::Highlight);
-    outputsHead->addWidget(m_addOutput);
-    column->addLayout(outputsHead);
-    connect(m_addOutput, &QPushButton::clicked, this, [this] { pickInto(true, std::nullopt); });
-    m_noOutputs = _text(QStringLiteral("No output item selected yet"), QStringLiteral("noOutputsText"), form);
-    column->addWidget(m_noOutputs);
-    m_outputRows = new QVBoxLayout;
-    column->addLayout(m_outputRows);
-    column->addWidget(_divider(form));
-
-    auto *inputsHead = new QHBoxLayout;
-    inputsHead->addWidget(_text(QStringLiteral("Inputs consumed"), QStringLiteral("inputsHeading"), form, "heading"), 1);
-    auto *addInput = new QPushButton(QStringLiteral("Add input"), form);
-    addInput->setObjectName(QStringLiteral("addInputButton"));
-    addInput->setProperty("flat", true);
-    addInput->setAutoDefault(false);
-    setGlyphIcon(addInput, Glyph::add, 18, QPalette::Highlight);
-    inputsHead->addWidget(addInput);
-    column->addLayout(inputsHead);
-    connect(addInput, &QPushButton::clicked, this, [this] { pickInto(false, std::nullopt); });
-    m_noInputs = _text(QStringLiteral("No inputs added yet"), QStringLiteral("noInputsText"), form);
-    column->addWidget(m_noInputs);
-    m_inputRows = new QVBoxLayout;
-    column->addLayout(m_inputRows);
-    column->addWidget(_divider(form));
+    ItemLinesEditor::Actions lineActions = goodsLineActions(m_context.database(), m_actions.pages, true);
+    if (m_actions.pickItem)
+        lineActions.pickItem = m_actions.pickItem;
+    if (m_actions.chooseVariants)
+        lineActions.chooseVariants = m_actions.chooseVariants;
+    // Inputs and outputs never offer each other's items.
+    lineActions.excluded = [this] { return m_inputs->itemIds(); };
+    m_outputs = new ItemLinesEditor(
+        {QStringLiteral("Outputs"), QStringLiteral("Add output"), QStringLiteral("No output item selected yet")},
+        {QStringLiteral("outputsHeading"), QStringLiteral("addOutputButton"), QStringLiteral("noOutputsText"),
+         QStringLiteral("outputRow")},
+        lineActions, form);
+    m_outputs->setKeepOne(true);
+    column->addWidget(m_outputs);
+    column->addWidget(goodsform::divider(form));
+    lineActions.excluded = [this] { return m_outputs->itemIds(); };
+    m_inputs = new ItemLinesEditor(
+        {QStringLiteral("Inputs consumed"), QStringLiteral("Add input"), QStringLiteral("No inputs added yet")},
+        {QStringLiteral("inputsHeading"), QStringLiteral("addInputButton"), QStringLiteral("noInputsText"),
+         QStringLiteral("inputRow")},
+        lineActions, form);
+    column->addWidget(m_inputs);
+    column->addWidget(goodsform::divider(form));
+    for (ItemLinesEditor *editor : {m_outputs, m_inputs}) {
+        connect(editor, &ItemLinesEditor::changed, this, [this] { refresh(); });
+        connect(editor, &ItemLinesEditor::submitted, this, [this] { save(); });
+    }
 
     auto *costs = new QHBoxLayout;
     for (auto [caption, name, field] : {std::tuple{QStringLiteral("Labour cost"), QStringLiteral("labourField"), &m_labour},
@@ -212,6 +195,7 @@ void ProductionFormScreen::buildBody()
         cell->addWidget(*field);
         costs->addLayout(cell, 1);
         connect(*field, &QLineEdit::textChanged, this, [this] { refresh(); });
+        connect(*field, &QLineEdit::returnPressed, this, [this] { save(); });
     }
     column->addLayout(costs);
 
@@ -222,23 +206,11 @@ void ProductionFormScreen::buildBody()
     m_notPaid = new QCheckBox(QStringLiteral("Not paid yet"), m_settlement);
     m_notPaid->setObjectName(QStringLiteral("notPaidSwitch"));
     settle->addWidget(m_notPaid);
-    settle->addWidget(_text(QStringLiteral("Keeps the labour/overhead cost on a party's account instead of cash"),
+    settle->addWidget(goodsform::wrappedText(QStringLiteral("Keeps the labour/overhead cost on a party's account instead of cash"),
                             QStringLiteral("notPaidHelp"), m_settlement));
     connect(m_notPaid, &QCheckBox::toggled, this, [this] { refresh(); });
-    m_partyButton = new QPushButton(m_settlement);
-    m_partyButton->setObjectName(QStringLiteral("partyButton"));
-    m_partyButton->setAutoDefault(false);
-    setGlyphIcon(m_partyButton, Glyph::person, 18, QPalette::ButtonText);
-    settle->addWidget(m_partyButton);
-    connect(m_partyButton, &QPushButton::clicked, this, [this] {
-        m_actions.pickParty(this).then(this, [this](QFuture<std::optional<Party>> done) {
-            try {
-                if (const std::optional<Party> party = done.result())
-                    setParty(*party);
-            } catch (...) {
-            }
-        });
-    });
+    m_partyButton = goodsform::addPartyButton(settle, m_settlement, m_actions.pickParty,
+                                              [this](const Party &party) { setParty(party); });
     m_paidFromRow = new QWidget(m_settlement);
     auto *paidFrom = new QVBoxLayout(m_paidFromRow);
     paidFrom->setContentsMargins(0, 0, 0, 0);
@@ -265,6 +237,7 @@ void ProductionFormScreen::buildBody()
     column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
     m_notes = new QLineEdit(form);
     m_notes->setObjectName(QStringLiteral("notesField"));
+    connect(m_notes, &QLineEdit::returnPressed, this, [this] { save(); });
     column->addWidget(m_notes);
 
     auto *card = new QFrame(form);
@@ -276,130 +249,35 @@ void ProductionFormScreen::buildBody()
          {std::tuple{QStringLiteral("Material cost"), QStringLiteral("materialCost"), &m_materialCost},
           std::tuple{QStringLiteral("Labour + overhead"), QStringLiteral("runCost"), &m_runCost}}) {
         auto *row = new QHBoxLayout;
-        row->addWidget(_text(caption, name + QStringLiteral("Caption"), card, nullptr), 1);
+        row->addWidget(goodsform::wrappedText(caption, name + QStringLiteral("Caption"), card, nullptr), 1);
         *value = plainLabel(name + QStringLiteral("Value"), card);
         row->addWidget(*value);
         cardColumn->addLayout(row);
     }
-    cardColumn->addWidget(_divider(card));
+    cardColumn->addWidget(goodsform::divider(card));
     m_unitCosts = new QVBoxLayout;
     cardColumn->addLayout(m_unitCosts);
     column->addWidget(card);
 
-    m_saveButton = new BusyButton(QStringLiteral("Save Production Run"), QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Production Run"), [this] { save(); });
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
-    layout->addWidget(scroll, 1);
+    layout->addWidget(goodsform::scrolled(form, this), 1);
 }
 
-QWidget *ProductionFormScreen::rowWidget(bool output, size_t index)
+void ProductionFormScreen::leave()
 {
-    const BomFormRow &row = output ? m_outputs[index] : m_inputs[index];
-    auto *widget = new QWidget;
-    widget->setObjectName(output ? QStringLiteral("outputRow") : QStringLiteral("inputRow"));
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *itemButton = new QPushButton(widget);
-    itemButton->setObjectName(QStringLiteral("rowItemButton"));
-    itemButton->setAutoDefault(false);
-    itemButton->setStyleSheet(QStringLiteral("text-align: left; padding-left: 12px;"));
-    itemButton->setText(itemButton->fontMetrics().elidedText(row.item.name, Qt::ElideRight, 300).replace(
-        QLatin1Char('&'), QStringLiteral("&&")));
-    itemButton->setToolTip(row.item.name);
-    // A recipe fixes the outputs' items; inputs stay free.
-    itemButton->setEnabled(!output || !m_recipe);
-    layout->addWidget(itemButton, 3);
-    connect(itemButton, &QPushButton::clicked, this, [this, output, index] { pickInto(output, index); });
-    auto *field = new QLineEdit(row.qtyText, widget);
-    field->setObjectName(QStringLiteral("qtyField"));
-    field->setPlaceholderText(QStringLiteral("Qty"));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    layout->addWidget(field, 2);
-    QLabel *unit = plainLabel(QStringLiteral("qtyUnit"), widget, "secondary");
-    unit->setText(row.item.unit);
-    unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")));
-    layout->addWidget(unit);
-    connect(field, &QLineEdit::textEdited, this, [this, output, index](const QString &text) {
-        (output ? m_outputs : m_inputs)[index].qtyText = text;
-        refresh();
-    });
-    auto *remove = new QToolButton(widget);
-    remove->setObjectName(QStringLiteral("removeRowButton"));
-    remove->setAutoRaise(true);
-    remove->setToolTip(QStringLiteral("Remove"));
-    setGlyphIcon(remove, Glyph::close, 16, QPalette::WindowText);
-    remove->setEnabled(!output || (!m_recipe && m_outputs.size() >= 2));
-    layout->addWidget(remove);
-    connect(remove, &QToolButton::clicked, this, [this, output, index] {
-        auto &rows = output ? m_outputs : m_inputs;
-        if (index < rows.size()) {
-            rows.erase(rows.begin() + static_cast<long>(index));
-            rebuildRows();
-        }
-    });
-    return widget;
-}
-
-void ProductionFormScreen::rebuildRows()
-{
-    _clear(m_outputRows, false);
-    _clear(m_inputRows, false);
-    for (size_t i = 0; i < m_outputs.size(); ++i)
-        m_outputRows->addWidget(rowWidget(true, i));
-    for (size_t i = 0; i < m_inputs.size(); ++i)
-        m_inputRows->addWidget(rowWidget(false, i));
-    refresh();
-}
-
-void ProductionFormScreen::pickInto(bool output, std::optional<size_t> row)
-{
-    if (output && m_recipe)
-        return;
-    std::set<int64_t> exclude;
-    for (const BomFormRow &r : output ? m_inputs : m_outputs)
-        exclude.insert(r.item.id);
-    m_actions.pickItem(this, exclude).then(this, [this, output, row](QFuture<std::optional<Item>> done) {
-        std::optional<Item> item;
-        try {
-            item = done.result();
-        } catch (...) {
-            return;
-        }
-        if (!item)
-            return;
-        auto &rows = output ? m_outputs : m_inputs;
-        if (row && *row < rows.size()) {
-            rows[*row].item = *item;
-            rebuildRows();
-        } else if (output) {
-            addOutput(*item);
-        } else {
-            addInput(*item);
-        }
-    });
+    if (m_actions.close)
+        m_edits.leave(this, m_actions.close);
 }
 
 void ProductionFormScreen::addInput(const Item &item)
 {
-    m_inputs.push_back({item, QString()});
-    rebuildRows();
+    m_inputs->addItem(item);
 }
 
 void ProductionFormScreen::addOutput(const Item &item)
 {
-    m_outputs.push_back({item, m_outputs.empty() ? typedtext::quantityFieldText(1) : QString()});
-    rebuildRows();
+    m_outputs->addItem(item, m_outputs->isEmpty() ? typedtext::quantityFieldText(1) : QString());
 }
 
 void ProductionFormScreen::setParty(const Party &party)
@@ -451,25 +329,28 @@ void ProductionFormScreen::chooseRecipe()
 
 void ProductionFormScreen::applyRecipe(const BomWithLines &bom, const std::vector<Item> &items, const QString &label)
 {
-    const auto itemOf = [&](int64_t id) -> std::optional<Item> {
-        for (const Item &item : items)
-            if (item.id == id)
-                return item;
-        return std::nullopt;
-    };
+    // The items come in the recipe's order, components first, all or none, as the recipe form reads them: a
+    // recipe short of an item is refused as a whole, never filled in part.
+    if (items.size() != bom.lines.size() + bom.outputs.size()) {
+        showMessage(this, QStringLiteral("That recipe no longer exists"), 4000);
+        return;
+    }
     m_recipe = bom;
     m_recipeLabel = label;
-    m_outputs.clear();
-    m_inputs.clear();
-    for (const BomOutput &o : bom.outputs)
-        if (const auto item = itemOf(o.itemId))
-            m_outputs.push_back({*item, typedtext::quantityFieldText(o.qty, true)});
-    for (const BomLine &l : bom.lines)
-        if (const auto item = itemOf(l.itemId))
-            m_inputs.push_back({*item, typedtext::quantityFieldText(l.qty, true)});
+    // Each line keeps the recipe line it came from, so that rescaling finds it after a split by size and colour.
+    std::vector<ItemLine> outputs, inputs;
+    size_t at = 0;
+    for (size_t i = 0; i < bom.lines.size(); ++i)
+        inputs.push_back({items[at++], typedtext::quantityFieldText(bom.lines[i].qty, true), {}, {}, int(i)});
+    for (size_t i = 0; i < bom.outputs.size(); ++i)
+        outputs.push_back({items[at++], typedtext::quantityFieldText(bom.outputs[i].qty, true), {}, {}, int(i)});
+    m_outputs->setLines(std::move(outputs));
+    m_inputs->setLines(std::move(inputs));
+    // A recipe fixes the outputs' items; inputs stay free.
+    m_outputs->setFixed(true);
     m_labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
     m_overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
-    rebuildRows();
+    refresh();
 }
 
 void ProductionFormScreen::rescaleFromRecipe()
@@ -479,19 +360,43 @@ void ProductionFormScreen::rescaleFromRecipe()
     const double recipeQty = m_recipe->outputs.front().qty;
     if (recipeQty == 0)
         return;
-    const double factor = (m_outputs.empty() ? 0.0 : typedtext::parseQuantity(m_outputs.front().qtyText).value) / recipeQty;
-    for (size_t i = 0; i < m_outputs.size() && i < m_recipe->outputs.size(); ++i)
-        m_outputs[i].qtyText = typedtext::quantityFieldText(m_recipe->outputs[i].qty * factor);
-    for (size_t i = 0; i < m_inputs.size() && i < m_recipe->lines.size(); ++i)
-        m_inputs[i].qtyText = typedtext::quantityFieldText(m_recipe->lines[i].qty * factor);
+    // The first output as typed, over all its sizes and colours, against the recipe's.
+    double made = 0;
+    for (const ItemLine &line : m_outputs->lines())
+        if (line.source == 0)
+            made += typedtext::parseQuantity(line.qtyText).value;
+    const double factor = made / recipeQty;
+    // A recipe line split over sizes and colours shares its scaled quantity as the typed quantities share it
+    // (evenly when none reads).
+    const auto rescale = [factor](ItemLinesEditor *editor, const auto &recipeLines) {
+        std::vector<ItemLine> lines = editor->lines();
+        for (size_t r = 0; r < recipeLines.size(); ++r) {
+            std::vector<size_t> parts;
+            double typed = 0;
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].source == int(r)) {
+                    parts.push_back(i);
+                    typed += typedtext::parseQuantity(lines[i].qtyText).value;
+                }
+            for (size_t i : parts) {
+                const double share = parts.size() == 1 ? 1.0
+                                     : typed > 0   ? typedtext::parseQuantity(lines[i].qtyText).value / typed
+                                                   : 1.0 / double(parts.size());
+                lines[i].qtyText = typedtext::quantityFieldText(recipeLines[r].qty * factor * share);
+            }
+        }
+        editor->setLines(std::move(lines));
+    };
+    rescale(m_outputs, m_recipe->outputs);
+    rescale(m_inputs, m_recipe->lines);
     m_labour->setText(typedtext::amountFieldText(m_recipe->bom.defaultLabourCost * factor));
     m_overhead->setText(typedtext::amountFieldText(m_recipe->bom.defaultOverheadCost * factor));
-    rebuildRows();
+    refresh();
 }
 
 RunCost ProductionFormScreen::cost() const
 {
-    return costOfFormRows(m_inputs, m_outputs, m_labour->text(), m_overhead->text());
+    return costOfFormRows(m_inputs->lines(), m_outputs->lines(), m_labour->text(), m_overhead->text());
 }
 
 double ProductionFormScreen::materialCost() const
@@ -515,9 +420,6 @@ void ProductionFormScreen::refresh()
                                            m_recipeLabel + QStringLiteral(")")
                                      : QStringLiteral("Fill from a recipe (optional)"));
     m_rescaleButton->setVisible(m_recipe.has_value());
-    m_addOutput->setVisible(!m_recipe);
-    m_noOutputs->setVisible(m_outputs.empty());
-    m_noInputs->setVisible(m_inputs.empty());
     const bool costs = runCost() > 0;
     m_settlement->setVisible(costs);
     m_partyButton->setVisible(m_notPaid->isChecked());
@@ -531,7 +433,7 @@ void ProductionFormScreen::refresh()
     m_dateButton->setText(dmy(m_date));
     m_materialCost->setText(inr(materialCost()));
     m_runCost->setText(inr(runCost()));
-    _clear(m_unitCosts, true);
+    _clear(m_unitCosts);
     QWidget *card = m_materialCost->parentWidget();
     const std::vector<double> unitCosts = outputUnitCosts();
     const auto line = [&](const QString &caption, double amount, const QString &name, bool bold) {
@@ -552,15 +454,16 @@ void ProductionFormScreen::refresh()
         h->addWidget(right);
         m_unitCosts->addWidget(row);
     };
-    if (m_outputs.size() >= 2) {
-        QLabel *heading = _text(QStringLiteral("Unit cost, by output"), QStringLiteral("byOutputHeading"), card, nullptr);
+    const std::vector<ItemLine> &outputs = m_outputs->lines();
+    if (outputs.size() >= 2) {
+        QLabel *heading = goodsform::wrappedText(QStringLiteral("Unit cost, by output"), QStringLiteral("byOutputHeading"), card, nullptr);
         QFont f = heading->font();
         f.setBold(true);
         heading->setFont(f);
         m_unitCosts->addWidget(heading);
-        for (size_t i = 0; i < m_outputs.size(); ++i)
-            line(m_outputs[i].item.name, unitCosts[i], QStringLiteral("outputUnitCost"), false);
-        m_unitCosts->addWidget(_text(QStringLiteral("Split by each output's relative sale value."),
+        for (size_t i = 0; i < outputs.size(); ++i)
+            line(outputs[i].title(), unitCosts[i], QStringLiteral("outputUnitCost"), false);
+        m_unitCosts->addWidget(goodsform::wrappedText(QStringLiteral("Split by each output's relative sale value."),
                                      QStringLiteral("splitNote"), card));
     } else {
         line(QStringLiteral("Unit cost of output"), unitCosts.empty() ? 0.0 : unitCosts.front(),
@@ -579,23 +482,23 @@ void ProductionFormScreen::save()
             showMessage(this, caption + QStringLiteral(": ") + r.message, 4000);
             return;
         }
-    for (const std::vector<BomFormRow> *rows : {&m_outputs, &m_inputs})
-        for (const BomFormRow &row : *rows)
-            if (const typedtext::Reading r = typedtext::parseQuantity(row.qtyText); !r.ok()) {
-                showMessage(this, row.item.name + QStringLiteral(": ") + r.message, 4000);
-                return;
-            }
+    // A number that does not read, or a line still waiting for its size and colour, is named; never dropped.
+    for (const ItemLinesEditor *lines : {m_outputs, m_inputs})
+        if (const QString problem = lines->problem(); !problem.isEmpty()) {
+            showMessage(this, problem, 4000);
+            return;
+        }
     NewProductionRun run;
-    for (const BomFormRow &r : m_outputs)
+    for (const BomFormRow &r : m_outputs->lines())
         if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
-            run.outputs.push_back({r.item.id, q});
+            run.outputs.push_back({r.item.id, q, r.variantId});
     if (run.outputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one output with a quantity above zero"), 4000);
         return;
     }
-    for (const BomFormRow &r : m_inputs)
+    for (const BomFormRow &r : m_inputs->lines())
         if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
-            run.inputs.push_back({r.item.id, q});
+            run.inputs.push_back({r.item.id, q, r.variantId});
     if (run.inputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one input with a quantity"), 4000);
         return;
@@ -619,16 +522,6 @@ void ProductionFormScreen::save()
         run.partyId = m_party->id;
     else if (costs)
         run.paymentAccountId = m_accountId;
-    m_saving = true;
-    m_saveButton->setBusy(true);
-    createProductionVoucher(m_context.database(), run)
-        .then(this, [this](int64_t) {
-            if (m_actions.close)
-                m_actions.close();
-        })
-        .onFailed(this, [this](const std::exception &e) {
-            m_saving = false;
-            m_saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, e), 4000);
-        });
+    goodsform::saveThen(this, createProductionVoucher(m_context.database(), run), m_saveButton, m_saving,
+                        m_actions.close);
 }

@@ -5,6 +5,7 @@
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
+#include "features/common/page_leave.h"
 #include "features/manufacturing/bom_form_screen.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 
 class BusyButton;
 class CompanyContext;
+class PageStack;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -39,13 +41,18 @@ public:
         std::function<QFuture<std::optional<Party>>(QWidget *)> pickParty;
         // Picks one of the active recipes (in the recipe list's order); the list sheet unless a caller gives another.
         std::function<QFuture<std::optional<BomListRow>>(QWidget *, const std::vector<BomListRow> &)> pickRecipe;
+        // Asks which sizes and colours of an item a line is for; the item's grid unless a caller gives another.
+        std::function<void(QWidget *, const Item &, std::function<void(const std::vector<VariantQuantity> &)>)>
+            chooseVariants;
+        // Where the item picker's "add new item" opens the item form; no "add new item" without it.
+        PageStack *pages = nullptr;
     };
 
     ProductionFormScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~ProductionFormScreen() override;
 
-    const std::vector<BomFormRow> &outputs() const { return m_outputs; }
-    const std::vector<BomFormRow> &inputs() const { return m_inputs; }
+    const std::vector<BomFormRow> &outputs() const { return m_outputs->lines(); }
+    const std::vector<BomFormRow> &inputs() const { return m_inputs->lines(); }
     bool hasRecipe() const { return m_recipe.has_value(); }
     bool moneyAccountsLoaded() const { return m_accountsLoaded; }
     bool recipesLoaded() const { return m_recipesLoaded; }
@@ -65,17 +72,16 @@ public:
 
 private:
     void buildBody();
-    void rebuildRows();
     void refresh();
-    void pickInto(bool output, std::optional<size_t> row);
+    // Leaves the form, after "Discard changes?" when something was typed.
+    void leave();
     void applyRecipe(const BomWithLines &bom, const std::vector<Item> &items, const QString &label);
-    QWidget *rowWidget(bool output, size_t index);
 
     CompanyContext &m_context;
     Actions m_actions;
     QDateTime m_date;
-    std::vector<BomFormRow> m_outputs;
-    std::vector<BomFormRow> m_inputs;
+    ItemLinesEditor *m_outputs = nullptr;
+    ItemLinesEditor *m_inputs = nullptr;
     std::optional<BomWithLines> m_recipe;
     QString m_recipeLabel;
     std::optional<Party> m_party;
@@ -89,11 +95,6 @@ private:
 
     QPushButton *m_recipeButton = nullptr;
     QPushButton *m_rescaleButton = nullptr;
-    QPushButton *m_addOutput = nullptr;
-    QLabel *m_noOutputs = nullptr;
-    QVBoxLayout *m_outputRows = nullptr;
-    QLabel *m_noInputs = nullptr;
-    QVBoxLayout *m_inputRows = nullptr;
     QLineEdit *m_labour = nullptr;
     QLineEdit *m_overhead = nullptr;
     QWidget *m_settlement = nullptr;
@@ -107,4 +108,5 @@ private:
     QLabel *m_runCost = nullptr;
     QVBoxLayout *m_unitCosts = nullptr;
     BusyButton *m_saveButton = nullptr;
+    EditGuard m_edits;
 };

@@ -1,5 +1,7 @@
 #include "features/orders/dispatch_form_screen.h"
 
+#include "features/manufacturing/goods_line_actions.h"
+
 #include "core/format/typed_number.h"
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -63,12 +65,7 @@ void DispatchFormScreen::buildBody()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 8, 0, 16);
     column->setSpacing(8);
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    m_dateButton->setAutoDefault(false);
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(m_dateButton);
-    dateRow->addStretch();
-    column->addLayout(dateRow);
+    m_dateButton = goodsform::addDateRow(column, form);
     connect(m_dateButton, &QPushButton::clicked, this, [this] {
         if (const auto day = pickDay(this, m_date.date()))
             setDate(day->startOfDay());
@@ -90,31 +87,15 @@ void DispatchFormScreen::buildBody()
     m_linesLayout->setSpacing(8);
     column->addLayout(m_linesLayout);
 
-    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
-    m_notes = new QPlainTextEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
+    m_notes = goodsform::addNotes(column, form);
     m_notes->setPlaceholderText(m_kind.notesHint);
-    m_notes->setTabChangesFocus(true);
     const int lineHeight = m_notes->fontMetrics().lineSpacing();
     m_notes->setMinimumHeight(lineHeight + 16);
     m_notes->setMaximumHeight(lineHeight * 3 + 16);
-    column->addWidget(m_notes);
     column->addSpacing(8);
-    m_saveButton = new BusyButton(m_kind.saveText, QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    m_saveButton = goodsform::addSaveButton(column, form, m_kind.saveText, [this] { save(); });
 
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
-    m_pages->addWidget(scroll);
+    m_pages->addWidget(goodsform::scrolled(form, m_pages));
     m_pages->setCurrentIndex(0);
     setDate(m_date);
 }

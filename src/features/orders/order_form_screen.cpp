@@ -1,5 +1,7 @@
 #include "features/orders/order_form_screen.h"
 
+#include "features/manufacturing/goods_line_actions.h"
+
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "core/platform/clock.h"
@@ -32,6 +34,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -70,17 +74,6 @@ QWidget *_totalRow(const QString &caption, QLabel *&value, const QString &name, 
     layout->addStretch();
     layout->addWidget(value);
     return row;
-}
-
-// A thin rule in the outline colour.
-QFrame *_divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 } // namespace
@@ -151,14 +144,8 @@ void OrderFormScreen::buildBody()
     column->addWidget(m_partyButton);
     connect(m_partyButton, &QPushButton::clicked, this, [this] { pickPartyFromSheet(); });
 
-    auto *dates = new QHBoxLayout;
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    m_dateButton->setAutoDefault(false);
-    m_secondDateButton = makeDateButton(QStringLiteral("secondDateButton"), form);
-    m_secondDateButton->setAutoDefault(false);
-    dates->addWidget(m_dateButton, 1);
-    dates->addWidget(m_secondDateButton, 1);
-    column->addLayout(dates);
+    std::tie(m_dateButton, m_secondDateButton) =
+        goodsform::addDatePair(column, form, QStringLiteral("secondDateButton"));
     connect(m_dateButton, &QPushButton::clicked, this, [this] {
         if (const auto day = pickDay(this, m_date.date()))
             setDate(day->startOfDay());
@@ -170,7 +157,7 @@ void OrderFormScreen::buildBody()
         }
     });
 
-    column->addWidget(_divider(form));
+    column->addWidget(goodsform::divider(form));
     auto *heading = new QHBoxLayout;
     auto *itemsLabel = plainLabel(QStringLiteral("itemsHeading"), form, "heading");
     itemsLabel->setText(QStringLiteral("Items"));
@@ -204,36 +191,21 @@ void OrderFormScreen::buildBody()
     totals->addWidget(m_gstRow);
     m_roundRow = _totalRow(QStringLiteral("Round off"), m_roundOff, QStringLiteral("roundOffValue"), m_totals);
     totals->addWidget(m_roundRow);
-    totals->addWidget(_divider(m_totals));
+    totals->addWidget(goodsform::divider(m_totals));
     totals->addWidget(_totalRow(QStringLiteral("Total"), m_total, QStringLiteral("totalValue"), m_totals, true));
     column->addWidget(m_totals);
 
-    column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
-    m_notes = new QPlainTextEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    m_notes->setTabChangesFocus(true);
+    m_notes = goodsform::addNotes(column, form);
     const int lineHeight = m_notes->fontMetrics().lineSpacing();
     m_notes->setMinimumHeight(lineHeight + 16);
     m_notes->setMaximumHeight(lineHeight * 3 + 16);
-    column->addWidget(m_notes);
 
     column->addSpacing(8);
-    m_saveButton = new BusyButton(isEditing() ? QStringLiteral("Save changes") : m_kind.saveText,
-                                  QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(m_saveButton);
-    column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    m_saveButton = goodsform::addSaveButton(column, form,
+                                            isEditing() ? QStringLiteral("Save changes") : m_kind.saveText,
+                                            [this] { save(); });
 
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
-    m_pages->addWidget(scroll);
+    m_pages->addWidget(goodsform::scrolled(form, m_pages));
     m_pages->setCurrentIndex(0);
 }
 

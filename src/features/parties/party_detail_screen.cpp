@@ -215,14 +215,13 @@ void PartyDetailScreen::showStatement(const std::vector<Voucher> &vouchers)
 
 void PartyDetailScreen::openRow(const QModelIndex &index)
 {
-    if (!index.isValid() || index.row() >= int(m_vouchers.size()) || !m_actions.openScreen)
+    if (!index.isValid() || index.row() >= int(m_vouchers.size()) || !m_actions.openRoute)
         return;
     const Voucher &v = m_vouchers[size_t(index.row())];
     static const QStringList invoices{QStringLiteral("sale"), QStringLiteral("purchase"), QStringLiteral("sales_return"),
                                       QStringLiteral("purchase_return")};
     if (invoices.contains(v.type))
-        m_actions.openScreen(QStringLiteral("invoice_preview"),
-                             {{QStringLiteral("voucherId"), QVariant::fromValue<qlonglong>(v.id)}});
+        m_actions.openRoute(route::InvoicePreview{v.id});
 }
 
 void PartyDetailScreen::openSheet(const QString &title, QFuture<QString> text)

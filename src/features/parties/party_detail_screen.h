@@ -4,6 +4,7 @@
 #include "data/sql/watch_hub.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
+#include "features/common/routes.h"
 
 #include <QFuture>
 #include <QVariantMap>
@@ -38,7 +39,7 @@ public:
         std::function<void(int64_t partyId, const QString &name)> openLedger;
         std::function<void(const Party &)> editParty;
         // A screen id and its arguments (an invoice's preview).
-        std::function<void(const QString &screen, const QVariantMap &args)> openScreen;
+        std::function<void(const Route &)> openRoute;
         std::function<void()> close;
     };
 

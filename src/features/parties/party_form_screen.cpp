@@ -314,7 +314,7 @@ void PartyFormScreen::save()
         return;
     }
 
-    PartiesCompanion values;
+    PartiesChanges values;
     values.name = name;
     values.phone = _orNone(m_phone->text());
     values.gstin = gstin.isEmpty() ? std::nullopt : std::optional<QString>(gstin.toUpper());

@@ -4,6 +4,7 @@
 #include "data/sql/watch_hub.h"
 #include "data/tables/parties_table.h"
 #include "features/common/page_leave.h"
+#include "features/common/routes.h"
 
 #include <QMetaType>
 #include <QWidget>
@@ -21,17 +22,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class StateDropdown;
 
-// What the party form opens with: a party to edit, or a new party with an optional name, type and GSTIN
-// (a party made from a supplier's bill or from the invoice form's picker).
-struct PartyFormInputs
-{
-    std::optional<Party> party{};
-    // A party to edit, read by the form itself when `party` is not given.
-    std::optional<int64_t> partyId{};
-    std::optional<QString> presetName{};
-    std::optional<QString> presetType{};
-    std::optional<QString> presetGstin{};
-};
+// What the party form opens with: its route.
+using PartyFormInputs = route::PartyForm;
 Q_DECLARE_METATYPE(PartyFormInputs)
 
 // "Add Party" / "Edit Party": name, phone, type, GSTIN, state, billing address and opening balance. A GSTIN

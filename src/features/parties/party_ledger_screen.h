@@ -26,7 +26,7 @@ public:
     {
         // The party's form, to see or change its opening balance.
         std::function<void(int64_t partyId)> openPartyForm;
-        std::function<void(const VoucherTarget &)> openVoucher;
+        std::function<void(const Route &)> openVoucher;
         std::function<void(const AccountLedger &, const QString &title, const DateRange &period)> openPreview;
         std::function<void()> close;
         // Seams for the two pickers; the dialogs when empty.

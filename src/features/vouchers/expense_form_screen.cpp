@@ -387,7 +387,7 @@ void ExpenseFormScreen::addHead()
 {
     AccountFormInputs inputs;
     inputs.initialType = isExpense() ? AccountType::expense : AccountType::income;
-    QWidget *page = m_pages.open(QStringLiteral("account_form"), {{QStringLiteral("inputs"), QVariant::fromValue(inputs)}});
+    QWidget *page = m_pages.open(inputs);
     auto *form = qobject_cast<AccountFormScreen *>(page);
     if (!form && page)
         form = page->findChild<AccountFormScreen *>();

@@ -167,7 +167,8 @@ ApplyReturnDialog::ApplyReturnDialog(const QString &label, double usable, double
     m_field->selectAll();
 }
 
-VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent) : QDialog(parent)
+VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, bool priced, const QString &addText)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("variantGridSheet"));
     setWindowTitle(grid.heading());
@@ -175,12 +176,16 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent) : Q
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(_text(grid.heading(), this, "heading", QStringLiteral("variantGridTitle")));
     layout->addWidget(_text(grid.subtitle(), this, "secondary", QStringLiteral("variantGridSubtitle")));
-    layout->addWidget(_text(grid.priceLabel(), this, nullptr, QStringLiteral("variantPriceLabel")));
     m_price = new QLineEdit(grid.priceText(), this);
     m_price->setObjectName(QStringLiteral("variantPriceField"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    layout->addWidget(m_price);
-    layout->addWidget(_text(QStringLiteral("Applied to every size/colour added below"), this, "secondary"));
+    if (priced) {
+        layout->addWidget(_text(grid.priceLabel(), this, nullptr, QStringLiteral("variantPriceLabel")));
+        layout->addWidget(m_price);
+        layout->addWidget(_text(QStringLiteral("Applied to every size/colour added below"), this, "secondary"));
+    } else {
+        m_price->hide();
+    }
 
     const ColorScheme &scheme = currentColorScheme();
     auto *scroll = new QScrollArea(this);
@@ -246,7 +251,7 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent) : Q
     scroll->setWidget(table);
     layout->addWidget(scroll, 1);
 
-    auto *add = new QPushButton(QStringLiteral("Add to bill"), this);
+    auto *add = new QPushButton(addText, this);
     add->setObjectName(QStringLiteral("variantAddButton"));
     add->setProperty("filled", true);
     add->setAutoDefault(false);

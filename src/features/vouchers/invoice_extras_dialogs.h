@@ -60,7 +60,8 @@ private:
 };
 
 // The colour × size quantity grid of an item: the price for the whole grid and a quantity per cell, each
-// cell showing its stock. "Add to bill" answers with the price text and the cells' texts.
+// cell showing its stock. "Add to bill" answers with the price text and the cells' texts. Without a price
+// (`priced` false, for goods lines that carry none) the price field is left out and `addText` names the button.
 struct VariantGridAnswer
 {
     QString priceText;
@@ -70,7 +71,8 @@ class VariantGridSheet : public QDialog
 {
     Q_OBJECT
 public:
-    explicit VariantGridSheet(const VariantGrid &grid, QWidget *parent = nullptr);
+    explicit VariantGridSheet(const VariantGrid &grid, QWidget *parent = nullptr, bool priced = true,
+                              const QString &addText = QStringLiteral("Add to bill"));
 
 signals:
     void added(const VariantGridAnswer &answer);

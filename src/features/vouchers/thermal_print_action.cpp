@@ -6,6 +6,7 @@
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/routes.h"
 #include "services/auth/current_user.h"
 #include "services/printing/thermal_printer_service.h"
 
@@ -116,5 +117,5 @@ void ThermalPrintButton::openSetUp()
         showMessage(this, QStringLiteral("Only the owner can set up the receipt printer"));
         return;
     }
-    m_pages.open(QStringLiteral("printer"));
+    m_pages.open(route::ReceiptPrinter{});
 }

@@ -16,6 +16,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/period_bar.h"
+#include "features/common/routes.h"
 #include "features/common/title_bar.h"
 #include "features/vouchers/daybook_display_settings_sheet.h"
 #include "features/vouchers/edit_history_screen.h"
@@ -264,8 +265,8 @@ void TransactionsScreen::buildBody()
     connect(m_newButton, &QPushButton::clicked, this, [this] {
         if (!m_type)
             return;
-        if (const std::optional<QString> form = VoucherActionsMenu::editFormFor(*m_type))
-            m_pages.open(*form, {{QStringLiteral("type"), *m_type}});
+        if (const std::optional<Route> form = VoucherActionsMenu::editFormFor(*m_type))
+            m_pages.open(*form);
     });
     bar->addTrailing(m_newButton);
     layout->addWidget(bar);
@@ -573,8 +574,8 @@ void TransactionsScreen::openRow(int row)
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
     const Voucher &v = rows[static_cast<size_t>(row)].voucher;
-    if (const std::optional<VoucherTarget> target = openVoucherFor(v.id, v.type))
-        m_pages.open(target->screen, target->args);
+    if (const std::optional<Route> target = openVoucherFor(v.id, v.type))
+        m_pages.open(*target);
 }
 
 QStringList TransactionsScreen::rowActions(int row) const
@@ -618,8 +619,8 @@ void TransactionsScreen::editVoucher(const Voucher &v)
         showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
         return;
     }
-    if (const std::optional<QString> form = VoucherActionsMenu::editFormFor(v.type))
-        m_pages.open(*form, {{QStringLiteral("type"), v.type}, {QStringLiteral("voucherId"), QVariant(qlonglong(v.id))}});
+    if (const std::optional<Route> form = VoucherActionsMenu::editFormFor(v.type, v.id))
+        m_pages.open(*form);
 }
 
 void TransactionsScreen::cancelVoucher(const Voucher &v)

@@ -34,14 +34,14 @@ VoucherActionsMenu::VoucherActionsMenu(Services services, int64_t voucherId, std
     reload();
 }
 
-std::optional<QString> VoucherActionsMenu::editFormFor(const QString &type)
+std::optional<Route> VoucherActionsMenu::editFormFor(const QString &type, std::optional<int64_t> voucherId)
 {
     if (type == QLatin1String("sale") || type == QLatin1String("purchase") || type == QLatin1String("sales_return") || type == QLatin1String("purchase_return"))
-        return QStringLiteral("voucher_form");
+        return route::VoucherForm{.type = type, .voucherId = voucherId};
     if (type == QLatin1String("payment_in") || type == QLatin1String("payment_out"))
-        return QStringLiteral("payment_form");
+        return route::PaymentForm{type, voucherId};
     if (type == QLatin1String("expense") || type == QLatin1String("income"))
-        return QStringLiteral("expense_form");
+        return route::ExpenseForm{type, voucherId};
     return std::nullopt;
 }
 
@@ -102,11 +102,10 @@ void VoucherActionsMenu::edit()
         showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
         return;
     }
-    const std::optional<QString> form = editFormFor(m_type);
+    const std::optional<Route> form = editFormFor(m_type, m_voucherId);
     if (!form)
         return;
-    QWidget *page = m_services.pages.open(*form, {{QStringLiteral("type"), m_type},
-                                                  {QStringLiteral("voucherId"), QVariant(qlonglong(m_voucherId))}});
+    QWidget *page = m_services.pages.open(*form);
     if (page)
         connect(page, &QObject::destroyed, this, [this] {
             if (m_onChanged)

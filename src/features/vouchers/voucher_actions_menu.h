@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/sql/watch_hub.h"
+#include "features/common/routes.h"
 #include "features/vouchers/voucher_dialogs.h"
 
 #include <QMap>
@@ -48,8 +49,8 @@ public:
     // Runs an entry as if chosen from the menu.
     void choose(const QString &value);
 
-    // Whether the type has an edit form, and the screen id of that form.
-    static std::optional<QString> editFormFor(const QString &type);
+    // Whether the type has an edit form, and the route of that form for `voucherId` (a new one without).
+    static std::optional<Route> editFormFor(const QString &type, std::optional<int64_t> voucherId = std::nullopt);
 
 private:
     void build(const std::optional<Voucher> &voucher);

@@ -12,6 +12,7 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/routes.h"
 #include "services/vouchers/invoice_extras.h"
 
 #include <QFrame>
@@ -223,10 +224,8 @@ void VoucherFormScreen::offerCreateSupplier(const QString &name, const std::opti
         [self, name, gstin] {
             if (!self)
                 return;
-            QVariantMap args{{QStringLiteral("presetName"), name}, {QStringLiteral("presetType"), QStringLiteral("supplier")}};
-            if (gstin)
-                args.insert(QStringLiteral("presetGstin"), *gstin);
-            QWidget *page = self->m_pages.open(QStringLiteral("party_form"), args);
+            QWidget *page = self->m_pages.open(
+                route::PartyForm{.presetName = name, .presetType = QStringLiteral("supplier"), .presetGstin = gstin});
             if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
                 connect(page, SIGNAL(saved(qint64)), self.data(), SLOT(partySaved(qint64)));
         },

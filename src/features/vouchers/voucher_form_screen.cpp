@@ -19,6 +19,7 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/routes.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "services/auth/current_user.h"
@@ -606,9 +607,7 @@ void VoucherFormScreen::pickParty()
                 } else if (std::holds_alternative<SearchNone>(answer)) {
                     m_form.party.reset();
                 } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
-                    QWidget *page = m_pages.open(QStringLiteral("party_form"),
-                                                 {{QStringLiteral("presetName"), add->text},
-                                                  {QStringLiteral("presetType"), kind}});
+                    QWidget *page = m_pages.open(route::PartyForm{.presetName = add->text, .presetType = kind});
                     if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
                         connect(page, SIGNAL(saved(qint64)), this, SLOT(partySaved(qint64)));
                     return;
@@ -665,8 +664,7 @@ void VoucherFormScreen::pickItem()
                 if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
                     addItem(items.at(size_t(chosen->index)), false);
                 } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
-                    QWidget *page =
-                        m_pages.open(QStringLiteral("item_form"), {{QStringLiteral("suggestedName"), add->text}});
+                    QWidget *page = m_pages.open(route::ItemForm{.suggestedName = add->text});
                     if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
                         connect(page, SIGNAL(saved(qint64)), this, SLOT(itemSaved(qint64)));
                 }
@@ -836,7 +834,7 @@ void VoucherFormScreen::finish(int64_t voucherId)
     PageStack &pages = m_pages;
     // The form gives way to the preview; closing the preview returns to whoever opened the form.
     m_close();
-    pages.open(QStringLiteral("invoice_preview"), {{QStringLiteral("voucherId"), QVariant::fromValue<qlonglong>(voucherId)}});
+    pages.open(route::InvoicePreview{voucherId});
 }
 
 void VoucherFormScreen::failed(const QString &text)

@@ -213,8 +213,8 @@ QFuture<AuthMessage> AuthService::createFirstOwner(const QString &displayName, c
                 if (userCount(ex, *db) > 0)
                     return Result{QStringLiteral("An owner account already exists — sign in instead"),
                                   UserChange::none()};
-                UsersCompanion row =
-                    UsersCompanion::insert(normalizeUsername(username), _displayNameOr(displayName, username), hash);
+                UsersChanges row =
+                    UsersChanges::insert(normalizeUsername(username), _displayNameOr(displayName, username), hash);
                 row.role = roleName(UserRole::owner);
                 const int64_t id = insertUser(ex, *db, row);
                 const AppUser inserted = *userById(ex, *db, id);
@@ -251,7 +251,7 @@ QFuture<AuthMessage> AuthService::createUser(const QString &displayName, const Q
                                     return sql::transaction(ex, [&]() -> AuthMessage {
                                         if (findUserByName(ex, *db, normalized))
                                             return taken;
-                                        UsersCompanion row = UsersCompanion::insert(
+                                        UsersChanges row = UsersChanges::insert(
                                             normalized, _displayNameOr(displayName, username), hash);
                                         row.role = roleName(role);
                                         insertUser(ex, *db, row);
@@ -270,7 +270,7 @@ QFuture<AuthMessage> AuthService::updateProfile(const AppUser &user, const QStri
     return finish(db->run([db, at = m_now(), user, displayName, role, self = signedInId()](sql::Executor &ex) {
         const AuthMessage message = sql::transaction(ex, [&]() -> AuthMessage {
             const bool allowed = role == UserRole::owner || !_isLastOwner(ex, *db, _fresh(ex, *db, user));
-            UsersCompanion changes;
+            UsersChanges changes;
             changes.displayName = displayName;
             if (allowed)
                 changes.role = roleName(role);
@@ -288,7 +288,7 @@ QFuture<AuthMessage> AuthService::setActive(const AppUser &user, bool active)
         const AuthMessage message = sql::transaction(ex, [&]() -> AuthMessage {
             if (!active && _isLastOwner(ex, *db, _fresh(ex, *db, user)))
                 return QStringLiteral("You cannot disable the only owner account");
-            UsersCompanion changes;
+            UsersChanges changes;
             changes.active = active;
             updateUser(ex, *db, user.id, changes);
             return std::nullopt;
@@ -334,7 +334,7 @@ QFuture<AuthMessage> AuthService::changePassword(const QString &currentPassword,
             .then(this,
                   [db, user](const QString &hash) {
                       return db->run([db, user, hash](sql::Executor &ex) {
-                          UsersCompanion changes;
+                          UsersChanges changes;
                           changes.passwordHash = hash;
                           updateUser(ex, *db, user.id, changes);
                           if (const auto fresh = userById(ex, *db, user.id))

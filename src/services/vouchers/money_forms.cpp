@@ -38,17 +38,17 @@ BalanceLine balanceLine(double balance)
     return {QStringLiteral("Balance: ") + inr(-balance) + QStringLiteral(" to pay"), false};
 }
 
-VouchersCompanion paymentRow(const PaymentDraft &draft)
+VouchersChanges paymentRow(const PaymentDraft &draft)
 {
-    VouchersCompanion row = paymentEditRow(draft);
+    VouchersChanges row = paymentEditRow(draft);
     row.type = draft.type;
     row.createdBy = draft.createdBy;
     return row;
 }
 
-VouchersCompanion paymentEditRow(const PaymentDraft &draft)
+VouchersChanges paymentEditRow(const PaymentDraft &draft)
 {
-    VouchersCompanion row;
+    VouchersChanges row;
     row.date = draft.date;
     row.partyId = draft.partyId;
     row.accountId = draft.accountId;
@@ -103,17 +103,17 @@ std::optional<QString> expenseRefusal(double total, bool hasHead, bool onCredit,
     return std::nullopt;
 }
 
-VouchersCompanion expenseRow(const ExpenseDraft &draft)
+VouchersChanges expenseRow(const ExpenseDraft &draft)
 {
-    VouchersCompanion row = expenseEditRow(draft);
+    VouchersChanges row = expenseEditRow(draft);
     row.type = draft.type;
     row.createdBy = draft.createdBy;
     return row;
 }
 
-VouchersCompanion expenseEditRow(const ExpenseDraft &draft)
+VouchersChanges expenseEditRow(const ExpenseDraft &draft)
 {
-    VouchersCompanion row;
+    VouchersChanges row;
     row.date = draft.date;
     row.partyId = draft.onCredit ? draft.partyId : std::nullopt;
     row.accountId = draft.headId;

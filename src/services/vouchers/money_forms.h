@@ -46,9 +46,9 @@ struct PaymentDraft
 
 // The row of a new payment (every column but its number): party or ledger account, the money account, the
 // amount as total, the notes trimmed (none when blank) and the maker.
-VouchersCompanion paymentRow(const PaymentDraft &draft);
+VouchersChanges paymentRow(const PaymentDraft &draft);
 // The columns an edit rewrites: party, account, date, total, money account and notes.
-VouchersCompanion paymentEditRow(const PaymentDraft &draft);
+VouchersChanges paymentEditRow(const PaymentDraft &draft);
 // "Party", "Account", "Date", "Amount", "Notes", each compared as the text the form shows (names, dmy, inr,
 // trimmed notes); only those that differ, as {"old", "new"}.
 nlohmann::ordered_json paymentChanges(const Voucher &saved, const QString &savedPartyName,
@@ -99,9 +99,9 @@ struct ExpenseDraft
 
 // The row of a new expense or income: unpaid with the party (amount paid 0, no money account), or paid
 // from/into the money account (amount paid the total, no party).
-VouchersCompanion expenseRow(const ExpenseDraft &draft);
+VouchersChanges expenseRow(const ExpenseDraft &draft);
 // The columns an edit rewrites: the same values but type, number and maker.
-VouchersCompanion expenseEditRow(const ExpenseDraft &draft);
+VouchersChanges expenseEditRow(const ExpenseDraft &draft);
 // "Head", "Date", "Total", "Party", "Notes" as the form shows them; only those that differ.
 nlohmann::ordered_json expenseChanges(const Voucher &saved, const QString &savedHeadName,
                                       const QString &savedPartyName, const ExpenseDraft &draft);

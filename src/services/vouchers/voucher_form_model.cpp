@@ -9,6 +9,7 @@
 #include "data/database/app_database.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/executor.h"
+#include "data/tables/item_variants_table.h"
 
 
 #include <algorithm>
@@ -61,12 +62,7 @@ QString twoDecimals(double x)
 
 QString FormLine::variantLabel() const
 {
-    QStringList parts;
-    if (color && !color->isEmpty())
-        parts << *color;
-    if (size && !size->isEmpty())
-        parts << *size;
-    return parts.join(QStringLiteral(" / "));
+    return ::variantLabel(color, size);
 }
 
 double FormLine::unitFactor() const
@@ -619,15 +615,15 @@ void VoucherForm::applyPrefill(const VoucherPrefill &prefill, const std::optiona
     }
 }
 
-std::vector<VoucherLinesCompanion> VoucherForm::lineRows(const GstInvoiceResult &result, bool tax) const
+std::vector<VoucherLinesChanges> VoucherForm::lineRows(const GstInvoiceResult &result, bool tax) const
 {
-    std::vector<VoucherLinesCompanion> rows;
+    std::vector<VoucherLinesChanges> rows;
     rows.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const FormLine &l = lines[i];
         const GstLineResult &g = result.lines.at(i);
         const double factor = l.unitFactor();
-        VoucherLinesCompanion row = VoucherLinesCompanion::insert(0, l.item.id, l.qty, l.rate, g.taxableValue,
+        VoucherLinesChanges row = VoucherLinesChanges::insert(0, l.item.id, l.qty, l.rate, g.taxableValue,
                                                                   r2(g.taxableValue + r2(g.cgst + g.sgst + g.igst)));
         row.description = l.description;
         row.discountPct = l.discountPct;
@@ -787,10 +783,10 @@ std::optional<SaveRefusal> _editChecks(sql::Executor &ex, AppDatabase &db, const
 }
 
 // The header values an invoice stores, for a new one and for an edit alike.
-VouchersCompanion _headerRow(const VoucherForm &form, const GstInvoiceResult &result, double amountPaid,
+VouchersChanges _headerRow(const VoucherForm &form, const GstInvoiceResult &result, double amountPaid,
                              std::optional<int64_t> paymentAccount)
 {
-    VouchersCompanion v;
+    VouchersChanges v;
     v.partyId = form.party ? std::optional<int64_t>(form.party->id) : std::nullopt;
     v.date = form.date;
     v.subtotal = result.taxableValue;

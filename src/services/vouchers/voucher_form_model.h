@@ -289,7 +289,7 @@ public:
     void applyPrefill(const VoucherPrefill &prefill, const std::optional<Party> &party, const std::vector<Item> &items);
 
     // The rows a save writes.
-    std::vector<VoucherLinesCompanion> lineRows(const GstInvoiceResult &result, bool chargesTax) const;
+    std::vector<VoucherLinesChanges> lineRows(const GstInvoiceResult &result, bool chargesTax) const;
     // The change list of an edit against the voucher as loaded.
     nlohmann::ordered_json editChanges(const GstInvoiceResult &result, double amountPaid) const;
 };

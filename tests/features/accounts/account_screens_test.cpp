@@ -62,7 +62,7 @@ struct Books
     void addAccount(const char *code, const char *name, std::optional<QString> groupName, bool active = true)
     {
         temp.sync([&](sql::Executor &ex) {
-            AccountsCompanion c = AccountsCompanion::insert(code, name, "asset");
+            AccountsChanges c = AccountsChanges::insert(code, name, "asset");
             c.groupName = groupName;
             c.active = active;
             db().accounts().insert(ex, c);
@@ -204,7 +204,7 @@ private slots:
         Books b;
         b.addAccount("1460", "Unused", std::nullopt);
         b.temp.sync([&](sql::Executor &ex) {
-            AccountsCompanion c;
+            AccountsChanges c;
             c.openingBalance = 900.0;
             upsertAccount(ex, b.db(), c, b.byCode("1410")->id);
         });

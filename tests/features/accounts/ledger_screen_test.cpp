@@ -1,4 +1,5 @@
 #include "core/format/format.h"
+#include "core/export/xlsx_writer.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/settings_queries.h"
@@ -8,15 +9,15 @@
 #include "features/accounts/ledger_pdf_preview_screen.h"
 #include "features/accounts/ledger_screen.h"
 #include "features/accounts/ledger_view.h"
+#include "features/common/message_bar.h"
 #include "features/parties/party_ledger_screen.h"
 #include "features/reports/ledger_display_settings_sheet.h"
-#include "core/export/xlsx_writer.h"
-#include "features/common/message_bar.h"
 #include "support/await_future.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ struct Books
     int64_t account(const char *code, const char *name, const char *type, std::optional<QString> group = {})
     {
         return temp.sync([&](sql::Executor &ex) {
-            AccountsCompanion c = AccountsCompanion::insert(code, name, type);
+            AccountsChanges c = AccountsChanges::insert(code, name, type);
             c.groupName = std::move(group);
             return db().accounts().insert(ex, c);
         });
@@ -72,7 +73,7 @@ struct Books
     int64_t voucher(const char *type, int64_t number)
     {
         return temp.sync([&](sql::Executor &ex) {
-            return db().vouchers().insert(ex, VouchersCompanion::insert(type, number, at(2025, 5, 1), 0));
+            return db().vouchers().insert(ex, VouchersChanges::insert(type, number, at(2025, 5, 1), 0));
         });
     }
     // `amount` debited (positive) or credited (negative) to the account against the suspense account.
@@ -184,7 +185,7 @@ private slots:
         Books b;
         const int64_t cash = b.account("1901", "Petty", "asset");
         const int64_t party = b.temp.sync([&](sql::Executor &ex) {
-            return b.db().parties().insert(ex, PartiesCompanion::insert("Asha"));
+            return b.db().parties().insert(ex, PartiesChanges::insert("Asha"));
         });
         b.temp.sync([&](sql::Executor &ex) { ex.execute("ALTER TABLE journal_entries RENAME TO entries_gone"); });
         LedgerScreen account(b.db(), cash, kToday, {});
@@ -344,10 +345,10 @@ private slots:
         b.entry(debtors, at(2025, 4, 3), -400);
         b.entry(debtors, at(2025, 4, 4), 10, run);
 
-        std::vector<VoucherTarget> opened;
+        std::vector<Route> opened;
         std::vector<int64_t> accounts;
         LedgerScreen::Actions actions;
-        actions.openVoucher = [&](const VoucherTarget &t) { opened.push_back(t); };
+        actions.openVoucher = [&](const Route &t) { opened.push_back(t); };
         actions.openAccount = [&](const Account &a) { accounts.push_back(a.id); };
         LedgerScreen screen(b.db(), debtors, kToday, actions);
         QTRY_VERIFY(screen.isLoaded());
@@ -369,8 +370,9 @@ private slots:
         activate(3); // a production run: nothing
         QCOMPARE(accounts, std::vector<int64_t>{debtors});
         QCOMPARE(opened.size(), size_t(1));
-        QCOMPARE(opened[0].screen, QString("invoice_preview"));
-        QCOMPARE(opened[0].args.value("voucherId").toLongLong(), sale);
+        const auto *preview = std::get_if<route::InvoicePreview>(&opened[0]);
+        QVERIFY(preview);
+        QCOMPARE(preview->voucherId, sale);
         QVERIFY(!model->index(2).data(LedgerRowsModel::openableRole).toBool());
 
         // The sheet saves each switch as it is flipped; the screen follows.
@@ -452,7 +454,7 @@ private slots:
                 screen.resize(width, 760);
                 screen.show();
                 QTRY_VERIFY(screen.isLoaded());
-                QTest::qWait(50);
+                testsupport::settle(b.db());
                 const QString name = QStringLiteral("ledger_%1_%2.png")
                                          .arg(brightness == Brightness::light ? "light" : "dark")
                                          .arg(width);
@@ -460,7 +462,8 @@ private slots:
             }
             LedgerDisplaySettingsSheet sheet(b.db());
             sheet.show();
-            QTest::qWait(50);
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            testsupport::settle(b.db());
             QVERIFY(sheet.grab().save(QDir(dir).filePath(
                 QStringLiteral("ledger_columns_%1.png").arg(brightness == Brightness::light ? "light" : "dark"))));
         }
@@ -475,11 +478,13 @@ private slots:
         for (const auto &[type, title] : receipts) {
             const auto t = openVoucherFor(5, QString(type));
             QVERIFY(t);
-            QCOMPARE(t->screen, QString("receipt_preview"));
-            QCOMPARE(t->args.value("title").toString(), QString(title));
+            const auto *receipt = std::get_if<route::ReceiptPreview>(&*t);
+            QVERIFY(receipt);
+            QCOMPARE(receipt->voucherId, int64_t(5));
+            QCOMPARE(receipt->title, QString(title));
         }
         for (const char *type : {"sale", "purchase", "sales_return", "purchase_return"})
-            QCOMPARE(openVoucherFor(5, QString(type))->screen, QString("invoice_preview"));
+            QVERIFY(std::holds_alternative<route::InvoicePreview>(*openVoucherFor(5, QString(type))));
         QVERIFY(!openVoucherFor(5, QString("production")));
         QVERIFY(!openVoucherFor(std::nullopt, QString("sale")));
         QVERIFY(!openVoucherFor(5, std::nullopt));

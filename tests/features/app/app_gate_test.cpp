@@ -161,9 +161,9 @@ private slots:
             db->runSync([&](sql::Executor &ex) {
                 ensureAccountingReady(ex, *db);
                 ex.execute("DELETE FROM \"journal_entries\"");
-                db->vouchers().insert(ex, VouchersCompanion::insert("sale", 1, day, 118.0));
+                db->vouchers().insert(ex, VouchersChanges::insert("sale", 1, day, 118.0));
                 if (company.id == kept.id)
-                    db->journalEntries().insert(ex, JournalEntriesCompanion::insert(day));
+                    db->journalEntries().insert(ex, JournalEntriesChanges::insert(day));
             });
         }
         for (const auto &[company, entries] : {std::pair{missing, -1}, std::pair{kept, 1}}) {
@@ -190,7 +190,7 @@ private slots:
             auto db = AppDatabase::open(company.dbPath);
             db->runSync([&](sql::Executor &ex) {
                 for (const char *name : {"zara", "amit"}) {
-                    UsersCompanion row = UsersCompanion::insert(name, name, "hash");
+                    UsersChanges row = UsersChanges::insert(name, name, "hash");
                     row.role = QString("cashier");
                     row.active = false;
                     db->users().insert(ex, row);

@@ -57,7 +57,7 @@ private slots:
         {
             auto db = AppDatabase::open(shop.dbPath);
             db->runSync([&](sql::Executor &ex) {
-                UsersCompanion row = UsersCompanion::insert("asha", "Asha", auth::hashPassword("secret1", kSlowRounds));
+                UsersChanges row = UsersChanges::insert("asha", "Asha", auth::hashPassword("secret1", kSlowRounds));
                 row.role = QString("owner");
                 insertUser(ex, *db, row);
             });

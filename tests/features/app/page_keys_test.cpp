@@ -16,9 +16,12 @@
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/await_future.h"
+#include "support/company_window.h"
+#include "support/dialog_answer.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QAbstractButton>
@@ -46,32 +49,53 @@
 
 namespace {
 
+// A member of each family of screens and the field that takes the keyboard when it opens (empty: anything in
+// the page but a button).
+struct KeysFamily
+{
+    const char *name;
+    Route route;
+    QString field;
+};
+
+const std::vector<KeysFamily> &_keysFamilies()
+{
+    static const std::vector<KeysFamily> families{
+        {"party list", route::Parties{}, "searchField"},
+        {"add party", route::PartyForm{}, "nameField"},
+        {"item list", route::Items{}, "searchField"},
+        {"add item", route::ItemForm{}, "nameField"},
+        {"sale", route::VoucherForm{.type = "sale"}, ""},
+        {"payment in", route::PaymentForm{"payment_in"}, "amountField"},
+        {"expense", route::ExpenseForm{"expense"}, "amountField"},
+        {"day book", route::Daybook{}, "searchField"},
+        {"journal", route::JournalForm{}, "narrationField"},
+        {"account", route::AccountForm{}, "nameField"},
+        {"invoice preview", route::InvoicePreview{404}, ""},
+        {"quotations", route::Quotations{}, ""},
+        {"units", route::Units{}, ""},
+        {"barcode label", route::BarcodeLabel{"Cap", "I000042"}, ""},
+        {"manufacturing", route::Manufacturing{}, ""},
+        {"journals", route::Journals{}, ""},
+        {"reports", route::Reports{}, ""},
+        {"business profile", route::BusinessProfile{}, ""},
+        {"backup", route::Backup{}, ""},
+        {"bank", route::Bank{}, ""},
+        {"help", route::Help{}, ""},
+    };
+    return families;
+}
+
+
 // A company window as the gate builds it: an owner signed in, the home screen as the base page, the navigator
 // above it, and a message bar.
-struct KeysWindow
+struct KeysWindow : testsupport::CompanyWindow
 {
     KeysWindow()
+        : CompanyWindow(
+              {.companyName = "Chamundi Bags", .displayName = "Asha Rao", .size = QSize(1366, 800), .basePage = false})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Chamundi Bags");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "Asha Rao";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        layout->addWidget(new MessageBar(&window));
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
         stack->addWidget(new DashboardScreen(*scope, *navigator));
-        window.resize(1366, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
     }
 
@@ -83,38 +107,9 @@ struct KeysWindow
         return QTest::qWaitForWindowActive(&window);
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    std::unique_ptr<Navigator> navigator;
 };
 
-// Answers the next modal dialog with the button of that object name, and reports the dialog's heading.
-struct DialogAnswer
-{
-    explicit DialogAnswer(const char *button)
-    {
-        QTimer::singleShot(0, [seen = m_heading, name = QString::fromLatin1(button)] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (!dialog)
-                return;
-            for (const QLabel *label : dialog->findChildren<QLabel *>())
-                if (label->property("role").toString() == QLatin1String("heading"))
-                    *seen = label->text();
-            if (auto *answer = dialog->findChild<QPushButton *>(name))
-                answer->click();
-        });
-    }
-    QString heading() const { return *m_heading; }
-
-private:
-    std::shared_ptr<QString> m_heading = std::make_shared<QString>();
-};
+using testsupport::DialogAnswer;
 
 std::vector<PartyListRow> _keysParties(AppDatabase &db)
 {
@@ -145,7 +140,7 @@ void _keysShots(QWidget *window, const QString &name)
         qApp->setStyleSheet(theme.styleSheet);
         for (const int width : {1366, 800}) {
             window->resize(width, 768);
-            QTest::qWait(50);
+            testsupport::settleEvents();
             _keysShot(window, name + (brightness == Brightness::light ? QStringLiteral("_light_") : QStringLiteral("_dark_")) +
                                   QString::number(width));
         }
@@ -189,45 +184,23 @@ private slots:
     // the back arrow, where a typed space would leave), and Esc leaves from wherever the focus is.
     void eachFamilyTakesTheKeyboardAndLeavesOnEsc_data()
     {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QVariantMap>("args");
-        QTest::addColumn<QString>("field"); // the focused field's name; empty: anything in the page but a button
-        const QVariantMap none;
-        QTest::newRow("party list") << "parties" << none << "searchField";
-        QTest::newRow("add party") << "party_form" << none << "nameField";
-        QTest::newRow("item list") << "items" << none << "searchField";
-        QTest::newRow("add item") << "item_form" << none << "nameField";
-        QTest::newRow("sale") << "voucher_form" << QVariantMap{{"type", "sale"}} << "";
-        QTest::newRow("payment in") << "payment_form" << QVariantMap{{"type", "payment_in"}} << "amountField";
-        QTest::newRow("expense") << "expense_form" << QVariantMap{{"type", "expense"}} << "amountField";
-        QTest::newRow("day book") << "transactions" << none << "searchField";
-        QTest::newRow("journal") << "journal_form" << none << "narrationField";
-        QTest::newRow("account") << "account_form" << none << "nameField";
-        QTest::newRow("invoice preview") << "invoice_preview" << QVariantMap{{"voucherId", 404}} << "";
-        QTest::newRow("quotations") << "quotations" << none << "";
-        QTest::newRow("units") << "units" << none << "";
-        QTest::newRow("barcode label") << "barcode_label" << QVariantMap{{"name", "Cap"}, {"code", "I000042"}} << "";
-        QTest::newRow("manufacturing") << "manufacturing" << none << "";
-        QTest::newRow("journals") << "journals" << none << "";
-        QTest::newRow("reports") << "reports" << none << "";
-        QTest::newRow("business profile") << "settings" << none << "";
-        QTest::newRow("backup") << "backup" << none << "";
-        QTest::newRow("bank") << "bank" << none << "";
-        QTest::newRow("help") << "help" << none << "";
+        QTest::addColumn<int>("family");
+        for (int i = 0; i < int(_keysFamilies().size()); ++i)
+            QTest::newRow(_keysFamilies()[size_t(i)].name) << i;
     }
 
     void eachFamilyTakesTheKeyboardAndLeavesOnEsc()
     {
-        QFETCH(QString, id);
-        QFETCH(QVariantMap, args);
-        QFETCH(QString, field);
+        QFETCH(int, family);
+        const Route &route = _keysFamilies()[size_t(family)].route;
+        const QString &field = _keysFamilies()[size_t(family)].field;
         KeysWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        QPointer<QWidget> page = w.navigator->open(id, args);
+        QPointer<QWidget> page = w.navigator->open(route);
         QCOMPARE(w.navigator->depth(), 1);
         if (!field.isEmpty())
             QTRY_COMPARE(w.focus() ? w.focus()->objectName() : QString(), field);
-        _keysShots(&w.window, id);
+        _keysShots(&w.window, routeId(route));
         QVERIFY(w.focus());
         QVERIFY(w.focus() == page || page->isAncestorOf(w.focus()));
         QVERIFY2(!qobject_cast<QAbstractButton *>(w.focus()), qPrintable(w.focus()->objectName()));
@@ -245,14 +218,14 @@ private slots:
     {
         KeysWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        QPointer<QWidget> page = w.navigator->open("invoice_series");
+        QPointer<QWidget> page = w.navigator->open(route::InvoiceSeries{});
         QTRY_VERIFY(w.focus() && page->isAncestorOf(w.focus()));
         QCOMPARE(w.focus()->objectName(), QString("addSeriesButton"));
         _keysShots(&w.window, "invoice_series");
         QTest::keyClick(w.focus(), Qt::Key_Escape);
         QTRY_COMPARE(w.navigator->depth(), 0);
 
-        auto *profile = qobject_cast<SettingsScreen *>(w.navigator->open("settings"));
+        auto *profile = qobject_cast<SettingsScreen *>(w.navigator->open(route::BusinessProfile{}));
         QVERIFY(profile);
         QTRY_VERIFY(profile->isLoaded());
         auto *name = profile->findChild<QLineEdit *>("businessNameField");
@@ -263,7 +236,7 @@ private slots:
         QCOMPARE(w.window.findChild<MessageBar *>()->text(), QString("Profile saved"));
 
         _keysBreak(w.scope->database(), "ALTER TABLE app_settings RENAME TO app_settings_gone");
-        page = w.navigator->open("invoice_series");
+        page = w.navigator->open(route::InvoiceSeries{});
         QTRY_VERIFY(page->findChild<QLabel *>("loadError"));
         auto *failure = page->findChild<QLabel *>("loadError");
         QVERIFY2(failure->text().startsWith("Could not load: "), qPrintable(failure->text()));
@@ -278,7 +251,7 @@ private slots:
     {
         KeysWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        QPointer<QWidget> page = w.navigator->open("bulk_ledger_pdf_preview", {{"bytes", _keysPdf(2)}});
+        QPointer<QWidget> page = w.navigator->open(route::BulkLedgerPdfPreview{_keysPdf(2)});
         auto *preview = qobject_cast<PdfPreviewPage *>(page.data());
         QVERIFY(preview);
         QCOMPARE(preview->pageCount(), 2);
@@ -302,7 +275,7 @@ private slots:
         QTRY_COMPARE(w.navigator->depth(), 0);
 
         for (const QByteArray &bytes : {QByteArray("%PDF-1.4 cut short"), QByteArray()}) {
-            page = w.navigator->open("bulk_ledger_pdf_preview", {{"bytes", bytes}});
+            page = w.navigator->open(route::BulkLedgerPdfPreview{bytes});
             auto *error = page->findChild<QLabel *>("buildError");
             QTRY_VERIFY(error->isVisible());
             QCOMPARE(error->text(), QString("Could not load: the document is not a readable PDF."));
@@ -323,9 +296,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         AppDatabase &db = w.scope->database();
         testsupport::awaitFuture(db.run([&db](sql::Executor &ex) {
-            db.parties().insert(ex, PartiesCompanion::insert("Chamundi Bags"));
+            db.parties().insert(ex, PartiesChanges::insert("Chamundi Bags"));
         }));
-        QPointer<QWidget> page = w.navigator->open("parties");
+        QPointer<QWidget> page = w.navigator->open(route::Parties{});
         QTRY_COMPARE(w.focus() ? w.focus()->objectName() : QString(), QString("searchField"));
         auto *rows = page->findChild<QListView *>("partyList");
         QTRY_COMPARE(rows->model()->rowCount(), 1);
@@ -341,7 +314,7 @@ private slots:
         QTRY_COMPARE(w.navigator->depth(), 0);
 
         _keysBreak(db, "DROP TABLE bom_outputs");
-        page = w.navigator->open("manufacturing");
+        page = w.navigator->open(route::Manufacturing{});
         auto *recipes = page->findChild<QListWidget *>("recipeList");
         QVERIFY(recipes);
         auto *body = qobject_cast<RowList *>(recipes->parentWidget());
@@ -368,7 +341,7 @@ private slots:
     {
         KeysWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        auto *form = qobject_cast<PartyFormScreen *>(w.navigator->open("party_form"));
+        auto *form = qobject_cast<PartyFormScreen *>(w.navigator->open(route::PartyForm{}));
         QVERIFY(form);
         QTRY_COMPARE(w.focus()->objectName(), QString("nameField"));
         QTest::keyClicks(w.focus(), "Chamundi Bags Bengaluru");
@@ -404,7 +377,7 @@ private slots:
 
         // Enter from a later field saves the party and closes the form.
         QVERIFY(w.active());
-        form = qobject_cast<PartyFormScreen *>(w.navigator->open("party_form"));
+        form = qobject_cast<PartyFormScreen *>(w.navigator->open(route::PartyForm{}));
         QTRY_COMPARE(w.focus()->objectName(), QString("nameField"));
         QTest::keyClicks(w.focus(), "Chamundi Bags Bengaluru");
         QTest::keyClick(form->findChild<QLineEdit *>("phoneField"), Qt::Key_Return);
@@ -417,7 +390,7 @@ private slots:
     void aDayBookOfOneTypeOffersItsForm()
     {
         KeysWindow w;
-        QWidget *page = w.navigator->open("transactions", {{"type", "expense"}});
+        QWidget *page = w.navigator->open(route::Daybook{"expense"});
         auto *add = page->findChild<QPushButton *>("newVoucherButton");
         QVERIFY(add);
         QTRY_VERIFY(add->isVisible());
@@ -427,7 +400,7 @@ private slots:
         QVERIFY(w.navigator->top()->findChild<ExpenseFormScreen *>() ||
                 qobject_cast<ExpenseFormScreen *>(w.navigator->top()));
         w.navigator->closeAll();
-        page = w.navigator->open("transactions");
+        page = w.navigator->open(route::Daybook{});
         QVERIFY(!page->findChild<QPushButton *>("newVoucherButton")->isVisible());
     }
 
@@ -443,7 +416,7 @@ private slots:
         {
             KeysWindow w;
             w.window.resize(800, 700);
-            QWidget *page = w.navigator->open("party_form");
+            QWidget *page = w.navigator->open(route::PartyForm{});
             auto *box = page->findChild<QComboBox *>("stateDropdown");
             QVERIFY(box);
             QVERIFY(box->count() > box->maxVisibleItems());
@@ -470,7 +443,7 @@ private slots:
             qApp->setPalette(theme.palette);
             qApp->setStyleSheet(theme.styleSheet);
             KeysWindow w;
-            auto *form = qobject_cast<PartyFormScreen *>(w.navigator->open("party_form"));
+            auto *form = qobject_cast<PartyFormScreen *>(w.navigator->open(route::PartyForm{}));
             auto *customer = form->findChild<QPushButton *>("type_customer");
             auto *supplier = form->findChild<QPushButton *>("type_supplier");
             QVERIFY(customer->isChecked());

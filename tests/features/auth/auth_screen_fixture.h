@@ -24,7 +24,7 @@ struct AuthScreenFixture
     AppUser addUser(const QString &username, const QString &role, bool active = true, const QString &password = "pass")
     {
         return temp.sync([&](sql::Executor &ex) {
-            UsersCompanion row = UsersCompanion::insert(username, username.toUpper(), auth::hashPassword(password, 10));
+            UsersChanges row = UsersChanges::insert(username, username.toUpper(), auth::hashPassword(password, 10));
             row.role = role;
             row.active = active;
             return *userById(ex, temp.db(), temp.db().users().insert(ex, row));

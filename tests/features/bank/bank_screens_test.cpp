@@ -17,6 +17,7 @@
 #include "features/common/message_bar.h"
 #include "services/auth/current_user.h"
 #include "support/qt_test_registry.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QAction>
@@ -90,11 +91,11 @@ struct Books
             const SystemAccountMap keys = systemAccounts(ex, db());
             bank = *accountById(ex, db(), keys.value(SystemKey::bank));
             cash = *accountById(ex, db(), keys.value(SystemKey::cash));
-            rent = db().accounts().insert(ex, AccountsCompanion::insert("5901", "Office Rent", "expense"));
-            interest = db().accounts().insert(ex, AccountsCompanion::insert("4901", "Interest Received", "income"));
-            acme = db().parties().insert(ex, PartiesCompanion::insert("Acme Traders"));
-            const int64_t o = db().users().insert(ex, UsersCompanion::insert("owner", "Owner", "hash"));
-            const int64_t c = db().users().insert(ex, UsersCompanion::insert("cashier", "Cashier", "hash"));
+            rent = db().accounts().insert(ex, AccountsChanges::insert("5901", "Office Rent", "expense"));
+            interest = db().accounts().insert(ex, AccountsChanges::insert("4901", "Interest Received", "income"));
+            acme = db().parties().insert(ex, PartiesChanges::insert("Acme Traders"));
+            const int64_t o = db().users().insert(ex, UsersChanges::insert("owner", "Owner", "hash"));
+            const int64_t c = db().users().insert(ex, UsersChanges::insert("cashier", "Cashier", "hash"));
             owner.set(_user(o, "owner"));
             cashier.set(_user(c, "cashier"));
         });
@@ -174,17 +175,17 @@ private slots:
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Books b;
         b.temp.sync([&](sql::Executor &ex) {
-            AccountsCompanion c = AccountsCompanion::insert("1120", "HDFC Current", "asset");
+            AccountsChanges c = AccountsChanges::insert("1120", "HDFC Current", "asset");
             c.isBankAccount = true;
             c.bankName = QString("HDFC Bank");
             c.bankAccountNo = QString("50100234567");
             c.ifscCode = QString("HDFC0001234");
             b.db().accounts().insert(ex, c);
-            BankRulesCompanion rule = BankRulesCompanion::insert("ACME");
+            BankRulesChanges rule = BankRulesChanges::insert("ACME");
             rule.partyId = b.acme;
             rule.autoPost = true;
             upsertBankRule(ex, b.db(), rule);
-            BankRulesCompanion rent = BankRulesCompanion::insert("rent");
+            BankRulesChanges rent = BankRulesChanges::insert("rent");
             rent.accountHeadId = b.rent;
             rent.direction = QString("out");
             upsertBankRule(ex, b.db(), rent);
@@ -200,7 +201,7 @@ private slots:
             const QString look = brightness == Brightness::light ? "light" : "dark";
             const auto save = [&](QWidget *w, const QString &name) {
                 w->resize(1000, 720);
-                QTest::qWait(120);
+                testsupport::settle(b.db());
                 QVERIFY(w->grab().save(QDir(dir).filePath("bank_" + name + "_" + look + ".png")));
                 delete w;
             };
@@ -208,7 +209,6 @@ private slots:
             QTRY_VERIFY(bank->isLoaded());
             save(bank, "accounts");
             auto *statements = b.show(new BankStatementsScreen(b.db(), b.owner, b.bank, {}));
-            QTest::qWait(200);
             save(statements, "statements");
             auto *import = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
             import->openFile(b.file("may.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00",
@@ -237,7 +237,8 @@ private slots:
             save(b.show(new BankRuleFormScreen(b.db(), std::nullopt, [] {})), "rule_form");
             BankMatchSheet sheet(b.db(), false, &b.window);
             sheet.show();
-            QTest::qWait(300);
+            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+            testsupport::settle(b.db());
             QVERIFY(sheet.grab().save(QDir(dir).filePath("bank_match_sheet_" + look + ".png")));
         }
         qApp->setPalette(original);
@@ -293,7 +294,7 @@ private slots:
         Books b;
         int64_t hdfc = 0;
         b.temp.sync([&](sql::Executor &ex) {
-            AccountsCompanion c = AccountsCompanion::insert("1120", "HDFC Current", "asset");
+            AccountsChanges c = AccountsChanges::insert("1120", "HDFC Current", "asset");
             c.isBankAccount = true;
             hdfc = b.db().accounts().insert(ex, c);
         });
@@ -489,7 +490,7 @@ private slots:
         QCOMPARE(child<QLabel>(screen, "fileTitle")->text(), QString("Choose the statement file"));
         QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
         const qint64 stopped = stopping.elapsed();
-        QTest::qWait(50);
+        testsupport::settle(b.db());
         QVERIFY(!screen->result());
         QVERIFY(screen->errorMessage().isEmpty());
         QCOMPARE(b.count("SELECT COUNT(*) FROM bank_imports"), 0);
@@ -658,8 +659,8 @@ private slots:
     {
         Books b;
         b.temp.sync([&](sql::Executor &ex) {
-            b.db().parties().insert(ex, PartiesCompanion::insert("Rentwise Landlords"));
-            b.db().accounts().insert(ex, AccountsCompanion::insert("2901", "Rent Deposit Loan", "liability"));
+            b.db().parties().insert(ex, PartiesChanges::insert("Rentwise Landlords"));
+            b.db().accounts().insert(ex, AccountsChanges::insert("2901", "Rent Deposit Loan", "liability"));
         });
         BankMatchSheet sheet(b.db(), false, &b.window);
         sheet.open();
@@ -768,11 +769,11 @@ private slots:
     {
         Books b;
         b.temp.sync([&](sql::Executor &ex) {
-            BankRulesCompanion r = BankRulesCompanion::insert("ACME");
+            BankRulesChanges r = BankRulesChanges::insert("ACME");
             r.partyId = b.acme;
             r.autoPost = true;
             upsertBankRule(ex, b.db(), r);
-            BankRulesCompanion off = BankRulesCompanion::insert("rent");
+            BankRulesChanges off = BankRulesChanges::insert("rent");
             off.accountHeadId = b.rent;
             off.direction = QString("out");
             off.active = false;

@@ -25,8 +25,8 @@ private slots:
     // change-set, SQL and hash texts never pass.
     void everyFailureBecomesASafeSentence()
     {
-        const std::string companion =
-            "Sorry, UsersCompanion(id: Value.absent(), username: Value(ravi), displayName: Value(xxxx), "
+        const std::string changes =
+            "Sorry, UsersChanges(id: Value.absent(), username: Value(ravi), displayName: Value(xxxx), "
             "passwordHash: Value(pbkdf2_sha256$120000$c2FsdHNhbHRzYWx0$aGFzaGhhc2hoYXNoaGFzaA==)) cannot be used";
         const struct
         {
@@ -40,7 +40,7 @@ private slots:
              std::make_exception_ptr(
                  std::runtime_error("Another window is updating this company's books. Try again in a moment.")),
              "Could not save: Another window is updating this company's books. Try again in a moment."},
-            {"record text", std::make_exception_ptr(std::runtime_error(companion)), "Could not save: " + kUnexpected},
+            {"record text", std::make_exception_ptr(std::runtime_error(changes)), "Could not save: " + kUnexpected},
             {"hash alone", std::make_exception_ptr(std::runtime_error("bad pbkdf2_sha256$1$abcdefghijklmnopqrstu")),
              "Could not save: " + kUnexpected},
             {"SQL text", std::make_exception_ptr(std::runtime_error("near x: syntax error in SELECT id FROM users")),
@@ -66,7 +66,7 @@ private slots:
              "Could not save: A record with the same details already exists."},
             {"field rule",
              std::make_exception_ptr(sql::InvalidDataError(
-                 companion,
+                 changes,
                  {{"displayName", "Must at most be 60 characters long.", sql::ValidationFailure::Rule::tooLong, 60}})),
              "Could not save: Display name: 60 characters at most"},
             {"wrapped by a pool task",
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(errorText(FailedAction::signIn, error), QString("Could not sign in: No space left"));
         QCOMPARE(errorText(FailedAction::openCompany, error, "Gupta & Sons"),
                  QString("Could not open \"Gupta & Sons\": No space left"));
-        const std::runtime_error caught("UsersCompanion(id: Value(1))");
+        const std::runtime_error caught("UsersChanges(id: Value(1))");
         QCOMPARE(errorText(FailedAction::renameCompany, caught), "Could not rename the company: " + kUnexpected);
         const sql::SqlError busy(SQLITE_BUSY, "database is locked", "BEGIN IMMEDIATE");
         QCOMPARE(errorText(FailedAction::save, static_cast<const std::exception &>(busy)),
@@ -98,7 +98,7 @@ private slots:
     {
         using Rule = sql::ValidationFailure::Rule;
         const auto error = std::make_exception_ptr(
-            sql::InvalidDataError("UsersCompanion(…)", {{"displayName", "x", Rule::tooLong, 60},
+            sql::InvalidDataError("UsersChanges(…)", {{"displayName", "x", Rule::tooLong, 60},
                                                         {"username", "x", Rule::tooShort, 3},
                                                         {"role", "x", Rule::required, 0},
                                                         {"passwordHash", "x", Rule::tooShort, 1},

@@ -40,17 +40,17 @@ public:
     {
         temp.sync([&](sql::Executor &ex) {
             for (const ItemRow &row : items) {
-                ItemsCompanion c;
+                ItemsChanges c;
                 c.unit = QString(row.unit);
                 c.isService = row.service;
-                itemIds[row.name] = temp.db().items().insert(ex, ItemsCompanion::insert(row.name, c));
+                itemIds[row.name] = temp.db().items().insert(ex, ItemsChanges::insert(row.name, c));
             }
             for (const PartyRow &row : parties) {
-                PartiesCompanion c;
+                PartiesChanges c;
                 c.type = QString(row.type);
                 if (row.phone)
                     c.phone = std::optional<QString>(row.phone);
-                temp.db().parties().insert(ex, PartiesCompanion::insert(row.name, c));
+                temp.db().parties().insert(ex, PartiesChanges::insert(row.name, c));
             }
         });
     }

@@ -45,7 +45,7 @@ struct HealthHost
     int64_t party(const char *name, std::optional<QString> gstin = {})
     {
         return temp.sync([&](sql::Executor &ex) {
-            return temp.db().parties().insert(ex, PartiesCompanion::insert(name, {.gstin = gstin}));
+            return temp.db().parties().insert(ex, PartiesChanges::insert(name, {.gstin = gstin}));
         });
     }
     // A sale of one line: its taxable value and the line's cost at the item's purchase price.
@@ -54,11 +54,11 @@ struct HealthHost
     {
         return temp.sync([&](sql::Executor &ex) {
             const int64_t v = temp.db().vouchers().insert(
-                ex, VouchersCompanion::insert("sale", ++number, date, total, {.partyId = partyId, .amountPaid = paid}));
+                ex, VouchersChanges::insert("sale", ++number, date, total, {.partyId = partyId, .amountPaid = paid}));
             if (taxable > 0) {
                 const int64_t item = temp.db().items().insert(
-                    ex, ItemsCompanion::insert(QString("Item %1").arg(number), {.purchasePrice = cost}));
-                temp.db().voucherLines().insert(ex, VoucherLinesCompanion::insert(v, item, 1, taxable, taxable, taxable));
+                    ex, ItemsChanges::insert(QString("Item %1").arg(number), {.purchasePrice = cost}));
+                temp.db().voucherLines().insert(ex, VoucherLinesChanges::insert(v, item, 1, taxable, taxable, taxable));
             }
             return v;
         });

@@ -28,20 +28,20 @@ struct Books
     int64_t party(const char *name, std::optional<QString> phone = {})
     {
         return temp.sync([&](sql::Executor &ex) {
-            return temp.db().parties().insert(ex, PartiesCompanion::insert(name, {.phone = phone, .type = QString("customer")}));
+            return temp.db().parties().insert(ex, PartiesChanges::insert(name, {.phone = phone, .type = QString("customer")}));
         });
     }
     void sale(const QDateTime &date, double total, std::optional<int64_t> partyId = {}, const char *status = "active")
     {
         temp.sync([&](sql::Executor &ex) {
             temp.db().vouchers().insert(
-                ex, VouchersCompanion::insert("sale", ++number, date, total, {.partyId = partyId, .status = QString(status)}));
+                ex, VouchersChanges::insert("sale", ++number, date, total, {.partyId = partyId, .status = QString(status)}));
         });
     }
     void item(const char *name, const char *unit, double opening)
     {
         temp.sync([&](sql::Executor &ex) {
-            temp.db().items().insert(ex, ItemsCompanion::insert(name, {.unit = QString(unit), .openingStock = opening}));
+            temp.db().items().insert(ex, ItemsChanges::insert(name, {.unit = QString(unit), .openingStock = opening}));
         });
     }
 };

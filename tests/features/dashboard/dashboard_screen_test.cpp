@@ -1,6 +1,8 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "data/tables/parties_table.h"
 #include "features/accounts/account_list_screen.h"
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_list_screen.h"
@@ -12,14 +14,13 @@
 #include "features/parties/party_list_screen.h"
 #include "features/reports/bulk_print_tab.h"
 #include "features/reports/ledger_picker_screen.h"
-#include "data/database/app_database.h"
-#include "data/tables/parties_table.h"
 #include "features/settings/thermal_printer_screen.h"
 #include "features/vouchers/expense_form_screen.h"
 #include "features/vouchers/payment_form_screen.h"
 #include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
@@ -44,33 +45,17 @@ namespace {
 
 // One company opened in a scope with a user of the given role signed in, and a home screen in a window
 // with a message bar, as the gate shows it.
-struct Home
+struct Home : testsupport::CompanyWindow
 {
     explicit Home(const QString &role)
+        : CompanyWindow({.role = role,
+                         .displayName = "asha Rao",
+                         .switchCompany = [this](const std::optional<CompanyInfo> &next) { switchedTo = next; },
+                         .size = QSize(1100, 800),
+                         .basePage = false})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[this](const std::optional<CompanyInfo> &next) {
-                                                   switchedTo = next;
-                                               }},
-                                               CompanyPlatform{manager, launcher, clock});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "asha Rao";
-        user.role = role;
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        layout->addWidget(new MessageBar(&window));
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
         screen = new DashboardScreen(*scope, *navigator);
         stack->addWidget(screen);
-        window.resize(1100, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
     }
 
@@ -88,19 +73,10 @@ struct Home
     void setWidth(int width)
     {
         window.resize(width, 800);
-        QTest::qWait(20);
+        QVERIFY(testsupport::waitUntil([this, width] { return screen->width() == width; }));
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
     std::optional<std::optional<CompanyInfo>> switchedTo;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    std::unique_ptr<Navigator> navigator;
     DashboardScreen *screen = nullptr;
 };
 
@@ -368,7 +344,7 @@ private slots:
         AppDatabase &db = home.scope->database();
         for (const auto &[name, opening] : {std::pair{"Ravi", 250.0}, std::pair{"Mill", -100.0}})
             db.runSync([&](sql::Executor &ex) {
-                PartiesCompanion c = PartiesCompanion::insert(QString::fromLatin1(name));
+                PartiesChanges c = PartiesChanges::insert(QString::fromLatin1(name));
                 c.openingBalance = opening;
                 return db.parties().insert(ex, c);
             });
@@ -384,8 +360,8 @@ private slots:
         QTest::mouseClick(home.find<QPushButton>("sidebar_parties"), Qt::LeftButton);
         QVERIFY(qobject_cast<PartyListScreen *>(home.navigator->top()));
         home.navigator->closeAll();
-        QVERIFY(qobject_cast<LedgerPickerScreen *>(home.navigator->open("ledger_picker")));
-        QVERIFY(qobject_cast<BulkPrintTab *>(home.navigator->open("bulk_print")));
+        QVERIFY(qobject_cast<LedgerPickerScreen *>(home.navigator->open(route::LedgerPicker{})));
+        QVERIFY(qobject_cast<BulkPrintTab *>(home.navigator->open(route::BulkPrint{})));
         home.navigator->closeAll();
     }
 

@@ -18,11 +18,14 @@
 #include "features/reports/reports_screen.h"
 #include "features/reports/stock_tab.h"
 #include "features/reports/tally_export_tab.h"
+#include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -49,34 +52,9 @@ const QDateTime kNow(QDate(2026, 1, 15), QTime(11, 30));
 
 // An owner's company window with its navigator and home screen, over small books: three parties, a few items
 // in two groups, sales of the last five weeks (some unpaid), a purchase owed and cash in hand.
-struct Office
+struct Office : testsupport::CompanyWindow
 {
-    Office()
-    {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "Asha Rao";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        layout->addWidget(new MessageBar(&window));
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        // The day book is another screen's; here it records what it was asked for.
-        navigator->registerScreen("transactions", [this](const QVariantMap &args, Navigator &) -> QWidget * {
-            dayBook = args;
-            return new QWidget;
-        });
-    }
-    AppDatabase &db() { return scope->database(); }
+    Office() : CompanyWindow({.now = kNow, .displayName = "Asha Rao", .basePage = false}) {}
 
     void fill()
     {
@@ -91,7 +69,7 @@ struct Office
             const auto item = [&](const char *name, const char *unit, double opening, double cost,
                                   std::optional<double> min, const QString &group) {
                 const int64_t id = d.items().insert(
-                    ex, ItemsCompanion::insert(name, {.unit = QString(unit), .purchasePrice = cost,
+                    ex, ItemsChanges::insert(name, {.unit = QString(unit), .purchasePrice = cost,
                                                       .openingStock = opening, .minStock = min}));
                 setItemGroup(ex, d, id, group);
                 return id;
@@ -101,20 +79,20 @@ struct Office
             item("Sunflower Oil 1 L", "PCS", -2, 140, std::nullopt, food);
             const int64_t shirt = item("Cotton Shirt", "PCS", 60, 350, 10.0, wear);
             item("Old Stock Blazers", "PCS", 12, 1800, std::nullopt, wear);
-            asha = d.parties().insert(ex, PartiesCompanion::insert("Asha Traders", {.phone = QString("98450 12345"),
+            asha = d.parties().insert(ex, PartiesChanges::insert("Asha Traders", {.phone = QString("98450 12345"),
                                                                                    .type = QString("customer")}));
             const int64_t ravi = d.parties().insert(
-                ex, PartiesCompanion::insert("Ravi & Co", {.gstin = QString("29ABCDE1234F1ZW"), .type = QString("customer")}));
-            const int64_t mill = d.parties().insert(ex, PartiesCompanion::insert("Kaveri Mills", {.type = QString("supplier")}));
+                ex, PartiesChanges::insert("Ravi & Co", {.gstin = QString("29ABCDE1234F1ZW"), .type = QString("customer")}));
+            const int64_t mill = d.parties().insert(ex, PartiesChanges::insert("Kaveri Mills", {.type = QString("supplier")}));
             int64_t number = 0;
             const auto voucher = [&](const char *type, const QDateTime &date, std::optional<int64_t> party, int64_t itemId,
                                      double qty, double rate, double paid) {
                 const double taxable = qty * rate, tax = taxable * 0.05;
                 const int64_t v = d.vouchers().insert(
-                    ex, VouchersCompanion::insert(type, ++number, date, taxable + tax,
+                    ex, VouchersChanges::insert(type, ++number, date, taxable + tax,
                                                   {.partyId = party, .subtotal = taxable, .taxAmount = tax,
                                                    .amountPaid = paid}));
-                auto line = VoucherLinesCompanion::insert(v, itemId, qty, rate, taxable, taxable + tax);
+                auto line = VoucherLinesChanges::insert(v, itemId, qty, rate, taxable, taxable + tax);
                 line.gstRate = 5.0;
                 line.cgst = tax / 2;
                 line.sgst = tax / 2;
@@ -153,17 +131,7 @@ struct Office
     }
     template <class W> W *top() const { return qobject_cast<W *>(navigator->top()); }
     QString topId() const { return navigator->top() ? navigator->top()->property("screenId").toString() : QString(); }
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{kNow};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    std::unique_ptr<Navigator> navigator;
     DashboardScreen *home = nullptr;
-    QVariantMap dayBook;
     int64_t rice = 0, asha = 0;
 };
 
@@ -189,8 +157,8 @@ private slots:
         office.showHome();
         QTRY_COMPARE(child<QLabel>(office.home, "salesTodayCardValue")->text(), QString("\u20b90.00"));
         office.db().runSync([&](sql::Executor &ex) {
-            office.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, kNow.addSecs(-60), 1250));
-            office.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 2, kNow.addDays(1), 999)); // dated ahead
+            office.db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, kNow.addSecs(-60), 1250));
+            office.db().vouchers().insert(ex, VouchersChanges::insert("sale", 2, kNow.addDays(1), 999)); // dated ahead
         });
         QTRY_COMPARE(child<QLabel>(office.home, "salesTodayCardValue")->text(), QString("\u20b91,250.00"));
         auto *trend = office.home->findChild<SalesTrendCard *>();
@@ -198,9 +166,11 @@ private slots:
         QTRY_COMPARE(trend->chart()->points().back().total, 1250.0);
         trend->openDay(6);
         QCOMPARE(office.topId(), QString("transactions"));
-        QCOMPARE(office.dayBook.value("type").toString(), QString("sale"));
-        QCOMPARE(office.dayBook.value("from").toDateTime(), QDateTime(QDate(2026, 1, 15), QTime(0, 0)));
-        QCOMPARE(office.dayBook.value("to").toDateTime(), QDateTime(QDate(2026, 1, 16), QTime(0, 0)));
+        auto *dayBook = office.top<TransactionsScreen>();
+        QVERIFY(dayBook);
+        QCOMPARE(dayBook->type(), std::optional<QString>("sale"));
+        QCOMPARE(dayBook->range(),
+                 std::optional<DateRange>({QDateTime(QDate(2026, 1, 15), QTime(0, 0)), QDateTime(QDate(2026, 1, 16), QTime(0, 0))}));
 
         // The next day the home screen's next rebuild counts that day's sales.
         office.navigator->closeAll();
@@ -216,7 +186,7 @@ private slots:
         Office office;
         office.fill();
         office.showHome();
-        office.navigator->open("reports");
+        office.navigator->open(route::Reports{});
         auto *reports = office.navigator->top()->findChild<ReportsScreen *>();
         if (!reports)
             reports = office.top<ReportsScreen>();
@@ -250,7 +220,7 @@ private slots:
         Office office;
         office.fill();
         office.showHome();
-        office.navigator->open("health");
+        office.navigator->open(route::BusinessHealth{});
         auto *health = office.navigator->top()->findChild<BusinessHealthScreen *>();
         if (!health)
             health = office.top<BusinessHealthScreen>();
@@ -260,7 +230,7 @@ private slots:
         QCOMPARE(office.topId(), QString("reminders"));
         office.navigator->closeAll();
 
-        office.navigator->open("search");
+        office.navigator->open(route::Search{});
         auto *search = office.navigator->top()->findChild<GlobalSearchScreen *>();
         if (!search)
             search = office.top<GlobalSearchScreen>();
@@ -291,7 +261,7 @@ private slots:
             for (int width : {1366, 800}) {
                 office.window.resize(width, 860);
                 const auto shoot = [&](const QString &name) {
-                    QTest::qWait(150);
+                    testsupport::settle(office.db());
                     QVERIFY(office.window.grab().save(
                         QDir(dir).filePath(QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width))));
                 };
@@ -304,7 +274,7 @@ private slots:
                 shoot("home_bars");
                 child<QToolButton>(trend, "lineModeButton")->click();
 
-                office.navigator->open("health");
+                office.navigator->open(route::BusinessHealth{});
                 auto *health = office.navigator->top()->findChild<BusinessHealthScreen *>();
                 if (!health)
                     health = office.top<BusinessHealthScreen>();
@@ -317,7 +287,7 @@ private slots:
                 shoot("health_end");
                 office.navigator->closeAll();
 
-                office.navigator->open("search");
+                office.navigator->open(route::Search{});
                 auto *search = office.navigator->top()->findChild<GlobalSearchScreen *>();
                 if (!search)
                     search = office.top<GlobalSearchScreen>();
@@ -327,7 +297,7 @@ private slots:
                 shoot("search");
                 office.navigator->closeAll();
 
-                office.navigator->open("reports");
+                office.navigator->open(route::Reports{});
                 auto *reports = office.navigator->top()->findChild<ReportsScreen *>();
                 if (!reports)
                     reports = office.top<ReportsScreen>();

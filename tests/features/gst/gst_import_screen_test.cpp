@@ -5,6 +5,7 @@
 #include "features/gst/gst_return_import_screen.h"
 #include "services/auth/current_user.h"
 #include "support/qt_test_registry.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QFile>
@@ -88,11 +89,12 @@ private slots:
         Books b;
         auto *screen = b.screen();
         screen->openFile(b.file("gstr1.xls", "whatever"));
-        QTest::qWait(100);
+        QTRY_VERIFY(!screen->errorMessage().isEmpty());
+        testsupport::settleEvents();
         QVERIFY(screen->grab().save(dir + "/gst_import_error.png"));
         screen->openFile(b.file("gstr1.xlsx", _gstr1(3)));
         QTRY_VERIFY(screen->errorMessage().isEmpty());
-        QTest::qWait(100);
+        testsupport::settleJobs();
         QVERIFY(screen->grab().save(dir + "/gst_import_preview.png"));
     }
 

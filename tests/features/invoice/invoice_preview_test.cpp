@@ -14,6 +14,7 @@
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/await_future.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/fake_printer_link.h"
 #include "support/qt_test_registry.h"
@@ -21,6 +22,7 @@
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
+#include "support/settle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,40 +47,21 @@ QDateTime at(int y, int m, int d)
 
 // A company window with a signed-in owner, its page stack and message bar, and the recording seams the
 // previews hand documents and messages to.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
     Window()
+        : CompanyWindow({.now = at(2025, 6, 1), .printerLink = true, .size = QSize(1000, 700), .basePage = false})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}, [] {}},
-                                               CompanyPlatform{manager, launcher, clock, &link});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
         set("business_name", "Asha Traders");
-        window.resize(1000, 700);
-        window.show();
     }
-    ~Window()
+    ~Window() override
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog *>(w))
                 delete w;
+        deletePages();
     }
 
-    AppDatabase &db() { return scope->database(); }
     void set(const QString &key, const QString &value)
     {
         testsupport::awaitFuture(saveSetting(db(), key, value));
@@ -86,14 +69,14 @@ struct Window
     }
     int64_t party(const QString &name, std::optional<QString> phone)
     {
-        PartiesCompanion c;
+        PartiesChanges c;
         c.phone = std::move(phone);
-        return db().runSync([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesCompanion::insert(name, c)); });
+        return db().runSync([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesChanges::insert(name, c)); });
     }
     int64_t voucher(const QString &type, int64_t number, double total, std::optional<int64_t> partyId,
                     std::optional<QString> docNo = std::nullopt)
     {
-        VouchersCompanion c = VouchersCompanion::insert(type, number, at(2025, 4, 5), total);
+        VouchersChanges c = VouchersChanges::insert(type, number, at(2025, 4, 5), total);
         c.partyId = partyId;
         c.docNo = std::move(docNo);
         return db().runSync([&](sql::Executor &ex) { return db().vouchers().insert(ex, c); });
@@ -119,22 +102,11 @@ struct Window
         return s;
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{at(2025, 6, 1)};
-    testsupport::RecordingLauncher launcher;
-    testsupport::FakePrinterLink link;
     testsupport::RecordingUrlLauncher urls;
     testsupport::RecordingShareSheet share;
     testsupport::RecordingPrinter printer;
     VoucherDialogs dialogs{[](QWidget *, const ConfirmPrompt &) { return true; },
                            [](QWidget *, const ReasonPrompt &) { return std::optional<QString>("Wrong party"); }};
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
 };
 
 template <class T> T *child(QObject *parent, const char *name)
@@ -164,7 +136,7 @@ private slots:
         const int64_t sale = w.voucher("sale", 12, 118, ravi);
         for (int i = 0; i < 3; ++i)
             w.db().runSync([&](sql::Executor &ex) {
-                return w.db().attachments().insert(ex, AttachmentsCompanion::insert(sale, "bill.jpg", QString("s%1.jpg").arg(i)));
+                return w.db().attachments().insert(ex, AttachmentsChanges::insert(sale, "bill.jpg", QString("s%1.jpg").arg(i)));
             });
         auto *screen = w.invoice(sale);
         QTRY_COMPARE(screen->title(), QString("Sale"));
@@ -312,7 +284,7 @@ private slots:
         SendSheet *sheet = nullptr;
         connect(screen, &InvoicePreviewScreen::sheetOpened, screen, [&](SendSheet *s) { sheet = s; });
         screen->send();
-        QTest::qWait(100);
+        testsupport::settle(w.db());
         QVERIFY(!sheet);
     }
 
@@ -336,9 +308,9 @@ private slots:
         QCOMPARE(bannerText(gone), QString());
 
         // The navigator opens both previews by id.
-        QWidget *page = w.navigator->open("receipt_preview", {{"voucherId", QVariant::fromValue<qlonglong>(id)}, {"title", "Payment In"}});
+        QWidget *page = w.navigator->open(route::ReceiptPreview{id, "Payment In"});
         QVERIFY(page->findChild<ReceiptPreviewScreen *>() || qobject_cast<ReceiptPreviewScreen *>(page));
-        page = w.navigator->open("invoice_preview", {{"voucherId", QVariant::fromValue<qlonglong>(id)}});
+        page = w.navigator->open(route::InvoicePreview{id});
         QVERIFY(page->findChild<InvoicePreviewScreen *>() || qobject_cast<InvoicePreviewScreen *>(page));
     }
 
@@ -354,7 +326,7 @@ private slots:
         const int64_t ravi = w.party("Ravi Kumar & Sons", QString("98765 43210"));
         const int64_t sale = w.voucher("sale", 104, 118000, ravi);
         w.db().runSync([&](sql::Executor &ex) {
-            return w.db().attachments().insert(ex, AttachmentsCompanion::insert(sale, "bill.jpg", "s.jpg"));
+            return w.db().attachments().insert(ex, AttachmentsChanges::insert(sale, "bill.jpg", "s.jpg"));
         });
         const int64_t receipt = w.voucher("payment_in", 12, 25000, ravi);
         w.cancelInBooks(receipt);
@@ -367,18 +339,18 @@ private slots:
             const QString look = brightness == Brightness::light ? "light" : "dark";
             auto *inv = w.invoice(sale);
             QTRY_VERIFY(child<QToolButton>(inv, "attachmentsButton")->isVisibleTo(inv));
-            QTest::qWait(150);
+            testsupport::settle(w.db());
             QVERIFY(w.window.grab().save(QDir(dir).filePath("invoice_preview_" + look + ".png")));
             SendSheet *sheet = nullptr;
             connect(inv, &InvoicePreviewScreen::sheetOpened, inv, [&](SendSheet *s) { sheet = s; });
             inv->send();
             QTRY_VERIFY(sheet && sheet->isPrepared());
-            QTest::qWait(80);
+            testsupport::settleEvents();
             QVERIFY(sheet->grab().save(QDir(dir).filePath("send_sheet_" + look + ".png")));
             sheet->close();
             auto *rec = w.show(new ReceiptPreviewScreen(*w.scope, *w.navigator, receipt, "Payment In", w.platform(), [] {}));
             QTRY_VERIFY(rec->preview()->isReady());
-            QTest::qWait(150);
+            testsupport::settle(w.db());
             QVERIFY(w.window.grab().save(QDir(dir).filePath("receipt_preview_" + look + ".png")));
         }
         qApp->setStyleSheet(QString());

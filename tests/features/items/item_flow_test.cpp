@@ -1,14 +1,14 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
-#include "data/database/app_database.h"
 #include "core/theme/app_theme.h"
+#include "data/database/app_database.h"
 #include "data/database/item_barcode_queries.h"
 #include "data/database/item_group_queries.h"
 #include "data/database/item_queries.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
 #include "data/database/item_variant_queries.h"
 #include "data/database/unit_queries.h"
+#include "data/tables/items_table.h"
+#include "data/tables/parties_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"
@@ -19,9 +19,11 @@
 #include "features/reports/item_stock_ledger_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -50,43 +52,14 @@ template <class W> W *child(const QObject *parent, const QString &name)
 }
 
 // One company opened in a scope with a cashier signed in and the window's navigator, as the home screen has it.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
-    Window()
+    Window() : CompanyWindow({.now = QDateTime(QDate(2025, 8, 20), QTime(9, 5)), .role = "cashier"})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "cashier";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        layout->addWidget(new MessageBar(&window));
-        stack->addWidget(new QWidget);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        window.resize(1000, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
     }
     template <class W> W *top() const { return qobject_cast<W *>(navigator->top()); }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2025, 8, 20), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    std::unique_ptr<Navigator> navigator;
 };
 
 } // namespace
@@ -100,7 +73,7 @@ private slots:
         Window w;
         AppDatabase &db = w.scope->database();
         db.runSync([&](sql::Executor &ex) { ensureUnits(ex, db); });
-        w.navigator->open("items");
+        w.navigator->open(route::Items{});
         auto *list = w.top<ItemListScreen>();
         QVERIFY(list);
         QTRY_COMPARE(child<QLabel>(list, "emptyText")->text(), QString("No items yet"));
@@ -137,9 +110,9 @@ private slots:
 
         // A sale of it, then find it in the list by search.
         db.runSync([&](sql::Executor &ex) {
-            const int64_t v = db.vouchers().insert(ex, VouchersCompanion::insert("sale", 9, QDateTime(QDate(2025, 8, 1), QTime(10, 0)), 0));
+            const int64_t v = db.vouchers().insert(ex, VouchersChanges::insert("sale", 9, QDateTime(QDate(2025, 8, 1), QTime(10, 0)), 0));
             const int64_t variant = findOrCreateItemVariant(ex, db, id, QString("White"), QString("40"));
-            auto line = VoucherLinesCompanion::insert(v, id, 2, 1, 2, 2);
+            auto line = VoucherLinesChanges::insert(v, id, 2, 1, 2, 2);
             line.itemVariantId = variant;
             db.voucherLines().insert(ex, line);
         });
@@ -174,14 +147,14 @@ private slots:
             const QString food = upsertItemGroup(ex, db, w.clock, std::nullopt, "Food & Grocery");
             w.clock.advanceMs(1);
             const QString wear = upsertItemGroup(ex, db, w.clock, std::nullopt, "Garments");
-            rice = db.items().insert(ex, ItemsCompanion::insert("Basmati Rice 5 kg", {.unit = QString("BAG"), .openingStock = 40.0, .minStock = 50.0}));
+            rice = db.items().insert(ex, ItemsChanges::insert("Basmati Rice 5 kg", {.unit = QString("BAG"), .openingStock = 40.0, .minStock = 50.0}));
             setItemGroup(ex, db, rice, food);
             const char *names[] = {"Toor Dal", "Sugar", "Sunflower Oil 1 L", "Tea Powder 250 g", "Salt 1 kg",
                                    "A very long item name that goes on and on to show how the list elides it"};
             for (const char *name : names)
-                setItemGroup(ex, db, db.items().insert(ex, ItemsCompanion::insert(name, {.openingStock = 12.5})), food);
+                setItemGroup(ex, db, db.items().insert(ex, ItemsChanges::insert(name, {.openingStock = 12.5})), food);
             ItemSaveRequest r;
-            r.row = ItemsCompanion::insert("Cotton Shirt", {.unit = QString("PCS"), .gstRate = 5.0, .salePrice = 799.0,
+            r.row = ItemsChanges::insert("Cotton Shirt", {.unit = QString("PCS"), .gstRate = 5.0, .salePrice = 799.0,
                                                             .hasVariants = true});
             r.groupId = wear;
             r.barcode = "I000042";
@@ -190,14 +163,14 @@ private slots:
             r.sizes = {"38", "40", "42", "44"};
             r.openings = {{"White", "38", 10}, {"White", "40", 12}, {"Sky Blue", "42", 4}, {"Black", "44", 1250}};
             shirt = saveItem(ex, db, r).item->id;
-            const int64_t party = db.parties().insert(ex, PartiesCompanion::insert("Mehta Traders", {}));
+            const int64_t party = db.parties().insert(ex, PartiesChanges::insert("Mehta Traders", {}));
             for (int i = 0; i < 14; ++i) {
                 const bool buy = i % 4 == 0;
                 const int64_t v = db.vouchers().insert(
-                    ex, VouchersCompanion::insert(buy ? "purchase" : "sale", 100 + i,
+                    ex, VouchersChanges::insert(buy ? "purchase" : "sale", 100 + i,
                                                   QDateTime(QDate(2025, 4, 3).addDays(i * 9), QTime(10, 0)), 0,
                                                   {.partyId = i % 3 ? std::optional<int64_t>(party) : std::nullopt}));
-                db.voucherLines().insert(ex, VoucherLinesCompanion::insert(v, rice, buy ? 20 : 3, 1, 1, 1));
+                db.voucherLines().insert(ex, VoucherLinesChanges::insert(v, rice, buy ? 20 : 3, 1, 1, 1));
             }
         });
         const QPalette original = qApp->palette();
@@ -210,24 +183,24 @@ private slots:
             for (int width : {1366, 800}) {
                 w.window.resize(width, 760);
                 const auto shoot = [&](const QString &name) {
-                    QTest::qWait(80);
+                    testsupport::settle(w.db());
                     QVERIFY(w.window.grab().save(QDir(dir).filePath(QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width))));
                 };
-                w.navigator->open("items");
+                w.navigator->open(route::Items{});
                 QTRY_VERIFY(w.top<ItemListScreen>()->model()->stockKnown());
                 shoot("item_list");
-                w.navigator->open("item_form", {{"itemId", QVariant::fromValue<qlonglong>(shirt)}});
+                w.navigator->open(route::ItemForm{.itemId = shirt});
                 QTRY_VERIFY(w.top<ItemFormScreen>()->variantsLoaded());
                 shoot("item_form_variants");
                 w.navigator->closeAll();
-                w.navigator->open("item_form");
+                w.navigator->open(route::ItemForm{});
                 shoot("item_form_new");
                 w.navigator->closeAll();
-                w.navigator->open("item_stock_ledger", {{"itemId", QVariant::fromValue<qlonglong>(rice)}});
+                w.navigator->open(route::ItemStockLedger{rice});
                 QTRY_VERIFY(w.top<ItemStockLedgerScreen>()->isLoaded());
                 shoot("stock_ledger");
                 w.navigator->closeAll();
-                w.navigator->open("item_groups");
+                w.navigator->open(route::ItemGroups{});
                 shoot("item_groups");
                 w.navigator->closeAll();
             }

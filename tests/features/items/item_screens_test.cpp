@@ -82,9 +82,9 @@ struct Host
     }
     int barDuration() const { return bar->findChild<QTimer *>()->interval(); }
     template <class F> auto sync(F f) { return temp.sync(std::move(f)); }
-    int64_t item(const QString &name, ItemsCompanion rest = {})
+    int64_t item(const QString &name, ItemsChanges rest = {})
     {
-        return sync([&](sql::Executor &ex) { return db().items().insert(ex, ItemsCompanion::insert(name, rest)); });
+        return sync([&](sql::Executor &ex) { return db().items().insert(ex, ItemsChanges::insert(name, rest)); });
     }
     std::optional<Item> stored(int64_t id)
     {
@@ -100,8 +100,8 @@ struct Host
     {
         return sync([&](sql::Executor &ex) {
             const int64_t v = db().vouchers().insert(
-                ex, VouchersCompanion::insert("sale", 1, QDateTime(QDate(2025, 5, 1), QTime(10, 0)), 0));
-            db().voucherLines().insert(ex, VoucherLinesCompanion::insert(v, itemId, qty, 1, qty, qty));
+                ex, VouchersChanges::insert("sale", 1, QDateTime(QDate(2025, 5, 1), QTime(10, 0)), 0));
+            db().voucherLines().insert(ex, VoucherLinesChanges::insert(v, itemId, qty, 1, qty, qty));
             return v;
         });
     }
@@ -364,7 +364,7 @@ private slots:
         // need not be unique.
         host.sync([&](sql::Executor &ex) { ex.execute("UPDATE units SET active = 0 WHERE code = 'DOZ'"); });
         const int64_t big = host.sync([&](sql::Executor &ex) {
-            return host.db().items().insert(ex, ItemsCompanion::insert("Stitching", {.id = int64_t(1234567),
+            return host.db().items().insert(ex, ItemsChanges::insert("Stitching", {.id = int64_t(1234567),
                                                                                       .unit = QString("DOZ")}));
         });
         Form edit(host, big);

@@ -175,7 +175,7 @@ private slots:
     {
         UnitsHost host("owner");
         host.temp.sync([&](sql::Executor &ex) {
-            host.temp.db().items().insert(ex, ItemsCompanion::insert("Kurta", {.unit = QString("pcs")}));
+            host.temp.db().items().insert(ex, ItemsChanges::insert("Kurta", {.unit = QString("pcs")}));
         });
         host.click("PCS", UnitTableModel::deleteColumn);
         QTRY_COMPARE(host.bar->text(),

@@ -5,8 +5,11 @@
 #include "core/format/typed_number.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/app_database.h"
 #include "data/database/jobwork_queries.h"
+#include "data/database/item_variant_queries.h"
 #include "data/database/manufacturing_queries.h"
+#include "data/database/stock_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/users_table.h"
@@ -18,11 +21,13 @@
 #include "features/manufacturing/production_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
+#include "support/dialog_answer.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
-#include "data/database/app_database.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,6 +43,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,32 +53,19 @@ namespace {
 
 // One company in a window with its navigator and message bar and a user of the given role signed in; flour
 // (bought at 30 a kg), bread (sold at 40) and crumbs (sold at 10), and a job worker.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
     explicit Window(const QString &role = QStringLiteral("owner"))
+        : CompanyWindow({.companyName = "Bakery", .now = QDateTime(QDate(2025, 3, 10), QTime(9, 0))})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Bakery");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
         signIn(role);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        stack->addWidget(new QWidget);
-        window.resize(1000, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
             flourId = item(ex, "Flour", 30, 0, "KG");
             breadId = item(ex, "Bread", 0, 40, "PCS");
             crumbsId = item(ex, "Crumbs", 0, 10, "KG");
-            PartiesCompanion worker = PartiesCompanion::insert("Ravi Job Works");
+            PartiesChanges worker = PartiesChanges::insert("Ravi Job Works");
             worker.type = QString("supplier");
             workerId = db().parties().insert(ex, worker);
         });
@@ -86,7 +79,7 @@ struct Window
             const auto found = ex.scalar("SELECT id FROM users WHERE username = ?", {role});
             if (std::holds_alternative<int64_t>(found))
                 return std::get<int64_t>(found);
-            return scope->database().users().insert(ex, UsersCompanion::insert(role, role, "x"));
+            return scope->database().users().insert(ex, UsersChanges::insert(role, role, "x"));
         });
         user.username = role;
         user.displayName = role;
@@ -96,7 +89,7 @@ struct Window
     }
     int64_t item(sql::Executor &ex, const char *name, double purchase, double sale, const char *unit)
     {
-        ItemsCompanion c = ItemsCompanion::insert(name);
+        ItemsChanges c = ItemsChanges::insert(name);
         c.purchasePrice = purchase;
         c.salePrice = sale;
         c.unit = QString(unit);
@@ -106,7 +99,6 @@ struct Window
     {
         return *db().runSync([&](sql::Executor &ex) { return db().items().byId(ex, id); });
     }
-    AppDatabase &db() { return scope->database(); }
     template <class W = QWidget> W *find(const QString &name) const
     {
         QWidget *top = navigator->top();
@@ -184,16 +176,6 @@ struct Window
             QTest::keyClicks(field, text);
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
     int64_t flourId = 0, breadId = 0, crumbsId = 0, workerId = 0;
 };
 
@@ -242,7 +224,7 @@ private slots:
     {
         for (const char *role : {"owner", "cashier", "viewer"}) {
             Window w(role);
-            w.navigator->open("manufacturing");
+            w.navigator->open(route::Manufacturing{});
             auto *home = w.top<ManufacturingHomeScreen>();
             QVERIFY(home);
             QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Manufacturing"));
@@ -276,7 +258,7 @@ private slots:
         w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
         w.recipe("Old mix", {{w.flourId, 3}}, {{w.breadId, 1}}, false);
         w.recipe("Milling", {{w.flourId, 5}}, {{w.crumbsId, 4}, {w.breadId, 1}});
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         BomListScreen *list = home->recipes();
         QTRY_COMPARE(list->rows().size(), size_t(3));
@@ -298,7 +280,7 @@ private slots:
 
         // A viewer sees the rows but cannot open them or make a new one.
         w.signIn("viewer");
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         home = w.top<ManufacturingHomeScreen>();
         QTRY_COMPARE(home->recipes()->rows().size(), size_t(3));
         QVERIFY(!home->recipes()->createButton()->isVisible());
@@ -437,7 +419,7 @@ private slots:
         w.db().runSync([&](sql::Executor &ex) {
             return ex.execute("UPDATE vouchers SET status = 'cancelled' WHERE id = ?", {three});
         });
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         home->tabs()->setCurrentIndex(1);
         QTRY_COMPARE(home->production()->rows().size(), size_t(2));
@@ -607,6 +589,186 @@ private slots:
         QCOMPARE(form.findChild<QLineEdit *>("labourField")->text(), QString("0.00"));
     }
 
+    // The goods-line forms opened as the app opens them: where the keyboard starts, Enter saves (and names what
+    // is missing), Esc leaves an untouched form at once and asks before throwing typed lines away, and a
+    // failed load says so.
+    void goodsLineFormsKeysAndLoading()
+    {
+        Window w;
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        const struct
+        {
+            const char *route;
+            QVariantMap args;
+            const char *firstFocus;
+            const char *enterField;
+            const char *enterMessage;
+        } forms[] = {
+            {"bom_form", {}, "nameField", "nameField", "Enter a recipe name"},
+            {"production_form", {}, "recipeButton", "notesField", "Add at least one output with a quantity above zero"},
+        };
+        for (const auto &f : forms) {
+            QWidget *page = w.navigator->open(f.route, f.args);
+            QVERIFY(page);
+            QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString(f.firstFocus));
+            // Untouched: Esc leaves with no question.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_COMPARE(w.navigator->depth(), 0);
+
+            page = w.navigator->open(f.route, f.args);
+            QTest::keyClick(page->findChild<QLineEdit *>(f.enterField), Qt::Key_Return);
+            QTRY_COMPARE(w.bar->text(), QString(f.enterMessage));
+            QCOMPARE(w.navigator->depth(), 1);
+            // A line added: Esc asks; keeping stays with the line, discarding leaves.
+            if (auto *bom = w.top<BomFormScreen>())
+                bom->addComponent(w.itemRow(w.flourId));
+            if (auto *run = w.top<ProductionFormScreen>())
+                run->addInput(w.itemRow(w.flourId));
+            {
+                testsupport::DialogAnswer keep("cancelButton");
+                QTest::keyClick(page->findChild<QLineEdit *>(f.enterField), Qt::Key_Escape);
+                QCOMPARE(keep.heading(), QString("Discard changes?"));
+            }
+            QCOMPARE(w.navigator->depth(), 1);
+            QCOMPARE(Window::rows(page, "inputRow").size() + Window::rows(page, "componentRow").size(), qsizetype(1));
+            w.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w.window));
+            {
+                testsupport::DialogAnswer discard("confirmButton");
+                QTest::keyClick(page->findChild<QLineEdit *>(f.enterField), Qt::Key_Escape);
+                QCOMPARE(discard.heading(), QString("Discard changes?"));
+            }
+            QTRY_COMPARE(w.navigator->depth(), 0);
+            w.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        }
+
+        // A recipe that cannot be read shows why, and Esc still leaves.
+        QWidget *missing = w.navigator->open(route::BomForm{4242});
+        QTRY_VERIFY(missing->findChild<QLabel *>("loadProblemText")->isVisible());
+        QCOMPARE(missing->findChild<QLabel *>("loadProblemText")->text(), QString("That recipe no longer exists"));
+        QTest::keyClick(missing, Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+
+        // A recipe short of one of its items: both forms refuse it alike, neither fills in part of it.
+        const int64_t short_ = w.recipe("Salted", {{w.flourId, 2}, {w.crumbsId, 1}}, {{w.breadId, 1}});
+        w.db().runSync([&](sql::Executor &ex) {
+            ex.execute("PRAGMA foreign_keys = OFF");
+            w.db().items().deleteWhere(ex, "\"id\" = ?", {w.crumbsId});
+            ex.execute("PRAGMA foreign_keys = ON");
+        });
+        QWidget *recipe = w.navigator->open(route::BomForm{short_});
+        QTRY_COMPARE(recipe->findChild<QLabel *>("loadProblemText")->text(), QString("That recipe no longer exists"));
+        w.navigator->closeAll();
+        ProductionFormScreen::Actions actions;
+        actions.pickRecipe = [](QWidget *, const std::vector<BomListRow> &recipes) {
+            return QtFuture::makeReadyFuture(recipes.empty() ? std::nullopt : std::optional<BomListRow>(recipes.front()));
+        };
+        auto *run = new ProductionFormScreen(*w.scope, actions);
+        w.navigator->push(run);
+        QTRY_VERIFY(run->recipesLoaded());
+        run->chooseRecipe();
+        QTRY_COMPARE(w.bar->text(), QString("That recipe no longer exists"));
+        QVERIFY(!run->hasRecipe());
+        QVERIFY(run->inputs().empty());
+        QVERIFY(run->outputs().empty());
+        w.navigator->closeAll();
+    }
+
+    // The recipe's item picker offers "add new item" as the invoice form's does: the item form opens with the
+    // typed name, and the item it saves becomes the component.
+    void aRecipeComponentCanBeANewItem()
+    {
+        Window w;
+        QWidget *page = w.navigator->open(route::BomForm{});
+        QTest::mouseClick(page->findChild<QPushButton *>("addComponentButton"), Qt::LeftButton);
+        QWidget *sheet = nullptr;
+        QTRY_VERIFY((sheet = page->window()->findChild<QWidget *>("searchSheet")) && sheet->isVisible());
+        QTest::keyClicks(sheet->findChild<QLineEdit *>("searchField"), "Sugar");
+        auto *addNew = sheet->findChild<QPushButton *>("searchAddNewEntry");
+        QVERIFY(addNew);
+        addNew->click();
+        QTRY_COMPARE(w.navigator->depth(), 2);
+        QWidget *itemForm = w.navigator->top();
+        QTRY_COMPARE(itemForm->findChild<QLineEdit *>("nameField")->text(), QString("Sugar"));
+        QTest::mouseClick(itemForm->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.navigator->depth(), 1);
+        auto *recipe = w.top<BomFormScreen>();
+        QVERIFY(recipe);
+        QTRY_COMPARE(recipe->components().size(), size_t(1));
+        QCOMPARE(recipe->components()[0].item.name, QString("Sugar"));
+    }
+
+    // A run that makes or uses an item with sizes and colours asks which per line: a recipe's line of it says
+    // "Choose size and colour" and saving waits for the choice; the chosen sizes and colours become lines of
+    // their own, and the stock of each moves.
+    void productionOfAnItemWithSizesAndColoursAsksWhich()
+    {
+        Window w;
+        int64_t shirt = 0, redM = 0, redL = 0;
+        w.db().runSync([&](sql::Executor &ex) {
+            ItemsChanges c = ItemsChanges::insert("T-shirt");
+            c.salePrice = 300;
+            c.hasVariants = true;
+            shirt = w.db().items().insert(ex, c);
+            setItemSizes(ex, w.db(), shirt, {"M", "L"});
+            setItemColors(ex, w.db(), shirt, {"Red"});
+            setItemVariantOpeningStock(ex, w.db(), shirt, QString("Red"), QString("M"), 5);
+            redM = findOrCreateItemVariant(ex, w.db(), shirt, QString("Red"), QString("M"));
+            redL = findOrCreateItemVariant(ex, w.db(), shirt, QString("Red"), QString("L"));
+            saveBom(ex, w.db(), std::nullopt, "Tees", std::nullopt, true, 0, 0, {{w.flourId, 2}}, {{shirt, 4}});
+        });
+        std::vector<QString> asked;
+        ProductionFormScreen::Actions actions;
+        bool closed = false;
+        actions.close = [&] { closed = true; };
+        actions.pickRecipe = [](QWidget *, const std::vector<BomListRow> &recipes) {
+            return QtFuture::makeReadyFuture(recipes.empty() ? std::nullopt : std::optional<BomListRow>(recipes.front()));
+        };
+        actions.chooseVariants = [&](QWidget *, const Item &item, std::function<void(const std::vector<VariantQuantity> &)> done) {
+            asked.push_back(item.name);
+            done({{redM, "Red / M", 3}, {redL, "Red / L", 1}});
+        };
+        ProductionFormScreen form(*w.scope, actions);
+        auto *bar = new MessageBar(&form);
+        form.resize(700, 900);
+        form.show();
+        QTRY_VERIFY(form.recipesLoaded());
+        form.chooseRecipe();
+        QTRY_VERIFY(form.hasRecipe());
+        QCOMPARE(form.outputs().size(), size_t(1));
+        QPushButton *choose = Window::rows(&form, "outputRow").at(0)->findChild<QPushButton *>("variantButton");
+        QVERIFY(choose);
+        QCOMPARE(choose->text(), QString("Choose size and colour"));
+        form.save();
+        QCOMPARE(bar->text(), QString("T-shirt: choose a size and colour"));
+        QVERIFY(!closed);
+
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QTRY_COMPARE(form.outputs().size(), size_t(2));
+        QCOMPARE(asked, std::vector<QString>{"T-shirt"});
+        QCOMPARE(form.outputs()[0].title(), QString::fromUtf8("T-shirt · Red / M"));
+        QCOMPARE(form.outputs()[0].qtyText, QString("3"));
+        QCOMPARE(form.outputs()[1].variantId, std::optional<int64_t>(redL));
+        QTRY_COMPARE(Window::rows(&form, "outputRow").size(), qsizetype(2));
+        QVERIFY(!Window::rows(&form, "outputRow").at(0)->findChild<QPushButton *>("variantButton"));
+        // Rescaling counts the recipe's output over its sizes and colours: 6 + 2 made of the recipe's 4 is twice
+        // the recipe, and the split stays as typed.
+        Window::type(Window::qtyOf(&form, "outputRow", 0), "6");
+        Window::type(Window::qtyOf(&form, "outputRow", 1), "2");
+        form.rescaleFromRecipe();
+        QCOMPARE(form.outputs()[0].qtyText, QString("6"));
+        QCOMPARE(form.outputs()[1].qtyText, QString("2"));
+        QCOMPARE(form.inputs()[0].qtyText, QString("4"));
+
+        form.save();
+        QTRY_VERIFY(closed);
+        const VariantStockMap grid = w.db().runSync([&](sql::Executor &ex) { return itemVariantStockMap(ex, w.db(), shirt); });
+        QCOMPARE(grid, (VariantStockMap{{redM, 11}, {redL, 2}}));
+        QCOMPARE(w.db().runSync([&](sql::Executor &ex) { return itemStock(ex, w.db(), shirt); }), 13.0);
+    }
+
     void jobWorkListByDirectionWithOverdueAndClosed()
     {
         Window w;
@@ -619,7 +781,7 @@ private slots:
                                 std::nullopt);
             return 0;
         });
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         home->tabs()->setCurrentIndex(2);
         JobWorkListScreen *list = home->jobWork();
@@ -684,7 +846,7 @@ private slots:
     void raisingAChallan()
     {
         Window w("cashier");
-        w.navigator->open("manufacturing");
+        w.navigator->open(route::Manufacturing{});
         auto *home = w.top<ManufacturingHomeScreen>();
         home->tabs()->setCurrentIndex(2);
         QTest::mouseClick(home->jobWork()->createButton(), Qt::LeftButton);
@@ -787,7 +949,7 @@ private slots:
             const QString look = brightness == Brightness::light ? "light" : "dark";
             Window w;
             const auto shot = [&](const QString &name) {
-                QTest::qWait(80);
+                testsupport::settle(w.db());
                 QVERIFY(w.window.grab().save(QDir(dir).filePath("mfg_" + name + "_" + look + ".png")));
             };
             const int64_t bom = w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
@@ -798,7 +960,7 @@ private slots:
             const QDateTime march1(QDate(2025, 3, 1), QTime(9, 0));
             w.challan("sent", march1, QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
             w.challan("sent", march1.addDays(2), std::nullopt);
-            w.navigator->open("manufacturing");
+            w.navigator->open(route::Manufacturing{});
             auto *home = w.top<ManufacturingHomeScreen>();
             QTRY_VERIFY(home->recipes()->estimatesLoaded());
             shot("recipes");
@@ -810,32 +972,81 @@ private slots:
             shot("jobwork");
             const qlonglong challanId = home->jobWork()->rows().back().id;
             const qlonglong runId = home->production()->rows().front().id;
-            w.navigator->open("jobwork_challan", {{"challanId", challanId}});
+            w.navigator->open(route::JobWorkChallan{challanId});
             QTRY_VERIFY(w.top<JobWorkChallanDetailScreen>()->isLoaded());
             shot("challan_detail");
             QTest::mouseClick(w.find<QPushButton>("recordReturnButton"), Qt::LeftButton);
             QTRY_VERIFY(w.top<JobWorkReturnFormScreen>() && w.top<JobWorkReturnFormScreen>()->isLoaded());
             shot("return_form");
             w.navigator->closeAll();
-            w.navigator->open("production_form");
+            w.navigator->open(route::ProductionForm{});
             QTRY_VERIFY(w.top<ProductionFormScreen>() && w.top<ProductionFormScreen>()->recipesLoaded());
             w.top<ProductionFormScreen>()->addOutput(w.itemRow(w.breadId));
             w.top<ProductionFormScreen>()->addInput(w.itemRow(w.flourId));
-            shot("production_form");
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 800);
+                shot("production_form_" + QString::number(width));
+            }
+            w.window.resize(1000, 800);
             w.navigator->closeAll();
-            w.navigator->open("jobwork_challan_form", {{"direction", "sent"}});
+
+            // A run from a recipe that makes T-shirts in sizes and colours: first the line that asks, then the
+            // sizes and colours chosen.
+            int64_t redM = 0, blueL = 0;
+            w.db().runSync([&](sql::Executor &ex) {
+                ItemsChanges c = ItemsChanges::insert("T-shirt");
+                c.salePrice = 300;
+                c.hasVariants = true;
+                const int64_t shirt = w.db().items().insert(ex, c);
+                redM = findOrCreateItemVariant(ex, w.db(), shirt, QString("Red"), QString("M"));
+                blueL = findOrCreateItemVariant(ex, w.db(), shirt, QString("Blue"), QString("L"));
+                saveBom(ex, w.db(), std::nullopt, "Tees", std::nullopt, true, 40, 0, {{w.flourId, 2}}, {{shirt, 4}});
+            });
+            ProductionFormScreen::Actions variantActions;
+            variantActions.close = [&] { w.navigator->closeAll(); };
+            variantActions.pickRecipe = [](QWidget *, const std::vector<BomListRow> &recipes) {
+                for (const BomListRow &r : recipes)
+                    if (r.name == "Tees")
+                        return QtFuture::makeReadyFuture(std::optional<BomListRow>(r));
+                return QtFuture::makeReadyFuture(std::optional<BomListRow>());
+            };
+            variantActions.chooseVariants = [&](QWidget *, const Item &,
+                                                std::function<void(const std::vector<VariantQuantity> &)> done) {
+                done({{redM, "Red / M", 3}, {blueL, "Blue / L", 1}});
+            };
+            auto *variantForm = new ProductionFormScreen(*w.scope, variantActions);
+            w.navigator->push(variantForm);
+            QTRY_VERIFY(variantForm->recipesLoaded());
+            variantForm->chooseRecipe();
+            QTRY_VERIFY(variantForm->hasRecipe());
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 800);
+                shot("production_form_variant_asked_" + QString::number(width));
+            }
+            variantForm->findChild<QPushButton *>("variantButton")->click();
+            QTRY_COMPARE(variantForm->outputs().size(), size_t(2));
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 800);
+                shot("production_form_variants_" + QString::number(width));
+            }
+            w.window.resize(1000, 800);
+            w.navigator->closeAll();
+            w.navigator->open(route::JobWorkChallanForm{"sent"});
             w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.flourId));
             shot("challan_form");
             w.navigator->closeAll();
-            w.navigator->open("production_detail", {{"voucherId", runId}});
+            w.navigator->open(route::ProductionDetail{runId});
             QTRY_VERIFY(w.top<ProductionDetailScreen>()->isLoaded());
             shot("production_detail");
             w.navigator->closeAll();
-            w.navigator->open("manufacturing");
+            w.navigator->open(route::Manufacturing{});
             home = w.top<ManufacturingHomeScreen>();
-            w.navigator->open("bom_form", {{"bomId", QVariant::fromValue<qlonglong>(bom)}});
+            w.navigator->open(route::BomForm{bom});
             QTRY_VERIFY(w.top<BomFormScreen>()->isLoaded());
-            shot("recipe_form");
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 800);
+                shot("recipe_form_" + QString::number(width));
+            }
             w.navigator->closeAll();
         }
         qApp->setStyleSheet(QString());

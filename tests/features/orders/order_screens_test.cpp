@@ -23,9 +23,11 @@
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QAbstractButton>
@@ -49,57 +51,33 @@ namespace {
 
 // One company in a window with its navigator and message bar, an owner signed in, two items and a customer
 // in the seller's state, one in another state and a supplier.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
-    Window()
+    Window() : CompanyWindow({.storedUser = true, .size = QSize(1100, 900)})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        userId = scope->database().runSync([&](sql::Executor &ex) {
-            return scope->database().users().insert(ex, UsersCompanion::insert("asha", "Asha", "x"));
-        });
-        AppUser user;
-        user.id = userId;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        stack->addWidget(new QWidget);
-        window.resize(1100, 900);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
             saveSetting(ex, db(), "state_code", "27");
-            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            ItemsChanges tea = ItemsChanges::insert("Tea");
             tea.salePrice = 100.0;
             tea.purchasePrice = 60.0;
             tea.gstRate = 18.0;
             tea.unit = QString("KG");
             teaId = db().items().insert(ex, tea);
-            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            ItemsChanges soap = ItemsChanges::insert("Soap");
             soap.salePrice = 10.0;
             soap.gstRate = 5.0;
             soapId = db().items().insert(ex, soap);
-            PartiesCompanion local = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges local = PartiesChanges::insert("Asha Traders");
             local.type = QString("customer");
             local.stateCode = std::optional<QString>("27");
             localId = db().parties().insert(ex, local);
-            PartiesCompanion far = PartiesCompanion::insert("Bengaluru Stores");
+            PartiesChanges far = PartiesChanges::insert("Bengaluru Stores");
             far.type = QString("customer");
             far.stateCode = std::optional<QString>("29");
             farId = db().parties().insert(ex, far);
-            PartiesCompanion supplier = PartiesCompanion::insert("Kiran Supplies");
+            PartiesChanges supplier = PartiesChanges::insert("Kiran Supplies");
             supplier.type = QString("supplier");
             supplier.stateCode = std::optional<QString>("27");
             supplierId = db().parties().insert(ex, supplier);
@@ -108,7 +86,6 @@ struct Window
     }
     ~Window() { navigator->closeAll(); }
 
-    AppDatabase &db() { return scope->database(); }
     template <class W = QWidget> W *find(const QString &name) const
     {
         QWidget *top = navigator->top();
@@ -207,17 +184,7 @@ struct Window
         return out;
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
-    int64_t userId = 0, teaId = 0, soapId = 0, localId = 0, farId = 0, supplierId = 0;
+    int64_t teaId = 0, soapId = 0, localId = 0, farId = 0, supplierId = 0;
 };
 
 // Every button, field and list under `root` carries an object name.
@@ -250,7 +217,7 @@ private slots:
     {
         QFETCH(bool, interState);
         Window w;
-        w.navigator->open("quotation_form");
+        w.navigator->open(route::QuotationForm{});
         auto *form = w.top<QuotationFormScreen>();
         QVERIFY(form);
         QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("New Quotation"));
@@ -300,7 +267,7 @@ private slots:
         for (const char *type : {"composition", "unregistered"}) {
             Window w;
             w.setting("gst_registration_type", type);
-            w.navigator->open("purchase_order_form");
+            w.navigator->open(route::PurchaseOrderForm{});
             auto *form = w.top<PurchaseOrderFormScreen>();
             QCOMPARE(w.find<QPushButton>("partyButton")->text(), QString("Select supplier *"));
             form->setParty(w.party(w.supplierId));
@@ -321,7 +288,7 @@ private slots:
     void quantitiesThatAreZeroUnreadableOrNegative()
     {
         Window w;
-        w.navigator->open("sales_order_form");
+        w.navigator->open(route::SalesOrderForm{});
         auto *form = w.top<SalesOrderFormScreen>();
         form->setParty(w.party(w.localId));
         form->addLine(w.item(w.teaId));
@@ -355,11 +322,11 @@ private slots:
         const int64_t order = w.document("sales_order", w.localId, {{w.teaId, 2}}, std::nullopt, 100);
         const Voucher before = w.voucher(order);
         w.db().runSync([&](sql::Executor &ex) {
-            ItemsCompanion c;
+            ItemsChanges c;
             c.gstRate = 5.0;
             return w.db().items().updateById(ex, c, w.teaId);
         });
-        w.navigator->open("sales_order_form", {{"voucherId", QVariant::fromValue<qlonglong>(order)}});
+        w.navigator->open(route::SalesOrderForm{order});
         auto *form = w.top<SalesOrderFormScreen>();
         QTRY_VERIFY(form->isLoaded());
         QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Edit Sales Order"));
@@ -382,12 +349,12 @@ private slots:
         Window w;
         const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 4}}, std::nullopt, 100);
         w.db().runSync([&](sql::Executor &ex) {
-            VouchersCompanion c;
+            VouchersChanges c;
             c.notes = std::optional<QString>("Deliver by Friday");
             return w.db().vouchers().updateById(ex, c, quote);
         });
         for (int round = 1; round <= 2; ++round) {
-            w.navigator->open("quotation_form", {{"voucherId", QVariant::fromValue<qlonglong>(quote)}});
+            w.navigator->open(route::QuotationForm{quote});
             QTRY_VERIFY(w.top<QuotationFormScreen>()->isLoaded());
             QTest::mouseClick(w.find<QPushButton>("acceptButton"), Qt::LeftButton);
             auto *order = w.top<SalesOrderFormScreen>();
@@ -419,7 +386,7 @@ private slots:
         const int64_t cancelled = w.document("delivery_challan", w.localId, {{w.teaId, 2}}, order);
         w.db().runSync([&](sql::Executor &ex) { return cancelDocumentVoucher(ex, w.db(), w.clock.now(), cancelled, {}); });
 
-        w.navigator->open("delivery_challan_form", {{"orderId", QVariant::fromValue<qlonglong>(order)}});
+        w.navigator->open(route::DeliveryChallanForm{order});
         auto *form = w.top<DeliveryChallanFormScreen>();
         QTRY_VERIFY(form->isLoaded());
         QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Deliver against SO-1"));
@@ -465,7 +432,7 @@ private slots:
         Window w;
         const int64_t order = w.document("purchase_order", w.supplierId, {{w.teaId, 5}, {w.teaId, 3}});
         w.document("grn", w.supplierId, {{w.teaId, 8}}, order);
-        w.navigator->open("grn_form", {{"orderId", QVariant::fromValue<qlonglong>(order)}});
+        w.navigator->open(route::GrnForm{order});
         auto *form = w.top<GrnFormScreen>();
         QTRY_VERIFY(form->isLoaded());
         QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Receive against PO-1"));
@@ -514,7 +481,7 @@ private slots:
     void quotationListStatusesAndCancelling()
     {
         Window w;
-        w.navigator->open("quotations");
+        w.navigator->open(route::Quotations{});
         QTRY_VERIFY(w.find<QLabel>("emptyText")->isVisible());
         QCOMPARE(w.find<QLabel>("emptyText")->text(),
                  QString("No quotations yet. Raise one for a customer, then accept it into a Sales Order once they agree."));
@@ -524,13 +491,13 @@ private slots:
         const int64_t accepted = w.document("quotation", w.localId, {{w.teaId, 1}});
         const int64_t open = w.document("quotation", w.localId, {{w.teaId, 1}});
         w.db().runSync([&](sql::Executor &ex) {
-            VouchersCompanion c;
+            VouchersChanges c;
             c.docNo = std::optional<QString>("  ");
             return w.db().vouchers().updateById(ex, c, open);
         });
         const int64_t firstOrder = w.document("sales_order", w.localId, {{w.teaId, 1}}, accepted);
         const int64_t secondOrder = w.document("sales_order", w.localId, {{w.teaId, 1}}, accepted);
-        w.navigator->open("quotations");
+        w.navigator->open(route::Quotations{});
         QVERIFY(w.top<QuotationListScreen>());
         QTRY_COMPARE(w.rowTitles(), (QStringList{"QUO-2", "QUO-1"})); // same date: the higher id first
         QCOMPARE(w.chips(), (QStringList{"Open", "Accepted"}));
@@ -579,7 +546,7 @@ private slots:
         const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 1}});
         const int64_t first = w.document("sales_order", w.localId, {{w.teaId, 1}}, quote);
         const int64_t second = w.document("sales_order", w.localId, {{w.teaId, 1}}, quote);
-        w.navigator->open("quotations");
+        w.navigator->open(route::Quotations{});
         QTRY_COMPARE(w.chips(), QStringList{"Accepted"});
         w.db().runSync([&](sql::Executor &ex) { return cancelDocumentVoucher(ex, w.db(), w.clock.now(), first, {}); });
         testsupport::drainWorker(w.db());
@@ -607,7 +574,7 @@ private slots:
             // One line with a blank unit, one whose item is gone.
             ex.execute("UPDATE voucher_lines SET unit_code = '' WHERE voucher_id = ? AND item_id = ?",
                        {challan, w.teaId});
-            ItemsCompanion gone = ItemsCompanion::insert("Gone");
+            ItemsChanges gone = ItemsChanges::insert("Gone");
             const int64_t goneId = w.db().items().insert(ex, gone);
             ex.execute("INSERT INTO voucher_lines (voucher_id, item_id, qty, rate, taxable_value, line_total) "
                        "VALUES (?, ?, 1, 1, 1, 1)",
@@ -617,7 +584,7 @@ private slots:
             ex.execute("PRAGMA foreign_keys = ON");
             return 0;
         });
-        w.navigator->open("delivery_challans");
+        w.navigator->open(route::DeliveryChallans{});
         QTRY_COMPARE(w.rowTitles(), (QStringList{"DC-1", "DC-2"}));
         QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Delivery Challans"));
         QVERIFY(!w.find<QPushButton>("newDocumentButton"));
@@ -665,14 +632,14 @@ private slots:
     void goodsReceivedNotesBecomePurchases()
     {
         Window w;
-        w.navigator->open("grn");
+        w.navigator->open(route::GoodsReceivedNotes{});
         QTRY_VERIFY(w.find<QLabel>("emptyText")->isVisible());
         QCOMPARE(w.find<QLabel>("emptyText")->text(),
                  QString("No goods received yet. Open a Purchase Order and use \"Receive (GRN)\" once the supplier delivers."));
         w.navigator->closeAll();
         const int64_t order = w.document("purchase_order", w.supplierId, {{w.teaId, 5}});
         const int64_t grn = w.document("grn", w.supplierId, {{w.teaId, 5}}, order);
-        w.navigator->open("grn");
+        w.navigator->open(route::GoodsReceivedNotes{});
         QTRY_COMPARE(w.rowTitles(), QStringList{"GRN-1"});
         QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString::fromUtf8("GRN — Goods Received"));
         QCOMPARE(w.find<QPushButton>("convertButton")->text(), QString("Convert to Purchase"));
@@ -698,7 +665,7 @@ private slots:
             const QString look = brightness == Brightness::light ? "light" : "dark";
             Window w;
             const auto shot = [&](const QString &name) {
-                QTest::qWait(80);
+                testsupport::settle(w.db());
                 QVERIFY(w.window.grab().save(QDir(dir).filePath("orders_" + name + "_" + look + ".png")));
             };
             const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 2}, {w.soapId, 10}});
@@ -717,20 +684,25 @@ private slots:
             const int64_t po = w.document("purchase_order", w.supplierId, {{w.teaId, 20}});
             w.document("grn", w.supplierId, {{w.teaId, 5}}, po);
 
-            for (const char *list : {"quotations", "sales_orders", "purchase_orders", "delivery_challans", "grn"}) {
+            for (const Route &list : {Route(route::Quotations{}), Route(route::SalesOrders{}), Route(route::PurchaseOrders{}),
+                                      Route(route::DeliveryChallans{}), Route(route::GoodsReceivedNotes{})}) {
                 w.navigator->open(list);
                 QTRY_VERIFY(!w.rowTitles().isEmpty());
-                shot(list);
+                shot(routeId(list));
                 w.navigator->closeAll();
             }
-            w.navigator->open("sales_order_form", {{"voucherId", QVariant::fromValue<qlonglong>(order)}});
+            w.navigator->open(route::SalesOrderForm{order});
             QTRY_VERIFY(w.top<SalesOrderFormScreen>()->isLoaded());
-            shot("sales_order_form");
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 900);
+                shot("sales_order_form_" + QString::number(width));
+            }
+            w.window.resize(1100, 900);
             w.navigator->closeAll();
-            w.navigator->open("quotation_form");
+            w.navigator->open(route::QuotationForm{});
             shot("quotation_form_empty");
             w.navigator->closeAll();
-            w.navigator->open("delivery_challan_form", {{"orderId", QVariant::fromValue<qlonglong>(order)}});
+            w.navigator->open(route::DeliveryChallanForm{order});
             QTRY_VERIFY(w.top<DeliveryChallanFormScreen>()->isLoaded());
             shot("delivery_challan_form");
             w.navigator->closeAll();

@@ -24,6 +24,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ struct Books
                   std::optional<QString> gstin = {})
     {
         return temp.sync([&](sql::Executor &ex) {
-            PartiesCompanion c = PartiesCompanion::insert(name);
+            PartiesChanges c = PartiesChanges::insert(name);
             c.openingBalance = opening;
             c.phone = std::move(phone);
             c.gstin = std::move(gstin);
@@ -92,7 +93,7 @@ struct Books
                     const QDateTime &date = at(2025, 5, 1), int64_t number = 1)
     {
         return testsupport::awaitFuture(db().run([&, partyId, total, paid, date, number](sql::Executor &ex) {
-            VouchersCompanion c = VouchersCompanion::insert(QString::fromLatin1(type), number, date, total);
+            VouchersChanges c = VouchersChanges::insert(QString::fromLatin1(type), number, date, total);
             c.partyId = std::optional<int64_t>(partyId);
             c.amountPaid = paid;
             c.status = QString::fromLatin1(status);
@@ -318,7 +319,7 @@ private slots:
         Host host;
         std::vector<QString> screens;
         PartyDetailScreen::Actions actions;
-        actions.openScreen = [&](const QString &id, const QVariantMap &) { screens.push_back(id); };
+        actions.openRoute = [&](const Route &route) { screens.push_back(routeId(route)); };
         auto *screen = host.show(new PartyDetailScreen(b.db(), b.row(owes), clock, launcher, share, actions));
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(text(screen, "contactLine"), QString("98765 43210 · GSTIN 27ABCDE1234F1Z0"));
@@ -523,7 +524,8 @@ private slots:
             const auto save = [&](QWidget &w, const QString &name, int width) {
                 w.resize(width, 700);
                 w.show();
-                QTest::qWait(80);
+                QVERIFY(QTest::qWaitForWindowExposed(&w));
+                testsupport::settle(b.db());
                 QVERIFY(w.grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
             };
             for (int width : {1366, 800}) {
@@ -531,7 +533,6 @@ private slots:
                 QTRY_VERIFY(list.isLoaded());
                 save(list, "party_list", width);
                 PartyFormScreen form(b.db(), {}, [] {});
-                QTest::qWait(50);
                 save(form, "party_form", width);
                 PartyDetailScreen detail(b.db(), b.row(ravi), clock, launcher, share, {.close = [] {}});
                 QTRY_VERIFY(detail.isLoaded());

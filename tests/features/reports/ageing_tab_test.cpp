@@ -26,12 +26,12 @@ struct AgeingHost
 
     int64_t party(const char *name)
     {
-        return temp.sync([&](sql::Executor &ex) { return temp.db().parties().insert(ex, PartiesCompanion::insert(name)); });
+        return temp.sync([&](sql::Executor &ex) { return temp.db().parties().insert(ex, PartiesChanges::insert(name)); });
     }
     void bill(const char *type, int64_t partyId, double total, const QDateTime &date, int64_t number)
     {
         temp.sync([&](sql::Executor &ex) {
-            temp.db().vouchers().insert(ex, VouchersCompanion::insert(type, number, date, total, {.partyId = partyId}));
+            temp.db().vouchers().insert(ex, VouchersChanges::insert(type, number, date, total, {.partyId = partyId}));
         });
     }
     void setting(const char *key, const char *value)

@@ -40,7 +40,7 @@ struct Books
     int64_t item(const char *name, std::optional<QString> hsn)
     {
         return temp.sync([&](sql::Executor &ex) {
-            ItemsCompanion c = ItemsCompanion::insert(name);
+            ItemsChanges c = ItemsChanges::insert(name);
             c.hsnCode = hsn;
             return db().items().insert(ex, c);
         });
@@ -48,7 +48,7 @@ struct Books
     int64_t party(const char *name, std::optional<QString> gstin)
     {
         return temp.sync([&](sql::Executor &ex) {
-            const int64_t id = db().parties().insert(ex, PartiesCompanion::insert(name));
+            const int64_t id = db().parties().insert(ex, PartiesChanges::insert(name));
             if (gstin)
                 ex.execute("UPDATE parties SET gstin = ? WHERE id = ?", {*gstin, id});
             return id;
@@ -65,13 +65,13 @@ struct Books
                     std::vector<Line> lines, const char *status = "active")
     {
         return temp.sync([&](sql::Executor &ex) {
-            VouchersCompanion c = VouchersCompanion::insert(type, ++number, date, total);
+            VouchersChanges c = VouchersChanges::insert(type, ++number, date, total);
             c.partyId = partyId;
             c.amountPaid = paid;
             c.status = QString(status);
             const int64_t v = db().vouchers().insert(ex, c);
             for (const Line &l : lines) {
-                VoucherLinesCompanion lc = VoucherLinesCompanion::insert(v, l.item, 1, l.taxable, l.taxable, l.taxable + l.tax);
+                VoucherLinesChanges lc = VoucherLinesChanges::insert(v, l.item, 1, l.taxable, l.taxable, l.taxable + l.tax);
                 lc.gstRate = l.rate;
                 lc.cgst = l.tax / 2;
                 lc.sgst = l.tax / 2;

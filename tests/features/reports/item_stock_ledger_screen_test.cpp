@@ -40,7 +40,7 @@ struct LedgerHost
     LedgerHost()
     {
         temp.sync([&](sql::Executor &ex) {
-            item = temp.db().items().insert(ex, ItemsCompanion::insert("Tiles", {.unit = QString("BOX"), .openingStock = 10.0}));
+            item = temp.db().items().insert(ex, ItemsChanges::insert("Tiles", {.unit = QString("BOX"), .openingStock = 10.0}));
         });
     }
     int64_t move(const char *type, double qty, const QDateTime &date, std::optional<QString> party = {})
@@ -48,10 +48,10 @@ struct LedgerHost
         return temp.sync([&](sql::Executor &ex) {
             std::optional<int64_t> partyId;
             if (party)
-                partyId = temp.db().parties().insert(ex, PartiesCompanion::insert(*party, {}));
+                partyId = temp.db().parties().insert(ex, PartiesChanges::insert(*party, {}));
             const int64_t v = temp.db().vouchers().insert(
-                ex, VouchersCompanion::insert(type, ++number, date, 0, {.partyId = partyId}));
-            temp.db().voucherLines().insert(ex, VoucherLinesCompanion::insert(v, item, qty, 1, qty, qty));
+                ex, VouchersChanges::insert(type, ++number, date, 0, {.partyId = partyId}));
+            temp.db().voucherLines().insert(ex, VoucherLinesChanges::insert(v, item, qty, 1, qty, qty));
             return v;
         });
     }

@@ -63,8 +63,8 @@ private slots:
         AppDatabase &db = temp.db();
         const int64_t mehta = temp.sync([&](sql::Executor &ex) {
             ensureUnits(ex, db);
-            db.items().insert(ex, ItemsCompanion::insert("Soap", {.unit = QStringLiteral("PCS"), .openingStock = 4.0}));
-            return db.parties().insert(ex, PartiesCompanion::insert("Mehta", {.type = QStringLiteral("customer")}));
+            db.items().insert(ex, ItemsChanges::insert("Soap", {.unit = QStringLiteral("PCS"), .openingStock = 4.0}));
+            return db.parties().insert(ex, PartiesChanges::insert("Mehta", {.type = QStringLiteral("customer")}));
         });
         double owed = 100;
         const PartyBalancesQuery balances = [&](sql::Executor &, const AppDatabase &) {
@@ -93,9 +93,9 @@ private slots:
         // Between two presses: a new party, a new item, a changed balance and a switched-off unit.
         owed = 250.5;
         temp.sync([&](sql::Executor &ex) {
-            db.parties().insert(ex, PartiesCompanion::insert("Anand", {.type = QStringLiteral("supplier")}));
-            db.items().insert(ex, ItemsCompanion::insert("Apple", {.unit = QStringLiteral("KGS"), .openingStock = -1.0}));
-            db.units().update(ex, UnitsCompanion{.active = false}, "\"code\" = ?", {QStringLiteral("PCS")});
+            db.parties().insert(ex, PartiesChanges::insert("Anand", {.type = QStringLiteral("supplier")}));
+            db.items().insert(ex, ItemsChanges::insert("Apple", {.unit = QStringLiteral("KGS"), .openingStock = -1.0}));
+            db.units().update(ex, UnitsChanges{.active = false}, "\"code\" = ?", {QStringLiteral("PCS")});
         });
         const auto second = testsupport::awaitFuture(buildMastersWorkbook(db, balances));
         QCOMPARE(_column(second->sheet(0), 0), QStringList({"Mehta", "Anand"}));

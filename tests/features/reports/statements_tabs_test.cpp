@@ -95,7 +95,7 @@ struct Books
     AppDatabase &db() { return temp.db(); }
     int64_t account(const char *code, const char *name, const char *type, std::optional<QString> group = {})
     {
-        AccountsCompanion c = AccountsCompanion::insert(code, name, type);
+        AccountsChanges c = AccountsChanges::insert(code, name, type);
         c.groupName = std::move(group);
         return temp.sync([&](sql::Executor &ex) { return db().accounts().insert(ex, c); });
     }
@@ -114,10 +114,10 @@ struct Books
     void entry(const QDateTime &date, std::vector<Line> lines)
     {
         temp.sync([&](sql::Executor &ex) {
-            const int64_t e = db().journalEntries().insert(ex, JournalEntriesCompanion::insert(date));
+            const int64_t e = db().journalEntries().insert(ex, JournalEntriesChanges::insert(date));
             for (const Line &l : lines)
                 {
-                JournalLinesCompanion line = JournalLinesCompanion::insert(e, l.account);
+                JournalLinesChanges line = JournalLinesChanges::insert(e, l.account);
                 line.debit = l.debit;
                 line.credit = l.credit;
                 db().journalLines().insert(ex, line);
@@ -504,7 +504,7 @@ private slots:
         // Stock on hand: the statement shows it though nothing was posted; stock that was there all along is no
         // profit.
         books.temp.sync([&](sql::Executor &ex) {
-            ItemsCompanion item = ItemsCompanion::insert("Tiles");
+            ItemsChanges item = ItemsChanges::insert("Tiles");
             item.purchasePrice = 150.0;
             item.openingStock = 10.0;
             books.db().items().insert(ex, item);
@@ -716,7 +716,7 @@ private slots:
     {
         Books books;
         books.temp.sync([&](sql::Executor &ex) {
-            ItemsCompanion item = ItemsCompanion::insert("Tiles");
+            ItemsChanges item = ItemsChanges::insert("Tiles");
             item.purchasePrice = 150.0;
             item.openingStock = 10.0;
             books.db().items().insert(ex, item);

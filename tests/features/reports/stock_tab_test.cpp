@@ -32,7 +32,7 @@ struct StockHost
     {
         return temp.sync([&](sql::Executor &ex) {
             return temp.db().items().insert(
-                ex, ItemsCompanion::insert(name, {.unit = QString(unit), .openingStock = opening, .minStock = minStock}));
+                ex, ItemsChanges::insert(name, {.unit = QString(unit), .openingStock = opening, .minStock = minStock}));
         });
     }
     // A new group; its id comes from the clock, so the clock moves on for the next one.
@@ -50,8 +50,8 @@ struct StockHost
     void sell(int64_t itemId, double qty)
     {
         temp.sync([&](sql::Executor &ex) {
-            const int64_t v = temp.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, clock.now(), 0));
-            temp.db().voucherLines().insert(ex, VoucherLinesCompanion::insert(v, itemId, qty, 1, qty, qty));
+            const int64_t v = temp.db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, clock.now(), 0));
+            temp.db().voucherLines().insert(ex, VoucherLinesChanges::insert(v, itemId, qty, 1, qty, qty));
         });
     }
     void open()

@@ -48,12 +48,12 @@ struct TallyHost
     {
         temp.sync([&](sql::Executor &ex) {
             const int64_t id = temp.db().journalEntries().insert(
-                ex, JournalEntriesCompanion::insert(day.startOfDay().addSecs(7200), {.createdAt = day.startOfDay()}));
+                ex, JournalEntriesChanges::insert(day.startOfDay().addSecs(7200), {.createdAt = day.startOfDay()}));
             const auto key = [&](const char *k) {
                 return std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = ?", {QString(k)}));
             };
-            temp.db().journalLines().insert(ex, JournalLinesCompanion::insert(id, key("cash"), {.debit = amount + off}));
-            temp.db().journalLines().insert(ex, JournalLinesCompanion::insert(id, key("sales"), {.credit = amount}));
+            temp.db().journalLines().insert(ex, JournalLinesChanges::insert(id, key("cash"), {.debit = amount + off}));
+            temp.db().journalLines().insert(ex, JournalLinesChanges::insert(id, key("sales"), {.credit = amount}));
         });
     }
     void open()

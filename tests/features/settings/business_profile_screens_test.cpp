@@ -1,7 +1,7 @@
 #include "core/invoice/series.h"
+#include "core/theme/app_theme.h"
 #include "data/database/series_queries.h"
 #include "data/database/settings_queries.h"
-#include "core/theme/app_theme.h"
 #include "features/backup/backup_screen.h"
 #include "features/common/message_bar.h"
 #include "features/help/help_screen.h"
@@ -9,10 +9,11 @@
 #include "features/settings/invoice_series_screen.h"
 #include "features/settings/settings_screen.h"
 #include "support/fake_clock.h"
+#include "support/qt_test_registry.h"
 #include "support/recording_app_lifecycle.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
-#include "support/qt_test_registry.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -300,7 +301,8 @@ private slots:
             const auto save = [&](QWidget &w, const QString &name, int width, int height = 900) {
                 w.resize(width, height);
                 w.show();
-                QTest::qWait(120);
+                QVERIFY(QTest::qWaitForWindowExposed(&w));
+                testsupport::settleEvents();
                 QVERIFY(w.grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
             };
             for (int width : {1366, 800}) {
@@ -319,7 +321,7 @@ private slots:
                     upsertInvoiceSeries(ex, db, series.clock, std::nullopt, "Branch", 12, "", "purchase");
                 });
                 series.put(new InvoiceSeriesScreen(db, series.clock, {}));
-                QTest::qWait(100);
+                testsupport::settle(db);
                 save(series.window, "series", width, 600);
                 HelpScreen help({});
                 help.setQuery("backup");

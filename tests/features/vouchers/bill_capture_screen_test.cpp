@@ -11,6 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -255,7 +256,7 @@ private slots:
         QTRY_VERIFY(cancelled->has_value());
         QCOMPARE(**cancelled, Answer());
         QTRY_COMPARE(nav.top(), caller);
-        QTest::qWait(50);
+        testsupport::settleJobs();
         QCOMPARE(nav.top(), caller);
 
         // The caller closes while the file is read: nothing, and no page.
@@ -264,7 +265,7 @@ private slots:
         nav.close(caller);
         QTRY_VERIFY(late->has_value());
         QCOMPARE(**late, Answer());
-        QTest::qWait(50);
+        testsupport::settleJobs();
         QVERIFY(!qobject_cast<BillCaptureScreen *>(nav.top()));
     }
 
@@ -285,7 +286,7 @@ private slots:
             bill.rawText = "TAX INVOICE\nSharma Hardware\nInvoice No: SH/118\n...";
             Review r(bill);
             r.click("billTextToggle");
-            QTest::qWait(50);
+            testsupport::settleEvents();
             QVERIFY(r.screen->grab().save(QDir(dir).filePath("bill_capture_" + tone + ".png")));
             Review scan(CapturedBill{}, QStringLiteral("This PDF has no text in it — it is a scan or a photo."));
             QVERIFY(scan.screen->grab().save(QDir(dir).filePath("bill_capture_scan_" + tone + ".png")));

@@ -20,9 +20,11 @@
 #include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -47,42 +49,19 @@ namespace {
 
 // One company in a window with its navigator and message bar, an owner signed in, the default chart and two
 // parties.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
-    Window()
+    Window() : CompanyWindow({.now = QDateTime(QDate(2026, 2, 14), QTime(9, 5)), .storedUser = true, .size = QSize(1000, 800)})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        const int64_t userId = db().runSync([&](sql::Executor &ex) {
-            return db().users().insert(ex, UsersCompanion::insert("asha", "Asha", "x"));
-        });
-        user.id = userId;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        stack->addWidget(new QWidget);
-        window.resize(1000, 800);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
             for (const char *tip : {"tip_seen_expense_expense", "tip_seen_expense_income"})
                 saveSetting(ex, db(), tip, "1");
-            PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
             asha.type = QString("customer");
             customerId = db().parties().insert(ex, asha);
-            PartiesCompanion mill = PartiesCompanion::insert("Mill Supplies");
+            PartiesChanges mill = PartiesChanges::insert("Mill Supplies");
             mill.type = QString("supplier");
             mill.openingBalance = -1500.0;
             supplierId = db().parties().insert(ex, mill);
@@ -94,7 +73,6 @@ struct Window
     }
     ~Window() { navigator->closeAll(); }
 
-    AppDatabase &db() { return scope->database(); }
     template <class W = QWidget> W *find(const QString &name) const
     {
         QWidget *top = navigator->top();
@@ -151,17 +129,6 @@ struct Window
         return scalar("SELECT MAX(id) FROM vouchers WHERE type = ?", {QString(type)});
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 2, 14), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    AppUser user;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
     int64_t customerId = 0, supplierId = 0, cashId = 0, capitalId = 0, rentId = 0;
 };
 
@@ -174,7 +141,7 @@ private slots:
     void partyThenAccountSavesTheAccountWithTheOpeningTime()
     {
         Window w;
-        w.navigator->open("payment_form", {{"type", "payment_in"}});
+        w.navigator->open(route::PaymentForm{"payment_in"});
         QTRY_VERIFY(w.find<PaymentFormScreen>("paymentFormScreen"));
         QCOMPARE(w.find<QLabel>("titleLabel")->text(), QString("Payment In"));
         QCOMPARE(w.find<QPushButton>("saveButton")->text(), QString("Record Payment In"));
@@ -246,7 +213,7 @@ private slots:
     void editSameAmountAsksAReasonAndWritesNoAudit()
     {
         Window w;
-        VouchersCompanion row = VouchersCompanion::insert("payment_in", 0, QDateTime(QDate(2026, 2, 1), QTime(11, 0)), 1000.0);
+        VouchersChanges row = VouchersChanges::insert("payment_in", 0, QDateTime(QDate(2026, 2, 1), QTime(11, 0)), 1000.0);
         row.partyId = std::optional<int64_t>(w.customerId);
         row.paymentAccountId = std::optional<int64_t>(w.cashId);
         const SavedMoneyVoucher saved = w.db().runSync([&](sql::Executor &ex) { return saveMoneyVoucher(ex, w.db(), row); });
@@ -295,7 +262,7 @@ private slots:
                            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
             });
             const bool payment = std::string(form) == "payment_form";
-            w.navigator->open(form, {{"type", payment ? "payment_out" : "expense"}});
+            w.navigator->open(payment ? Route(route::PaymentForm{"payment_out"}) : Route(route::ExpenseForm{"expense"}));
             if (payment) {
                 QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
                 QVERIFY(Window::choose("Mill Supplies"));
@@ -325,7 +292,7 @@ private slots:
     void splitCardRefusalsAndAPaidSave()
     {
         Window w;
-        w.navigator->open("expense_form", {{"type", "expense"}});
+        w.navigator->open(route::ExpenseForm{"expense"});
         QTRY_VERIFY(w.find<ExpenseFormScreen>("expenseFormScreen"));
         auto *form = w.find<ExpenseFormScreen>("expenseFormScreen");
         QTRY_VERIFY(form->isReady());
@@ -375,7 +342,7 @@ private slots:
     void reloadedVoucherShowsItsRateAndReSavesTheSameFigures()
     {
         Window w;
-        VouchersCompanion row = VouchersCompanion::insert("income", 0, QDateTime(QDate(2026, 2, 1), QTime(11, 0)), 118.0);
+        VouchersChanges row = VouchersChanges::insert("income", 0, QDateTime(QDate(2026, 2, 1), QTime(11, 0)), 118.0);
         row.subtotal = 100.0;
         row.taxAmount = 18.0;
         row.accountId = std::optional<int64_t>(w.scalar("SELECT id FROM accounts WHERE name = 'Other Income'"));
@@ -410,10 +377,10 @@ class TransactionsScreenTest : public QObject
 {
     Q_OBJECT
 private:
-    static int64_t add(Window &w, const char *type, const QDateTime &date, int64_t number, VouchersCompanion rest = {})
+    static int64_t add(Window &w, const char *type, const QDateTime &date, int64_t number, VouchersChanges rest = {})
     {
         return w.db().runSync([&](sql::Executor &ex) {
-            const int64_t id = w.db().vouchers().insert(ex, VouchersCompanion::insert(type, number, date, 100.0, rest));
+            const int64_t id = w.db().vouchers().insert(ex, VouchersChanges::insert(type, number, date, 100.0, rest));
             postVoucher(ex, w.db(), id);
             return id;
         });
@@ -437,7 +404,7 @@ private slots:
         add(w, "expense", QDateTime(QDate(2025, 12, 1), QTime(0, 0)), 112,
             {.subtotal = 100.0, .accountId = std::optional<int64_t>(w.rentId)});
         add(w, "sale", QDateTime(QDate(2024, 6, 1), QTime(0, 0)), 3);
-        w.navigator->open("transactions", {{"type", "sale"}, {"from", day}, {"to", day.addDays(1)}});
+        w.navigator->open(route::Daybook{"sale", DateRange{day, day.addDays(1)}});
         QTRY_VERIFY(w.find<TransactionsScreen>("transactionsScreen"));
         auto *s = w.find<TransactionsScreen>("transactionsScreen");
         QTRY_COMPARE(titles(s), QStringList({"INV-1"}));
@@ -537,7 +504,7 @@ private slots:
         Window w;
         w.db().runSync([&](sql::Executor &ex) {
             for (int i = 0; i < 1000; ++i)
-                w.db().vouchers().insert(ex, VouchersCompanion::insert("expense", i + 1,
+                w.db().vouchers().insert(ex, VouchersChanges::insert("expense", i + 1,
                                                                        QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(i * 600), 10.0));
         });
         auto *s = new TransactionsScreen(*w.scope, *w.navigator, std::nullopt, std::nullopt, {});
@@ -546,8 +513,10 @@ private slots:
         QScrollBar *bar = s->list()->verticalScrollBar();
         int most = 0;
         for (int step = 0; step < 400; ++step) {
+            // Each scroll to the end reads the next page once the list has taken the last one.
+            const int64_t last = s->model().rows().back().voucher.number;
             bar->setValue(bar->maximum());
-            QTest::qWait(5);
+            QVERIFY(testsupport::waitUntil([&] { return s->model().rows().back().voucher.number != last; }));
             most = std::max(most, s->model().rowCount());
             if (!s->model().rows().empty() && s->model().rows().back().voucher.number == 1)
                 break;
@@ -555,8 +524,9 @@ private slots:
         QCOMPARE(s->model().rows().back().voucher.number, 1); // the oldest reached
         QVERIFY2(most <= 300, qPrintable(QString::number(most)));
         for (int step = 0; step < 400; ++step) {
+            const int64_t first = s->model().rows().front().voucher.number;
             bar->setValue(0);
-            QTest::qWait(5);
+            QVERIFY(testsupport::waitUntil([&] { return s->model().rows().front().voucher.number != first; }));
             if (s->model().rows().front().voucher.number == 1000)
                 break;
         }
@@ -581,7 +551,7 @@ private slots:
                 saveSetting(ex, w.db(), key, "1");
             const auto add = [&](const char *type, int64_t number, int day, double total, double tax,
                                  std::optional<int64_t> party, const char *notes, const char *status = "active") {
-                VouchersCompanion v = VouchersCompanion::insert(type, number, QDateTime(QDate(2026, 2, day), QTime(10, 0)), total);
+                VouchersChanges v = VouchersChanges::insert(type, number, QDateTime(QDate(2026, 2, day), QTime(10, 0)), total);
                 v.partyId = party;
                 v.subtotal = total - tax;
                 v.taxAmount = tax;
@@ -611,20 +581,20 @@ private slots:
             for (int width : {1366, 800}) {
                 const auto save = [&](QWidget *screen, const QString &name) {
                     w.window.resize(width, 760);
-                    QTest::qWait(150);
+                    testsupport::settle(w.db());
                     QVERIFY(screen->grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
                     w.navigator->closeAll();
                 };
-                auto *day = qobject_cast<QWidget *>(w.navigator->open("transactions"));
+                auto *day = qobject_cast<QWidget *>(w.navigator->open(route::Daybook{}));
                 QTRY_VERIFY(w.find<TransactionsScreen>("transactionsScreen")->model().rowCount() == 5);
                 save(day, "daybook");
-                auto *pay = w.navigator->open("payment_form", {{"type", "payment_in"}});
+                auto *pay = w.navigator->open(route::PaymentForm{"payment_in"});
                 QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
                 QVERIFY(Window::choose("Asha Traders"));
                 QTRY_VERIFY(w.find<QLabel>("balanceLine")->isVisible());
                 Window::type(w.find<QLineEdit>("amountField"), "25000");
                 save(pay, "payment_form");
-                auto *exp = w.navigator->open("expense_form", {{"type", "expense"}});
+                auto *exp = w.navigator->open(route::ExpenseForm{"expense"});
                 QTRY_VERIFY(w.find<ExpenseFormScreen>("expenseFormScreen")->isReady());
                 Window::type(w.find<QLineEdit>("amountField"), "118");
                 w.find<QComboBox>("gstRateField")->setCurrentText("18%");

@@ -9,6 +9,7 @@
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
 #include "support/await_future.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/fake_printer_link.h"
 #include "support/qt_test_registry.h"
@@ -30,38 +31,20 @@ namespace {
 
 // A company window as a preview shows the button: a signed-in user of the given role, the scope's printer over
 // a scripted link, the window's page stack and its message bar; one sale in the books.
-struct Preview
+struct Preview : testsupport::CompanyWindow
 {
     explicit Preview(const QString &role)
+        : CompanyWindow({.now = QDateTime(QDate(2025, 4, 1), QTime(10, 15, 30, 123)), .role = role, .printerLink = true,
+                         .size = QSize(900, 600), .basePage = false})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}, [] {}},
-                                               CompanyPlatform{manager, launcher, clock, &link});
-        AppUser user;
-        user.id = 1;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = role;
-        user.active = true;
-        scope->currentUser().set(user);
         AppDatabase &db = scope->database();
         sale = db.runSync([&db](sql::Executor &ex) {
             return db.vouchers().insert(
-                ex, VouchersCompanion::insert("sale", 1, QDateTime(QDate(2025, 4, 5), QTime(10, 0)), 118.0));
+                ex, VouchersChanges::insert("sale", 1, QDateTime(QDate(2025, 4, 5), QTime(10, 0)), 118.0));
         });
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
         auto *page = new QWidget;
         button = new ThermalPrintButton(*scope, *navigator, sale, page);
         stack->addWidget(page);
-        window.resize(900, 600);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
     }
     ~Preview()
@@ -91,18 +74,7 @@ struct Preview
         return nullptr;
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock;
-    testsupport::RecordingLauncher launcher;
-    testsupport::FakePrinterLink link;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
     int64_t sale = 0;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
     ThermalPrintButton *button = nullptr;
 };
 
@@ -144,7 +116,7 @@ private slots:
         QCOMPARE(p.bar->text(), QString("Only the owner can set up the receipt printer"));
         QCOMPARE(p.navigator->depth(), 0);
         // Nor by its screen id.
-        p.navigator->open("printer");
+        p.navigator->open(route::ReceiptPrinter{});
         QVERIFY(!p.navigator->top()->findChild<ThermalPrinterScreen *>());
         QCOMPARE(p.navigator->top()->findChild<QLabel *>("refusalText")->text(),
                  QString("Only the owner can set up the receipt printer"));

@@ -22,10 +22,12 @@
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_bill_capture.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -46,58 +48,34 @@
 namespace {
 
 // One company in a window with an owner signed in, Tea (barcode 8901), Soap, a customer and a supplier.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
-    Window()
+    Window() : CompanyWindow({.storedUser = true, .size = QSize(1100, 1000)})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        const int64_t userId = scope->database().runSync([&](sql::Executor &ex) {
-            return scope->database().users().insert(ex, UsersCompanion::insert("asha", "Asha", "x"));
-        });
-        AppUser user;
-        user.id = userId;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        stack->addWidget(new QWidget);
-        window.resize(1100, 1000);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
             saveSetting(ex, db(), "state_code", "27");
             for (const char *key : {"tip_seen_new_sale", "tip_seen_new_purchase"})
                 saveSetting(ex, db(), key, "1");
-            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            ItemsChanges tea = ItemsChanges::insert("Tea");
             tea.salePrice = 1000.0;
             tea.purchasePrice = 800.0;
             tea.gstRate = 18.0;
             teaId = db().items().insert(ex, tea);
             setItemBarcode(ex, db(), teaId, QString("8901"));
-            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            ItemsChanges soap = ItemsChanges::insert("Soap");
             soap.salePrice = 10.0;
             soap.gstRate = 5.0;
             soapId = db().items().insert(ex, soap);
-            ItemsCompanion pen = ItemsCompanion::insert("Blue Pen");
+            ItemsChanges pen = ItemsChanges::insert("Blue Pen");
             pen.purchasePrice = 4.0;
             penId = db().items().insert(ex, pen);
-            PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
             asha.type = QString("customer");
             asha.stateCode = std::optional<QString>("27");
             customerId = db().parties().insert(ex, asha);
-            PartiesCompanion metro = PartiesCompanion::insert("Metro Wholesale");
+            PartiesChanges metro = PartiesChanges::insert("Metro Wholesale");
             metro.type = QString("supplier");
             metro.stateCode = std::optional<QString>("27");
             metro.gstin = std::optional<QString>("27MMMMM0000M1ZZ");
@@ -107,7 +85,6 @@ struct Window
     }
     ~Window() { navigator->closeAll(); }
 
-    AppDatabase &db() { return scope->database(); }
     // The form of `type` opened on the navigator with the fake bill capture and `dialogs`.
     VoucherFormScreen *open(const QString &type, VoucherFormDialogs dialogs = {})
     {
@@ -179,16 +156,6 @@ struct Window
         return path;
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
     std::shared_ptr<testsupport::FakeBillCapture> capture;
     VoucherFormScreen *formPage = nullptr;
     int64_t teaId = 0, soapId = 0, penId = 0, customerId = 0, supplierId = 0;
@@ -275,7 +242,7 @@ private slots:
         w.capture->result = unknown;
         QTest::mouseClick(w.find<QWidget>("billFileCard"), Qt::LeftButton); // tapping the card reads again
         QTRY_COMPARE(w.capture->calls, 2);
-        QTest::qWait(100);
+        testsupport::settle(w.db());
         QVERIFY(!form->form().party);
         QCOMPARE(w.bar->text(), QString());
 
@@ -364,7 +331,7 @@ private slots:
     {
         Window w;
         const int64_t ret = w.db().runSync([&](sql::Executor &ex) {
-            VouchersCompanion c = VouchersCompanion::insert("sales_return", 4, w.clock.now().addDays(-3), 1500);
+            VouchersChanges c = VouchersChanges::insert("sales_return", 4, w.clock.now().addDays(-3), 1500);
             c.partyId = std::optional<int64_t>(w.customerId);
             return w.db().vouchers().insert(ex, c);
         });
@@ -408,7 +375,7 @@ private slots:
         Window w;
         int64_t kurta = 0, blueM = 0;
         w.db().runSync([&](sql::Executor &ex) {
-            ItemsCompanion k = ItemsCompanion::insert("Kurta");
+            ItemsChanges k = ItemsChanges::insert("Kurta");
             k.salePrice = 650.0;
             k.unit = QString("NOS");
             k.hasVariants = true;
@@ -419,11 +386,11 @@ private slots:
             setItemVariantOpeningStock(ex, w.db(), kurta, QString("Red"), QString("S"), 4);
             setItemVariantOpeningStock(ex, w.db(), kurta, QString("Blue"), QString("M"), 1);
             blueM = findOrCreateItemVariant(ex, w.db(), kurta, QString("Blue"), QString("M"));
-            const int64_t v = w.db().vouchers().insert(ex, VouchersCompanion::insert("sale", 1, w.clock.now(), 0));
-            VoucherLinesCompanion line = VoucherLinesCompanion::insert(v, kurta, 3, 650, 1950, 1950);
+            const int64_t v = w.db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, w.clock.now(), 0));
+            VoucherLinesChanges line = VoucherLinesChanges::insert(v, kurta, 3, 650, 1950, 1950);
             line.itemVariantId = std::optional<int64_t>(blueM);
             w.db().voucherLines().insert(ex, line);
-            ItemsCompanion bare = ItemsCompanion::insert("Saree");
+            ItemsChanges bare = ItemsChanges::insert("Saree");
             bare.hasVariants = true;
             w.db().items().insert(ex, bare);
         });
@@ -469,7 +436,7 @@ private slots:
         QTRY_VERIFY(Window::dialog("variantGridSheet"));
         QTest::mouseClick(Window::dialog("variantGridSheet")->findChild<QPushButton *>("variantAddButton"), Qt::LeftButton);
         QTRY_VERIFY(!Window::dialog("variantGridSheet"));
-        QTest::qWait(50);
+        testsupport::settle(w.db());
         QCOMPARE(form->form().lines.size(), size_t(2));
         QCOMPARE(w.bar->text(), QString());
     }
@@ -494,7 +461,7 @@ private slots:
             QTRY_VERIFY(w.find<QPushButton>("uploadBillButton")->isVisible());
             form->captureBill();
             QTRY_COMPARE(form->form().lines.size(), size_t(3));
-            QTest::qWait(50);
+            testsupport::settle(w.db());
             QVERIFY(w.window.grab().save(QDir(dir).filePath("purchase_bill_" + tone + ".png")));
 
             w.saleOf({{w.teaId, 2, 1000}, {w.soapId, 5, 10}});
@@ -511,7 +478,7 @@ private slots:
             QVERIFY(w.window.grab().save(QDir(dir).filePath("sales_return_" + tone + ".png")));
 
             w.db().runSync([&](sql::Executor &ex) {
-                ItemsCompanion k = ItemsCompanion::insert("Kurta");
+                ItemsChanges k = ItemsChanges::insert("Kurta");
                 k.salePrice = 650.0;
                 k.hasVariants = true;
                 const int64_t kurta = w.db().items().insert(ex, k);
@@ -526,7 +493,7 @@ private slots:
             sale->addByBarcode("KUR");
             QTRY_VERIFY(Window::dialog("variantGridSheet"));
             Window::dialog("variantGridSheet")->findChild<QLineEdit *>("variantQty_0_0")->setText("2");
-            QTest::qWait(50);
+            testsupport::settleEvents();
             QVERIFY(Window::dialog("variantGridSheet")->grab().save(QDir(dir).filePath("variant_grid_" + tone + ".png")));
             Window::dialog("variantGridSheet")->reject();
         }

@@ -20,9 +20,11 @@
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -44,51 +46,27 @@ namespace {
 
 // One company in a window with its navigator and message bar, an owner signed in, two items (one with a
 // barcode) and a customer.
-struct Window
+struct Window : testsupport::CompanyWindow
 {
-    Window()
+    Window() : CompanyWindow({.storedUser = true, .size = QSize(1100, 900)})
     {
-        manager.ensureInitialized();
-        company = manager.createCompany("Shop");
-        scope = std::make_unique<CompanyScope>(company, AppActions{[](const std::optional<CompanyInfo> &) {}},
-                                               CompanyPlatform{manager, launcher, clock});
-        const int64_t userId = scope->database().runSync([&](sql::Executor &ex) {
-            return scope->database().users().insert(ex, UsersCompanion::insert("asha", "Asha", "x"));
-        });
-        AppUser user;
-        user.id = userId;
-        user.username = "asha";
-        user.displayName = "Asha";
-        user.role = "owner";
-        user.active = true;
-        scope->currentUser().set(user);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(stack);
-        bar = new MessageBar(&window);
-        layout->addWidget(bar);
-        navigator = std::make_unique<Navigator>(*scope, stack);
-        registerCompanyScreens(*navigator);
-        stack->addWidget(new QWidget);
-        window.resize(1100, 900);
-        window.show();
         testsupport::waitUntil([this] { return scope->settingsLoaded(); });
         db().runSync([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
             saveSetting(ex, db(), "state_code", "27");
             for (const auto &[key, value] : {std::pair{"tip_seen_new_sale", "1"}, std::pair{"tip_seen_new_purchase", "1"}})
                 saveSetting(ex, db(), key, value);
-            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            ItemsChanges tea = ItemsChanges::insert("Tea");
             tea.salePrice = 1000.0;
             tea.gstRate = 18.0;
             tea.code = std::optional<QString>("T1");
             teaId = db().items().insert(ex, tea);
             setItemBarcode(ex, db(), teaId, QString("8901"));
-            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            ItemsChanges soap = ItemsChanges::insert("Soap");
             soap.salePrice = 10.0;
             soap.gstRate = 5.0;
             db().items().insert(ex, soap);
-            PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
             asha.type = QString("customer");
             asha.stateCode = std::optional<QString>("27");
             asha.phone = std::optional<QString>("98450 00000");
@@ -99,7 +77,6 @@ struct Window
     }
     ~Window() { navigator->closeAll(); }
 
-    AppDatabase &db() { return scope->database(); }
     template <class W = QWidget> W *find(const QString &name) const
     {
         QWidget *top = navigator->top();
@@ -133,16 +110,6 @@ struct Window
         QTest::keyClicks(field, text);
     }
 
-    QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
-    testsupport::RecordingLauncher launcher;
-    CompanyManager manager{documents.path(), clock};
-    CompanyInfo company;
-    std::unique_ptr<CompanyScope> scope;
-    QWidget window;
-    QStackedWidget *stack = new QStackedWidget(&window);
-    MessageBar *bar = nullptr;
-    std::unique_ptr<Navigator> navigator;
     int64_t teaId = 0, customerId = 0, cashId = 0, bankId = 0;
 };
 
@@ -155,7 +122,7 @@ private slots:
     void newSaleWithAScanSplitAndSaveThenEdit()
     {
         Window w;
-        w.navigator->open("voucher_form", {{"type", "sale"}});
+        w.navigator->open(route::VoucherForm{.type = "sale"});
         QTRY_VERIFY(w.form());
         QCOMPARE(w.find<QLabel>("formTitle")->text(), QString("New Sale"));
         QTRY_COMPARE(w.find<QLineEdit>("numberField")->text(), QString("INV-1"));
@@ -289,7 +256,7 @@ private slots:
     void pickingALineOpensTheEditorAndFailuresReEnableSave()
     {
         Window w;
-        w.navigator->open("voucher_form", {{"type", "purchase"}});
+        w.navigator->open(route::VoucherForm{.type = "purchase"});
         QTRY_VERIFY(w.form());
         QTest::mouseClick(w.find<QPushButton>("addItemButton"), Qt::LeftButton);
         QTRY_VERIFY(Window::sheet());
@@ -353,7 +320,7 @@ private slots:
             for (int width : {1366, 800}) {
                 Window w;
                 w.window.resize(width, 1400);
-                w.navigator->open("voucher_form", {{"type", "sale"}});
+                w.navigator->open(route::VoucherForm{.type = "sale"});
                 QTRY_VERIFY(w.form());
                 w.form()->addByBarcode("8901");
                 QTRY_VERIFY(w.find<QLabel>("lineTitle_0"));
@@ -368,7 +335,7 @@ private slots:
                 QTest::mouseClick(w.find<QPushButton>("payMode_combo"), Qt::LeftButton);
                 QTest::mouseClick(w.find<QPushButton>("addSplitRowButton"), Qt::LeftButton);
                 Window::type(w.find<QLineEdit>("splitAmount_1"), "500");
-                QTest::qWait(50);
+                testsupport::settle(w.db());
                 QVERIFY(w.window.grab().save(QDir(dir).filePath(QStringLiteral("sale_%1_%2.png").arg(tone).arg(width))));
                 if (width == 1366) {
                     w.form()->editLine(0);

@@ -39,12 +39,11 @@ namespace {
 // Records what the menu opens instead of showing pages.
 struct RecordingPages : PageStack
 {
-    struct Opened { QString id; QVariantMap args; };
-    std::vector<Opened> opened;
+    std::vector<Route> opened;
     std::vector<QPointer<QWidget>> pushed;
-    QWidget *open(const QString &id, const QVariantMap &args) override
+    QWidget *open(const Route &route) override
     {
-        opened.push_back({id, args});
+        opened.push_back(route);
         auto *page = new QWidget;
         pushed.push_back(page);
         return page;
@@ -94,7 +93,7 @@ struct Fixture
     // Signs in a stored user named Meera (audit rows name users by id).
     int64_t signIn(const char *role)
     {
-        UsersCompanion row = UsersCompanion::insert("meera", "Meera", "x");
+        UsersChanges row = UsersChanges::insert("meera", "Meera", "x");
         row.role = QString::fromLatin1(role);
         row.active = true;
         const int64_t id = temp.sync([&](sql::Executor &ex) { return insertUser(ex, temp.db(), row); });
@@ -104,7 +103,7 @@ struct Fixture
     int64_t voucher(const char *type, int64_t number, const char *status = "active")
     {
         return temp.sync([&](sql::Executor &ex) {
-            VouchersCompanion c = VouchersCompanion::insert(type, number, clock.now(), 100);
+            VouchersChanges c = VouchersChanges::insert(type, number, clock.now(), 100);
             c.status = QString::fromLatin1(status);
             c.docNo = std::optional<QString>("INV-" + QString::number(number));
             return temp.db().vouchers().insert(ex, c);
@@ -168,8 +167,9 @@ private slots:
         QTRY_VERIFY(m->isVisible());
         m->choose("edit");
         QCOMPARE(f.pages.opened.size(), size_t(1));
-        QCOMPARE(f.pages.opened[0].id, QString("payment_form"));
-        QCOMPARE(f.pages.opened[0].args.value("type").toString(), QString("payment_out"));
+        const auto *form = std::get_if<route::PaymentForm>(&f.pages.opened[0]);
+        QVERIFY(form);
+        QCOMPARE(form->type, QString("payment_out"));
         QCOMPARE(f.changed, 0);
         delete f.pages.pushed.back().data();
         QCOMPARE(f.changed, 1);
@@ -271,7 +271,7 @@ private slots:
         const int64_t id = f.voucher("sale", 1);
         f.temp.sync([&](sql::Executor &ex) {
             recordAudit(ex, f.temp.db(), "edit", {{"Notes", {{"old", ""}, {"new", "Paid by cheque"}}}}, "Typo", {}, id);
-            f.temp.db().auditLogs().updateById(ex, [] { AuditLogsCompanion c; c.createdAt = QDateTime(QDate(2025, 5, 2), QTime(9, 0)); return c; }(), 1);
+            f.temp.db().auditLogs().updateById(ex, [] { AuditLogsChanges c; c.createdAt = QDateTime(QDate(2025, 5, 2), QTime(9, 0)); return c; }(), 1);
             recordAudit(ex, f.temp.db(), "cancel", {{"status", {{"old", "active"}, {"new", "cancelled"}}}}, "Dup",
                         {ravi, "Ravi"}, id);
         });
@@ -310,9 +310,9 @@ private slots:
         file.write("%PDF");
         file.close();
         f.temp.sync([&](sql::Executor &ex) {
-            addAttachment(ex, f.temp.db(), AttachmentsCompanion::insert(id, "Bill #1.pdf", "1-bill.pdf"));
-            addAttachment(ex, f.temp.db(), AttachmentsCompanion::insert(id, "gone.pdf", "2-gone.pdf"));
-            addAttachment(ex, f.temp.db(), AttachmentsCompanion::insert(id, "escape.pdf", "../varnelo.sqlite"));
+            addAttachment(ex, f.temp.db(), AttachmentsChanges::insert(id, "Bill #1.pdf", "1-bill.pdf"));
+            addAttachment(ex, f.temp.db(), AttachmentsChanges::insert(id, "gone.pdf", "2-gone.pdf"));
+            addAttachment(ex, f.temp.db(), AttachmentsChanges::insert(id, "escape.pdf", "../varnelo.sqlite"));
         });
         QString asked;
         AttachmentsSheet sheet(f.temp.db(), store, share, id, nullptr, [&](QWidget *, const QString &name) {

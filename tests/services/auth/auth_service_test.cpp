@@ -26,7 +26,7 @@ protected:
     AppUser addUser(const QString &username, const QString &role, bool active = true, const QString &password = "pass")
     {
         return temp.sync([&](sql::Executor &ex) {
-            UsersCompanion row = UsersCompanion::insert(username, username.toUpper(), hashPassword(password, 10));
+            UsersChanges row = UsersChanges::insert(username, username.toUpper(), hashPassword(password, 10));
             row.role = role;
             row.active = active;
             return *userById(ex, temp.db(), temp.db().users().insert(ex, row));
@@ -120,7 +120,7 @@ TEST_F(AuthServiceTest, RestoringASession)
 
     // Role changed since the sign-in was remembered: the stored role applies. Microsecond fractions parse too.
     temp.sync([&](sql::Executor &ex) {
-        UsersCompanion c;
+        UsersChanges c;
         c.role = QString("viewer");
         temp.db().users().updateById(ex, c, asha.id);
     });

@@ -124,7 +124,7 @@ TEST(BackupServiceTest, CopyIsACompleteCompanyFileWithTheSameRows)
     EXPECT_FALSE(QFileInfo::exists(*copy + "-wal"));
 
     auto opened = AppDatabase::open(*copy);
-    EXPECT_EQ(_userVersion(*opened), 21);
+    EXPECT_EQ(_userVersion(*opened), 22);
     EXPECT_EQ(f.countsOf(*opened), f.countsOf(*f.db));
     EXPECT_GT(f.countsOf(*opened).at("parties"), 0);
 }
@@ -224,7 +224,7 @@ TEST(BackupServiceTest, ASameMinuteCopyThatDiesKeepsTheEarlierCopy)
     ASSERT_TRUE(first);
     const QByteArray firstBytes = _backupBytes(*first);
     const int64_t parties = _partiesInCopy(*first);
-    f.db->runSync([&](sql::Executor &ex) { f.db->parties().insert(ex, PartiesCompanion::insert("Later Party")); });
+    f.db->runSync([&](sql::Executor &ex) { f.db->parties().insert(ex, PartiesChanges::insert("Later Party")); });
 
     f.service.setCopyHook([](const QString &) { throw std::runtime_error("killed"); });
     EXPECT_THROW(awaitFuture(f.service.createBackup(*f.db, "manual")), std::exception);
@@ -332,7 +332,7 @@ TEST(BackupServiceTest, RestoreReplacesTheFileAfterASafetyCopyThatNeverCollides)
     ASSERT_TRUE(QDir().mkpath(f.dir.filePath("usb")));
     const std::optional<QString> copy = f.dir.filePath("usb/books.sqlite");
     ASSERT_TRUE(QFile::rename(*made, *copy));
-    f.db->runSync([&](sql::Executor &ex) { f.db->parties().insert(ex, PartiesCompanion::insert("Later Party")); });
+    f.db->runSync([&](sql::Executor &ex) { f.db->parties().insert(ex, PartiesChanges::insert("Later Party")); });
 
     EXPECT_EQ(awaitFuture(f.service.restoreFrom(*copy, *f.db, &f.context)), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(f.path + "-wal"));

@@ -109,7 +109,7 @@ TEST_F(Registry, CreateMakesTheDatabaseAndAppendsAnIndentedEntry)
     EXPECT_EQ(shop.id, "shop_1_" + ms());
     EXPECT_EQ(shop.name, "Shop #1");
     EXPECT_EQ(shop.dbPath, QDir(documents.path()).filePath("Companies/" + shop.id + "/varnelo.sqlite"));
-    EXPECT_EQ(_userVersion(shop.dbPath), 21);
+    EXPECT_EQ(_userVersion(shop.dbPath), 22);
 
     clock.advanceMs(5);
     EXPECT_EQ(manager.createCompany("%%%").id, "company_" + ms());

@@ -69,7 +69,7 @@ protected:
                     double total, std::optional<int64_t> party, double paid = 0, bool cancelled = false,
                     std::optional<int64_t> account = std::nullopt)
     {
-        VouchersCompanion v = VouchersCompanion::insert(QString::fromLatin1(type), number, date, total);
+        VouchersChanges v = VouchersChanges::insert(QString::fromLatin1(type), number, date, total);
         v.partyId = party;
         v.subtotal = total;
         v.amountPaid = paid;
@@ -83,7 +83,7 @@ protected:
     }
     void line(sql::Executor &ex, AppDatabase &db, int64_t voucherId, int64_t item, double qty, double rate)
     {
-        db.voucherLines().insert(ex, VoucherLinesCompanion::insert(voucherId, item, qty, rate, qty * rate, qty * rate));
+        db.voucherLines().insert(ex, VoucherLinesChanges::insert(voucherId, item, qty, rate, qty * rate, qty * rate));
     }
 
     void fill(sql::Executor &ex, AppDatabase &db)
@@ -102,13 +102,13 @@ protected:
         saveSetting(ex, db, "invoice_series_json", encodeInvoiceSeries({retail}));
 
         db.users().insert(ex, [] {
-            UsersCompanion c = UsersCompanion::insert("asha", "Asha", "hash-owner");
+            UsersChanges c = UsersChanges::insert("asha", "Asha", "hash-owner");
             c.role = QStringLiteral("owner");
             c.active = true;
             return c;
         }());
         db.users().insert(ex, [] {
-            UsersCompanion c = UsersCompanion::insert("ravi", "Ravi", "hash-cashier");
+            UsersChanges c = UsersChanges::insert("ravi", "Ravi", "hash-cashier");
             c.role = QStringLiteral("cashier");
             c.active = false;
             return c;
@@ -116,7 +116,7 @@ protected:
 
         // Groups: Top > Middle > Leaf, an orphan and a pair that are each other's parent.
         const auto group = [&](const char *name, std::optional<int64_t> parent) {
-            AccountGroupsCompanion c = AccountGroupsCompanion::insert(QString::fromLatin1(name), "asset");
+            AccountGroupsChanges c = AccountGroupsChanges::insert(QString::fromLatin1(name), "asset");
             c.parentId = parent;
             return db.accountGroups().insert(ex, c);
         };
@@ -130,12 +130,12 @@ protected:
         ex.execute("UPDATE account_groups SET parent_id = ? WHERE id = ?", {loopB, loopA});
         ex.execute("PRAGMA foreign_keys = ON");
         {
-            AccountsCompanion c = AccountsCompanion::insert("9001", "Shop Deposit", "asset");
+            AccountsChanges c = AccountsChanges::insert("9001", "Shop Deposit", "asset");
             c.groupId = std::optional<int64_t>(ids.leaf);
             c.groupName = std::optional<QString>("Leaf");
             c.active = true;
             db.accounts().insert(ex, c);
-            AccountsCompanion o = AccountsCompanion::insert("9002", "Old Loan", "liability");
+            AccountsChanges o = AccountsChanges::insert("9002", "Old Loan", "liability");
             o.groupId = std::optional<int64_t>(orphan);
             o.groupName = std::optional<QString>("Orphan");
             o.active = true;
@@ -145,18 +145,18 @@ protected:
             postAccountOpening(ex, db, ids.orphanAccount);
         }
 
-        ids.customer = db.parties().insert(ex, PartiesCompanion::insert("Customer", [] {
-                                               PartiesCompanion c;
+        ids.customer = db.parties().insert(ex, PartiesChanges::insert("Customer", [] {
+                                               PartiesChanges c;
                                                c.type = QStringLiteral("customer");
                                                return c;
                                            }()));
-        ids.supplier = db.parties().insert(ex, PartiesCompanion::insert("Supplier", [] {
-                                               PartiesCompanion c;
+        ids.supplier = db.parties().insert(ex, PartiesChanges::insert("Supplier", [] {
+                                               PartiesChanges c;
                                                c.type = QStringLiteral("supplier");
                                                return c;
                                            }()));
         const auto item = [&](const char *name, double opening) {
-            ItemsCompanion c = ItemsCompanion::insert(QString::fromLatin1(name));
+            ItemsChanges c = ItemsChanges::insert(QString::fromLatin1(name));
             c.unit = QStringLiteral("PCS");
             c.openingStock = opening;
             return db.items().insert(ex, c);
@@ -184,10 +184,10 @@ protected:
         posted.push_back(voucher(ex, db, "expense", 1, at(2025, 3, 1), 50, std::nullopt, 50, false, rent));
         // A production run before the split makes 4 kurtas from 1 thread; a cancelled one counts nothing.
         v = voucher(ex, db, "production", 1, at(2025, 3, 15), 0, std::nullopt);
-        db.productionLines().insert(ex, ProductionLinesCompanion::insert(v, ids.kurta, "output", 4));
-        db.productionLines().insert(ex, ProductionLinesCompanion::insert(v, ids.thread, "input", 1));
+        db.productionLines().insert(ex, ProductionLinesChanges::insert(v, ids.kurta, "output", 4));
+        db.productionLines().insert(ex, ProductionLinesChanges::insert(v, ids.thread, "input", 1));
         v = voucher(ex, db, "production", 2, at(2025, 3, 16), 0, std::nullopt, 0, true);
-        db.productionLines().insert(ex, ProductionLinesCompanion::insert(v, ids.kurta, "output", 9));
+        db.productionLines().insert(ex, ProductionLinesChanges::insert(v, ids.kurta, "output", 9));
         for (int64_t id : posted)
             postVoucher(ex, db, id);
     }
@@ -430,8 +430,8 @@ TEST(YearSplitCarry, RowsOutOfDateOrderCountByTheirDates)
         };
         const int64_t cash = key("cash");
         const auto party = [&](const char *name) {
-            return db.parties().insert(ex, PartiesCompanion::insert(QString::fromLatin1(name), [] {
-                PartiesCompanion c;
+            return db.parties().insert(ex, PartiesChanges::insert(QString::fromLatin1(name), [] {
+                PartiesChanges c;
                 c.type = QStringLiteral("both");
                 c.openingBalance = 12.5;
                 return c;
@@ -439,7 +439,7 @@ TEST(YearSplitCarry, RowsOutOfDateOrderCountByTheirDates)
         };
         const int64_t parties[] = {party("North"), party("South")};
         const auto item = [&](const char *name, double opening) {
-            ItemsCompanion c = ItemsCompanion::insert(QString::fromLatin1(name));
+            ItemsChanges c = ItemsChanges::insert(QString::fromLatin1(name));
             c.unit = QStringLiteral("KG");
             c.openingStock = opening;
             return db.items().insert(ex, c);
@@ -457,7 +457,7 @@ TEST(YearSplitCarry, RowsOutOfDateOrderCountByTheirDates)
             const bool isProduction = std::string_view(type) == "production";
             // Amounts in paise, as every amount in the books is.
             const double total = isProduction ? 0 : r2(100 + i * 3.35);
-            VouchersCompanion v = VouchersCompanion::insert(QString::fromLatin1(type), 1000 - i * 7 % 50, date, total);
+            VouchersChanges v = VouchersChanges::insert(QString::fromLatin1(type), 1000 - i * 7 % 50, date, total);
             if (!isProduction)
                 v.partyId = parties[i % 2];
             v.subtotal = total;
@@ -470,17 +470,17 @@ TEST(YearSplitCarry, RowsOutOfDateOrderCountByTheirDates)
                 v.status = QStringLiteral("cancelled");
             const int64_t id = db.vouchers().insert(ex, v);
             if (isProduction) {
-                db.productionLines().insert(ex, ProductionLinesCompanion::insert(id, items[0], "output", 2.3));
-                db.productionLines().insert(ex, ProductionLinesCompanion::insert(id, items[1], "input", 0.7));
+                db.productionLines().insert(ex, ProductionLinesChanges::insert(id, items[0], "output", 2.3));
+                db.productionLines().insert(ex, ProductionLinesChanges::insert(id, items[1], "input", 0.7));
             } else {
                 const double qty = 0.1 * (i % 7 + 1);
-                db.voucherLines().insert(ex, VoucherLinesCompanion::insert(id, items[i % 2], qty, 10, qty * 10, qty * 10));
+                db.voucherLines().insert(ex, VoucherLinesChanges::insert(id, items[i % 2], qty, 10, qty * 10, qty * 10));
             }
             ids.push_back(id);
         }
         for (auto it = ids.rbegin(); it != ids.rend(); ++it)
             postVoucher(ex, db, *it);
-        AccountsCompanion loan = AccountsCompanion::insert("9100", "Late Loan", "liability");
+        AccountsChanges loan = AccountsChanges::insert("9100", "Late Loan", "liability");
         loan.openingBalance = 75.0;
         loan.createdAt = base.addYears(1);
         postAccountOpening(ex, db, db.accounts().insert(ex, loan));

@@ -65,40 +65,40 @@ public:
         return run([&](sql::Executor &ex) { return readSettingsMap(ex, db()); });
     }
 
-    int64_t party(const QString &name, PartiesCompanion rest = {})
+    int64_t party(const QString &name, PartiesChanges rest = {})
     {
-        return run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesCompanion::insert(name, rest)); });
+        return run([&](sql::Executor &ex) { return db().parties().insert(ex, PartiesChanges::insert(name, rest)); });
     }
-    int64_t item(const QString &name, ItemsCompanion rest = {})
+    int64_t item(const QString &name, ItemsChanges rest = {})
     {
         if (!rest.unit.present())
             rest.unit = QStringLiteral("PCS");
-        return run([&](sql::Executor &ex) { return db().items().insert(ex, ItemsCompanion::insert(name, rest)); });
+        return run([&](sql::Executor &ex) { return db().items().insert(ex, ItemsChanges::insert(name, rest)); });
     }
     int64_t variant(int64_t itemId, std::optional<QString> colour, std::optional<QString> size)
     {
-        ItemVariantsCompanion c;
+        ItemVariantsChanges c;
         c.color = std::move(colour);
         c.size = std::move(size);
-        return run([&](sql::Executor &ex) { return db().itemVariants().insert(ex, ItemVariantsCompanion::insert(itemId, c)); });
+        return run([&](sql::Executor &ex) { return db().itemVariants().insert(ex, ItemVariantsChanges::insert(itemId, c)); });
     }
     void itemSize(int64_t itemId, const QString &name, int order)
     {
-        ItemSizesCompanion c;
+        ItemSizesChanges c;
         c.sortOrder = order;
-        run([&](sql::Executor &ex) { db().itemSizes().insert(ex, ItemSizesCompanion::insert(itemId, name, c)); });
+        run([&](sql::Executor &ex) { db().itemSizes().insert(ex, ItemSizesChanges::insert(itemId, name, c)); });
     }
 
     // A voucher whose amounts are worked out from its lines unless the test sets them.
-    int64_t voucher(const QString &type, VouchersCompanion rest = {})
+    int64_t voucher(const QString &type, VouchersChanges rest = {})
     {
-        VouchersCompanion c = VouchersCompanion::insert(type, ++m_number, QDateTime(QDate(2025, 4, 5), QTime(11, 0)),
+        VouchersChanges c = VouchersChanges::insert(type, ++m_number, QDateTime(QDate(2025, 4, 5), QTime(11, 0)),
                                                         rest.total.present() ? rest.total.value() : 0, rest);
         return run([&](sql::Executor &ex) { return db().vouchers().insert(ex, c); });
     }
     void line(int64_t voucherId, const LineSpec &s)
     {
-        VoucherLinesCompanion c = VoucherLinesCompanion::insert(voucherId, s.itemId, s.qty, s.rate, s.taxable, s.total());
+        VoucherLinesChanges c = VoucherLinesChanges::insert(voucherId, s.itemId, s.qty, s.rate, s.taxable, s.total());
         c.gstRate = s.gstRate;
         c.cgst = s.cgst;
         c.sgst = s.sgst;

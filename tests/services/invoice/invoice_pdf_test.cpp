@@ -22,9 +22,9 @@ protected:
     InvoiceBooks books;
 
     // A sale to a Karnataka party of one 18 % line, with the voucher's amounts as the form stores them.
-    int64_t taxedSale(VouchersCompanion rest = {}, const QString &type = QStringLiteral("sale"))
+    int64_t taxedSale(VouchersChanges rest = {}, const QString &type = QStringLiteral("sale"))
     {
-        PartiesCompanion p;
+        PartiesChanges p;
         p.stateCode = QStringLiteral("29");
         p.gstin = QStringLiteral("29PQRST6789K1ZS");
         p.address = QStringLiteral("4 Residency Road");
@@ -37,7 +37,7 @@ protected:
         if (!rest.total.present())
             rest.total = 1180.0;
         const int64_t id = books.voucher(type, rest);
-        ItemsCompanion i;
+        ItemsChanges i;
         i.code = QStringLiteral("SH-01");
         i.hsnCode = QStringLiteral("6205");
         books.line(id, {.itemId = books.item("Cotton shirt", i), .qty = 10, .rate = 100, .taxable = 1000, .cgst = 90,
@@ -53,7 +53,7 @@ TEST_F(InvoicePdf, FontsTheDocumentsNeedAreInstalled)
 
 TEST_F(InvoicePdf, EveryLayoutPrintsTheTaxInvoiceOnOneA4Page)
 {
-    VouchersCompanion v;
+    VouchersChanges v;
     v.notes = QStringLiteral("Deliver by Friday");
     const int64_t id = taxedSale(v);
     books.setting("terms", "Goods once sold will not be taken back.");
@@ -107,7 +107,7 @@ TEST_F(InvoicePdf, TitlesAndTaxColumnsFollowTypeAndRegistration)
 TEST_F(InvoicePdf, ACompositionSaleWithDiscountSaysAfterDiscountAndHasNoRateSummary)
 {
     books.setting("gst_registration_type", "composition");
-    VouchersCompanion v;
+    VouchersChanges v;
     v.subtotal = 900.0;
     v.discount = 100.0;
     v.taxAmount = 0.0;
@@ -127,7 +127,7 @@ TEST_F(InvoicePdf, ACompositionSaleWithDiscountSaysAfterDiscountAndHasNoRateSumm
 
 TEST_F(InvoicePdf, SalesReturnIsBilledToTheCustomerAndReceived)
 {
-    VouchersCompanion v;
+    VouchersChanges v;
     v.amountPaid = 1000.0;
     const int64_t id = taxedSale(v, "sales_return");
     const QString classic = PdfProbe(books.pdf(id, "classic")).flatText();
@@ -150,9 +150,9 @@ TEST_F(InvoicePdf, PlaceOfSupplyAndCashSale)
 {
     EXPECT_EQ(books.bill(taxedSale()).placeOfSupply, "Karnataka (29)");
 
-    PartiesCompanion far;
+    PartiesChanges far;
     far.stateCode = QStringLiteral("99");
-    VouchersCompanion v;
+    VouchersChanges v;
     v.partyId = books.party("Far away", far);
     EXPECT_EQ(books.bill(books.voucher("sale", v)).placeOfSupply, "99 (99)");
 
@@ -222,7 +222,7 @@ TEST_F(InvoicePdf, OneInterStateLineMakesTheWholeSummaryIgst)
 TEST_F(InvoicePdf, ItemRowsPrintQuantityUnitDiscountAndDescription)
 {
     const int64_t id = books.voucher("sale");
-    ItemsCompanion i;
+    ItemsChanges i;
     i.code = QStringLiteral("BL-9");
     i.hsnCode = QStringLiteral("4819");
     books.line(id, {.itemId = books.item("Box", i), .qty = 1500, .rate = 2, .taxable = 3000, .cgst = 270,
@@ -238,7 +238,7 @@ TEST_F(InvoicePdf, ItemRowsPrintQuantityUnitDiscountAndDescription)
 
 TEST_F(InvoicePdf, RoundOffPrintsSignedAndOnlyWhenNotZero)
 {
-    VouchersCompanion v;
+    VouchersChanges v;
     v.roundOff = -0.4;
     const int64_t id = taxedSale(v);
     for (const QString &layout : kLayouts)
@@ -269,7 +269,7 @@ TEST_F(InvoicePdf, LogoThatIsNotAnImageIsLeftOut)
 
 TEST_F(InvoicePdf, AVoucherWithoutLinesPrintsTheHeaderRowOnly)
 {
-    VouchersCompanion v;
+    VouchersChanges v;
     v.total = 0.0;
     const int64_t id = books.voucher("sale", v);
     const QString text = PdfProbe(books.pdf(id, "classic")).flatText();
@@ -280,7 +280,7 @@ TEST_F(InvoicePdf, AVoucherWithoutLinesPrintsTheHeaderRowOnly)
 
 TEST_F(InvoicePdf, SupplierBillReference)
 {
-    VouchersCompanion v;
+    VouchersChanges v;
     v.supplierInvoiceNo = QStringLiteral("  SB-77 ");
     const int64_t undated = taxedSale(v, "purchase");
     const QString classic = PdfProbe(books.pdf(undated, "classic")).flatText();
@@ -313,9 +313,9 @@ TEST_F(InvoicePdf, ContactLinesJoinOnlyWhatIsThere)
 
 TEST_F(InvoicePdf, TextFromTheBooksIsPrintedAsItIs)
 {
-    PartiesCompanion p;
+    PartiesChanges p;
     p.address = QStringLiteral("<b>Shop</b> & <i>Sons</i>");
-    VouchersCompanion v;
+    VouchersChanges v;
     v.partyId = books.party("<h1>R&D</h1>", p);
     v.notes = QStringLiteral("Line one\nLine two");
     const int64_t id = books.voucher("sale", v);
@@ -330,7 +330,7 @@ TEST_F(InvoicePdf, TextFromTheBooksIsPrintedAsItIs)
 TEST_F(InvoicePdf, ALongBillContinuesWithItsHeaderRepeatedAndEndsWithTheTotals)
 {
     const int64_t id = books.voucher("sale", [] {
-        VouchersCompanion v;
+        VouchersChanges v;
         v.total = 23600.0;
         return v;
     }());
@@ -419,7 +419,7 @@ protected:
         buffer.open(QIODevice::WriteOnly);
         logo.save(&buffer, "PNG");
         books.run([&](sql::Executor &ex) { saveLogo(ex, books.db(), png); });
-        VouchersCompanion v;
+        VouchersChanges v;
         v.subtotal = 1900.0;
         v.discount = 100.0;
         v.taxAmount = 242.0;
@@ -478,7 +478,7 @@ TEST_F(InvoiceGoldens, EachLayoutKeepsItsShape)
 // A cancelled invoice must never pass for a valid one: every page of every layout carries the mark and reason.
 TEST_F(InvoicePdf, ACancelledBillSaysSoOnEveryPageOfEveryLayout)
 {
-    VouchersCompanion v;
+    VouchersChanges v;
     v.status = QStringLiteral("cancelled");
     v.cancelReason = QStringLiteral("Wrong party");
     const int64_t id = books.voucher("sale", v);
@@ -502,7 +502,7 @@ TEST_F(InvoicePdf, ACancelledBillSaysSoOnEveryPageOfEveryLayout)
 TEST_F(InvoicePdf, VariantLinesNameTheirColourAndSize)
 {
     const int64_t id = books.voucher("sale");
-    ItemsCompanion i;
+    ItemsChanges i;
     i.description = QStringLiteral("Kurta");
     const int64_t kurta = books.item("Kurta", i);
     books.line(id, {.itemId = kurta, .rate = 450, .variantId = books.variant(kurta, "Red", "M")});

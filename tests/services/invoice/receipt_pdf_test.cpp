@@ -17,10 +17,10 @@ struct ReceiptBooks : InvoiceBooks
     ReceiptBooks()
     {
         bank = run([&](sql::Executor &ex) {
-            return db().accounts().insert(ex, AccountsCompanion::insert("1010", "HDFC Current", "asset"));
+            return db().accounts().insert(ex, AccountsChanges::insert("1010", "HDFC Current", "asset"));
         });
         rent = run([&](sql::Executor &ex) {
-            return db().accounts().insert(ex, AccountsCompanion::insert("5100", "Shop Rent", "expense"));
+            return db().accounts().insert(ex, AccountsChanges::insert("5100", "Shop Rent", "expense"));
         });
         ravi = party("Ravi Kumar");
     }
@@ -33,7 +33,7 @@ struct ReceiptBooks : InvoiceBooks
                   std::optional<int64_t> accountId, std::optional<int64_t> through = std::nullopt,
                   std::optional<QString> notes = std::nullopt)
     {
-        VouchersCompanion c = VouchersCompanion::insert(type, number, QDateTime(QDate(2025, 4, 5), QTime(11, 0)), total);
+        VouchersChanges c = VouchersChanges::insert(type, number, QDateTime(QDate(2025, 4, 5), QTime(11, 0)), total);
         c.partyId = partyId;
         c.accountId = accountId;
         c.paymentAccountId = through;

@@ -16,7 +16,7 @@ protected:
     // A sale of one shirt in the given sizes, each line at the given quantity.
     int64_t shirtSale(const QStringList &sizes, double qty = 1, std::optional<double> mrp = {})
     {
-        ItemsCompanion i;
+        ItemsChanges i;
         i.mrp = mrp;
         const int64_t shirt = books.item("Shirt", i);
         const int64_t id = books.voucher("sale");

@@ -48,7 +48,7 @@ protected:
         // Two parties share a name; one opening sits inside the period.
         for (const char *name : {"Zeta Stores", "Anand & Sons", "Star Traders", "Star Traders", "Meena"}) {
             t.sync([&](sql::Executor &ex) {
-                PartiesCompanion c = PartiesCompanion::insert(QString::fromUtf8(name));
+                PartiesChanges c = PartiesChanges::insert(QString::fromUtf8(name));
                 c.openingBalance = 100;
                 const int64_t id = t.db().parties().insert(ex, c);
                 postPartyOpening(ex, t.db(), id);

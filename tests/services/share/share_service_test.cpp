@@ -18,7 +18,7 @@ struct ShareBooks : InvoiceBooks
                       std::optional<int64_t> partyId, const QString &status = QStringLiteral("active"),
                       std::optional<QString> docNo = std::nullopt)
     {
-        VouchersCompanion c = VouchersCompanion::insert(type, number, date, total);
+        VouchersChanges c = VouchersChanges::insert(type, number, date, total);
         c.amountPaid = paid;
         c.partyId = partyId;
         c.status = status;

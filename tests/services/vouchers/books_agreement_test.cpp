@@ -18,6 +18,7 @@
 #include "data/database/item_stock_ledger_queries.h"
 #include "data/database/item_variant_queries.h"
 #include "data/database/kpi_queries.h"
+#include "data/database/manufacturing_queries.h"
 #include "data/database/money_voucher_queries.h"
 #include "data/database/party_queries.h"
 #include "data/database/settings_queries.h"
@@ -56,7 +57,7 @@ protected:
     int64_t item(const char *name, double purchasePrice, double salePrice, double gstRate, double opening,
                  bool variants = false)
     {
-        ItemsCompanion c = ItemsCompanion::insert(QString::fromLatin1(name));
+        ItemsChanges c = ItemsChanges::insert(QString::fromLatin1(name));
         c.purchasePrice = purchasePrice;
         c.salePrice = salePrice;
         c.gstRate = gstRate;
@@ -66,7 +67,7 @@ protected:
     }
     int64_t party(const char *name, const char *type, double opening)
     {
-        PartiesCompanion c = PartiesCompanion::insert(QString::fromLatin1(name), {});
+        PartiesChanges c = PartiesChanges::insert(QString::fromLatin1(name), {});
         c.type = QString::fromLatin1(type);
         c.stateCode = std::optional<QString>("27");
         c.openingBalance = opening;
@@ -103,7 +104,7 @@ protected:
     int64_t money(const char *type, const QDateTime &date, double total, std::optional<int64_t> partyId,
                   std::optional<int64_t> accountId, std::optional<int64_t> paidFrom)
     {
-        VouchersCompanion row = VouchersCompanion::insert(QString::fromLatin1(type), 0, date, total);
+        VouchersChanges row = VouchersChanges::insert(QString::fromLatin1(type), 0, date, total);
         row.partyId = partyId;
         row.accountId = accountId;
         row.paymentAccountId = paidFrom;
@@ -229,14 +230,14 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     const int64_t mehta = party("Mehta Mills", "supplier", -2000);
     const int64_t cash = systemAccount(SystemKey::cash);
     const int64_t hdfc = run([&](sql::Executor &ex) {
-        AccountsCompanion c = AccountsCompanion::insert("1105", "HDFC Current A/c", "asset");
+        AccountsChanges c = AccountsChanges::insert("1105", "HDFC Current A/c", "asset");
         c.groupName = std::optional<QString>("Current Assets");
         c.isBankAccount = true;
         c.openingBalance = 39882.30;
         return upsertAccount(ex, db(), c);
     });
     const int64_t rent = run([&](sql::Executor &ex) {
-        AccountsCompanion c = AccountsCompanion::insert("5105", "Shop Rent", "expense");
+        AccountsChanges c = AccountsChanges::insert("5105", "Shop Rent", "expense");
         c.groupName = std::optional<QString>("Indirect Expenses");
         return upsertAccount(ex, db(), c);
     });
@@ -300,8 +301,19 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     imported(gstimport::GstReturnKind::sales,
              {{"Nashik Retail", "27AABCN1234F1Z3", "INV-900", QDate(2026, 7, 25), 1180, 1000, 90, 90, 0, 0, "B2B"}});
 
+    // A production run uses up two blue L T-shirts (a size and colour chosen for the line) for a gift hamper,
+    // with labour paid in cash.
+    const int64_t hamper = item("Gift hamper", 0, 1500, 12, 0);
+    const int64_t blueL = run([&](sql::Executor &ex) {
+        return findOrCreateItemVariant(ex, db(), tshirt, QString("Blue"), QString("L"));
+    });
+    NewProductionRun made{on(2026, 9, 1), {{tshirt, 2, blueL}}, {{hamper, 1}}, 150};
+    made.paymentAccountId = cash;
+    run([&](sql::Executor &ex) { return createProductionVoucher(ex, db(), made); });
+
     expectAgreement(on(2026, 4, 1, 0), on(2027, 4, 1, 0));
     expectAgreement(on(2026, 6, 1, 0), on(2026, 7, 1, 0));
+    expectAgreement(on(2026, 9, 1, 0), on(2026, 10, 1, 0));
     expectAgreement(on(2026, 7, 1, 0), on(2026, 8, 1, 0));
 
     // The year's profit and loss counts the opening stock the example names.
@@ -335,12 +347,18 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     EXPECT_NEAR(position.cash + position.bank, moneyInTrialBalance, kPaisa);
     EXPECT_NEAR(position.bank, 39882.30 + 5000, kPaisa);
 
-    // Stock on hand, the size-and-colour grid and the stock ledger agree.
-    double grid = 0;
-    for (const auto &[variant, qty] : run([&](sql::Executor &ex) { return itemVariantStockMap(ex, db(), tshirt); }))
-        grid += qty;
-    EXPECT_EQ(run([&](sql::Executor &ex) { return itemStock(ex, db(), tshirt); }), grid);
-    EXPECT_EQ(grid, 41);
+    // Stock on hand, the size-and-colour grid and the stock ledger agree: the list, the item alone and the grid
+    // all count the sale of four red M and the two blue L the production run used.
+    const VariantStockMap grid = run([&](sql::Executor &ex) { return itemVariantStockMap(ex, db(), tshirt); });
+    EXPECT_EQ(grid, (VariantStockMap{{redM, 16}, {blueL, 23}}));
+    double inGrid = 0;
+    for (const auto &[variant, qty] : grid)
+        inGrid += qty;
+    EXPECT_EQ(run([&](sql::Executor &ex) { return itemStock(ex, db(), tshirt); }), inGrid);
+    for (const StockSummaryRow &row : run([&](sql::Executor &ex) { return stockSummary(ex, db()); }))
+        if (row.id == tshirt)
+            EXPECT_EQ(row.stock, inGrid);
+    EXPECT_EQ(inGrid, 39);
     const ItemStockLedger ledger = run([&](sql::Executor &ex) {
         return itemStockLedger(ex, db(), backpack, on(2026, 4, 1, 0), on(2027, 4, 1, 0));
     });

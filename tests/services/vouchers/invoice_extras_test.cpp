@@ -38,31 +38,31 @@ protected:
     {
         run([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
-            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            ItemsChanges tea = ItemsChanges::insert("Tea");
             tea.salePrice = 1000.0;
             tea.purchasePrice = 800.0;
             tea.gstRate = 18.0;
             teaId = db().items().insert(ex, tea);
-            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            ItemsChanges soap = ItemsChanges::insert("Soap");
             soap.salePrice = 10.0;
             soap.altUnit = std::optional<QString>("BOX");
             soap.altUnitFactor = std::optional<double>(12.0);
             soapId = db().items().insert(ex, soap);
-            ItemsCompanion shirt = ItemsCompanion::insert("Shirt");
+            ItemsChanges shirt = ItemsChanges::insert("Shirt");
             shirt.salePrice = 450.0;
             shirt.unit = QString("NOS");
             shirt.hasVariants = true;
             shirtId = db().items().insert(ex, shirt);
-            PartiesCompanion asha = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
             asha.type = QString("customer");
             asha.stateCode = std::optional<QString>("27");
             asha.gstin = std::optional<QString>("27AAAAA0000A1Z2");
             ashaId = db().parties().insert(ex, asha);
-            PartiesCompanion ravi = PartiesCompanion::insert("Ravi Stores");
+            PartiesChanges ravi = PartiesChanges::insert("Ravi Stores");
             ravi.type = QString("customer");
             ravi.stateCode = std::optional<QString>("27");
             raviId = db().parties().insert(ex, ravi);
-            userId = db().users().insert(ex, UsersCompanion::insert("meera", "Meera", "x"));
+            userId = db().users().insert(ex, UsersChanges::insert("meera", "Meera", "x"));
         });
     }
 
@@ -298,7 +298,7 @@ TEST_F(InvoiceExtras, SupplierIsMatchedByExactGstinOfAnyPartyOrByNameInAnyCase)
 TEST_F(InvoiceExtras, BillLinesFindItemsByNameAndCreateEachMissingOneOnce)
 {
     run([&](sql::Executor &ex) {
-        ItemsCompanion pen = ItemsCompanion::insert("Blue Pen");
+        ItemsChanges pen = ItemsChanges::insert("Blue Pen");
         pen.unit = QString("NOS");
         db().items().insert(ex, pen);
     });

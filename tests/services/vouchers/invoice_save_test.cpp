@@ -32,28 +32,28 @@ protected:
     {
         run([&](sql::Executor &ex) {
             ensureAccountingReady(ex, db());
-            ItemsCompanion tea = ItemsCompanion::insert("Tea");
+            ItemsChanges tea = ItemsChanges::insert("Tea");
             tea.salePrice = 1000.0;
             tea.purchasePrice = 800.0;
             tea.gstRate = 18.0;
             teaId = db().items().insert(ex, tea);
-            ItemsCompanion soap = ItemsCompanion::insert("Soap");
+            ItemsChanges soap = ItemsChanges::insert("Soap");
             soap.salePrice = 10.0;
             soap.gstRate = 5.0;
             soap.altUnit = std::optional<QString>("BOX");
             soap.altUnitFactor = std::optional<double>(12.0);
             soapId = db().items().insert(ex, soap);
-            PartiesCompanion customer = PartiesCompanion::insert("Asha Traders");
+            PartiesChanges customer = PartiesChanges::insert("Asha Traders");
             customer.type = QString("customer");
             customer.stateCode = std::optional<QString>("27");
             customerId = db().parties().insert(ex, customer);
-            PartiesCompanion supplier = PartiesCompanion::insert("Supplier Co");
+            PartiesChanges supplier = PartiesChanges::insert("Supplier Co");
             supplier.type = QString("supplier");
             supplier.stateCode = std::optional<QString>("27");
             supplierId = db().parties().insert(ex, supplier);
             cashId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'cash'"));
             bankId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'bank'"));
-            userId = db().users().insert(ex, UsersCompanion::insert("meera", "Meera", "x"));
+            userId = db().users().insert(ex, UsersChanges::insert("meera", "Meera", "x"));
         });
     }
 
@@ -432,7 +432,7 @@ TEST_F(InvoiceSave, SourceVoucherIsStored)
     EXPECT_EQ(stored(saved(ret)).sourceVoucherId, sale);
 
     const int64_t challan = run([&](sql::Executor &ex) {
-        VouchersCompanion c = VouchersCompanion::insert("delivery_challan", 1, kDay, 0);
+        VouchersChanges c = VouchersChanges::insert("delivery_challan", 1, kDay, 0);
         c.partyId = std::optional<int64_t>(customerId);
         return db().vouchers().insert(ex, c);
     });

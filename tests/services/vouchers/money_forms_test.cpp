@@ -104,7 +104,7 @@ TEST(MoneyForms, ExpenseRowsPaidOrOwed)
                    .headName = "Rent", .split = {18, 100, 118}, .onCredit = false, .partyId = 3,
                    .partyName = "Landlord", .moneyAccountId = 2, .notes = "  ", .createdBy = 1};
     // Turned off after a party was chosen: the party stays on screen but the voucher is paid.
-    VouchersCompanion paid = expenseRow(d);
+    VouchersChanges paid = expenseRow(d);
     EXPECT_EQ(paid.partyId.value(), std::nullopt);
     EXPECT_EQ(paid.paymentAccountId.value(), std::optional<int64_t>(2));
     EXPECT_EQ(paid.amountPaid.value(), 118);
@@ -112,7 +112,7 @@ TEST(MoneyForms, ExpenseRowsPaidOrOwed)
     EXPECT_EQ(paid.subtotal.value(), 100);
     EXPECT_EQ(paid.taxAmount.value(), 18);
     d.onCredit = true;
-    VouchersCompanion owed = expenseRow(d);
+    VouchersChanges owed = expenseRow(d);
     EXPECT_EQ(owed.partyId.value(), std::optional<int64_t>(3));
     EXPECT_EQ(owed.paymentAccountId.value(), std::nullopt);
     EXPECT_EQ(owed.amountPaid.value(), 0);

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "data/tables/items_table.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+// One goods line of a form: the item as read when it was loaded or picked, for an item with sizes and colours
+// the variant chosen for the line, and the typed quantity.
+struct ItemLine
+{
+    Item item;
+    QString qtyText;
+    std::optional<int64_t> variantId{};
+    QString variantLabel{}; // "Red / M"
+    int source = -1;        // the form's own mark (the recipe line a line came from), kept when a line is split
+
+    // A line of an item with sizes and colours that does not say which yet.
+    bool needsVariant() const { return item.hasVariants && !variantId; }
+    // "T-shirt", or "T-shirt · Red / M" for a line of one variant.
+    QString title() const;
+};
+
+// A size and colour chosen for a line, with its quantity (0 when none was typed).
+struct VariantQuantity
+{
+    int64_t variantId = 0;
+    QString label;
+    double qty = 0.0;
+};
+
+// The goods lines of a form (a recipe's outputs or components, a production run's outputs or inputs): a
+// heading with its add button, an optional help text, the empty text, and one row per line with the item
+// (a button that changes it), the quantity with the item's unit, and a remove button. Picking an item with
+// sizes and colours asks which (one line per size and colour given a quantity); a line of such an item
+// that does not say which yet (filled from a recipe) shows "Choose size and colour" instead.
+class ItemLinesEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    // The texts shown and the object names the rows and controls carry.
+    struct Texts
+    {
+        QString heading;
+        QString add;   // the add button; none when empty
+        QString empty; // shown while there is no line
+        QString help = {};
+    };
+    struct Names
+    {
+        QString heading;
+        QString add;
+        QString empty;
+        QString row;
+        QString help = {};
+    };
+    struct Actions
+    {
+        // Picks an item, without those of `excludeIds`.
+        std::function<QFuture<std::optional<Item>>(QWidget *, const std::set<int64_t> &excludeIds)> pickItem;
+        // Asks which sizes and colours of the item, with their quantities; answers once, or not at all when
+        // dismissed. Without it the lines name items alone (a recipe's do), whether they have variants or not.
+        std::function<void(QWidget *, const Item &, std::function<void(const std::vector<VariantQuantity> &)>)>
+            chooseVariants;
+        // The items the picker leaves out (the other list's); none when not given.
+        std::function<std::set<int64_t>()> excluded;
+    };
+
+    ItemLinesEditor(Texts texts, Names names, Actions actions, QWidget *parent = nullptr);
+
+    const std::vector<ItemLine> &lines() const { return m_lines; }
+    bool isEmpty() const { return m_lines.empty(); }
+    // The items of the lines.
+    std::set<int64_t> itemIds() const;
+    // What the lines hold (items, sizes and colours, quantities), for telling an edited form from an untouched one.
+    QStringList state() const;
+    void setLines(std::vector<ItemLine> lines);
+    // Sets one line's quantity text (the form's rescaling).
+    void setQtyText(size_t index, const QString &text);
+
+    // Adds a line of the item with the quantity text; for an item with sizes and colours asks which first.
+    void addItem(const Item &item, const QString &qtyText = {});
+    // The item picker for a new line (none) or for changing a line's item.
+    void pick(std::optional<size_t> row);
+    // Asks which size and colour a line of an item with variants is for: the first one given takes the line,
+    // the others follow it as lines of their own (with the same mark).
+    void chooseVariantFor(size_t row);
+    void removeLine(size_t row);
+
+    // Items fixed (a recipe chose them): no add button, no change of item, no removal.
+    void setFixed(bool fixed);
+    // The last line cannot be removed.
+    void setKeepOne(bool keepOne);
+    // The first line whose quantity does not read, or that still waits for its size and colour, named with its
+    // message ("T-shirt: …"); empty when every line reads.
+    QString problem() const;
+
+signals:
+    // A line was added, removed, changed or its quantity typed.
+    void changed();
+    // Enter in a quantity field.
+    void submitted();
+
+private:
+    void rebuild();
+    QWidget *rowWidget(size_t index);
+    std::vector<ItemLine> linesFor(const ItemLine &base, const std::vector<VariantQuantity> &chosen) const;
+
+    Texts m_texts;
+    Names m_names;
+    Actions m_actions;
+    std::vector<ItemLine> m_lines;
+    bool m_fixed = false;
+    bool m_keepOne = false;
+    QWidget *m_addButton = nullptr;
+    QLabel *m_empty = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+};
+
+// The message for a line of an item with sizes and colours that does not say which.
+QString chooseVariantMessage(const Item &item);
+

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "data/tables/parties_table.h"
+#include "features/common/item_lines_editor.h"
+
+#include <utility>
+
+class AppDatabase;
+class BusyButton;
+class QFrame;
+class QLabel;
+class QPushButton;
+class PageStack;
+class QPlainTextEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+// What the goods-line forms (recipes, production runs, job-work challans, orders, dispatches) share.
+
+// The searchable item sheet ("Select item"), without the items of `excludeIds` and, when asked, without
+// services. With a page stack it offers "add new item" as the invoice form's picker does: the item form
+// opens named as typed, and the item it saves is the pick (none when it is left unsaved).
+ItemLinesEditor::Actions goodsLineActions(AppDatabase &db, PageStack *pages, bool excludeServices);
+
+// The item's size-and-colour grid without a price: each size and colour given a quantity, found or made as a
+// variant of the item. An item set for sizes and colours with none set up gets the message that says so.
+void chooseVariantQuantities(QWidget *caller, AppDatabase &db, const Item &item,
+                             std::function<void(const std::vector<VariantQuantity> &)> done);
+
+// The parts every goods-line form (recipe, production run, job-work challan and return, order, dispatch) ends
+// with, made one way.
+namespace goodsform {
+
+// The caption and a notes box ("notesField") of two lines, Tab moving on, added to the column.
+QPlainTextEdit *addNotes(QVBoxLayout *column, QWidget *form, const QString &caption = QStringLiteral("Notes"));
+// The filled save button ("saveButton") with its busy text, added to the column with the stretch below it;
+// clicking it calls `save`.
+BusyButton *addSaveButton(QVBoxLayout *column, QWidget *form, const QString &text, std::function<void()> save);
+// The form in its scroll area ("formScroll"), centred at the forms' width.
+QScrollArea *scrolled(QWidget *form, QWidget *parent);
+// A thin rule in the outline colour ("divider").
+QFrame *divider(QWidget *parent);
+// A wrapping plain label found by `name`, in the theme's `role`.
+QLabel *wrappedText(const QString &text, const QString &name, QWidget *parent, const char *role = "secondary");
+// The button ("partyButton") that picks whom the form is with, added to the column; clicking it picks through
+// `pick` and hands the chosen party to `chosen`.
+QPushButton *addPartyButton(QVBoxLayout *column, QWidget *form,
+                            std::function<QFuture<std::optional<Party>>(QWidget *)> pick,
+                            std::function<void(const Party &)> chosen);
+// The date button ("dateButton") alone on its row, added to the column.
+QPushButton *addDateRow(QVBoxLayout *column, QWidget *form);
+// The date button ("dateButton") and a second date's button named `secondName`, side by side.
+std::pair<QPushButton *, QPushButton *> addDatePair(QVBoxLayout *column, QWidget *form, const QString &secondName);
+// Saves through `saving` with the button busy and `busy` set: when it is done `done` runs; when it fails the
+// button and `busy` are free again and the failure is shown, the input kept.
+void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool &busy, std::function<void()> done);
+
+} // namespace goodsform
