@@ -1,5 +1,7 @@
 // The account ledger over 100,000 and 1,000,000 generated vouchers, beside the plainest SQL for the same rows
-// (one SUM for the opening, one SELECT of the period's lines with their entry, voucher and party). The account
+// (one SUM for the opening, one SELECT of the period's lines with their entry, voucher and party): the whole
+// period at once, the screen's first page, every page of the period streamed as the screen reads it (with the
+// slowest page), the closing balance alone, and the year drawn as a PDF. The account
 // is the bank account (about 283,000 lines in the year at 1,000,000 vouchers). Two periods: FY 2025-26, the
 // books' first year (nothing before it), and FY 2026-27, whose opening sums every line of the year before.
 // Cold runs reopen the connection first (SQLite's page cache empty); warm runs follow the same query.
@@ -16,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,7 +122,8 @@ void BM_Warm(benchmark::State &state, Period p, bool plain)
         benchmark::DoNotOptimize(_run(b, p, plain, state));
 }
 
-// The ledger screen's first rows: the opening and 200 rows, as the screen asks for them before the whole period.
+// The ledger screen's first page: the opening, 200 rows and the period's closing balance, as the screen shows
+// them before the rest of the period.
 void BM_FirstRows(benchmark::State &state, Period p, bool cold)
 {
     Books &b = _books(int(state.range(0)));
@@ -129,11 +134,56 @@ void BM_FirstRows(benchmark::State &state, Period p, bool cold)
             state.ResumeTiming();
         }
         benchmark::DoNotOptimize(b.db->runSync([&](sql::Executor &ex) {
-            const AccountLedger l = accountLedgerFirstRows(ex, *b.db, b.bankId, p.from, p.to, 200);
+            const AccountLedger l = accountLedgerPage(ex, *b.db, b.bankId, p.from, p.to, std::nullopt, 200);
             state.counters["rows"] = double(l.rows.size());
             return l.closingBalance;
         }));
     }
+}
+
+// The closing balance of the year alone (from the day totals), beside the plain sum of the lines before the
+// period's end through the entries.
+void BM_Closing(benchmark::State &state, Period p, bool plain)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.db->runSync([&](sql::Executor &ex) -> double {
+            if (!plain)
+                return accountBalanceBefore(ex, b.bankId, p.to);
+            const sql::SqlValue v = ex.scalar(kPlainOpening, {b.bankId, sql::toEpochSeconds(p.to)});
+            return std::holds_alternative<double>(v) ? std::get<double>(v) : 0.0;
+        }));
+}
+
+// The screen's whole stream: the first page of 200 rows, then pages of 1,000 from each page's cursor to the
+// period's end. The counter "slowest_page_ms" is the slowest single page, the figure a user waits for.
+void BM_Pages(benchmark::State &state, Period p)
+{
+    Books &b = _books(int(state.range(0)));
+    double slowest = 0;
+    size_t rows = 0, pages = 0;
+    for (auto _ : state) {
+        slowest = 0;
+        rows = pages = 0;
+        std::optional<LedgerCursor> after;
+        bool complete = false;
+        while (!complete) {
+            const auto started = std::chrono::steady_clock::now();
+            const AccountLedger page = b.db->runSync([&](sql::Executor &ex) {
+                return accountLedgerPage(ex, *b.db, b.bankId, p.from, p.to, after, after ? 1000 : 200);
+            });
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+            rows += page.rows.size();
+            ++pages;
+            complete = page.complete;
+            after = page.next;
+            if (!complete && !after)
+                break;
+        }
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["pages"] = double(pages);
+    state.counters["slowest_page_ms"] = slowest;
 }
 
 QGuiApplication &_app()
@@ -152,7 +202,7 @@ void BM_LedgerPdf1000(benchmark::State &state)
     _app();
     Books &b = _books(int(state.range(0)));
     AccountLedger ledger = b.db->runSync([&](sql::Executor &ex) {
-        return accountLedgerFirstRows(ex, *b.db, b.bankId, kFirstYear.from, kFirstYear.to, 1000);
+        return accountLedgerPage(ex, *b.db, b.bankId, kFirstYear.from, kFirstYear.to, std::nullopt, 1000);
     });
     const LedgerLetterhead letterhead{QStringLiteral("Generated Books"), QStringLiteral("1 Market Road, Pune"),
                                       QStringLiteral("98200 00000"), QStringLiteral("27AAAAA0000A1Z2"), {}};
@@ -168,29 +218,56 @@ void BM_LedgerPdf1000(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+// The year's ledger as the preview prints it: the rows the screen has streamed in, drawn as one PDF (every
+// column on). Its plain counterpart is the plain reading of the same rows (Warm/PlainLedgerFirstYear).
+void BM_LedgerPdfYear(benchmark::State &state)
+{
+    _app();
+    Books &b = _books(int(state.range(0)));
+    const AccountLedger ledger = b.db->runSync(
+        [&](sql::Executor &ex) { return accountLedger(ex, *b.db, b.bankId, kFirstYear.from, kFirstYear.to); });
+    const LedgerLetterhead letterhead{QStringLiteral("Generated Books"), QStringLiteral("1 Market Road, Pune"),
+                                      QStringLiteral("98200 00000"), QStringLiteral("27AAAAA0000A1Z2"), {}};
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const QByteArray pdf = renderLedgerPdf(letterhead, ledger, QStringLiteral("Bank"),
+                                               QStringLiteral("Bank Accounts"), LedgerDisplayOptions{},
+                                               kFirstYear.from, kFirstYear.to);
+        bytes = size_t(pdf.size());
+        benchmark::DoNotOptimize(pdf.data());
+    }
+    state.counters["rows"] = double(ledger.rows.size());
+    state.counters["bytes"] = double(bytes);
+}
+
+// Both sizes of books, in milliseconds of wall time.
+benchmark::internal::Benchmark *_sizes(benchmark::internal::Benchmark *b, int iterations)
+{
+    return b->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(iterations)->UseRealTime()->Unit(
+        benchmark::kMillisecond);
+}
+
 const bool kRegistered = [] {
     for (const auto &[kind, fn] : {std::pair{"Cold", &BM_Cold}, std::pair{"Warm", &BM_Warm}})
         for (const auto &[period, p] : {std::pair{"FirstYear", kFirstYear}, std::pair{"SecondYear", kSecondYear}})
             for (bool plain : {false, true})
-                benchmark::RegisterBenchmark(
-                    (std::string(kind) + "/" + (plain ? "PlainLedger" : "AccountLedger") + period).c_str(), fn, p,
-                    plain)
-                    ->ArgName("vouchers")
-                    ->Arg(100000)
-                    ->Arg(1000000)
-                    ->Iterations(3)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMillisecond);
-    for (const auto &[period, p] : {std::pair{"FirstYear", kFirstYear}, std::pair{"SecondYear", kSecondYear}})
+                _sizes(benchmark::RegisterBenchmark(
+                           (std::string(kind) + "/" + (plain ? "PlainLedger" : "AccountLedger") + period).c_str(), fn,
+                           p, plain),
+                       3);
+    for (const auto &[period, p] : {std::pair{"FirstYear", kFirstYear}, std::pair{"SecondYear", kSecondYear}}) {
         for (bool cold : {true, false})
-            benchmark::RegisterBenchmark((std::string(cold ? "Cold" : "Warm") + "/FirstRows" + period).c_str(),
-                                         BM_FirstRows, p, cold)
-                ->ArgName("vouchers")
-                ->Arg(100000)
-                ->Arg(1000000)
-                ->Iterations(5)
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond);
+            _sizes(benchmark::RegisterBenchmark((std::string(cold ? "Cold" : "Warm") + "/FirstRows" + period).c_str(),
+                                                BM_FirstRows, p, cold),
+                   5);
+        for (bool plain : {false, true})
+            _sizes(benchmark::RegisterBenchmark(
+                       (std::string("Warm/") + (plain ? "PlainClosing" : "Closing") + period).c_str(), BM_Closing, p,
+                       plain),
+                   5);
+        _sizes(benchmark::RegisterBenchmark((std::string("Warm/Pages") + period).c_str(), BM_Pages, p), 1);
+    }
+    _sizes(benchmark::RegisterBenchmark("LedgerPdfYear", BM_LedgerPdfYear), 1);
     benchmark::RegisterBenchmark("LedgerPdf1000Rows", BM_LedgerPdf1000)
         ->ArgName("vouchers")
         ->Arg(100000)

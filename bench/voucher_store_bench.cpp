@@ -1,12 +1,15 @@
 // The voucher store's writes on generated books of 100,000 and 1,000,000 vouchers: one sale saved with lines and
 // split payments and posted, one edit (rows replaced, audit row, posting again), one cancellation and one delete;
-// each beside the plainest SQL that writes the same rows in one transaction, in the same run. Wall time: the work
-// runs on the database's worker thread while the benchmark thread waits.
+// each beside the plainest SQL that writes the same rows in one transaction, in the same run; and the save with
+// the day totals' keeping switched off, for what the totals add. Run with $TMPDIR on a disk and on a memory
+// file system (/dev/shm) to see the commit's flush and the work apart. Wall time: the work runs on the
+// database's worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
 #include "core/platform/clock.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/day_totals.h"
 #include "data/database/voucher_queries.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/voucher_payments_table.h"
@@ -130,6 +133,18 @@ void BM_SaveAndPost(benchmark::State &state)
     Books &b = _books(int(state.range(0)));
     for (auto _ : state)
         b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
+}
+
+// The same save and post with the day totals' triggers dropped from the connection: what keeping the totals
+// adds to one posting. The triggers are put back afterwards; the copy's totals then miss these sales, which
+// nothing in this program reads.
+void BM_SaveAndPostWithoutTotals(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    b.db->runSync([&](sql::Executor &ex) { suspendDayTotals(ex); });
+    for (auto _ : state)
+        b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
+    b.db->runSync([&](sql::Executor &ex) { resumeDayTotals(ex); });
 }
 
 void BM_PlainSave(benchmark::State &state)
@@ -263,3 +278,4 @@ VOUCHER_BENCH(BM_CancelVoucher);
 VOUCHER_BENCH(BM_PlainCancel);
 VOUCHER_BENCH(BM_DeleteVoucher);
 VOUCHER_BENCH(BM_PlainDelete);
+VOUCHER_BENCH(BM_SaveAndPostWithoutTotals);

@@ -1,5 +1,7 @@
 #include "data/database/gst_returns.h"
 
+#include "core/accounting/financial_year.h"
+#include "core/format/money.h"
 #include "core/import/gst_return_parser.h"
 #include "core/import/table_reader.h"
 #include "data/database/accounting_queries.h"
@@ -14,10 +16,14 @@
 #include "services/export/gst_workbooks.h"
 #include "support/temp_database.h"
 #include "services/export/workbook_grid.h"
+#include "synthetic_books.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 using namespace gst_returns;
 
@@ -656,3 +662,101 @@ TEST_F(GstReturns, Gstr1WorkbookImportsIntoAFreshCompany)
 }
 
 } // namespace
+
+// A financial year's returns and registers are its twelve months' put together: the same invoice and register
+// rows in the same order, and every sum equal to the paisa, read over generated books with every kind of sale
+// and purchase (lines at several rates, header-only taxes, walk-in and inter-state buyers, cancellations).
+TEST(GstReturnsOverAYear, TheYearIsItsMonthsPutTogether)
+{
+    testsupport::TempDatabase t;
+    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(ex, t.db(), {.vouchers = 600, .parties = 30, .items = 20}); });
+    const QDate start = t.sync([&](sql::Executor &ex) {
+        return financialYearOf(sql::fromEpochSeconds(std::get<int64_t>(ex.scalar("SELECT MIN(date) FROM vouchers"))).date())
+            .from.date();
+    });
+    const auto window = [&](int m, int count) {
+        return std::pair{start.addMonths(m).startOfDay(), start.addMonths(m + count).startOfDay()};
+    };
+    const auto [yearFrom, yearTo] = window(0, 12);
+    const auto sync = [&](auto f) { return t.sync(f); };
+
+    const Gstr1Report year = sync([&](sql::Executor &ex) { return gstr1(ex, t.db(), yearFrom, yearTo); });
+    const InputCreditReport yearCredit =
+        sync([&](sql::Executor &ex) { return inputCreditRegister(ex, t.db(), yearFrom, yearTo); });
+    ASSERT_GT(year.b2b.size(), 20u);
+    ASSERT_FALSE(year.b2cs.empty());
+    ASSERT_GT(yearCredit.rows.size(), 20u);
+
+    std::vector<GstInvoiceRow> b2b, b2cl;
+    std::vector<InputCreditRow> credit;
+    using Key = std::tuple<QString, QString, double>;
+    std::map<Key, std::array<double, 5>> b2cs, hsn; // taxable, CGST, SGST, IGST, and quantity + value for HSN
+    std::map<Key, QString> hsnNames;
+    int64_t documents = 0, cancelled = 0;
+    double tax = 0;
+    for (int m = 0; m < 12; ++m) {
+        const auto [from, to] = window(m, 1);
+        const Gstr1Report r = sync([&](sql::Executor &ex) { return gstr1(ex, t.db(), from, to); });
+        b2b.insert(b2b.end(), r.b2b.begin(), r.b2b.end());
+        b2cl.insert(b2cl.end(), r.b2cl.begin(), r.b2cl.end());
+        for (const GstB2csRow &g : r.b2cs) {
+            auto &s = b2cs[{g.placeOfSupply, g.type, g.rate}];
+            s[0] += g.taxable, s[1] += g.cgst, s[2] += g.sgst, s[3] += g.igst;
+        }
+        for (const GstHsnRow &h : r.hsn) {
+            const Key key{h.hsn, h.uqc, h.rate};
+            auto &s = hsn[key];
+            s[0] += h.taxable, s[1] += h.cgst, s[2] += h.sgst, s[3] += h.igst, s[4] += h.quantity + h.totalValue;
+            if (!hsnNames.contains(key) || h.description < hsnNames[key])
+                hsnNames[key] = h.description;
+        }
+        for (const GstDocRow &d : r.docs)
+            documents += d.totalNumber, cancelled += d.cancelled;
+        tax += r.totalTax();
+        const InputCreditReport c = sync([&](sql::Executor &ex) { return inputCreditRegister(ex, t.db(), from, to); });
+        credit.insert(credit.end(), c.rows.begin(), c.rows.end());
+    }
+    EXPECT_EQ(year.b2b, b2b);
+    EXPECT_EQ(year.b2cl, b2cl);
+    EXPECT_EQ(yearCredit.rows, credit);
+    EXPECT_EQ(r2(year.totalTax()), r2(tax));
+    ASSERT_EQ(year.b2cs.size(), b2cs.size());
+    for (const GstB2csRow &g : year.b2cs) {
+        const auto &s = b2cs[{g.placeOfSupply, g.type, g.rate}];
+        EXPECT_EQ(std::make_tuple(r2(g.taxable), r2(g.cgst), r2(g.sgst), r2(g.igst)),
+                  std::make_tuple(r2(s[0]), r2(s[1]), r2(s[2]), r2(s[3])))
+            << g.placeOfSupply.toStdString() << " " << g.rate;
+    }
+    ASSERT_EQ(year.hsn.size(), hsn.size());
+    for (const GstHsnRow &h : year.hsn) {
+        const Key key{h.hsn, h.uqc, h.rate};
+        const auto &s = hsn[key];
+        EXPECT_EQ(std::make_tuple(r2(h.taxable), r2(h.cgst), r2(h.sgst), r2(h.igst), r2(h.quantity + h.totalValue)),
+                  std::make_tuple(r2(s[0]), r2(s[1]), r2(s[2]), r2(s[3]), r2(s[4])))
+            << h.hsn.toStdString() << " " << h.rate;
+        EXPECT_EQ(h.description, hsnNames[key]);
+    }
+    ASSERT_EQ(year.docs.size(), 1u);
+    EXPECT_EQ(std::make_pair(year.docs[0].totalNumber, year.docs[0].cancelled), std::make_pair(documents, cancelled));
+
+    for (const char *type : {"sale", "purchase", "sales_return", "purchase_return"}) {
+        const auto whole = sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), yearFrom, yearTo, type); });
+        const RegisterSummary sums =
+            sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), yearFrom, yearTo, type); });
+        std::vector<RegisterEntry> months;
+        RegisterSummary added;
+        for (int m = 0; m < 12; ++m) {
+            const auto [from, to] = window(m, 1);
+            const auto rows = sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), from, to, type); });
+            months.insert(months.end(), rows.begin(), rows.end());
+            const RegisterSummary s = sync([&](sql::Executor &ex) { return registerSummary(ex, t.db(), from, to, type); });
+            added.count += s.count, added.taxable += s.taxable, added.tax += s.tax, added.total += s.total,
+                added.unpaid += s.unpaid;
+        }
+        EXPECT_FALSE(whole.empty()) << type;
+        EXPECT_EQ(whole, months) << type;
+        EXPECT_EQ(std::make_tuple(sums.count, r2(sums.taxable), r2(sums.tax), r2(sums.total), r2(sums.unpaid)),
+                  std::make_tuple(added.count, r2(added.taxable), r2(added.tax), r2(added.total), r2(added.unpaid)))
+            << type;
+    }
+}

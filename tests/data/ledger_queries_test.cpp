@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QDateTime at(int y, int m, int d, int hh = 0)
@@ -208,9 +210,85 @@ TEST_F(Ledger, OpeningFromTheDayTotalsGivesThePlainSum)
     });
 }
 
-// The first rows of a ledger are the whole ledger's first rows, with its opening; read whole when they are all.
-TEST_F(Ledger, FirstRowsAreTheWholeLedgersFirstRows)
+// Pages read one after another, each from the cursor the one before left, give the whole ledger: the same rows
+// in the same order with the same running balances, whether the account is walked by date or read through its
+// line index, whatever the page size. The first page carries the opening and the period's closing balance.
+std::vector<AccountLedger> pagesOf(const std::function<AccountLedger(const std::optional<LedgerCursor> &)> &page)
 {
+    std::vector<AccountLedger> pages{page(std::nullopt)};
+    while (!pages.back().complete) {
+        if (!pages.back().next || pages.size() > 10000)
+            return pages; // the caller's checks fail
+        pages.push_back(page(pages.back().next));
+    }
+    return pages;
+}
+
+void expectPagesMakeTheWhole(const std::vector<AccountLedger> &pages, const AccountLedger &whole, int limit,
+                             bool periodClosing)
+{
+    ASSERT_FALSE(pages.empty());
+    ASSERT_TRUE(pages.back().complete) << "limit " << limit;
+    EXPECT_EQ(pages.front().openingBalance, whole.openingBalance);
+    EXPECT_EQ(pages.front().account, whole.account);
+    std::vector<LedgerRow> rows;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const AccountLedger &p = pages[i];
+        if (i > 0) {
+            EXPECT_EQ(p.openingBalance, pages[i - 1].closingBalance);
+        }
+        if (!p.complete) {
+            EXPECT_FALSE(p.rows.empty());
+            EXPECT_EQ(p.closingBalance, p.rows.back().balance);
+        }
+        rows.insert(rows.end(), p.rows.begin(), p.rows.end());
+    }
+    EXPECT_EQ(rows, whole.rows) << "limit " << limit;
+    EXPECT_EQ(pages.back().closingBalance, whole.closingBalance) << "limit " << limit;
+    if (pages.size() > 1 && periodClosing) {
+        ASSERT_TRUE(pages.front().periodClosingBalance);
+        EXPECT_EQ(r2(*pages.front().periodClosingBalance), r2(whole.closingBalance));
+    } else {
+        EXPECT_FALSE(pages.front().periodClosingBalance);
+    }
+    if (pages.size() == 1) {
+        EXPECT_EQ(pages.front(), whole);
+    }
+}
+
+TEST_F(Ledger, PagesInSequenceAreTheWholeLedger)
+{
+    // Ties the cursor must keep apart: two lines of one entry, two entries at the same second, and lines of the
+    // account dated at the period's first moment and just before its end.
+    const int64_t id = account("400", "Sales", "income");
+    entry(at(2024, 3, 31, 23), {{.accountId = id, .credit = 5}});
+    entry(at(2024, 4, 1), {{.accountId = id, .credit = 1000}, {.accountId = id, .debit = 200}});
+    entry(at(2024, 6, 1, 10), {{.accountId = id, .credit = 30.5}});
+    entry(at(2024, 6, 1, 10), {{.accountId = id, .debit = 0.25}, {.accountId = id, .credit = 7}});
+    entry(at(2025, 3, 31, 23), {{.accountId = id, .credit = 1}});
+    entry(at(2025, 4, 1), {{.accountId = id, .credit = 99}}); // after the period
+    const AccountLedger whole = ledger(id, at(2024, 4, 1), at(2025, 4, 1));
+    ASSERT_EQ(whole.rows.size(), 6u);
+    run([&](sql::Executor &ex) {
+        for (int64_t large : {int64_t(1), int64_t(1) << 40}) // walking the entries by date, and the line index
+            for (int limit : {1, 2, 4, 5, 6, 7}) {
+                const auto pages = pagesOf([&](const std::optional<LedgerCursor> &after) {
+                    return accountLedgerPage(ex, db(), id, at(2024, 4, 1), at(2025, 4, 1), after, limit, large);
+                });
+                SCOPED_TRACE(large);
+                expectPagesMakeTheWhole(pages, whole, limit, true);
+                if (large == 1) {
+                    EXPECT_EQ(pages.size(), size_t((6 + limit - 1) / limit)) << "a page that ends the period says so";
+                }
+            }
+        // An empty period is one complete page with the opening.
+        const AccountLedger empty = accountLedgerPage(ex, db(), id, at(2024, 7, 1), at(2024, 8, 1), {}, 3, 1);
+        EXPECT_TRUE(empty.complete);
+        EXPECT_TRUE(empty.rows.empty());
+        EXPECT_EQ(empty.openingBalance, 5 + 1000 - 200 + 30.5 - 0.25 + 7);
+    });
+
+    // The same over generated books, for the busiest account and a later part of the books.
     run([&](sql::Executor &ex) { fillSyntheticBooks(ex, db(), {.vouchers = 300, .parties = 10, .items = 8}); });
     run([&](sql::Executor &ex) {
         const auto row = ex.selectOne("SELECT MIN(date), MAX(date) FROM journal_entries");
@@ -219,23 +297,20 @@ TEST_F(Ledger, FirstRowsAreTheWholeLedgersFirstRows)
         const int64_t busiest = std::get<int64_t>(
             ex.scalar("SELECT account_id FROM journal_lines GROUP BY account_id ORDER BY COUNT(*) DESC LIMIT 1"));
         const QDateTime from = first.addSecs(first.secsTo(last) / 3), to = last.addSecs(1);
-        const AccountLedger whole = accountLedger(ex, db(), busiest, from, to);
-        ASSERT_GT(whole.rows.size(), 30u);
-        for (int64_t large : {int64_t(1), int64_t(1) << 40}) { // walking the entries, and reading whole
-            const AccountLedger head = accountLedgerFirstRows(ex, db(), busiest, from, to, 25, large);
-            EXPECT_EQ(head.openingBalance, whole.openingBalance);
-            if (large == 1) {
-                EXPECT_FALSE(head.complete);
-                ASSERT_EQ(head.rows.size(), 25u);
-                EXPECT_TRUE(std::equal(head.rows.begin(), head.rows.end(), whole.rows.begin()));
-                EXPECT_EQ(head.closingBalance, head.rows.back().balance);
-                ASSERT_TRUE(head.periodClosingBalance);
-                EXPECT_EQ(r2(*head.periodClosingBalance), r2(whole.closingBalance));
-            } else {
-                EXPECT_EQ(head, whole);
+        const AccountLedger all = accountLedger(ex, db(), busiest, from, to);
+        ASSERT_GT(all.rows.size(), 30u);
+        for (int64_t large : {int64_t(1), int64_t(1) << 40})
+            for (int limit : {25, int(all.rows.size()), int(all.rows.size()) + 1}) {
+                SCOPED_TRACE(large);
+                expectPagesMakeTheWhole(pagesOf([&](const std::optional<LedgerCursor> &after) {
+                                            return accountLedgerPage(ex, db(), busiest, from, to, after, limit, large);
+                                        }),
+                                        all, limit, true);
             }
-            // Asking for every row gives the whole ledger, complete.
-            EXPECT_EQ(accountLedgerFirstRows(ex, db(), busiest, from, to, int(whole.rows.size()), large), whole);
-        }
+        // By default the account is read by whichever way suits its share of the journal: the same rows.
+        expectPagesMakeTheWhole(pagesOf([&](const std::optional<LedgerCursor> &after) {
+                                    return accountLedgerPage(ex, db(), busiest, from, to, after, 40);
+                                }),
+                                all, 40, true);
     });
 }

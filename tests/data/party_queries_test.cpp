@@ -256,15 +256,21 @@ TEST_F(Parties, LedgerReadsThePartysJournalLines)
     EXPECT_EQ(l.rows[3].particulars, QStringLiteral("Opening"));
     EXPECT_DOUBLE_EQ(l.closingBalance, 1255);
 
-    // The first rows are the whole ledger's first rows with the balance after them; all of them are the whole.
-    const AccountLedger first = testsupport::awaitFuture(partyLedgerFirstRows(db(), p, at(2024, 4, 1), at(2025, 4, 1), 2));
+    // Pages one after another are the whole ledger; a page that ends the period says so.
+    const auto page = [&](std::optional<LedgerCursor> after, int limit) {
+        return testsupport::awaitFuture(partyLedgerPage(db(), p, at(2024, 4, 1), at(2025, 4, 1), after, limit));
+    };
+    const AccountLedger first = page(std::nullopt, 2);
     EXPECT_FALSE(first.complete);
     EXPECT_EQ(first.rows, std::vector<LedgerRow>(l.rows.begin(), l.rows.begin() + 2));
     EXPECT_DOUBLE_EQ(first.closingBalance, 1300);
+    const AccountLedger second = page(first.next, 2);
+    EXPECT_TRUE(second.complete);
+    EXPECT_EQ(second.openingBalance, first.closingBalance);
+    EXPECT_EQ(second.rows, std::vector<LedgerRow>(l.rows.begin() + 2, l.rows.end()));
+    EXPECT_EQ(second.closingBalance, l.closingBalance);
     for (int limit : {4, 5}) {
-        AccountLedger all = testsupport::awaitFuture(partyLedgerFirstRows(db(), p, at(2024, 4, 1), at(2025, 4, 1), limit));
-        EXPECT_EQ(all.complete, limit > 4) << "exactly the limit may have more behind it";
-        all.complete = l.complete;
+        const AccountLedger all = page(std::nullopt, limit);
         EXPECT_EQ(all, l) << limit;
     }
 

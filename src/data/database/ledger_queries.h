@@ -32,6 +32,19 @@ struct LedgerRow
     bool operator==(const LedgerRow &) const = default;
 };
 
+// Where the next page of a ledger starts: after this line in the ledger's order (date, entry, line), with the
+// running balance after it.
+struct LedgerCursor
+{
+    int64_t date = 0; // seconds, as stored
+    int64_t entryId = 0;
+    int64_t lineId = 0;
+    double balance = 0;
+    bool byDate = false; // how the ledger is read, chosen on its first page (an account's)
+
+    bool operator==(const LedgerCursor &) const = default;
+};
+
 // The ledger of one account (or one party) over a half-open period [from, to). Balances are signed by the
 // nature: debit − credit for assets and expenses, credit − debit for the others.
 struct AccountLedger
@@ -41,10 +54,12 @@ struct AccountLedger
     double openingBalance = 0;
     double closingBalance = 0;
     std::vector<LedgerRow> rows;
-    bool complete = true; // false for the first rows only: then `closingBalance` is the balance after them
-    // The balance at the end of the period, from the day totals, when the rows are the first ones only (the
-    // closing balance of the whole ledger, known before its rows are read).
+    bool complete = true; // false for a page that stops before the period's end: then `closingBalance` is the
+                          // balance after its rows and `next` tells where the following page starts
+    // The balance at the end of the period, from the day totals, when the first page stops before the period's
+    // end (the closing balance of the whole ledger, known before its rows are read). An account's only.
     std::optional<double> periodClosingBalance{};
+    std::optional<LedgerCursor> next{};
 
     bool operator==(const AccountLedger &) const = default;
 };
@@ -67,13 +82,17 @@ AccountLedger accountLedger(sql::Executor &ex, const AppDatabase &db, int64_t ac
 [[nodiscard]] QFuture<AccountLedger> accountLedger(AppDatabase &db, int64_t accountId, const QDateTime &from,
                                                    const QDateTime &to);
 
-// The opening and the first `limit` rows of the same ledger, for a screen to show before the whole ledger is
-// read; `complete` tells whether they are all of the period's rows. A large account's first rows are found by
-// walking the period's entries in date order, so they come at once however many lines the period holds; an
-// account with fewer than `largeAccount` lines is read whole.
-AccountLedger accountLedgerFirstRows(sql::Executor &ex, const AppDatabase &db, int64_t accountId,
-                                     const QDateTime &from, const QDateTime &to, int limit,
-                                     int64_t largeAccount = 5000);
+// One page of the same ledger. The first page (no `after`) carries the opening (and, when more pages follow,
+// the period's closing balance from the day totals); a later page starts after `after`, its `openingBalance`
+// the balance carried there. `complete` tells whether the page reaches the period's end; pages read one after
+// another give the whole ledger's rows and balances exactly. `limit` is at least 1. A large account
+// (`largeAccount` lines or more; by default 5,000 or a thirty-second of the journal, whichever is more) is read by walking the period's entries in date order from the cursor,
+// so that a page of any size comes at once however many lines the period holds; a smaller account is read
+// through its own line index, whole from its second page on.
+AccountLedger accountLedgerPage(sql::Executor &ex, const AppDatabase &db, int64_t accountId, const QDateTime &from,
+                                const QDateTime &to, const std::optional<LedgerCursor> &after, int limit,
+                                std::optional<int64_t> largeAccount = std::nullopt);
 
-[[nodiscard]] QFuture<AccountLedger> accountLedgerFirstRows(AppDatabase &db, int64_t accountId, const QDateTime &from,
-                                                            const QDateTime &to, int limit);
+[[nodiscard]] QFuture<AccountLedger> accountLedgerPage(AppDatabase &db, int64_t accountId, const QDateTime &from,
+                                                       const QDateTime &to, std::optional<LedgerCursor> after,
+                                                       int limit);

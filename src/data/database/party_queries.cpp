@@ -55,19 +55,19 @@ constexpr const char *kLedgerOpeningSql =
     "WHERE jl.party_id = ? AND je.date < ?";
 
 constexpr const char *kLedgerPeriodSql =
-    "SELECT je.date, jl.debit, jl.credit, jl.note, je.narration, je.voucher_id, v.type, v.number "
+    "SELECT " VARNELO_LEDGER_COLUMNS ", NULL "
     "FROM journal_lines jl "
     "JOIN journal_entries je ON je.id = jl.entry_id "
     "LEFT JOIN vouchers v ON v.id = je.voucher_id "
     "WHERE jl.party_id = ? AND je.date >= ? AND je.date < ? "
     "ORDER BY je.date, je.id, jl.id";
-// The same rows, the first ?4 of them only.
-constexpr const char *kLedgerFirstRowsSql =
-    "SELECT je.date, jl.debit, jl.credit, jl.note, je.narration, je.voucher_id, v.type, v.number "
+// The same rows after a cursor, at most ?7 of them.
+constexpr const char *kLedgerPageSql =
+    "SELECT " VARNELO_LEDGER_COLUMNS ", NULL "
     "FROM journal_lines jl "
     "JOIN journal_entries je ON je.id = jl.entry_id "
     "LEFT JOIN vouchers v ON v.id = je.voucher_id "
-    "WHERE jl.party_id = ? AND je.date >= ? AND je.date < ? "
+    "WHERE jl.party_id = ? AND je.date >= ? AND je.date < ? AND " VARNELO_LEDGER_AFTER " "
     "ORDER BY je.date, je.id, jl.id LIMIT ?";
 
 // Through the party index ("+type" keeps the planner off the type index, which would walk every sale of the
@@ -179,45 +179,23 @@ PartyTotals partyTotals(sql::Executor &ex, const AppDatabase &)
 
 namespace {
 
-// The party's ledger, whole or (with a limit) its first rows only.
+// The party's ledger, whole (no limit) or one page of it. A party's lines are few beside the journal's: every
+// read goes through the party's line index and sorts the period's lines.
 AccountLedger _partyLedgerRead(sql::Executor &ex, int64_t partyId, const QDateTime &from, const QDateTime &to,
-                               std::optional<int> limit)
+                               const std::optional<LedgerCursor> &after, std::optional<int> limit)
 {
     AccountLedger ledger;
     ledger.type = AccountType::asset;
-    const int64_t fromSeconds = sql::toEpochSeconds(from);
-    ledger.openingBalance = _real(ex.scalar(kLedgerOpeningSql, {partyId, fromSeconds}));
-    double balance = ledger.openingBalance;
-    LocalTimes times;
-    sql::SqlArgs args{partyId, fromSeconds, sql::toEpochSeconds(to)};
-    if (limit)
-        args.push_back(int64_t(*limit));
-    ex.forEachRow(limit ? kLedgerFirstRowsSql : kLedgerPeriodSql, args, [&](sql::Statement &st) {
-        LedgerRow row;
-        row.date = times.at(st.int64(0));
-        row.debit = st.real(1);
-        row.credit = st.real(2);
-        std::optional<int64_t> number;
-        if (!st.isNull(5)) {
-            row.voucherId = st.int64(5);
-            row.voucherType = _text(st, 6);
-            if (!st.isNull(7))
-                number = st.int64(7);
-        }
-        row.reference = ledgerReference(row.voucherType, number);
-        // An empty note or narration still counts: only a missing one passes to the next source.
-        if (auto note = _text(st, 3))
-            row.particulars = *note;
-        else if (auto narration = _text(st, 4))
-            row.particulars = *narration;
-        else
-            row.particulars = row.reference;
-        balance += row.debit - row.credit;
-        row.balance = balance;
-        ledger.rows.push_back(std::move(row));
-    });
-    ledger.closingBalance = balance;
-    ledger.complete = !limit || int64_t(ledger.rows.size()) < *limit;
+    const int64_t fromSeconds = sql::toEpochSeconds(from), toSeconds = sql::toEpochSeconds(to);
+    ledger.openingBalance = after ? after->balance : _real(ex.scalar(kLedgerOpeningSql, {partyId, fromSeconds}));
+    ledger.closingBalance = ledger.openingBalance;
+    if (!limit) {
+        readLedgerRows(ex, ledger, kLedgerPeriodSql, {partyId, fromSeconds, toSeconds}, 1, std::nullopt);
+        return ledger;
+    }
+    const sql::SqlArgs cursor = ledgerAfterArgs(after, fromSeconds);
+    readLedgerRows(ex, ledger, kLedgerPageSql,
+                   {partyId, fromSeconds, toSeconds, cursor[0], cursor[1], cursor[2], int64_t(*limit) + 1}, 1, limit);
     return ledger;
 }
 
@@ -226,13 +204,13 @@ AccountLedger _partyLedgerRead(sql::Executor &ex, int64_t partyId, const QDateTi
 AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &from,
                           const QDateTime &to)
 {
-    return _partyLedgerRead(ex, partyId, from, to, std::nullopt);
+    return _partyLedgerRead(ex, partyId, from, to, std::nullopt, std::nullopt);
 }
 
-AccountLedger partyLedgerFirstRows(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &from,
-                                   const QDateTime &to, int limit)
+AccountLedger partyLedgerPage(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &from,
+                              const QDateTime &to, const std::optional<LedgerCursor> &after, int limit)
 {
-    return _partyLedgerRead(ex, partyId, from, to, limit);
+    return _partyLedgerRead(ex, partyId, from, to, after, limit);
 }
 
 std::vector<UnpaidSale> unpaidSales(sql::Executor &ex, const AppDatabase &, int64_t partyId)
@@ -309,11 +287,11 @@ QFuture<std::unordered_map<int64_t, double>> partyBalances(AppDatabase &db)
     return db.run([&db](sql::Executor &ex) { return partyBalances(ex, db); });
 }
 
-QFuture<AccountLedger> partyLedgerFirstRows(AppDatabase &db, int64_t partyId, const QDateTime &from,
-                                            const QDateTime &to, int limit)
+QFuture<AccountLedger> partyLedgerPage(AppDatabase &db, int64_t partyId, const QDateTime &from,
+                                       const QDateTime &to, std::optional<LedgerCursor> after, int limit)
 {
-    return db.run([&db, partyId, from, to, limit](sql::Executor &ex) {
-        return partyLedgerFirstRows(ex, db, partyId, from, to, limit);
+    return db.run([&db, partyId, from, to, after, limit](sql::Executor &ex) {
+        return partyLedgerPage(ex, db, partyId, from, to, after, limit);
     });
 }
 

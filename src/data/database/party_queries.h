@@ -97,10 +97,10 @@ PartyTotals partyTotals(sql::Executor &ex, const AppDatabase &db);
 // the reference. An unknown id gives an empty ledger.
 AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
                           const QDateTime &to);
-// The opening and the first `limit` rows of the same ledger, for a screen to show before the whole ledger is
-// read; `complete` tells whether they are all of the period's rows (then the closing balance is the period's).
-AccountLedger partyLedgerFirstRows(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
-                                   const QDateTime &to, int limit);
+// One page of the same ledger, as accountLedgerPage pages an account's (without the period's closing balance:
+// `complete` tells whether the page reaches the period's end, and then its closing balance is the period's).
+AccountLedger partyLedgerPage(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
+                              const QDateTime &to, const std::optional<LedgerCursor> &after, int limit);
 
 // The party's active sales with more than 0.005 due, oldest first.
 std::vector<UnpaidSale> unpaidSales(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
@@ -129,8 +129,9 @@ QString voucherTitle(const Voucher &voucher, const SettingsMap &settings);
 [[nodiscard]] QFuture<std::unordered_map<int64_t, double>> partyBalances(AppDatabase &db);
 [[nodiscard]] QFuture<AccountLedger> partyLedger(AppDatabase &db, int64_t partyId, const QDateTime &from,
                                                  const QDateTime &to);
-[[nodiscard]] QFuture<AccountLedger> partyLedgerFirstRows(AppDatabase &db, int64_t partyId, const QDateTime &from,
-                                                          const QDateTime &to, int limit);
+[[nodiscard]] QFuture<AccountLedger> partyLedgerPage(AppDatabase &db, int64_t partyId, const QDateTime &from,
+                                                     const QDateTime &to, std::optional<LedgerCursor> after,
+                                                     int limit);
 [[nodiscard]] QFuture<std::vector<UnpaidSale>> unpaidSales(AppDatabase &db, int64_t partyId);
 [[nodiscard]] QFuture<std::optional<Party>> partyById(AppDatabase &db, int64_t partyId);
 [[nodiscard]] QFuture<std::vector<Party>> allParties(AppDatabase &db);

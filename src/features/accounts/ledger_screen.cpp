@@ -3,33 +3,9 @@
 #include "features/accounts/ledger_view.h"
 
 #include "core/format/format.h"
-#include "core/theme/app_theme.h"
-#include "data/database/settings_queries.h"
-#include "services/export/report_workbooks.h"
-#include "features/common/error_text.h"
-#include "features/common/icons.h"
-#include "features/common/labels.h"
-#include "features/common/title_bar.h"
-#include "features/reports/ledger_display_settings_sheet.h"
-#include "features/common/spinner.h"
 
 #include <QApplication>
-#include <QDateEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QListView>
-#include <QScrollBar>
-#include <QListWidget>
 #include <QPainter>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -86,6 +62,32 @@ void LedgerRowsModel::setLedger(AccountLedger ledger, const LedgerDisplayOptions
     m_options = options;
     m_offset = options.showOpeningClosing && !m_ledger.rows.empty() ? 1 : 0;
     endResetModel();
+}
+
+void LedgerRowsModel::appendPage(AccountLedger page)
+{
+    if (m_ledger.rows.empty() && !page.rows.empty()) { // the opening item may come with the first row
+        AccountLedger whole = std::move(m_ledger);
+        whole.rows = std::move(page.rows);
+        whole.closingBalance = page.closingBalance;
+        whole.complete = page.complete;
+        whole.next = page.next;
+        setLedger(std::move(whole), m_options);
+        return;
+    }
+    if (!page.rows.empty()) {
+        const int first = rowCount();
+        beginInsertRows({}, first, first + int(page.rows.size()) - 1);
+        m_ledger.rows.insert(m_ledger.rows.end(), std::make_move_iterator(page.rows.begin()),
+                             std::make_move_iterator(page.rows.end()));
+    }
+    m_ledger.closingBalance = page.closingBalance;
+    m_ledger.complete = page.complete;
+    m_ledger.next = page.next;
+    if (m_ledger.complete)
+        m_ledger.periodClosingBalance.reset();
+    if (!page.rows.empty())
+        endInsertRows();
 }
 
 void LedgerRowsModel::setOptions(const LedgerDisplayOptions &options)
@@ -229,53 +231,24 @@ void LedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 // ---- screen
 
 LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &today, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_accountId(accountId), m_today(today), m_actions(std::move(actions)),
-      m_period(financialYearOf(today))
+    : LedgerScreenBase(db, today,
+                       Chrome{.objectName = QStringLiteral("ledgerScreen"),
+                              .title = QStringLiteral("Ledger"),
+                              .close = actions.close,
+                              .pickYear = actions.pickYear,
+                              .pickRange = actions.pickRange,
+                              .exports = actions.exports,
+                              .exportTitle = QStringLiteral("Ledger"),
+                              .openVoucher = actions.openVoucher,
+                              .whole = [&db, accountId](const DateRange &period) {
+                                  return accountLedger(db, accountId, period.from, period.to);
+                              }},
+                       parent),
+      m_actions(std::move(actions))
 {
-    setObjectName(QStringLiteral("ledgerScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new TitleBar(QStringLiteral("Ledger"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
-    auto *fy = new QPushButton(QStringLiteral("FY"), bar);
-    fy->setObjectName(QStringLiteral("fyButton"));
-    fy->setToolTip(QStringLiteral("Select financial year"));
-    auto *range = new QPushButton(QStringLiteral("Change period"), bar);
-    range->setObjectName(QStringLiteral("changePeriodButton"));
-    range->setToolTip(QStringLiteral("Change period"));
-    auto *columns = new QToolButton(bar);
-    columns->setObjectName(QStringLiteral("configureColumnsButton"));
-    columns->setToolTip(QStringLiteral("Configure columns"));
-    setGlyphIcon(columns, Glyph::tune, 20, QPalette::Text);
-    m_print = new QPushButton(QStringLiteral("Print"), bar);
-    m_print->setObjectName(QStringLiteral("printButton"));
-    m_print->setToolTip(QStringLiteral("Print"));
-    setGlyphIcon(m_print, Glyph::printer, 18, QPalette::ButtonText);
-    m_print->setEnabled(false);
-    for (QWidget *w : {static_cast<QWidget *>(fy), static_cast<QWidget *>(range), static_cast<QWidget *>(columns),
-                       static_cast<QWidget *>(m_print)})
-        bar->addTrailing(w);
-    if (m_actions.exports) {
-        ExportButton::Setup setup = *m_actions.exports;
-        if (!setup.businessName)
-            setup.businessName = [this] { return exportBusinessName(m_view->settings()); };
-        m_export = new ExportButton(std::move(setup), [this] { return buildWorkbook(); }, QStringLiteral("Ledger"),
-                                    std::nullopt, QStringLiteral("Export to Excel"), bar);
-        bar->addTrailing(m_export);
-    }
-    layout->addWidget(bar);
-    connect(fy, &QPushButton::clicked, this, &LedgerScreen::pickYear);
-    connect(range, &QPushButton::clicked, this, &LedgerScreen::pickRange);
-    connect(columns, &QToolButton::clicked, this, [this] { showLedgerDisplaySettingsSheet(this, m_db); });
-    connect(m_print, &QPushButton::clicked, this, &LedgerScreen::print);
-
     LedgerView::Setup view;
-    view.whole = [this](const DateRange &period) { return accountLedger(m_db, m_accountId, period.from, period.to); };
-    view.firstRows = [this](const DateRange &period, int limit) {
-        return accountLedgerFirstRows(m_db, m_accountId, period.from, period.to, limit);
+    view.page = [&db, accountId](const DateRange &period, std::optional<LedgerCursor> after, int limit) {
+        return accountLedgerPage(db, accountId, period.from, period.to, after, limit);
     };
     view.nameObjectName = QStringLiteral("accountName");
     view.name = [](const AccountLedger &ledger) {
@@ -283,100 +256,21 @@ LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &toda
     };
     view.side = [](const AccountLedger &ledger) { return balanceSideText(ledger.type, ledger.closingBalance); };
     view.showsGroup = true;
-    m_view = new LedgerView(m_db, std::move(view), this);
-    layout->addWidget(m_view, 1);
-    connect(m_view, &LedgerView::activated, this, &LedgerScreen::activate);
-    connect(m_view, &LedgerView::shown, this, [this] {
-        m_print->setEnabled(true);
-        emit shown();
-    });
-    load();
-    m_view->setFocus();
+    start(std::move(view));
 }
 
-LedgerRowsModel *LedgerScreen::model() const
+void LedgerScreen::openOpening()
 {
-    return m_view->model();
+    if (m_actions.openAccount && model()->ledger().account)
+        m_actions.openAccount(*model()->ledger().account);
 }
 
-QListView *LedgerScreen::list() const
+void LedgerScreen::openPreview(const AccountLedger &ledger)
 {
-    return m_view->list();
-}
-
-bool LedgerScreen::isLoaded() const
-{
-    return m_view->isLoaded();
-}
-
-void LedgerScreen::setPeriod(const DateRange &period)
-{
-    m_period = period;
-    load();
-}
-
-void LedgerScreen::load()
-{
-    m_print->setEnabled(false);
-    m_view->load(m_period);
-}
-
-void LedgerScreen::activate(const QModelIndex &index)
-{
-    if (!index.isValid() || !index.data(LedgerRowsModel::openableRole).toBool())
+    if (!m_actions.openPreview)
         return;
-    if (index.data(LedgerRowsModel::openingRole).toBool()) {
-        if (m_actions.openAccount && model()->ledger().account)
-            m_actions.openAccount(*model()->ledger().account);
-        return;
-    }
-    const LedgerRow *row = model()->rowAt(index.row());
-    if (!row)
-        return;
-    if (auto target = openVoucherFor(row->voucherId, row->voucherType); target && m_actions.openVoucher)
-        m_actions.openVoucher(*target);
-}
-
-void LedgerScreen::pickYear()
-{
-    const auto year = m_actions.pickYear ? m_actions.pickYear(m_today) : pickFinancialYear(this, m_today);
-    if (year)
-        setPeriod(financialYearStarting(*year));
-}
-
-void LedgerScreen::pickRange()
-{
-    const QDate first = m_period.from.date(), last = m_period.to.date().addDays(-1);
-    const auto range = m_actions.pickRange ? m_actions.pickRange(first, last) : pickDateRange(this, first, last);
-    if (range)
-        setPeriod({range->first.startOfDay(), range->second.addDays(1).startOfDay()});
-}
-
-void LedgerScreen::print()
-{
-    if (!isLoaded() || !m_actions.openPreview)
-        return;
-    const AccountLedger &ledger = model()->ledger();
     std::optional<QString> group;
     if (ledger.account && ledger.account->groupName && !ledger.account->groupName->isEmpty())
         group = *ledger.account->groupName;
-    m_actions.openPreview(ledger, ledger.account ? ledger.account->name : QStringLiteral("Account"), group, m_period);
-}
-
-QFuture<std::shared_ptr<Workbook>> LedgerScreen::buildWorkbook()
-{
-    // The business name is read with the ledger, not taken from the watched settings, which may not have
-    // caught up with a name saved a moment ago. The worker runs the two reads in order.
-    const DateRange period = m_period;
-    QFuture<std::optional<QString>> name = readSetting(m_db, QStringLiteral("business_name"));
-    return accountLedger(m_db, m_accountId, period.from, period.to)
-        .then(QtFuture::Launch::Async, [period, name](const AccountLedger &ledger) mutable {
-            const QString business = exportBusinessName({{QStringLiteral("business_name"), name.result().value_or(QString())}});
-            return std::make_shared<Workbook>(ledgerWorkbook(ledger, business, period.from, period.to));
-        });
-}
-
-void LedgerScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
+    m_actions.openPreview(ledger, ledger.account ? ledger.account->name : QStringLiteral("Account"), group, period());
 }

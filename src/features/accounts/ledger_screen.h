@@ -3,8 +3,8 @@
 #include "core/accounting/financial_year.h"
 #include "core/export/ledger_display_options.h"
 #include "data/database/ledger_queries.h"
-#include "data/sql/watch_hub.h"
 #include "features/common/export_button.h"
+#include "features/accounts/ledger_view.h"
 #include "features/common/period_bar.h"
 #include "features/common/routes.h"
 
@@ -17,12 +17,6 @@
 #include <optional>
 
 class AppDatabase;
-class LedgerView;
-class QLabel;
-class QListView;
-class QStackedWidget;
-class QToolButton;
-class QPushButton;
 
 // The page a ledger row's voucher opens on: invoices on their preview, money vouchers on the receipt
 // preview with its title; none for any other type (a production run) or a row without a voucher.
@@ -48,6 +42,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setLedger(AccountLedger ledger, const LedgerDisplayOptions &options);
+    // The next page of the same ledger: its rows go after the rows there, its balance and state replace theirs.
+    void appendPage(AccountLedger page);
     // The opening item's hint; once set, the opening item can be opened whether or not the ledger has an
     // account (a party's opening balance is set on the party).
     void setOpeningHint(const QString &hint) { m_openingHint = hint; }
@@ -77,7 +73,7 @@ public:
 // "Ledger": one account's lines over a period (the financial year of today at first), with the opening and
 // closing balances. The period changes through "FY" and "Change period"; "Configure columns" edits the
 // company's ledger switches; "Print" opens the PDF preview once the ledger has loaded.
-class LedgerScreen : public QWidget
+class LedgerScreen : public LedgerScreenBase
 {
     Q_OBJECT
 public:
@@ -101,37 +97,10 @@ public:
 
     LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &today, Actions actions, QWidget *parent = nullptr);
 
-    const DateRange &period() const { return m_period; }
-    void setPeriod(const DateRange &period);
-    LedgerRowsModel *model() const;
-    QListView *list() const;
-    bool isLoaded() const;
-    // None when the screen was made without exports.
-    ExportButton *exportButton() const { return m_export; }
-    // A fresh ledger of the current period as a workbook.
-    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
-
-    void pickYear();
-    void pickRange();
-    void print();
-
-signals:
-    // After a ledger has been shown.
-    void shown();
-
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void openOpening() override;
+    void openPreview(const AccountLedger &ledger) override;
 
 private:
-    void load();
-    void activate(const QModelIndex &index);
-
-    AppDatabase &m_db;
-    int64_t m_accountId;
-    QDate m_today;
     Actions m_actions;
-    DateRange m_period;
-    LedgerView *m_view = nullptr;
-    QPushButton *m_print = nullptr;
-    ExportButton *m_export = nullptr;
 };

@@ -4,11 +4,13 @@
 #include "core/settings/settings_map.h"
 #include "data/database/ledger_queries.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/export_button.h"
 
 #include <QFuture>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
@@ -16,27 +18,30 @@ class LedgerRowsModel;
 class QLabel;
 class QListView;
 class QModelIndex;
+class QPushButton;
 class QStackedWidget;
+class Workbook;
+struct Route;
 
 // The body every ledger screen shares: the header (the name, the period, for an account its group, the
-// closing balance and its side) and the rows, with the states around them. The first rows of a period are
-// shown at once when the screen can read them, the whole period follows behind without moving the list, and
-// a failed load shows its reason in place of the rows. The display switches reshape the rows as they change.
-// The screens around it keep only their title bars and what a row opens.
+// closing balance and its side) and the rows, with the states around them. The period's rows stream in page
+// by page: the first page is shown at once, the others are appended behind it without moving the list, and a
+// failed page shows its reason in place of the rows. The display switches reshape the rows as they change.
 class LedgerView : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kFirstRows = 200;
+    static constexpr int kPageRows = 1000;
 
     struct Setup
     {
-        std::function<QFuture<AccountLedger>(const DateRange &period)> whole;
-        // The first `limit` rows of the period; without it only the whole ledger is read.
-        std::function<QFuture<AccountLedger>(const DateRange &period, int limit)> firstRows;
+        // One page of the period's ledger: the first has no cursor and carries the opening.
+        std::function<QFuture<AccountLedger>(const DateRange &period, std::optional<LedgerCursor> after, int limit)>
+            page;
         QString nameObjectName;
         std::function<QString(const AccountLedger &)> name;
-        // The text under the closing balance, once the whole period is read.
+        // The text under the closing balance, once it is known.
         std::function<QString(const AccountLedger &)> side;
         bool showsGroup = false;
         std::optional<QString> openingHint;
@@ -59,16 +64,19 @@ signals:
     void activated(const QModelIndex &index);
 
 private:
-    void show(AccountLedger ledger);
+    void fetch(quint64 generation, std::optional<LedgerCursor> after);
+    void showFirst(AccountLedger ledger);
+    void showClosing(const AccountLedger &ledger);
+    void finish();
     void applyOptions();
 
     AppDatabase &m_db;
     Setup m_setup;
     SettingsMap m_settings;
     sql::WatchHandle m_settingsWatch;
+    DateRange m_period;
     quint64 m_generation = 0;
     bool m_loaded = false;
-    bool m_shownFirstRows = false;
 
     QLabel *m_name = nullptr;
     QLabel *m_periodLabel = nullptr;
@@ -80,4 +88,70 @@ private:
     QStackedWidget *m_body = nullptr;
     QListView *m_list = nullptr;
     LedgerRowsModel *m_model = nullptr;
+};
+
+// What the account's and the party's ledger screens share: the title bar ("FY", "Change period", "Configure
+// columns", "Print" and the workbook export), the period (the financial year of today at first), the view and
+// what its rows open. "Print" is enabled once the whole period is on screen.
+class LedgerScreenBase : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Chrome
+    {
+        QString objectName;
+        QString title;
+        std::function<void()> close;
+        // "Change period" as a calendar glyph rather than its text.
+        bool periodGlyph = false;
+        std::function<std::optional<int>(const QDate &today)> pickYear;
+        std::function<std::optional<std::pair<QDate, QDate>>(const QDate &first, const QDate &last)> pickRange;
+        std::optional<ExportButton::Setup> exports;
+        QString exportTitle;
+        std::function<void(const Route &)> openVoucher;
+        // The whole ledger of a period, for the workbook, and the name the workbook gives it (none: the
+        // account's own).
+        std::function<QFuture<AccountLedger>(const DateRange &period)> whole;
+        std::optional<QString> workbookName;
+    };
+
+    const DateRange &period() const { return m_period; }
+    void setPeriod(const DateRange &period);
+    LedgerRowsModel *model() const;
+    QListView *list() const;
+    bool isLoaded() const;
+    // None when the screen was made without exports.
+    ExportButton *exportButton() const { return m_export; }
+    // A fresh ledger of the current period as a workbook.
+    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
+
+    void pickYear();
+    void pickRange();
+    void print();
+
+signals:
+    // After a ledger has been shown whole.
+    void shown();
+
+protected:
+    LedgerScreenBase(AppDatabase &db, const QDate &today, Chrome chrome, QWidget *parent);
+    // Adds the view under the title bar and reads the period: the last step of a screen's constructor.
+    void start(LedgerView::Setup view);
+    // The opening item was chosen.
+    virtual void openOpening() = 0;
+    // "Print" on a loaded ledger.
+    virtual void openPreview(const AccountLedger &ledger) = 0;
+
+    AppDatabase &m_db;
+
+private:
+    void load();
+    void activate(const QModelIndex &index);
+
+    QDate m_today;
+    Chrome m_chrome;
+    DateRange m_period;
+    LedgerView *m_view = nullptr;
+    QPushButton *m_print = nullptr;
+    ExportButton *m_export = nullptr;
 };

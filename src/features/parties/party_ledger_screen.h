@@ -5,6 +5,7 @@
 #include "data/database/ledger_queries.h"
 #include "data/sql/watch_hub.h"
 #include "features/accounts/ledger_screen.h"
+#include "features/accounts/ledger_view.h"
 
 #include <QWidget>
 
@@ -12,17 +13,12 @@
 #include <optional>
 
 class AppDatabase;
-class LedgerView;
-class QLabel;
-class QListView;
-class QPushButton;
-class QStackedWidget;
 
 // One party's ledger over a period (the financial year of today at first), read from the journal lines that
 // carry the party. The header reads the closing balance as "You will receive", "You will pay" or "Nil"; the
 // opening item leads to the party's form; lines of invoices and money vouchers open their documents. The
 // period, the columns and printing work as on an account's ledger.
-class PartyLedgerScreen : public QWidget
+class PartyLedgerScreen : public LedgerScreenBase
 {
     Q_OBJECT
 public:
@@ -43,36 +39,14 @@ public:
     PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString partyName, const QDate &today, Actions actions,
                       QWidget *parent = nullptr);
 
-    const DateRange &period() const { return m_period; }
-    void setPeriod(const DateRange &period);
-    LedgerRowsModel *model() const;
-    QListView *list() const;
-    bool isLoaded() const;
-    // The workbook of the period shown, read afresh.
-    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
-
-    void pickYear();
-    void pickRange();
-    void print();
-
-signals:
-    void shown();
-
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void openOpening() override;
+    void openPreview(const AccountLedger &ledger) override;
 
 private:
-    void load();
-    void activate(const QModelIndex &index);
-
-    AppDatabase &m_db;
     int64_t m_partyId;
     QString m_partyName;
-    QDate m_today;
     Actions m_actions;
-    DateRange m_period;
-    LedgerView *m_view = nullptr;
-    QPushButton *m_print = nullptr;
 };
 
 // "Nil" for exactly 0, "You will receive" above it, "You will pay" below it.

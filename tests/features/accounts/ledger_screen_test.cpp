@@ -8,6 +8,7 @@
 #include "data/tables/vouchers_table.h"
 #include "features/accounts/ledger_pdf_preview_screen.h"
 #include "features/accounts/ledger_screen.h"
+#include "features/accounts/ledger_view.h"
 #include "features/common/message_bar.h"
 #include "features/parties/party_ledger_screen.h"
 #include "features/reports/ledger_display_settings_sheet.h"
@@ -24,7 +25,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QPromise>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -195,6 +199,108 @@ private slots:
         }
         QVERIFY(!account.isLoaded());
         QVERIFY(!partyLedger.isLoaded());
+    }
+
+    // The rows stream in behind the first page: the list keeps its place and selection while pages are
+    // appended, the closing balance of the period stands from the first page on, and a page that fails shows
+    // its reason in place of the rows.
+    void pagesStreamBehindTheFirst()
+    {
+        Books b;
+        AccountLedger whole;
+        whole.type = AccountType::asset;
+        whole.openingBalance = 10;
+        double balance = 10;
+        for (int i = 0; i < 450; ++i) {
+            balance += i + 1;
+            whole.rows.push_back(LedgerRow{.date = at(2025, 5, 1).addSecs(i), .particulars = QString::number(i),
+                                           .reference = "Opening", .debit = double(i + 1), .balance = balance});
+        }
+        const auto pageOf = [&](std::optional<LedgerCursor> after, int limit) {
+            const size_t first = after ? size_t(after->entryId) : 0;
+            AccountLedger page = whole;
+            page.openingBalance = after ? after->balance : whole.openingBalance;
+            page.rows.assign(whole.rows.begin() + std::ptrdiff_t(first),
+                             whole.rows.begin() + std::ptrdiff_t(std::min(whole.rows.size(), first + size_t(limit))));
+            page.closingBalance = page.rows.back().balance;
+            page.complete = first + size_t(limit) >= whole.rows.size();
+            if (!page.complete) {
+                page.next = LedgerCursor{0, int64_t(first + size_t(limit)), 0, page.closingBalance};
+                page.periodClosingBalance = whole.rows.back().balance;
+            }
+            return page;
+        };
+        for (bool fails : {false, true}) {
+            QPromise<AccountLedger> later;
+            std::vector<std::pair<std::optional<LedgerCursor>, int>> asked;
+            LedgerView::Setup setup;
+            setup.page = [&](const DateRange &, std::optional<LedgerCursor> after, int limit) {
+                asked.emplace_back(after, limit);
+                if (!after)
+                    return QtFuture::makeReadyFuture(pageOf(after, limit));
+                later.start();
+                return later.future();
+            };
+            setup.side = [](const AccountLedger &l) { return balanceSideText(l.type, l.closingBalance); };
+            LedgerView view(b.db(), setup);
+            view.resize(600, 500);
+            view.show();
+            QSignalSpy shown(&view, &LedgerView::shown);
+            view.load(financialYearStarting(2025));
+            QTRY_COMPARE(asked.size(), size_t(2));
+            QCOMPARE(asked[0].second, LedgerView::kFirstRows);
+            QCOMPARE(asked[1].second, LedgerView::kPageRows);
+            QCOMPARE(asked[1].first->entryId, int64_t(LedgerView::kFirstRows));
+            QCOMPARE(view.model()->rowCount(), LedgerView::kFirstRows + 1); // the opening item leads
+            QCOMPARE(child<QLabel>(&view, "closingBalance")->text(), inr(whole.rows.back().balance));
+            QCOMPARE(child<QLabel>(&view, "closingSide")->text(), QString("Debit balance"));
+            QVERIFY(!view.isLoaded());
+            view.list()->setCurrentIndex(view.model()->index(150));
+            view.list()->scrollTo(view.model()->index(150), QAbstractItemView::PositionAtTop);
+            const int scroll = view.list()->verticalScrollBar()->value();
+            QVERIFY(scroll > 0);
+
+            if (fails) {
+                later.setException(std::make_exception_ptr(std::runtime_error("disk I/O error")));
+                later.finish();
+                auto *error = child<QLabel>(&view, "loadErrorText");
+                QTRY_VERIFY(error->isVisibleTo(&view));
+                QVERIFY2(error->text().startsWith("Could not load"), qPrintable(error->text()));
+                QVERIFY(!view.isLoaded());
+                QCOMPARE(shown.size(), 0);
+                continue;
+            }
+            later.addResult(pageOf(asked[1].first, asked[1].second));
+            later.finish();
+            QTRY_VERIFY(view.isLoaded());
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(view.model()->rowCount(), 451);
+            QCOMPARE(view.model()->ledger().rows, whole.rows);
+            QCOMPARE(view.model()->ledger().closingBalance, whole.rows.back().balance);
+            QCOMPARE(view.list()->currentIndex().row(), 150);
+            QCOMPARE(view.list()->verticalScrollBar()->value(), scroll);
+            QCOMPARE(view.model()->index(450).data(LedgerRowsModel::balanceRole).toString(),
+                     inr(whole.rows.back().balance));
+        }
+    }
+
+    // An account with more lines than the first page: the screen reads every page and shows the whole ledger.
+    void aLongLedgerIsReadWhole()
+    {
+        Books b;
+        const int64_t cash = b.account("1903", "Counter", "asset");
+        b.temp.sync([&](sql::Executor &ex) {
+            for (int i = 0; i < 260; ++i)
+                _writeEntry(ex, b.db(), at(2025, 4, 2).addSecs(60 * (i % 7) - i), std::nullopt,
+                            {{.accountId = cash, .debit = 1.0 + i}, {.accountId = b.suspense, .credit = 1.0 + i}}, {});
+        });
+        LedgerScreen screen(b.db(), cash, kToday, {});
+        QTRY_VERIFY(screen.isLoaded());
+        const AccountLedger whole =
+            testsupport::awaitFuture(accountLedger(b.db(), cash, screen.period().from, screen.period().to));
+        QCOMPARE(screen.model()->ledger().rows.size(), size_t(260));
+        QCOMPARE(screen.model()->ledger().rows, whole.rows);
+        QVERIFY(child<QPushButton>(&screen, "printButton")->isEnabled());
     }
 
     void periodPickers()
