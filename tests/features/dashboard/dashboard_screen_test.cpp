@@ -6,6 +6,7 @@
 #include "features/auth/user_list_screen.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
+#include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/quick_access_section.h"
 #include "features/parties/party_dues_screen.h"
@@ -38,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -387,6 +389,63 @@ private slots:
         QVERIFY(qobject_cast<LedgerPickerScreen *>(home.navigator->open("ledger_picker")));
         QVERIFY(qobject_cast<BulkPrintTab *>(home.navigator->open("bulk_print")));
         home.navigator->closeAll();
+    }
+
+    // The figures arrive one by one, the cheapest first, each card in its own state: a spinner and no amount until
+    // its reading comes; a reading that fails says so on its own card, never as an amount.
+    void eachFigureArrivesOnItsOwnCheapestFirst()
+    {
+        Home home("owner");
+        AppDatabase &db = home.scope->database();
+        testsupport::drainWorker(db);
+        const auto openHome = [&](QStringList &order) {
+            auto *screen = new DashboardScreen(*home.scope, *home.navigator);
+            home.stack->addWidget(screen);
+            home.stack->setCurrentWidget(screen);
+            for (FigureCard *card : screen->findChildren<FigureCard *>())
+                connect(card, &FigureCard::settled, screen, [&order, card] { order << card->objectName(); });
+            connect(screen->findChild<SalesTrendCard *>(), &SalesTrendCard::loaded, screen, [&order] { order << "trend"; });
+            connect(screen->findChild<AgeingCard *>(), &AgeingCard::loaded, screen, [&order] { order << "ageing"; });
+            return screen;
+        };
+
+        // The worker is held while the home screen is built: every card waits for its own reading.
+        std::promise<void> go;
+        std::shared_future<void> release = go.get_future().share();
+        auto held = db.run([release](sql::Executor &) { release.wait_for(std::chrono::seconds(30)); });
+        QStringList order;
+        DashboardScreen *screen = openHome(order);
+        const QList<FigureCard *> cards = screen->findChildren<FigureCard *>();
+        QCOMPARE(cards.size(), 4);
+        for (FigureCard *card : cards) {
+            QCOMPARE(card->state(), FigureCard::State::loading);
+            QVERIFY(card->valueLabel()->text().isEmpty());
+            QVERIFY(card->findChild<QWidget *>(card->objectName() + "Loading")->isVisible());
+        }
+        QVERIFY(!screen->findChild<SalesTrendCard *>()->isLoaded());
+        QVERIFY(!screen->findChild<AgeingCard *>()->isLoaded());
+        go.set_value();
+        QTRY_COMPARE(order.size(), 6);
+        QCOMPARE(order, QStringList({"salesTodayCard", "cashBankCard", "trend", "receivableCard", "payableCard",
+                                     "ageing"}));
+        for (FigureCard *card : cards) {
+            QCOMPARE(card->state(), FigureCard::State::shown);
+            QCOMPARE(card->valueLabel()->text(), QString("₹0.00"));
+            QVERIFY(!card->findChild<QWidget *>(card->objectName() + "Loading")->isVisible());
+        }
+
+        // The cash position cannot be read: its card says so, the other figures stand.
+        db.runSync([](sql::Executor &ex) { ex.execute("DROP TABLE aux_account_day_totals"); });
+        QStringList again;
+        screen = openHome(again);
+        QTRY_COMPARE(again.size(), 6);
+        auto *cash = screen->findChild<FigureCard *>("cashBankCard");
+        QCOMPARE(cash->state(), FigureCard::State::failed);
+        QCOMPARE(cash->valueLabel()->text(), QString("Could not load"));
+        QVERIFY2(cash->valueLabel()->toolTip().contains("aux_account_day_totals"),
+                 qPrintable(cash->valueLabel()->toolTip()));
+        for (const char *name : {"salesTodayCard", "receivableCard", "payableCard"})
+            QCOMPARE(screen->findChild<FigureCard *>(name)->state(), FigureCard::State::shown);
     }
 
     void customizingStoresTheChoiceInTheFixedOrder()
