@@ -133,8 +133,9 @@ QFuture<void> deleteInvoiceSeries(AppDatabase &db, const QString &id)
 }
 
 sql::WatchHandle watchInvoiceSeries(AppDatabase &db, QObject *context,
-                                    std::function<void(const std::vector<InvoiceSeries> &)> onList)
+                                    std::function<void(const std::vector<InvoiceSeries> &)> onList,
+                                    std::function<void(std::exception_ptr)> onError)
 {
     return db.watch<std::vector<InvoiceSeries>>(
-        context, [&db](sql::Executor &ex) { return loadInvoiceSeries(ex, db); }, std::move(onList));
+        context, [&db](sql::Executor &ex) { return loadInvoiceSeries(ex, db); }, std::move(onList), std::move(onError));
 }

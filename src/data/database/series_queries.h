@@ -55,11 +55,13 @@ void _saveInvoiceSeries(sql::Executor &ex, const AppDatabase &db, const std::vec
 [[nodiscard]] QFuture<std::vector<InvoiceSeries>> loadInvoiceSeries(AppDatabase &db);
 [[nodiscard]] QFuture<std::optional<InvoiceSeries>> invoiceSeriesById(AppDatabase &db, const QString &id);
 [[nodiscard]] QFuture<std::optional<std::int64_t>> allocateInvoiceSeriesNumber(AppDatabase &db, const QString &id);
-[[nodiscard]] QFuture<QString> upsertInvoiceSeries(AppDatabase &db, const Clock &clock, const std::optional<QString> &id,
-                                     const QString &name, std::int64_t nextNumber, const QString &prefix,
-                                     const QString &voucherType);
+[[nodiscard]] QFuture<QString> upsertInvoiceSeries(AppDatabase &db, const Clock &clock,
+                                                   const std::optional<QString> &id, const QString &name,
+                                                   std::int64_t nextNumber, const QString &prefix,
+                                                   const QString &voucherType);
 [[nodiscard]] QFuture<void> deleteInvoiceSeries(AppDatabase &db, const QString &id);
 
 // The list, delivered to `context` now and after every write through `db` that touches the settings table.
 sql::WatchHandle watchInvoiceSeries(AppDatabase &db, QObject *context,
-                                    std::function<void(const std::vector<InvoiceSeries> &)> onList);
+                                    std::function<void(const std::vector<InvoiceSeries> &)> onList,
+                                    std::function<void(std::exception_ptr)> onError = {});

@@ -8,11 +8,13 @@
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "features/common/centred_column.h"
 #include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 
@@ -34,21 +36,9 @@ namespace {
 
 const QString _lastManualKey = QStringLiteral("last_manual_backup_at");
 
-QLabel *_wrapped(const QString &text, QWidget *parent, const char *role = nullptr, const QString &name = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QLabel *_bold(const QString &text, QWidget *parent, const QString &name = {})
 {
-    QLabel *label = _wrapped(text, parent, nullptr, name);
+    QLabel *label = wrappedLabel(text, parent, nullptr, name);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
@@ -57,12 +47,13 @@ QLabel *_bold(const QString &text, QWidget *parent, const QString &name = {})
 
 bool _confirmRestore(QWidget *parent, const QString &label)
 {
-    return confirm(parent, QStringLiteral("Replace everything?"),
-                   QStringLiteral("Restoring \"") + label
-                       + QStringLiteral("\" will replace all invoices, parties, items and logins currently on this "
-                                        "computer.\n\nA copy of the current data is saved first, so this can be undone.\n\n"
-                                        "The app will close afterwards — open it again to continue."),
-                   QStringLiteral("Restore"));
+    return confirm(
+        parent, QStringLiteral("Replace everything?"),
+        QStringLiteral("Restoring \"") + label +
+            QStringLiteral("\" will replace all invoices, parties, items and logins currently on this "
+                           "computer.\n\nA copy of the current data is saved first, so this can be undone.\n\n"
+                           "The app will close afterwards — open it again to continue."),
+        QStringLiteral("Restore"));
 }
 
 // A dialog with one filled button; `dismissable` says whether Esc or the window's close button leave it.
@@ -79,9 +70,9 @@ void _oneButtonDialog(QWidget *parent, const QString &name, const QString &title
         dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
     auto *layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(24, 20, 24, 16);
-    auto *heading = _wrapped(title, &dialog, "heading");
+    auto *heading = wrappedLabel(title, &dialog, "heading");
     layout->addWidget(heading);
-    layout->addWidget(_wrapped(text, &dialog));
+    layout->addWidget(wrappedLabel(text, &dialog));
     auto *row = new QHBoxLayout;
     row->addStretch();
     auto *ok = new QPushButton(button, &dialog);
@@ -137,31 +128,9 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
             return picked ? std::optional<QString>(picked->path) : std::nullopt;
         };
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *titleBar = new TitleBar(QStringLiteral("Backup & Restore"), this, QStringLiteral("screenTitle"));
-    titleBar->addBackButton([this] {
-        if (m_actions.close)
-            m_actions.close();
-    });
-    layout->addWidget(titleBar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *hostRow = new QHBoxLayout(host);
-    hostRow->setContentsMargins(16, 16, 16, 16);
-    auto *column = new QWidget(host);
-    column->setMaximumWidth(720);
-    auto *body = new QVBoxLayout(column);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
-    hostRow->addStretch(1);
-    hostRow->addWidget(column, 8);
-    hostRow->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
+    const CentredPage page = centredPage(this, QStringLiteral("Backup & Restore"), &m_actions.close, {720, 12});
+    QWidget *column = page.column;
+    QVBoxLayout *body = page.body;
 
     // The warning.
     m_warning = new QFrame(column);
@@ -176,10 +145,11 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
     auto *warningTexts = new QVBoxLayout;
     m_warningTitle = _bold({}, m_warning, QStringLiteral("staleBackupTitle"));
     warningTexts->addWidget(m_warningTitle);
-    warningTexts->addWidget(_wrapped(QStringLiteral("The daily copies below live on this computer. If the computer is lost "
-                                                    "or its disk fails they go with it. Save a backup to a folder or "
-                                                    "USB drive as well."),
-                                     m_warning));
+    warningTexts->addWidget(
+        wrappedLabel(QStringLiteral("The daily copies below live on this computer. If the computer is lost "
+                                    "or its disk fails they go with it. Save a backup to a folder or "
+                                    "USB drive as well."),
+                     m_warning));
     warningRow->addLayout(warningTexts, 1);
     body->addWidget(m_warning);
 
@@ -198,10 +168,12 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
     };
     const Row rows[] = {
         {QStringLiteral("shareBackupRow"), QStringLiteral("Save a backup now"),
-         QStringLiteral("Sends the file to WhatsApp, Drive, email, or a folder or USB drive"), Glyph::send, [this] { shareBackup(); }},
+         QStringLiteral("Sends the file to WhatsApp, Drive, email, or a folder or USB drive"), Glyph::send,
+         [this] { shareBackup(); }},
         {QStringLiteral("saveToFolderRow"), QStringLiteral("Save a copy to a folder on this PC"),
-         QStringLiteral("Writes the file straight to a folder you choose — a USB drive, a synced Dropbox/OneDrive folder, "
-                        "anywhere — no Share sheet involved"),
+         QStringLiteral(
+             "Writes the file straight to a folder you choose — a USB drive, a synced Dropbox/OneDrive folder, "
+             "anywhere — no Share sheet involved"),
          Glyph::folder, [this] { saveBackupToFolder(); }},
         {QStringLiteral("restoreRow"), QStringLiteral("Restore a backup"),
          QStringLiteral("Choose one of the copies below. Replaces everything on this computer."), Glyph::restore,
@@ -238,7 +210,7 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(_bold(row.title, item));
-        texts->addWidget(_wrapped(row.subtitle, item, "secondary"));
+        texts->addWidget(wrappedLabel(row.subtitle, item, "secondary"));
         itemRow->addLayout(texts, 1);
         actionColumn->addWidget(item);
         m_actionRows.append(item);
@@ -247,8 +219,8 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
 
     // The copies.
     auto *headingRow = new QHBoxLayout;
-    headingRow->addWidget(_wrapped(QStringLiteral("Automatic daily copies"), column, "heading"), 1);
-    headingRow->addWidget(_wrapped(QStringLiteral("kept: 7"), column, "secondary", QStringLiteral("keptText")));
+    headingRow->addWidget(wrappedLabel(QStringLiteral("Automatic daily copies"), column, "heading"), 1);
+    headingRow->addWidget(wrappedLabel(QStringLiteral("kept: 7"), column, "secondary", QStringLiteral("keptText")));
     auto *folderButton = new QToolButton(column);
     folderButton->setObjectName(QStringLiteral("openBackupsFolderButton"));
     folderButton->setToolTip(QStringLiteral("Open backups folder"));
@@ -270,11 +242,12 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
     auto *aboutColumn = new QVBoxLayout(about);
     aboutColumn->setContentsMargins(12, 10, 12, 10);
     aboutColumn->addWidget(_bold(QStringLiteral("What is in a backup?"), about));
-    aboutColumn->addWidget(_wrapped(QStringLiteral("Everything: invoices, purchases, payments, parties, items and stock, "
-                                                   "your business profile, and the staff logins with their passwords."
-                                                   "\n\nBecause logins are included, a backup file is as sensitive as "
-                                                   "the computer itself. Keep it somewhere private."),
-                                    about));
+    aboutColumn->addWidget(
+        wrappedLabel(QStringLiteral("Everything: invoices, purchases, payments, parties, items and stock, "
+                                    "your business profile, and the staff logins with their passwords."
+                                    "\n\nBecause logins are included, a backup file is as sensitive as "
+                                    "the computer itself. Keep it somewhere private."),
+                     about));
     body->addWidget(about);
     body->addStretch();
 
@@ -310,7 +283,8 @@ QString BackupScreen::backupLabel(const QString &file)
     const QString kind = base.startsWith(QLatin1String("before-restore")) ? QStringLiteral("Before restore")
                          : base.startsWith(QLatin1String("manual"))      ? QStringLiteral("Saved by you")
                                                                          : QStringLiteral("Daily copy");
-    return kind + QStringLiteral(" · ") + dmy(at.date()) + QLatin1Char(' ') + time.left(2) + QLatin1Char(':') + time.mid(2);
+    return kind + QStringLiteral(" · ") + dmy(at.date()) + QLatin1Char(' ') + time.left(2) + QLatin1Char(':') +
+           time.mid(2);
 }
 
 bool BackupScreen::isStale(const QDateTime &time, const QDateTime &now)
@@ -357,8 +331,8 @@ void BackupScreen::showList()
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(12, 10, 12, 10);
         column->addWidget(_bold(QStringLiteral("No copies yet"), card));
-        column->addWidget(_wrapped(QStringLiteral("The first one is taken automatically when you open the app tomorrow."),
-                                   card, "secondary"));
+        column->addWidget(wrappedLabel(
+            QStringLiteral("The first one is taken automatically when you open the app tomorrow."), card, "secondary"));
         m_list->addWidget(card);
         return;
     }
@@ -378,8 +352,9 @@ void BackupScreen::showList()
         texts->setSpacing(2);
         texts->addWidget(_bold(backupLabel(file), card, QStringLiteral("backupLabel")));
         const QFileInfo info(file);
-        texts->addWidget(_wrapped(info.exists() ? BackupService::formatSize(info.size()) : QStringLiteral("No longer there"),
-                                  card, "secondary", QStringLiteral("backupSize")));
+        texts->addWidget(
+            wrappedLabel(info.exists() ? BackupService::formatSize(info.size()) : QStringLiteral("No longer there"),
+                         card, "secondary", QStringLiteral("backupSize")));
         row->addLayout(texts, 1);
         auto *menuButton = new QToolButton(card);
         menuButton->setObjectName(QStringLiteral("backupMenuButton"));
@@ -408,79 +383,71 @@ void BackupScreen::showList()
 void BackupScreen::markManualCopy()
 {
     saveSetting(m_db, _lastManualKey, m_clock.now().toString(Qt::ISODateWithMs))
-        .onFailed(this, [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
+        .onFailed(this,
+                  [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
+}
+
+void BackupScreen::makeManualBackup(const std::function<void(const QString &file)> &use)
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    m_service.createBackup(m_db, QStringLiteral("manual"))
+        .then(this,
+              [this, use](const std::optional<QString> &file) {
+                  setBusy(false);
+                  if (!file) {
+                      showMessage(this, QStringLiteral("Nothing to back up yet"));
+                      return;
+                  }
+                  use(*file);
+              })
+        .onFailed(this, [this](const std::exception &error) {
+            setBusy(false);
+            showMessage(this, QStringLiteral("Could not make a backup: ") +
+                                  describeFailure(std::make_exception_ptr(std::runtime_error(error.what()))));
+        });
+}
+
+bool BackupScreen::handOver(const QString &file)
+{
+    const QString business = m_settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
+    try {
+        return m_share
+            .handOverFile(
+                file, QStringLiteral("application/x-sqlite3"), business + QStringLiteral(" — accounts backup"),
+                QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ") + dmy(m_clock.now().date()) +
+                    QStringLiteral(". Keep this file safe — it contains all your books."))
+            .completed;
+    } catch (const std::exception &error) {
+        showMessage(this, errorText(FailedAction::save, error));
+        return false;
+    }
 }
 
 void BackupScreen::shareBackup()
 {
-    if (m_busy)
-        return;
-    setBusy(true);
-    m_service.createBackup(m_db, QStringLiteral("manual"))
-        .then(this,
-              [this](const std::optional<QString> &file) {
-                  setBusy(false);
-                  if (!file) {
-                      showMessage(this, QStringLiteral("Nothing to back up yet"));
-                      return;
-                  }
-                  refresh();
-                  const QString business = m_settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
-                  try {
-                      const ShareSheet::Result handed = m_share.handOverFile(
-                          *file, QStringLiteral("application/x-sqlite3"), business + QStringLiteral(" — accounts backup"),
-                          QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ") + dmy(m_clock.now().date())
-                              + QStringLiteral(". Keep this file safe — it contains all your books."));
-                      // Only a copy that left the folder counts as saved elsewhere.
-                      if (handed.completed)
-                          markManualCopy();
-                  } catch (const std::exception &error) {
-                      showMessage(this, errorText(FailedAction::save, error));
-                  }
-              })
-        .onFailed(this, [this](const std::exception &error) {
-            setBusy(false);
-            showMessage(this, QStringLiteral("Could not make a backup: ") + describeFailure(std::make_exception_ptr(
-                                                                                std::runtime_error(error.what()))));
-        });
+    makeManualBackup([this](const QString &file) {
+        refresh();
+        // Only a copy that left the folder counts as saved elsewhere.
+        if (handOver(file))
+            markManualCopy();
+    });
 }
 
 void BackupScreen::saveBackupToFolder()
 {
-    if (m_busy)
-        return;
-    setBusy(true);
-    m_service.createBackup(m_db, QStringLiteral("manual"))
-        .then(this,
-              [this](const std::optional<QString> &file) {
-                  setBusy(false);
-                  if (!file) {
-                      showMessage(this, QStringLiteral("Nothing to back up yet"));
-                      return;
-                  }
-                  if (saveExistingToFolder(*file)) {
-                      markManualCopy();
-                      refresh();
-                  }
-              })
-        .onFailed(this, [this](const std::exception &error) {
-            setBusy(false);
-            showMessage(this, QStringLiteral("Could not make a backup: ") + describeFailure(std::make_exception_ptr(
-                                                                                std::runtime_error(error.what()))));
-        });
+    makeManualBackup([this](const QString &file) {
+        if (saveExistingToFolder(file)) {
+            markManualCopy();
+            refresh();
+        }
+    });
 }
 
 void BackupScreen::shareFile(const QString &file)
 {
-    const QString business = m_settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
-    try {
-        m_share.handOverFile(file, QStringLiteral("application/x-sqlite3"), business + QStringLiteral(" — accounts backup"),
-                             QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ")
-                                 + dmy(m_clock.now().date())
-                                 + QStringLiteral(". Keep this file safe — it contains all your books."));
-    } catch (const std::exception &error) {
-        showMessage(this, errorText(FailedAction::save, error));
-    }
+    handOver(file);
 }
 
 bool BackupScreen::saveExistingToFolder(const QString &file)
@@ -534,27 +501,26 @@ void BackupScreen::confirmRestore(const QString &file)
     AppDatabase *db = &m_db;
     AppLifecycle *lifecycle = &m_lifecycle;
     // The swap runs even if this screen goes meanwhile; once the database is closed the program always ends.
-    m_service.restoreFrom(file, m_db, qApp)
-        .then(qApp, [guard, db, lifecycle](const std::optional<QString> &sentence) {
-            const bool closed = db->connection().isClosed();
-            if (!guard) {
-                if (closed)
-                    lifecycle->exit(0);
-                return;
-            }
-            guard->setBusy(false);
-            if (!closed) {
-                // Refused before anything changed: the company stays open as it was.
-                if (sentence)
-                    showMessage(guard, *sentence);
-                return;
-            }
+    m_service.restoreFrom(file, m_db, qApp).then(qApp, [guard, db, lifecycle](const std::optional<QString> &sentence) {
+        const bool closed = db->connection().isClosed();
+        if (!guard) {
+            if (closed)
+                lifecycle->exit(0);
+            return;
+        }
+        guard->setBusy(false);
+        if (!closed) {
+            // Refused before anything changed: the company stays open as it was.
             if (sentence)
-                guard->m_actions.restoreFailed(guard, *sentence);
-            else
-                guard->m_actions.restoreComplete(guard);
-            lifecycle->exit(0);
-        });
+                showMessage(guard, *sentence);
+            return;
+        }
+        if (sentence)
+            guard->m_actions.restoreFailed(guard, *sentence);
+        else
+            guard->m_actions.restoreComplete(guard);
+        lifecycle->exit(0);
+    });
 }
 
 void BackupScreen::keyPressEvent(QKeyEvent *event)

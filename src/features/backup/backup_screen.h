@@ -96,6 +96,10 @@ private:
     void showWarning();
     void showList();
     void markManualCopy();
+    // Makes a manual backup and hands its file to `use`; says so when there was nothing to back up or it failed.
+    void makeManualBackup(const std::function<void(const QString &file)> &use);
+    // Offers `file` through the share sheet under the business's name; true when it left the folder.
+    bool handOver(const QString &file);
 
     AppDatabase &m_db;
     const Clock &m_clock;

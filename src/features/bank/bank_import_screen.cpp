@@ -126,7 +126,8 @@ QString BankImportScreen::skippedText(const QList<int> &skipped)
     QStringList numbers;
     for (int i = 0; i < skipped.size() && i < 8; ++i)
         numbers << QString::number(skipped[i]);
-    return QString::number(skipped.size()) + QStringLiteral(" row(s) could not be read and will be left out (file rows ") +
+    return QString::number(skipped.size()) +
+           QStringLiteral(" row(s) could not be read and will be left out (file rows ") +
            numbers.join(QStringLiteral(", ")) + (skipped.size() > 8 ? QStringLiteral("\u2026") : QString()) +
            QStringLiteral("). Check the column settings if that number looks wrong.");
 }
@@ -149,7 +150,7 @@ BankImportScreen::BankImportScreen(AppDatabase &db, auth::CurrentUser &user, Acc
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {
-        if (m_reading)
+        if (m_read.reading)
             cancelReading();
         else if (m_actions.close && !m_busy)
             m_actions.close();
@@ -171,7 +172,8 @@ void BankImportScreen::_pick()
 {
     if (m_busy)
         return;
-    const auto file = m_actions.pickFile ? m_actions.pickFile(this) : chooseFile(this, QStringLiteral("bank statement"));
+    const auto file =
+        m_actions.pickFile ? m_actions.pickFile(this) : chooseFile(this, QStringLiteral("bank statement"));
     if (!file)
         return;
     openFile(*file);
@@ -179,62 +181,56 @@ void BankImportScreen::_pick()
 
 BankImportScreen::~BankImportScreen()
 {
-    m_ticket.abandon();
+    m_read.ticket.abandon();
 }
 
 void BankImportScreen::openFile(const PickedFile &file)
 {
-    m_ticket.abandon();
-    const int generation = ++m_readGeneration;
-    m_file = file;
+    const int generation = m_read.choose(file);
     m_error.reset();
     m_rows.clear();
     m_map.reset();
     m_result.reset();
     m_fromPdf = false;
-    m_reading = true;
-    m_ticket = FileReadTicket{};
-    m_ticket.slowAt = QDeadlineTimer(m_actions.slowReadingAfter);
+    m_read.begin(m_actions.slowReadingAfter);
     render();
-    readAwayFromWindow(m_ticket, [file] { return _readStatement(file); })
-        .then(this, [this, generation](QFuture<_StatementRead> done) {
-            if (generation != m_readGeneration)
-                return;
-            if (const auto failure = bankui::failureOf(done)) {
-                m_reading = false;
-                m_error = describeFailure(failure);
-                render();
-                return;
-            }
-            _StatementRead read = done.takeResult();
-            m_fromPdf = read.fromPdf;
-            m_rows = std::move(read.rows);
-            if (read.error || m_fromPdf) {
-                m_reading = false;
-                m_error = read.error;
-                m_result = std::move(read.parsed);
-                render();
-                return;
-            }
-            useLayout(read.detected, std::move(read.parsed));
-        });
+    readAwayFromWindow(m_read.ticket, [file] {
+        return _readStatement(file);
+    }).then(this, [this, generation](QFuture<_StatementRead> done) {
+        if (generation != m_read.generation)
+            return;
+        if (const auto failure = bankui::failureOf(done)) {
+            m_read.reading = false;
+            m_error = describeFailure(failure);
+            render();
+            return;
+        }
+        _StatementRead read = done.takeResult();
+        m_fromPdf = read.fromPdf;
+        m_rows = std::move(read.rows);
+        if (read.error || m_fromPdf) {
+            m_read.reading = false;
+            m_error = read.error;
+            m_result = std::move(read.parsed);
+            render();
+            return;
+        }
+        useLayout(read.detected, std::move(read.parsed));
+    });
 }
 
 void BankImportScreen::cancelReading()
 {
-    if (!m_reading)
+    if (!m_read.reading)
         return;
-    m_ticket.abandon();
-    ++m_readGeneration;
-    m_reading = false;
-    m_file.reset();
+    m_read.stop();
     m_rows.clear();
     render();
 }
 
 void BankImportScreen::finishReading(const BankColumnMap &layout, std::optional<StatementParseResult> parsed)
 {
-    m_reading = false;
+    m_read.reading = false;
     if (parsed && layout.isUsable()) {
         m_map = layout;
         m_result = std::move(parsed);
@@ -248,7 +244,7 @@ void BankImportScreen::finishReading(const BankColumnMap &layout, std::optional<
 void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::optional<StatementParseResult> parsed)
 {
     if (!detected) {
-        m_reading = false;
+        m_read.reading = false;
         m_error = kNoColumnsText;
         m_map = _blankLayout();
         render();
@@ -261,10 +257,10 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
     }
     // A layout saved by an earlier import of a file with the same header row replaces the detected one; the
     // rows are then read again with it, away from the window like the first reading.
-    const int generation = m_readGeneration;
+    const int generation = m_read.generation;
     lastImportWithSignature(m_db, BankColumnMap::signatureOf(m_rows[found.headerRow]))
         .then(this, [this, found, generation, parsed = std::move(parsed)](QFuture<std::optional<BankImport>> read) {
-            if (generation != m_readGeneration)
+            if (generation != m_read.generation)
                 return;
             BankColumnMap layout = found;
             if (!bankui::failureOf(read)) {
@@ -285,18 +281,19 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
                 finishReading(layout, std::nullopt);
                 return;
             }
-            readAwayFromWindow(m_ticket, [rows = m_rows, layout] { return parseRows(rows, layout); })
-                .then(this, [this, generation, layout](QFuture<StatementParseResult> reparsed) {
-                    if (generation != m_readGeneration)
-                        return;
-                    if (const auto failure = bankui::failureOf(reparsed)) {
-                        m_reading = false;
-                        m_error = describeFailure(failure);
-                        render();
-                        return;
-                    }
-                    finishReading(layout, reparsed.takeResult());
-                });
+            readAwayFromWindow(m_read.ticket, [rows = m_rows, layout] {
+                return parseRows(rows, layout);
+            }).then(this, [this, generation, layout](QFuture<StatementParseResult> reparsed) {
+                if (generation != m_read.generation)
+                    return;
+                if (const auto failure = bankui::failureOf(reparsed)) {
+                    m_read.reading = false;
+                    m_error = describeFailure(failure);
+                    render();
+                    return;
+                }
+                finishReading(layout, reparsed.takeResult());
+            });
         });
 }
 
@@ -318,30 +315,16 @@ void BankImportScreen::render()
     bankui::clearLayout(m_column);
     QWidget *content = m_column->parentWidget();
 
-    auto *tile = new ClickableCard([this] { _pick(); }, content);
-    tile->setObjectName(QStringLiteral("fileTile"));
-    tile->setProperty("card", true);
-    tile->setFocusPolicy(Qt::StrongFocus);
+    QWidget *tile = bankui::fileTile(
+        m_read.file ? m_read.file->name : QString(), m_read.file ? m_read.file->sizeText() : QString(),
+        QStringLiteral("Choose the statement file"),
+        QStringLiteral("CSV, Excel (.xlsx) or a PDF statement downloaded from net banking"), [this] { _pick(); },
+        content);
     tile->setEnabled(!m_busy);
-    auto *tileRow = new QHBoxLayout(tile);
-    tileRow->setContentsMargins(16, 12, 16, 12);
-    tileRow->addWidget(makeGlyphLabel(Glyph::fileImport, palette().color(QPalette::Highlight), 24, tile));
-    auto *tileTexts = new QVBoxLayout;
-    tileTexts->setSpacing(2);
-    auto *tileTitle = plainLabel(QStringLiteral("fileTitle"), tile);
-    tileTitle->setText(m_file ? m_file->name : QStringLiteral("Choose the statement file"));
-    tileTexts->addWidget(tileTitle);
-    tileTexts->addWidget(bankui::smallLabel(
-        QStringLiteral("fileSubtitle"),
-        m_file ? m_file->sizeText() + QStringLiteral(" \u00B7 click to choose another")
-               : QStringLiteral("CSV, Excel (.xlsx) or a PDF statement downloaded from net banking"),
-        tile, "secondary"));
-    tileRow->addLayout(tileTexts, 1);
-    tileRow->addWidget(makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, tile));
     m_column->addWidget(tile);
 
-    if (m_reading && m_file) {
-        auto *reading = new ReadingCard(m_file->name, m_ticket.slowAt, content);
+    if (m_read.reading && m_read.file) {
+        auto *reading = new ReadingCard(m_read.file->name, m_read.ticket.slowAt, content);
         connect(reading, &ReadingCard::cancelled, this, &BankImportScreen::cancelReading);
         m_column->addWidget(reading);
     }
@@ -353,11 +336,11 @@ void BankImportScreen::render()
     if (m_result) {
         m_column->addWidget(previewCard());
         const int n = int(m_result->rows.size());
-        m_importButton = bankui::button(QStringLiteral("importButton"),
-                                        m_busy ? QStringLiteral("Importing\u2026")
-                                               : QStringLiteral("Import ") + QString::number(n) +
-                                                     QStringLiteral(" transaction(s)"),
-                                        content, true, Glyph::check);
+        m_importButton =
+            bankui::button(QStringLiteral("importButton"),
+                           m_busy ? QStringLiteral("Importing\u2026")
+                                  : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" transaction(s)"),
+                           content, true, Glyph::check);
         m_importButton->setEnabled(!m_busy && n > 0);
         connect(m_importButton, &QPushButton::clicked, this, &BankImportScreen::_import);
         m_column->addWidget(m_importButton, 0, Qt::AlignLeft);
@@ -401,8 +384,8 @@ QWidget *BankImportScreen::columnsCard()
     }
     header->setCurrentIndex(map.headerRow >= 0 && map.headerRow < m_rows.size() ? map.headerRow : -1);
     column->addWidget(header);
-    column->addWidget(bankui::smallLabel(QStringLiteral("headerRowNote"), QStringLiteral("The row that names the columns"),
-                                         card, "secondary"));
+    column->addWidget(bankui::smallLabel(QStringLiteral("headerRowNote"),
+                                         QStringLiteral("The row that names the columns"), card, "secondary"));
     column->addSpacing(10);
     connect(header, &QComboBox::activated, this, [this](int a) {
         const BankColumnMap current = *m_map;
@@ -457,9 +440,8 @@ QWidget *BankImportScreen::columnsCard()
         if (field.note)
             column->addWidget(bankui::smallLabel(QString(), QString::fromUtf8(field.note), card, "secondary"));
         column->addSpacing(10);
-        connect(box, &QComboBox::activated, this, [this, box, with = field.with](int) {
-            remap(with(*m_map, box->currentData().toInt()));
-        });
+        connect(box, &QComboBox::activated, this,
+                [this, box, with = field.with](int) { remap(with(*m_map, box->currentData().toInt())); });
     }
     auto *dayFirst = new QCheckBox(QStringLiteral("Dates are day/month"), card);
     dayFirst->setObjectName(QStringLiteral("dayFirstSwitch"));
@@ -469,9 +451,8 @@ QWidget *BankImportScreen::columnsCard()
                                          map.dayFirst ? QStringLiteral("03/04 is 3 April \u2014 the Indian convention")
                                                       : QStringLiteral("03/04 is 4 March \u2014 US-style exports"),
                                          card, "secondary"));
-    connect(dayFirst, &QCheckBox::toggled, this, [this](bool on) {
-        remap(m_map->copyWith({}, {}, {}, {}, {}, {}, {}, {}, on));
-    });
+    connect(dayFirst, &QCheckBox::toggled, this,
+            [this](bool on) { remap(m_map->copyWith({}, {}, {}, {}, {}, {}, {}, {}, on)); });
     return card;
 }
 
@@ -521,18 +502,19 @@ QWidget *BankImportScreen::previewCard()
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);
         column->addWidget(divider);
-        column->addWidget(bankui::smallLabel(QStringLiteral("skippedText"), skippedText(result.skipped), card, "warning"));
+        column->addWidget(
+            bankui::smallLabel(QStringLiteral("skippedText"), skippedText(result.skipped), card, "warning"));
     }
     return card;
 }
 
 void BankImportScreen::_import()
 {
-    if (!m_result || !m_file || m_busy)
+    if (!m_result || !m_read.file || m_busy)
         return;
     NewBankImport statement;
     statement.accountId = m_account.id;
-    statement.fileName = m_file->name;
+    statement.fileName = m_read.file->name;
     if (!m_fromPdf && m_map) {
         statement.columnMap = m_map->toJsonText();
         if (m_map->headerRow >= 0 && m_map->headerRow < m_rows.size())
@@ -555,8 +537,8 @@ void BankImportScreen::_import()
             showMessage(this, QStringLiteral("Every transaction in that file is already imported."));
             return;
         }
-        showMessage(this, importedText(outcome.imported, outcome.alreadyThere, outcome.rules.matched,
-                                       outcome.rules.posted),
+        showMessage(this,
+                    importedText(outcome.imported, outcome.alreadyThere, outcome.rules.matched, outcome.rules.posted),
                     5000);
         render();
         if (m_actions.openReconcile)

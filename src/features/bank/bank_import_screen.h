@@ -3,7 +3,7 @@
 #include "core/files/picked_file.h"
 #include "core/import/bank_statement_parser.h"
 #include "data/tables/accounts_table.h"
-#include "features/common/reading_card.h"
+#include "features/bank/bank_widgets.h"
 
 #include <QWidget>
 
@@ -47,7 +47,7 @@ public:
     void openFile(const PickedFile &file);
     // Abandons the running read ("Cancel" on the reading card): nothing read is kept, no file is chosen.
     void cancelReading();
-    bool isReading() const { return m_reading; }
+    bool isReading() const { return m_read.reading; }
 
     QString errorMessage() const { return m_error.value_or(QString()); }
     const std::optional<BankColumnMap> &columnLayout() const { return m_map; }
@@ -82,16 +82,13 @@ private:
     auth::CurrentUser &m_user;
     Account m_account;
     Actions m_actions;
-    std::optional<PickedFile> m_file;
     QList<QStringList> m_rows;
     std::optional<BankColumnMap> m_map;
     std::optional<StatementParseResult> m_result;
     bool m_fromPdf = false;
     std::optional<QString> m_error;
     bool m_busy = false;
-    bool m_reading = false;
-    FileReadTicket m_ticket;
-    int m_readGeneration = 0;
+    bankui::FileReading m_read;
     QVBoxLayout *m_column = nullptr;
     QPushButton *m_importButton = nullptr;
 };

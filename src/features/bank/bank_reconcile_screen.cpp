@@ -67,7 +67,8 @@ QString BankReconcileScreen::rulesMessage(const BankRuleOutcome &outcome)
 QString BankReconcileScreen::postAllMessage(const BankPostAllOutcome &outcome)
 {
     if (outcome.posted == 0)
-        return QStringLiteral("Nothing to post \u2014 none of the waiting lines has a party or account against it yet.");
+        return QStringLiteral(
+            "Nothing to post \u2014 none of the waiting lines has a party or account against it yet.");
     QString text = QString::number(outcome.posted) + QStringLiteral(" posted");
     if (outcome.needTarget > 0)
         text += QStringLiteral(", ") + QString::number(outcome.needTarget) +
@@ -80,23 +81,9 @@ BankReconcileScreen::BankReconcileScreen(AppDatabase &db, auth::CurrentUser &use
     : QWidget(parent), m_db(db), m_user(user), m_account(std::move(account)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("bankReconcileScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Reconcile \u2014 ") + m_account.name, this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
-    auto *rules = new QToolButton(bar);
-    rules->setObjectName(QStringLiteral("rulesButton"));
-    rules->setToolTip(QStringLiteral("Matching rules"));
-    rules->setAccessibleName(QStringLiteral("Matching rules"));
-    setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
-    connect(rules, &QToolButton::clicked, this, [this] {
-        if (m_actions.openRules)
-            m_actions.openRules();
-    });
-    bar->addTrailing(rules);
-    layout->addWidget(bar);
+    QVBoxLayout *layout = bankui::titledPage(this, QStringLiteral("Reconcile \u2014 ") + m_account.name,
+                                             m_actions.close, &m_actions.openRules)
+                              .layout;
 
     auto *top = new QWidget(this);
     auto *topColumn = new QVBoxLayout(top);
@@ -108,7 +95,8 @@ BankReconcileScreen::BankReconcileScreen(AppDatabase &db, auth::CurrentUser &use
         auto *chip = bankui::button(QStringLiteral("chip_") + QString::fromLatin1(tab.status),
                                     QString::fromUtf8(tab.label), top);
         chip->setProperty("status", QString::fromLatin1(tab.status));
-        connect(chip, &QPushButton::clicked, this, [this, status = QString::fromLatin1(tab.status)] { setStatus(status); });
+        connect(chip, &QPushButton::clicked, this,
+                [this, status = QString::fromLatin1(tab.status)] { setStatus(status); });
         chips->addWidget(chip);
         m_chips.push_back(chip);
     }
@@ -118,7 +106,8 @@ BankReconcileScreen::BankReconcileScreen(AppDatabase &db, auth::CurrentUser &use
     auto *bulk = new QHBoxLayout(m_bulkRow);
     bulk->setContentsMargins(0, 0, 0, 0);
     m_applyRules = bankui::button(QStringLiteral("applyRulesButton"), QStringLiteral("Apply rules"), m_bulkRow);
-    m_postMatched = bankui::button(QStringLiteral("postMatchedButton"), QStringLiteral("Post matched"), m_bulkRow, true);
+    m_postMatched =
+        bankui::button(QStringLiteral("postMatchedButton"), QStringLiteral("Post matched"), m_bulkRow, true);
     bulk->addWidget(m_applyRules, 1);
     bulk->addWidget(m_postMatched, 1);
     topColumn->addWidget(m_bulkRow);
@@ -179,8 +168,8 @@ void BankReconcileScreen::showRows(const std::vector<BankTxnRow> &rows)
     for (const BankTxnRow &row : rows)
         m_cards->addWidget(txnCard(row));
     if (int(rows.size()) >= m_limit) {
-        auto *more = bankui::button(QStringLiteral("showMoreButton"), QStringLiteral("Show more"),
-                                    m_cards->parentWidget());
+        auto *more =
+            bankui::button(QStringLiteral("showMoreButton"), QStringLiteral("Show more"), m_cards->parentWidget());
         connect(more, &QPushButton::clicked, this, [this] {
             m_limit += kPageSize;
             subscribe();
@@ -197,10 +186,11 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
     const bool in = txn.amount > 0;
     const ColorScheme &scheme = currentColorScheme();
     QVBoxLayout *column = nullptr;
-    QFrame *frame = bankui::card(QStringLiteral("txnCard_") + QString::number(txn.id), m_cards->parentWidget(), &column);
+    QFrame *frame =
+        bankui::card(QStringLiteral("txnCard_") + QString::number(txn.id), m_cards->parentWidget(), &column);
     auto *first = new QHBoxLayout;
-    first->addWidget(makeGlyphLabel(in ? Glyph::arrowInward : Glyph::arrowOutward, in ? scheme.success : scheme.error,
-                                    20, frame));
+    first->addWidget(
+        makeGlyphLabel(in ? Glyph::arrowInward : Glyph::arrowOutward, in ? scheme.success : scheme.error, 20, frame));
     auto *date = plainLabel(QStringLiteral("txnDate"), frame);
     date->setText(dmy(txn.date));
     first->addWidget(date, 1);
@@ -216,8 +206,8 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
     narration->setWordWrap(true);
     column->addWidget(narration);
     if (!txn.reference.trimmed().isEmpty())
-        column->addWidget(
-            bankui::smallLabel(QStringLiteral("txnReference"), QStringLiteral("Ref ") + txn.reference, frame, "secondary"));
+        column->addWidget(bankui::smallLabel(QStringLiteral("txnReference"), QStringLiteral("Ref ") + txn.reference,
+                                             frame, "secondary"));
 
     const int64_t id = txn.id;
     if (txn.status == QLatin1String(bankstatus::posted)) {
@@ -240,11 +230,11 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
     }
 
     const bool hasTarget = txn.partyId || txn.accountHeadId;
-    auto *choose = bankui::button(QStringLiteral("matchButton"), QString(), frame, false,
-                                  hasTarget ? Glyph::check : Glyph::tree);
+    auto *choose =
+        bankui::button(QStringLiteral("matchButton"), QString(), frame, false, hasTarget ? Glyph::check : Glyph::tree);
     const QString label = hasTarget ? row.matchLabel : QStringLiteral("Choose party or account");
-    choose->setText(choose->fontMetrics().elidedText(label, Qt::ElideRight, 520).replace(QLatin1Char('&'),
-                                                                                          QStringLiteral("&&")));
+    choose->setText(
+        choose->fontMetrics().elidedText(label, Qt::ElideRight, 520).replace(QLatin1Char('&'), QStringLiteral("&&")));
     choose->setToolTip(label);
     column->addWidget(choose);
     auto *buttons = new QHBoxLayout;

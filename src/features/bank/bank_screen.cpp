@@ -1,8 +1,8 @@
 #include "features/bank/bank_screen.h"
 
+#include "core/theme/app_theme.h"
 #include "data/database/account_queries.h"
 #include "data/database/accounting_queries.h"
-#include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/dialogs.h"
@@ -69,23 +69,10 @@ BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
     : QWidget(parent), m_db(db), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("bankScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new TitleBar(QStringLiteral("Bank"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
-    auto *rules = new QToolButton(bar);
-    rules->setObjectName(QStringLiteral("rulesButton"));
-    rules->setToolTip(QStringLiteral("Matching rules"));
-    rules->setAccessibleName(QStringLiteral("Matching rules"));
-    setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
-    connect(rules, &QToolButton::clicked, this, [this] {
-        if (m_actions.openRules)
-            m_actions.openRules();
-    });
-    bar->addTrailing(rules);
+    const bankui::TitledPage page =
+        bankui::titledPage(this, QStringLiteral("Bank"), m_actions.close, &m_actions.openRules);
+    QVBoxLayout *layout = page.layout;
+    TitleBar *bar = page.bar;
     auto *add = bankui::button(QStringLiteral("addBankAccountButton"), QStringLiteral("Add bank account"), bar, true,
                                Glyph::add);
     connect(add, &QPushButton::clicked, this, [this] {
@@ -93,7 +80,6 @@ BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
             m_actions.addBankAccount();
     });
     bar->addTrailing(add);
-    layout->addWidget(bar);
 
     m_body = new QStackedWidget(this);
     QWidget *loading = makeLoadingPage(m_body);
@@ -112,10 +98,10 @@ BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
     empty->addWidget(emptyText, 0, Qt::AlignHCenter);
     auto *emptyButtons = new QHBoxLayout;
     emptyButtons->addStretch();
-    auto *emptyAdd = bankui::button(QStringLiteral("emptyAddButton"), QStringLiteral("Add bank account"), m_emptyPage,
-                                    true);
-    auto *openAccounts = bankui::button(QStringLiteral("openAccountsButton"), QStringLiteral("Open Accounts"),
-                                        m_emptyPage);
+    auto *emptyAdd =
+        bankui::button(QStringLiteral("emptyAddButton"), QStringLiteral("Add bank account"), m_emptyPage, true);
+    auto *openAccounts =
+        bankui::button(QStringLiteral("openAccountsButton"), QStringLiteral("Open Accounts"), m_emptyPage);
     emptyButtons->addWidget(emptyAdd);
     emptyButtons->addWidget(openAccounts);
     emptyButtons->addStretch();
@@ -137,14 +123,12 @@ BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
     layout->addWidget(m_body, 1);
     m_body->setCurrentWidget(loading);
 
-    m_accountsWatch = watchMoneyAccounts(
-        m_db, this,
-        [this](const std::vector<Account> &accounts) {
-            m_accounts = accounts;
-            m_accountsLoaded = true;
-            rebuild();
-            emit shown();
-        });
+    m_accountsWatch = watchMoneyAccounts(m_db, this, [this](const std::vector<Account> &accounts) {
+        m_accounts = accounts;
+        m_accountsLoaded = true;
+        rebuild();
+        emit shown();
+    });
     m_countsWatch = watchBankTxnCounts(m_db, this, [this](const std::unordered_map<int64_t, BankTxnCounts> &counts) {
         m_counts = counts;
         if (m_accountsLoaded)
@@ -187,8 +171,8 @@ void BankScreen::rebuild()
 QWidget *BankScreen::accountCard(const Account &account)
 {
     QVBoxLayout *column = nullptr;
-    QFrame *frame = bankui::card(QStringLiteral("accountCard_") + QString::number(account.id), m_cards->parentWidget(),
-                                 &column);
+    QFrame *frame =
+        bankui::card(QStringLiteral("accountCard_") + QString::number(account.id), m_cards->parentWidget(), &column);
     auto *head = new QHBoxLayout;
     head->addWidget(makeGlyphLabel(Glyph::bank, palette().color(QPalette::Highlight), 22, frame));
     auto *name = plainLabel(QStringLiteral("accountName"), frame);
@@ -209,9 +193,8 @@ QWidget *BankScreen::accountCard(const Account &account)
     statements->setObjectName(QStringLiteral("statementsAction"));
     QAction *remove = menu->addAction(QStringLiteral("Delete account"));
     remove->setObjectName(QStringLiteral("deleteAccountAction"));
-    connect(menu, &QMenu::aboutToShow, menu, [remove] {
-        remove->setIcon(glyphIcon(Glyph::remove, currentColorScheme().error, 18));
-    });
+    connect(menu, &QMenu::aboutToShow, menu,
+            [remove] { remove->setIcon(glyphIcon(Glyph::remove, currentColorScheme().error, 18)); });
     more->setMenu(menu);
     head->addWidget(more);
     column->addLayout(head);
@@ -236,8 +219,8 @@ QWidget *BankScreen::accountCard(const Account &account)
     auto *reconcile = bankui::button(QStringLiteral("reconcileButton"), QStringLiteral("Reconcile"), frame, false,
                                      Glyph::clipboardCheck);
     reconcile->setProperty("flat", true);
-    auto *import = bankui::button(QStringLiteral("importButton"), QStringLiteral("Import"), frame, true,
-                                  Glyph::fileImport);
+    auto *import =
+        bankui::button(QStringLiteral("importButton"), QStringLiteral("Import"), frame, true, Glyph::fileImport);
     buttons->addWidget(reconcile);
     buttons->addWidget(import);
     column->addLayout(buttons);

@@ -1,12 +1,16 @@
 #include "features/bank/bank_widgets.h"
 
+#include "features/common/clickable_card.h"
 #include "features/common/labels.h"
+#include "features/common/title_bar.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace bankui {
@@ -61,6 +65,77 @@ QScrollArea *scrollColumn(const QString &objectName, QWidget *parent, QVBoxLayou
     if (column)
         *column = layout;
     return area;
+}
+
+QWidget *fileTile(const QString &fileName, const QString &sizeText, const QString &choose, const QString &hint,
+                  std::function<void()> pick, QWidget *parent)
+{
+    auto *tile = new ClickableCard(std::move(pick), parent);
+    tile->setObjectName(QStringLiteral("fileTile"));
+    tile->setProperty("card", true);
+    tile->setFocusPolicy(Qt::StrongFocus);
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->addWidget(makeGlyphLabel(Glyph::fileImport, parent->palette().color(QPalette::Highlight), 24, tile));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = plainLabel(QStringLiteral("fileTitle"), tile);
+    const bool chosen = !fileName.isEmpty();
+    title->setText(chosen ? fileName : choose);
+    texts->addWidget(title);
+    texts->addWidget(smallLabel(QStringLiteral("fileSubtitle"),
+                                chosen ? sizeText + QStringLiteral(" \u00B7 click to choose another") : hint, tile,
+                                "secondary"));
+    row->addLayout(texts, 1);
+    row->addWidget(makeGlyphLabel(Glyph::chevronRight, parent->palette().color(QPalette::PlaceholderText), 20, tile));
+    return tile;
+}
+
+TitledPage titledPage(QWidget *page, const QString &title, const std::function<void()> &close,
+                      const std::function<void()> *openRules)
+{
+    TitledPage out;
+    out.layout = new QVBoxLayout(page);
+    out.layout->setContentsMargins(0, 0, 0, 0);
+    out.layout->setSpacing(0);
+    out.bar = new TitleBar(title, page);
+    if (close)
+        out.bar->addBackButton(close);
+    auto *rules = new QToolButton(out.bar);
+    rules->setObjectName(QStringLiteral("rulesButton"));
+    rules->setToolTip(QStringLiteral("Matching rules"));
+    rules->setAccessibleName(QStringLiteral("Matching rules"));
+    setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
+    QObject::connect(rules, &QToolButton::clicked, rules, [openRules] {
+        if (*openRules)
+            (*openRules)();
+    });
+    out.bar->addTrailing(rules);
+    out.layout->addWidget(out.bar);
+    return out;
+}
+
+int FileReading::choose(const PickedFile &chosen)
+{
+    ticket.abandon();
+    file = chosen;
+    reading = false;
+    return ++generation;
+}
+
+void FileReading::begin(std::chrono::milliseconds slowAfter)
+{
+    reading = true;
+    ticket = FileReadTicket{};
+    ticket.slowAt = QDeadlineTimer(slowAfter);
+}
+
+void FileReading::stop()
+{
+    ticket.abandon();
+    ++generation;
+    reading = false;
+    file.reset();
 }
 
 void clearLayout(QVBoxLayout *layout)

@@ -11,3 +11,11 @@ QLabel *plainLabel(const QString &objectName, QWidget *parent, const char *role)
         label->setProperty("role", role);
     return label;
 }
+
+QLabel *wrappedLabel(const QString &text, QWidget *parent, const char *role, const QString &objectName)
+{
+    QLabel *label = plainLabel(objectName, parent, role);
+    label->setText(text);
+    label->setWordWrap(true);
+    return label;
+}

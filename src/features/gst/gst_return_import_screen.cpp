@@ -4,6 +4,7 @@
 #include "core/import/table_reader.h"
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
+#include "features/bank/bank_widgets.h"
 #include "features/common/alert_card.h"
 #include "features/common/clickable_card.h"
 #include "features/common/error_text.h"
@@ -33,26 +34,6 @@ const QString kXlsText =
     QStringLiteral("The old .xls format cannot be read. Open it in Excel and use \"Save as\" \u2192 .xlsx.");
 const QString kCsvText = QStringLiteral("GSTR-1/2A exports come as .xlsx from the GST portal \u2014 a .csv here is "
                                         "unexpected. Choose the original .xlsx file.");
-
-QLabel *_small(const QString &objectName, const QString &text, QWidget *parent, const char *role = nullptr)
-{
-    QLabel *label = plainLabel(objectName, parent, role);
-    label->setText(text);
-    label->setWordWrap(true);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    label->setFont(small);
-    return label;
-}
-
-QPushButton *_button(const QString &objectName, const QString &text, QWidget *parent, bool filled)
-{
-    auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
-    b->setObjectName(objectName);
-    b->setProperty("filled", filled);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // What reading a return workbook gave: the invoices, or the sentence that says why there are none.
 struct _GstReturnRead
@@ -94,18 +75,6 @@ _GstReturnRead _readGstReturn(const PickedFile &file)
     return read;
 }
 
-void _clear(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr); // out of the screen's children at once
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace
 
 QString GstReturnImportScreen::leftOutText(const gstimport::GstParseResult &result)
@@ -121,8 +90,9 @@ QString GstReturnImportScreen::otherSheetsText(const gstimport::GstParseResult &
 {
     if (result.otherSheets.isEmpty())
         return {};
-    return QStringLiteral("Only \"") + result.sheetName + QStringLiteral("\" (registered-dealer invoices) is imported. "
-                                                                         "Not read: ") +
+    return QStringLiteral("Only \"") + result.sheetName +
+           QStringLiteral("\" (registered-dealer invoices) is imported. "
+                          "Not read: ") +
            result.otherSheets.mid(0, 6).join(QStringLiteral(", ")) +
            (result.otherSheets.size() >= 7 ? QStringLiteral(", \u2026") : QString()) +
            QStringLiteral(" \u2014 bring those in by hand, or ask for this to be extended.");
@@ -133,7 +103,7 @@ GstReturnImportScreen::GstReturnImportScreen(AppDatabase &db, auth::CurrentUser 
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {
-        if (m_reading)
+        if (m_read.reading)
             cancelReading();
         else if (m_actions.close && !m_busy)
             m_actions.close();
@@ -146,17 +116,8 @@ GstReturnImportScreen::GstReturnImportScreen(AppDatabase &db, auth::CurrentUser 
     if (m_actions.close)
         bar->addBackButton([this] { m_actions.close(); });
     layout->addWidget(bar);
-    auto *area = new QScrollArea(this);
-    area->setObjectName(QStringLiteral("gstImportColumn"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    auto *content = new QWidget(area);
-    content->setMaximumWidth(860);
-    m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(16, 16, 16, 16);
-    m_column->setSpacing(10);
-    area->setWidget(content);
-    layout->addWidget(area, 1);
+    layout->addWidget(bankui::scrollColumn(QStringLiteral("gstImportColumn"), this, &m_column), 1);
+    m_column->parentWidget()->setMaximumWidth(860);
     render();
 }
 
@@ -164,11 +125,8 @@ void GstReturnImportScreen::setKind(GstReturnKind kind)
 {
     if (m_busy)
         return;
-    m_ticket.abandon();
-    ++m_readGeneration;
-    m_reading = false;
+    m_read.stop();
     m_kind = kind;
-    m_file.reset();
     m_result.reset();
     m_error.reset();
     render();
@@ -178,7 +136,8 @@ void GstReturnImportScreen::_pick()
 {
     if (m_busy)
         return;
-    const QString what = m_kind == GstReturnKind::sales ? QStringLiteral("GSTR-1 export") : QStringLiteral("GSTR-2A export");
+    const QString what =
+        m_kind == GstReturnKind::sales ? QStringLiteral("GSTR-1 export") : QStringLiteral("GSTR-2A export");
     const auto file = m_actions.pickFile ? m_actions.pickFile(this, what) : chooseFile(this, what);
     if (!file)
         return;
@@ -187,17 +146,14 @@ void GstReturnImportScreen::_pick()
 
 GstReturnImportScreen::~GstReturnImportScreen()
 {
-    m_ticket.abandon();
+    m_read.ticket.abandon();
 }
 
 void GstReturnImportScreen::openFile(const PickedFile &file)
 {
-    m_ticket.abandon();
-    const int generation = ++m_readGeneration;
-    m_file = file;
+    const int generation = m_read.choose(file);
     m_error.reset();
     m_result.reset();
-    m_reading = false;
     const QString extension = file.extension().toLower();
     if (extension == QLatin1String("xls")) {
         m_error = kXlsText;
@@ -205,24 +161,23 @@ void GstReturnImportScreen::openFile(const PickedFile &file)
                extension == QLatin1String("tsv")) {
         m_error = kCsvText;
     } else {
-        m_reading = true;
-        m_ticket = FileReadTicket{};
-        m_ticket.slowAt = QDeadlineTimer(kSlowReadingAfter);
+        m_read.begin(kSlowReadingAfter);
         render(); // before the read starts: a read that ends at once answers before the next line
-        readAwayFromWindow(m_ticket, [file] { return _readGstReturn(file); })
-            .then(this, [this, generation](QFuture<_GstReturnRead> done) {
-                if (generation != m_readGeneration)
-                    return;
-                m_reading = false;
-                try {
-                    _GstReturnRead read = done.takeResult();
-                    m_error = std::move(read.error);
-                    m_result = std::move(read.result);
-                } catch (const std::exception &e) {
-                    m_error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
-                }
-                render();
-            });
+        readAwayFromWindow(m_read.ticket, [file] {
+            return _readGstReturn(file);
+        }).then(this, [this, generation](QFuture<_GstReturnRead> done) {
+            if (generation != m_read.generation)
+                return;
+            m_read.reading = false;
+            try {
+                _GstReturnRead read = done.takeResult();
+                m_error = std::move(read.error);
+                m_result = std::move(read.result);
+            } catch (const std::exception &e) {
+                m_error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
+            }
+            render();
+        });
         return;
     }
     render();
@@ -230,18 +185,15 @@ void GstReturnImportScreen::openFile(const PickedFile &file)
 
 void GstReturnImportScreen::cancelReading()
 {
-    if (!m_reading)
+    if (!m_read.reading)
         return;
-    m_ticket.abandon();
-    ++m_readGeneration;
-    m_reading = false;
-    m_file.reset();
+    m_read.stop();
     render();
 }
 
 void GstReturnImportScreen::render()
 {
-    _clear(m_column);
+    bankui::clearLayout(m_column);
     QWidget *content = m_column->parentWidget();
 
     auto *chips = new QHBoxLayout;
@@ -256,7 +208,7 @@ void GstReturnImportScreen::render()
     auto *chipLayout = new QHBoxLayout(chipRow);
     chipLayout->setContentsMargins(0, 0, 0, 0);
     for (const auto &k : kinds) {
-        auto *chip = _button(QString::fromLatin1(k.name), QString::fromUtf8(k.text), chipRow, m_kind == k.kind);
+        auto *chip = bankui::button(QString::fromLatin1(k.name), QString::fromUtf8(k.text), chipRow, m_kind == k.kind);
         chip->setProperty("selected", m_kind == k.kind);
         chip->setEnabled(!m_busy);
         connect(chip, &QPushButton::clicked, this, [this, kind = k.kind] { setKind(kind); });
@@ -265,29 +217,17 @@ void GstReturnImportScreen::render()
     delete chips;
     m_column->addWidget(chipRow);
 
-    auto *tile = new ClickableCard([this] { _pick(); }, content);
-    tile->setObjectName(QStringLiteral("fileTile"));
-    tile->setProperty("card", true);
+    QWidget *tile = bankui::fileTile(
+        m_read.file ? m_read.file->name : QString(), m_read.file ? m_read.file->sizeText() : QString(),
+        QStringLiteral("Choose the GSTR export (.xlsx)"),
+        QStringLiteral("The \"Rate Wise\" or \"Recipient Wise\" B2B report you download "
+                       "from the GST portal / your GST software"),
+        [this] { _pick(); }, content);
     tile->setEnabled(!m_busy);
-    auto *tileRow = new QHBoxLayout(tile);
-    tileRow->setContentsMargins(16, 12, 16, 12);
-    tileRow->addWidget(makeGlyphLabel(Glyph::fileImport, palette().color(QPalette::Highlight), 24, tile));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *title = plainLabel(QStringLiteral("fileTitle"), tile);
-    title->setText(m_file ? m_file->name : QStringLiteral("Choose the GSTR export (.xlsx)"));
-    texts->addWidget(title);
-    texts->addWidget(_small(QStringLiteral("fileSubtitle"),
-                            m_file ? m_file->sizeText() + QStringLiteral(" \u00B7 click to choose another")
-                                   : QStringLiteral("The \"Rate Wise\" or \"Recipient Wise\" B2B report you download "
-                                                    "from the GST portal / your GST software"),
-                            tile, "secondary"));
-    tileRow->addLayout(texts, 1);
-    tileRow->addWidget(makeGlyphLabel(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20, tile));
     m_column->addWidget(tile);
 
-    if (m_reading && m_file) {
-        auto *reading = new ReadingCard(m_file->name, m_ticket.slowAt, content);
+    if (m_read.reading && m_read.file) {
+        auto *reading = new ReadingCard(m_read.file->name, m_read.ticket.slowAt, content);
         connect(reading, &ReadingCard::cancelled, this, &GstReturnImportScreen::cancelReading);
         m_column->addWidget(reading);
     }
@@ -296,10 +236,11 @@ void GstReturnImportScreen::render()
     if (m_result) {
         m_column->addWidget(previewCard());
         const int n = int(m_result->rows.size());
-        auto *button = _button(QStringLiteral("importButton"),
-                               m_busy ? QStringLiteral("Importing\u2026")
-                                      : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" invoice(s)"),
-                               content, true);
+        auto *button =
+            bankui::button(QStringLiteral("importButton"),
+                           m_busy ? QStringLiteral("Importing\u2026")
+                                  : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" invoice(s)"),
+                           content, true);
         setGlyphIcon(button, Glyph::check, 18, QPalette::HighlightedText);
         button->setEnabled(!m_busy && n > 0);
         connect(button, &QPushButton::clicked, this, &GstReturnImportScreen::_import);
@@ -331,18 +272,18 @@ QWidget *GstReturnImportScreen::previewCard()
     for (qsizetype i = 0; i < result.rows.size() && i < 6; ++i) {
         const gstimport::GstInvoiceRow &row = result.rows[i];
         auto *line = new QHBoxLayout;
-        QLabel *date = _small(QStringLiteral("previewDate"), dmy(row.invoiceDate), card);
+        QLabel *date = bankui::smallLabel(QStringLiteral("previewDate"), dmy(row.invoiceDate), card);
         date->setWordWrap(false);
         date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00 MMM 0000")) + 10);
         line->addWidget(date);
         const QString text = row.partyName + QStringLiteral(" \u00B7 ") + row.invoiceNo;
-        QLabel *who = _small(QStringLiteral("previewParty"), QString(), card);
+        QLabel *who = bankui::smallLabel(QStringLiteral("previewParty"), QString(), card);
         who->setWordWrap(false);
         who->setText(who->fontMetrics().elidedText(text, Qt::ElideRight, 420));
         who->setToolTip(text);
         line->addWidget(who, 1);
-        QLabel *amount = _small(QStringLiteral("previewAmount"),
-                                inr(row.taxableValue + row.cgst + row.sgst + row.igst + row.cess), card);
+        QLabel *amount = bankui::smallLabel(QStringLiteral("previewAmount"),
+                                            inr(row.taxableValue + row.cgst + row.sgst + row.igst + row.cess), card);
         amount->setWordWrap(false);
         QFont semi = amount->font();
         semi.setWeight(QFont::DemiBold);
@@ -351,18 +292,18 @@ QWidget *GstReturnImportScreen::previewCard()
         column->addLayout(line);
     }
     if (result.rows.size() > 6)
-        column->addWidget(_small(QStringLiteral("previewMore"),
-                                 QStringLiteral("\u2026and ") + QString::number(result.rows.size() - 6) +
-                                     QStringLiteral(" more"),
-                                 card, "secondary"));
+        column->addWidget(bankui::smallLabel(QStringLiteral("previewMore"),
+                                             QStringLiteral("\u2026and ") + QString::number(result.rows.size() - 6) +
+                                                 QStringLiteral(" more"),
+                                             card, "secondary"));
     if (const QString left = leftOutText(result); !left.isEmpty()) {
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);
         column->addWidget(divider);
-        column->addWidget(_small(QStringLiteral("leftOutText"), left, card, "warning"));
+        column->addWidget(bankui::smallLabel(QStringLiteral("leftOutText"), left, card, "warning"));
     }
     if (const QString others = otherSheetsText(result); !others.isEmpty())
-        column->addWidget(_small(QStringLiteral("otherSheetsText"), others, card, "secondary"));
+        column->addWidget(bankui::smallLabel(QStringLiteral("otherSheetsText"), others, card, "secondary"));
     return card;
 }
 
@@ -386,7 +327,7 @@ void GstReturnImportScreen::_import()
         auto *dialog = new GstImportSummaryDialog(summary, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QDialog::finished, this, [this] {
-            m_file.reset();
+            m_read.file.reset();
             m_result.reset();
             render();
         });
@@ -412,7 +353,8 @@ GstImportSummaryDialog::GstImportSummaryDialog(const GstImportSummary &summary, 
     heading->setText(QStringLiteral("Import finished"));
     layout->addWidget(heading);
     const auto line = [this, layout](const QString &text, bool bold, bool small) {
-        QLabel *label = small ? _small(QStringLiteral("summaryLine"), text, this) : plainLabel(QStringLiteral("summaryLine"), this);
+        QLabel *label = small ? bankui::smallLabel(QStringLiteral("summaryLine"), text, this)
+                              : plainLabel(QStringLiteral("summaryLine"), this);
         if (!small) {
             label->setText(text);
             label->setWordWrap(true);
@@ -426,7 +368,8 @@ GstImportSummaryDialog::GstImportSummaryDialog(const GstImportSummary &summary, 
     };
     line(QString::number(summary.posted) + QStringLiteral(" voucher(s) posted."), false, false);
     if (summary.duplicates > 0)
-        line(QString::number(summary.duplicates) + QStringLiteral(" already in the book \u2014 skipped, not duplicated."),
+        line(QString::number(summary.duplicates) +
+                 QStringLiteral(" already in the book \u2014 skipped, not duplicated."),
              false, false);
     if (summary.failed > 0) {
         line(QString::number(summary.failed) + QStringLiteral(" could not be imported:"), true, false);
@@ -438,7 +381,7 @@ GstImportSummaryDialog::GstImportSummaryDialog(const GstImportSummary &summary, 
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *done = _button(QStringLiteral("doneButton"), QStringLiteral("Done"), this, true);
+    auto *done = bankui::button(QStringLiteral("doneButton"), QStringLiteral("Done"), this, true);
     buttons->addWidget(done);
     layout->addSpacing(8);
     layout->addLayout(buttons);

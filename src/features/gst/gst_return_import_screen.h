@@ -3,7 +3,7 @@
 #include "core/files/picked_file.h"
 #include "core/import/gst_return_parser.h"
 #include "data/database/gst_import_queries.h"
-#include "features/common/reading_card.h"
+#include "features/bank/bank_widgets.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -42,7 +42,7 @@ public:
     void openFile(const PickedFile &file);
     // Abandons the running read ("Cancel" on the reading card); no file is chosen then.
     void cancelReading();
-    bool isReading() const { return m_reading; }
+    bool isReading() const { return m_read.reading; }
     QString errorMessage() const { return m_error.value_or(QString()); }
     const std::optional<gstimport::GstParseResult> &result() const { return m_result; }
     bool isBusy() const { return m_busy; }
@@ -69,13 +69,10 @@ private:
     auth::CurrentUser &m_user;
     Actions m_actions;
     gstimport::GstReturnKind m_kind = gstimport::GstReturnKind::sales;
-    std::optional<PickedFile> m_file;
     std::optional<gstimport::GstParseResult> m_result;
     std::optional<QString> m_error;
     bool m_busy = false;
-    bool m_reading = false;
-    FileReadTicket m_ticket;
-    int m_readGeneration = 0;
+    bankui::FileReading m_read;
     QVBoxLayout *m_column = nullptr;
 };
 

@@ -10,7 +10,6 @@
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
 #include "features/common/title_bar.h"
-#include "features/invoice/document_preview.h"
 #include "features/share/send_sheet.h"
 #include "features/vouchers/attachments_sheet.h"
 #include "features/vouchers/thermal_print_action.h"
@@ -26,15 +25,15 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-const QStringList kInvoiceTypes{QStringLiteral("sale"), QStringLiteral("purchase"), QStringLiteral("sales_return"),
-                                QStringLiteral("purchase_return"), QStringLiteral("payment_in"),
-                                QStringLiteral("payment_out"), QStringLiteral("expense"), QStringLiteral("income"),
+const QStringList kInvoiceTypes{QStringLiteral("sale"),         QStringLiteral("purchase"),
+                                QStringLiteral("sales_return"), QStringLiteral("purchase_return"),
+                                QStringLiteral("payment_in"),   QStringLiteral("payment_out"),
+                                QStringLiteral("expense"),      QStringLiteral("income"),
                                 QStringLiteral("production")};
 
 // The app bar's title: the voucher type's own title, "Invoice" for a voucher not found or of another type.
@@ -120,19 +119,14 @@ void showCancelledBanner(QVBoxLayout *slot, const std::optional<Voucher> &vouche
 
 InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &pages, int64_t voucherId,
                                            PreviewPlatform platform, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_context(context), m_pages(pages), m_voucherId(voucherId), m_platform(platform)
+    : PdfPreviewPage({QStringLiteral("Invoice"), QStringLiteral("the invoice"), platform.printer, platform.share,
+                      std::move(close)},
+                     parent),
+      m_context(context), m_pages(pages), m_voucherId(voucherId), m_platform(platform)
 {
     setObjectName(QStringLiteral("invoicePreviewScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new TitleBar(QStringLiteral("Invoice"), this);
+    TitleBar *bar = titleBar();
     m_title = bar->titleLabel();
-    m_title->setTextFormat(Qt::PlainText);
-    if (close) {
-        bar->addBackButton(close);
-    }
 
     m_orientationButton = new QToolButton(bar);
     m_orientationButton->setObjectName(QStringLiteral("orientationButton"));
@@ -152,7 +146,7 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
         connect(action, &QAction::triggered, this, [this, o] { setOrientation(o); });
     }
     m_orientationButton->setMenu(m_orientationMenu);
-    bar->addTrailing(m_orientationButton);
+    addActionBeforePrint(m_orientationButton);
 
     m_attachmentsButton = new QToolButton(bar);
     m_attachmentsButton->setObjectName(QStringLiteral("attachmentsButton"));
@@ -175,54 +169,18 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
                         m_platform.share, m_voucherId);
         attachmentCount(m_context.database(), m_voucherId).then(this, [this](int64_t n) { showAttachmentCount(n); });
     });
-    bar->addTrailing(m_attachmentsButton);
+    addActionBeforePrint(m_attachmentsButton);
 
-    auto *printButton = new QPushButton(QStringLiteral("Print"), bar);
-    printButton->setObjectName(QStringLiteral("printButton"));
-    printButton->setToolTip(QStringLiteral("Print the invoice (Ctrl+P)"));
-    setGlyphIcon(printButton, Glyph::printer, 18, QPalette::Highlight);
-    auto *shareButton = new QPushButton(QStringLiteral("Share"), bar);
-    shareButton->setObjectName(QStringLiteral("shareButton"));
-    shareButton->setToolTip(QStringLiteral("Save the invoice as a PDF file and show its folder (Ctrl+S)"));
-    setGlyphIcon(shareButton, Glyph::openInNew, 18, QPalette::Highlight);
-    printButton->setEnabled(false);
-    shareButton->setEnabled(false);
-    bar->addTrailing(printButton);
-    bar->addTrailing(shareButton);
-    connect(printButton, &QPushButton::clicked, this, &InvoicePreviewScreen::print);
-    connect(shareButton, &QPushButton::clicked, this, &InvoicePreviewScreen::share);
-    auto *printKey = new QShortcut(QKeySequence::Print, this);
-    printKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(printKey, &QShortcut::activated, this, &InvoicePreviewScreen::print);
-    auto *saveKey = new QShortcut(QKeySequence::Save, this);
-    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(saveKey, &QShortcut::activated, this, &InvoicePreviewScreen::share);
-
-    bar->addTrailing(new ThermalPrintButton(m_context, m_pages, m_voucherId, bar));
-    m_actions = new VoucherActionsMenu({m_context.database(), m_context.currentUser(), m_context.clock(), m_pages,
-                                        m_platform.dialogs},
-                                       m_voucherId, [this] {
-                                           ++m_reloads;
-                                           reload();
-                                       },
-                                       bar);
-    bar->addTrailing(m_actions);
-    layout->addWidget(bar);
-
-    m_bannerSlot = new QVBoxLayout;
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_bannerSlot);
-    m_preview = new DocumentPreview(this);
-    m_preview->setObjectName(QStringLiteral("invoicePreview"));
-    layout->addWidget(m_preview, 1);
-    connect(m_preview, &DocumentPreview::built, this, [printButton, shareButton] {
-        printButton->setEnabled(true);
-        shareButton->setEnabled(true);
-    });
-    connect(m_preview, &DocumentPreview::failed, this, [printButton, shareButton] {
-        printButton->setEnabled(false);
-        shareButton->setEnabled(false);
-    });
+    addActionAfterShare(new ThermalPrintButton(m_context, m_pages, m_voucherId, bar));
+    m_actions = new VoucherActionsMenu(
+        {m_context.database(), m_context.currentUser(), m_context.clock(), m_pages, m_platform.dialogs}, m_voucherId,
+        [this] {
+            ++m_reloads;
+            reload();
+        },
+        bar);
+    addActionAfterShare(m_actions);
+    preview()->setObjectName(QStringLiteral("invoicePreview"));
 
     // "Send on WhatsApp" in a strip under the pages: floating over them it covered the tax and the total.
     auto *sendStrip = new QWidget(this);
@@ -238,11 +196,10 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
     setGlyphIcon(m_sendButton, Glyph::send, 18, QPalette::HighlightedText);
     connect(m_sendButton, &QPushButton::clicked, this, &InvoicePreviewScreen::send);
     sendRow->addWidget(m_sendButton);
-    layout->addWidget(sendStrip);
+    addFooter(sendStrip);
 
     m_context.onSettingsChanged(this, [this] { reload(); });
     build();
-    setFocusProxy(m_preview);
 }
 
 QString InvoicePreviewScreen::title() const
@@ -283,14 +240,14 @@ void InvoicePreviewScreen::build()
         if (read != m_reads)
             return;
         m_title->setText(_titleFor(voucher));
-        showCancelledBanner(m_bannerSlot, voucher);
+        showCancelledBanner(bannerSlot(), voucher);
         emit loaded();
     });
     attachmentCount(m_context.database(), m_voucherId).then(this, [this, read](int64_t count) {
         if (read == m_reads)
             showAttachmentCount(count);
     });
-    m_preview->load(buildInvoicePdf(m_context.database(), settings, m_voucherId, orientation));
+    preview()->load(buildInvoicePdf(m_context.database(), settings, m_voucherId, orientation));
 }
 
 void InvoicePreviewScreen::showAttachmentCount(int64_t count)
@@ -299,16 +256,6 @@ void InvoicePreviewScreen::showAttachmentCount(int64_t count)
     m_badge->setText(QString::number(count));
     m_badge->adjustSize();
     m_badge->move(m_attachmentsButton->width() - m_badge->width(), 0);
-}
-
-void InvoicePreviewScreen::print()
-{
-    m_preview->print(m_platform.printer, fileName());
-}
-
-void InvoicePreviewScreen::share()
-{
-    m_preview->share(m_platform.share, fileName());
 }
 
 void InvoicePreviewScreen::send()
@@ -349,4 +296,3 @@ void InvoicePreviewScreen::openSheet(const Voucher &voucher, const std::optional
     };
     emit sheetOpened(showSendSheet(this, std::move(request)));
 }
-

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/invoice/invoice_template.h"
+#include "features/common/pdf_preview_page.h"
 #include "features/vouchers/voucher_dialogs.h"
 
 #include <QFrame>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class CompanyContext;
-class DocumentPreview;
 class DocumentPrinter;
 class PageStack;
 class QLabel;
@@ -62,7 +62,7 @@ void showCancelledBanner(QVBoxLayout *slot, const std::optional<Voucher> &vouche
 // ("invoice_<id>.pdf"), the page orientation of the size-wise layout, the voucher's attachments, the receipt
 // printer, the voucher actions and "Send on WhatsApp". The document is built again whenever the settings
 // change, an orientation is chosen or the actions report a change.
-class InvoicePreviewScreen : public QWidget
+class InvoicePreviewScreen : public PdfPreviewPage
 {
     Q_OBJECT
 public:
@@ -75,12 +75,9 @@ public:
     void setOrientation(InvoicePageOrientation orientation);
     // The menu of orientations; none unless the size-wise layout is in force.
     QToolButton *orientationButton() const { return m_orientationButton; }
-    DocumentPreview *preview() const { return m_preview; }
     int reloadCount() const { return m_reloads; }
-    QString fileName() const;
+    QString fileName() const override;
 
-    void print();
-    void share();
     // Opens the send sheet for the voucher's party (nothing when the voucher is gone).
     void send();
     // Reads the voucher and builds the document again.
@@ -108,7 +105,5 @@ private:
     QToolButton *m_attachmentsButton = nullptr;
     QLabel *m_badge = nullptr;
     VoucherActionsMenu *m_actions = nullptr;
-    QVBoxLayout *m_bannerSlot = nullptr;
-    DocumentPreview *m_preview = nullptr;
     QPushButton *m_sendButton = nullptr;
 };

@@ -66,21 +66,9 @@ ItemGroupEditorDialog::ItemGroupEditorDialog(AppDatabase &db, const auth::Curren
         m_name->setText(m_existing->name);
     layout->addWidget(m_name);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty("flat", true);
-    cancel->setAutoDefault(false);
-    m_save = new BusyButton(QStringLiteral("Save"), QStringLiteral("Saving…"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setProperty("filled", true);
+    m_save = addSaveCancelRow(this, layout);
     // Enter in the name does not save: neither button is a default one.
     m_save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &ItemGroupEditorDialog::save);
     m_name->setFocus();
 }
@@ -271,8 +259,8 @@ void ItemGroupsScreen::rebuild()
             row->addWidget(b);
             return b;
         };
-        connect(action(Glyph::rename, QStringLiteral("editGroupButton"), QStringLiteral("Edit")),
-                &QToolButton::clicked, this, [this, group] { openEditor(group); });
+        connect(action(Glyph::rename, QStringLiteral("editGroupButton"), QStringLiteral("Edit")), &QToolButton::clicked,
+                this, [this, group] { openEditor(group); });
         connect(action(Glyph::remove, QStringLiteral("deleteGroupButton"), QStringLiteral("Delete")),
                 &QToolButton::clicked, this, [this, group] { _delete(group); });
         m_cardsLayout->addWidget(card);

@@ -1,6 +1,5 @@
 #include "features/items/unit_editor_dialog.h"
 
-#include "services/auth/current_user.h"
 #include "core/inventory/uqc_codes.h"
 #include "data/database/app_database.h"
 #include "data/database/unit_queries.h"
@@ -8,6 +7,7 @@
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
 #include "features/common/message_bar.h"
+#include "services/auth/current_user.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -109,21 +109,8 @@ UnitEditorDialog::UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &use
         m_uqc->addItem(uqc);
     m_uqc->setCurrentText(uqc);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty("flat", true);
-    cancel->setAutoDefault(false);
-    m_save = new BusyButton(QStringLiteral("Save"), QStringLiteral("Saving…"), this);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setProperty("filled", true);
+    m_save = addSaveCancelRow(this, layout);
     m_save->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &UnitEditorDialog::save);
     m_code->setFocus();
 }
@@ -190,9 +177,8 @@ void UnitEditorDialog::showFailure(std::exception_ptr error, const QString &code
     }
     // Field rules of the table (the fields stop at the column's length, but upper-casing can lengthen a code:
     // "ß" becomes "SS") go under their field; anything else is said in the message bar.
-    const QList<FieldMessage> fields =
-        fieldMessages(error, {{QStringLiteral("code"), QStringLiteral("Short code")},
-                              {QStringLiteral("name"), QStringLiteral("Full name")}});
+    const QList<FieldMessage> fields = fieldMessages(error, {{QStringLiteral("code"), QStringLiteral("Short code")},
+                                                             {QStringLiteral("name"), QStringLiteral("Full name")}});
     for (const FieldMessage &message : fields) {
         FieldError *beside = message.field == QLatin1String("code") ? m_codeError : m_nameError;
         beside->show(message.text);
@@ -211,4 +197,22 @@ UnitEditorDialog *showUnitEditor(QWidget *parent, AppDatabase &db, const auth::C
         QObject::connect(dialog, &UnitEditorDialog::saved, dialog, std::move(onSaved));
     dialog->open();
     return dialog;
+}
+
+BusyButton *addSaveCancelRow(QDialog *dialog, QBoxLayout *layout)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("flat", true);
+    cancel->setAutoDefault(false);
+    auto *save = new BusyButton(QStringLiteral("Save"), QStringLiteral("Saving…"), dialog);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setProperty("filled", true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return save;
 }

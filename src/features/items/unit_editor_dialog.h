@@ -10,6 +10,7 @@
 class AppDatabase;
 class BusyButton;
 class FieldError;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -59,3 +60,7 @@ UnitEditorDialog *showUnitEditor(QWidget *parent, AppDatabase &db, const auth::C
 
 // The sentence shown when someone who may not manage items tries to change them.
 QString manageItemsRefusal();
+
+// The foot of an item master's editor dialog: "Cancel", which closes it, and the busy "Save" ("Saving…"),
+// which is handed back for the dialog to connect. Neither is made the default button here.
+BusyButton *addSaveCancelRow(QDialog *dialog, QBoxLayout *layout);

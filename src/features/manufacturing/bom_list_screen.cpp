@@ -3,15 +3,12 @@
 #include "core/format/format.h"
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
-#include "features/common/labels.h"
+#include "features/common/list_page.h"
 #include "features/manufacturing/manufacturing_rows.h"
 #include "services/auth/current_user.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 BomListScreen::BomListScreen(CompanyContext &context, Actions actions, QWidget *parent)
@@ -20,38 +17,24 @@ BomListScreen::BomListScreen(CompanyContext &context, Actions actions, QWidget *
     setObjectName(QStringLiteral("bomListScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_create = new QPushButton(QStringLiteral("New Recipe"), this);
-    m_create->setObjectName(QStringLiteral("newRecipeButton"));
-    m_create->setProperty("filled", true);
-    m_create->setAutoDefault(false);
-    setGlyphIcon(m_create, Glyph::add, 18, QPalette::HighlightedText);
-    m_create->hide();
+    m_create = newButton(QStringLiteral("New Recipe"), QStringLiteral("newRecipeButton"), Glyph::add, this);
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (m_actions.openRecipe && m_context.currentUser().can(auth::Permission::createVoucher))
             m_actions.openRecipe(std::nullopt);
     });
 
-    m_pages = new QStackedWidget(this);
-    auto *empty = plainLabel(QStringLiteral("emptyText"), m_pages, "secondary");
-    empty->setText(QStringLiteral("No recipes yet. A recipe lists which raw materials (and how much of each) go into "
-                                  "one production run of a finished item."));
-    empty->setWordWrap(true);
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setContentsMargins(24, 0, 24, 0);
-    m_pages->addWidget(empty);
-    m_list = makeRowList(QStringLiteral("recipeList"), m_pages);
-    m_pages->addWidget(m_list);
-    layout->addWidget(m_pages, 1);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *enter = new QShortcut(key, m_list);
-        enter->setContext(Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, this, [this] { openRow(m_list->currentRow()); });
-    }
+    m_list = new RowList(QStringLiteral("recipeList"),
+                         QStringLiteral("No recipes yet. A recipe lists which raw materials (and how much of each) go "
+                                        "into one production run of a finished item."),
+                         this);
+    layout->addWidget(m_list, 1);
+    m_list->onOpen([this](int row) { openRow(row); });
 
     // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
     m_create->setProperty("offered", bool(m_actions.openRecipe));
-    m_watch = watchBoms(m_context.database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); });
+    m_watch = watchBoms(
+        m_context.database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); },
+        [this](std::exception_ptr error) { m_list->showFailure(error); });
 }
 
 BomListScreen::~BomListScreen()
@@ -79,23 +62,24 @@ QString BomListScreen::subtitleFor(const BomListRow &row, std::optional<double> 
     return text;
 }
 
-
 void BomListScreen::showRows(const std::vector<BomListRow> &rows)
 {
     m_rows = rows;
-    m_list->clear();
     m_subtitles.clear();
-    for (const BomListRow &row : m_rows) {
-        QLabel *badge = makeToneBadge(Glyph::factory, row.active ? StatusTone::waiting : StatusTone::cancelled, nullptr);
-        QLabel *title = nullptr;
-        QLabel *subtitle = nullptr;
-        QWidget *widget = makeListRow(badge, titleFor(row), subtitleFor(row, std::nullopt), nullptr, &title, &subtitle);
-        if (!row.active)
-            title->setProperty("role", "secondary");
-        m_subtitles.push_back(subtitle);
-        addListRow(m_list, widget, row.id);
-    }
-    m_pages->setCurrentIndex(m_rows.empty() ? 0 : 1);
+    m_list->showRows([this] {
+        for (const BomListRow &row : m_rows) {
+            QLabel *badge =
+                makeToneBadge(Glyph::factory, row.active ? StatusTone::waiting : StatusTone::cancelled, nullptr);
+            QLabel *title = nullptr;
+            QLabel *subtitle = nullptr;
+            QWidget *widget =
+                makeListRow(badge, titleFor(row), subtitleFor(row, std::nullopt), nullptr, &title, &subtitle);
+            if (!row.active)
+                title->setProperty("role", "secondary");
+            m_subtitles.push_back(subtitle);
+            m_list->addRow(widget, row.id);
+        }
+    });
     loadEstimates();
 }
 

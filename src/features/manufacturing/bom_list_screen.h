@@ -12,9 +12,8 @@
 
 class CompanyContext;
 class QLabel;
-class QListWidget;
 class QPushButton;
-class QStackedWidget;
+class RowList;
 
 // The recipes of the company, each with its first output, how much one run makes and the estimated material
 // cost of one unit rolled up through the active recipes (one reading of the recipes and prices per refresh).
@@ -56,6 +55,5 @@ private:
     int m_generation = 0;
     bool m_estimatesLoaded = false;
     QPushButton *m_create = nullptr;
-    QStackedWidget *m_pages = nullptr;
-    QListWidget *m_list = nullptr;
+    RowList *m_list = nullptr;
 };

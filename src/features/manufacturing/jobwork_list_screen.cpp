@@ -6,17 +6,14 @@
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/list_page.h"
 #include "features/manufacturing/manufacturing_rows.h"
 #include "services/auth/current_user.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,12 +33,7 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
     setObjectName(QStringLiteral("jobWorkListScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_create = new QPushButton(QStringLiteral("New Challan"), this);
-    m_create->setObjectName(QStringLiteral("newChallanButton"));
-    m_create->setProperty("filled", true);
-    m_create->setAutoDefault(false);
-    setGlyphIcon(m_create, Glyph::add, 18, QPalette::HighlightedText);
-    m_create->hide();
+    m_create = newButton(QStringLiteral("New Challan"), QStringLiteral("newChallanButton"), Glyph::add, this);
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (m_actions.newChallan && m_context.currentUser().can(auth::Permission::createVoucher))
             m_actions.newChallan(m_direction);
@@ -55,7 +47,8 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
     group->setExclusive(true);
     for (auto [button, text, name, glyph] :
          {std::tuple{&m_sent, QStringLiteral("Sent out"), QStringLiteral("sentButton"), Glyph::arrowOutward},
-          std::tuple{&m_received, QStringLiteral("Received in"), QStringLiteral("receivedButton"), Glyph::arrowInward}}) {
+          std::tuple{&m_received, QStringLiteral("Received in"), QStringLiteral("receivedButton"),
+                     Glyph::arrowInward}}) {
         *button = new QPushButton(text, this);
         (*button)->setObjectName(name);
         (*button)->setCheckable(true);
@@ -77,25 +70,12 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
     connect(m_sent, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("sent")); });
     connect(m_received, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("received")); });
 
-    m_pages = new QStackedWidget(this);
-    m_empty = plainLabel(QStringLiteral("emptyText"), m_pages, "secondary");
-    m_empty->setWordWrap(true);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setContentsMargins(24, 0, 24, 0);
-    m_pages->addWidget(m_empty);
-    m_list = makeRowList(QStringLiteral("challanList"), m_pages);
-    m_pages->addWidget(m_list);
-    layout->addWidget(m_pages, 1);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *enter = new QShortcut(key, m_list);
-        enter->setContext(Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, this, [this] { openRow(m_list->currentRow()); });
-    }
+    m_list = new RowList(QStringLiteral("challanList"), QString(), this);
+    layout->addWidget(m_list, 1);
+    m_list->onOpen([this](int row) { openRow(row); });
     // The newest page first; scrolling to the end reads the next.
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        QScrollBar *scroll = m_list->verticalScrollBar();
-        if (scroll->value() >= scroll->maximum() - 40 && static_cast<int>(m_rows.size()) >= m_limit) {
+    m_list->onNearEnd([this] {
+        if (static_cast<int>(m_rows.size()) >= m_limit) {
             m_limit += kPage;
             widen();
         }
@@ -126,7 +106,8 @@ void JobWorkListScreen::widen()
     m_watch.cancel();
     m_watch = watchJobWorkChallans(
         m_context.database(), m_context.clock(), this, m_direction,
-        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); }, {}, m_limit);
+        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); },
+        [this](std::exception_ptr error) { m_list->showFailure(error); }, m_limit);
 }
 
 void JobWorkListScreen::watchRows()
@@ -135,12 +116,12 @@ void JobWorkListScreen::watchRows()
     m_loaded = false;
     // Until the direction's first rows arrive its own empty text shows, not the other direction's rows.
     m_rows.clear();
+    m_list->setEmptyText(_emptyText(m_direction));
     m_list->clear();
-    m_empty->setText(_emptyText(m_direction));
-    m_pages->setCurrentIndex(0);
     m_watch = watchJobWorkChallans(
         m_context.database(), m_context.clock(), this, m_direction,
-        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); }, {}, m_limit);
+        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); },
+        [this](std::exception_ptr error) { m_list->showFailure(error); }, m_limit);
 }
 
 QString JobWorkListScreen::subtitleFor(const JobWorkChallanRow &row)
@@ -153,35 +134,32 @@ QString JobWorkListScreen::subtitleFor(const JobWorkChallanRow &row)
     return text;
 }
 
-
 void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
 {
-    const int scroll = m_list->verticalScrollBar()->value();
     m_rows = rows;
     m_loaded = true;
-    m_list->clear();
-    for (const JobWorkChallanRow &row : m_rows) {
-        const bool cancelled = row.status == QLatin1String("cancelled");
-        const bool closed = row.status == QLatin1String("closed");
-        const StatusTone tone = cancelled ? StatusTone::cancelled
-                                : closed  ? StatusTone::done
-                                : row.overdue ? StatusTone::alert
-                                              : StatusTone::partway;
-        const Glyph glyph = cancelled ? Glyph::block : closed ? Glyph::check : Glyph::truck;
-        QLabel *state = plainLabel(QStringLiteral("rowState"), nullptr, "secondary");
-        state->setText(cancelled ? QStringLiteral("Cancelled") : row.status);
-        QLabel *subtitle = nullptr;
-        QWidget *widget = makeListRow(makeToneBadge(glyph, tone, nullptr),
-                                      row.docNo + QStringLiteral(" · ") + row.partyName, subtitleFor(row), state,
-                                      nullptr, &subtitle);
-        if (row.overdue) {
-            subtitle->setProperty("role", "error");
-            subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(chipColors(StatusTone::alert).fg.name()));
+    m_list->showRows([this] {
+        for (const JobWorkChallanRow &row : m_rows) {
+            const bool cancelled = row.status == QLatin1String("cancelled");
+            const bool closed = row.status == QLatin1String("closed");
+            const StatusTone tone = cancelled     ? StatusTone::cancelled
+                                    : closed      ? StatusTone::done
+                                    : row.overdue ? StatusTone::alert
+                                                  : StatusTone::partway;
+            const Glyph glyph = cancelled ? Glyph::block : closed ? Glyph::check : Glyph::truck;
+            QLabel *state = plainLabel(QStringLiteral("rowState"), nullptr, "secondary");
+            state->setText(cancelled ? QStringLiteral("Cancelled") : row.status);
+            QLabel *subtitle = nullptr;
+            QWidget *widget =
+                makeListRow(makeToneBadge(glyph, tone, nullptr), row.docNo + QStringLiteral(" · ") + row.partyName,
+                            subtitleFor(row), state, nullptr, &subtitle);
+            if (row.overdue) {
+                subtitle->setProperty("role", "error");
+                subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(chipColors(StatusTone::alert).fg.name()));
+            }
+            m_list->addRow(widget, row.id);
         }
-        addListRow(m_list, widget, row.id);
-    }
-    m_pages->setCurrentIndex(m_rows.empty() ? 0 : 1);
-    m_list->verticalScrollBar()->setValue(scroll);
+    });
 }
 
 void JobWorkListScreen::openRow(int index)

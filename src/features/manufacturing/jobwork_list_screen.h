@@ -11,9 +11,8 @@
 class CompanyContext;
 class QButtonGroup;
 class QLabel;
-class QListWidget;
 class QPushButton;
-class QStackedWidget;
+class RowList;
 
 // The job-work challans of one direction ("Sent out" or "Received in"), newest first, each with its state:
 // open (orange, red when past its expected return), closed (green) or cancelled (grey). The body of the
@@ -58,7 +57,5 @@ private:
     QPushButton *m_create = nullptr;
     QPushButton *m_sent = nullptr;
     QPushButton *m_received = nullptr;
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_empty = nullptr;
-    QListWidget *m_list = nullptr;
+    RowList *m_list = nullptr;
 };

@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QVBoxLayout>
 
 QLabel *makeToneBadge(Glyph glyph, StatusTone tone, QWidget *parent)
@@ -53,22 +52,4 @@ QWidget *makeListRow(QLabel *badge, const QString &title, const QString &subtitl
     if (subtitleLabel)
         *subtitleLabel = bottom;
     return row;
-}
-
-QListWidget *makeRowList(const QString &objectName, QWidget *parent)
-{
-    auto *list = new QListWidget(parent);
-    list->setObjectName(objectName);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    return list;
-}
-
-void addListRow(QListWidget *list, QWidget *row, qint64 id)
-{
-    auto *item = new QListWidgetItem(list);
-    item->setData(Qt::UserRole + 1, QVariant::fromValue(id));
-    item->setSizeHint(row->sizeHint());
-    list->setItemWidget(item, row);
 }

@@ -8,7 +8,6 @@
 #include <functional>
 
 class QLabel;
-class QListWidget;
 class QWidget;
 
 // Pieces shared by the recipe, production and job-work lists.
@@ -20,8 +19,3 @@ QLabel *makeToneBadge(Glyph glyph, StatusTone tone, QWidget *parent);
 // `subtitleLabel` receive the two labels ("rowTitle", "rowSubtitle").
 QWidget *makeListRow(QLabel *badge, const QString &title, const QString &subtitle, QWidget *trailing,
                      QLabel **titleLabel = nullptr, QLabel **subtitleLabel = nullptr);
-
-// An unframed list of row widgets, one row per item.
-QListWidget *makeRowList(const QString &objectName, QWidget *parent);
-// Appends `row` to `list` with `id` as its data (Qt::UserRole + 1).
-void addListRow(QListWidget *list, QWidget *row, qint64 id);

@@ -3,16 +3,12 @@
 #include "core/format/format.h"
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
-#include "features/common/labels.h"
+#include "features/common/list_page.h"
 #include "features/manufacturing/manufacturing_rows.h"
 #include "services/auth/current_user.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 ProductionListScreen::ProductionListScreen(CompanyContext &context, Actions actions, QWidget *parent)
@@ -21,37 +17,20 @@ ProductionListScreen::ProductionListScreen(CompanyContext &context, Actions acti
     setObjectName(QStringLiteral("productionListScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_create = new QPushButton(QStringLiteral("New Production"), this);
-    m_create->setObjectName(QStringLiteral("newProductionButton"));
-    m_create->setProperty("filled", true);
-    m_create->setAutoDefault(false);
-    setGlyphIcon(m_create, Glyph::add, 18, QPalette::HighlightedText);
-    m_create->hide();
+    m_create = newButton(QStringLiteral("New Production"), QStringLiteral("newProductionButton"), Glyph::add, this);
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (m_actions.newRun && m_context.currentUser().can(auth::Permission::createVoucher))
             m_actions.newRun();
     });
 
-    m_pages = new QStackedWidget(this);
-    auto *empty = plainLabel(QStringLiteral("emptyText"), m_pages, "secondary");
-    empty->setText(QStringLiteral("No production runs yet. Raise one to consume raw materials and add the finished "
-                                  "item to stock."));
-    empty->setWordWrap(true);
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setContentsMargins(24, 0, 24, 0);
-    m_pages->addWidget(empty);
-    m_list = makeRowList(QStringLiteral("productionList"), m_pages);
-    m_pages->addWidget(m_list);
-    layout->addWidget(m_pages, 1);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *enter = new QShortcut(key, m_list);
-        enter->setContext(Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, this, [this] { openRow(m_list->currentRow()); });
-    }
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        QScrollBar *scroll = m_list->verticalScrollBar();
-        if (scroll->value() >= scroll->maximum() - 40 && static_cast<int>(m_rows.size()) >= m_limit) {
+    m_list = new RowList(QStringLiteral("productionList"),
+                         QStringLiteral("No production runs yet. Raise one to consume raw materials and add the "
+                                        "finished item to stock."),
+                         this);
+    layout->addWidget(m_list, 1);
+    m_list->onOpen([this](int row) { openRow(row); });
+    m_list->onNearEnd([this] {
+        if (static_cast<int>(m_rows.size()) >= m_limit) {
             m_limit += kPage;
             watchRows();
         }
@@ -70,13 +49,14 @@ void ProductionListScreen::watchRows()
 {
     m_watch.cancel();
     m_watch = watchProductionVouchers(
-        m_context.database(), this, [this](const std::vector<ProductionListRow> &rows) { showRows(rows); }, {},
-        m_limit);
+        m_context.database(), this, [this](const std::vector<ProductionListRow> &rows) { showRows(rows); },
+        [this](std::exception_ptr error) { m_list->showFailure(error); }, m_limit);
 }
 
 QString ProductionListScreen::titleFor(const ProductionListRow &row)
 {
-    QString title = row.docNo + QStringLiteral(" · ") + (row.outputs.empty() ? QString() : row.outputs.front().itemName);
+    QString title =
+        row.docNo + QStringLiteral(" · ") + (row.outputs.empty() ? QString() : row.outputs.front().itemName);
     if (row.outputs.size() > 1)
         title += QStringLiteral(" +") + QString::number(row.outputs.size() - 1);
     return title;
@@ -95,27 +75,25 @@ QString ProductionListScreen::subtitleFor(const ProductionListRow &row)
     return text;
 }
 
-
 void ProductionListScreen::showRows(const std::vector<ProductionListRow> &rows)
 {
-    const int scroll = m_list->verticalScrollBar()->value();
     m_rows = rows;
-    m_list->clear();
-    for (const ProductionListRow &row : m_rows) {
-        const bool cancelled = row.status == QLatin1String("cancelled");
-        QLabel *badge = makeToneBadge(Glyph::factory, cancelled ? StatusTone::cancelled : StatusTone::waiting, nullptr);
-        QLabel *title = nullptr;
-        QWidget *widget = makeListRow(badge, titleFor(row), subtitleFor(row), nullptr, &title);
-        if (cancelled) {
-            title->setProperty("role", "secondary");
-            QFont struck = title->font();
-            struck.setStrikeOut(true);
-            title->setFont(struck);
+    m_list->showRows([this] {
+        for (const ProductionListRow &row : m_rows) {
+            const bool cancelled = row.status == QLatin1String("cancelled");
+            QLabel *badge =
+                makeToneBadge(Glyph::factory, cancelled ? StatusTone::cancelled : StatusTone::waiting, nullptr);
+            QLabel *title = nullptr;
+            QWidget *widget = makeListRow(badge, titleFor(row), subtitleFor(row), nullptr, &title);
+            if (cancelled) {
+                title->setProperty("role", "secondary");
+                QFont struck = title->font();
+                struck.setStrikeOut(true);
+                title->setFont(struck);
+            }
+            m_list->addRow(widget, row.id);
         }
-        addListRow(m_list, widget, row.id);
-    }
-    m_pages->setCurrentIndex(m_rows.empty() ? 0 : 1);
-    m_list->verticalScrollBar()->setValue(scroll);
+    });
 }
 
 void ProductionListScreen::openRow(int index)

@@ -9,9 +9,8 @@
 #include <vector>
 
 class CompanyContext;
-class QListWidget;
 class QPushButton;
-class QStackedWidget;
+class RowList;
 
 // The production runs, newest first, with their outputs; cancelled runs greyed and struck through. The body
 // of the manufacturing home's "Production" tab; its "New Production" button goes in the home's title row.
@@ -48,6 +47,5 @@ private:
     int m_limit = kPage;
     std::vector<ProductionListRow> m_rows;
     QPushButton *m_create = nullptr;
-    QStackedWidget *m_pages = nullptr;
-    QListWidget *m_list = nullptr;
+    RowList *m_list = nullptr;
 };

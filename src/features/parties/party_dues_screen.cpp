@@ -5,8 +5,8 @@
 #include "core/theme/app_theme.h"
 #include "data/database/settings_queries.h"
 #include "features/common/icons.h"
+#include "features/common/list_page.h"
 #include "features/common/spinner.h"
-#include "features/common/title_bar.h"
 #include "features/parties/party_rows.h"
 #include "features/share/send_sheet.h"
 #include "services/share/party_messages.h"
@@ -30,10 +30,20 @@ struct Texts
 
 const Texts &_texts(PartyDuesScreen::Kind kind)
 {
-    static const Texts pay{"Money to Pay", "Nobody is owed anything", "Every supplier account is settled.",
-                           "No supplier matches ", "Total to pay", "supplier", "suppliers"};
-    static const Texts collect{"Money to Collect", "Nobody owes you anything", "Every account is settled.",
-                               "No customer matches ", "Total to collect", "customer", "customers"};
+    static const Texts pay{"Money to Pay",
+                           "Nobody is owed anything",
+                           "Every supplier account is settled.",
+                           "No supplier matches ",
+                           "Total to pay",
+                           "supplier",
+                           "suppliers"};
+    static const Texts collect{"Money to Collect",
+                               "Nobody owes you anything",
+                               "Every account is settled.",
+                               "No customer matches ",
+                               "Total to collect",
+                               "customer",
+                               "customers"};
     return kind == PartyDuesScreen::Kind::payables ? pay : collect;
 }
 
@@ -47,8 +57,8 @@ QLabel *_label(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launcher, ShareSheet &share,
-                                 Actions actions, QWidget *parent)
+PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launcher, ShareSheet &share, Actions actions,
+                                 QWidget *parent)
     : QWidget(parent), m_kind(kind), m_db(db), m_launcher(launcher), m_share(share), m_actions(std::move(actions))
 {
     const Texts &t = _texts(kind);
@@ -57,29 +67,15 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launch
     const ColorScheme &scheme = currentColorScheme();
     const QColor accent = pay ? scheme.error : scheme.success;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QString::fromUtf8(t.title), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
-    layout->addWidget(bar);
-
-    auto *searchRow = new QWidget(this);
-    auto *searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 8, 16, 8);
-    m_search = new QLineEdit(searchRow);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search name or phone"));
-    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
-                        QLineEdit::LeadingPosition);
+    const ListHead head =
+        listHead(this, QString::fromUtf8(t.title), m_actions.close, QStringLiteral("Search name or phone"));
+    QVBoxLayout *layout = head.layout;
+    m_search = head.search;
     m_clear = m_search->addAction(glyphIcon(Glyph::close, palette().color(QPalette::PlaceholderText), 18),
                                   QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
     m_clear->setToolTip(QStringLiteral("Clear"));
     m_clear->setVisible(false);
-    searchLayout->addWidget(m_search);
-    layout->addWidget(searchRow);
     connect(m_clear, &QAction::triggered, m_search, &QLineEdit::clear);
     connect(m_search, &QLineEdit::textChanged, this, &PartyDuesScreen::searchEdited);
 
@@ -103,9 +99,7 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launch
     emptyColumn->addStretch();
     m_body->addWidget(empty);
     // 2: the search leaves nobody.
-    m_noMatch = _label(QStringLiteral("noMatchText"), QString(), m_body);
-    m_noMatch->setAlignment(Qt::AlignCenter);
-    m_noMatch->setProperty("role", "secondary");
+    m_noMatch = listNote(QStringLiteral("noMatchText"), QString(), m_body);
     m_body->addWidget(m_noMatch);
     // 3: the card and the rows.
     auto *page = new QWidget(m_body);
@@ -252,10 +246,10 @@ void PartyDuesScreen::activateRow(int row)
         return;
     }
     const QString code = shareCallingCode(m_settings);
-    SendSheet *sheet = showSendSheet(this, {QStringLiteral("Remind ") + r.name, r.phone,
-                                            reminderText(m_db, m_settings, r.id),
-                                            [sender = WhatsAppSender(m_launcher, m_share), phone = r.phone,
-                                             code](const QString &text) { return sender.sendText(text, phone, code); }});
+    SendSheet *sheet =
+        showSendSheet(this, {QStringLiteral("Remind ") + r.name, r.phone, reminderText(m_db, m_settings, r.id),
+                             [sender = WhatsAppSender(m_launcher, m_share), phone = r.phone,
+                              code](const QString &text) { return sender.sendText(text, phone, code); }});
     emit sheetOpened(sheet);
 }
 

@@ -1,8 +1,9 @@
 #include "features/parties/party_list_screen.h"
 
 #include "core/format/format.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
-#include "features/common/title_bar.h"
+#include "features/common/list_page.h"
 #include "features/parties/party_rows.h"
 
 #include <QAction>
@@ -20,32 +21,18 @@ PartyListScreen::PartyListScreen(AppDatabase &db, Actions actions, QWidget *pare
     : QWidget(parent), m_db(db), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("partyListScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Parties"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
-    layout->addWidget(bar);
-
-    auto *searchRow = new QWidget(this);
-    auto *searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 8, 16, 8);
-    m_search = new QLineEdit(searchRow);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search party"));
-    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
-                        QLineEdit::LeadingPosition);
+    const ListHead head = listHead(this, QStringLiteral("Parties"), m_actions.close, QStringLiteral("Search party"));
+    QVBoxLayout *layout = head.layout;
+    m_search = head.search;
     m_search->setMaxLength(120);
-    searchLayout->addWidget(m_search);
-    layout->addWidget(searchRow);
 
     m_body = new QStackedWidget(this);
-    m_empty = new QLabel(QStringLiteral("No parties yet"), m_body);
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setProperty("role", "secondary");
+    m_empty = listNote(QStringLiteral("emptyText"), QStringLiteral("No parties yet"), m_body);
     m_body->addWidget(m_empty);
+    m_failure = listNote(QStringLiteral("loadError"), QString(), m_body);
+    m_failure->setProperty("role", "error");
+    m_failure->setWordWrap(true);
+    m_body->addWidget(m_failure);
     m_model = new PartyRowsModel(this);
     m_list = makePartyRowsView(m_model, QStringLiteral("partyList"), m_body);
     m_body->addWidget(m_list);
@@ -93,8 +80,9 @@ void PartyListScreen::watch()
 {
     m_watch.cancel();
     // The search is taken as typed: blanks are part of it.
-    m_watch = watchPartyList(m_db, this, m_search->text(),
-                             [this](const std::vector<PartyListRow> &rows) { showRows(rows); });
+    m_watch = watchPartyList(
+        m_db, this, m_search->text(), [this](const std::vector<PartyListRow> &rows) { showRows(rows); },
+        [this](std::exception_ptr error) { showFailure(error); });
 }
 
 void PartyListScreen::showRows(const std::vector<PartyListRow> &rows)
@@ -115,6 +103,16 @@ void PartyListScreen::showRows(const std::vector<PartyListRow> &rows)
     }
     m_model->setRows(std::move(views));
     m_body->setCurrentWidget(rows.empty() ? static_cast<QWidget *>(m_empty) : m_list);
+    m_loaded = true;
+    emit shown();
+}
+
+void PartyListScreen::showFailure(std::exception_ptr error)
+{
+    m_rows.clear();
+    m_model->setRows({});
+    m_failure->setText(errorText(FailedAction::load, error));
+    m_body->setCurrentWidget(m_failure);
     m_loaded = true;
     emit shown();
 }

@@ -50,6 +50,7 @@ protected:
 private:
     void watch();
     void showRows(const std::vector<PartyListRow> &rows);
+    void showFailure(std::exception_ptr error);
 
     AppDatabase &m_db;
     Actions m_actions;
@@ -59,6 +60,7 @@ private:
     QLineEdit *m_search = nullptr;
     QStackedWidget *m_body = nullptr;
     QLabel *m_empty = nullptr;
+    QLabel *m_failure = nullptr;
     QListView *m_list = nullptr;
     PartyRowsModel *m_model = nullptr;
     QPushButton *m_add = nullptr;

@@ -11,6 +11,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/reports/period_card.h"
 #include "services/ledger/bulk_ledger_pdf.h"
 
 #include <QDir>
@@ -55,30 +56,10 @@ BulkPrintTab::BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &shar
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(12);
 
-    auto *card = new QFrame(content);
-    card->setObjectName(QStringLiteral("periodCard"));
-    card->setProperty("card", true);
-    auto *cardRow = new QHBoxLayout(card);
-    cardRow->setContentsMargins(16, 12, 16, 12);
-    cardRow->addWidget(makeGlyphLabel(Glyph::calendar, palette().color(QPalette::Highlight), 24, card));
-    auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Period"), card);
-    QFont strong = title->font();
-    strong.setWeight(QFont::DemiBold);
-    title->setFont(strong);
-    m_periodLabel = new QLabel(card);
-    m_periodLabel->setObjectName(QStringLiteral("periodLabel"));
-    m_periodLabel->setTextFormat(Qt::PlainText);
-    texts->addWidget(title);
-    texts->addWidget(m_periodLabel);
-    cardRow->addLayout(texts, 1);
-    auto *change = new QPushButton(QStringLiteral("Change"), card);
-    change->setObjectName(QStringLiteral("changePeriodButton"));
-    change->setProperty("flat", true);
-    change->setAutoDefault(false);
-    cardRow->addWidget(change);
-    column->addWidget(card);
-    connect(change, &QPushButton::clicked, this, &BulkPrintTab::pickRange);
+    const PeriodCard period = periodCard(content);
+    m_periodLabel = period.period;
+    column->addWidget(period.card);
+    connect(period.change, &QPushButton::clicked, this, &BulkPrintTab::pickRange);
 
     auto *note = new QLabel(QStringLiteral("Prints every ledger account and every customer/supplier for the period "
                                            "above, one after another. The \"Configure columns\" setting used on "
@@ -94,8 +75,8 @@ BulkPrintTab::BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &shar
     m_combined->setProperty("filled", true);
     m_combined->setAutoDefault(false);
     setGlyphIcon(m_combined, Glyph::printer, 18, QPalette::HighlightedText);
-    m_separate = new BusyButton(QStringLiteral("Share as separate PDFs (.zip)"), QStringLiteral("Packing the PDFs\u2026"),
-                                content);
+    m_separate = new BusyButton(QStringLiteral("Share as separate PDFs (.zip)"),
+                                QStringLiteral("Packing the PDFs\u2026"), content);
     m_separate->setObjectName(QStringLiteral("separateButton"));
     m_separate->setAutoDefault(false);
     setGlyphIcon(m_separate, Glyph::zipFolder, 18, QPalette::ButtonText);
@@ -143,35 +124,38 @@ void BulkPrintTab::setBusy(bool combined, bool busy)
     m_separate->setEnabled(!isBusy());
 }
 
+template <typename Build> auto BulkPrintTab::buildFromLedgers(Build build)
+{
+    const SettingsMap settings = m_settings;
+    const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(settings);
+    const QString name = businessName();
+    const DateRange period = m_period;
+    return ledgerEntries(m_db, period.from, period.to)
+        .then(this,
+              [this, build, settings, options, name, period](std::vector<BulkLedgerEntry> entries) {
+                  return build(name, m_db, std::move(entries), options, settings, period.from, period.to);
+              })
+        .unwrap();
+}
+
 void BulkPrintTab::runCombined()
 {
     if (isBusy())
         return;
     setBusy(true, true);
-    const SettingsMap settings = m_settings;
-    const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(settings);
-    const QString name = businessName();
-    const DateRange period = m_period;
-    ledgerEntries(m_db, period.from, period.to)
-        .then(this,
-              [this, settings, options, name, period](std::vector<BulkLedgerEntry> entries) {
-                  return buildFullLedgerBookPdf(name, m_db, std::move(entries), options, settings, period.from,
-                                                period.to);
-              })
-        .unwrap()
-        .then(this,
-              [this](QFuture<QByteArray> done) {
-                  setBusy(true, false);
-                  try {
-                      const QByteArray book = done.result();
-                      if (m_actions.openPreview)
-                          m_actions.openPreview(book);
-                  } catch (...) {
-                      showMessage(this, _failure(QStringLiteral("Could not build the combined PDF: "),
-                                                 std::current_exception()));
-                  }
-                  emit finished();
-              });
+    buildFromLedgers([](auto &&...args) {
+        return buildFullLedgerBookPdf(std::forward<decltype(args)>(args)...);
+    }).then(this, [this](QFuture<QByteArray> done) {
+        setBusy(true, false);
+        try {
+            const QByteArray book = done.result();
+            if (m_actions.openPreview)
+                m_actions.openPreview(book);
+        } catch (...) {
+            showMessage(this, _failure(QStringLiteral("Could not build the combined PDF: "), std::current_exception()));
+        }
+        emit finished();
+    });
 }
 
 void BulkPrintTab::runSeparate()
@@ -179,42 +163,34 @@ void BulkPrintTab::runSeparate()
     if (isBusy())
         return;
     setBusy(false, true);
-    const SettingsMap settings = m_settings;
-    const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(settings);
     const QString name = businessName();
-    const DateRange period = m_period;
-    ledgerEntries(m_db, period.from, period.to)
-        .then(this,
-              [this, settings, options, name, period](std::vector<BulkLedgerEntry> entries) {
-                  return buildSeparateLedgerPdfs(name, m_db, std::move(entries), options, settings, period.from,
-                                                 period.to);
-              })
-        .unwrap()
-        .then(this, [this, name, period](QFuture<QList<std::pair<QString, QByteArray>>> done) {
-            setBusy(false, false);
-            try {
-                const QList<std::pair<QString, QByteArray>> pdfs = done.result();
-                const QDateTime now = m_clock.now();
-                const QByteArray archive = zipPdfs(pdfs, now);
-                const QString fileName = ledgerArchiveName(now);
-                if (!QDir().mkpath(m_actions.exportsFolder))
-                    throw std::runtime_error("The exports folder could not be created.");
-                const QString path = QDir(m_actions.exportsFolder).filePath(fileName);
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
-                    throw std::runtime_error("The file could not be saved in the exports folder.");
-                const QString saved = QStringLiteral("Saved as ") + fileName + QStringLiteral(" (") +
-                                      QString::number(pdfs.size()) + QStringLiteral(" PDFs inside)");
-                // The file is kept in the exports folder either way; only the hand-over can fail.
-                if (m_share.shareFiles({path}, QStringLiteral("Ledgers \u2014 ") + name))
-                    showMessage(this, saved);
-                else
-                    showMessage(this, saved + QStringLiteral(" in the exports folder, but it could not be shared"));
-            } catch (...) {
-                showMessage(this, _failure(QStringLiteral("Could not build the PDFs: "), std::current_exception()));
-            }
-            emit finished();
-        });
+    buildFromLedgers([](auto &&...args) {
+        return buildSeparateLedgerPdfs(std::forward<decltype(args)>(args)...);
+    }).then(this, [this, name](QFuture<QList<std::pair<QString, QByteArray>>> done) {
+        setBusy(false, false);
+        try {
+            const QList<std::pair<QString, QByteArray>> pdfs = done.result();
+            const QDateTime now = m_clock.now();
+            const QByteArray archive = zipPdfs(pdfs, now);
+            const QString fileName = ledgerArchiveName(now);
+            if (!QDir().mkpath(m_actions.exportsFolder))
+                throw std::runtime_error("The exports folder could not be created.");
+            const QString path = QDir(m_actions.exportsFolder).filePath(fileName);
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
+                throw std::runtime_error("The file could not be saved in the exports folder.");
+            const QString saved = QStringLiteral("Saved as ") + fileName + QStringLiteral(" (") +
+                                  QString::number(pdfs.size()) + QStringLiteral(" PDFs inside)");
+            // The file is kept in the exports folder either way; only the hand-over can fail.
+            if (m_share.shareFiles({path}, QStringLiteral("Ledgers \u2014 ") + name))
+                showMessage(this, saved);
+            else
+                showMessage(this, saved + QStringLiteral(" in the exports folder, but it could not be shared"));
+        } catch (...) {
+            showMessage(this, _failure(QStringLiteral("Could not build the PDFs: "), std::current_exception()));
+        }
+        emit finished();
+    });
 }
 
 void BulkPrintTab::keyPressEvent(QKeyEvent *event)

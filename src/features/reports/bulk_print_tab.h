@@ -56,6 +56,9 @@ protected:
 private:
     void setBusy(bool combined, bool busy);
     QString businessName() const;
+    // Reads every ledger of the period and hands them to `build` with the business name, the display options
+    // and the settings, off the screen's thread.
+    template <typename Build> auto buildFromLedgers(Build build);
 
     AppDatabase &m_db;
     const Clock &m_clock;

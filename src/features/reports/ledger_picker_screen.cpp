@@ -4,8 +4,8 @@
 #include "data/database/app_database.h"
 #include "data/database/party_queries.h"
 #include "features/common/icons.h"
+#include "features/common/list_page.h"
 #include "features/common/spinner.h"
-#include "features/common/title_bar.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,7 +19,12 @@
 
 namespace {
 
-enum Kind { headingItem = 0, accountItem = 1, partyItem = 2 };
+enum Kind
+{
+    headingItem = 0,
+    accountItem = 1,
+    partyItem = 2
+};
 constexpr int kKindRole = Qt::UserRole + 1;
 constexpr int kIdRole = Qt::UserRole + 2;
 
@@ -29,31 +34,14 @@ LedgerPickerScreen::LedgerPickerScreen(AppDatabase &db, Actions actions, QWidget
     : QWidget(parent), m_db(db), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("ledgerPickerScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Ledger"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
-    layout->addWidget(bar);
-
-    auto *searchRow = new QWidget(this);
-    auto *searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 8, 16, 8);
-    m_search = new QLineEdit(searchRow);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search by ledger name"));
-    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
-                        QLineEdit::LeadingPosition);
-    searchLayout->addWidget(m_search);
-    layout->addWidget(searchRow);
+    const ListHead head =
+        listHead(this, QStringLiteral("Ledger"), m_actions.close, QStringLiteral("Search by ledger name"));
+    QVBoxLayout *layout = head.layout;
+    m_search = head.search;
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(makeLoadingPage(m_body));
-    m_none = new QLabel(QStringLiteral("No ledger matches this name"), m_body);
-    m_none->setObjectName(QStringLiteral("noMatchText"));
-    m_none->setAlignment(Qt::AlignCenter);
-    m_none->setProperty("role", "secondary");
+    m_none = listNote(QStringLiteral("noMatchText"), QStringLiteral("No ledger matches this name"), m_body);
     m_body->addWidget(m_none);
     m_tree = new QTreeWidget(m_body);
     m_tree->setObjectName(QStringLiteral("ledgerTree"));
@@ -82,14 +70,12 @@ LedgerPickerScreen::LedgerPickerScreen(AppDatabase &db, Actions actions, QWidget
             }
     });
 
-    m_watch = watchLedgerChoices(
-        m_db, this,
-        [this](const LedgerChoices &lists) {
-            m_lists = lists;
-            m_loaded = true;
-            rebuild();
-            emit shown();
-        });
+    m_watch = watchLedgerChoices(m_db, this, [this](const LedgerChoices &lists) {
+        m_lists = lists;
+        m_loaded = true;
+        rebuild();
+        emit shown();
+    });
     m_search->setFocus();
 }
 

@@ -8,6 +8,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
+#include "features/reports/period_card.h"
 #include "services/export/tally_export_file.h"
 
 #include <QFileInfo>
@@ -54,27 +55,10 @@ TallyExportTab::TallyExportTab(AppDatabase &db, const Clock &clock, ExportServic
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
-    auto *card = new QFrame(content);
-    card->setObjectName(QStringLiteral("periodCard"));
-    card->setProperty("card", true);
-    auto *cardRow = new QHBoxLayout(card);
-    cardRow->setContentsMargins(16, 12, 16, 12);
-    cardRow->addWidget(makeGlyphLabel(Glyph::calendar, palette().color(QPalette::Highlight), 24, card));
-    auto *texts = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Period"), card);
-    QFont strong = title->font();
-    strong.setWeight(QFont::DemiBold);
-    title->setFont(strong);
-    m_periodLabel = plainLabel(QStringLiteral("periodLabel"), card);
-    texts->addWidget(title);
-    texts->addWidget(m_periodLabel);
-    cardRow->addLayout(texts, 1);
-    m_change = new QPushButton(QStringLiteral("Change"), card);
-    m_change->setObjectName(QStringLiteral("changePeriodButton"));
-    m_change->setProperty("flat", true);
-    m_change->setAutoDefault(false);
-    cardRow->addWidget(m_change);
-    column->addWidget(card);
+    const PeriodCard period = periodCard(content);
+    m_periodLabel = period.period;
+    m_change = period.change;
+    column->addWidget(period.card);
     connect(m_change, &QPushButton::clicked, this, &TallyExportTab::pickRange);
 
     auto *note = new QLabel(
@@ -178,15 +162,15 @@ void TallyExportTab::run(bool asJson)
         return;
     setBusy(true);
     const TallyFormat format = asJson ? TallyFormat::json : TallyFormat::xml;
-    const QString periodText =
-        dmy(m_range.from) + QStringLiteral(" to ") + dmy(m_range.to.date().addDays(-1));
+    const QString periodText = dmy(m_range.from) + QStringLiteral(" to ") + dmy(m_range.to.date().addDays(-1));
     saveTallyExport(m_db, m_service, m_range.from, m_range.to, format)
         .then(this,
               [this, format, periodText](const SavedTallyExport &saved) {
                   const QString &name = saved.businessName;
-                  const QString subject = (format == TallyFormat::json ? QStringLiteral("Tally export (readable copy) \u2014 ")
-                                                                      : QStringLiteral("Tally export \u2014 ")) +
-                                          name;
+                  const QString subject =
+                      (format == TallyFormat::json ? QStringLiteral("Tally export (readable copy) \u2014 ")
+                                                   : QStringLiteral("Tally export \u2014 ")) +
+                      name;
                   m_service.shareStored(saved.path, tallyExportMimeType(format), subject,
                                         name + QStringLiteral(" \u2014 ") + periodText);
                   m_last = saved.summary;

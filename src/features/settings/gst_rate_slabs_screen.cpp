@@ -5,6 +5,7 @@
 #include "core/settings/settings_readers.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "features/common/centred_column.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
@@ -32,67 +33,22 @@ GstRateSlabsScreen::GstRateSlabsScreen(AppDatabase &db, Actions actions, QWidget
             options.acceptText = QStringLiteral("Add");
             return askText(from, options);
         };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *titleBar = new TitleBar(QStringLiteral("GST Rates"), this, QStringLiteral("screenTitle"));
-    titleBar->addBackButton([this] {
-        if (m_actions.close)
-            m_actions.close();
-    });
-    layout->addWidget(titleBar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *hostRow = new QHBoxLayout(host);
-    hostRow->setContentsMargins(16, 16, 16, 16);
-    auto *column = new QWidget(host);
-    column->setMaximumWidth(640);
-    auto *body = new QVBoxLayout(column);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(8);
-    hostRow->addStretch(1);
-    hostRow->addWidget(column, 8);
-    hostRow->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
-
-    auto *intro = new QFrame(column);
-    intro->setObjectName(QStringLiteral("ratesIntro"));
-    intro->setProperty("card", true);
-    intro->setProperty("selected", true);
-    auto *introRow = new QHBoxLayout(intro);
-    introRow->setContentsMargins(12, 10, 12, 10);
-    auto *introText = new QLabel(QStringLiteral("These are the percentages offered when setting an item's GST rate. If "
-                                                "the government introduces a new rate or moves an item to a different "
-                                                "slab, add or remove it here — no app update needed. Removing a rate "
-                                                "does not change any item already using it."),
-                                 intro);
-    introText->setWordWrap(true);
-    introRow->addWidget(introText);
-    body->addWidget(intro);
-    m_listHost = new QWidget(column);
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(8);
-    body->addWidget(m_listHost);
-    body->addStretch();
-
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(16, 8, 16, 16);
-    footer->addStretch();
-    auto *addButton = new QPushButton(QStringLiteral("Rate"), this);
-    addButton->setObjectName(QStringLiteral("addRateButton"));
-    addButton->setProperty("filled", true);
-    setGlyphIcon(addButton, Glyph::add, 18, QPalette::ButtonText);
+    const CentredPage page = centredPage(this, QStringLiteral("GST Rates"), &m_actions.close);
+    QFrame *intro = introCard(QStringLiteral("ratesIntro"),
+                              QStringLiteral("These are the percentages offered when setting an item's GST rate. If "
+                                             "the government introduces a new rate or moves an item to a different "
+                                             "slab, add or remove it here — no app update needed. Removing a rate "
+                                             "does not change any item already using it."),
+                              page.column);
+    const CentredList cards = centredList(page, intro, QStringLiteral("Rate"), QStringLiteral("addRateButton"));
+    m_listHost = cards.host;
+    m_list = cards.rows;
+    QPushButton *addButton = cards.add;
     connect(addButton, &QPushButton::clicked, this, &GstRateSlabsScreen::add);
-    footer->addWidget(addButton);
-    layout->addLayout(footer);
 
     showRates(gstRateSlabsFromSettings({}));
-    m_watch = watchSettings(m_db, this, [this](const SettingsMap &settings) { showRates(gstRateSlabsFromSettings(settings)); });
+    m_watch = watchSettings(m_db, this,
+                            [this](const SettingsMap &settings) { showRates(gstRateSlabsFromSettings(settings)); });
     addButton->setFocus();
 }
 
@@ -162,8 +118,9 @@ void GstRateSlabsScreen::store(const QList<double> &rates)
     const QString text = encodeGstRateSlabs(rates);
     // The next add or remove starts from this list, not from one the watched settings have not caught up with.
     showRates(gstRateSlabsFromSettings({{QStringLiteral("gst_rate_slabs"), text}}));
-    saveSetting(m_db, QStringLiteral("gst_rate_slabs"), text)
-        .onFailed(this, [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
+    saveSetting(m_db, QStringLiteral("gst_rate_slabs"), text).onFailed(this, [this](const std::exception &error) {
+        showMessage(this, errorText(FailedAction::save, error));
+    });
 }
 
 void GstRateSlabsScreen::keyPressEvent(QKeyEvent *event)

@@ -4,9 +4,11 @@
 #include "core/profile/business_profile.h"
 #include "data/database/app_database.h"
 #include "data/database/series_queries.h"
+#include "features/common/centred_column.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 
@@ -94,7 +96,8 @@ InvoiceSeriesScreen::InvoiceSeriesScreen(AppDatabase &db, const Clock &clock, Ac
 {
     setObjectName(QStringLiteral("invoiceSeriesScreen"));
     if (!m_actions.editSeries)
-        m_actions.editSeries = [](QWidget *from, const std::optional<InvoiceSeries> &series) -> std::optional<SeriesFields> {
+        m_actions.editSeries = [](QWidget *from,
+                                  const std::optional<InvoiceSeries> &series) -> std::optional<SeriesFields> {
             SeriesDialog dialog(series, from);
             if (dialog.exec() != QDialog::Accepted)
                 return std::nullopt;
@@ -107,67 +110,24 @@ InvoiceSeriesScreen::InvoiceSeriesScreen(AppDatabase &db, const Clock &clock, Ac
                                           "only stops it being offered for new ones."),
                            QStringLiteral("Delete"), true);
         };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *titleBar = new TitleBar(QStringLiteral("Numbering Series"), this, QStringLiteral("screenTitle"));
-    titleBar->addBackButton([this] {
-        if (m_actions.close)
-            m_actions.close();
-    });
-    layout->addWidget(titleBar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *hostRow = new QHBoxLayout(host);
-    hostRow->setContentsMargins(16, 16, 16, 16);
-    auto *column = new QWidget(host);
-    column->setMaximumWidth(640);
-    auto *body = new QVBoxLayout(column);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(8);
-    hostRow->addStretch(1);
-    hostRow->addWidget(column, 8);
-    hostRow->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
-
-    auto *intro = new QFrame(column);
-    intro->setObjectName(QStringLiteral("seriesIntro"));
-    intro->setProperty("card", true);
-    intro->setProperty("selected", true);
-    auto *introRow = new QHBoxLayout(intro);
-    introRow->setContentsMargins(12, 10, 12, 10);
-    auto *introText = new QLabel(QStringLiteral("Add a series for each numbering line a Sale, Purchase, Sales Return or "
-                                                "Purchase Return needs — a second branch, a wholesale counter, and so "
-                                                "on. Each one gets its own voucher type, prefix and running number. "
-                                                "Leave a type with no series here to keep it billing under its single "
-                                                "default prefix and counter."),
-                                 intro);
-    introText->setWordWrap(true);
-    introRow->addWidget(introText);
-    body->addWidget(intro);
-    m_listHost = new QWidget(column);
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(8);
-    body->addWidget(m_listHost);
-    body->addStretch();
-
-    auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(16, 8, 16, 16);
-    footer->addStretch();
-    auto *addButton = new QPushButton(QStringLiteral("Series"), this);
-    addButton->setObjectName(QStringLiteral("addSeriesButton"));
-    addButton->setProperty("filled", true);
-    setGlyphIcon(addButton, Glyph::add, 18, QPalette::ButtonText);
+    const CentredPage page = centredPage(this, QStringLiteral("Numbering Series"), &m_actions.close);
+    QFrame *intro = introCard(QStringLiteral("seriesIntro"),
+                              QStringLiteral("Add a series for each numbering line a Sale, Purchase, Sales Return or "
+                                             "Purchase Return needs — a second branch, a wholesale counter, and so "
+                                             "on. Each one gets its own voucher type, prefix and running number. "
+                                             "Leave a type with no series here to keep it billing under its single "
+                                             "default prefix and counter."),
+                              page.column);
+    const CentredList cards = centredList(page, intro, QStringLiteral("Series"), QStringLiteral("addSeriesButton"));
+    m_listHost = cards.host;
+    m_list = cards.rows;
+    QPushButton *addButton = cards.add;
     connect(addButton, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
-    footer->addWidget(addButton);
-    layout->addLayout(footer);
 
     showSeries({});
-    m_watch = watchInvoiceSeries(m_db, this, [this](const std::vector<InvoiceSeries> &list) { showSeries(list); });
+    m_watch = watchInvoiceSeries(
+        m_db, this, [this](const std::vector<InvoiceSeries> &list) { showSeries(list); },
+        [this](std::exception_ptr error) { showFailure(error); });
     addButton->setFocus();
 }
 
@@ -176,12 +136,27 @@ InvoiceSeriesScreen::~InvoiceSeriesScreen()
     m_watch.cancel();
 }
 
-void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
+void InvoiceSeriesScreen::clearList()
 {
     while (QLayoutItem *item = m_list->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+}
+
+void InvoiceSeriesScreen::showFailure(std::exception_ptr error)
+{
+    clearList();
+    auto *failure =
+        wrappedLabel(errorText(FailedAction::load, error), m_listHost, "error", QStringLiteral("loadError"));
+    failure->setAlignment(Qt::AlignCenter);
+    failure->setMinimumHeight(120);
+    m_list->addWidget(failure);
+}
+
+void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
+{
+    clearList();
     if (list.empty()) {
         auto *empty = new QLabel(QStringLiteral("No series added yet"), m_listHost);
         empty->setObjectName(QStringLiteral("emptyText"));
@@ -215,8 +190,8 @@ void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
             auto *name = new QLabel(series.name, card);
             name->setObjectName(QStringLiteral("seriesName"));
             name->setTextFormat(Qt::PlainText);
-            auto *sub = new QLabel(QStringLiteral("Prefix \"") + series.prefix + QStringLiteral("\" · next: ")
-                                       + series.format(series.nextNumber),
+            auto *sub = new QLabel(QStringLiteral("Prefix \"") + series.prefix + QStringLiteral("\" · next: ") +
+                                       series.format(series.nextNumber),
                                    card);
             sub->setObjectName(QStringLiteral("seriesSubtitle"));
             sub->setTextFormat(Qt::PlainText);
@@ -255,7 +230,8 @@ void InvoiceSeriesScreen::edit(const std::optional<InvoiceSeries> &series)
     upsertInvoiceSeries(m_db, m_clock, series ? std::optional<QString>(series->id) : std::nullopt, name, next,
                         fields->prefix.trimmed(), fields->voucherType)
         .then(this, [](const QString &) {})
-        .onFailed(this, [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
+        .onFailed(this,
+                  [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void InvoiceSeriesScreen::remove(const InvoiceSeries &series)

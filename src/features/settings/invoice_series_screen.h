@@ -71,6 +71,9 @@ protected:
 
 private:
     void showSeries(const std::vector<InvoiceSeries> &list);
+    // Says why the series could not be read, in place of the list.
+    void showFailure(std::exception_ptr error);
+    void clearList();
 
     AppDatabase &m_db;
     const Clock &m_clock;

@@ -11,12 +11,14 @@
 #include "data/database/series_queries.h"
 #include "data/database/settings_queries.h"
 #include "features/common/busy_button.h"
+#include "features/common/centred_column.h"
 #include "features/common/clickable_card.h"
 #include "features/common/day_picker.h"
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/scroll_follow.h"
 #include "features/common/spinner.h"
@@ -45,18 +47,6 @@ namespace {
 
 constexpr qint64 kLogoLimit = 1024 * 1024;
 
-QLabel *_text(const QString &text, QWidget *parent, const char *role = nullptr, const QString &name = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 QFrame *_divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -83,10 +73,10 @@ QWidget *_field(const QString &caption, QWidget *field, const QString &note, QWi
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(_text(caption, box));
+    column->addWidget(wrappedLabel(caption, box));
     column->addWidget(field);
     if (!note.isEmpty())
-        column->addWidget(_text(note, box, "secondary"));
+        column->addWidget(wrappedLabel(note, box, "secondary"));
     return box;
 }
 
@@ -126,14 +116,30 @@ ClickableCard *_choiceCard(const QString &name, const QString &title, const QStr
     row->addWidget(*radio, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *heading = _text(title, card);
+    auto *heading = wrappedLabel(title, card);
     QFont bold = heading->font();
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
     texts->addWidget(heading);
-    texts->addWidget(_text(description, card, "secondary"));
+    texts->addWidget(wrappedLabel(description, card, "secondary"));
     row->addLayout(texts, 1);
     return card;
+}
+
+// A choice card for each of `Choice::all()` ("<prefix><id>"), added to `body`; choosing one calls `choose`.
+template <typename Choice, typename Choose>
+void _addChoiceCards(const QString &prefix, Choose choose, QVBoxLayout *body, QList<ClickableCard *> &cards,
+                     QList<QRadioButton *> &radios)
+{
+    QWidget *column = body->parentWidget();
+    for (Choice choice : Choice::all()) {
+        QRadioButton *radio = nullptr;
+        cards.append(_choiceCard(
+            prefix + choice.id(), choice.label(), choice.description(), [choose, choice] { choose(choice); }, &radio,
+            column));
+        radios.append(radio);
+        body->addWidget(cards.last());
+    }
 }
 
 void _mark(ClickableCard *card, QRadioButton *radio, bool chosen)
@@ -160,18 +166,19 @@ ClickableCard *_linkRow(const QString &name, const QString &title, const QString
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *heading = _text(title, card);
+    auto *heading = wrappedLabel(title, card);
     QFont bold = heading->font();
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
     texts->addWidget(heading);
-    QLabel *sub = _text(subtitle, card, "secondary", name + QStringLiteral("Subtitle"));
+    QLabel *sub = wrappedLabel(subtitle, card, "secondary", name + QStringLiteral("Subtitle"));
     texts->addWidget(sub);
     if (subtitleLabel)
         *subtitleLabel = sub;
     row->addLayout(texts, 1);
     auto *arrow = new QLabel(card);
-    arrow->setPixmap(glyphIcon(Glyph::chevronRight, card->palette().color(QPalette::PlaceholderText), 20).pixmap(20, 20));
+    arrow->setPixmap(
+        glyphIcon(Glyph::chevronRight, card->palette().color(QPalette::PlaceholderText), 20).pixmap(20, 20));
     row->addWidget(arrow);
     if (chevron)
         *chevron = arrow;
@@ -191,34 +198,12 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
             return pickDay(from, current, QDate(2000, 1, 1), QDate(2100, 1, 1));
         };
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *titleBar = new TitleBar(QStringLiteral("Business Profile"), this, QStringLiteral("screenTitle"));
-    titleBar->addBackButton([this] {
-        if (m_actions.close)
-            m_actions.close();
-    });
-    layout->addWidget(titleBar);
-
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("profileScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *hostRow = new QHBoxLayout(host);
-    hostRow->setContentsMargins(16, 16, 16, 24);
-    auto *column = new QWidget(host);
-    column->setMaximumWidth(720);
-    auto *body = new QVBoxLayout(column);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
-    hostRow->addStretch(1);
-    hostRow->addWidget(column, 8);
-    hostRow->addStretch(1);
-    scroll->setWidget(host);
-    followFocus(scroll);
-    layout->addWidget(scroll, 1);
+    const CentredPage page =
+        centredPage(this, QStringLiteral("Business Profile"), &m_actions.close, {720, 12, QMargins(16, 16, 16, 24)});
+    QWidget *column = page.column;
+    QVBoxLayout *body = page.body;
+    page.scroll->setObjectName(QStringLiteral("profileScroll"));
+    followFocus(page.scroll);
 
     // 1. Name
     m_name = _line(QStringLiteral("businessNameField"), column);
@@ -227,18 +212,13 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     body->addWidget(_divider(column));
 
     // 2-4. Registration
-    body->addWidget(_text(QStringLiteral("GST registration"), column, "heading"));
-    body->addWidget(_text(QStringLiteral("Decides what every sale invoice is titled and whether it carries tax. "
-                                         "Purchases are never affected by this."),
-                          column, "secondary"));
-    for (GstRegistrationType type : GstRegistrationType::all()) {
-        QRadioButton *radio = nullptr;
-        ClickableCard *card = _choiceCard(QStringLiteral("registration_") + type.id(), type.label(), type.description(),
-                                          [this, type] { chooseType(type); }, &radio, column);
-        m_typeCards.append(card);
-        m_typeRadios.append(radio);
-        body->addWidget(card);
-    }
+    body->addWidget(wrappedLabel(QStringLiteral("GST registration"), column, "heading"));
+    body->addWidget(wrappedLabel(QStringLiteral("Decides what every sale invoice is titled and whether it carries tax. "
+                                                "Purchases are never affected by this."),
+                                 column, "secondary"));
+    _addChoiceCards<GstRegistrationType>(
+        QStringLiteral("registration_"), [this](GstRegistrationType type) { chooseType(type); }, body, m_typeCards,
+        m_typeRadios);
     m_typeNotice = new QFrame(column);
     m_typeNotice->setObjectName(QStringLiteral("registrationNotice"));
     m_typeNotice->setProperty("banner", true);
@@ -247,7 +227,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     auto *noticeIcon = new QLabel(m_typeNotice);
     noticeIcon->setPixmap(glyphIcon(Glyph::info, currentColorScheme().onBanner, 20).pixmap(20, 20));
     noticeRow->addWidget(noticeIcon, 0, Qt::AlignTop);
-    m_typeNoticeText = _text({}, m_typeNotice, nullptr, QStringLiteral("registrationNoticeText"));
+    m_typeNoticeText = wrappedLabel({}, m_typeNotice, nullptr, QStringLiteral("registrationNoticeText"));
     noticeRow->addWidget(m_typeNoticeText, 1);
     body->addWidget(m_typeNotice);
 
@@ -257,7 +237,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     auto *comp = new QVBoxLayout(m_compositionBox);
     comp->setContentsMargins(0, 0, 0, 0);
     comp->setSpacing(8);
-    comp->addWidget(_text(QStringLiteral("Composition scheme details"), m_compositionBox, "heading"));
+    comp->addWidget(wrappedLabel(QStringLiteral("Composition scheme details"), m_compositionBox, "heading"));
     m_category = new QComboBox(m_compositionBox);
     m_category->setObjectName(QStringLiteral("compositionCategoryField"));
     for (CompositionCategory category : CompositionCategory::all())
@@ -281,26 +261,28 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     body->addWidget(m_compositionBox);
 
     // 6. GST rates
-    body->addWidget(_linkRow(QStringLiteral("gstRatesRow"), QStringLiteral("GST Rates"),
-                             QStringLiteral("The rates offered when setting an item's tax slab. Add or remove one here "
-                                            "if the government changes a rate."),
-                             Glyph::tag, [this] {
-                                 if (m_actions.openRateSlabs)
-                                     m_actions.openRateSlabs();
-                             },
-                             column));
+    body->addWidget(_linkRow(
+        QStringLiteral("gstRatesRow"), QStringLiteral("GST Rates"),
+        QStringLiteral("The rates offered when setting an item's tax slab. Add or remove one here "
+                       "if the government changes a rate."),
+        Glyph::tag,
+        [this] {
+            if (m_actions.openRateSlabs)
+                m_actions.openRateSlabs();
+        },
+        column));
 
     // 7-8. GSTIN and state
     m_gstinBox = new QWidget(column);
     auto *gstinColumn = new QVBoxLayout(m_gstinBox);
     gstinColumn->setContentsMargins(0, 0, 0, 0);
     gstinColumn->setSpacing(4);
-    gstinColumn->addWidget(_text(QStringLiteral("GSTIN"), m_gstinBox));
+    gstinColumn->addWidget(wrappedLabel(QStringLiteral("GSTIN"), m_gstinBox));
     m_gstin = _line(QStringLiteral("gstinField"), m_gstinBox);
     m_gstin->setMaxLength(15);
     gstinColumn->addWidget(m_gstin);
     m_gstinError = new FieldError(m_gstin, gstinColumn);
-    m_gstinCounter = _text(QStringLiteral("0/15"), m_gstinBox, "secondary", QStringLiteral("gstinCounter"));
+    m_gstinCounter = wrappedLabel(QStringLiteral("0/15"), m_gstinBox, "secondary", QStringLiteral("gstinCounter"));
     m_gstinCounter->setAlignment(Qt::AlignRight);
     gstinColumn->addWidget(m_gstinCounter);
     connect(m_gstin, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -322,9 +304,10 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     m_state = new StateDropdown(QStringLiteral("State"), QString(), true, column);
     m_state->setObjectName(QStringLiteral("stateField"));
     body->addWidget(m_state);
-    m_stateWarning = _text(QStringLiteral("Until this is set, purchase bills cannot tell a local purchase from an "
-                                          "inter-state one."),
-                           column, "error", QStringLiteral("stateWarning"));
+    m_stateWarning =
+        wrappedLabel(QStringLiteral("Until this is set, purchase bills cannot tell a local purchase from an "
+                                    "inter-state one."),
+                     column, "error", QStringLiteral("stateWarning"));
     QFont small = m_stateWarning->font();
     small.setPointSize(9);
     m_stateWarning->setFont(small);
@@ -340,7 +323,7 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     body->addWidget(_divider(column));
 
     // 10. Logo
-    body->addWidget(_text(QStringLiteral("Logo"), column, "heading"));
+    body->addWidget(wrappedLabel(QStringLiteral("Logo"), column, "heading"));
     auto *logoCard = new QFrame(column);
     logoCard->setObjectName(QStringLiteral("logoCard"));
     logoCard->setProperty("card", true);
@@ -355,10 +338,11 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     m_logoBox->setStyleSheet(QStringLiteral("QLabel#logoBox { border: 1px solid palette(mid); border-radius: 8px; }"));
     logoRow->addWidget(m_logoBox, 0, Qt::AlignTop);
     auto *logoColumn = new QVBoxLayout;
-    auto *logoNote = _text(QStringLiteral("Printed at the top of every invoice, purchase bill and receipt. PNG or JPEG, "
-                                          "under 1 MB. A wide image works best — it is placed beside your business "
-                                          "name."),
-                           logoCard, "secondary");
+    auto *logoNote =
+        wrappedLabel(QStringLiteral("Printed at the top of every invoice, purchase bill and receipt. PNG or JPEG, "
+                                    "under 1 MB. A wide image works best — it is placed beside your business "
+                                    "name."),
+                     logoCard, "secondary");
     logoNote->setFont(small);
     logoColumn->addWidget(logoNote);
     auto *logoButtons = new QHBoxLayout;
@@ -382,13 +366,14 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     body->addWidget(_divider(column));
 
     // 11. Numbering
-    body->addWidget(_text(QStringLiteral("Invoice numbering"), column, "heading"));
+    body->addWidget(wrappedLabel(QStringLiteral("Invoice numbering"), column, "heading"));
     auto *numberRow = new QHBoxLayout;
     m_prefix = _line(QStringLiteral("prefixField"), column);
     m_start = _line(QStringLiteral("startNumberField"), column);
     m_start->setInputMethodHints(Qt::ImhDigitsOnly);
     numberRow->addWidget(_field(QStringLiteral("Prefix"), m_prefix, QStringLiteral("e.g. INV"), column), 1);
-    numberRow->addWidget(_field(QStringLiteral("Start from"), m_start, QStringLiteral("First number of the series"), column), 1);
+    numberRow->addWidget(
+        _field(QStringLiteral("Start from"), m_start, QStringLiteral("First number of the series"), column), 1);
     body->addLayout(numberRow);
     connect(m_prefix, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (text != text.toUpper()) {
@@ -401,10 +386,10 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     connect(m_start, &QLineEdit::textChanged, this, &SettingsScreen::refreshPreview);
     m_manual = new QCheckBox(QStringLiteral("Type the number on each bill"), column);
     m_manual->setObjectName(QStringLiteral("manualNumberingSwitch"));
-    m_manualNote = _text({}, column, "secondary", QStringLiteral("manualNumberingNote"));
+    m_manualNote = wrappedLabel({}, column, "secondary", QStringLiteral("manualNumberingNote"));
     m_reset = new QCheckBox(QStringLiteral("Restart numbering each financial year"), column);
     m_reset->setObjectName(QStringLiteral("restartNumberingSwitch"));
-    m_resetNote = _text({}, column, "secondary", QStringLiteral("restartNumberingNote"));
+    m_resetNote = wrappedLabel({}, column, "secondary", QStringLiteral("restartNumberingNote"));
     body->addWidget(m_manual);
     body->addWidget(m_manualNote);
     body->addWidget(m_reset);
@@ -415,8 +400,9 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
                                                    "allowed — GJ/26-27/105 works.")
                                   : QStringLiteral("The app numbers every bill for you. Turn this on to carry on a "
                                                    "series from a paper book or another package."));
-        m_resetNote->setText(m_reset->isChecked() ? QStringLiteral("On 1 April the series goes back to the start number.")
-                                                  : QStringLiteral("Numbers keep climbing across years."));
+        m_resetNote->setText(m_reset->isChecked()
+                                 ? QStringLiteral("On 1 April the series goes back to the start number.")
+                                 : QStringLiteral("Numbers keep climbing across years."));
     };
     switchNotes();
     connect(m_manual, &QCheckBox::toggled, this, [this, switchNotes] {
@@ -437,32 +423,27 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     previewRow->addWidget(receipt);
     auto *previewTexts = new QVBoxLayout;
     previewTexts->setSpacing(0);
-    m_previewTitle = _text({}, m_previewCard, nullptr, QStringLiteral("nextBillText"));
-    m_previewNote = _text({}, m_previewCard, "secondary", QStringLiteral("nextBillNote"));
+    m_previewTitle = wrappedLabel({}, m_previewCard, nullptr, QStringLiteral("nextBillText"));
+    m_previewNote = wrappedLabel({}, m_previewCard, "secondary", QStringLiteral("nextBillNote"));
     previewTexts->addWidget(m_previewTitle);
     previewTexts->addWidget(m_previewNote);
     previewRow->addLayout(previewTexts, 1);
     m_previewCard->hide();
     body->addWidget(m_previewCard);
-    body->addWidget(_linkRow(QStringLiteral("seriesRow"), QStringLiteral("Numbering Series"), QString(), Glyph::list,
-                             [this] {
-                                 if (m_actions.openSeries)
-                                     m_actions.openSeries();
-                             },
-                             column, &m_seriesNote));
+    body->addWidget(_linkRow(
+        QStringLiteral("seriesRow"), QStringLiteral("Numbering Series"), QString(), Glyph::list,
+        [this] {
+            if (m_actions.openSeries)
+                m_actions.openSeries();
+        },
+        column, &m_seriesNote));
     body->addWidget(_divider(column));
 
     // 12. Design
-    body->addWidget(_text(QStringLiteral("Invoice design"), column, "heading"));
-    for (InvoiceTemplate layoutChoice : InvoiceTemplate::all()) {
-        QRadioButton *radio = nullptr;
-        ClickableCard *card =
-            _choiceCard(QStringLiteral("template_") + layoutChoice.id(), layoutChoice.label(), layoutChoice.description(),
-                        [this, layoutChoice] { chooseTemplate(layoutChoice); }, &radio, column);
-        m_templateCards.append(card);
-        m_templateRadios.append(radio);
-        body->addWidget(card);
-    }
+    body->addWidget(wrappedLabel(QStringLiteral("Invoice design"), column, "heading"));
+    _addChoiceCards<InvoiceTemplate>(
+        QStringLiteral("template_"), [this](InvoiceTemplate layoutChoice) { chooseTemplate(layoutChoice); }, body,
+        m_templateCards, m_templateRadios);
     body->addWidget(_divider(column));
 
     // 13. Terms
@@ -472,17 +453,18 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     body->addWidget(_divider(column));
 
     // 14. Messages
-    body->addWidget(_text(QStringLiteral("WhatsApp messages"), column, "heading"));
+    body->addWidget(wrappedLabel(QStringLiteral("WhatsApp messages"), column, "heading"));
     m_upi = _line(QStringLiteral("upiField"), column);
     m_upi->setPlaceholderText(QStringLiteral("yourname@okbank"));
     m_upi->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
-    body->addWidget(_field(QStringLiteral("Your UPI ID"), m_upi,
-                           QStringLiteral("Added to bills and payment reminders sent on WhatsApp, so customers can pay straight away"),
-                           column));
+    body->addWidget(_field(
+        QStringLiteral("Your UPI ID"), m_upi,
+        QStringLiteral("Added to bills and payment reminders sent on WhatsApp, so customers can pay straight away"),
+        column));
     auto *countryBox = new QWidget(column);
     auto *countryRow = new QHBoxLayout(countryBox);
     countryRow->setContentsMargins(0, 0, 0, 0);
-    countryRow->addWidget(_text(QStringLiteral("+"), countryBox));
+    countryRow->addWidget(wrappedLabel(QStringLiteral("+"), countryBox));
     m_country = _line(QStringLiteral("countryCodeField"), countryBox);
     m_country->setInputMethodHints(Qt::ImhDigitsOnly);
     countryRow->addWidget(m_country, 1);
@@ -491,19 +473,21 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     body->addWidget(_divider(column));
 
     // 15. Business health
-    body->addWidget(_text(QStringLiteral("Business Health"), column, "heading"));
+    body->addWidget(wrappedLabel(QStringLiteral("Business Health"), column, "heading"));
     m_deadStock = _line(QStringLiteral("deadStockField"), column);
     body->addWidget(_field(QStringLiteral("Dead stock threshold (days)"), m_deadStock,
                            QStringLiteral("An item with no sale in this many days is flagged as slow-moving / dead "
                                           "stock on the Business Health screen. Default 90."),
                            column));
-    body->addWidget(_text(QStringLiteral("Ageing schedule buckets"), column));
-    body->addWidget(_text(QStringLiteral("The day boundaries used by Reports -> Ageing and the dashboard's Receivables "
-                                         "Ageing chart -- e.g. 30/60/90 gives buckets of 0-30, 31-60, 61-90 and 90+ "
-                                         "days. Each must be larger than the one before it. Default 30/60/90."),
-                          column, "secondary"));
+    body->addWidget(wrappedLabel(QStringLiteral("Ageing schedule buckets"), column));
+    body->addWidget(
+        wrappedLabel(QStringLiteral("The day boundaries used by Reports -> Ageing and the dashboard's Receivables "
+                                    "Ageing chart -- e.g. 30/60/90 gives buckets of 0-30, 31-60, 61-90 and 90+ "
+                                    "days. Each must be larger than the one before it. Default 30/60/90."),
+                     column, "secondary"));
     auto *ageingRow = new QHBoxLayout;
-    const QString captions[3] = {QStringLiteral("1st (days)"), QStringLiteral("2nd (days)"), QStringLiteral("3rd (days)")};
+    const QString captions[3] = {QStringLiteral("1st (days)"), QStringLiteral("2nd (days)"),
+                                 QStringLiteral("3rd (days)")};
     for (int i = 0; i < 3; ++i) {
         m_ageing[i] = _line(QStringLiteral("ageing%1Field").arg(i + 1), column);
         ageingRow->addWidget(_field(captions[i], m_ageing[i], {}, column), 1);
@@ -512,8 +496,8 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     body->addWidget(_divider(column));
 
     // 16. Opening balance date
-    body->addWidget(_text(QStringLiteral("Opening balance date"), column, "heading"));
-    body->addWidget(_text(
+    body->addWidget(wrappedLabel(QStringLiteral("Opening balance date"), column, "heading"));
+    body->addWidget(wrappedLabel(
         QStringLiteral("Every account and party's opening balance is normally dated the moment it was added — right if "
                        "you set it up before entering any transactions, wrong if you added it later and back-filled "
                        "older history (it then lands out of order, or outside a report's date range, and looks like "
@@ -557,24 +541,28 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     body->addWidget(_divider(column));
 
     // 18-20. Rebuild, split, version
-    m_rebuildRow = _linkRow(QStringLiteral("rebuildLedgerRow"), QStringLiteral("Rebuild ledger"),
-                            QStringLiteral("Re-posts every voucher into the accounts. Safe to run any time; nothing is "
-                                           "deleted."),
-                            Glyph::refresh, [this] { rebuild(); }, column, nullptr, &m_rebuildChevron);
+    m_rebuildRow = _linkRow(
+        QStringLiteral("rebuildLedgerRow"), QStringLiteral("Rebuild ledger"),
+        QStringLiteral("Re-posts every voucher into the accounts. Safe to run any time; nothing is "
+                       "deleted."),
+        Glyph::refresh, [this] { rebuild(); }, column, nullptr, &m_rebuildChevron);
     m_rebuildSpinner = new Spinner(18, m_rebuildRow);
     m_rebuildSpinner->setObjectName(QStringLiteral("rebuildSpinner"));
     m_rebuildSpinner->hide();
     m_rebuildRow->layout()->addWidget(m_rebuildSpinner);
     body->addWidget(m_rebuildRow);
-    body->addWidget(_linkRow(QStringLiteral("splitYearRow"), QStringLiteral("Split financial year"),
-                             QStringLiteral("Start a new financial year as its own company book, with every balance "
-                                            "carried forward automatically."),
-                             Glyph::swap, [this] {
-                                 if (m_actions.openSplit)
-                                     m_actions.openSplit();
-                             },
-                             column));
-    auto *version = _text(QStringLiteral("App version 1.9.0"), column, "secondary", QStringLiteral("versionText"));
+    body->addWidget(_linkRow(
+        QStringLiteral("splitYearRow"), QStringLiteral("Split financial year"),
+        QStringLiteral("Start a new financial year as its own company book, with every balance "
+                       "carried forward automatically."),
+        Glyph::swap,
+        [this] {
+            if (m_actions.openSplit)
+                m_actions.openSplit();
+        },
+        column));
+    auto *version =
+        wrappedLabel(QStringLiteral("App version 1.9.0"), column, "secondary", QStringLiteral("versionText"));
     version->setAlignment(Qt::AlignCenter);
     version->setFont(small);
     body->addWidget(version);
@@ -681,21 +669,22 @@ void SettingsScreen::showTypeParts()
     const bool composition = m_type == GstRegistrationType::composition;
     const bool unregistered = m_type == GstRegistrationType::unregistered;
     m_typeNotice->setVisible(composition || unregistered);
-    m_typeNoticeText->setText(composition ? QStringLiteral("Every sale prints as a Bill of Supply — no GST is charged, "
-                                                           "and the compliance line is added automatically.")
-                                          : QStringLiteral("Every sale prints as a plain Bill — no GST, no GST columns."));
+    m_typeNoticeText->setText(composition
+                                  ? QStringLiteral("Every sale prints as a Bill of Supply — no GST is charged, "
+                                                   "and the compliance line is added automatically.")
+                                  : QStringLiteral("Every sale prints as a plain Bill — no GST, no GST columns."));
     m_compositionBox->setVisible(composition);
     m_gstinBox->setVisible(!unregistered);
-    const QString note = unregistered
-                             ? QStringLiteral("Needed to work out tax on purchases from registered suppliers")
-                             : QStringLiteral("Your state decides CGST+SGST vs IGST on purchases and, if Regular, on sales");
+    const QString note =
+        unregistered ? QStringLiteral("Needed to work out tax on purchases from registered suppliers")
+                     : QStringLiteral("Your state decides CGST+SGST vs IGST on purchases and, if Regular, on sales");
     const auto labels = m_state->findChildren<QLabel *>();
     for (QLabel *label : labels) {
         if (label->objectName() == QLatin1String("stateNote"))
             label->setText(note);
     }
     if (!m_state->findChild<QLabel *>(QStringLiteral("stateNote"))) {
-        auto *noteLabel = _text(note, m_state, "secondary", QStringLiteral("stateNote"));
+        auto *noteLabel = wrappedLabel(note, m_state, "secondary", QStringLiteral("stateNote"));
         m_state->layout()->addWidget(noteLabel);
     }
 }
@@ -724,9 +713,10 @@ void SettingsScreen::refreshPreview()
                   if (token != m_previewToken)
                       return;
                   m_previewTitle->setText(QStringLiteral("Next bill: ") + numbering.format(next));
-                  m_previewNote->setText(numbering.mode == NumberingMode::manual
-                                             ? QStringLiteral("Offered as the default; you can change it while billing.")
-                                             : QStringLiteral("Numbers already issued are never reused or renumbered."));
+                  m_previewNote->setText(
+                      numbering.mode == NumberingMode::manual
+                          ? QStringLiteral("Offered as the default; you can change it while billing.")
+                          : QStringLiteral("Numbers already issued are never reused or renumbered."));
                   m_previewCard->show();
               })
         .onFailed(this, [](const std::exception &) {});
@@ -753,7 +743,8 @@ void SettingsScreen::refreshLogo()
                       m_logoBox->setPixmap(logo.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
               })
         .onFailed(this, [this](const std::exception &) {
-            m_logoBox->setPixmap(glyphIcon(Glyph::warning, palette().color(QPalette::PlaceholderText), 32).pixmap(32, 32));
+            m_logoBox->setPixmap(
+                glyphIcon(Glyph::warning, palette().color(QPalette::PlaceholderText), 32).pixmap(32, 32));
         });
 }
 
@@ -795,8 +786,9 @@ void SettingsScreen::uploadLogo()
         return;
     }
     if (file->size > kLogoLimit) {
-        showMessage(this, QStringLiteral("That image is ") + file->sizeText() + QStringLiteral(". Please use one under 1 MB."),
-                    4000);
+        showMessage(
+            this, QStringLiteral("That image is ") + file->sizeText() + QStringLiteral(". Please use one under 1 MB."),
+            4000);
         return;
     }
     QFile input(file->path);
@@ -804,25 +796,21 @@ void SettingsScreen::uploadLogo()
         showMessage(this, QStringLiteral("Could not save: the file could not be read"), 4000);
         return;
     }
-    const QByteArray bytes = input.readAll();
-    saveLogo(m_db, bytes)
-        .then(this,
-              [this] {
-                  refreshLogo();
-                  showMessage(this, QStringLiteral("Logo saved"), 4000);
-              })
-        .onFailed(this, [this](const std::exception &error) {
-            showMessage(this, errorText(FailedAction::save, error), 4000);
-        });
+    writeLogo(input.readAll(), QStringLiteral("Logo saved"));
 }
 
 void SettingsScreen::removeLogo()
 {
-    saveLogo(m_db, std::nullopt)
+    writeLogo(std::nullopt, QStringLiteral("Logo removed"));
+}
+
+void SettingsScreen::writeLogo(const std::optional<QByteArray> &bytes, const QString &done)
+{
+    saveLogo(m_db, bytes)
         .then(this,
-              [this] {
+              [this, done] {
                   refreshLogo();
-                  showMessage(this, QStringLiteral("Logo removed"), 4000);
+                  showMessage(this, done, 4000);
               })
         .onFailed(this, [this](const std::exception &error) {
             showMessage(this, errorText(FailedAction::save, error), 4000);
@@ -853,7 +841,8 @@ void SettingsScreen::rebuild()
             done();
             // The same sentence a failed save shows, under the rebuild's own prefix.
             const QString saveText = errorText(FailedAction::save, error);
-            showMessage(this, QStringLiteral("Could not rebuild: ") + saveText.mid(failurePrefix(FailedAction::save).size()),
+            showMessage(this,
+                        QStringLiteral("Could not rebuild: ") + saveText.mid(failurePrefix(FailedAction::save).size()),
                         4000);
         });
 }

@@ -68,6 +68,8 @@ private:
     void showTypeParts();
     void refreshPreview();
     void refreshLogo();
+    // Stores the logo (none removes it), then says `done`.
+    void writeLogo(const std::optional<QByteArray> &bytes, const QString &done);
     void showOpeningDate();
 
     AppDatabase &m_db;

@@ -3,12 +3,14 @@
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
+#include "features/common/centred_column.h"
 #include "features/common/clickable_card.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
 #include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
 #include "services/company/company_manager.h"
@@ -32,16 +34,6 @@ struct SplitOutcome
     QString error;
     bool started = true;
 };
-
-QLabel *_wrapped(const QString &text, QWidget *parent, const char *role = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (role)
-        label->setProperty("role", role);
-    return label;
-}
 
 bool _ask(QWidget *parent, const QString &title, const QString &text, const QString &back, const QString &go)
 {
@@ -78,42 +70,26 @@ SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Acti
         m_actions.inform = _inform;
     m_date = financialYearStart(m_company.clock().now()).date();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *titleBar = new TitleBar(QStringLiteral("Split Financial Year"), this, QStringLiteral("screenTitle"));
-    titleBar->addBackButton([this] {
-        if (!m_busy && m_actions.close)
-            m_actions.close();
-    });
-    layout->addWidget(titleBar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *hostRow = new QHBoxLayout(host);
-    hostRow->setContentsMargins(16, 16, 16, 16);
-    m_column = new QWidget(host);
-    m_column->setMaximumWidth(640);
-    auto *body = new QVBoxLayout(m_column);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
-    hostRow->addStretch(1);
-    hostRow->addWidget(m_column, 8);
-    hostRow->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
+    const CentredPage page = centredPage(this, QStringLiteral("Split Financial Year"),
+                                         [this] {
+                                             if (!m_busy && m_actions.close)
+                                                 m_actions.close();
+                                         },
+                                         {640, 12});
+    m_column = page.column;
+    QVBoxLayout *body = page.body;
 
     const QString name = m_company.company().name;
-    auto *intro = _wrapped(QStringLiteral("Starts a fresh financial year as its own company book. Every ledger, party and "
-                                          "item balance in \"")
-                               + name
-                               + QStringLiteral("\" as of the date below carries forward as the new book's opening "
-                                                "balance. \"")
-                               + name
-                               + QStringLiteral("\" itself keeps working exactly as it does now, fully editable, with "
-                                                "nothing locked."),
-                           m_column);
+    auto *intro =
+        wrappedLabel(QStringLiteral("Starts a fresh financial year as its own company book. Every ledger, party and "
+                                    "item balance in \"") +
+                         name +
+                         QStringLiteral("\" as of the date below carries forward as the new book's opening "
+                                        "balance. \"") +
+                         name +
+                         QStringLiteral("\" itself keeps working exactly as it does now, fully editable, with "
+                                        "nothing locked."),
+                     m_column);
     intro->setObjectName(QStringLiteral("introText"));
     body->addWidget(intro);
 
@@ -136,12 +112,12 @@ SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Acti
     dateRow->addWidget(calendar);
     auto *dateTexts = new QVBoxLayout;
     dateTexts->setSpacing(2);
-    auto *dateTitle = _wrapped(QStringLiteral("New financial year starts"), dateCard);
+    auto *dateTitle = wrappedLabel(QStringLiteral("New financial year starts"), dateCard);
     QFont bold = dateTitle->font();
     bold.setWeight(QFont::DemiBold);
     dateTitle->setFont(bold);
     dateTexts->addWidget(dateTitle);
-    m_dateText = _wrapped({}, dateCard, "secondary");
+    m_dateText = wrappedLabel({}, dateCard, "secondary");
     m_dateText->setObjectName(QStringLiteral("splitDateText"));
     dateTexts->addWidget(m_dateText);
     dateRow->addLayout(dateTexts, 1);
@@ -150,18 +126,19 @@ SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Acti
     dateRow->addWidget(chevron);
     body->addWidget(dateCard);
 
-    body->addWidget(_wrapped(QStringLiteral("Invoice / voucher numbering in the new book"), m_column, "heading"));
+    body->addWidget(wrappedLabel(QStringLiteral("Invoice / voucher numbering in the new book"), m_column, "heading"));
     m_restart = new QRadioButton(QStringLiteral("Restart each series at 1"), m_column);
     m_restart->setObjectName(QStringLiteral("restartNumberingChoice"));
     m_restart->setChecked(true);
     body->addWidget(m_restart);
-    body->addWidget(_wrapped(QStringLiteral("Standard practice — Sales, Purchase etc. each start fresh in the new book."),
-                             m_column, "secondary"));
+    body->addWidget(
+        wrappedLabel(QStringLiteral("Standard practice — Sales, Purchase etc. each start fresh in the new book."),
+                     m_column, "secondary"));
     m_continue = new QRadioButton(QStringLiteral("Continue from where this book left off"), m_column);
     m_continue->setObjectName(QStringLiteral("continueNumberingChoice"));
     body->addWidget(m_continue);
-    body->addWidget(_wrapped(QStringLiteral("Numbers stay continuous across the split instead of resetting."), m_column,
-                             "secondary"));
+    body->addWidget(wrappedLabel(QStringLiteral("Numbers stay continuous across the split instead of resetting."),
+                                 m_column, "secondary"));
 
     m_splitButton = new QPushButton(QStringLiteral("Split Financial Year"), m_column);
     m_splitButton->setObjectName(QStringLiteral("splitButton"));
@@ -178,8 +155,8 @@ SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Acti
 void SplitFinancialYearScreen::setSplitDate(const QDate &date)
 {
     m_date = date;
-    m_dateText->setText(dmy(date) + QStringLiteral(" — \"") + financialYearLabel(QDateTime(date, QTime(0, 0)))
-                        + QStringLiteral("\""));
+    m_dateText->setText(dmy(date) + QStringLiteral(" — \"") + financialYearLabel(QDateTime(date, QTime(0, 0))) +
+                        QStringLiteral("\""));
 }
 
 void SplitFinancialYearScreen::setBusy(bool busy)
@@ -204,16 +181,16 @@ void SplitFinancialYearScreen::split()
     const QString label = financialYearLabel(at);
     const QString newName = old.name + QStringLiteral(" (") + label + QLatin1Char(')');
     const QString question =
-        QStringLiteral("This creates a new company, \"") + newName + QStringLiteral("\", starting ") + dmy(m_date)
-        + QStringLiteral(". Every account, party and item balance as of that date carries forward as its opening "
-                         "balance there.\n\n\"")
-        + old.name
-        + QStringLiteral("\" itself is not changed in any way — you can keep entering or correcting transactions in it "
-                         "exactly as before.");
+        QStringLiteral("This creates a new company, \"") + newName + QStringLiteral("\", starting ") + dmy(m_date) +
+        QStringLiteral(". Every account, party and item balance as of that date carries forward as its opening "
+                       "balance there.\n\n\"") +
+        old.name +
+        QStringLiteral("\" itself is not changed in any way — you can keep entering or correcting transactions in it "
+                       "exactly as before.");
     const QPointer<SplitFinancialYearScreen> guard(this);
     if (!m_actions.ask(this, QStringLiteral("Split financial year?"), question, QStringLiteral("Cancel"),
-                       QStringLiteral("Split"))
-        || !guard)
+                       QStringLiteral("Split")) ||
+        !guard)
         return;
     setBusy(true);
     const bool restart = m_restart->isChecked();
@@ -243,10 +220,10 @@ void SplitFinancialYearScreen::split()
         const QString done = QStringLiteral("Carried forward:\n%1 accounts\n%2 parties\n%3 items\n\nOpen \"")
                                  .arg(s.accountsCarried)
                                  .arg(s.partiesCarried)
-                                 .arg(s.itemsCarried)
-                             + newName + QStringLiteral("\" now?");
-        const bool open =
-            m_actions.ask(this, QStringLiteral("Split complete"), done, QStringLiteral("Stay here"), QStringLiteral("Open it"));
+                                 .arg(s.itemsCarried) +
+                             newName + QStringLiteral("\" now?");
+        const bool open = m_actions.ask(this, QStringLiteral("Split complete"), done, QStringLiteral("Stay here"),
+                                        QStringLiteral("Open it"));
         if (!self)
             return;
         if (open) {

@@ -5,6 +5,7 @@
 #include "data/database/app_database.h"
 #include "data/database/printer_queries.h"
 #include "data/database/settings_queries.h"
+#include "features/common/centred_column.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
@@ -109,21 +110,24 @@ QFrame *_tintedCard(const QString &name, const QColor &tint, QWidget *parent)
     return card;
 }
 
-QString _describe(const std::exception &error) { return QString::fromUtf8(error.what()); }
+QString _describe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
 
 } // namespace
 
-ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &settings,
-                                           ThermalPrinterService &printer, QWidget *parent)
+ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &settings, ThermalPrinterService &printer,
+                                           QWidget *parent)
     : QWidget(parent), m_db(db), m_printer(printer)
 {
     setObjectName(QStringLiteral("thermalPrinterScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *titleBar = new TitleBar(QStringLiteral("Receipt Printer"), this, QStringLiteral("screenTitle"));
-    titleBar->addBackButton([this] { emit backRequested(); });
+    const CentredPage page =
+        centredPage(this, QStringLiteral("Receipt Printer"), [this] { emit backRequested(); }, {720, 0});
+    TitleBar *titleBar = page.titleBar;
+    QWidget *column = page.column;
+    QVBoxLayout *body = page.body;
+    page.scroll->setObjectName(QStringLiteral("printerScroll"));
     m_refresh = new QToolButton(titleBar);
     m_refresh->setObjectName(QStringLiteral("refreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
@@ -132,29 +136,11 @@ ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &s
     setGlyphIcon(m_refresh, Glyph::refresh, 22);
     connect(m_refresh, &QToolButton::clicked, this, &ThermalPrinterScreen::scan);
     titleBar->addTrailing(m_refresh);
-    layout->addWidget(titleBar);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("printerScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *hostRow = new QHBoxLayout(host);
-    hostRow->setContentsMargins(16, 16, 16, 16);
-    auto *column = new QWidget(host);
-    column->setMaximumWidth(720);
-    auto *body = new QVBoxLayout(column);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    hostRow->addStretch(1);
-    hostRow->addWidget(column, 8);
-    hostRow->addStretch(1);
-    scroll->setWidget(host);
-    layout->addWidget(scroll, 1);
-
-    auto *intro = new QLabel(QStringLiteral("For a 58mm/80mm Bluetooth \"billing machine\" style receipt printer — pair "
-                                            "it in this computer's Bluetooth settings first, then pick it below."),
-                             column);
+    auto *intro =
+        new QLabel(QStringLiteral("For a 58mm/80mm Bluetooth \"billing machine\" style receipt printer — pair "
+                                  "it in this computer's Bluetooth settings first, then pick it below."),
+                   column);
     intro->setObjectName(QStringLiteral("introText"));
     intro->setWordWrap(true);
     body->addWidget(intro);
@@ -273,9 +259,15 @@ ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &s
     scan();
 }
 
-ThermalPrinterScreen::~ThermalPrinterScreen() { m_watch.cancel(); }
+ThermalPrinterScreen::~ThermalPrinterScreen()
+{
+    m_watch.cancel();
+}
 
-QString ThermalPrinterScreen::rememberedAddress() const { return m_settings.value(_macKey); }
+QString ThermalPrinterScreen::rememberedAddress() const
+{
+    return m_settings.value(_macKey);
+}
 
 void ThermalPrinterScreen::scan()
 {
@@ -318,7 +310,10 @@ void ThermalPrinterScreen::chooseDevice(const ThermalPrinterDevice &device)
         });
 }
 
-void ThermalPrinterScreen::choosePaperWidth(const QString &width) { save(_paperKey, width); }
+void ThermalPrinterScreen::choosePaperWidth(const QString &width)
+{
+    save(_paperKey, width);
+}
 
 void ThermalPrinterScreen::forgetPrinter()
 {

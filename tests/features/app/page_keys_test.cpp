@@ -3,10 +3,14 @@
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "data/database/party_queries.h"
+#include "data/tables/parties_table.h"
+#include "features/common/list_page.h"
 #include "features/common/message_bar.h"
 #include "features/common/page_leave.h"
+#include "features/common/pdf_preview_page.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/parties/party_form_screen.h"
+#include "features/settings/settings_screen.h"
 #include "features/vouchers/edit_history_screen.h"
 #include "features/vouchers/expense_form_screen.h"
 #include "services/auth/current_user.h"
@@ -21,9 +25,15 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QListView>
+#include <QPainter>
+#include <QPdfView>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -146,6 +156,29 @@ void _keysShots(QWidget *window, const QString &name)
     window->resize(size);
 }
 
+// A PDF of `pages` pages with a line of text on each.
+QByteArray _keysPdf(int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            writer.newPage();
+        painter.drawText(400, 400, QStringLiteral("Ledger page %1").arg(page));
+    }
+    painter.end();
+    return bytes;
+}
+
+// Runs `statement` on the company's database, as a fault that the next reading meets.
+void _keysBreak(AppDatabase &db, const char *statement)
+{
+    testsupport::awaitFuture(db.run([statement](sql::Executor &ex) { ex.execute(statement); }));
+}
+
 } // namespace
 
 class PageKeysTest : public QObject
@@ -204,6 +237,119 @@ private slots:
         QTRY_COMPARE(w.navigator->depth(), 0);
         QVERIFY(stray.heading().isEmpty());
         QTRY_VERIFY(!page);
+    }
+
+    // A settings-style page (a centred column under the title): the keyboard starts in the page, Enter from a
+    // field saves it, Esc leaves, and a list it cannot read is said in its place.
+    void aSettingsStylePageSavesOnEnterAndSaysWhatItCouldNotRead()
+    {
+        KeysWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QPointer<QWidget> page = w.navigator->open("invoice_series");
+        QTRY_VERIFY(w.focus() && page->isAncestorOf(w.focus()));
+        QCOMPARE(w.focus()->objectName(), QString("addSeriesButton"));
+        _keysShots(&w.window, "invoice_series");
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+
+        auto *profile = qobject_cast<SettingsScreen *>(w.navigator->open("settings"));
+        QVERIFY(profile);
+        QTRY_VERIFY(profile->isLoaded());
+        auto *name = profile->findChild<QLineEdit *>("businessNameField");
+        name->setFocus();
+        QTest::keyClicks(name, "Chamundi Bags Bengaluru");
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+        QCOMPARE(w.window.findChild<MessageBar *>()->text(), QString("Profile saved"));
+
+        _keysBreak(w.scope->database(), "ALTER TABLE app_settings RENAME TO app_settings_gone");
+        page = w.navigator->open("invoice_series");
+        QTRY_VERIFY(page->findChild<QLabel *>("loadError"));
+        auto *failure = page->findChild<QLabel *>("loadError");
+        QVERIFY2(failure->text().startsWith("Could not load: "), qPrintable(failure->text()));
+        QVERIFY(!page->findChild<QLabel *>("emptyText"));
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+    }
+
+    // A PDF preview: the keyboard is on the pages, Ctrl++ / Ctrl+- zoom and Ctrl+0 fits the width again,
+    // Enter changes nothing, Esc leaves; a document that cannot be read is said, with nothing to print or share.
+    void aPdfPreviewZoomsLeavesOnEscAndSaysWhatItCouldNotRead()
+    {
+        KeysWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QPointer<QWidget> page = w.navigator->open("bulk_ledger_pdf_preview", {{"bytes", _keysPdf(2)}});
+        auto *preview = qobject_cast<PdfPreviewPage *>(page.data());
+        QVERIFY(preview);
+        QCOMPARE(preview->pageCount(), 2);
+        QTRY_COMPARE(w.focus() ? w.focus()->objectName() : QString(), QString("pdfView"));
+        QVERIFY(preview->findChild<QPushButton *>("printButton")->isEnabled());
+        QVERIFY(preview->findChild<QPushButton *>("shareButton")->isEnabled());
+        _keysShots(&w.window, "pdf_preview");
+
+        auto *view = preview->findChild<QPdfView *>("pdfView");
+        QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+        QTest::keyClick(w.focus(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::Custom);
+        const qreal zoomed = view->zoomFactor();
+        QTest::keyClick(w.focus(), Qt::Key_Minus, Qt::ControlModifier);
+        QVERIFY(view->zoomFactor() < zoomed);
+        QTest::keyClick(w.focus(), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+        QTest::keyClick(w.focus(), Qt::Key_Return);
+        QCOMPARE(w.navigator->depth(), 1);
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+
+        for (const QByteArray &bytes : {QByteArray("%PDF-1.4 cut short"), QByteArray()}) {
+            page = w.navigator->open("bulk_ledger_pdf_preview", {{"bytes", bytes}});
+            auto *error = page->findChild<QLabel *>("buildError");
+            QTRY_VERIFY(error->isVisible());
+            QCOMPARE(error->text(), QString("Could not load: the document is not a readable PDF."));
+            QVERIFY(!page->findChild<QPushButton *>("printButton")->isEnabled());
+            QVERIFY(!page->findChild<QPushButton *>("shareButton")->isEnabled());
+            QTRY_VERIFY(w.focus() && page->isAncestorOf(w.focus()));
+            QVERIFY(!qobject_cast<QAbstractButton *>(w.focus()));
+            QTest::keyClick(w.focus(), Qt::Key_Escape);
+            QTRY_COMPARE(w.navigator->depth(), 0);
+        }
+    }
+
+    // A list page: the keyboard starts in the search, Enter there moves to the first row and Enter on a row
+    // opens it; Esc leaves each page in turn; rows that cannot be read are said in their place.
+    void aListPageOpensARowOnEnterAndSaysWhatItCouldNotRead()
+    {
+        KeysWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        AppDatabase &db = w.scope->database();
+        testsupport::awaitFuture(db.run([&db](sql::Executor &ex) {
+            db.parties().insert(ex, PartiesCompanion::insert("Chamundi Bags"));
+        }));
+        QPointer<QWidget> page = w.navigator->open("parties");
+        QTRY_COMPARE(w.focus() ? w.focus()->objectName() : QString(), QString("searchField"));
+        auto *rows = page->findChild<QListView *>("partyList");
+        QTRY_COMPARE(rows->model()->rowCount(), 1);
+        _keysShots(&w.window, "party_list");
+        QTest::keyClick(w.focus(), Qt::Key_Return);
+        QCOMPARE(w.focus(), static_cast<QWidget *>(rows));
+        QTest::keyClick(rows, Qt::Key_Return);
+        QTRY_COMPARE(w.navigator->depth(), 2);
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 1);
+        QTRY_VERIFY(w.focus() && page->isAncestorOf(w.focus()));
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+
+        _keysBreak(db, "DROP TABLE bom_outputs");
+        page = w.navigator->open("manufacturing");
+        auto *recipes = page->findChild<QListWidget *>("recipeList");
+        QVERIFY(recipes);
+        auto *body = qobject_cast<RowList *>(recipes->parentWidget());
+        QVERIFY(body);
+        QTRY_VERIFY(body->failure().startsWith("Could not load: "));
+        QVERIFY(body->findChild<QLabel *>("loadError")->isVisible());
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
     }
 
     void editHistoryLeavesOnEsc()

@@ -272,8 +272,8 @@ private slots:
         Books b;
         auto *screen = b.show(new BankScreen(b.db(), {}));
         QTRY_VERIFY(screen->isLoaded());
-        auto *bankCard = child<QWidget>(screen, "accountCard_" + QString::number(b.bank.id));
-        QTRY_COMPARE(child<QLabel>(bankCard, "countsText")->text(), QString("No statement imported yet"));
+        // The cards are built again when the counts arrive: each look finds the card afresh.
+        QTRY_COMPARE(_cardCounts(screen, b.bank.id), QString("No statement imported yet"));
         b.import({_row(1, 10, "a"), _row(2, 20, "b"), _row(3, -5, "c"), _row(4, 1, "d"), _row(5, 2, "e")});
         QTRY_COMPARE(_cardCounts(screen, b.bank.id), QString("5 waiting \u00B7 0 posted"));
 

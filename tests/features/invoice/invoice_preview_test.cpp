@@ -6,7 +6,7 @@
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"
-#include "features/invoice/document_preview.h"
+#include "features/common/pdf_preview_page.h"
 #include "features/invoice/invoice_preview_screen.h"
 #include "features/invoice/receipt_preview_screen.h"
 #include "features/share/send_sheet.h"

@@ -1,0 +1,146 @@
+#include "features/common/list_page.h"
+
+#include "features/common/error_text.h"
+#include "features/common/labels.h"
+#include "features/common/title_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+// How near the end of the rows a scroll asks for more.
+constexpr int kNearEnd = 40;
+
+} // namespace
+
+ListHead listHead(QWidget *page, const QString &title, std::function<void()> back, const QString &hint)
+{
+    ListHead out;
+    out.layout = new QVBoxLayout(page);
+    out.layout->setContentsMargins(0, 0, 0, 0);
+    out.layout->setSpacing(0);
+    out.titleBar = new TitleBar(title, page);
+    if (back)
+        out.titleBar->addBackButton(std::move(back));
+    out.layout->addWidget(out.titleBar);
+
+    auto *searchRow = new QWidget(page);
+    auto *searchLayout = new QVBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 8, 16, 8);
+    out.search = new QLineEdit(searchRow);
+    out.search->setObjectName(QStringLiteral("searchField"));
+    out.search->setPlaceholderText(hint);
+    out.search->addAction(glyphIcon(Glyph::search, page->palette().color(QPalette::PlaceholderText), 18),
+                          QLineEdit::LeadingPosition);
+    searchLayout->addWidget(out.search);
+    out.layout->addWidget(searchRow);
+    return out;
+}
+
+QLabel *listNote(const QString &objectName, const QString &text, QWidget *parent)
+{
+    QLabel *label = plainLabel(objectName, parent, "secondary");
+    label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QPushButton *newButton(const QString &text, const QString &objectName, Glyph glyph, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setProperty("filled", true);
+    button->setAutoDefault(false);
+    setGlyphIcon(button, glyph, 18, QPalette::HighlightedText);
+    button->hide();
+    return button;
+}
+
+RowList::RowList(const QString &listName, const QString &emptyText, QWidget *parent)
+    : QStackedWidget(parent), m_empty(listNote(QStringLiteral("emptyText"), emptyText, this)),
+      m_list(new QListWidget(this)), m_failure(listNote(QStringLiteral("loadError"), QString(), this))
+{
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(24, 0, 24, 0);
+    addWidget(m_empty);
+    m_list->setObjectName(listName);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    addWidget(m_list);
+    m_failure->setProperty("role", "error");
+    m_failure->setWordWrap(true);
+    m_failure->setContentsMargins(24, 0, 24, 0);
+    addWidget(m_failure);
+    const auto open = [this](int row) {
+        if (m_open)
+            m_open(row);
+    };
+    connect(m_list, &QListWidget::itemClicked, this, [this, open](QListWidgetItem *item) { open(m_list->row(item)); });
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, m_list);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this, open] { open(m_list->currentRow()); });
+    }
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const QScrollBar *scroll = m_list->verticalScrollBar();
+        if (m_more && scroll->value() >= scroll->maximum() - kNearEnd)
+            m_more();
+    });
+}
+
+void RowList::setEmptyText(const QString &text)
+{
+    m_empty->setText(text);
+}
+
+void RowList::onOpen(std::function<void(int)> open)
+{
+    m_open = std::move(open);
+}
+
+void RowList::onNearEnd(std::function<void()> more)
+{
+    m_more = std::move(more);
+}
+
+void RowList::showRows(const std::function<void()> &fill)
+{
+    const int scroll = m_list->verticalScrollBar()->value();
+    m_list->clear();
+    fill();
+    setCurrentIndex(m_list->count() == 0 ? 0 : 1);
+    m_list->verticalScrollBar()->setValue(scroll);
+}
+
+void RowList::addRow(QWidget *row, qint64 id)
+{
+    auto *item = new QListWidgetItem(m_list);
+    item->setData(Qt::UserRole + 1, QVariant::fromValue(id));
+    item->setSizeHint(row->sizeHint());
+    m_list->setItemWidget(item, row);
+}
+
+void RowList::clear()
+{
+    m_list->clear();
+    setCurrentIndex(0);
+}
+
+void RowList::showFailure(std::exception_ptr error)
+{
+    m_list->clear();
+    m_failure->setText(errorText(FailedAction::load, error));
+    setCurrentWidget(m_failure);
+}
+
+QString RowList::failure() const
+{
+    return currentWidget() == m_failure ? m_failure->text() : QString();
+}

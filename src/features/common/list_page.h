@@ -1,0 +1,72 @@
+#pragma once
+
+#include "features/common/icons.h"
+
+#include <QStackedWidget>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+class TitleBar;
+
+// What the list pages are built from: a head with the search field, a note in place of rows, and the body of
+// rows opened by a click or Enter.
+
+struct ListHead
+{
+    QVBoxLayout *layout = nullptr;
+    TitleBar *titleBar = nullptr;
+    QLineEdit *search = nullptr;
+};
+
+// Lays `page` out as a list page and adds its head: the title row (with a back arrow that calls `back`, none
+// without it) and under it the search field ("searchField") with `hint` as its placeholder. The rows are added
+// to `layout` after it.
+ListHead listHead(QWidget *page, const QString &title, std::function<void()> back, const QString &hint);
+
+// A secondary line centred where the rows would be ("No parties yet", "No ledger matches this name").
+QLabel *listNote(const QString &objectName, const QString &text, QWidget *parent);
+
+// The filled button that starts a new one of what a list holds ("New Recipe"); hidden until a screen shows it.
+QPushButton *newButton(const QString &text, const QString &objectName, Glyph glyph, QWidget *parent);
+
+// The rows of a list page, its empty text when it has none, or why they could not be read ("loadError"). Each
+// row is a widget with an id; a click on a row, or Enter on the current one, opens it. Scrolling to the end
+// asks for more.
+class RowList : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    RowList(const QString &listName, const QString &emptyText, QWidget *parent = nullptr);
+
+    QListWidget *list() const { return m_list; }
+    void setEmptyText(const QString &text);
+    // Called with the row's index when a row is opened.
+    void onOpen(std::function<void(int row)> open);
+    // Called when the list is scrolled to (near) its end.
+    void onNearEnd(std::function<void()> more);
+
+    // Replaces the rows, keeping the place the list was scrolled to: `fill` adds the rows with `addRow`; with
+    // none, the empty text shows.
+    void showRows(const std::function<void()> &fill);
+    void addRow(QWidget *row, qint64 id);
+    // Drops the rows and shows the empty text.
+    void clear();
+    // Says why the rows could not be read, in their place; the next rows shown replace it.
+    void showFailure(std::exception_ptr error);
+    QString failure() const;
+
+private:
+    QLabel *m_empty;
+    QListWidget *m_list;
+    QLabel *m_failure;
+    std::function<void(int)> m_open;
+    std::function<void()> m_more;
+};
