@@ -116,6 +116,7 @@ void BM_OpenCompanyToHome(benchmark::State &state)
     if (!company)
         company = std::make_unique<Company>(vouchers);
     double slowestMs = 0, windowMs = 0, homeMs = 0, figuresMs = 0;
+    std::map<std::string, double> figureMs;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -132,8 +133,22 @@ void BM_OpenCompanyToHome(benchmark::State &state)
             gate = window.findChild<AppGate *>();
         }
         homeMs += double(timer.nsecsElapsed()) / 1e6;
-        while (!_everyFigureShown(gate->basePage()))
+        // When each figure arrived, to tell which one the wait is for.
+        QWidget *home = gate->basePage();
+        std::map<std::string, double> arrived;
+        const auto note = [&](const std::string &name, bool done) {
+            if (done && !arrived.count(name))
+                arrived[name] = double(timer.nsecsElapsed()) / 1e6;
+        };
+        while (!_everyFigureShown(home)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            for (const FigureCard *f : home->findChildren<FigureCard *>())
+                note(f->objectName().toStdString(), f->state() != FigureCard::State::loading);
+            note("trend", home->findChild<SalesTrendCard *>()->isLoaded());
+            note("ageing", home->findChild<AgeingCard *>()->isLoaded());
+        }
+        for (const auto &[name, at] : arrived)
+            figureMs[name] += at;
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         figuresMs += ms;
         slowestMs = std::max(slowestMs, ms);
@@ -146,6 +161,8 @@ void BM_OpenCompanyToHome(benchmark::State &state)
     state.counters["home_ms"] = homeMs / n;
     state.counters["figures_ms"] = figuresMs / n;
     state.counters["slowest_ms"] = slowestMs;
+    for (const auto &[name, ms] : figureMs)
+        state.counters[name + "_ms"] = ms / n;
     state.counters["vouchers"] = vouchers;
 }
 

@@ -291,36 +291,36 @@ ItemSalesMap itemSalesBetween(sql::Executor &ex, int64_t from, int64_t to)
     return sales;
 }
 
+namespace {
+
+// The rows of `table` (keyed by `key` and item) that differ from what `expected` (key, item, paise, quantity, lines)
+// gives.
+void _differences(sql::Executor &ex, const std::string &table, const std::string &key, const char *expected,
+                  bool month, std::vector<ItemDaySalesMismatch> &out)
+{
+    const std::string sqlText =
+        "WITH j(k, item_id, t, q, n) AS (" + std::string(expected) + "), s AS (SELECT " + key +
+        " AS k, item_id, taxable_paise AS t, qty AS q, lines AS n FROM " + table +
+        "), u AS (SELECT k, item_id FROM j UNION SELECT k, item_id FROM s) "
+        "SELECT u.item_id, u.k, COALESCE(s.t, 0), COALESCE(s.n, 0), COALESCE(s.q, 0), COALESCE(j.t, 0), "
+        "COALESCE(j.n, 0), COALESCE(j.q, 0) FROM u LEFT JOIN s ON s.k = u.k AND s.item_id = u.item_id "
+        "LEFT JOIN j ON j.k = u.k AND j.item_id = u.item_id "
+        "WHERE COALESCE(s.t, 0) <> COALESCE(j.t, 0) OR COALESCE(s.n, 0) <> COALESCE(j.n, 0) "
+        "OR abs(COALESCE(s.q, 0) - COALESCE(j.q, 0)) > 0.000001 ORDER BY u.item_id, u.k";
+    ex.forEachRow(sqlText, {}, [&](sql::Statement &st) {
+        out.push_back({st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.real(4), st.int64(5), st.int64(6),
+                       st.real(7), month});
+    });
+}
+
+} // namespace
+
 std::vector<ItemDaySalesMismatch> compareItemDaySales(sql::Executor &ex)
 {
     std::vector<ItemDaySalesMismatch> mismatches;
-    const std::string sqlText =
-        std::string("WITH j(day, item_id, t, q, n) AS (") + kLinesItemDaySql +
-        "), s AS (SELECT day, item_id, taxable_paise AS t, qty AS q, lines AS n FROM aux_item_day_sales), "
-        "k AS (SELECT day, item_id FROM j UNION SELECT day, item_id FROM s) "
-        "SELECT k.item_id, k.day, COALESCE(s.t, 0), COALESCE(s.n, 0), COALESCE(s.q, 0), COALESCE(j.t, 0), "
-        "COALESCE(j.n, 0), COALESCE(j.q, 0) FROM k "
-        "LEFT JOIN s ON s.day = k.day AND s.item_id = k.item_id LEFT JOIN j ON j.day = k.day AND j.item_id = k.item_id "
-        "WHERE COALESCE(s.t, 0) <> COALESCE(j.t, 0) OR COALESCE(s.n, 0) <> COALESCE(j.n, 0) "
-        "OR abs(COALESCE(s.q, 0) - COALESCE(j.q, 0)) > 0.000001 ORDER BY k.item_id, k.day";
-    ex.forEachRow(sqlText, {}, [&](sql::Statement &st) {
-        mismatches.push_back({st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.real(4), st.int64(5),
-                              st.int64(6), st.real(7)});
-    });
+    _differences(ex, "aux_item_day_sales", "day", kLinesItemDaySql, false, mismatches);
     // The months against the days.
-    const std::string monthsText =
-        std::string("WITH j(month, item_id, t, q, n) AS (") + kDaysItemMonthSql +
-        "), s AS (SELECT month, item_id, taxable_paise AS t, qty AS q, lines AS n FROM aux_item_month_sales), "
-        "k AS (SELECT month, item_id FROM j UNION SELECT month, item_id FROM s) "
-        "SELECT k.item_id, k.month, COALESCE(s.t, 0), COALESCE(s.n, 0), COALESCE(s.q, 0), COALESCE(j.t, 0), "
-        "COALESCE(j.n, 0), COALESCE(j.q, 0) FROM k LEFT JOIN s ON s.month = k.month AND s.item_id = k.item_id "
-        "LEFT JOIN j ON j.month = k.month AND j.item_id = k.item_id "
-        "WHERE COALESCE(s.t, 0) <> COALESCE(j.t, 0) OR COALESCE(s.n, 0) <> COALESCE(j.n, 0) "
-        "OR abs(COALESCE(s.q, 0) - COALESCE(j.q, 0)) > 0.000001 ORDER BY k.item_id, k.month";
-    ex.forEachRow(monthsText, {}, [&](sql::Statement &st) {
-        mismatches.push_back({st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.real(4), st.int64(5),
-                              st.int64(6), st.real(7), true});
-    });
+    _differences(ex, "aux_item_month_sales", "month", kDaysItemMonthSql, true, mismatches);
     return mismatches;
 }
 

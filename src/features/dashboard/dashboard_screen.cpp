@@ -173,6 +173,10 @@ void DashboardScreen::rebuild()
 {
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     if (m_content) {
+        // The chart cards move to the new layout.
+        for (QWidget *kept : {static_cast<QWidget *>(m_trend.data()), static_cast<QWidget *>(m_ageing.data())})
+            if (kept)
+                kept->setParent(this);
         layout()->removeWidget(m_content);
         m_content->hide();
         // Out of the tree at once, deleted once any handler of it has returned.
@@ -202,15 +206,8 @@ void DashboardScreen::rebuild()
     layout()->addWidget(m_content);
     m_content->show();
     m_scroll->verticalScrollBar()->setValue(scrolled);
-    if (m_totalsDay != m_scope.clock().now().date()) {
+    if (m_totalsDay != m_scope.clock().now().date())
         watchTotals();
-    } else {
-        // New cards of the charts read their figures again; the row of figures shows what was read.
-        if (m_trend)
-            m_trend->reload();
-        if (m_ageing)
-            m_ageing->reload();
-    }
 }
 
 QWidget *DashboardScreen::buildSidebar(const QString &businessName)
@@ -530,17 +527,35 @@ QWidget *DashboardScreen::buildCharts(bool wide, QWidget *parent)
     QBoxLayout *layout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(charts)) : new QVBoxLayout(charts);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    m_trend = new SalesTrendCard(m_scope.database(), m_scope.clock(),
-                                 [this](const QDateTime &from, const QDateTime &to) {
-                                     open(QStringLiteral("transactions"), {{QStringLiteral("type"), QStringLiteral("sale")},
-                                                                           {QStringLiteral("from"), from},
-                                                                           {QStringLiteral("to"), to}});
-                                 },
-                                 charts);
-    m_ageing = new AgeingCard(m_scope.database(), m_scope.clock(), ageingBucketDaysFromSettings(m_scope.settings()),
-                              charts);
+    // The two chart cards outlive a rebuilt layout with what they read (and any reading under way): a new width
+    // reads nothing again. New ageing limits make a new ageing card, which reads the ageing by them.
+    const std::array<int, 3> limits = ageingBucketDaysFromSettings(m_scope.settings());
+    if (m_ageing && m_ageingLimits != limits) {
+        m_ageing->deleteLater();
+        m_ageing = nullptr;
+    }
+    if (!m_trend) {
+        m_trend = new SalesTrendCard(m_scope.database(), m_scope.clock(),
+                                     [this](const QDateTime &from, const QDateTime &to) {
+                                         open(QStringLiteral("transactions"),
+                                              {{QStringLiteral("type"), QStringLiteral("sale")},
+                                               {QStringLiteral("from"), from},
+                                               {QStringLiteral("to"), to}});
+                                     },
+                                     charts);
+        if (m_totalsDay.isValid())
+            m_trend->reload();
+    }
+    if (!m_ageing) {
+        m_ageing = new AgeingCard(m_scope.database(), m_scope.clock(), limits, charts);
+        m_ageingLimits = limits;
+        if (m_totalsDay.isValid())
+            m_ageing->reload();
+    }
     layout->addWidget(m_trend, 3);
     layout->addWidget(m_ageing, 2);
+    m_trend->show();
+    m_ageing->show();
     return charts;
 }
 

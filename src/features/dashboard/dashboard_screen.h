@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class AgeingCard;
@@ -74,6 +75,7 @@ private:
     QPointer<FigureCard> m_payable;
     QPointer<FigureCard> m_cashBankCard;
     QPointer<AgeingCard> m_ageing;
+    std::array<int, 3> m_ageingLimits{};
     QPointer<SalesTrendCard> m_trend;
 
     QDate m_totalsDay;

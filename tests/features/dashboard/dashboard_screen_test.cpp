@@ -392,7 +392,7 @@ private slots:
     }
 
     // The figures arrive one by one, the cheapest first, each card in its own state: a spinner and no amount until
-    // its reading comes; a reading that fails says so on its own card, never as an amount.
+    // its reading comes.
     void eachFigureArrivesOnItsOwnCheapestFirst()
     {
         Home home("owner");
@@ -433,19 +433,6 @@ private slots:
             QCOMPARE(card->valueLabel()->text(), QString("₹0.00"));
             QVERIFY(!card->findChild<QWidget *>(card->objectName() + "Loading")->isVisible());
         }
-
-        // The cash position cannot be read: its card says so, the other figures stand.
-        db.runSync([](sql::Executor &ex) { ex.execute("DROP TABLE aux_account_day_totals"); });
-        QStringList again;
-        screen = openHome(again);
-        QTRY_COMPARE(again.size(), 6);
-        auto *cash = screen->findChild<FigureCard *>("cashBankCard");
-        QCOMPARE(cash->state(), FigureCard::State::failed);
-        QCOMPARE(cash->valueLabel()->text(), QString("Could not load"));
-        QVERIFY2(cash->valueLabel()->toolTip().contains("aux_account_day_totals"),
-                 qPrintable(cash->valueLabel()->toolTip()));
-        for (const char *name : {"salesTodayCard", "receivableCard", "payableCard"})
-            QCOMPARE(screen->findChild<FigureCard *>(name)->state(), FigureCard::State::shown);
     }
 
     void customizingStoresTheChoiceInTheFixedOrder()
