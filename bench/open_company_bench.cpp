@@ -1,6 +1,8 @@
-// Opening a company of 100,000 generated vouchers in a window, from the launch to the home screen of a
-// remembered owner: the gate's preparation (which must find the ledger whole and not rebuild it), the
-// session restore and the first build of the home screen.
+// Opening a company of 100,000 and 1,000,000 generated vouchers in a window, from the launch to the home screen of
+// a remembered owner with every figure on it shown: the gate's preparation (which must find the ledger whole and
+// not rebuild it), the session restore, the first build of the home screen and its figures, each read on the
+// worker as it comes. The counters split the time: the window first shown, the home screen built, every figure
+// shown (the measured time).
 #include "synthetic_books.h"
 
 #include "app/app_gate.h"
@@ -11,21 +13,25 @@
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/users_table.h"
+#include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "services/company/company_manager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace {
-
-constexpr int kVouchers = 100000;
 
 // Starts nothing: the benchmark never opens a second window.
 class NoLauncher : public ProcessLauncher
@@ -55,11 +61,12 @@ struct Company
     CompanyInfo info;
     int64_t lastEntryId = 0;
 
-    Company()
+    explicit Company(int vouchers)
     {
         manager.ensureInitialized();
         info = manager.createCompany("Bench Traders");
-        copySyntheticBooks({.vouchers = kVouchers, .parties = 2000, .items = 500}, info.dbPath);
+        // The copy is opened once here: a program update's rebuild of the derived tables is not measured.
+        copySyntheticBooks({.vouchers = vouchers, .parties = 2000, .items = 500}, info.dbPath);
         auto db = AppDatabase::open(info.dbPath);
         db->runSync([&](sql::Executor &ex) {
             UsersChanges owner = UsersChanges::insert("owner", "Owner", auth::hashPassword("pass1", 10));
@@ -82,31 +89,83 @@ struct Company
     }
 };
 
+// Every figure of the home screen has its reading (an amount or a failure).
+bool _everyFigureShown(QWidget *home)
+{
+    const QList<FigureCard *> figures = home->findChildren<FigureCard *>();
+    const auto *ageing = home->findChild<AgeingCard *>();
+    const auto *trend = home->findChild<SalesTrendCard *>();
+    return !figures.isEmpty() && ageing && ageing->isLoaded() && trend && trend->isLoaded() &&
+           std::all_of(figures.begin(), figures.end(),
+                       [](const FigureCard *f) { return f->state() != FigureCard::State::loading; });
+}
+
 void BM_OpenCompanyToHome(benchmark::State &state)
 {
     _app();
-    static Company company;
-    double slowestMs = 0;
+    const int vouchers = int(state.range(0));
+    // Large books are made by the generator beforehand, never here.
+    if (!QFileInfo::exists(QDir(qEnvironmentVariable("VARNELO_BENCH_DIR"))
+                               .filePath(QStringLiteral("books-g1-v%1-p2000-i500-s7.sqlite").arg(vouchers))) &&
+        vouchers > 100000) {
+        state.SkipWithError("the generated books of this size are not there");
+        return;
+    }
+    static std::map<int, std::unique_ptr<Company>> companies;
+    auto &company = companies[vouchers];
+    if (!company)
+        company = std::make_unique<Company>(vouchers);
+    double slowestMs = 0, windowMs = 0, homeMs = 0, figuresMs = 0;
+    std::map<std::string, double> figureMs;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        AppWindow window(company.manager, company.launcher);
-        window.start({"varnelo", "--company=" + company.info.id});
+        AppWindow window(company->manager, company->launcher);
+        window.start({"varnelo", "--company=" + company->info.id});
+        window.show();
+        while (!window.windowHandle() || !window.windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        windowMs += double(timer.nsecsElapsed()) / 1e6;
         AppGate *gate = window.findChild<AppGate *>();
         while (!gate || !qobject_cast<DashboardScreen *>(gate->basePage())) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             gate = window.findChild<AppGate *>();
         }
+        homeMs += double(timer.nsecsElapsed()) / 1e6;
+        // When each figure arrived, to tell which one the wait is for.
+        QWidget *home = gate->basePage();
+        std::map<std::string, double> arrived;
+        const auto note = [&](const std::string &name, bool done) {
+            if (done && !arrived.count(name))
+                arrived[name] = double(timer.nsecsElapsed()) / 1e6;
+        };
+        while (!_everyFigureShown(home)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            for (const FigureCard *f : home->findChildren<FigureCard *>())
+                note(f->objectName().toStdString(), f->state() != FigureCard::State::loading);
+            note("trend", home->findChild<SalesTrendCard *>()->isLoaded());
+            note("ageing", home->findChild<AgeingCard *>()->isLoaded());
+        }
+        for (const auto &[name, at] : arrived)
+            figureMs[name] += at;
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        figuresMs += ms;
         slowestMs = std::max(slowestMs, ms);
         state.SetIterationTime(ms / 1000.0);
     }
+    const double n = double(state.iterations());
     // A rebuild would have re-created every engine-owned entry under new ids.
-    state.counters["rebuilt"] = company.currentLastEntryId() != company.lastEntryId ? 1 : 0;
+    state.counters["rebuilt"] = company->currentLastEntryId() != company->lastEntryId ? 1 : 0;
+    state.counters["window_ms"] = windowMs / n;
+    state.counters["home_ms"] = homeMs / n;
+    state.counters["figures_ms"] = figuresMs / n;
     state.counters["slowest_ms"] = slowestMs;
-    state.counters["vouchers"] = kVouchers;
+    for (const auto &[name, ms] : figureMs)
+        state.counters[name + "_ms"] = ms / n;
+    state.counters["vouchers"] = vouchers;
 }
 
 } // namespace
 
-BENCHMARK(BM_OpenCompanyToHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenCompanyToHome)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,6 +5,7 @@
 #include "core/auth/reset_key.h"
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
+#include "data/database/rebuild_progress.h"
 #include "data/database/settings_queries.h"
 #include "data/database/user_queries.h"
 #include "data/sql/connection.h"
@@ -61,6 +62,10 @@ AppGate::AppGate(CompanyScope &scope, QWidget *parent)
     layout->addWidget(m_stack);
     m_navigator = new Navigator(scope, m_stack, this);
     showRoute(Route::loading);
+    // The opening may be rebuilding the derived tables already: listen first, then read how far it has got.
+    const RebuildProgress &rebuild = m_scope.database().rebuildProgress();
+    connect(&rebuild, &RebuildProgress::changed, this, &AppGate::showRebuildProgress);
+    showRebuildProgress(rebuild.percent());
     connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &AppGate::reroute);
     connect(&m_scope, &CompanyScope::settingsChanged, this, [this] {
         if (auto *login = dynamic_cast<LoginScreen *>(m_base.data()))
@@ -155,6 +160,11 @@ void AppGate::showRoute(Route route, const QString &message)
     QWidget *page = nullptr;
     switch (route) {
     case Route::loading: {
+        const int rebuilt = m_scope.database().rebuildProgress().percent();
+        if (rebuilt >= 0 && rebuilt < 100) {
+            page = rebuildPage();
+            break;
+        }
         page = new QWidget;
         page->setObjectName(QStringLiteral("gateLoading"));
         auto *layout = new QVBoxLayout(page);
@@ -191,6 +201,11 @@ void AppGate::showRoute(Route route, const QString &message)
         page = new DashboardScreen(m_scope, *m_navigator);
         break;
     }
+    setBase(page, route);
+}
+
+void AppGate::setBase(QWidget *page, Route route, bool announce)
+{
     if (m_base) {
         m_stack->removeWidget(m_base);
         m_base->hide();
@@ -207,7 +222,58 @@ void AppGate::showRoute(Route route, const QString &message)
     else
         page->setFocus();
     m_route = route;
-    emit routeChanged(route);
+    if (announce)
+        emit routeChanged(route);
+}
+
+void AppGate::showRebuildProgress(int percent)
+{
+    // A rebuild that ended before the window looked needs no page.
+    if (percent < 0 || m_route != Route::loading || (percent >= 100 && !m_rebuildBar))
+        return;
+    if (!m_rebuildBar)
+        setBase(rebuildPage(), Route::loading, false);
+    m_rebuildBar->setValue(percent);
+    emit rebuildProgressShown(percent);
+}
+
+// Shown while the opening brings the program's own tables up to date with the books (once after an update, or
+// after another program wrote the file): the work runs on the worker, so the window stays alive.
+QWidget *AppGate::rebuildPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("gateRebuilding"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    auto *title = new QLabel(QStringLiteral("Bringing the books up to date…"), page);
+    title->setObjectName(QStringLiteral("rebuildTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    auto *line = new QLabel(QStringLiteral("This is done once, after an update or when another program has changed "
+                                           "the file.\nLarge books can take a minute."),
+                            page);
+    line->setObjectName(QStringLiteral("rebuildLine"));
+    line->setTextFormat(Qt::PlainText);
+    line->setProperty("role", "secondary");
+    line->setAlignment(Qt::AlignCenter);
+    auto *bar = new QProgressBar(page);
+    bar->setObjectName(QStringLiteral("rebuildProgressBar"));
+    bar->setRange(0, 100);
+    bar->setValue(std::max(0, m_scope.database().rebuildProgress().percent()));
+    bar->setFixedWidth(320);
+    m_rebuildBar = bar;
+    layout->addStretch();
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(line, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    layout->addWidget(bar, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return page;
 }
 
 QWidget *AppGate::messagePage(const QString &objectName, const QString &text)

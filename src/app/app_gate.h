@@ -12,6 +12,7 @@
 
 class CompanyScope;
 class Navigator;
+class QProgressBar;
 class QStackedWidget;
 
 // The first page of every company window. It prepares the company's books, makes the oldest login an
@@ -43,6 +44,8 @@ public:
 
 signals:
     void routeChanged(AppGate::Route route);
+    // The opening's rebuild of the derived tables reached `percent`, and the page shows it.
+    void rebuildProgressShown(int percent);
 
 private:
     void _bootstrap();
@@ -51,11 +54,15 @@ private:
     void reroute();
     void showRoute(Route route, const QString &message = {});
     QWidget *messagePage(const QString &objectName, const QString &text);
+    QWidget *rebuildPage();
+    void showRebuildProgress(int percent);
+    void setBase(QWidget *page, Route route, bool announce = true);
 
     CompanyScope &m_scope;
     QStackedWidget *m_stack;
     Navigator *m_navigator;
     QPointer<QWidget> m_base;
+    QPointer<QProgressBar> m_rebuildBar;
     bool m_ready = false;
     Route m_route = Route::loading;
     sql::WatchHandle m_usersWatch;

@@ -102,6 +102,6 @@ TEST(DbTool, ComparesAndRebuildsTheDayTotals)
     EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.err;
     const ToolRun agreed = runTool({"compare-totals", path});
     EXPECT_EQ(agreed.exitCode, 0) << agreed.out << agreed.err;
-    EXPECT_EQ(agreed.out, "the day totals agree with the journal\n");
+    EXPECT_EQ(agreed.out, "the day totals agree with the journal and the items' sales by day with the sale lines\n");
     EXPECT_EQ(runTool({"compare-totals", dir.filePath("none.sqlite")}).exitCode, 1);
 }

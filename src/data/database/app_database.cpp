@@ -1,6 +1,8 @@
 #include "data/database/app_database.h"
 
 #include "data/database/day_totals.h"
+#include "data/database/item_day_sales.h"
+#include "data/database/rebuild_progress.h"
 #include "data/database/daybook_search_index.h"
 #include "data/database/supplementary_indexes.h"
 #include "data/database/system_account_cache.h"
@@ -111,7 +113,7 @@ struct AppDatabase::Tables {
 
 AppDatabase::AppDatabase(std::unique_ptr<sql::Connection> connection)
     : sql::Database(std::move(connection)), m_tables(std::make_unique<Tables>(this)),
-      m_systemAccountCache(std::make_unique<SystemAccountCache>())
+      m_systemAccountCache(std::make_unique<SystemAccountCache>()), m_rebuildProgress(std::make_unique<RebuildProgress>())
 {
     this->connection().setOpeningStrategy(migration());
     watchHub().setPropagationRules(propagationRules());
@@ -203,6 +205,7 @@ void AppDatabase::onCreate(sql::Executor &ex) const
     createManufacturingIndexes(ex);
     createSupplementaryIndexes(ex);
     createDayTotals(ex);
+    createItemDaySales(ex);
     createDaybookSearchIndex(ex);
 }
 
@@ -219,16 +222,32 @@ void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) con
     } catch (const sql::DatabaseBusy &) {
         // Another window is writing; a later opening builds the index.
     }
+    // A rebuild of the derived tables is told to the window in one scale: the day totals take the most time, then
+    // the search index, then the items' sales.
+    bool rebuilt = false;
+    const auto stage = [this, &rebuilt](int from, int to) {
+        return [this, from, to, &rebuilt](int percent) {
+            rebuilt = true;
+            m_rebuildProgress->report(from + (to - from) * percent / 100);
+        };
+    };
     try {
-        ensureDayTotals(ex);
+        ensureDayTotals(ex, stage(0, 55));
     } catch (const sql::DatabaseBusy &) {
         // Another window is writing; the first read of the totals makes them ready.
     }
     try {
-        ensureDaybookSearchIndex(ex);
+        ensureItemDaySales(ex, stage(55, 70));
+    } catch (const sql::DatabaseBusy &) {
+        // Another window is writing; the first read of the figures makes them ready.
+    }
+    try {
+        ensureDaybookSearchIndex(ex, stage(70, 100));
     } catch (const sql::DatabaseBusy &) {
         // Another window is writing; until a later opening builds the index, the search reads every voucher.
     }
+    if (rebuilt)
+        m_rebuildProgress->report(100);
 }
 
 bool AppDatabase::tableExists(sql::Executor &ex, const std::string &name)

@@ -37,6 +37,7 @@ class ItemSizesTable;
 class VoucherPaymentsTable;
 class VoucherCreditAdjustmentsTable;
 struct SystemAccountCache;
+class RebuildProgress;
 
 // The company database object: one per open company file. It owns the table descriptions, knows the
 // schema version and gives the connection its opening steps (create, upgrade, before open). Each area's
@@ -94,6 +95,8 @@ public:
     sql::OpeningStrategy migration() const;
     // Test seam: sees every upgrade action before it runs; throwing from it fails the opening there.
     void setUpgradeHook(UpgradeActionHook hook) { m_upgradeHook = std::move(hook); }
+    // How far the opening has got with rebuilding the derived tables (rebuild_progress.h).
+    RebuildProgress &rebuildProgress() const { return *m_rebuildProgress; }
 
     static bool tableExists(sql::Executor &ex, const std::string &name);
     static bool columnExists(sql::Executor &ex, const std::string &table, const std::string &column);
@@ -111,4 +114,5 @@ private:
     std::unique_ptr<Tables> m_tables;
     std::unique_ptr<SystemAccountCache> m_systemAccountCache;
     UpgradeActionHook m_upgradeHook;
+    std::unique_ptr<RebuildProgress> m_rebuildProgress;
 };

@@ -1,16 +1,10 @@
 #include "data/database/day_totals.h"
 
+#include "data/database/day_sql.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
 
 #include <string>
-
-// India's clock is UTC+05:30 all year: a local day is a fixed span of stored seconds.
-#define VARNELO_DAY_OF(x)                                                                                              \
-    "(CASE WHEN (" x ") + 19800 >= 0 THEN ((" x ") + 19800) / 86400 ELSE ((" x ") + 19800 - 86399) / 86400 END)"
-// Amounts are stored as reals holding paise; the totals add them as whole paise, so no order of adding changes a
-// figure.
-#define VARNELO_PAISE(x) "CAST(round((" x ") * 100) AS INTEGER)"
 
 namespace {
 
@@ -324,8 +318,6 @@ int64_t accountNetPaiseBetween(sql::Executor &ex, int64_t accountId, std::option
     return net;
 }
 
-#undef VARNELO_DAY_OF
-#undef VARNELO_PAISE
 #undef VARNELO_ENTRY_LINES_OUT
 #undef VARNELO_ENTRY_LINES_IN
 #undef VARNELO_LINE_IN

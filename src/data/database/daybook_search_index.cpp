@@ -104,14 +104,19 @@ void rebuildDaybookSearchIndex(sql::Executor &ex)
     });
 }
 
-void ensureDaybookSearchIndex(sql::Executor &ex)
+void ensureDaybookSearchIndex(sql::Executor &ex, const std::function<void(int)> &progress)
 {
     if (daybookSearchIndexKept(ex))
         return;
     if (!daybookSearchIndexCurrent(ex)) {
         sql::transaction(ex, [&] {
-            if (!daybookSearchIndexCurrent(ex))
-                rebuildDaybookSearchIndex(ex);
+            if (daybookSearchIndexCurrent(ex))
+                return;
+            if (progress)
+                progress(0);
+            rebuildDaybookSearchIndex(ex);
+            if (progress)
+                progress(100);
         });
     }
     _installTriggers(ex);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace sql {
@@ -23,9 +24,10 @@ class Executor;
 
 // Creates the index on a new file, inside its creation.
 void createDaybookSearchIndex(sql::Executor &ex);
-// Creates or rebuilds the index when missing or stale (one transaction) and installs the connection's triggers.
-// Throws sql::DatabaseBusy when a rebuild is due and another connection holds the write lock.
-void ensureDaybookSearchIndex(sql::Executor &ex);
+// Creates or rebuilds the index when missing or stale (one transaction; `progress` hears 0 and 100 then) and
+// installs the connection's triggers. Throws sql::DatabaseBusy when a rebuild is due and another connection holds
+// the write lock.
+void ensureDaybookSearchIndex(sql::Executor &ex, const std::function<void(int percent)> &progress = {});
 // Recomputes the index from the vouchers and stamps it, in one transaction.
 void rebuildDaybookSearchIndex(sql::Executor &ex);
 // Whether the index is there and its stamp matches the vouchers.

@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
 #include "data/database/day_totals.h"
+#include "data/database/item_day_sales.h"
 #include "data/database/local_times.h"
 #include "data/database/party_contribution_sql.h"
 #include "data/sql/column.h"
@@ -105,12 +106,15 @@ const char *const kAgeingRows =
     "FROM vouchers v WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' AND v.date < ?1";
 const char *const kAgeingParties = "SELECT id, name, opening_balance, created_at FROM parties";
 
-// Revenue and cost come from one walk over the window's sale lines.
+// The plain reading of the profit snapshot's revenue and cost: one walk over the window's sale lines. The
+// snapshot reads the items' sales by day instead; this is what they must equal.
 const char *const kProfitSnapshot =
     "SELECT COALESCE(SUM(l.taxable_value), 0) AS revenue, "
     "COALESCE(SUM(COALESCE(l.base_qty, l.qty) * i.purchase_price), 0) AS cogs "
     "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id LEFT JOIN items i ON i.id = l.item_id "
     "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ?1 AND v.date < ?2";
+
+const char *const kItemPrices = "SELECT id, purchase_price FROM items";
 
 // The running expenses of a window and the cash position come from the day totals (day_totals.h): the
 // accounts are read here, their sums there.
@@ -315,12 +319,22 @@ std::vector<AgeingBucket> KpiQueries::bucketizeAgeing(const std::vector<AgeingRo
 ProfitSnapshot KpiQueries::profitSnapshot(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
                                           const QDateTime &to)
 {
-    const sql::SqlArgs window{_at(from), _at(to)};
+    // Revenue and cost from the items' sales by day (item_day_sales.h), the cost at each item's present purchase
+    // price; the running expenses from the day totals.
+    requireItemDaySales(ex);
+    const ItemSalesMap sales = itemSalesBetween(ex, sql::toEpochSeconds(from), sql::toEpochSeconds(to));
     ProfitSnapshot snapshot;
-    ex.forEachRow(kpisql::kProfitSnapshot, window, [&](sql::Statement &st) {
-        snapshot.revenue = st.real(0);
-        snapshot.cogs = st.real(1);
-    });
+    int64_t revenuePaise = 0;
+    for (const ItemSales &s : sales)
+        revenuePaise += s.taxablePaise;
+    snapshot.revenue = double(revenuePaise) / 100.0;
+    if (!sales.isEmpty()) {
+        ex.forEachRow(kpisql::kItemPrices, {}, [&](sql::Statement &st) {
+            const auto found = sales.constFind(st.int64(0));
+            if (found != sales.constEnd() && !st.isNull(1))
+                snapshot.cogs += found->baseQty * st.real(1);
+        });
+    }
     requireDayTotals(ex);
     const AccountPaiseMap sums = accountSumsBetween(ex, sql::toEpochSeconds(from), sql::toEpochSeconds(to));
     int64_t opexPaise = 0;
@@ -526,4 +540,12 @@ QFuture<double> KpiQueries::salesTotal(const QDateTime &from, const QDateTime &t
 QFuture<int64_t> KpiQueries::invoicesMissingGstin(const QDateTime &from, const QDateTime &to) const
 {
     return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return invoicesMissingGstin(ex, db, from, to); });
+}
+
+sql::WatchHandle watchSalesTotal(AppDatabase &db, QObject *context, const QDateTime &from, const QDateTime &to,
+                                 std::function<void(double)> onTotal, std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<double>(
+        context, [&db, from, to](sql::Executor &ex) { return KpiQueries::salesTotal(ex, db, from, to); },
+        std::move(onTotal), std::move(onError));
 }

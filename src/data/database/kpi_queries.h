@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/voucher_queries.h"
+#include "data/sql/watch_hub.h"
 #include "data/tables/voucher_credit_adjustments_table.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -182,11 +184,17 @@ private:
     const Clock &m_clock;
 };
 
+// Watches the sales total of [from, to) (KpiQueries::salesTotal): read at once and again after every write to
+// what it read.
+sql::WatchHandle watchSalesTotal(AppDatabase &db, QObject *context, const QDateTime &from, const QDateTime &to,
+                                 std::function<void(double)> onTotal, std::function<void(std::exception_ptr)> onError);
+
 // The statements, for the benchmark.
 namespace kpisql {
 extern const char *const kAgeingRows;
 extern const char *const kAgeingParties;
 extern const char *const kProfitSnapshot;
+extern const char *const kItemPrices;
 extern const char *const kOpexAccounts;
 extern const char *const kCashAccounts;
 extern const char *const kDailySales;

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,6 +56,97 @@ QLabel *_title(const QString &text, QWidget *parent)
 }
 
 } // namespace
+
+// ---- figure card
+
+FigureCard::FigureCard(const QString &name, const QString &caption, Glyph glyph, const QColor &accent,
+                       std::function<void()> open, QWidget *parent)
+    : ClickableCard(open, parent), m_caption(caption)
+{
+    const bool clickable = bool(open);
+    if (!clickable)
+        unsetCursor();
+    setObjectName(name);
+    setProperty("card", true);
+    setToolTip(caption);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(4);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(glyphBadge(glyph, accent, 32).pixmap(32, 32));
+    column->addWidget(icon);
+    auto *label = new QLabel(caption, this);
+    label->setProperty("role", "secondary");
+    QFont semi = label->font();
+    semi.setWeight(QFont::DemiBold);
+    label->setFont(semi);
+    column->addWidget(label);
+    auto *valueRow = new QHBoxLayout;
+    valueRow->setSpacing(8);
+    m_spinner = new Spinner(18, this);
+    m_spinner->setObjectName(name + QStringLiteral("Loading"));
+    valueRow->addWidget(m_spinner);
+    m_value = new QLabel(this);
+    m_value->setObjectName(name + QStringLiteral("Value"));
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setMinimumWidth(0);
+    m_value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont big = m_value->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    m_value->setFont(big);
+    // The row keeps the amount's height while the spinner turns, so nothing jumps when the figure arrives.
+    m_value->setMinimumHeight(QFontMetrics(big).height());
+    valueRow->addWidget(m_value, 1);
+    column->addLayout(valueRow);
+    if (clickable) {
+        auto *more = new QLabel(QStringLiteral("View details"), this);
+        QPalette pal = more->palette();
+        pal.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+        more->setPalette(pal);
+        column->addWidget(more);
+    } else {
+        column->addStretch();
+    }
+    showLoading();
+}
+
+void FigureCard::showLoading()
+{
+    m_state = State::loading;
+    m_value->clear();
+    m_value->setProperty("role", QVariant());
+    m_value->setAccessibleName(m_caption + QStringLiteral(": loading"));
+    m_spinner->show();
+}
+
+void FigureCard::showAmount(double amount)
+{
+    m_state = State::shown;
+    m_spinner->hide();
+    m_value->setProperty("role", QVariant());
+    m_value->style()->unpolish(m_value);
+    m_value->style()->polish(m_value);
+    m_value->setText(inr(amount));
+    m_value->setToolTip(QString());
+    m_value->setAccessibleName(m_caption + QStringLiteral(": ") + m_value->text());
+    setToolTip(m_caption);
+    emit settled();
+}
+
+void FigureCard::showFailure(const QString &reason)
+{
+    m_state = State::failed;
+    m_spinner->hide();
+    m_value->setProperty("role", "error");
+    m_value->style()->unpolish(m_value);
+    m_value->style()->polish(m_value);
+    m_value->setText(QStringLiteral("Could not load"));
+    m_value->setToolTip(reason);
+    m_value->setAccessibleName(m_caption + QStringLiteral(": could not load: ") + reason);
+    setToolTip(m_caption + QStringLiteral(": could not load: ") + reason);
+    emit settled();
+}
 
 QString compactInr(double amount)
 {
@@ -154,7 +246,6 @@ AgeingCard::AgeingCard(AppDatabase &db, const Clock &clock, const std::array<int
     m_failed->setFixedHeight(100);
     m_stack->addWidget(m_failed);
     column->addWidget(m_stack);
-    reload();
 }
 
 void AgeingCard::reload()
@@ -469,6 +560,11 @@ SalesTrendCard::SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay open
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFixedHeight(120);
     m_stack->addWidget(m_empty);
+    m_failed = plainLabel(QStringLiteral("trendFailed"), m_stack, "error");
+    m_failed->setAlignment(Qt::AlignCenter);
+    m_failed->setWordWrap(true);
+    m_failed->setFixedHeight(120);
+    m_stack->addWidget(m_failed);
     m_chart = new SalesTrendChart(m_stack);
     m_stack->addWidget(m_chart);
     m_stack->setFixedHeight(SalesTrendChart::kHeight);
@@ -510,7 +606,6 @@ SalesTrendCard::SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay open
     connect(m_chart, &SalesTrendChart::daySelected, this, [this] { showStrip(); });
     connect(m_chart, &SalesTrendChart::dayActivated, this, &SalesTrendCard::openDay);
     showMode();
-    reload();
 }
 
 void SalesTrendCard::reload()
@@ -522,6 +617,17 @@ void SalesTrendCard::reload()
         .then(this, [this, generation](std::vector<DayPoint> points) {
             if (generation == m_generation)
                 showPoints(std::move(points));
+        })
+        .onFailed(this, [this, generation] {
+            // A failed read is no empty week: it says so.
+            if (generation != m_generation)
+                return;
+            m_failed->setText(QStringLiteral("Could not load the sales trend: ") +
+                              describeFailure(std::current_exception()));
+            m_loaded = true;
+            m_strip->hide();
+            m_stack->setCurrentWidget(m_failed);
+            emit loaded();
         });
 }
 

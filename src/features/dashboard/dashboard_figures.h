@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/database/kpi_queries.h"
+#include "features/common/clickable_card.h"
+#include "features/common/icons.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -18,6 +20,41 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+
+// One figure of the home screen's row: an icon, a caption and the amount, each card with its own state: a
+// spinner until its first reading arrives, the amount once read, and "Could not load" (the reason beside it and in
+// the tooltip) when a reading fails, never an amount that was not read. A card with an action opens it on a click.
+class FigureCard : public ClickableCard
+{
+    Q_OBJECT
+public:
+    enum class State
+    {
+        loading,
+        shown,
+        failed,
+    };
+
+    FigureCard(const QString &name, const QString &caption, Glyph glyph, const QColor &accent,
+               std::function<void()> open, QWidget *parent = nullptr);
+
+    State state() const { return m_state; }
+    // The amount's label ("<name>Value"): the amount when shown, "Could not load" when failed, empty while loading.
+    QLabel *valueLabel() const { return m_value; }
+    void showLoading();
+    void showAmount(double amount);
+    void showFailure(const QString &reason);
+
+signals:
+    // A reading arrived (an amount or a failure).
+    void settled();
+
+private:
+    State m_state = State::loading;
+    QLabel *m_value = nullptr;
+    QWidget *m_spinner = nullptr;
+    QString m_caption;
+};
 
 // "₹1.2Cr" from ten million up, "₹2.5L" from one lakh up (one decimal, halves away from zero), else inr.
 QString compactInr(double amount);
@@ -65,7 +102,7 @@ class AgeingCard : public QFrame
 public:
     AgeingCard(AppDatabase &db, const Clock &clock, const std::array<int, 3> &limits, QWidget *parent = nullptr);
 
-    // Reads the ageing again.
+    // Reads the ageing (again); the card shows its spinner until the first reading.
     void reload();
     bool isLoaded() const { return m_loaded; }
 
@@ -132,7 +169,8 @@ private:
 };
 
 // "Sales trend": the chart of the last seven days, today included, with its mode toggle and the strip of the
-// selected day; "No sales in the last 7 days" when every day is empty.
+// selected day; "No sales in the last 7 days" when every day is empty, and the failure when the days could not be
+// read.
 class SalesTrendCard : public QFrame
 {
     Q_OBJECT
@@ -142,7 +180,8 @@ public:
 
     SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay openDay, QWidget *parent = nullptr);
 
-    // Reads the seven days again; the chart on screen stays until the new reading arrives.
+    // Reads the seven days (again); the chart on screen stays until the new reading arrives, the spinner until
+    // the first.
     void reload();
     void openDay(int day);
     SalesTrendChart *chart() const { return m_chart; }
@@ -165,6 +204,7 @@ private:
     bool m_loaded = false;
     QStackedWidget *m_stack = nullptr;
     QLabel *m_empty = nullptr;
+    QLabel *m_failed = nullptr;
     SalesTrendChart *m_chart = nullptr;
     QFrame *m_strip = nullptr;
     QLabel *m_stripText = nullptr;

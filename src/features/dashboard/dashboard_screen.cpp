@@ -34,6 +34,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <utility>
+
 using auth::Permission;
 
 namespace {
@@ -116,24 +118,65 @@ void DashboardScreen::open(const Route &route) { m_navigator.open(route); }
 void DashboardScreen::watchTotals()
 {
     // Today is the day of [midnight, next midnight): a sale dated ahead is not today's sale. The day is fixed for
-    // the watch; a rebuild on a later day watches the new one.
+    // the watches; a rebuild on a later day watches the new one.
     m_totalsDay = m_scope.clock().now().date();
+    m_salesWatch.cancel();
     m_totalsWatch.cancel();
-    m_totalsWatch = watchDashboardTotals(m_scope.database(), this, m_totalsDay, [this](const DashboardTotals &totals) {
-        m_totals = totals;
-        showTotals();
-        readCashPosition();
-        if (m_ageing)
-            m_ageing->reload();
-        if (m_trend)
-            m_trend->reload();
-    });
+    // The readings go to the worker cheapest first, and each card shows its figure as it arrives: today's sales and
+    // the cash position (a few index reads), the week's trend, the dues of every party, then the ageing.
+    const QDateTime start = m_totalsDay.startOfDay(), end = m_totalsDay.addDays(1).startOfDay();
+    m_salesWatch = watchSalesTotal(
+        m_scope.database(), this, start, end,
+        [this](double total) {
+            m_todaySalesAmount = total;
+            m_salesError.clear();
+            showSales();
+        },
+        [this](std::exception_ptr error) {
+            m_salesError = describeFailure(error);
+            showSales();
+        });
+    readCashPosition();
+    if (m_trend)
+        m_trend->reload();
+    m_duesRead = false;
+    m_totalsWatch = watchDashboardTotals(
+        m_scope.database(), this, m_totalsDay,
+        [this](const DashboardTotals &totals) {
+            m_dues = totals;
+            m_duesError.clear();
+            showDues();
+            // The first reading came with the others; a later one follows a write.
+            if (std::exchange(m_duesRead, true))
+                readOthers();
+        },
+        [this](std::exception_ptr error) {
+            m_duesError = describeFailure(error);
+            showDues();
+            if (std::exchange(m_duesRead, true))
+                readOthers();
+        });
+    if (m_ageing)
+        m_ageing->reload();
+}
+
+void DashboardScreen::readOthers()
+{
+    readCashPosition();
+    if (m_trend)
+        m_trend->reload();
+    if (m_ageing)
+        m_ageing->reload();
 }
 
 void DashboardScreen::rebuild()
 {
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     if (m_content) {
+        // The chart cards move to the new layout.
+        for (QWidget *kept : {static_cast<QWidget *>(m_trend.data()), static_cast<QWidget *>(m_ageing.data())})
+            if (kept)
+                kept->setParent(this);
         layout()->removeWidget(m_content);
         m_content->hide();
         // Out of the tree at once, deleted once any handler of it has returned.
@@ -458,44 +501,12 @@ QWidget *DashboardScreen::buildFigures(QWidget *parent)
     const ColorScheme &scheme = currentColorScheme();
     const auto card = [&](const QString &name, const QString &label, Glyph glyph, const QColor &accent,
                           const std::optional<Route> &target) {
-        QFrame *frame = !target ? new QFrame(figures)
-                                : new ClickableCard([this, route = *target] { open(route); }, figures);
-        frame->setObjectName(name);
-        frame->setProperty("card", true);
-        frame->setToolTip(label);
-        auto *column = new QVBoxLayout(frame);
-        column->setContentsMargins(16, 12, 16, 12);
-        column->setSpacing(4);
-        auto *icon = new QLabel(frame);
-        icon->setPixmap(glyphBadge(glyph, accent, 32).pixmap(32, 32));
-        column->addWidget(icon);
-        auto *caption = new QLabel(label, frame);
-        caption->setProperty("role", "secondary");
-        QFont semi = caption->font();
-        semi.setWeight(QFont::DemiBold);
-        caption->setFont(semi);
-        column->addWidget(caption);
-        auto *value = new QLabel(frame);
-        value->setObjectName(name + QStringLiteral("Value"));
-        value->setTextFormat(Qt::PlainText);
-        value->setMinimumWidth(0);
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        QFont big = value->font();
-        big.setPointSizeF(big.pointSizeF() * 1.5);
-        big.setBold(true);
-        value->setFont(big);
-        column->addWidget(value);
-        if (target) {
-            auto *more = new QLabel(QStringLiteral("View details"), frame);
-            QPalette pal = more->palette();
-            pal.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
-            more->setPalette(pal);
-            column->addWidget(more);
-        } else {
-            column->addStretch();
-        }
-        row->addWidget(frame, 1);
-        return value;
+        std::function<void()> action;
+        if (target)
+            action = [this, route = *target] { open(route); };
+        auto *figure = new FigureCard(name, label, glyph, accent, std::move(action), figures);
+        row->addWidget(figure, 1);
+        return figure;
     };
     m_todaySales = card(QStringLiteral("salesTodayCard"), QStringLiteral("Sales Today"), Glyph::receipt,
                         scheme.primary, std::nullopt);
@@ -503,10 +514,9 @@ QWidget *DashboardScreen::buildFigures(QWidget *parent)
                         route::Reminders{});
     m_payable = card(QStringLiteral("payableCard"), QStringLiteral("Payable"), Glyph::moneyOut, scheme.error,
                      route::Payables{});
-    m_cashBankLabel = card(QStringLiteral("cashBankCard"), QStringLiteral("Cash & Bank"), Glyph::bank,
-                           QColor(0x00, 0x79, 0x6B), route::Bank{});
+    m_cashBankCard = card(QStringLiteral("cashBankCard"), QStringLiteral("Cash & Bank"), Glyph::bank,
+                          QColor(0x00, 0x79, 0x6B), route::Bank{});
     showTotals();
-    readCashPosition();
     return figures;
 }
 
@@ -517,15 +527,32 @@ QWidget *DashboardScreen::buildCharts(bool wide, QWidget *parent)
     QBoxLayout *layout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(charts)) : new QVBoxLayout(charts);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    m_trend = new SalesTrendCard(m_scope.database(), m_scope.clock(),
-                                 [this](const QDateTime &from, const QDateTime &to) {
-                                     open(route::Daybook{QStringLiteral("sale"), DateRange{from, to}});
-                                 },
-                                 charts);
-    m_ageing = new AgeingCard(m_scope.database(), m_scope.clock(), ageingBucketDaysFromSettings(m_scope.settings()),
-                              charts);
+    // The two chart cards outlive a rebuilt layout with what they read (and any reading under way): a new width
+    // reads nothing again. New ageing limits make a new ageing card, which reads the ageing by them.
+    const std::array<int, 3> limits = ageingBucketDaysFromSettings(m_scope.settings());
+    if (m_ageing && m_ageingLimits != limits) {
+        m_ageing->deleteLater();
+        m_ageing = nullptr;
+    }
+    if (!m_trend) {
+        m_trend = new SalesTrendCard(m_scope.database(), m_scope.clock(),
+                                     [this](const QDateTime &from, const QDateTime &to) {
+                                         open(route::Daybook{QStringLiteral("sale"), DateRange{from, to}});
+                                     },
+                                     charts);
+        if (m_totalsDay.isValid())
+            m_trend->reload();
+    }
+    if (!m_ageing) {
+        m_ageing = new AgeingCard(m_scope.database(), m_scope.clock(), limits, charts);
+        m_ageingLimits = limits;
+        if (m_totalsDay.isValid())
+            m_ageing->reload();
+    }
     layout->addWidget(m_trend, 3);
     layout->addWidget(m_ageing, 2);
+    m_trend->show();
+    m_ageing->show();
     return charts;
 }
 
@@ -539,25 +566,49 @@ void DashboardScreen::readCashPosition()
                   if (reading != m_cashReading)
                       return;
                   m_cashBank = position.cash + position.bank;
-                  if (m_cashBankLabel)
-                      m_cashBankLabel->setText(inr(m_cashBank));
+                  m_cashError.clear();
+                  showCash();
               })
         .onFailed(this, [this, reading] {
-            if (reading == m_cashReading && m_cashBankLabel)
-                m_cashBankLabel->setText(inr(0));
+            // A failed reading is no zero balance: the card says it could not load.
+            if (reading != m_cashReading)
+                return;
+            m_cashError = describeFailure(std::current_exception());
+            showCash();
         });
 }
 
+namespace {
+
+void _showFigure(FigureCard *card, const std::optional<double> &amount, const QString &error)
+{
+    if (!card)
+        return;
+    if (!error.isEmpty())
+        card->showFailure(error);
+    else if (amount)
+        card->showAmount(*amount);
+    else
+        card->showLoading();
+}
+
+} // namespace
+
+void DashboardScreen::showSales() { _showFigure(m_todaySales, m_todaySalesAmount, m_salesError); }
+
+void DashboardScreen::showDues()
+{
+    _showFigure(m_receivable, m_dues ? std::optional<double>(m_dues->receivable) : std::nullopt, m_duesError);
+    _showFigure(m_payable, m_dues ? std::optional<double>(m_dues->payable) : std::nullopt, m_duesError);
+}
+
+void DashboardScreen::showCash() { _showFigure(m_cashBankCard, m_cashBank, m_cashError); }
+
 void DashboardScreen::showTotals()
 {
-    if (m_todaySales)
-        m_todaySales->setText(inr(m_totals.todaySales));
-    if (m_receivable)
-        m_receivable->setText(inr(m_totals.receivable));
-    if (m_payable)
-        m_payable->setText(inr(m_totals.payable));
-    if (m_cashBankLabel)
-        m_cashBankLabel->setText(inr(m_cashBank));
+    showSales();
+    showDues();
+    showCash();
 }
 
 void DashboardScreen::chooseMenuEntry(const QString &key)

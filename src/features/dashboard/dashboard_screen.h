@@ -7,7 +7,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+#include <optional>
+
 class AgeingCard;
+class FigureCard;
 class CompanyContext;
 class SalesTrendCard;
 class QLabel;
@@ -43,6 +47,9 @@ private:
     QWidget *buildAccountButton(QWidget *parent);
     QWidget *buildFigures(QWidget *parent);
     void showTotals();
+    void showSales();
+    void showDues();
+    void showCash();
     void _openCompanies();
     void openNewWindow();
     void open(const Route &route);
@@ -53,21 +60,28 @@ private:
     QScrollArea *m_scroll = nullptr;
     bool m_wide = true;
     bool m_quickAccessUnfolded = false;
-    // Today's sales and what the parties owe and are owed, watched for the first three figures; each delivery
-    // also reads the cash position, the ageing and the trend again, so a saved voucher shows everywhere.
+    // The figures are read one by one, the cheapest first, and each card shows its own reading: today's sales and
+    // the dues are watched (a saved voucher reads them again); each delivery of the dues also reads the cash
+    // position, the ageing and the trend again, so a saved voucher shows everywhere.
+    sql::WatchHandle m_salesWatch;
     sql::WatchHandle m_totalsWatch;
-    DashboardTotals m_totals;
-    double m_cashBank = 0;
+    bool m_duesRead = false;
+    std::optional<double> m_todaySalesAmount;
+    std::optional<DashboardTotals> m_dues;
+    std::optional<double> m_cashBank;
+    QString m_salesError, m_duesError, m_cashError;
     quint64 m_cashReading = 0;
-    QPointer<QLabel> m_todaySales;
-    QPointer<QLabel> m_receivable;
-    QPointer<QLabel> m_payable;
-    QPointer<QLabel> m_cashBankLabel;
+    QPointer<FigureCard> m_todaySales;
+    QPointer<FigureCard> m_receivable;
+    QPointer<FigureCard> m_payable;
+    QPointer<FigureCard> m_cashBankCard;
     QPointer<AgeingCard> m_ageing;
+    std::array<int, 3> m_ageingLimits{};
     QPointer<SalesTrendCard> m_trend;
 
     QDate m_totalsDay;
     void watchTotals();
+    void readOthers();
     void readCashPosition();
     QWidget *buildCharts(bool wide, QWidget *parent);
 };

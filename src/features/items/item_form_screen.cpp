@@ -625,13 +625,13 @@ void ItemFormScreen::copyMapEntries()
         m_barcodeCopied = true;
         m_barcode->setText(m_barcodes->value(m_item->id).value_or(QString()));
     }
-    if (!edited)
-        m_edits.markClean();
     if (!m_groupCopied && m_groupMap) {
         m_groupCopied = true;
         m_groupId = m_groupMap->value(m_item->id);
         refreshGroupPicker();
     }
+    if (!edited)
+        m_edits.markClean();
 }
 
 void ItemFormScreen::_loadVariantData()

@@ -67,6 +67,8 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     bool variantsLoaded() const { return m_variantsLoaded; }
+    // Whether the user changed anything since the form was filled (leaving then asks "Discard changes?").
+    bool isEdited() const { return m_edits.edited(); }
     const QStringList &colours() const { return m_colours; }
     const QStringList &sizes() const { return m_sizes; }
     const QHash<QString, QString> &cells() const { return m_cells; }
@@ -182,6 +184,11 @@ private:
     QLabel *m_gridCaption = nullptr;
     QScrollArea *m_gridScroll = nullptr;
     BusyButton *m_saveButton = nullptr;
-    // The typed texts, switches and the colour and size lists; the pickers fill in later and are left out.
-    EditGuard m_edits{this, [this] { return formValues(this, false) + m_colours + m_sizes; }};
+    // The typed texts, switches, the colour and size lists and the pickers' choices (read from what they chose, not
+    // from the boxes, whose lists fill in later).
+    EditGuard m_edits{this, [this] {
+        return formValues(this, false) + m_colours + m_sizes +
+               QStringList{m_unit, m_altUnit.value_or(QString()), QString::number(m_gstRate),
+                           m_groupId.value_or(QString())};
+    }};
 };

@@ -12,6 +12,7 @@
 #include "features/common/company_context.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
+#include "features/common/flow_layout.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
@@ -308,10 +309,12 @@ void TransactionsScreen::buildBody()
     chipLayout->addStretch();
     content->addWidget(m_chipRow);
 
-    auto *typeRow = new QWidget;
-    auto *types = new QHBoxLayout(typeRow);
+    // The type chips wrap over as many rows as the window's width needs: every type stays in sight and a click
+    // away, also in a narrow window.
+    auto *typeRow = new QWidget(this);
+    typeRow->setObjectName(QStringLiteral("typeChips"));
+    auto *types = new FlowLayout(typeRow, 6, 6);
     types->setContentsMargins(0, 0, 0, 0);
-    types->setSpacing(6);
     m_typeChips = new QButtonGroup(this);
     m_typeChips->setExclusive(true);
     QStringList keys{QString()};
@@ -328,15 +331,7 @@ void TransactionsScreen::buildBody()
             setType(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
         });
     }
-    types->addStretch();
-    auto *typeScroll = new QScrollArea(this);
-    typeScroll->setObjectName(QStringLiteral("typeChips"));
-    typeScroll->setWidget(typeRow);
-    typeScroll->setWidgetResizable(true);
-    typeScroll->setFrameShape(QFrame::NoFrame);
-    typeScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    typeScroll->setFixedHeight(typeRow->sizeHint().height() + typeScroll->horizontalScrollBar()->sizeHint().height());
-    content->addWidget(typeScroll);
+    content->addWidget(typeRow);
     layout->addLayout(content);
 
     m_body = new QStackedWidget(this);

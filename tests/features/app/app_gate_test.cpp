@@ -3,8 +3,11 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/auth_queries.h"
+#include "data/database/rebuild_progress.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/journal_entries_table.h"
+#include "data/tables/users_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
@@ -22,13 +25,18 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <future>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -48,6 +56,7 @@ QWidget *_gatePage(AppWindow &window)
 }
 
 template <class Screen> bool _shows(AppWindow &window) { return qobject_cast<Screen *>(_gatePage(window)); }
+template <class Screen> bool _shows(AppGate &gate) { return qobject_cast<Screen *>(gate.basePage()); }
 template <class Screen> bool _showsPlain(AppWindow &window) { return dynamic_cast<Screen *>(_gatePage(window)); }
 
 int64_t _count(CompanyScope &scope, const char *table)
@@ -206,6 +215,68 @@ private slots:
         QCOMPARE(std::get<QString>(roles[0]["role"]), QString("owner"));
         QCOMPARE(std::get<int64_t>(roles[0]["active"]), 1);
         QCOMPARE(std::get<QString>(roles[1]["role"]), QString("cashier"));
+    }
+
+    // A file whose derived tables are missing (an older file) is brought up to date once as it opens: the gate
+    // shows the rebuild with its progress, the window stays alive, and then the home screen follows.
+    void anOlderFileShowsTheRebuildThenHome()
+    {
+        Desk desk;
+        desk.manager.ensureInitialized();
+        const CompanyInfo company = desk.manager.createCompany("Older File");
+        {
+            auto db = AppDatabase::open(company.dbPath);
+            db->runSync([&](sql::Executor &ex) {
+                ensureAccountingReady(ex, *db);
+                UsersChanges owner = UsersChanges::insert("Ravi", "ravi", "hash");
+                owner.role = QString("owner");
+                const int64_t id = db->users().insert(ex, owner);
+                auth::writeSession(ex, *db, id, desk.clock.now().addDays(1));
+                ex.executeScript("DROP TABLE aux_account_day_totals; DROP TABLE aux_item_day_sales");
+            });
+        }
+        // The worker stops at the start of the rebuild until the test has seen the page.
+        auto released = std::make_shared<std::promise<void>>();
+        std::shared_future<void> release = released->get_future().share();
+        std::vector<int> reported;
+        std::mutex reportedMutex;
+        RebuildProgress::setObserver([&, release](int percent) {
+            {
+                const std::lock_guard<std::mutex> lock(reportedMutex);
+                reported.push_back(percent);
+            }
+            if (percent == 0)
+                release.wait_for(std::chrono::seconds(60));
+        });
+        CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
+        AppGate gate(scope);
+        QSignalSpy shown(&gate, &AppGate::rebuildProgressShown);
+        QTRY_COMPARE(gate.basePage()->objectName(), QString("gateRebuilding"));
+        QCOMPARE(gate.route(), AppGate::Route::loading);
+        QVERIFY(_child<QProgressBar>(gate.basePage(), "rebuildProgressBar")->isVisibleTo(&gate));
+        QCOMPARE(_child<QLabel>(gate.basePage(), "rebuildTitle")->text(), QString("Bringing the books up to date…"));
+        // A picture of the page for a person to look at, when asked for.
+        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            for (int width : {1366, 800}) {
+                gate.resize(width, 700);
+                gate.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&gate));
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QVERIFY(gate.grab().save(QDir(dir).filePath(QString("gate_rebuilding_%1.png").arg(width))));
+            }
+        }
+        released->set_value();
+        QTRY_VERIFY_WITH_TIMEOUT(_shows<DashboardScreen>(gate), 30000);
+        RebuildProgress::setObserver({});
+        // Every derived table was rebuilt, in order, ending at the full bar.
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.last().at(0).toInt(), 100);
+        const std::lock_guard<std::mutex> lock(reportedMutex);
+        QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+        QCOMPARE(reported.front(), 0);
+        QCOMPARE(reported.back(), 100);
+        QCOMPARE(scope.database().rebuildProgress().percent(), 100);
     }
 
     void aFailedPreparationIsShownAndNothingElse()

@@ -89,6 +89,7 @@ private slots:
         Books books;
         AgeingCard empty(books.temp.db(), books.clock, {30, 60, 90});
         empty.show();
+        empty.reload();
         QTRY_VERIFY(empty.isLoaded());
         QVERIFY(empty.findChild<QLabel *>("nothingOutstanding")->isVisible());
 
@@ -96,6 +97,7 @@ private slots:
         AgeingCard card(books.temp.db(), books.clock, {15, 45, 60});
         card.resize(500, 200);
         card.show();
+        card.reload();
         QTRY_VERIFY(card.isLoaded());
         QCOMPARE(card.findChild<QLabel *>("ageingTotal")->text(), QString("\u20b915.0L"));
         QStringList legend;
@@ -118,6 +120,7 @@ private slots:
                             [&](const QDateTime &from, const QDateTime &to) { opened << std::make_pair(from, to); });
         card.resize(600, 260);
         card.show();
+        card.reload();
         QTRY_VERIFY(card.isLoaded());
         SalesTrendChart *chart = card.chart();
         QVERIFY(chart->isVisible());
@@ -155,6 +158,7 @@ private slots:
         books.sale(kNow.addDays(-1), 900, std::nullopt, "cancelled");
         SalesTrendCard card(books.temp.db(), books.clock, {});
         card.show();
+        card.reload();
         QTRY_VERIFY(card.isLoaded());
         QVERIFY(card.findChild<QLabel *>("noSalesText")->isVisible());
         QCOMPARE(card.findChild<QLabel *>("noSalesText")->text(), QString("No sales in the last 7 days"));

@@ -8,6 +8,7 @@
 #include "features/auth/user_list_screen.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
+#include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/quick_access_section.h"
 #include "features/parties/party_dues_screen.h"
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -363,6 +365,50 @@ private slots:
         QVERIFY(qobject_cast<LedgerPickerScreen *>(home.navigator->open(route::LedgerPicker{})));
         QVERIFY(qobject_cast<BulkPrintTab *>(home.navigator->open(route::BulkPrint{})));
         home.navigator->closeAll();
+    }
+
+    // The figures arrive one by one, the cheapest first, each card in its own state: a spinner and no amount until
+    // its reading comes.
+    void eachFigureArrivesOnItsOwnCheapestFirst()
+    {
+        Home home("owner");
+        AppDatabase &db = home.scope->database();
+        testsupport::drainWorker(db);
+        const auto openHome = [&](QStringList &order) {
+            auto *screen = new DashboardScreen(*home.scope, *home.navigator);
+            home.stack->addWidget(screen);
+            home.stack->setCurrentWidget(screen);
+            for (FigureCard *card : screen->findChildren<FigureCard *>())
+                connect(card, &FigureCard::settled, screen, [&order, card] { order << card->objectName(); });
+            connect(screen->findChild<SalesTrendCard *>(), &SalesTrendCard::loaded, screen, [&order] { order << "trend"; });
+            connect(screen->findChild<AgeingCard *>(), &AgeingCard::loaded, screen, [&order] { order << "ageing"; });
+            return screen;
+        };
+
+        // The worker is held while the home screen is built: every card waits for its own reading.
+        std::promise<void> go;
+        std::shared_future<void> release = go.get_future().share();
+        auto held = db.run([release](sql::Executor &) { release.wait_for(std::chrono::seconds(30)); });
+        QStringList order;
+        DashboardScreen *screen = openHome(order);
+        const QList<FigureCard *> cards = screen->findChildren<FigureCard *>();
+        QCOMPARE(cards.size(), 4);
+        for (FigureCard *card : cards) {
+            QCOMPARE(card->state(), FigureCard::State::loading);
+            QVERIFY(card->valueLabel()->text().isEmpty());
+            QVERIFY(card->findChild<QWidget *>(card->objectName() + "Loading")->isVisible());
+        }
+        QVERIFY(!screen->findChild<SalesTrendCard *>()->isLoaded());
+        QVERIFY(!screen->findChild<AgeingCard *>()->isLoaded());
+        go.set_value();
+        QTRY_COMPARE(order.size(), 6);
+        QCOMPARE(order, QStringList({"salesTodayCard", "cashBankCard", "trend", "receivableCard", "payableCard",
+                                     "ageing"}));
+        for (FigureCard *card : cards) {
+            QCOMPARE(card->state(), FigureCard::State::shown);
+            QCOMPARE(card->valueLabel()->text(), QString("₹0.00"));
+            QVERIFY(!card->findChild<QWidget *>(card->objectName() + "Loading")->isVisible());
+        }
     }
 
     void customizingStoresTheChoiceInTheFixedOrder()

@@ -393,6 +393,32 @@ private slots:
         QVERIFY(forty.labels.isEmpty());
     }
 
+    // A choice made in a picker is an edit like typing, so leaving asks first; what the books fill in late (an
+    // existing item's group and barcode) is none.
+    void aChoiceInAPickerIsAnEdit()
+    {
+        Host host;
+        const int64_t id = host.item("Thread", {.unit = QString("PCS")});
+        host.sync([&](sql::Executor &ex) {
+            const QString cotton = upsertItemGroup(ex, host.db(), host.clock, std::nullopt, "Cotton");
+            host.clock.advanceMs(1); // a group's id is the clock's time
+            upsertItemGroup(ex, host.db(), host.clock, std::nullopt, "Silk");
+            setItemGroup(ex, host.db(), id, cotton);
+            setItemBarcode(ex, host.db(), id, QString("THR-1"));
+        });
+        const std::vector<std::pair<const char *, QString>> choices = {
+            {"unitField", "BOX"}, {"gstField", "5%"}, {"groupField", "Silk"}, {"groupField", "No group"}};
+        for (const auto &[picker, choice] : choices) {
+            Form form(host, id);
+            QTRY_COMPARE(form.box("groupField")->currentText(), QString("Cotton"));
+            QCOMPARE(form.field("barcodeField")->text(), QString("THR-1"));
+            QVERIFY2(!form.screen->isEdited(), picker);
+            form.choose(picker, choice);
+            QVERIFY2(form.screen->isEdited(), picker);
+            delete form.screen;
+        }
+    }
+
     void copyingListsFromAnotherItem()
     {
         Host host;

@@ -499,6 +499,28 @@ private slots:
         Q_UNUSED(gone);
     }
 
+    // Every type chip stays whole and in sight, however narrow the window: they wrap over more rows.
+    void everyTypeChipIsInSightInANarrowWindow()
+    {
+        Window w;
+        for (int width : {1366, 800, 720}) {
+            w.window.resize(width, 700);
+            w.navigator->open(route::Daybook{});
+            QTRY_VERIFY(w.find<TransactionsScreen>("transactionsScreen"));
+            auto *row = w.find<QWidget>("typeChips");
+            const QList<QPushButton *> chips = row->findChildren<QPushButton *>();
+            QVERIFY(chips.size() >= 8);
+            QTRY_VERIFY(row->width() <= width);
+            for (QPushButton *chip : chips) {
+                const QRect inWindow(chip->mapTo(&w.window, QPoint(0, 0)), chip->size());
+                QVERIFY2(chip->isVisibleTo(&w.window) && w.window.rect().contains(inWindow) &&
+                             chip->width() >= chip->sizeHint().width(),
+                         qPrintable(QString("%1 at %2 px").arg(chip->text()).arg(width)));
+            }
+            w.navigator->closeAll();
+        }
+    }
+
     void theWindowStaysBoundedWhenScrolledToTheEnd()
     {
         Window w;
