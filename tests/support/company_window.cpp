@@ -1,4 +1,5 @@
 #include "support/company_window.h"
+#include "support/settle.h"
 
 #include "data/database/app_database.h"
 #include "data/tables/users_table.h"
@@ -34,7 +35,13 @@ CompanyWindow::CompanyWindow(CompanyWindowSetup setup) : clock(setup.now)
     window.show();
 }
 
-CompanyWindow::~CompanyWindow() = default;
+CompanyWindow::~CompanyWindow()
+{
+    // Reads still running on the worker answer their pages from the worker's thread: let them end before the
+    // pages go, so that no answer is on its way to a page being deleted.
+    if (scope)
+        settle(scope->database());
+}
 
 void CompanyWindow::deletePages()
 {
