@@ -100,8 +100,10 @@ namespace kpisql {
 
 // Every active voucher of a party dated before now, with what it adds to the party's balance (the same
 // expression every party balance sums), and the parties with their opening balances.
+// Whether a voucher is a return of the schedule's kind is answered by SQL, so the walk reads no text but the
+// document number of what it keeps.
 const char *const kAgeingRows =
-    "SELECT v.id, v.type, v.number, v.doc_no, v.date, v.party_id, v.source_voucher_id, "
+    "SELECT v.id, v.type = ?2 AS is_return, v.number, v.doc_no, v.date, v.party_id, v.source_voucher_id, "
     VARNELO_PARTY_CONTRIBUTION " AS amount "
     "FROM vouchers v WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' AND v.date < ?1";
 const char *const kAgeingParties = "SELECT id, name, opening_balance, created_at FROM parties";
@@ -223,7 +225,7 @@ std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatab
         double amount;
     };
     std::vector<TiedReturn> tied;
-    ex.forEachRow(kpisql::kAgeingRows, {_at(now)}, [&](sql::Statement &st) {
+    ex.forEachRow(kpisql::kAgeingRows, {_at(now), returnType}, [&](sql::Statement &st) {
         const auto found = parties.find(st.int64(5));
         if (found == parties.end())
             return;
@@ -231,7 +233,7 @@ std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatab
         const double amount = side * st.real(7);
         if (amount > 0) {
             party.items.push_back({st.int64(0), st.int64(2), st.isNull(3) ? QString() : st.text(3), st.int64(4), amount});
-        } else if (st.text(1) == returnType && !st.isNull(6)) {
+        } else if (st.int64(1) != 0 && !st.isNull(6)) {
             tied.push_back({found->first, st.int64(6), -amount});
         } else {
             party.credits -= amount;
