@@ -15,6 +15,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/text_fields.h"
 
+#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -275,6 +276,13 @@ void AccountFormScreen::setGroupLabel(const QString &label)
     pal.setColor(QPalette::ButtonText, palette().color(blank ? QPalette::PlaceholderText : QPalette::ButtonText));
     m_groupButton->setPalette(pal);
     m_groupNote->setText(blank ? QStringLiteral("Click to choose, e.g. Fixed Assets") : QStringLiteral("Click to change"));
+}
+
+void AccountFormScreen::changeEvent(QEvent *event)
+{
+    FormPage::changeEvent(event);
+    if (m_groupButton && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
+        setGroupLabel(m_groupLabel);
 }
 
 void AccountFormScreen::setType(AccountType type, bool byUser)

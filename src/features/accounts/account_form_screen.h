@@ -45,6 +45,10 @@ public:
 signals:
     void saved(const Account &account);
 
+protected:
+    // A change of theme recolours the group field's "No group" text.
+    void changeEvent(QEvent *event) override;
+
 private:
     void buildForm();
     void setType(AccountType type, bool byUser);
