@@ -34,13 +34,28 @@ void TwoLineRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette &palette = option.palette;
     const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    TwoLineRowContent content{m_glyph, m_iconSize, index.data(Qt::DisplayRole).toString(),
+                              index.data(m_subtitleRole).toString()};
+    if (m_mark && index.data(m_markRole).toBool()) {
+        content.mark = m_mark;
+        content.markColour = m_markColour.value_or(palette.color(QPalette::Highlight));
+    }
+    paintTwoLineRow(painter, option, selected, text, selected ? text : palette.color(QPalette::PlaceholderText),
+                    content);
+    painter->restore();
+}
+
+void paintTwoLineRow(QPainter *painter, const QStyleOptionViewItem &option, bool selected, const QColor &text,
+                     const QColor &secondary, const TwoLineRowContent &content)
+{
+    const QPalette &palette = option.palette;
     const QRect box = option.rect.adjusted(16, 0, -16, 0);
-    const int size = m_iconSize;
-    glyphIcon(m_glyph, selected ? text : palette.color(QPalette::Highlight), size)
+    const int size = content.iconSize;
+    glyphIcon(content.glyph, selected ? text : palette.color(QPalette::Highlight), size)
         .paint(painter, QRect(box.left(), box.center().y() - size / 2, size, size));
     int right = box.right();
-    if (m_mark && index.data(m_markRole).toBool()) {
-        glyphIcon(*m_mark, m_markColour.value_or(palette.color(QPalette::Highlight)), size)
+    if (content.mark) {
+        glyphIcon(*content.mark, content.markColour, size)
             .paint(painter, QRect(right - size, box.center().y() - size / 2, size, size));
         right -= size + 12;
     }
@@ -52,12 +67,9 @@ void TwoLineRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setFont(titleFont);
     painter->setPen(text);
     painter->drawText(QRect(texts.left(), top, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                         texts.width()));
+                      QFontMetrics(titleFont).elidedText(content.title, Qt::ElideRight, texts.width()));
     painter->setFont(option.font);
-    painter->setPen(selected ? text : palette.color(QPalette::PlaceholderText));
+    painter->setPen(secondary);
     painter->drawText(QRect(texts.left(), top + line + 2, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(option.font).elidedText(index.data(m_subtitleRole).toString(), Qt::ElideRight,
-                                                           texts.width()));
-    painter->restore();
+                      QFontMetrics(option.font).elidedText(content.subtitle, Qt::ElideRight, texts.width()));
 }

@@ -10,6 +10,20 @@
 // A list row of two lines: an icon in the highlight colour at the left, the row's text in semi-bold over a
 // second line in the placeholder colour (both elided), and an optional mark at the right (a check on the
 // chosen row). Selected rows draw everything in the highlighted-text colour.
+// Paints a two-line row's content over its background in `box`: the icon, an optional mark at the right, the
+// title in semi-bold in `text` and the subtitle in `secondary`, both elided.
+struct TwoLineRowContent
+{
+    Glyph glyph;
+    int iconSize = 24;
+    QString title;
+    QString subtitle;
+    std::optional<Glyph> mark{};
+    QColor markColour{};
+};
+void paintTwoLineRow(QPainter *painter, const QStyleOptionViewItem &option, bool selected, const QColor &text,
+                     const QColor &secondary, const TwoLineRowContent &content);
+
 class TwoLineRowDelegate : public QStyledItemDelegate
 {
 public:

@@ -9,6 +9,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/painted_rows.h"
+#include "features/common/two_line_row.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "services/printing/thermal_printer_service.h"
@@ -62,32 +63,14 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const auto [selected, text, secondary] = paintBackground(painter, option, index, Backdrop::panelAndFocus);
-        const QPalette &palette = option.palette;
         painter->save();
-        const QRect box = option.rect.adjusted(16, 0, -16, 0);
-        const int iconSize = 24;
-        glyphIcon(Glyph::bluetooth, selected ? text : palette.color(QPalette::Highlight), iconSize)
-            .paint(painter, QRect(box.left(), box.center().y() - iconSize / 2, iconSize, iconSize));
-        int right = box.right();
+        TwoLineRowContent content{Glyph::bluetooth, 24, index.data(Qt::DisplayRole).toString(),
+                                  index.data(addressRole).toString()};
         if (index.data(rememberedRole).toBool()) {
-            glyphIcon(Glyph::checkCircle, _green, iconSize)
-                .paint(painter, QRect(right - iconSize, box.center().y() - iconSize / 2, iconSize, iconSize));
-            right -= iconSize + 12;
+            content.mark = Glyph::checkCircle;
+            content.markColour = _green;
         }
-        const QRect texts(box.left() + iconSize + 16, box.top(), right - box.left() - iconSize - 16, box.height());
-        const int line = option.fontMetrics.height();
-        const int top = box.center().y() - line - 1;
-        QFont titleFont = option.font;
-        titleFont.setWeight(QFont::DemiBold);
-        painter->setFont(titleFont);
-        painter->setPen(text);
-        const QString title = index.data(Qt::DisplayRole).toString();
-        painter->drawText(QRect(texts.left(), top, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, texts.width()));
-        painter->setFont(option.font);
-        painter->setPen(secondary);
-        painter->drawText(QRect(texts.left(), top + line + 2, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                          index.data(addressRole).toString());
+        paintTwoLineRow(painter, option, selected, text, secondary, content);
         painter->restore();
     }
 };
