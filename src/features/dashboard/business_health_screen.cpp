@@ -403,6 +403,7 @@ struct BusinessHealthScreen::Parts
     Actions actions;
     KpiQueries kpi;
     DateRange range;
+    bool settingsRead = false; // the settings watch has answered once
     SettingsMap settings{};
     sql::WatchHandle settingsWatch{};
     std::array<quint64, 4> generation{};
@@ -481,6 +482,7 @@ BusinessHealthScreen::BusinessHealthScreen(AppDatabase &db, const Clock &clock, 
     setPeriod(m->range);
     // Only the trend (dead-stock days) and the GST section (registration) read the settings.
     m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        m->settingsRead = true;
         if (settings == m->settings)
             return;
         m->settings = settings;
@@ -522,7 +524,7 @@ void BusinessHealthScreen::setPeriod(const DateRange &range)
 
 bool BusinessHealthScreen::isSettled() const
 {
-    return std::all_of(m->pending.begin(), m->pending.end(), [](int n) { return n == 0; });
+    return m->settingsRead && std::all_of(m->pending.begin(), m->pending.end(), [](int n) { return n == 0; });
 }
 
 bool BusinessHealthScreen::answered(Section section, quint64 generation)

@@ -99,6 +99,7 @@ public:
     QMenu *periodMenu() const;
     // How many of the section's queries have not answered yet.
     int pending(Section section) const;
+    // Every section has answered and the settings (dead-stock days, registration) have been read.
     bool isSettled() const;
 
     // The periods of the menu on `today`.
