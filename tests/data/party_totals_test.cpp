@@ -396,8 +396,8 @@ TEST_F(KeptPartyTotals, AgeingEqualsThePlainWalkAtItsEdges)
     });
 }
 
-// The walk reads each party's vouchers newest first through the (party, date, id) index, with no sort, and the
-// returns tied to a bill through the returns' source index.
+// The walk reads each party's vouchers newest first from the (party, date, id, ...) index alone, with no sort,
+// and the returns tied to a bill through the returns' source index.
 TEST_F(KeptPartyTotals, TheWalkAndTheLaterSumsUseTheirIndexes)
 {
     run([&](sql::Executor &ex) {
@@ -405,7 +405,7 @@ TEST_F(KeptPartyTotals, TheWalkAndTheLaterSumsUseTheirIndexes)
         ex.forEachRow(std::string("EXPLAIN QUERY PLAN ") + kpisql::kAgeingPartyBills, {1, 0, 1, QString("sales_return")},
                       [&](sql::Statement &st) { plan << st.text(3); });
         const QString text = plan.join(QLatin1Char('\n'));
-        EXPECT_TRUE(text.contains("SEARCH v USING INDEX aux_vouchers_party_date (party_id=? AND date<?)")) << text.toStdString();
+        EXPECT_TRUE(text.contains("SEARCH v USING COVERING INDEX aux_vouchers_party_date (party_id=? AND date<?)")) << text.toStdString();
         EXPECT_FALSE(text.contains("TEMP B-TREE")) << text.toStdString();
         EXPECT_TRUE(text.contains("SEARCH r USING INDEX aux_vouchers_source_voucher_id")) << text.toStdString();
     });

@@ -296,9 +296,11 @@ TEST_F(VoucherStore, EditAndItsPostingAreOneTransaction)
     addChange(changes, "Total", 100.0, 300.0);
     const std::vector<VoucherLinesChanges> lines{VoucherLinesChanges::insert(0, itemId, 1, 300, 300, 300)};
     int commits = 0;
-    db().connection().setStatementObserver([&](const std::string &s) { commits += s.rfind("COMMIT", 0) == 0; });
-    run([&](sql::Executor &ex) { editVoucher(ex, db(), changes, {}, row, lines, "r", id); });
-    db().connection().setStatementObserver({});
+    run([&](sql::Executor &ex) {
+        ex.setStatementObserver([&](const std::string &s) { commits += s.rfind("COMMIT", 0) == 0; });
+        editVoucher(ex, db(), changes, {}, row, lines, "r", id);
+        ex.setStatementObserver({});
+    });
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(stored(id).total, 300);
     EXPECT_EQ(entries(id), 1);
