@@ -287,4 +287,3 @@ VOUCHER_BENCH(BM_CancelVoucher);
 VOUCHER_BENCH(BM_PlainCancel);
 VOUCHER_BENCH(BM_DeleteVoucher);
 VOUCHER_BENCH(BM_PlainDelete);
-VOUCHER_BENCH(BM_SaveAndPostWithoutTotals);
