@@ -170,15 +170,16 @@ std::vector<PartyBalanceRow> payables(sql::Executor &ex, const AppDatabase &)
 
 namespace {
 
-// What the parties owe (balances above 0) and are owed, in paise: each party's opening and its kept voucher total
-// (party_totals.h), a pass over the parties instead of over every voucher of the books.
-std::pair<int64_t, int64_t> _keptReceivablePayable(sql::Executor &ex)
+// What the parties owe (balances above 0) and are owed: each party's opening and its kept voucher total
+// (party_totals.h), a pass over the parties instead of over every voucher of the books. Every balance counts,
+// however small (an opening of a fraction of a paisa too).
+std::pair<double, double> _keptReceivablePayable(sql::Executor &ex)
 {
     const std::unordered_map<int64_t, int64_t> vouchers = partyVoucherPaise(ex);
-    int64_t receivable = 0, payable = 0;
+    double receivable = 0, payable = 0;
     ex.forEachRow("SELECT id, opening_balance FROM parties", {}, [&](sql::Statement &st) {
         const auto found = vouchers.find(st.int64(0));
-        const int64_t balance = std::llround(st.real(1) * 100) + (found == vouchers.end() ? 0 : found->second);
+        const double balance = st.real(1) + (found == vouchers.end() ? 0 : double(found->second) / 100.0);
         if (balance > 0)
             receivable += balance;
         else
@@ -192,7 +193,7 @@ std::pair<int64_t, int64_t> _keptReceivablePayable(sql::Executor &ex)
 PartyTotals partyTotals(sql::Executor &ex, const AppDatabase &)
 {
     const auto [receivable, payable] = _keptReceivablePayable(ex);
-    return {double(receivable) / 100.0, double(payable) / 100.0};
+    return {receivable, payable};
 }
 
 namespace {
@@ -404,7 +405,7 @@ DashboardTotals dashboardTotals(sql::Executor &ex, const AppDatabase &, const QD
     const auto [receivable, payable] = _keptReceivablePayable(ex);
     const double today =
         _real(ex.scalar(kTodaySalesSql, {sql::toEpochSeconds(dayStart), sql::toEpochSeconds(dayEnd)}));
-    return {.payable = double(payable) / 100.0, .receivable = double(receivable) / 100.0, .todaySales = today};
+    return {.payable = payable, .receivable = receivable, .todaySales = today};
 }
 
 sql::WatchHandle watchDashboardTotals(AppDatabase &db, QObject *context, const QDate &today,
