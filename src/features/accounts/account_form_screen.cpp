@@ -1,4 +1,5 @@
 #include "features/accounts/account_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/accounting/account_fields.h"
 #include "core/accounting/system_keys.h"
@@ -128,7 +129,10 @@ AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, 
         _suggestCode();
 }
 
-AccountFormScreen::~AccountFormScreen() = default;
+AccountFormScreen::~AccountFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void AccountFormScreen::buildForm()
 {

@@ -1,4 +1,5 @@
 #include "features/accounts/account_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/accounting/account_type.h"
 #include "data/database/account_queries.h"
@@ -432,6 +433,7 @@ AccountListScreen::~AccountListScreen()
 {
     m->accountsWatch.cancel();
     m->groupsWatch.cancel();
+    deleteChildrenFirst(this);
 }
 
 void AccountListScreen::rebuild()

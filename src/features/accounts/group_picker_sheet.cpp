@@ -1,4 +1,5 @@
 #include "features/accounts/group_picker_sheet.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/account_queries.h"
 #include "data/database/app_database.h"
@@ -164,7 +165,10 @@ GroupPickerSheet::GroupPickerSheet(AppDatabase &db, AccountType type, std::optio
     _reload();
 }
 
-GroupPickerSheet::~GroupPickerSheet() = default;
+GroupPickerSheet::~GroupPickerSheet()
+{
+    deleteChildrenFirst(this);
+}
 
 void GroupPickerSheet::done(int result)
 {

@@ -1,4 +1,5 @@
 #include "features/accounts/journal_entries_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "data/database/app_database.h"
@@ -98,6 +99,7 @@ JournalEntriesScreen::JournalEntriesScreen(AppDatabase &db, auth::CurrentUser &u
 JournalEntriesScreen::~JournalEntriesScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 bool JournalEntriesScreen::allowed() const

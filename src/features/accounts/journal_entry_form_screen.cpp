@@ -1,4 +1,5 @@
 #include "features/accounts/journal_entry_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "data/database/app_database.h"
@@ -88,7 +89,10 @@ JournalEntryFormScreen::JournalEntryFormScreen(AppDatabase &db, std::optional<in
     retry();
 }
 
-JournalEntryFormScreen::~JournalEntryFormScreen() = default;
+JournalEntryFormScreen::~JournalEntryFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void JournalEntryFormScreen::buildForm()
 {

@@ -1,4 +1,5 @@
 #include "features/accounts/ledger_pdf_preview_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/export/ledger_display_options.h"
 #include "data/database/settings_queries.h"
@@ -41,7 +42,10 @@ LedgerPdfPreviewScreen::LedgerPdfPreviewScreen(AppDatabase &db, AccountLedger le
     });
 }
 
-LedgerPdfPreviewScreen::~LedgerPdfPreviewScreen() = default;
+LedgerPdfPreviewScreen::~LedgerPdfPreviewScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 QString LedgerPdfPreviewScreen::fileName() const
 {

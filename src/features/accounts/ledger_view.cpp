@@ -1,4 +1,5 @@
 #include "features/accounts/ledger_view.h"
+#include "features/common/screen_parts.h"
 
 #include "core/export/ledger_display_options.h"
 #include "core/format/format.h"
@@ -127,7 +128,10 @@ LedgerView::LedgerView(AppDatabase &db, Setup setup, QWidget *parent)
     });
 }
 
-LedgerView::~LedgerView() = default;
+LedgerView::~LedgerView()
+{
+    deleteChildrenFirst(this);
+}
 
 void LedgerView::load(const DateRange &period)
 {
@@ -284,7 +288,10 @@ LedgerScreenBase::LedgerScreenBase(AppDatabase &db, const QDate &today, Chrome c
     connect(m->print, &QPushButton::clicked, this, &LedgerScreenBase::print);
 }
 
-LedgerScreenBase::~LedgerScreenBase() = default;
+LedgerScreenBase::~LedgerScreenBase()
+{
+    deleteChildrenFirst(this);
+}
 
 void LedgerScreenBase::start(LedgerView::Setup view)
 {

@@ -1,4 +1,5 @@
 #include "features/accounts/transfer_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/app_database.h"
 #include "data/database/journal_queries.h"
@@ -67,7 +68,10 @@ TransferFormScreen::TransferFormScreen(AppDatabase &db, const QDateTime &now, st
     retry();
 }
 
-TransferFormScreen::~TransferFormScreen() = default;
+TransferFormScreen::~TransferFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void TransferFormScreen::buildForm()
 {

@@ -1,4 +1,5 @@
 #include "features/appearance/appearance_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
@@ -271,6 +272,7 @@ AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings,
 AppearanceScreen::~AppearanceScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 void AppearanceScreen::chooseThemeMode(const QString &mode) { save(_themeModeKey, mode); }

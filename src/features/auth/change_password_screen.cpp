@@ -1,4 +1,5 @@
 #include "features/auth/change_password_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
@@ -52,7 +53,10 @@ ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::functio
     connect(m->update, &QPushButton::clicked, this, [this] { _save(); });
 }
 
-ChangePasswordScreen::~ChangePasswordScreen() = default;
+ChangePasswordScreen::~ChangePasswordScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void ChangePasswordScreen::_save()
 {

@@ -1,4 +1,5 @@
 #include "features/auth/first_run_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
 #include "data/tables/users_table.h"
@@ -145,7 +146,10 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> ba
     m->name->setFocus();
 }
 
-FirstRunScreen::~FirstRunScreen() = default;
+FirstRunScreen::~FirstRunScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void FirstRunScreen::keyPressEvent(QKeyEvent *event)
 {

@@ -1,4 +1,5 @@
 #include "features/auth/login_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/auth/auth_widgets.h"
 #include "features/auth/password_reset_screen.h"
@@ -94,7 +95,10 @@ LoginScreen::LoginScreen(auth::AuthService &auth, ResetConfigLoader loadResetCon
     m->userId->setFocus();
 }
 
-LoginScreen::~LoginScreen() = default;
+LoginScreen::~LoginScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void LoginScreen::setBusinessName(const std::optional<QString> &name)
 {

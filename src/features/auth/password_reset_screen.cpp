@@ -1,4 +1,5 @@
 #include "features/auth/password_reset_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/auth/password.h"
 #include "core/theme/app_theme.h"
@@ -110,7 +111,10 @@ PasswordResetScreen::PasswordResetScreen(auth::AuthService &auth, auth::ResetCon
     goTo(Step::intro);
 }
 
-PasswordResetScreen::~PasswordResetScreen() = default;
+PasswordResetScreen::~PasswordResetScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void PasswordResetScreen::goTo(Step step)
 {

@@ -1,4 +1,5 @@
 #include "features/auth/user_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
 #include "data/database/user_queries.h"
@@ -188,7 +189,10 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
     m->name->setFocus();
 }
 
-UserFormScreen::~UserFormScreen() = default;
+UserFormScreen::~UserFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void UserFormScreen::chooseRole(auth::UserRole role)
 {

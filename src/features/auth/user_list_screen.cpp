@@ -1,4 +1,5 @@
 #include "features/auth/user_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "data/database/user_queries.h"
@@ -118,6 +119,7 @@ UserListScreen::UserListScreen(auth::AuthService &auth, OpenForm openForm, std::
 UserListScreen::~UserListScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 bool UserListScreen::allowed() const

@@ -1,4 +1,5 @@
 #include "features/backup/backup_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/app_lifecycle.h"
@@ -290,6 +291,7 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
 BackupScreen::~BackupScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QString BackupScreen::backupLabel(const QString &file)

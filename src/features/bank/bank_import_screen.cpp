@@ -1,4 +1,5 @@
 #include "features/bank/bank_import_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/import/import_text.h"
@@ -200,6 +201,7 @@ void BankImportScreen::_pick()
 BankImportScreen::~BankImportScreen()
 {
     m->read.ticket.abandon();
+    deleteChildrenFirst(this);
 }
 
 void BankImportScreen::openFile(const PickedFile &file)

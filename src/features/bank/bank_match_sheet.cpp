@@ -1,4 +1,5 @@
 #include "features/bank/bank_match_sheet.h"
+#include "features/common/screen_parts.h"
 
 #include "features/accounts/account_form_screen.h"
 #include "features/bank/bank_widgets.h"
@@ -113,7 +114,10 @@ BankMatchSheet::BankMatchSheet(AppDatabase &db, bool moneyIn, QWidget *parent)
     });
 }
 
-BankMatchSheet::~BankMatchSheet() = default;
+BankMatchSheet::~BankMatchSheet()
+{
+    deleteChildrenFirst(this);
+}
 
 QStringList BankMatchSheet::visibleEntries() const
 {

@@ -1,4 +1,5 @@
 #include "features/bank/bank_reconcile_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -150,7 +151,10 @@ BankReconcileScreen::BankReconcileScreen(AppDatabase &db, auth::CurrentUser &use
     setStatus(m->status);
 }
 
-BankReconcileScreen::~BankReconcileScreen() = default;
+BankReconcileScreen::~BankReconcileScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void BankReconcileScreen::setStatus(const QString &status)
 {

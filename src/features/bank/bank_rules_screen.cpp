@@ -1,4 +1,5 @@
 #include "features/bank/bank_rules_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
@@ -92,7 +93,10 @@ BankRulesScreen::BankRulesScreen(AppDatabase &db, Actions actions, QWidget *pare
     });
 }
 
-BankRulesScreen::~BankRulesScreen() = default;
+BankRulesScreen::~BankRulesScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void BankRulesScreen::showRules(const std::vector<BankRuleRow> &rows)
 {
@@ -325,7 +329,10 @@ BankRuleFormScreen::BankRuleFormScreen(AppDatabase &db, std::optional<BankRule> 
     loadAccounts();
 }
 
-BankRuleFormScreen::~BankRuleFormScreen() = default;
+BankRuleFormScreen::~BankRuleFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void BankRuleFormScreen::updateTexts()
 {

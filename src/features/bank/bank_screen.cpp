@@ -1,4 +1,5 @@
 #include "features/bank/bank_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
 #include "data/database/account_queries.h"
@@ -152,7 +153,10 @@ BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
     });
 }
 
-BankScreen::~BankScreen() = default;
+BankScreen::~BankScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void BankScreen::rebuild()
 {

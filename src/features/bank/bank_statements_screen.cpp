@@ -1,4 +1,5 @@
 #include "features/bank/bank_statements_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/app_database.h"
 #include "features/bank/bank_widgets.h"
@@ -91,7 +92,10 @@ BankStatementsScreen::BankStatementsScreen(AppDatabase &db, auth::CurrentUser &u
     });
 }
 
-BankStatementsScreen::~BankStatementsScreen() = default;
+BankStatementsScreen::~BankStatementsScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void BankStatementsScreen::showImports(const std::vector<BankImportRow> &rows)
 {

@@ -1,4 +1,5 @@
 #include "features/common/item_lines_editor.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
 #include "features/common/icons.h"
@@ -80,7 +81,10 @@ ItemLinesEditor::ItemLinesEditor(Texts texts, Names names, Actions actions, QWid
     rebuild();
 }
 
-ItemLinesEditor::~ItemLinesEditor() = default;
+ItemLinesEditor::~ItemLinesEditor()
+{
+    deleteChildrenFirst(this);
+}
 
 const std::vector<ItemLine> &ItemLinesEditor::lines() const
 {

@@ -1,4 +1,5 @@
 #include "features/company/company_select_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/clickable_card.h"
@@ -111,7 +112,10 @@ CompanySelectScreen::CompanySelectScreen(CompanyManager &manager, ProcessLaunche
     rebuild();
 }
 
-CompanySelectScreen::~CompanySelectScreen() = default;
+CompanySelectScreen::~CompanySelectScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 QWidget *CompanySelectScreen::makeEmptyState()
 {

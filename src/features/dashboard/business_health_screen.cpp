@@ -1,4 +1,5 @@
 #include "features/dashboard/business_health_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/gst/registration_type.h"
@@ -488,7 +489,10 @@ BusinessHealthScreen::BusinessHealthScreen(AppDatabase &db, const Clock &clock, 
     });
 }
 
-BusinessHealthScreen::~BusinessHealthScreen() = default;
+BusinessHealthScreen::~BusinessHealthScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void BusinessHealthScreen::choosePeriod(const QString &value)
 {

@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_figures.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -260,7 +261,10 @@ AgeingCard::AgeingCard(AppDatabase &db, const Clock &clock, const std::array<int
     column->addWidget(m->stack);
 }
 
-AgeingCard::~AgeingCard() = default;
+AgeingCard::~AgeingCard()
+{
+    deleteChildrenFirst(this);
+}
 
 void AgeingCard::reload()
 {
@@ -641,7 +645,10 @@ SalesTrendCard::SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay open
     showMode();
 }
 
-SalesTrendCard::~SalesTrendCard() = default;
+SalesTrendCard::~SalesTrendCard()
+{
+    deleteChildrenFirst(this);
+}
 
 void SalesTrendCard::reload()
 {

@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -132,7 +133,10 @@ DashboardScreen::DashboardScreen(CompanyContext &scope, PageStack &navigator, QW
     m->scope.onCompanyRenamed(this, [this] { rebuild(); });
 }
 
-DashboardScreen::~DashboardScreen() = default;
+DashboardScreen::~DashboardScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void DashboardScreen::resizeEvent(QResizeEvent *event)
 {

@@ -1,4 +1,5 @@
 #include "features/dashboard/global_search_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -179,7 +180,10 @@ GlobalSearchScreen::GlobalSearchScreen(AppDatabase &db, const QString &initialQu
     m->field->setFocus();
 }
 
-GlobalSearchScreen::~GlobalSearchScreen() = default;
+GlobalSearchScreen::~GlobalSearchScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void GlobalSearchScreen::setQuery(const QString &text)
 {

@@ -1,4 +1,5 @@
 #include "features/dashboard/quick_access_section.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/settings_queries.h"
 #include "features/common/message_bar.h"
@@ -135,7 +136,10 @@ QuickAccessSection::QuickAccessSection(std::vector<QuickAccessTile> offered, con
     }
 }
 
-QuickAccessSection::~QuickAccessSection() = default;
+QuickAccessSection::~QuickAccessSection()
+{
+    deleteChildrenFirst(this);
+}
 
 void QuickAccessSection::setUnfolded(bool unfolded)
 {

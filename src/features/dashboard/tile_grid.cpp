@@ -1,4 +1,5 @@
 #include "features/dashboard/tile_grid.h"
+#include "features/common/screen_parts.h"
 
 #include <QResizeEvent>
 
@@ -21,7 +22,10 @@ TileGrid::TileGrid(int columns, double aspect, int spacing, QWidget *parent)
     setSizePolicy(policy);
 }
 
-TileGrid::~TileGrid() = default;
+TileGrid::~TileGrid()
+{
+    deleteChildrenFirst(this);
+}
 
 void TileGrid::addTile(QWidget *tile)
 {

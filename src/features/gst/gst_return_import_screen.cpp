@@ -1,4 +1,5 @@
 #include "features/gst/gst_return_import_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/import/table_reader.h"
@@ -160,6 +161,7 @@ void GstReturnImportScreen::_pick()
 GstReturnImportScreen::~GstReturnImportScreen()
 {
     m->read.ticket.abandon();
+    deleteChildrenFirst(this);
 }
 
 void GstReturnImportScreen::openFile(const PickedFile &file)

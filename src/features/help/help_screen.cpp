@@ -1,4 +1,5 @@
 #include "features/help/help_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/help/help_content.h"
 #include "features/common/icons.h"
@@ -135,7 +136,10 @@ HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent)
     m->search->setFocus();
 }
 
-HelpScreen::~HelpScreen() = default;
+HelpScreen::~HelpScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void HelpScreen::setQuery(const QString &query)
 {

@@ -1,4 +1,5 @@
 #include "features/invoice/invoice_preview_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/files/attachment_store.h"
 #include "core/invoice/numbering.h"
@@ -218,7 +219,10 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
     build();
 }
 
-InvoicePreviewScreen::~InvoicePreviewScreen() = default;
+InvoicePreviewScreen::~InvoicePreviewScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 int64_t InvoicePreviewScreen::voucherId() const
 {

@@ -1,4 +1,5 @@
 #include "features/items/barcode_label_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/items/barcode_label.h"
 #include "core/platform/document_printer.h"
@@ -81,6 +82,7 @@ BarcodeLabelScreen::~BarcodeLabelScreen()
 {
     // The document reads from the buffer until it is closed.
     m->document->close();
+    deleteChildrenFirst(this);
 }
 
 QByteArray BarcodeLabelScreen::buildLabelPdf() const

@@ -1,4 +1,5 @@
 #include "features/items/item_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
 #include "core/format/money.h"
@@ -330,6 +331,7 @@ ItemFormScreen::~ItemFormScreen()
     for (sql::WatchHandle *w :
          {&m->unitsWatch, &m->groupsWatch, &m->groupMapWatch, &m->barcodesWatch, &m->settingsWatch})
         w->cancel();
+    deleteChildrenFirst(this);
 }
 
 void ItemFormScreen::buildForm()

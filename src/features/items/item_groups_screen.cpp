@@ -1,4 +1,5 @@
 #include "features/items/item_groups_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/app_database.h"
 #include "data/database/item_group_queries.h"
@@ -74,7 +75,10 @@ ItemGroupEditorDialog::ItemGroupEditorDialog(AppDatabase &db, const auth::Curren
     m->name->setFocus();
 }
 
-ItemGroupEditorDialog::~ItemGroupEditorDialog() = default;
+ItemGroupEditorDialog::~ItemGroupEditorDialog()
+{
+    deleteChildrenFirst(this);
+}
 
 void ItemGroupEditorDialog::save()
 {
@@ -215,6 +219,7 @@ ItemGroupsScreen::~ItemGroupsScreen()
 {
     m->groupsWatch.cancel();
     m->mapWatch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QString ItemGroupsScreen::countText(const ItemGroup &group, const ItemIdMap &map)

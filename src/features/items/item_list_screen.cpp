@@ -1,4 +1,5 @@
 #include "features/items/item_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -473,6 +474,7 @@ ItemListScreen::~ItemListScreen()
     m->summaryWatch.cancel();
     m->groupsWatch.cancel();
     m->mapWatch.cancel();
+    deleteChildrenFirst(this);
 }
 
 bool ItemListScreen::allowed() const

@@ -1,4 +1,5 @@
 #include "features/items/unit_editor_dialog.h"
+#include "features/common/screen_parts.h"
 
 #include "core/inventory/uqc_codes.h"
 #include "data/database/app_database.h"
@@ -129,7 +130,10 @@ UnitEditorDialog::UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &use
     m->code->setFocus();
 }
 
-UnitEditorDialog::~UnitEditorDialog() = default;
+UnitEditorDialog::~UnitEditorDialog()
+{
+    deleteChildrenFirst(this);
+}
 
 void UnitEditorDialog::notify(const QString &text)
 {

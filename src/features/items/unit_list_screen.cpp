@@ -1,4 +1,5 @@
 #include "features/items/unit_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "services/auth/current_user.h"
 #include "data/database/app_database.h"
@@ -255,6 +256,7 @@ UnitListScreen::UnitListScreen(AppDatabase &db, auth::CurrentUser &user, std::fu
 UnitListScreen::~UnitListScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 bool UnitListScreen::allowed() const

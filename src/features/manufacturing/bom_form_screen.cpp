@@ -1,4 +1,5 @@
 #include "features/manufacturing/bom_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -113,7 +114,10 @@ BomFormScreen::BomFormScreen(CompanyContext &context, std::optional<int64_t> bom
     m->name->setFocus();
 }
 
-BomFormScreen::~BomFormScreen() = default;
+BomFormScreen::~BomFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 bool BomFormScreen::isLoaded() const
 {

@@ -1,4 +1,5 @@
 #include "features/manufacturing/bom_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/company_context.h"
@@ -53,6 +54,7 @@ BomListScreen::BomListScreen(CompanyContext &context, Actions actions, QWidget *
 BomListScreen::~BomListScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QPushButton *BomListScreen::createButton() const

@@ -1,4 +1,5 @@
 #include "features/manufacturing/jobwork_challan_screens.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -129,7 +130,10 @@ JobWorkChallanDetailScreen::JobWorkChallanDetailScreen(CompanyContext &context, 
     reload();
 }
 
-JobWorkChallanDetailScreen::~JobWorkChallanDetailScreen() = default;
+JobWorkChallanDetailScreen::~JobWorkChallanDetailScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 bool JobWorkChallanDetailScreen::isLoaded() const
 {
@@ -323,7 +327,10 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
     load();
 }
 
-JobWorkReturnFormScreen::~JobWorkReturnFormScreen() = default;
+JobWorkReturnFormScreen::~JobWorkReturnFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 bool JobWorkReturnFormScreen::isLoaded() const
 {
@@ -525,7 +532,10 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     setDate(m->date);
 }
 
-JobWorkChallanFormScreen::~JobWorkChallanFormScreen() = default;
+JobWorkChallanFormScreen::~JobWorkChallanFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 bool JobWorkChallanFormScreen::isSent() const
 {

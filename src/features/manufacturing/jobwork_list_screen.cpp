@@ -1,4 +1,5 @@
 #include "features/manufacturing/jobwork_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -103,6 +104,7 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
 JobWorkListScreen::~JobWorkListScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QPushButton *JobWorkListScreen::createButton() const

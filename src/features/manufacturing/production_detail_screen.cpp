@@ -1,4 +1,5 @@
 #include "features/manufacturing/production_detail_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/format/money.h"
@@ -127,7 +128,10 @@ ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t 
     reload();
 }
 
-ProductionDetailScreen::~ProductionDetailScreen() = default;
+ProductionDetailScreen::~ProductionDetailScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 bool ProductionDetailScreen::isLoaded() const
 {

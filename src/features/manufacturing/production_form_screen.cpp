@@ -1,4 +1,5 @@
 #include "features/manufacturing/production_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -156,6 +157,7 @@ ProductionFormScreen::ProductionFormScreen(CompanyContext &context, Actions acti
 ProductionFormScreen::~ProductionFormScreen()
 {
     m->recipesWatch.cancel();
+    deleteChildrenFirst(this);
 }
 
 const std::vector<BomFormRow> &ProductionFormScreen::outputs() const

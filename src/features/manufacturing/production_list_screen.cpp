@@ -1,4 +1,5 @@
 #include "features/manufacturing/production_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/company_context.h"
@@ -54,6 +55,7 @@ ProductionListScreen::ProductionListScreen(CompanyContext &context, Actions acti
 ProductionListScreen::~ProductionListScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QPushButton *ProductionListScreen::createButton() const

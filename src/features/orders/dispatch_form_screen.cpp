@@ -1,4 +1,5 @@
 #include "features/orders/dispatch_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -66,7 +67,10 @@ DispatchFormScreen::DispatchFormScreen(CompanyContext &context, DispatchFormKind
     load();
 }
 
-DispatchFormScreen::~DispatchFormScreen() = default;
+DispatchFormScreen::~DispatchFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 bool DispatchFormScreen::isLoaded() const
 {

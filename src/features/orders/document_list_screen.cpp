@@ -1,4 +1,5 @@
 #include "features/orders/document_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
@@ -134,6 +135,7 @@ DocumentListScreen::DocumentListScreen(CompanyContext &context, DocumentListKind
 DocumentListScreen::~DocumentListScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QListWidget *DocumentListScreen::list() const

@@ -1,4 +1,5 @@
 #include "features/orders/order_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -141,7 +142,10 @@ OrderFormScreen::OrderFormScreen(CompanyContext &context, OrderFormKind kind, st
     }
 }
 
-OrderFormScreen::~OrderFormScreen() = default;
+OrderFormScreen::~OrderFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 bool OrderFormScreen::isEditing() const
 {

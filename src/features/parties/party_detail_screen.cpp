@@ -1,4 +1,5 @@
 #include "features/parties/party_detail_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -209,7 +210,10 @@ PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &
     m->list->setFocus();
 }
 
-PartyDetailScreen::~PartyDetailScreen() = default;
+PartyDetailScreen::~PartyDetailScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void PartyDetailScreen::showBalance(double balance)
 {

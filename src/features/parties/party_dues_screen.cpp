@@ -1,4 +1,5 @@
 #include "features/parties/party_dues_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/share/whatsapp.h"
@@ -185,7 +186,10 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launch
     m->search->setFocus();
 }
 
-PartyDuesScreen::~PartyDuesScreen() = default;
+PartyDuesScreen::~PartyDuesScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void PartyDuesScreen::searchEdited(const QString &text)
 {

@@ -1,4 +1,5 @@
 #include "features/parties/party_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/accounting/account_fields.h"
 #include "core/format/format.h"
@@ -105,7 +106,10 @@ PartyFormScreen::PartyFormScreen(AppDatabase &db, PartyFormInputs inputs, std::f
     }
 }
 
-PartyFormScreen::~PartyFormScreen() = default;
+PartyFormScreen::~PartyFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void PartyFormScreen::buildForm()
 {

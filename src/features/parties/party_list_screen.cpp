@@ -1,4 +1,5 @@
 #include "features/parties/party_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/error_text.h"
@@ -87,7 +88,10 @@ PartyListScreen::PartyListScreen(AppDatabase &db, Actions actions, QWidget *pare
     m->search->setFocus();
 }
 
-PartyListScreen::~PartyListScreen() = default;
+PartyListScreen::~PartyListScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 QString PartyListScreen::balanceText(double balance)
 {

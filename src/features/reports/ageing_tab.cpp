@@ -1,4 +1,5 @@
 #include "features/reports/ageing_tab.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -177,7 +178,10 @@ AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool
         .onFailed(this, [this] { showFailure(describeFailure(std::current_exception())); });
 }
 
-AgeingScheduleList::~AgeingScheduleList() = default;
+AgeingScheduleList::~AgeingScheduleList()
+{
+    deleteChildrenFirst(this);
+}
 
 // A failed read says so: an empty schedule would tell the user that nothing is owed.
 void AgeingScheduleList::showFailure(const QString &reason)
@@ -269,7 +273,10 @@ AgeingTab::AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidg
     connect(m->tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
 }
 
-AgeingTab::~AgeingTab() = default;
+AgeingTab::~AgeingTab()
+{
+    deleteChildrenFirst(this);
+}
 
 bool AgeingScheduleList::isLoaded() const { return m->loaded; }
 AgeingRowModel *AgeingScheduleList::model() const { return m->model; }

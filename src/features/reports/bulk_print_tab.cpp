@@ -1,4 +1,5 @@
 #include "features/reports/bulk_print_tab.h"
+#include "features/common/screen_parts.h"
 
 #include "core/export/ledger_display_options.h"
 #include "core/export/zip_writer.h"
@@ -111,7 +112,10 @@ BulkPrintTab::BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &shar
     m->combined->setFocus();
 }
 
-BulkPrintTab::~BulkPrintTab() = default;
+BulkPrintTab::~BulkPrintTab()
+{
+    deleteChildrenFirst(this);
+}
 
 void BulkPrintTab::setPeriod(const DateRange &period)
 {

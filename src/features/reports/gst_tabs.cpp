@@ -1,4 +1,5 @@
 #include "features/reports/gst_tabs.h"
+#include "features/common/screen_parts.h"
 
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
@@ -535,7 +536,10 @@ RegistersTab::RegistersTab(AppDatabase &db, const Clock &clock, PeriodDialogs &d
     setType(m->type);
 }
 
-RegistersTab::~RegistersTab() = default;
+RegistersTab::~RegistersTab()
+{
+    deleteChildrenFirst(this);
+}
 
 QString RegistersTab::typeLabel() const
 {

@@ -1,4 +1,5 @@
 #include "features/reports/item_stock_ledger_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -199,7 +200,10 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
     m->list->setFocus();
 }
 
-ItemStockLedgerScreen::~ItemStockLedgerScreen() = default;
+ItemStockLedgerScreen::~ItemStockLedgerScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void ItemStockLedgerScreen::setPeriod(const DateRange &period)
 {

@@ -1,4 +1,5 @@
 #include "features/reports/ledger_picker_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/account_queries.h"
 #include "data/database/app_database.h"
@@ -92,7 +93,10 @@ LedgerPickerScreen::LedgerPickerScreen(AppDatabase &db, Actions actions, QWidget
     m->search->setFocus();
 }
 
-LedgerPickerScreen::~LedgerPickerScreen() = default;
+LedgerPickerScreen::~LedgerPickerScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void LedgerPickerScreen::rebuild()
 {

@@ -1,4 +1,5 @@
 #include "features/reports/statement_rows.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -79,7 +80,10 @@ AmountRow::AmountRow(const QString &label, double amount, Options options, QWidg
     }
 }
 
-AmountRow::~AmountRow() = default;
+AmountRow::~AmountRow()
+{
+    deleteChildrenFirst(this);
+}
 
 QString AmountRow::label() const { return m->label->text(); }
 QString AmountRow::amountText() const { return m->amount->text(); }
@@ -145,7 +149,10 @@ StatusCard::StatusCard(QWidget *parent) : QFrame(parent), m(new Parts{})
     row->addWidget(m->amount);
 }
 
-StatusCard::~StatusCard() = default;
+StatusCard::~StatusCard()
+{
+    deleteChildrenFirst(this);
+}
 
 void StatusCard::setStatus(Tone tone, const QString &title, const QString &subtitle, const QString &amount)
 {
@@ -213,7 +220,10 @@ PdfPrintButton::PdfPrintButton(QString title, QString fileName, Build build, Ope
     connect(m->button, &QToolButton::clicked, this, &PdfPrintButton::press);
 }
 
-PdfPrintButton::~PdfPrintButton() = default;
+PdfPrintButton::~PdfPrintButton()
+{
+    deleteChildrenFirst(this);
+}
 
 void PdfPrintButton::setBusy(bool busy)
 {

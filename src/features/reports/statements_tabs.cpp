@@ -1,4 +1,5 @@
 #include "features/reports/statements_tabs.h"
+#include "features/common/screen_parts.h"
 
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
@@ -291,7 +292,10 @@ TrialBalanceTab::TrialBalanceTab(AppDatabase &db, const Clock &clock, PeriodDial
     m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { applySettings(settings); });
 }
 
-TrialBalanceTab::~TrialBalanceTab() = default;
+TrialBalanceTab::~TrialBalanceTab()
+{
+    deleteChildrenFirst(this);
+}
 
 void TrialBalanceTab::applySettings(const SettingsMap &settings)
 {
@@ -545,7 +549,10 @@ ProfitLossTab::ProfitLossTab(AppDatabase &db, const Clock &clock, PeriodDialogs 
     load();
 }
 
-ProfitLossTab::~ProfitLossTab() = default;
+ProfitLossTab::~ProfitLossTab()
+{
+    deleteChildrenFirst(this);
+}
 
 void ProfitLossTab::setPeriod(const DateRange &period)
 {
@@ -730,7 +737,10 @@ BalanceSheetTab::BalanceSheetTab(AppDatabase &db, const Clock &clock, PeriodDial
     setAsOf(m->asOf);
 }
 
-BalanceSheetTab::~BalanceSheetTab() = default;
+BalanceSheetTab::~BalanceSheetTab()
+{
+    deleteChildrenFirst(this);
+}
 
 void BalanceSheetTab::setAsOf(const QDateTime &asOf)
 {
@@ -848,7 +858,10 @@ GstLiabilityTab::GstLiabilityTab(AppDatabase &db, const Clock &clock, PeriodDial
     load();
 }
 
-GstLiabilityTab::~GstLiabilityTab() = default;
+GstLiabilityTab::~GstLiabilityTab()
+{
+    deleteChildrenFirst(this);
+}
 
 void GstLiabilityTab::setPeriod(const DateRange &period)
 {

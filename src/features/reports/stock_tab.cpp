@@ -1,4 +1,5 @@
 #include "features/reports/stock_tab.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -210,7 +211,10 @@ StockTab::StockTab(AppDatabase &db, Actions actions, QWidget *parent)
     m->chipScroll->setGroups(m->groups, m->filter);
 }
 
-StockTab::~StockTab() = default;
+StockTab::~StockTab()
+{
+    deleteChildrenFirst(this);
+}
 
 QString StockTab::groupOf(int64_t itemId) const
 {

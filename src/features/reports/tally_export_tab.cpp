@@ -1,4 +1,5 @@
 #include "features/reports/tally_export_tab.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -146,7 +147,10 @@ TallyExportTab::TallyExportTab(AppDatabase &db, const Clock &clock, ExportServic
     showPeriod();
 }
 
-TallyExportTab::~TallyExportTab() = default;
+TallyExportTab::~TallyExportTab()
+{
+    deleteChildrenFirst(this);
+}
 
 void TallyExportTab::showPeriod()
 {

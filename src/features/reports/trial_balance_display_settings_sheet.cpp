@@ -1,4 +1,5 @@
 #include "features/reports/trial_balance_display_settings_sheet.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/settings_queries.h"
 #include "features/common/error_text.h"
@@ -70,7 +71,10 @@ TrialBalanceDisplaySettingsSheet::TrialBalanceDisplaySettingsSheet(AppDatabase &
     });
 }
 
-TrialBalanceDisplaySettingsSheet::~TrialBalanceDisplaySettingsSheet() = default;
+TrialBalanceDisplaySettingsSheet::~TrialBalanceDisplaySettingsSheet()
+{
+    deleteChildrenFirst(this);
+}
 
 QString TrialBalanceDisplaySettingsSheet::description() const
 {

@@ -1,4 +1,5 @@
 #include "features/settings/gst_rate_slabs_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
 #include "core/profile/business_profile.h"
@@ -65,6 +66,7 @@ GstRateSlabsScreen::GstRateSlabsScreen(AppDatabase &db, Actions actions, QWidget
 GstRateSlabsScreen::~GstRateSlabsScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 void GstRateSlabsScreen::showRates(const QList<double> &rates)

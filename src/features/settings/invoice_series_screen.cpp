@@ -1,4 +1,5 @@
 #include "features/settings/invoice_series_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/platform/clock.h"
 #include "core/profile/business_profile.h"
@@ -144,6 +145,7 @@ InvoiceSeriesScreen::InvoiceSeriesScreen(AppDatabase &db, const Clock &clock, Ac
 InvoiceSeriesScreen::~InvoiceSeriesScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 void InvoiceSeriesScreen::clearList()

@@ -1,4 +1,5 @@
 #include "features/settings/settings_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/gst/gst_engine.h"
@@ -659,6 +660,7 @@ SettingsScreen::~SettingsScreen()
 {
     m->settingsWatch.cancel();
     m->seriesWatch.cancel();
+    deleteChildrenFirst(this);
 }
 
 void SettingsScreen::load(const SettingsMap &settings)

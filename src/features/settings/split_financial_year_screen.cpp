@@ -1,4 +1,5 @@
 #include "features/settings/split_financial_year_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
@@ -165,7 +166,10 @@ SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Acti
     m->splitButton->setFocus();
 }
 
-SplitFinancialYearScreen::~SplitFinancialYearScreen() = default;
+SplitFinancialYearScreen::~SplitFinancialYearScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void SplitFinancialYearScreen::setSplitDate(const QDate &date)
 {

@@ -1,4 +1,5 @@
 #include "features/settings/thermal_printer_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/printing/escpos_encoder.h"
 #include "core/printing/thermal_ticket.h"
@@ -264,6 +265,7 @@ ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &s
 ThermalPrinterScreen::~ThermalPrinterScreen()
 {
     m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QString ThermalPrinterScreen::rememberedAddress() const

@@ -1,4 +1,5 @@
 #include "features/share/send_sheet.h"
+#include "features/common/screen_parts.h"
 
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
@@ -139,7 +140,10 @@ SendSheet::SendSheet(Request request, QWidget *parent)
         });
 }
 
-SendSheet::~SendSheet() = default;
+SendSheet::~SendSheet()
+{
+    deleteChildrenFirst(this);
+}
 
 QString SendSheet::text() const
 {

@@ -1,4 +1,5 @@
 #include "features/vouchers/bill_capture_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -427,7 +428,9 @@ void BillCaptureScreen::showState()
     }
 }
 
-BillCaptureScreen::~BillCaptureScreen() { finish(std::nullopt, false); }
+BillCaptureScreen::~BillCaptureScreen() { finish(std::nullopt, false);
+    deleteChildrenFirst(this);
+}
 
 void BillCaptureScreen::finish(const std::optional<BillCaptureResult> &answer, bool closing)
 {

@@ -1,4 +1,5 @@
 #include "features/vouchers/expense_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/accounting/account_type.h"
 #include "core/accounting/manual_entry.h"
@@ -88,7 +89,10 @@ ExpenseFormScreen::ExpenseFormScreen(CompanyContext &context, PageStack &pages, 
     load();
 }
 
-ExpenseFormScreen::~ExpenseFormScreen() = default;
+ExpenseFormScreen::~ExpenseFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 bool ExpenseFormScreen::isExpense() const
 {

@@ -1,4 +1,5 @@
 #include "features/vouchers/payment_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
@@ -89,7 +90,10 @@ PaymentFormScreen::PaymentFormScreen(CompanyContext &context, const QString &typ
     refresh();
 }
 
-PaymentFormScreen::~PaymentFormScreen() = default;
+PaymentFormScreen::~PaymentFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 bool PaymentFormScreen::isIn() const
 {

@@ -1,4 +1,5 @@
 #include "features/vouchers/transactions_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/files/attachment_store.h"
 #include "core/format/format.h"
@@ -259,7 +260,10 @@ TransactionsScreen::TransactionsScreen(CompanyContext &context, PageStack &pages
     restart();
 }
 
-TransactionsScreen::~TransactionsScreen() = default;
+TransactionsScreen::~TransactionsScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 const std::optional<QString> &TransactionsScreen::type() const
 {

@@ -1,4 +1,5 @@
 #include "features/vouchers/voucher_form_screen.h"
+#include "features/common/screen_parts.h"
 #include "features/vouchers/voucher_form_parts.h"
 
 #include "core/auth/user_role.h"
@@ -144,7 +145,10 @@ VoucherFormScreen::VoucherFormScreen(CompanyContext &context, PageStack &pages, 
         m_edits.markClean();
 }
 
-VoucherFormScreen::~VoucherFormScreen() = default;
+VoucherFormScreen::~VoucherFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 const VoucherForm &VoucherFormScreen::form() const
 {
