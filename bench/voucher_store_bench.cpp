@@ -1,15 +1,16 @@
 // The voucher store's writes on generated books of 100,000 and 1,000,000 vouchers: one sale saved with lines and
-// split payments and posted, one edit (rows replaced, audit row, posting again), one cancellation and one delete;
-// each beside the plainest SQL that writes the same rows in one transaction, in the same run; and the save with
-// the day totals' keeping switched off, for what the totals add. Run with $TMPDIR on a disk and on a memory
-// file system (/dev/shm) to see the commit's flush and the work apart. Wall time: the work runs on the
-// database's worker thread while the benchmark thread waits.
+// split payments and posted in one transaction, as the sale form saves it, one edit (rows replaced, audit row,
+// posting again, one transaction), one cancellation and one delete; each beside the plainest SQL that writes the
+// same rows in one transaction, in the same run; and the save with the kept tables' triggers switched off, for
+// what keeping them adds. Run with $TMPDIR on a disk and on a memory file system (/dev/shm) to see the commit's
+// flush and the work apart. Wall time: the work runs on the database's worker thread while the benchmark thread
+// waits.
 #include "synthetic_books.h"
 
 #include "core/platform/clock.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
-#include "data/database/day_totals.h"
+#include "data/database/invoice_form_queries.h"
 #include "data/database/voucher_queries.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/voucher_payments_table.h"
@@ -67,34 +68,26 @@ struct Books
         }
         return out;
     }
-    // A sale saved with two lines and two split payments and posted, through the store.
+    // A sale saved as the sale form saves it: its number taken, the voucher, two split payments and two lines
+    // written and the sale posted, in one BEGIN IMMEDIATE transaction (writeNewInvoice).
     int64_t saveSale(sql::Executor &ex)
     {
-        const int64_t id = sql::transaction(ex, [&] {
-            const int64_t vid = db->vouchers().insert(ex, sale());
-            for (VoucherLinesChanges c : lines()) {
-                c.voucherId = vid;
-                db->voucherLines().insert(ex, c);
-            }
-            VoucherPaymentsChanges p1 = VoucherPaymentsChanges::insert(vid, cash, 1000);
-            p1.sortOrder = 0;
-            VoucherPaymentsChanges p2 = VoucherPaymentsChanges::insert(vid, bank, 1360);
-            p2.sortOrder = 1;
-            db->voucherPayments().insert(ex, p1);
-            db->voucherPayments().insert(ex, p2);
-            return vid;
-        });
-        postVoucher(ex, *db, id);
-        return id;
+        invoiceform::NewInvoiceRows rows;
+        rows.voucher = sale();
+        rows.lines = lines();
+        rows.payments = {{cash, 1000}, {bank, 1360}};
+        return invoiceform::writeNewInvoice(ex, *db, rows);
     }
-    // The same rows by plain statements in one transaction: voucher, lines, payments, one entry with its lines.
+    // The same rows by plain statements in one transaction: the next number, the voucher, lines, payments, one
+    // entry with its lines.
     int64_t plainSave(sql::Executor &ex)
     {
         return sql::transaction(ex, [&] {
-            ex.execute("INSERT INTO vouchers (type, number, party_id, date, subtotal, tax_amount, total, amount_paid, "
-                       "status, created_at) VALUES ('sale', ?, ?, strftime('%s','now'), 2000, 360, 2360, 2360, "
-                       "'active', strftime('%s','now'))",
-                       {++number, made.partyIds.front()});
+            ex.execute("INSERT INTO vouchers (type, number, doc_no, party_id, date, subtotal, tax_amount, total, "
+                       "amount_paid, status, created_at) SELECT 'sale', n, 'INV' || n, ?, strftime('%s','now'), 2000, "
+                       "360, 2360, 2360, 'active', strftime('%s','now') FROM (SELECT COALESCE(MAX(number), 0) + 1 AS n "
+                       "FROM vouchers WHERE type = 'sale')",
+                       {made.partyIds.front()});
             const int64_t vid = ex.lastInsertRowId();
             for (int l = 0; l < 2; ++l)
                 ex.execute("INSERT INTO voucher_lines (voucher_id, item_id, qty, rate, gst_rate, taxable_value, cgst, "
@@ -135,16 +128,31 @@ void BM_SaveAndPost(benchmark::State &state)
         b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
 }
 
-// The same save and post with the day totals' triggers dropped from the connection: what keeping the totals
-// adds to one posting. The triggers are put back afterwards; the copy's totals then miss these sales, which
-// nothing in this program reads.
+// The same save with every kept table's triggers dropped from the connection (the day totals, the items' sales by
+// day, the party totals, the day book's search queue): what keeping them adds to one save. The triggers are put
+// back afterwards as they were; the copy's kept tables then miss these sales, which nothing in this run reads.
 void BM_SaveAndPostWithoutTotals(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
-    b.db->runSync([&](sql::Executor &ex) { suspendDayTotals(ex); });
+    std::vector<std::pair<std::string, std::string>> triggers;
+    b.db->runSync([&](sql::Executor &ex) {
+        ex.forEachRow("SELECT name, sql FROM sqlite_temp_master WHERE type = 'trigger'", {}, [&](sql::Statement &st) {
+            triggers.emplace_back(st.text(0).toStdString(), st.text(1).toStdString());
+        });
+        for (const auto &[name, sqlText] : triggers)
+            ex.execute("DROP TRIGGER temp.\"" + name + "\"");
+    });
     for (auto _ : state)
         b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
-    b.db->runSync([&](sql::Executor &ex) { resumeDayTotals(ex); });
+    b.db->runSync([&](sql::Executor &ex) {
+        // The catalogue keeps the text without TEMP: put it back, or the trigger would land in the file.
+        for (auto [name, sqlText] : triggers) {
+            if (sqlText.rfind("CREATE TRIGGER", 0) == 0)
+                sqlText.replace(0, 14, "CREATE TEMP TRIGGER");
+            ex.executeScript(sqlText);
+        }
+    });
+    state.counters["triggers"] = double(triggers.size());
 }
 
 void BM_PlainSave(benchmark::State &state)
@@ -271,6 +279,7 @@ void BM_PlainDelete(benchmark::State &state)
     BENCHMARK(fn)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50)
 
 VOUCHER_BENCH(BM_SaveAndPost);
+VOUCHER_BENCH(BM_SaveAndPostWithoutTotals);
 VOUCHER_BENCH(BM_PlainSave);
 VOUCHER_BENCH(BM_EditVoucher);
 VOUCHER_BENCH(BM_PlainEdit);
@@ -278,4 +287,3 @@ VOUCHER_BENCH(BM_CancelVoucher);
 VOUCHER_BENCH(BM_PlainCancel);
 VOUCHER_BENCH(BM_DeleteVoucher);
 VOUCHER_BENCH(BM_PlainDelete);
-VOUCHER_BENCH(BM_SaveAndPostWithoutTotals);

@@ -430,6 +430,31 @@ TEST_F(BankStore, AFailedLineUpdateLeavesNoVoucher)
     EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 1);
 }
 
+// The voucher, the line's mark and the posting are one transaction: a posting that fails leaves the line pending
+// and no voucher outside the ledger.
+TEST_F(BankStore, AFailedPostingLeavesTheLinePendingAndNoVoucher)
+{
+    const int64_t id = line(-10, "x");
+    match(id, rent, {});
+    EXPECT_THROW(run([&](sql::Executor &ex) {
+                     ex.setStatementObserver([](const std::string &s) {
+                         if (s.rfind("INSERT INTO \"journal_entries\"", 0) == 0)
+                             throw std::runtime_error("refused");
+                     });
+                     try {
+                         postBankTxn(ex, db(), id, std::nullopt);
+                     } catch (...) {
+                         ex.setStatementObserver({});
+                         throw;
+                     }
+                 }),
+                 std::runtime_error);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 0);
+    EXPECT_EQ(txn(id).status, "pending");
+    EXPECT_FALSE(post(id));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries je JOIN vouchers v ON v.id = je.voucher_id"), 1);
+}
+
 TEST_F(BankStore, TwoConnectionsPostingAtOnceTakeDifferentNumbersAndPostEachLineOnce)
 {
     std::vector<int64_t> ids;

@@ -39,9 +39,9 @@ Stored stored(const QString &path)
     });
 }
 
-constexpr int64_t kCompleteIndexes = 35; // the format's 23 and the 12 supplementary ones
-constexpr int64_t kDerivedTables = 8; // the day totals, the items' sales by day and by month, the day book's search
-                                      // index, their stamps, its queue
+constexpr int64_t kCompleteIndexes = 36; // the format's 23 and the 13 supplementary ones
+constexpr int64_t kDerivedTables = 10; // the day totals, the items' sales by day and by month, the party totals,
+                                       // the day book's search index, their stamps, its queue
 
 void expectComplete(const Stored &s)
 {

@@ -452,6 +452,24 @@ TEST_F(ProductionRuns, WithoutLabourOrOverheadStockAndPricesStillMoveButNothingP
     EXPECT_EQ(stock(scrap), -5.0);
 }
 
+// A run and its posting are one transaction: a posting that fails leaves no voucher, no lines and the items'
+// prices as they were.
+TEST_F(ProductionRuns, AFailedPostingLeavesNothing)
+{
+    const int64_t wood = item("Wood", 50), chair = item("Chair", 0, 40);
+    run([&](sql::Executor &ex) {
+        ex.execute("CREATE TEMP TRIGGER fail_posting BEFORE INSERT ON journal_entries BEGIN "
+                   "SELECT RAISE(ABORT, 'injected'); END");
+    });
+    EXPECT_ANY_THROW(create(NewProductionRun{kDay, {{wood, 10}}, {{chair, 2}}, 120, 30}));
+    EXPECT_EQ(run([&](sql::Executor &ex) { return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM vouchers")); }), 0);
+    EXPECT_EQ(run([&](sql::Executor &ex) {
+                  return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM production_lines"));
+              }),
+              0);
+    EXPECT_EQ(price(chair), 0.0);
+}
+
 TEST_F(ProductionRuns, OutputsShareByQuantityWhenNothingHasASalePriceAndTheLaterLineWinsForARepeatedItem)
 {
     const int64_t yarn = item("Yarn", 10);

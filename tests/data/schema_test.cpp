@@ -323,6 +323,8 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
         "'grn', 'quotation', 'sales_order', 'delivery_challan')",
         "aux_vouchers_party_balance: CREATE INDEX aux_vouchers_party_balance ON vouchers (party_id, status, type, "
         "total, amount_paid)",
+        "aux_vouchers_party_date: CREATE INDEX aux_vouchers_party_date ON vouchers (party_id, date, id, status, type, "
+        "total, amount_paid, number, doc_no)",
         "aux_vouchers_party_documents: CREATE INDEX aux_vouchers_party_documents ON vouchers (party_id, type, doc_no, "
         "supplier_invoice_no)",
         "aux_vouchers_source_voucher_id: CREATE INDEX aux_vouchers_source_voucher_id ON vouchers (source_voucher_id)",

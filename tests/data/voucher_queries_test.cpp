@@ -285,25 +285,42 @@ TEST_F(VoucherStore, EditReplacesRowsRepostsAndAuditsOnlyAChange)
     EXPECT_EQ(count("SELECT COUNT(*) FROM voucher_payments WHERE voucher_id = ?", {id}), 0);
 }
 
-TEST_F(VoucherStore, EditWhosePostingFailsKeepsTheEditAndItsAuditRow)
+// An edit and its posting are one transaction: one commit, and a posting that fails takes the edit, its lines
+// and its audit row back with it, leaving the old entry standing.
+TEST_F(VoucherStore, EditAndItsPostingAreOneTransaction)
 {
     const int64_t id = voucher("sale", 1, 100);
-    run([&](sql::Executor &ex) {
-        ex.execute("CREATE TEMP TRIGGER fail_posting BEFORE INSERT ON journal_entries BEGIN "
-                   "SELECT RAISE(ABORT, 'injected'); END");
-    });
     VouchersChanges row;
     row.total = 300.0;
     Json changes;
     addChange(changes, "Total", 100.0, 300.0);
+    const std::vector<VoucherLinesChanges> lines{VoucherLinesChanges::insert(0, itemId, 1, 300, 300, 300)};
+    int commits = 0;
+    run([&](sql::Executor &ex) {
+        ex.setStatementObserver([&](const std::string &s) { commits += s.rfind("COMMIT", 0) == 0; });
+        editVoucher(ex, db(), changes, {}, row, lines, "r", id);
+        ex.setStatementObserver({});
+    });
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(stored(id).total, 300);
+    EXPECT_EQ(entries(id), 1);
+
+    run([&](sql::Executor &ex) {
+        ex.execute("CREATE TEMP TRIGGER fail_posting BEFORE INSERT ON journal_entries BEGIN "
+                   "SELECT RAISE(ABORT, 'injected'); END");
+    });
+    row.total = 500.0;
+    addChange(changes, "Total", 300.0, 500.0);
     EXPECT_ANY_THROW(run([&](sql::Executor &ex) {
-        editVoucher(ex, db(), changes, {}, row, {VoucherLinesChanges::insert(0, itemId, 1, 300, 300, 300)}, "r", id);
+        editVoucher(ex, db(), changes, {}, row, {VoucherLinesChanges::insert(0, itemId, 1, 500, 500, 500)}, "r", id);
     }));
     EXPECT_EQ(stored(id).total, 300);
-    const auto logs = audit(id);
-    ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0].userId, std::nullopt);
-    EXPECT_EQ(logs[0].userName, "Unknown");
+    EXPECT_EQ(audit(id).size(), 1u);
+    EXPECT_EQ(entries(id), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id "
+                    "WHERE je.voucher_id = ? AND jl.debit = 300",
+                    {id}),
+              1);
 }
 
 TEST_F(VoucherStore, EditWhoseTransactionFailsChangesNothing)

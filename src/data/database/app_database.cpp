@@ -2,6 +2,7 @@
 
 #include "data/database/day_totals.h"
 #include "data/database/item_day_sales.h"
+#include "data/database/party_totals.h"
 #include "data/database/rebuild_progress.h"
 #include "data/database/daybook_search_index.h"
 #include "data/database/supplementary_indexes.h"
@@ -206,6 +207,7 @@ void AppDatabase::onCreate(sql::Executor &ex) const
     createSupplementaryIndexes(ex);
     createDayTotals(ex);
     createItemDaySales(ex);
+    createPartyTotals(ex);
     createDaybookSearchIndex(ex);
 }
 
@@ -242,7 +244,12 @@ void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) con
         // Another window is writing; the first read of the figures makes them ready.
     }
     try {
-        ensureDaybookSearchIndex(ex, stage(70, 100));
+        ensurePartyTotals(ex, stage(70, 72));
+    } catch (const sql::DatabaseBusy &) {
+        // Another window is writing; the first read of the party totals makes them ready.
+    }
+    try {
+        ensureDaybookSearchIndex(ex, stage(72, 100));
     } catch (const sql::DatabaseBusy &) {
         // Another window is writing; until a later opening builds the index, the search reads every voucher.
     }

@@ -291,10 +291,11 @@ std::optional<QString> postBankTxn(sql::Executor &ex, AppDatabase &db, int64_t t
         mark.status = QString::fromLatin1(bankstatus::posted);
         mark.voucherId = voucherId;
         db.bankTxns().updateById(ex, mark, txnId);
+        // Posted inside the same transaction: a line marked posted always has its voucher in the ledger.
+        postVoucher(ex, db, *voucherId);
     });
     if (refusal)
         return refusal;
-    postVoucher(ex, db, *voucherId);
     return std::nullopt;
 }
 

@@ -5,7 +5,9 @@
 #include "data/database/day_totals.h"
 #include "data/database/item_day_sales.h"
 #include "data/database/local_times.h"
+#include "data/database/day_sql.h"
 #include "data/database/party_contribution_sql.h"
+#include "data/database/party_totals.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/voucher_credit_adjustments_table.h"
@@ -14,6 +16,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -108,6 +111,19 @@ const char *const kAgeingRows =
     "FROM vouchers v WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' AND v.date < ?1";
 const char *const kAgeingParties = "SELECT id, name, opening_balance, created_at FROM parties";
 
+// One party's vouchers before now (?2) that raise what is owed on the schedule's side (?3: 1 for receivables,
+// -1 for payables), newest first, with what each adds on that side in paise and what the returns tied to it took
+// back: the returns of the schedule's type (?4) of the same party before now, not cancelled, that lower what is
+// owed. The walk reads the party's (party, date, id) index from its end, and the voucher rows only for the bills
+// read; the returns come through their source index (the unary pluses keep the party and type indexes out).
+const char *const kAgeingPartyBills =
+    "SELECT v.id, v.number, v.doc_no, v.date, ?3 * " VARNELO_PAISE(VARNELO_PARTY_CONTRIBUTION_OF("v")) ", "
+    "-?3 * (SELECT COALESCE(SUM(" VARNELO_PAISE(VARNELO_PARTY_CONTRIBUTION_OF("r")) "), 0) FROM vouchers r "
+    "WHERE r.source_voucher_id = v.id AND +r.type = ?4 AND +r.party_id = v.party_id AND r.status <> 'cancelled' "
+    "AND +r.date < ?2 AND ?3 * (" VARNELO_PARTY_CONTRIBUTION_OF("r") ") <= 0) "
+    "FROM vouchers v WHERE v.party_id = ?1 AND v.date < ?2 AND v.status <> 'cancelled' "
+    "AND ?3 * (" VARNELO_PARTY_CONTRIBUTION ") > 0 ORDER BY v.date DESC, v.id DESC";
+
 // The plain reading of the profit snapshot's revenue and cost: one walk over the window's sale lines. The
 // snapshot reads the items' sales by day instead; this is what they must equal.
 const char *const kProfitSnapshot =
@@ -175,111 +191,70 @@ std::vector<NamedAmount> _itemRanking(sql::Executor &ex, const QDateTime &from, 
 
 } // namespace
 
-namespace {
-
-// One open item of a party on the ageing's side: a bill (or anything else that raised what is owed on that
-// side) or the opening balance (voucher 0), with what is still open of it.
-struct AgeingOpenItem
-{
-    int64_t voucherId = 0;
-    int64_t number = 0;
-    QString docNo;
-    int64_t date = 0;
-    double due = 0;
-};
-
-struct AgeingParty
-{
-    QString name;
-    std::vector<AgeingOpenItem> items;
-    double credits = 0; // everything on the other side, not yet set against an item
-};
-
-} // namespace
-
 // The dues of a party are worked out from the same vouchers as its balance. Each voucher that raises what is
 // owed on the schedule's side (a sale for receivables, a purchase for payables) is an open item; a return made
 // against a bill first lowers that bill; every other credit (receipts or payments, returns without a bill, an
 // opening balance on the other side) is applied to the party's oldest open items first. So a party's dues add up
 // to its balance when the balance is on the schedule's side, and to nothing otherwise. Stored amounts paid are
 // left as they are: this is a reading, not an allocation.
+//
+// Credits applied oldest first leave open exactly the newest items whose dues add up to the balance. So the
+// balance before now comes from the kept party totals (party_totals.h), and each party with a balance on the
+// schedule's side reads only its newest bills, newest first, through the (party, date, id) index, until the
+// balance is covered; the returns tied to a bill come with it. All amounts are whole paise: a due is shown when
+// at least one paisa is open.
 std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatabase &, const QString &returnType,
                                                const QString &billType, const QDateTime &now)
 {
     // Receivables count what the party owes the business (its balance), payables what the business owes it.
-    const double side = billType == QLatin1String("purchase") ? -1.0 : 1.0;
-    std::unordered_map<int64_t, AgeingParty> parties;
-    ex.forEachRow(kpisql::kAgeingParties, {}, [&](sql::Statement &st) {
-        AgeingParty &party = parties[st.int64(0)];
-        party.name = st.text(1);
-        const double opening = side * st.real(2);
-        if (opening > 0)
-            party.items.push_back({0, 0, QString(), st.isNull(3) ? 0 : st.int64(3), opening});
-        else
-            party.credits -= opening;
-    });
-    struct TiedReturn
+    const int64_t side = billType == QLatin1String("purchase") ? -1 : 1;
+    const int64_t before = sql::toEpochSeconds(now);
+    const std::unordered_map<int64_t, int64_t> voucherPaise = partyVoucherPaise(ex, before);
+    struct PartyOpening
     {
-        int64_t partyId;
-        int64_t billId;
-        double amount;
+        QString name;
+        int64_t openingPaise = 0; // on the schedule's side
+        int64_t createdAt = 0;
     };
-    std::vector<TiedReturn> tied;
-    ex.forEachRow(kpisql::kAgeingRows, {_at(now), returnType}, [&](sql::Statement &st) {
-        const auto found = parties.find(st.int64(5));
-        if (found == parties.end())
-            return;
-        AgeingParty &party = found->second;
-        const double amount = side * st.real(7);
-        if (amount > 0) {
-            party.items.push_back({st.int64(0), st.int64(2), st.isNull(3) ? QString() : st.text(3), st.int64(4), amount});
-        } else if (st.int64(1) != 0 && !st.isNull(6)) {
-            tied.push_back({found->first, st.int64(6), -amount});
-        } else {
-            party.credits -= amount;
-        }
+    // Parties in the order of the table, held in a hashed map: its walk gives the rows' party order.
+    std::unordered_map<int64_t, PartyOpening> parties;
+    ex.forEachRow(kpisql::kAgeingParties, {}, [&](sql::Statement &st) {
+        PartyOpening &party = parties[st.int64(0)];
+        party.name = st.text(1);
+        party.openingPaise = side * int64_t(std::llround(st.real(2) * 100));
+        party.createdAt = st.isNull(3) ? 0 : st.int64(3);
     });
     std::vector<AgeingRow> rows;
     LocalTimes times;
-    for (auto &[partyId, party] : parties) {
-        // The opening balance (voucher 0) is older than any voucher; the vouchers oldest first.
-        std::sort(party.items.begin(), party.items.end(), [](const AgeingOpenItem &a, const AgeingOpenItem &b) {
-            if ((a.voucherId == 0) != (b.voucherId == 0))
-                return a.voucherId == 0;
-            return a.date != b.date ? a.date < b.date : a.voucherId < b.voucherId;
+    std::vector<AgeingRow> newestFirst;
+    for (const auto &[partyId, party] : parties) {
+        const auto vouchers = voucherPaise.find(partyId);
+        int64_t open = party.openingPaise + side * (vouchers == voucherPaise.end() ? 0 : vouchers->second);
+        if (open <= 0)
+            continue;
+        newestFirst.clear();
+        std::optional<int64_t> oldestBill;
+        ex.forEachRowWhile(kpisql::kAgeingPartyBills, {partyId, before, side, returnType}, [&](sql::Statement &st) {
+            oldestBill = st.int64(3);
+            const int64_t due = st.int64(4) - st.int64(5);
+            if (due <= 0)
+                return true;
+            const int64_t shown = std::min(due, open);
+            open -= shown;
+            const QString docNo = st.isNull(2) ? QString() : st.text(2);
+            newestFirst.push_back({st.int64(0), partyId, party.name,
+                                   docNo.isEmpty() ? QStringLiteral("#") + QString::number(st.int64(1)) : docNo,
+                                   times.at(st.int64(3)), double(shown) / 100.0});
+            return open > 0;
         });
-        // The opening balance is dated when the party was added, or with its oldest voucher when that is older.
-        if (party.items.size() > 1 && party.items[0].voucherId == 0)
-            party.items[0].date = std::min(party.items[0].date, party.items[1].date);
-    }
-    for (const TiedReturn &r : tied) {
-        AgeingParty &party = parties[r.partyId];
-        double left = r.amount;
-        for (AgeingOpenItem &item : party.items) {
-            if (item.voucherId == r.billId) {
-                const double used = std::min(left, item.due);
-                item.due -= used;
-                left -= used;
-                break;
-            }
+        // What the bills leave open is the opening balance's, dated when the party was added, or with its
+        // oldest bill when that is older.
+        if (open > 0 && party.openingPaise > 0) {
+            const int64_t date = oldestBill ? std::min(party.createdAt, *oldestBill) : party.createdAt;
+            rows.push_back({0, partyId, party.name, QStringLiteral("Opening balance"), times.at(date),
+                            double(std::min(open, party.openingPaise)) / 100.0});
         }
-        party.credits += left;
-    }
-    for (auto &[partyId, party] : parties) {
-        double credits = party.credits;
-        for (AgeingOpenItem &item : party.items) {
-            if (credits > 0) {
-                const double used = std::min(credits, item.due);
-                item.due -= used;
-                credits -= used;
-            }
-            if (item.due <= 0.005)
-                continue;
-            const QString reference = item.voucherId == 0 ? QStringLiteral("Opening balance")
-                                      : item.docNo.isEmpty() ? QStringLiteral("#") + QString::number(item.number)
-                                                             : item.docNo;
-            rows.push_back({item.voucherId, partyId, party.name, reference, times.at(item.date), item.due});
-        }
+        rows.insert(rows.end(), newestFirst.rbegin(), newestFirst.rend());
     }
     return rows;
 }

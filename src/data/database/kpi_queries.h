@@ -193,6 +193,7 @@ sql::WatchHandle watchSalesTotal(AppDatabase &db, QObject *context, const QDateT
 namespace kpisql {
 extern const char *const kAgeingRows;
 extern const char *const kAgeingParties;
+extern const char *const kAgeingPartyBills;
 extern const char *const kProfitSnapshot;
 extern const char *const kItemPrices;
 extern const char *const kOpexAccounts;

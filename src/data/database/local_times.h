@@ -6,6 +6,9 @@
 #include <QDateTime>
 
 #include <cstdint>
+#include <iterator>
+#include <map>
+#include <utility>
 
 // Local date-times of many stored seconds read in date order. Converting each through the time-zone rules
 // costs more than the rest of a row; within one local day of a single UTC offset the offset is reused, so only
@@ -16,6 +19,15 @@ public:
     QDateTime at(int64_t seconds)
     {
         if (seconds < m_start || seconds >= m_end) {
+            // A day seen before (rows read out of date order, party by party, come back to the same days).
+            const auto seen = m_days.upper_bound(seconds);
+            if (seen != m_days.begin() && seconds < std::prev(seen)->second.first) {
+                const auto &[start, day] = *std::prev(seen);
+                m_start = start;
+                m_end = day.first;
+                m_offset = day.second;
+                return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, m_offset);
+            }
             const QDateTime local = sql::fromEpochSeconds(seconds);
             m_offset = local.offsetFromUtc();
             const QDate day = local.date();
@@ -23,6 +35,7 @@ public:
             if (start.offsetFromUtc() == m_offset && next.addSecs(-1).offsetFromUtc() == m_offset) {
                 m_start = start.toSecsSinceEpoch();
                 m_end = next.toSecsSinceEpoch();
+                m_days[m_start] = {m_end, m_offset};
             } else {
                 m_start = m_end = 0; // a day with a change of offset: no reuse
                 return local;
@@ -35,4 +48,5 @@ private:
     int64_t m_start = 0;
     int64_t m_end = 0;
     int m_offset = 0;
+    std::map<int64_t, std::pair<int64_t, int>> m_days; // day start → (next day's start, offset)
 };

@@ -414,9 +414,10 @@ int64_t createProductionVoucher(sql::Executor &ex, AppDatabase &db, const NewPro
             price.purchasePrice = unitCosts.at(out.itemId);
             db.items().updateById(ex, price, out.itemId);
         }
+        // Posted inside the same transaction: a production run is never saved outside the ledger.
+        postVoucher(ex, db, id);
         return id;
     });
-    postVoucher(ex, db, voucherId);
     return voucherId;
 }
 

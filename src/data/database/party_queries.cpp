@@ -5,11 +5,13 @@
 #include "data/database/app_database.h"
 #include "data/database/ledger_rows.h"
 #include "data/database/party_contribution_sql.h"
+#include "data/database/party_totals.h"
 #include "data/sql/column.h"
 #include "data/tables/vouchers_table.h"
 
 #include <QMap>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -44,9 +46,6 @@ constexpr const char *kReceivablesSql =
 constexpr const char *kPayablesSql =
     "SELECT -balance AS owed, id, name, phone FROM (" VARNELO_ALL_BALANCES ") WHERE -balance > 0.005 "
     "ORDER BY owed DESC";
-constexpr const char *kTotalsSql =
-    "SELECT COALESCE(SUM(CASE WHEN balance > 0 THEN balance ELSE 0 END), 0), "
-    "COALESCE(SUM(CASE WHEN balance < 0 THEN -balance ELSE 0 END), 0) FROM (" VARNELO_ALL_BALANCES ")";
 
 // Both ledger reads go through the party's line index.
 constexpr const char *kLedgerOpeningSql =
@@ -169,12 +168,32 @@ std::vector<PartyBalanceRow> payables(sql::Executor &ex, const AppDatabase &)
     return _balanceRows(ex, kPayablesSql);
 }
 
+namespace {
+
+// What the parties owe (balances above 0) and are owed: each party's opening and its kept voucher total
+// (party_totals.h), a pass over the parties instead of over every voucher of the books. Every balance counts,
+// however small (an opening of a fraction of a paisa too).
+std::pair<double, double> _keptReceivablePayable(sql::Executor &ex)
+{
+    const std::unordered_map<int64_t, int64_t> vouchers = partyVoucherPaise(ex);
+    double receivable = 0, payable = 0;
+    ex.forEachRow("SELECT id, opening_balance FROM parties", {}, [&](sql::Statement &st) {
+        const auto found = vouchers.find(st.int64(0));
+        const double balance = st.real(1) + (found == vouchers.end() ? 0 : double(found->second) / 100.0);
+        if (balance > 0)
+            receivable += balance;
+        else
+            payable -= balance;
+    });
+    return {receivable, payable};
+}
+
+} // namespace
+
 PartyTotals partyTotals(sql::Executor &ex, const AppDatabase &)
 {
-    const auto row = ex.selectOne(kTotalsSql);
-    if (!row)
-        return {};
-    return {_real(row->at(0)), _real(row->at(1))};
+    const auto [receivable, payable] = _keptReceivablePayable(ex);
+    return {receivable, payable};
 }
 
 namespace {
@@ -374,21 +393,19 @@ sql::WatchHandle watchPartyStatement(AppDatabase &db, QObject *context, int64_t 
 
 namespace {
 
-constexpr const char *kDashboardSql =
-    "SELECT (SELECT COALESCE(SUM(total), 0) FROM vouchers WHERE type = 'sale' AND status <> 'cancelled' "
-    "AND date >= ? AND date < ?), "
-    "COALESCE(SUM(CASE WHEN balance > 0 THEN balance ELSE 0 END), 0), "
-    "COALESCE(SUM(CASE WHEN balance < 0 THEN -balance ELSE 0 END), 0) FROM (" VARNELO_ALL_BALANCES ")";
+constexpr const char *kTodaySalesSql =
+    "SELECT COALESCE(SUM(total), 0) FROM vouchers WHERE type = 'sale' AND status <> 'cancelled' AND date >= ? "
+    "AND date < ?";
 
 } // namespace
 
 DashboardTotals dashboardTotals(sql::Executor &ex, const AppDatabase &, const QDateTime &dayStart,
                                 const QDateTime &dayEnd)
 {
-    const auto row = ex.selectOne(kDashboardSql, {sql::toEpochSeconds(dayStart), sql::toEpochSeconds(dayEnd)});
-    if (!row)
-        return {};
-    return {.payable = _real(row->at(2)), .receivable = _real(row->at(1)), .todaySales = _real(row->at(0))};
+    const auto [receivable, payable] = _keptReceivablePayable(ex);
+    const double today =
+        _real(ex.scalar(kTodaySalesSql, {sql::toEpochSeconds(dayStart), sql::toEpochSeconds(dayEnd)}));
+    return {.payable = payable, .receivable = receivable, .todaySales = today};
 }
 
 sql::WatchHandle watchDashboardTotals(AppDatabase &db, QObject *context, const QDate &today,

@@ -39,6 +39,11 @@ const SupplementaryIndex kSupplementaryIndexes[] = {
     // vouchers, 0.5 s with it on a loaded machine).
     {"aux_vouchers_party_balance",
      "CREATE INDEX IF NOT EXISTS aux_vouchers_party_balance ON vouchers (party_id, status, type, total, amount_paid)"},
+    // One party's vouchers newest first (the ageing reads each party's newest bills until its balance is
+    // covered): the walk reads everything it shows from the index, in order, and no voucher row, instead of
+    // every voucher of the books.
+    {"aux_vouchers_party_date", "CREATE INDEX IF NOT EXISTS aux_vouchers_party_date ON vouchers "
+                                "(party_id, date, id, status, type, total, amount_paid, number, doc_no)"},
     // The duplicate test of the GST return import (a sale's document number, a purchase's supplier invoice
     // number, among one party's vouchers of the type) reads the party's rows from this index alone: without it,
     // one voucher row per earlier voucher of the party, about 1.7 ms per invoice for a party with 500 vouchers

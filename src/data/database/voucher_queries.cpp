@@ -169,8 +169,9 @@ void editVoucher(sql::Executor &ex, AppDatabase &db, const nlohmann::ordered_jso
         }
         if (changes.is_object() && !changes.empty())
             recordAudit(ex, db, QStringLiteral("edit"), changes, reason, user, voucherId);
+        // Posted again inside the same transaction: an edit is never saved with the old posting left standing.
+        postVoucher(ex, db, voucherId);
     });
-    postVoucher(ex, db, voucherId);
 }
 
 bool cancelVoucher(sql::Executor &ex, const AppDatabase &db, const Clock &clock, const AuditUser &user,

@@ -129,11 +129,20 @@ void Executor::noteWrites(const Statement &stmt)
 
 int Executor::run(Statement &stmt, const SqlArgs &args)
 {
-    step(stmt, args, nullptr);
+    step(stmt, args, static_cast<const std::function<bool(Statement &)> *>(nullptr));
     return sqlite3_changes(m_db);
 }
 
 void Executor::step(Statement &stmt, const SqlArgs &args, const std::function<void(Statement &)> *onRow)
+{
+    const std::function<bool(Statement &)> whole = [onRow](Statement &st) {
+        (*onRow)(st);
+        return true;
+    };
+    step(stmt, args, &whole);
+}
+
+void Executor::step(Statement &stmt, const SqlArgs &args, const std::function<bool(Statement &)> *onRow)
 {
     stmt.reset();
     stmt.bind(args);
@@ -143,8 +152,8 @@ void Executor::step(Statement &stmt, const SqlArgs &args, const std::function<vo
         m_read.insert(stmt.tables().reads.begin(), stmt.tables().reads.end());
     try {
         while (stmt.step())
-            if (onRow)
-                (*onRow)(stmt);
+            if (onRow && !(*onRow)(stmt))
+                break;
     } catch (...) {
         stmt.reset();
         // A failed statement outside a transaction has ended; what it wrote before failing is gone too.
@@ -216,6 +225,12 @@ SqlValue Executor::scalar(std::string_view sqlText, const SqlArgs &args)
 }
 
 void Executor::forEachRow(std::string_view sqlText, const SqlArgs &args, const std::function<void(Statement &)> &onRow)
+{
+    step(cachedStatement(sqlText), args, &onRow);
+}
+
+void Executor::forEachRowWhile(std::string_view sqlText, const SqlArgs &args,
+                               const std::function<bool(Statement &)> &onRow)
 {
     step(cachedStatement(sqlText), args, &onRow);
 }

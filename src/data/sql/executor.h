@@ -53,6 +53,8 @@ public:
     std::optional<Row> selectOne(std::string_view sqlText, const SqlArgs &args = {});
     // Calls onRow for each result row while the statement is positioned on it.
     void forEachRow(std::string_view sqlText, const SqlArgs &args, const std::function<void(Statement &)> &onRow);
+    // The same, stopping (the statement reset) at the first row for which onRow returns false.
+    void forEachRowWhile(std::string_view sqlText, const SqlArgs &args, const std::function<bool(Statement &)> &onRow);
     // The first column of the first row, or NULL when no row came back.
     SqlValue scalar(std::string_view sqlText, const SqlArgs &args = {});
 
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<Statement> prepare(std::string_view sqlText, const char **tail = nullptr);
     // Runs a statement to its end, handing each row to onRow when given, and records what it wrote.
     void step(Statement &stmt, const SqlArgs &args, const std::function<void(Statement &)> *onRow);
+    void step(Statement &stmt, const SqlArgs &args, const std::function<bool(Statement &)> *onRow);
     void afterStatement();
     void flushUpdates();
 
