@@ -193,6 +193,7 @@ QLineEdit, QComboBox, QPlainTextEdit { border: 1px solid %4; border-radius: 6px;
     background: %1; color: %5; min-height: 22px; }
 QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 2px solid %3; padding: 3px 7px; }
 QComboBox { combobox-popup: 0; }
+QComboBox::drop-down { border: none; width: 24px; }
 QListView::item:selected { background: %10; color: %11; }
 QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; min-height: 20px;
     background: transparent; color: %3; }
@@ -246,6 +247,9 @@ QRadioButton::indicator:unchecked { border-radius: 8px; }
                  _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12), _rgba(s.onNavigation, 0.18), _rgba(s.success))
             .arg(_rgba(s.onBanner), _rgba(s.error, 0.10),
                  _rgba(s.error, 0.45), _rgba(s.success, 0.14), _rgba(s.successContainer));
+    // A styled combo box draws no arrow of its own: the picture of the brightness (core/theme/images).
+    theme.styleSheet += QStringLiteral("QComboBox::down-arrow { image: url(:/theme/combo-arrow-%1.png); width: 10px; height: 6px; }\n")
+                            .arg(brightness == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark"));
     return theme;
 }
 

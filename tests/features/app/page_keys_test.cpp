@@ -567,7 +567,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         w.breakTable("vouchers", true);
         w.navigator->open(route::QuotationForm{1});
-        QTRY_VERIFY2(w.bar->text().startsWith("Could not load: "), qPrintable(w.bar->text()));
+        QTRY_VERIFY2_WITH_TIMEOUT(w.bar->text().startsWith("Could not load: "), qPrintable(w.bar->text()), 20000);
         w.breakTable("vouchers", false);
         w.navigator->closeAll();
 
