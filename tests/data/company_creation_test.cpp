@@ -40,8 +40,8 @@ Stored stored(const QString &path)
 }
 
 constexpr int64_t kCompleteIndexes = 35; // the format's 23 and the 12 supplementary ones
-constexpr int64_t kDerivedTables = 8; // the day totals, the items' sales by day and by month, the day book's search
-                                      // index, their stamps, its queue
+constexpr int64_t kDerivedTables = 11; // the day totals, the items' sales and stock by day and by month, the day
+                                       // book's search index, their stamps, its queue
 
 void expectComplete(const Stored &s)
 {
