@@ -1,7 +1,10 @@
 #include "core/printing/flow_layout.h"
 
+#include "core/printing/line_shaper.h"
+
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -334,47 +337,46 @@ private:
 
 } // namespace
 
-// A table: measured once per width, then painted row by row so the document can break it between rows.
+// A table: every cell measured once per width, then painted a run of rows at a time (the header, then the rows
+// that fit on a page), so the document can break it between rows. A cell of one line of plain characters (most
+// cells of a long table: dates, amounts, names) is measured and drawn from its characters' glyphs, and all such
+// cells of a run go to the painter as one glyph run per font. Any other cell (several lines, a character of the
+// second font, a text wider than its column) is a text block laid out by QTextLayout, as every cell once was.
 class TableBlock final : public Block
 {
 public:
-    explicit TableBlock(Table content) : m_table(std::move(content))
-    {
-        const TableStyle &s = m_table.style;
-        for (const TableColumn &column : m_table.columns)
-            m_header.push_back(text(column.header, s.header, column.headerAlign.value_or(column.align)));
-        for (const auto &cells : m_table.rows) {
-            std::vector<BlockPtr> blocks;
-            for (size_t c = 0; c < m_table.columns.size(); ++c) {
-                const TableCell cell = c < cells.size() ? cells[c] : TableCell{};
-                blocks.push_back(text(cell, s.cell, m_table.columns[c].align));
-            }
-            m_cells.push_back(std::move(blocks));
-        }
-    }
+    explicit TableBlock(Table content) : m_table(std::move(content)) {}
 
     struct Measured
     {
         std::vector<double> widths;
         double headerHeight = 0;
         std::vector<double> rowHeights;
+        // Per cell, the header's first and then the rows' row by row: the width of its line in 1/64 point when
+        // it is drawn from glyphs, else LineShaper::notPlain.
+        std::vector<int64_t> lines;
+        std::shared_ptr<LineShaper> headerShaper;
+        std::shared_ptr<LineShaper> cellShaper;
     };
 
     Measured measure(const QPaintDevice *device, double width) const
     {
-        Measured m;
-        m.widths = _columnWidths(device, width);
-        m.headerHeight = std::max(m_table.style.minHeaderHeight, _rowHeight(device, m_header, m.widths));
-        for (const auto &cells : m_cells)
-            m.rowHeights.push_back(std::max(m_table.style.minRowHeight, _rowHeight(device, cells, m.widths)));
+        Measured m = _measureLines(device);
+        m.widths = _columnWidths(device, width, m);
+        const size_t n = m_table.columns.size();
+        m.headerHeight = std::max(m_table.style.minHeaderHeight, _rowHeight(device, m, 0, m.widths));
+        m.rowHeights.reserve(m_table.rows.size());
+        for (size_t r = 0; r < m_table.rows.size(); ++r)
+            m.rowHeights.push_back(std::max(m_table.style.minRowHeight, _rowHeight(device, m, (r + 1) * n, m.widths)));
         return m;
     }
 
     double naturalWidth(const QPaintDevice *device) const override
     {
+        const Measured m = _measureLines(device);
         double sum = 0;
         for (size_t c = 0; c < m_table.columns.size(); ++c)
-            sum += _naturalColumnWidth(device, c);
+            sum += _naturalColumnWidth(device, m, c);
         return sum;
     }
     double height(const QPaintDevice *device, double width) const override
@@ -384,39 +386,143 @@ public:
     }
     void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
     {
-        const Measured m = measure(device, width);
-        double y = topLeft.y();
-        paintHeader(painter, device, m, QPointF(topLeft.x(), y));
-        y += m.headerHeight;
-        for (size_t r = 0; r < m_cells.size(); ++r) {
-            paintRow(painter, device, m, r, QPointF(topLeft.x(), y));
-            y += m.rowHeights[r];
+        paintRun(painter, device, measure(device, width), 0, rowCount(), topLeft);
+    }
+
+    size_t rowCount() const { return m_table.rows.size(); }
+
+    // The header at `at` and the rows [first, last) under it.
+    void paintRun(QPainter &painter, const QPaintDevice *device, const Measured &m, size_t first, size_t last,
+                  QPointF at) const
+    {
+        const TableStyle &s = m_table.style;
+        const size_t n = m_table.columns.size();
+        const double total = std::accumulate(m.widths.begin(), m.widths.end(), 0.0);
+        std::vector<double> tops{at.y(), at.y() + m.headerHeight};
+        for (size_t r = first; r < last; ++r)
+            tops.push_back(tops.back() + m.rowHeights[r]);
+
+        if (s.headerFill.alpha() > 0)
+            painter.fillRect(QRectF(at, QSizeF(total, m.headerHeight)), s.headerFill);
+        if (s.stripe.alpha() > 0) {
+            for (size_t r = first; r < last; ++r) {
+                if (r % 2 == 1)
+                    painter.fillRect(QRectF(at.x(), tops[r - first + 1], total, m.rowHeights[r]), s.stripe);
+            }
+        }
+
+        GlyphBatch header;
+        for (size_t c = 0; c < n; ++c)
+            _placeCell(painter, device, m, c, m_table.columns[c].header, true, QPointF(at.x(), tops[0]),
+                       m.headerHeight, header);
+        header.draw(painter, *m.headerShaper, s.header.color);
+        GlyphBatch cells;
+        for (size_t r = first; r < last; ++r) {
+            const std::vector<TableCell> &row = m_table.rows[r];
+            for (size_t c = 0; c < n; ++c)
+                _placeCell(painter, device, m, (r + 1) * n + c, c < row.size() ? row[c] : TableCell{}, false,
+                           QPointF(at.x(), tops[r - first + 1]), m.rowHeights[r], cells);
+        }
+        cells.draw(painter, *m.cellShaper, s.cell.color);
+
+        // The lines around every cell, as one path: each column's edges down the run, each row's edges across.
+        if (s.borderWidth > 0) {
+            QList<QLineF> lines;
+            double x = at.x();
+            for (size_t c = 0; c <= n; ++c) {
+                lines.append(QLineF(x, tops.front(), x, tops.back()));
+                if (c < n)
+                    x += m.widths[c];
+            }
+            for (const double y : tops)
+                lines.append(QLineF(at.x(), y, at.x() + total, y));
+            painter.save();
+            QPen pen(s.border, s.borderWidth);
+            pen.setJoinStyle(Qt::MiterJoin);
+            pen.setCapStyle(Qt::SquareCap); // the corners closed as a rectangle's mitred corners are
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawLines(lines);
+            painter.restore();
         }
     }
 
-    size_t rowCount() const { return m_cells.size(); }
-
-    void paintHeader(QPainter &painter, const QPaintDevice *device, const Measured &m, QPointF at) const
-    {
-        _paintCells(painter, device, m, m_header, m_table.style.headerFill, m.headerHeight, at);
-    }
-    void paintRow(QPainter &painter, const QPaintDevice *device, const Measured &m, size_t r, QPointF at) const
-    {
-        const QColor fill = r % 2 == 1 ? m_table.style.stripe : QColor(Qt::transparent);
-        _paintCells(painter, device, m, m_cells[r], fill, m.rowHeights[r], at);
-    }
-
 private:
-    double _naturalColumnWidth(const QPaintDevice *device, size_t c) const
+    // The glyphs of a run's plain cells in one font, drawn together.
+    struct GlyphBatch
+    {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+
+        void draw(QPainter &painter, const LineShaper &shaper, const QColor &color) const
+        {
+            if (glyphs.isEmpty())
+                return;
+            QGlyphRun run;
+            run.setRawFont(shaper.rawFont());
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            painter.save();
+            painter.setPen(color);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+            painter.restore();
+        }
+    };
+
+    Measured _measureLines(const QPaintDevice *device) const
+    {
+        Measured m;
+        m.headerShaper = std::make_shared<LineShaper>(fontFor(m_table.style.header, device));
+        m.cellShaper = std::make_shared<LineShaper>(fontFor(m_table.style.cell, device));
+        const size_t n = m_table.columns.size();
+        m.lines.assign((m_table.rows.size() + 1) * n, LineShaper::notPlain);
+        for (size_t c = 0; c < n; ++c)
+            m.lines[c] = m.headerShaper->width64(m_table.columns[c].header);
+        for (size_t r = 0; r < m_table.rows.size(); ++r) {
+            const std::vector<TableCell> &row = m_table.rows[r];
+            for (size_t c = 0; c < n && c < row.size(); ++c)
+                m.lines[(r + 1) * n + c] = m.cellShaper->width64(row[c]);
+        }
+        return m;
+    }
+
+    const QString &_cellText(size_t index) const
+    {
+        static const QString none;
+        const size_t n = m_table.columns.size();
+        if (index < n)
+            return m_table.columns[index].header;
+        const std::vector<TableCell> &row = m_table.rows[index / n - 1];
+        return index % n < row.size() ? row[index % n] : none;
+    }
+
+    BlockPtr _textBlock(size_t index, const QString &content) const
+    {
+        const size_t n = m_table.columns.size();
+        const TableColumn &column = m_table.columns[index % n];
+        return index < n ? text(content, m_table.style.header, column.headerAlign.value_or(column.align))
+                         : text(content, m_table.style.cell, column.align);
+    }
+
+    double _naturalCellWidth(const QPaintDevice *device, const Measured &m, size_t index) const
+    {
+        if (m.lines[index] != LineShaper::notPlain)
+            return std::ceil(double(m.lines[index]) / 64.0 * 100.0) / 100.0 + 0.01;
+        const QString &content = _cellText(index);
+        return content.isEmpty() ? 0.0 : _textBlock(index, content)->naturalWidth(device);
+    }
+
+    double _naturalColumnWidth(const QPaintDevice *device, const Measured &m, size_t c) const
     {
         const QMarginsF &pad = m_table.style.cellPadding;
-        double widest = m_header[c]->naturalWidth(device);
-        for (const auto &cells : m_cells)
-            widest = std::max(widest, cells[c]->naturalWidth(device));
+        const size_t n = m_table.columns.size();
+        double widest = 0;
+        for (size_t index = c; index < m.lines.size(); index += n)
+            widest = std::max(widest, _naturalCellWidth(device, m, index));
         return widest + pad.left() + pad.right() + m_table.style.borderWidth;
     }
 
-    std::vector<double> _columnWidths(const QPaintDevice *device, double width) const
+    std::vector<double> _columnWidths(const QPaintDevice *device, double width, const Measured &m) const
     {
         const size_t n = m_table.columns.size();
         std::vector<double> widths(n, 0.0);
@@ -432,7 +538,7 @@ private:
         double used = 0;
         size_t fills = 0;
         for (size_t c = 0; c < n; ++c) {
-            widths[c] = _naturalColumnWidth(device, c);
+            widths[c] = _naturalColumnWidth(device, m, c);
             if (m_table.columns[c].fill)
                 ++fills;
             else
@@ -456,47 +562,74 @@ private:
         return widths;
     }
 
-    double _rowHeight(const QPaintDevice *device, const std::vector<BlockPtr> &cells,
-                      const std::vector<double> &widths) const
+    double _inner(const std::vector<double> &widths, size_t c) const
+    {
+        const QMarginsF &pad = m_table.style.cellPadding;
+        return std::max(1.0, widths[c] - pad.left() - pad.right());
+    }
+
+    // The height of a cell's text at the column's inner width. A glyph line that would not fit (QTextLayout
+    // would wrap it) becomes a text block: `m.lines` is updated so painting lays it out too.
+    double _cellHeight(const QPaintDevice *device, Measured &m, size_t index, double inner) const
+    {
+        const bool header = index < m_table.columns.size();
+        const LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
+        if (m.lines[index] != LineShaper::notPlain) {
+            // A 1/64 point of room kept: a line that only just fits is left to QTextLayout to decide.
+            if (m.lines[index] + 1 <= int64_t(std::floor(inner * 64.0)))
+                return shaper.lineHeight();
+            m.lines[index] = LineShaper::notPlain;
+        }
+        const QString &content = _cellText(index);
+        if (content.isEmpty())
+            return QFontMetricsF(fontFor(header ? m_table.style.header : m_table.style.cell, device)).height();
+        return _textBlock(index, content)->height(device, inner);
+    }
+
+    double _rowHeight(const QPaintDevice *device, Measured &m, size_t firstCell, const std::vector<double> &widths) const
     {
         const QMarginsF &pad = m_table.style.cellPadding;
         double tallest = 0;
-        for (size_t c = 0; c < cells.size(); ++c)
-            tallest = std::max(tallest, cells[c]->height(device, std::max(1.0, widths[c] - pad.left() - pad.right())));
+        for (size_t c = 0; c < m_table.columns.size(); ++c)
+            tallest = std::max(tallest, _cellHeight(device, m, firstCell + c, _inner(widths, c)));
         return tallest + pad.top() + pad.bottom();
     }
 
-    void _paintCells(QPainter &painter, const QPaintDevice *device, const Measured &m,
-                     const std::vector<BlockPtr> &cells, const QColor &fill, double rowHeight, QPointF at) const
+    // A cell in a row whose top left is `rowAt`: a glyph line joins the batch; any other text is painted now.
+    void _placeCell(QPainter &painter, const QPaintDevice *device, const Measured &m, size_t index,
+                    const QString &content, bool header, QPointF rowAt, double rowHeight, GlyphBatch &batch) const
     {
+        if (content.isEmpty())
+            return;
         const TableStyle &s = m_table.style;
-        const double total = std::accumulate(m.widths.begin(), m.widths.end(), 0.0);
-        if (fill.alpha() > 0)
-            painter.fillRect(QRectF(at, QSizeF(total, rowHeight)), fill);
-        double x = at.x();
-        for (size_t c = 0; c < cells.size(); ++c) {
-            const double inner = std::max(1.0, m.widths[c] - s.cellPadding.left() - s.cellPadding.right());
-            // Cells sit in the middle of a row made taller by a neighbour or by the row's least height.
-            const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - cells[c]->height(device, inner);
-            cells[c]->paint(painter, device,
-                            QPointF(x + s.cellPadding.left(), at.y() + s.cellPadding.top() + std::max(0.0, free / 2.0)),
-                            inner);
-            if (s.borderWidth > 0) {
-                painter.save();
-                QPen pen(s.border, s.borderWidth);
-                pen.setJoinStyle(Qt::MiterJoin);
-                painter.setPen(pen);
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(QRectF(x, at.y(), m.widths[c], rowHeight));
-                painter.restore();
-            }
-            x += m.widths[c];
+        const size_t n = m_table.columns.size();
+        const size_t c = index % n;
+        double x = rowAt.x();
+        for (size_t i = 0; i < c; ++i)
+            x += m.widths[i];
+        x += s.cellPadding.left();
+        const double inner = _inner(m.widths, c);
+        const int64_t line = m.lines[index];
+        // Cells sit in the middle of a row made taller by a neighbour or by the row's least height.
+        if (line != LineShaper::notPlain) {
+            const LineShaper &shaper = header ? *m.headerShaper : *m.cellShaper;
+            const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - shaper.lineHeight();
+            const TableColumn &column = m_table.columns[c];
+            const Align align = header ? column.headerAlign.value_or(column.align) : column.align;
+            const double textWidth = double(line) / 64.0;
+            const double offset = align == Align::right    ? inner - textWidth
+                                  : align == Align::center ? (inner - textWidth) / 2.0
+                                                           : 0.0;
+            const QPointF origin(x + offset, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0) + shaper.ascent());
+            shaper.appendGlyphs(content, origin, batch.glyphs, batch.positions);
+            return;
         }
+        const BlockPtr block = _textBlock(index, content);
+        const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - block->height(device, inner);
+        block->paint(painter, device, QPointF(x, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0)), inner);
     }
 
     Table m_table;
-    std::vector<BlockPtr> m_header;
-    std::vector<std::vector<BlockPtr>> m_cells;
 };
 
 const QStringList &fontFamilies()
@@ -651,17 +784,21 @@ QByteArray renderPdf(const FlowDocument &document)
                 const double firstRow = m.rowHeights.empty() ? 0 : m.rowHeights.front();
                 if (y + m.headerHeight + firstRow > bottom && y > top)
                     newPage();
-                grid->paintHeader(painter, device, m, QPointF(left, y));
+                // The rows that fit under the header on each page, painted a page at a time.
+                size_t first = 0;
+                double runTop = y;
                 y += m.headerHeight;
                 for (size_t r = 0; r < grid->rowCount(); ++r) {
                     if (y + m.rowHeights[r] > bottom && y > top + m.headerHeight) {
+                        grid->paintRun(painter, device, m, first, r, QPointF(left, runTop));
                         newPage();
-                        grid->paintHeader(painter, device, m, QPointF(left, y));
+                        first = r;
+                        runTop = y;
                         y += m.headerHeight;
                     }
-                    grid->paintRow(painter, device, m, r, QPointF(left, y));
                     y += m.rowHeights[r];
                 }
+                grid->paintRun(painter, device, m, first, grid->rowCount(), QPointF(left, runTop));
                 continue;
             }
             const double h = block->height(device, width);

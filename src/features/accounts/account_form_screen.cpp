@@ -1,4 +1,5 @@
 #include "features/accounts/account_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/accounting/account_fields.h"
 #include "core/accounting/system_keys.h"
@@ -66,30 +67,59 @@ const QStringList &AccountFormScreen::commonBanks()
     return banks;
 }
 
+struct AccountFormScreen::Parts
+{
+    AppDatabase &db;
+    AccountFormInputs inputs;
+    AccountType type = AccountType::expense;
+    std::optional<int64_t> groupId{};
+    QString groupLabel{};
+    bool codeSuggested = false;
+    bool typeLocked = false;
+    bool isCash = false;
+    QLineEdit *name{};
+    FieldError *nameError{};
+    QComboBox *typeBox{};
+    QWidget *bankSwitchRow{};
+    QCheckBox *bankSwitch{};
+    QFrame *bankCard{};
+    QLineEdit *bankName{};
+    QLineEdit *bankAccountNo{};
+    QLineEdit *ifsc{};
+    QLineEdit *code{};
+    FieldError *codeError{};
+    QToolButton *groupButton{};
+    QLabel *groupText{};
+    QLabel *groupNote{};
+    AmountField *opening{};
+    QLabel *openingNote{};
+    QCheckBox *active{};
+};
+
 AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, std::function<void()> close,
                                      QWidget *parent)
     : FormPage(inputs.account ? QStringLiteral("Edit Account") : QStringLiteral("New Account"), std::move(close),
                parent, 620),
-      m_db(db), m_inputs(std::move(inputs))
+      m(new Parts{.db = db, .inputs = std::move(inputs)})
 {
     setObjectName(QStringLiteral("accountFormScreen"));
-    const std::optional<Account> &account = m_inputs.account;
-    m_isCash = account && account->systemKey == QLatin1String(SystemKey::cash);
-    m_typeLocked = (account && account->systemKey) || (!account && m_inputs.initialType);
+    const std::optional<Account> &account = m->inputs.account;
+    m->isCash = account && account->systemKey == QLatin1String(SystemKey::cash);
+    m->typeLocked = (account && account->systemKey) || (!account && m->inputs.initialType);
     if (account) {
-        m_type = accountTypeFrom(account->type);
-        m_groupId = account->groupId;
-        m_groupLabel = account->groupName.value_or(QString());
+        m->type = accountTypeFrom(account->type);
+        m->groupId = account->groupId;
+        m->groupLabel = account->groupName.value_or(QString());
     } else {
-        m_type = m_inputs.initialType.value_or(AccountType::expense);
-        m_groupId = m_inputs.asBankLedger ? std::nullopt : m_inputs.initialGroupId;
-        m_groupLabel = m_inputs.asBankLedger ? kBankAccounts : QString();
+        m->type = m->inputs.initialType.value_or(AccountType::expense);
+        m->groupId = m->inputs.asBankLedger ? std::nullopt : m->inputs.initialGroupId;
+        m->groupLabel = m->inputs.asBankLedger ? kBankAccounts : QString();
     }
     buildForm();
 
-    if (m_groupId) {
-        groupPath(m_db, *m_groupId).then(this, [this, asked = *m_groupId](QFuture<QString> done) {
-            if (authui::failureOf(done) || m_groupId != asked)
+    if (m->groupId) {
+        groupPath(m->db, *m->groupId).then(this, [this, asked = *m->groupId](QFuture<QString> done) {
+            if (authui::failureOf(done) || m->groupId != asked)
                 return;
             setGroupLabel(done.result());
         });
@@ -99,9 +129,14 @@ AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, 
         _suggestCode();
 }
 
+AccountFormScreen::~AccountFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
 void AccountFormScreen::buildForm()
 {
-    const std::optional<Account> &account = m_inputs.account;
+    const std::optional<Account> &account = m->inputs.account;
     QWidget *form = this->form();
     QVBoxLayout *column = this->column();
     column->setSpacing(4);
@@ -130,72 +165,72 @@ void AccountFormScreen::buildForm()
     }
 
     column->addWidget(makeFieldCaption(QStringLiteral("Account name *"), form));
-    m_name = makeTextField(form, QStringLiteral("nameField"), kNameMax);
-    capitaliseWordsAsTyped(m_name);
-    column->addWidget(m_name);
-    m_nameError = new FieldError(m_name, column);
+    m->name = makeTextField(form, QStringLiteral("nameField"), kNameMax);
+    capitaliseWordsAsTyped(m->name);
+    column->addWidget(m->name);
+    m->nameError = new FieldError(m->name, column);
 
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("Type"), form));
-    m_typeBox = new QComboBox(form);
-    m_typeBox->setObjectName(QStringLiteral("typeField"));
+    m->typeBox = new QComboBox(form);
+    m->typeBox->setObjectName(QStringLiteral("typeField"));
     for (const AccountType t : kTypes)
-        m_typeBox->addItem(accountTypeLabel(t), static_cast<int>(t));
-    m_typeBox->setCurrentIndex(m_typeBox->findData(static_cast<int>(m_type)));
-    m_typeBox->setEnabled(!m_typeLocked);
-    column->addWidget(m_typeBox);
-    connect(m_typeBox, &QComboBox::activated, this,
-            [this](int index) { setType(static_cast<AccountType>(m_typeBox->itemData(index).toInt()), true); });
+        m->typeBox->addItem(accountTypeLabel(t), static_cast<int>(t));
+    m->typeBox->setCurrentIndex(m->typeBox->findData(static_cast<int>(m->type)));
+    m->typeBox->setEnabled(!m->typeLocked);
+    column->addWidget(m->typeBox);
+    connect(m->typeBox, &QComboBox::activated, this,
+            [this](int index) { setType(static_cast<AccountType>(m->typeBox->itemData(index).toInt()), true); });
 
-    m_bankSwitchRow = new QWidget(form);
-    auto *switchColumn = new QVBoxLayout(m_bankSwitchRow);
+    m->bankSwitchRow = new QWidget(form);
+    auto *switchColumn = new QVBoxLayout(m->bankSwitchRow);
     switchColumn->setContentsMargins(0, 10, 0, 0);
     switchColumn->setSpacing(2);
-    m_bankSwitch = new QCheckBox(QStringLiteral("Bank ledger"), m_bankSwitchRow);
-    m_bankSwitch->setObjectName(QStringLiteral("bankLedgerSwitch"));
-    switchColumn->addWidget(m_bankSwitch);
-    switchColumn->addWidget(makeFieldNote(QStringLiteral("Shows up on the Bank tab for statement import and reconciliation"),
-                                  m_bankSwitchRow));
-    column->addWidget(m_bankSwitchRow);
+    m->bankSwitch = new QCheckBox(QStringLiteral("Bank ledger"), m->bankSwitchRow);
+    m->bankSwitch->setObjectName(QStringLiteral("bankLedgerSwitch"));
+    switchColumn->addWidget(m->bankSwitch);
+    switchColumn->addWidget(makeFieldNote(
+        QStringLiteral("Shows up on the Bank tab for statement import and reconciliation"), m->bankSwitchRow));
+    column->addWidget(m->bankSwitchRow);
 
-    m_bankCard = new QFrame(form);
-    m_bankCard->setObjectName(QStringLiteral("bankDetailsCard"));
-    m_bankCard->setProperty("card", true);
-    auto *bankColumn = new QVBoxLayout(m_bankCard);
+    m->bankCard = new QFrame(form);
+    m->bankCard->setObjectName(QStringLiteral("bankDetailsCard"));
+    m->bankCard->setProperty("card", true);
+    auto *bankColumn = new QVBoxLayout(m->bankCard);
     bankColumn->setContentsMargins(14, 12, 14, 12);
     bankColumn->setSpacing(4);
-    bankColumn->addWidget(makeFieldCaption(QStringLiteral("Bank details (optional)"), m_bankCard));
-    bankColumn->addWidget(new QLabel(QStringLiteral("Bank name"), m_bankCard));
+    bankColumn->addWidget(makeFieldCaption(QStringLiteral("Bank details (optional)"), m->bankCard));
+    bankColumn->addWidget(new QLabel(QStringLiteral("Bank name"), m->bankCard));
     auto *bankNameRow = new QHBoxLayout;
-    m_bankName = makeTextField(m_bankCard, QStringLiteral("bankNameField"));
-    capitaliseWordsAsTyped(m_bankName);
-    auto *pickBank = new QToolButton(m_bankCard);
+    m->bankName = makeTextField(m->bankCard, QStringLiteral("bankNameField"));
+    capitaliseWordsAsTyped(m->bankName);
+    auto *pickBank = new QToolButton(m->bankCard);
     pickBank->setObjectName(QStringLiteral("pickBankButton"));
     pickBank->setToolTip(QStringLiteral("Pick from common banks"));
     setGlyphIcon(pickBank, Glyph::expandMore, 18, QPalette::ButtonText);
-    bankNameRow->addWidget(m_bankName, 1);
+    bankNameRow->addWidget(m->bankName, 1);
     bankNameRow->addWidget(pickBank);
     bankColumn->addLayout(bankNameRow);
-    bankColumn->addWidget(makeFieldNote(QStringLiteral("e.g. State Bank of India"), m_bankCard));
-    bankColumn->addWidget(new QLabel(QStringLiteral("Account number"), m_bankCard));
-    m_bankAccountNo = makeTextField(m_bankCard, QStringLiteral("bankAccountNoField"));
-    bankColumn->addWidget(m_bankAccountNo);
-    bankColumn->addWidget(new QLabel(QStringLiteral("IFSC code"), m_bankCard));
-    m_ifsc = makeTextField(m_bankCard, QStringLiteral("ifscField"));
-    connect(m_ifsc, &QLineEdit::textEdited, m_ifsc, [this](const QString &text) {
+    bankColumn->addWidget(makeFieldNote(QStringLiteral("e.g. State Bank of India"), m->bankCard));
+    bankColumn->addWidget(new QLabel(QStringLiteral("Account number"), m->bankCard));
+    m->bankAccountNo = makeTextField(m->bankCard, QStringLiteral("bankAccountNoField"));
+    bankColumn->addWidget(m->bankAccountNo);
+    bankColumn->addWidget(new QLabel(QStringLiteral("IFSC code"), m->bankCard));
+    m->ifsc = makeTextField(m->bankCard, QStringLiteral("ifscField"));
+    connect(m->ifsc, &QLineEdit::textEdited, m->ifsc, [this](const QString &text) {
         if (text != text.toUpper()) {
-            const int cursor = m_ifsc->cursorPosition();
-            m_ifsc->setText(text.toUpper());
-            m_ifsc->setCursorPosition(cursor);
+            const int cursor = m->ifsc->cursorPosition();
+            m->ifsc->setText(text.toUpper());
+            m->ifsc->setCursorPosition(cursor);
         }
     });
-    bankColumn->addWidget(m_ifsc);
-    bankColumn->addWidget(makeFieldNote(QStringLiteral("e.g. SBIN0001234"), m_bankCard));
+    bankColumn->addWidget(m->ifsc);
+    bankColumn->addWidget(makeFieldNote(QStringLiteral("e.g. SBIN0001234"), m->bankCard));
     column->addSpacing(4);
-    column->addWidget(m_bankCard);
+    column->addWidget(m->bankCard);
     connect(pickBank, &QToolButton::clicked, this, [this] { _pickBankName(); });
-    connect(m_bankSwitch, &QCheckBox::toggled, this, [this](bool on) {
-        if (on && m_groupLabel.trimmed().isEmpty() && !m_groupId)
+    connect(m->bankSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && m->groupLabel.trimmed().isEmpty() && !m->groupId)
             setGroupLabel(kBankAccounts);
         updateTypeDependents();
     });
@@ -205,92 +240,94 @@ void AccountFormScreen::buildForm()
     codeGroup->setHorizontalSpacing(12);
     codeGroup->setVerticalSpacing(2);
     codeGroup->addWidget(makeFieldCaption(QStringLiteral("Code *"), form), 0, 0);
-    m_code = makeTextField(form, QStringLiteral("codeField"), kCodeMax);
-    codeGroup->addWidget(m_code, 1, 0);
+    m->code = makeTextField(form, QStringLiteral("codeField"), kCodeMax);
+    codeGroup->addWidget(m->code, 1, 0);
     auto *codeNotes = new QVBoxLayout;
     codeNotes->setSpacing(2);
     codeNotes->addWidget(makeFieldNote(QStringLiteral("Sort order"), form));
-    m_codeError = new FieldError(m_code, codeNotes);
+    m->codeError = new FieldError(m->code, codeNotes);
     codeGroup->addLayout(codeNotes, 2, 0, Qt::AlignTop);
     codeGroup->addWidget(makeFieldCaption(QStringLiteral("Group"), form), 0, 1);
-    m_groupButton = new QToolButton(form);
-    m_groupButton->setObjectName(QStringLiteral("groupField"));
-    m_groupButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_groupButton->setLayoutDirection(Qt::RightToLeft);
-    m_groupButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_groupButton->setMinimumHeight(m_code->sizeHint().height());
-    setGlyphIcon(m_groupButton, Glyph::tree, 18, QPalette::ButtonText);
-    codeGroup->addWidget(m_groupButton, 1, 1);
-    m_groupNote = makeFieldNote(QString(), form);
-    codeGroup->addWidget(m_groupNote, 2, 1, Qt::AlignTop);
+    m->groupButton = new QToolButton(form);
+    m->groupButton->setObjectName(QStringLiteral("groupField"));
+    m->groupButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m->groupButton->setLayoutDirection(Qt::RightToLeft);
+    m->groupButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m->groupButton->setMinimumHeight(m->code->sizeHint().height());
+    setGlyphIcon(m->groupButton, Glyph::tree, 18, QPalette::ButtonText);
+    codeGroup->addWidget(m->groupButton, 1, 1);
+    m->groupNote = makeFieldNote(QString(), form);
+    codeGroup->addWidget(m->groupNote, 2, 1, Qt::AlignTop);
     codeGroup->setColumnStretch(0, 1);
     codeGroup->setColumnStretch(1, 2);
     column->addLayout(codeGroup);
-    connect(m_groupButton, &QToolButton::clicked, this, [this] { _pickGroup(); });
+    connect(m->groupButton, &QToolButton::clicked, this, [this] { _pickGroup(); });
 
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("Opening balance"), form));
-    m_opening = AmountField::make(AmountField::Kind::money, QStringLiteral("openingField"), form);
-    m_opening->setMaxLength(24);
-    column->addWidget(m_opening->row());
-    m_openingNote = makeFieldNote(QString(), form);
-    column->addWidget(m_openingNote);
+    m->opening = AmountField::make(AmountField::Kind::money, QStringLiteral("openingField"), form);
+    m->opening->setMaxLength(24);
+    column->addWidget(m->opening->row());
+    m->openingNote = makeFieldNote(QString(), form);
+    column->addWidget(m->openingNote);
 
     column->addSpacing(6);
-    m_active = new QCheckBox(QStringLiteral("Active"), form);
-    m_active->setObjectName(QStringLiteral("activeSwitch"));
-    column->addWidget(m_active);
+    m->active = new QCheckBox(QStringLiteral("Active"), form);
+    m->active->setObjectName(QStringLiteral("activeSwitch"));
+    column->addWidget(m->active);
     column->addWidget(makeFieldNote(QStringLiteral("Inactive accounts stay in reports but are hidden from the entry screens"), form));
 
     addSaveButton(QStringLiteral("Save Account"), false);
-    setFirstField(m_name);
+    setFirstField(m->name);
 
     // Initial values.
-    const std::optional<Account> &a = m_inputs.account;
+    const std::optional<Account> &a = m->inputs.account;
     if (a) {
-        m_name->setText(a->name);
-        m_code->setText(a->code);
-        m_opening->setValue(a->openingBalance, true);
-        m_active->setChecked(a->active);
-        m_bankSwitch->setChecked(a->isBankAccount);
-        m_bankName->setText(a->bankName.value_or(QString()));
-        m_bankAccountNo->setText(a->bankAccountNo.value_or(QString()));
-        m_ifsc->setText(a->ifscCode.value_or(QString()));
+        m->name->setText(a->name);
+        m->code->setText(a->code);
+        m->opening->setValue(a->openingBalance, true);
+        m->active->setChecked(a->active);
+        m->bankSwitch->setChecked(a->isBankAccount);
+        m->bankName->setText(a->bankName.value_or(QString()));
+        m->bankAccountNo->setText(a->bankAccountNo.value_or(QString()));
+        m->ifsc->setText(a->ifscCode.value_or(QString()));
     } else {
-        m_active->setChecked(true);
-        m_bankSwitch->setChecked(m_inputs.asBankLedger);
+        m->active->setChecked(true);
+        m->bankSwitch->setChecked(m->inputs.asBankLedger);
     }
-    setGroupLabel(m_groupLabel);
+    setGroupLabel(m->groupLabel);
     updateTypeDependents();
-    m_name->setFocus();
+    m->name->setFocus();
 }
 
 void AccountFormScreen::setGroupLabel(const QString &label)
 {
-    m_groupLabel = label;
+    m->groupLabel = label;
     const bool blank = label.trimmed().isEmpty();
     // A button text would read "&" as a shortcut mark.
-    m_groupButton->setText(blank ? QStringLiteral("No group") : QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    m_groupButton->setToolTip(blank ? QString() : label);
-    QPalette pal = m_groupButton->palette();
+    m->groupButton->setText(blank ? QStringLiteral("No group")
+                                  : QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m->groupButton->setToolTip(blank ? QString() : label);
+    QPalette pal = m->groupButton->palette();
     pal.setColor(QPalette::ButtonText, palette().color(blank ? QPalette::PlaceholderText : QPalette::ButtonText));
-    m_groupButton->setPalette(pal);
-    m_groupNote->setText(blank ? QStringLiteral("Click to choose, e.g. Fixed Assets") : QStringLiteral("Click to change"));
+    m->groupButton->setPalette(pal);
+    m->groupNote->setText(blank ? QStringLiteral("Click to choose, e.g. Fixed Assets")
+                                : QStringLiteral("Click to change"));
 }
 
 void AccountFormScreen::changeEvent(QEvent *event)
 {
     FormPage::changeEvent(event);
-    if (m_groupButton && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
-        setGroupLabel(m_groupLabel);
+    if (m->groupButton && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange))
+        setGroupLabel(m->groupLabel);
 }
 
 void AccountFormScreen::setType(AccountType type, bool byUser)
 {
-    if (m_typeLocked || type == m_type)
+    if (m->typeLocked || type == m->type)
         return;
-    m_type = type;
-    m_groupId.reset();
+    m->type = type;
+    m->groupId.reset();
     setGroupLabel(QString());
     if (byUser)
         _suggestCode();
@@ -299,29 +336,29 @@ void AccountFormScreen::setType(AccountType type, bool byUser)
 
 void AccountFormScreen::updateTypeDependents()
 {
-    const bool asset = m_type == AccountType::asset;
-    m_bankSwitchRow->setVisible(asset && !m_isCash);
-    m_bankCard->setVisible(asset && !m_isCash && m_bankSwitch->isChecked());
-    const bool debitNatured = m_type == AccountType::asset || m_type == AccountType::expense;
-    m_openingNote->setText(debitNatured ? QStringLiteral("Positive = debit balance")
-                                        : QStringLiteral("Positive = credit balance"));
+    const bool asset = m->type == AccountType::asset;
+    m->bankSwitchRow->setVisible(asset && !m->isCash);
+    m->bankCard->setVisible(asset && !m->isCash && m->bankSwitch->isChecked());
+    const bool debitNatured = m->type == AccountType::asset || m->type == AccountType::expense;
+    m->openingNote->setText(debitNatured ? QStringLiteral("Positive = debit balance")
+                                         : QStringLiteral("Positive = credit balance"));
 }
 
 void AccountFormScreen::_suggestCode()
 {
-    const AccountType type = m_type;
-    accountsOfType(m_db, type).then(this, [this, type](QFuture<std::vector<Account>> done) {
-        if (authui::failureOf(done) || type != m_type)
+    const AccountType type = m->type;
+    accountsOfType(m->db, type).then(this, [this, type](QFuture<std::vector<Account>> done) {
+        if (authui::failureOf(done) || type != m->type)
             return;
         std::vector<QString> codes;
         for (const Account &a : done.result())
             codes.push_back(a.code);
-        if (!m_code->text().isEmpty() && !m_codeSuggested)
+        if (!m->code->text().isEmpty() && !m->codeSuggested)
             return;
         // A suggested code is a starting value, not a change of the user's.
         const bool edited = edits().edited();
-        m_code->setText(QString::number(suggestAccountCode(type, codes)));
-        m_codeSuggested = true;
+        m->code->setText(QString::number(suggestAccountCode(type, codes)));
+        m->codeSuggested = true;
         if (!edited)
             edits().markClean();
     });
@@ -329,14 +366,14 @@ void AccountFormScreen::_suggestCode()
 
 void AccountFormScreen::_pickGroup()
 {
-    showGroupPickerSheet(this, m_db, m_type, m_groupId, [this](const GroupChoice &choice) {
+    showGroupPickerSheet(this, m->db, m->type, m->groupId, [this](const GroupChoice &choice) {
         if (choice.kind == GroupChoice::Kind::noGroup) {
-            m_groupId.reset();
+            m->groupId.reset();
             setGroupLabel(QString());
         } else if (choice.kind == GroupChoice::Kind::group) {
-            m_groupId = choice.groupId;
-            groupPath(m_db, choice.groupId).then(this, [this, asked = choice.groupId](QFuture<QString> done) {
-                if (authui::failureOf(done) || m_groupId != asked)
+            m->groupId = choice.groupId;
+            groupPath(m->db, choice.groupId).then(this, [this, asked = choice.groupId](QFuture<QString> done) {
+                if (authui::failureOf(done) || m->groupId != asked)
                     return;
                 setGroupLabel(done.result());
             });
@@ -393,7 +430,7 @@ void AccountFormScreen::_pickBankName()
     const auto pick = [this, sheet](QListWidgetItem *item) {
         if (!item)
             return;
-        m_bankName->setText(item->text());
+        m->bankName->setText(item->text());
         sheet->accept();
     };
     connect(list, &QListWidget::itemClicked, sheet, pick);
@@ -408,9 +445,9 @@ void AccountFormScreen::_pickBankName()
 
 void AccountFormScreen::clearErrors()
 {
-    for (FieldError *error : {m_nameError, m_codeError})
+    for (FieldError *error : {m->nameError, m->codeError})
         error->clear();
-    m_opening->showMessage({});
+    m->opening->showMessage({});
 }
 
 void AccountFormScreen::submit()
@@ -418,26 +455,26 @@ void AccountFormScreen::submit()
     if (isBusy())
         return;
     clearErrors();
-    const QString name = m_name->text().trimmed();
-    const QString code = m_code->text().trimmed();
-    const std::optional<double> opening = m_opening->boundedValue(QStringLiteral("Opening balance"));
+    const QString name = m->name->text().trimmed();
+    const QString code = m->code->text().trimmed();
+    const std::optional<double> opening = m->opening->boundedValue(QStringLiteral("Opening balance"));
     QWidget *firstBad = nullptr;
     if (name.isEmpty()) {
-        m_nameError->show(QStringLiteral("Account name: required"));
-        firstBad = m_name;
+        m->nameError->show(QStringLiteral("Account name: required"));
+        firstBad = m->name;
     }
     if (code.isEmpty()) {
-        m_codeError->show(QStringLiteral("Code: required"));
-        firstBad = firstBad ? firstBad : m_code;
+        m->codeError->show(QStringLiteral("Code: required"));
+        firstBad = firstBad ? firstBad : m->code;
     }
     if (!opening)
-        firstBad = firstBad ? firstBad : m_opening;
+        firstBad = firstBad ? firstBad : m->opening;
     if (firstBad) {
         firstBad->setFocus();
         return;
     }
 
-    const bool bank = m_bankSwitch->isChecked();
+    const bool bank = m->bankSwitch->isChecked();
     const auto bankText = [bank](const QString &text) -> std::optional<QString> {
         const QString t = text.trimmed();
         if (!bank || t.isEmpty())
@@ -447,33 +484,34 @@ void AccountFormScreen::submit()
     AccountsChanges changes;
     changes.code = code;
     changes.name = name;
-    changes.type = accountTypeName(m_type);
-    changes.groupId = m_groupId;
-    const QString label = m_groupLabel.trimmed();
+    changes.type = accountTypeName(m->type);
+    changes.groupId = m->groupId;
+    const QString label = m->groupLabel.trimmed();
     changes.groupName = label.isEmpty() ? std::nullopt : std::optional<QString>(label);
     changes.openingBalance = *opening;
-    changes.active = m_active->isChecked();
+    changes.active = m->active->isChecked();
     changes.isBankAccount = bank;
-    changes.bankName = bankText(m_bankName->text());
-    changes.bankAccountNo = bankText(m_bankAccountNo->text());
-    const auto ifsc = bankText(m_ifsc->text());
+    changes.bankName = bankText(m->bankName->text());
+    changes.bankAccountNo = bankText(m->bankAccountNo->text());
+    const auto ifsc = bankText(m->ifsc->text());
     changes.ifscCode = ifsc ? std::optional<QString>(ifsc->toUpper()) : std::nullopt;
 
     setBusy(true);
-    const std::optional<int64_t> id = m_inputs.account ? std::optional<int64_t>(m_inputs.account->id) : std::nullopt;
-    upsertAccount(m_db, changes, id).then(this, [this, code](QFuture<Account> done) {
+    const std::optional<int64_t> id = m->inputs.account ? std::optional<int64_t>(m->inputs.account->id) : std::nullopt;
+    upsertAccount(m->db, changes, id).then(this, [this, code](QFuture<Account> done) {
         if (const auto error = authui::failureOf(done)) {
             if (isDuplicateCode(error)) {
                 setBusy(false);
                 const QString text = QStringLiteral("Code ") + code + QStringLiteral(" is already in use");
-                m_codeError->show(text);
-                m_code->setFocus();
+                m->codeError->show(text);
+                m->code->setFocus();
                 showMessage(this, text);
                 return;
             }
             // Field rules of the table go under their field; anything else is said in the message bar.
-            saveFailed(error, {{QStringLiteral("name"), m_nameError}, {QStringLiteral("code"), m_codeError}},
-                       {{QStringLiteral("name"), QStringLiteral("Account name")}, {QStringLiteral("code"), QStringLiteral("Code")}});
+            saveFailed(error, {{QStringLiteral("name"), m->nameError}, {QStringLiteral("code"), m->codeError}},
+                       {{QStringLiteral("name"), QStringLiteral("Account name")},
+                        {QStringLiteral("code"), QStringLiteral("Code")}});
             return;
         }
         const Account account = done.result();

@@ -9,18 +9,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class AmountField;
 class AppDatabase;
-class BusyButton;
-class FieldError;
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 
 // What the account form opens with: its route.
 using AccountFormInputs = route::AccountForm;
@@ -36,6 +28,7 @@ class AccountFormScreen : public FormPage
 public:
     AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, std::function<void()> close = {},
                       QWidget *parent = nullptr);
+    ~AccountFormScreen() override;
 
     // The 31 banks the bank name picker offers, in its order.
     static const QStringList &commonBanks();
@@ -59,30 +52,6 @@ private:
     void setGroupLabel(const QString &label);
     void clearErrors();
 
-    AppDatabase &m_db;
-    AccountFormInputs m_inputs;
-    AccountType m_type = AccountType::expense;
-    std::optional<int64_t> m_groupId;
-    QString m_groupLabel;
-    bool m_codeSuggested = false;
-    bool m_typeLocked = false;
-    bool m_isCash = false;
-
-    QLineEdit *m_name = nullptr;
-    FieldError *m_nameError = nullptr;
-    QComboBox *m_typeBox = nullptr;
-    QWidget *m_bankSwitchRow = nullptr;
-    QCheckBox *m_bankSwitch = nullptr;
-    QFrame *m_bankCard = nullptr;
-    QLineEdit *m_bankName = nullptr;
-    QLineEdit *m_bankAccountNo = nullptr;
-    QLineEdit *m_ifsc = nullptr;
-    QLineEdit *m_code = nullptr;
-    FieldError *m_codeError = nullptr;
-    QToolButton *m_groupButton = nullptr;
-    QLabel *m_groupText = nullptr;
-    QLabel *m_groupNote = nullptr;
-    AmountField *m_opening = nullptr;
-    QLabel *m_openingNote = nullptr;
-    QCheckBox *m_active = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

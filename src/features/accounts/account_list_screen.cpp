@@ -1,4 +1,5 @@
 #include "features/accounts/account_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/accounting/account_type.h"
 #include "data/database/account_queries.h"
@@ -335,8 +336,23 @@ void AccountListScreen::buildChartModel(QStandardItemModel &model, const std::ve
     }
 }
 
+struct AccountListScreen::Parts
+{
+    AppDatabase &db;
+    Actions actions;
+    sql::WatchHandle accountsWatch{};
+    sql::WatchHandle groupsWatch{};
+    std::vector<Account> accounts{};
+    std::vector<AccountGroup> groups{};
+    bool accountsArrived = false;
+    bool loaded = false;
+    QStackedWidget *body{};
+    QTreeView *tree{};
+    QStandardItemModel *model{};
+};
+
 AccountListScreen::AccountListScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("accountListScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -344,8 +360,8 @@ AccountListScreen::AccountListScreen(AppDatabase &db, Actions actions, QWidget *
     layout->setSpacing(0);
 
     auto *bar = new TitleBar(QStringLiteral("Chart of Accounts"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
+    if (m->actions.close)
+        bar->addBackButton([this] { m->actions.close(); });
     auto *add = new QPushButton(QStringLiteral("Account"), bar);
     add->setObjectName(QStringLiteral("addAccountButton"));
     add->setProperty("filled", true);
@@ -354,8 +370,8 @@ AccountListScreen::AccountListScreen(AppDatabase &db, Actions actions, QWidget *
     bar->addTrailing(add);
     layout->addWidget(bar);
     connect(add, &QPushButton::clicked, this, [this] {
-        if (m_actions.openForm)
-            m_actions.openForm({});
+        if (m->actions.openForm)
+            m->actions.openForm({});
     });
 
     auto *content = new QWidget(this);
@@ -364,85 +380,84 @@ AccountListScreen::AccountListScreen(AppDatabase &db, Actions actions, QWidget *
     column->setSpacing(8);
 
     // The first-time tip, shared with the other screens' tips (closing it is remembered for this company).
-    column->addWidget(new FirstTimeTip(m_db, QStringLiteral("chart_of_accounts"),
+    column->addWidget(new FirstTimeTip(m->db, QStringLiteral("chart_of_accounts"),
                                        QStringLiteral("Every sale, purchase, payment and expense posts into these "
                                                       "accounts automatically. Double-click any one to see its "
                                                       "ledger."),
                                        Glyph::lightbulb, content));
 
-    m_body = new QStackedWidget(content);
-    auto *loading = makeLoadingPage(m_body);
-    m_body->addWidget(loading);
+    m->body = new QStackedWidget(content);
+    auto *loading = makeLoadingPage(m->body);
+    m->body->addWidget(loading);
 
-    m_model = new QStandardItemModel(this);
-    m_tree = new QTreeView(m_body);
-    m_tree->setObjectName(QStringLiteral("accountTree"));
-    m_tree->setModel(m_model);
-    m_tree->setHeaderHidden(true);
-    m_tree->setIndentation(16);
-    m_tree->setRootIsDecorated(false);
-    m_tree->setItemsExpandable(false);
-    m_tree->setExpandsOnDoubleClick(false);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_tree->setMouseTracking(true);
-    auto *delegate = new ChartDelegate(m_tree);
+    m->model = new QStandardItemModel(this);
+    m->tree = new QTreeView(m->body);
+    m->tree->setObjectName(QStringLiteral("accountTree"));
+    m->tree->setModel(m->model);
+    m->tree->setHeaderHidden(true);
+    m->tree->setIndentation(16);
+    m->tree->setRootIsDecorated(false);
+    m->tree->setItemsExpandable(false);
+    m->tree->setExpandsOnDoubleClick(false);
+    m->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m->tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m->tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m->tree->setMouseTracking(true);
+    auto *delegate = new ChartDelegate(m->tree);
     delegate->onAction = [this](const QModelIndex &index, Action action) { rowAction(index, action); };
-    m_tree->setItemDelegate(delegate);
-    m_body->addWidget(m_tree);
-    column->addWidget(m_body, 1);
+    m->tree->setItemDelegate(delegate);
+    m->body->addWidget(m->tree);
+    column->addWidget(m->body, 1);
     layout->addWidget(content, 1);
 
-    connect(m_tree, &QTreeView::activated, this, &AccountListScreen::activate);
-    connect(m_tree, &QTreeView::customContextMenuRequested, this, &AccountListScreen::showRowMenu);
+    connect(m->tree, &QTreeView::activated, this, &AccountListScreen::activate);
+    connect(m->tree, &QTreeView::customContextMenuRequested, this, &AccountListScreen::showRowMenu);
 
     // Before the groups arrive the sections are built as if there were none; while no account has arrived
     // the progress indicator stays.
-    m_groupsWatch = watchAccountGroups(m_db, this, [this](const std::vector<AccountGroup> &groups) {
-        m_groups = groups;
+    m->groupsWatch = watchAccountGroups(m->db, this, [this](const std::vector<AccountGroup> &groups) {
+        m->groups = groups;
         rebuild();
     });
-    m_accountsWatch = watchAccounts(
-        m_db, this,
+    m->accountsWatch = watchAccounts(
+        m->db, this,
         [this](const std::vector<Account> &accounts) {
-            m_accounts = accounts;
-            m_accountsArrived = true;
+            m->accounts = accounts;
+            m->accountsArrived = true;
             rebuild();
         },
-        [this](std::exception_ptr error) {
-            showMessage(this, errorText(FailedAction::load, error));
-        });
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 AccountListScreen::~AccountListScreen()
 {
-    m_accountsWatch.cancel();
-    m_groupsWatch.cancel();
+    m->accountsWatch.cancel();
+    m->groupsWatch.cancel();
+    deleteChildrenFirst(this);
 }
 
 void AccountListScreen::rebuild()
 {
-    if (!m_accountsArrived || m_accounts.empty()) {
-        m_body->setCurrentIndex(0);
+    if (!m->accountsArrived || m->accounts.empty()) {
+        m->body->setCurrentIndex(0);
         return;
     }
-    const bool hadCurrent = m_tree->currentIndex().isValid();
-    const auto key = hadCurrent ? _rowKey(m_tree->currentIndex()) : QPair<int, qlonglong>();
-    const int scrolled = m_tree->verticalScrollBar()->value();
+    const bool hadCurrent = m->tree->currentIndex().isValid();
+    const auto key = hadCurrent ? _rowKey(m->tree->currentIndex()) : QPair<int, qlonglong>();
+    const int scrolled = m->tree->verticalScrollBar()->value();
 
-    m_tree->setUpdatesEnabled(false);
-    buildChartModel(*m_model, m_accounts, m_groups);
-    m_tree->expandAll();
-    m_tree->header()->setStretchLastSection(false);
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_tree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    m_tree->header()->resizeSection(1, kActionsWidth);
+    m->tree->setUpdatesEnabled(false);
+    buildChartModel(*m->model, m->accounts, m->groups);
+    m->tree->expandAll();
+    m->tree->header()->setStretchLastSection(false);
+    m->tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m->tree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    m->tree->header()->resizeSection(1, kActionsWidth);
 
     QModelIndex current;
     if (hadCurrent) {
-        const auto found = m_model->match(m_model->index(0, 0), Role::kindRole, key.first, -1,
-                                          Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = m->model->match(m->model->index(0, 0), Role::kindRole, key.first, -1,
+                                           Qt::MatchExactly | Qt::MatchRecursive);
         for (const QModelIndex &i : found) {
             if (_rowKey(i) == key) {
                 current = i;
@@ -451,22 +466,23 @@ void AccountListScreen::rebuild()
         }
     }
     if (!current.isValid())
-        current = m_model->index(0, 0);
-    m_tree->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_tree->setUpdatesEnabled(true);
-    m_tree->verticalScrollBar()->setValue(scrolled);
+        current = m->model->index(0, 0);
+    m->tree->selectionModel()->setCurrentIndex(current,
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m->tree->setUpdatesEnabled(true);
+    m->tree->verticalScrollBar()->setValue(scrolled);
 
-    const bool first = m_body->currentWidget() != m_tree;
-    m_body->setCurrentWidget(m_tree);
+    const bool first = m->body->currentWidget() != m->tree;
+    m->body->setCurrentWidget(m->tree);
     if (first)
-        m_tree->setFocus();
-    m_loaded = true;
+        m->tree->setFocus();
+    m->loaded = true;
     emit shown();
 }
 
 const Account *AccountListScreen::accountOf(int64_t id) const
 {
-    for (const Account &a : m_accounts) {
+    for (const Account &a : m->accounts) {
         if (a.id == id)
             return &a;
     }
@@ -476,8 +492,8 @@ const Account *AccountListScreen::accountOf(int64_t id) const
 void AccountListScreen::activate(const QModelIndex &index)
 {
     const QModelIndex first = index.siblingAtColumn(0);
-    if (first.data(Role::kindRole).toInt() == Kind::accountRow && m_actions.openLedger)
-        m_actions.openLedger(first.data(Role::idRole).toLongLong());
+    if (first.data(Role::kindRole).toInt() == Kind::accountRow && m->actions.openLedger)
+        m->actions.openLedger(first.data(Role::idRole).toLongLong());
 }
 
 void AccountListScreen::rowAction(const QModelIndex &index, int action)
@@ -486,7 +502,7 @@ void AccountListScreen::rowAction(const QModelIndex &index, int action)
     switch (action) {
     case addGroupAction: {
         const auto type = static_cast<AccountType>(first.data(Role::typeRole).toInt());
-        showGroupPickerSheet(this, m_db, type, std::nullopt, [](const GroupChoice &) {});
+        showGroupPickerSheet(this, m->db, type, std::nullopt, [](const GroupChoice &) {});
         break;
     }
     case addLedgerAction: {
@@ -496,8 +512,8 @@ void AccountListScreen::rowAction(const QModelIndex &index, int action)
         AccountFormInputs inputs;
         inputs.initialType = static_cast<AccountType>(section.data(Role::typeRole).toInt());
         inputs.initialGroupId = first.data(Role::idRole).toLongLong();
-        if (m_actions.openForm)
-            m_actions.openForm(inputs);
+        if (m->actions.openForm)
+            m->actions.openForm(inputs);
         break;
     }
     case editAction:
@@ -514,19 +530,19 @@ void AccountListScreen::rowAction(const QModelIndex &index, int action)
 void AccountListScreen::editAccount(int64_t accountId)
 {
     const Account *account = accountOf(accountId);
-    if (!account || !m_actions.openForm)
+    if (!account || !m->actions.openForm)
         return;
     AccountFormInputs inputs;
     inputs.account = *account;
-    m_actions.openForm(inputs);
+    m->actions.openForm(inputs);
 }
 
 void AccountListScreen::showRowMenu(const QPoint &at)
 {
-    const QModelIndex index = m_tree->indexAt(at);
+    const QModelIndex index = m->tree->indexAt(at);
     if (!index.isValid())
         return;
-    m_tree->setCurrentIndex(index);
+    m->tree->setCurrentIndex(index);
     const QPersistentModelIndex row(index.siblingAtColumn(1));
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("accountRowMenu"));
@@ -549,15 +565,15 @@ void AccountListScreen::showRowMenu(const QPoint &at)
         delete menu;
         return;
     }
-    menu->popup(m_tree->viewport()->mapToGlobal(at));
+    menu->popup(m->tree->viewport()->mapToGlobal(at));
 }
 
 void AccountListScreen::keyPressEvent(QKeyEvent *event)
 {
-    const QModelIndex current = m_tree->currentIndex().siblingAtColumn(0);
+    const QModelIndex current = m->tree->currentIndex().siblingAtColumn(0);
     const int kind = current.data(Role::kindRole).toInt();
-    if (event->matches(QKeySequence::New) && m_actions.openForm) {
-        m_actions.openForm({});
+    if (event->matches(QKeySequence::New) && m->actions.openForm) {
+        m->actions.openForm({});
         return;
     }
     if (kind == Kind::accountRow && event->key() == Qt::Key_F2) {
@@ -578,7 +594,7 @@ void AccountListScreen::_deleteAccount(int64_t accountId)
         return;
     const QString name = account->name;
     // A rule that forbids the delete is said at once, without asking first.
-    accountDeleteRefusal(m_db, accountId).then(this, [this, accountId, name](QFuture<std::optional<QString>> check) {
+    accountDeleteRefusal(m->db, accountId).then(this, [this, accountId, name](QFuture<std::optional<QString>> check) {
         if (const auto error = authui::failureOf(check)) {
             showMessage(this, errorText(FailedAction::remove, error));
             return;
@@ -597,7 +613,7 @@ void AccountListScreen::_deleteAccount(int64_t accountId)
         for (QLabel *label : dialog->findChildren<QLabel *>())
             label->setTextFormat(Qt::PlainText);
         connect(dialog, &QDialog::accepted, this, [this, accountId] {
-            deleteAccount(m_db, accountId).then(this, [this](QFuture<std::optional<QString>> done) {
+            deleteAccount(m->db, accountId).then(this, [this](QFuture<std::optional<QString>> done) {
                 if (const auto error = authui::failureOf(done)) {
                     showMessage(this, errorText(FailedAction::remove, error));
                     return;
@@ -609,3 +625,6 @@ void AccountListScreen::_deleteAccount(int64_t accountId)
         dialog->open();
     });
 }
+
+QTreeView *AccountListScreen::tree() const { return m->tree; }
+bool AccountListScreen::isLoaded() const { return m->loaded; }

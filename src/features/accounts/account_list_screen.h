@@ -8,12 +8,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppDatabase;
-class QFrame;
 class QStandardItemModel;
-class QStackedWidget;
 class QTreeView;
 
 // "Chart of Accounts": every ledger account, active or not, in one section per account type, filed under the
@@ -34,9 +33,9 @@ public:
     AccountListScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
     ~AccountListScreen() override;
 
-    QTreeView *tree() const { return m_tree; }
+    QTreeView *tree() const;
     // Whether the first results of both watched lists have been shown.
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const;
 
     // The section, group, text-heading and account rows of the chart, as the tree shows them.
     static void buildChartModel(QStandardItemModel &model, const std::vector<Account> &accounts,
@@ -62,15 +61,6 @@ private:
     void _deleteAccount(int64_t accountId);
     const Account *accountOf(int64_t id) const;
 
-    AppDatabase &m_db;
-    Actions m_actions;
-    sql::WatchHandle m_accountsWatch;
-    sql::WatchHandle m_groupsWatch;
-    std::vector<Account> m_accounts;
-    std::vector<AccountGroup> m_groups;
-    bool m_accountsArrived = false;
-    bool m_loaded = false;
-    QStackedWidget *m_body = nullptr;
-    QTreeView *m_tree = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

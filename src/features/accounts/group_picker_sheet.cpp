@@ -1,4 +1,5 @@
 #include "features/accounts/group_picker_sheet.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/account_queries.h"
 #include "data/database/app_database.h"
@@ -60,9 +61,28 @@ QStandardItem *_groupItem(const GroupNode &node, int depth, const QColor &iconCo
 
 } // namespace
 
+struct GroupPickerSheet::Parts
+{
+    AppDatabase &db;
+    AccountType type;
+    std::optional<int64_t> currentGroupId;
+    std::vector<AccountGroup> groups{};
+    bool loading = true;
+    bool busy = false;
+    bool reported = false;
+    GroupChoice choice{};
+    QStackedWidget *body{};
+    QTreeView *tree{};
+    QStandardItemModel *model{};
+    QLabel *error{};
+    QPushButton *addTop{};
+    QPushButton *addSub{};
+    QPushButton *renameButton{};
+};
+
 GroupPickerSheet::GroupPickerSheet(AppDatabase &db, AccountType type, std::optional<int64_t> currentGroupId,
                                    QWidget *parent)
-    : QDialog(parent), m_db(db), m_type(type), m_currentGroupId(currentGroupId)
+    : QDialog(parent), m(new Parts{.db = db, .type = type, .currentGroupId = currentGroupId})
 {
     setObjectName(QStringLiteral("groupPickerSheet"));
     setWindowTitle(QStringLiteral("Choose a group"));
@@ -81,62 +101,62 @@ GroupPickerSheet::GroupPickerSheet(AppDatabase &db, AccountType type, std::optio
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
-    m_body = new QStackedWidget(this);
-    auto *loading = makeLoadingPage(m_body, 200);
-    m_body->addWidget(loading);
+    m->body = new QStackedWidget(this);
+    auto *loading = makeLoadingPage(m->body, 200);
+    m->body->addWidget(loading);
 
-    m_model = new QStandardItemModel(this);
-    m_tree = new QTreeView(m_body);
-    m_tree->setObjectName(QStringLiteral("groupTree"));
-    m_tree->setModel(m_model);
-    m_tree->setHeaderHidden(true);
-    m_tree->setIndentation(20);
-    m_tree->setRootIsDecorated(false);
-    m_tree->setItemsExpandable(false);
-    m_tree->setExpandsOnDoubleClick(false);
-    m_tree->setUniformRowHeights(true);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_body->addWidget(m_tree);
-    layout->addWidget(m_body, 1);
+    m->model = new QStandardItemModel(this);
+    m->tree = new QTreeView(m->body);
+    m->tree->setObjectName(QStringLiteral("groupTree"));
+    m->tree->setModel(m->model);
+    m->tree->setHeaderHidden(true);
+    m->tree->setIndentation(20);
+    m->tree->setRootIsDecorated(false);
+    m->tree->setItemsExpandable(false);
+    m->tree->setExpandsOnDoubleClick(false);
+    m->tree->setUniformRowHeights(true);
+    m->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m->tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m->body->addWidget(m->tree);
+    layout->addWidget(m->body, 1);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("groupPickerError"));
-    m_error->setProperty("role", "error");
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->hide();
-    layout->addWidget(m_error);
+    m->error = new QLabel(this);
+    m->error->setObjectName(QStringLiteral("groupPickerError"));
+    m->error->setProperty("role", "error");
+    m->error->setTextFormat(Qt::PlainText);
+    m->error->setWordWrap(true);
+    m->error->hide();
+    layout->addWidget(m->error);
 
     auto *buttons = new QHBoxLayout;
-    m_addTop = _button(QStringLiteral("New top-level group"), QStringLiteral("newTopLevelGroupButton"), this);
-    setGlyphIcon(m_addTop, Glyph::add, 18);
-    m_addSub = _button(QStringLiteral("Add sub-group here"), QStringLiteral("addSubGroupButton"), this);
-    m_renameButton = _button(QStringLiteral("Rename"), QStringLiteral("renameGroupButton"), this);
-    buttons->addWidget(m_addTop);
+    m->addTop = _button(QStringLiteral("New top-level group"), QStringLiteral("newTopLevelGroupButton"), this);
+    setGlyphIcon(m->addTop, Glyph::add, 18);
+    m->addSub = _button(QStringLiteral("Add sub-group here"), QStringLiteral("addSubGroupButton"), this);
+    m->renameButton = _button(QStringLiteral("Rename"), QStringLiteral("renameGroupButton"), this);
+    buttons->addWidget(m->addTop);
     buttons->addStretch();
-    buttons->addWidget(m_addSub);
-    buttons->addWidget(m_renameButton);
+    buttons->addWidget(m->addSub);
+    buttons->addWidget(m->renameButton);
     layout->addLayout(buttons);
 
     const auto chooseIndex = [this](const QModelIndex &index) {
-        if (!index.isValid() || m_busy)
+        if (!index.isValid() || m->busy)
             return;
         if (index.data(kindRole).toInt() == noGroupRow)
             choose({GroupChoice::Kind::noGroup, 0});
         else
             choose({GroupChoice::Kind::group, index.data(idRole).toLongLong()});
     };
-    connect(m_tree, &QTreeView::clicked, this, chooseIndex);
-    connect(m_tree, &QTreeView::activated, this, chooseIndex);
-    connect(m_tree, &QTreeView::customContextMenuRequested, this, &GroupPickerSheet::showRowMenu);
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
-    connect(m_addTop, &QPushButton::clicked, this, [this] { _addGroup(std::nullopt); });
-    connect(m_addSub, &QPushButton::clicked, this, [this] {
+    connect(m->tree, &QTreeView::clicked, this, chooseIndex);
+    connect(m->tree, &QTreeView::activated, this, chooseIndex);
+    connect(m->tree, &QTreeView::customContextMenuRequested, this, &GroupPickerSheet::showRowMenu);
+    connect(m->tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
+    connect(m->addTop, &QPushButton::clicked, this, [this] { _addGroup(std::nullopt); });
+    connect(m->addSub, &QPushButton::clicked, this, [this] {
         if (const auto group = currentGroup())
             _addGroup(group);
     });
-    connect(m_renameButton, &QPushButton::clicked, this, [this] {
+    connect(m->renameButton, &QPushButton::clicked, this, [this] {
         if (const auto group = currentGroup())
             _rename(*group);
     });
@@ -145,78 +165,81 @@ GroupPickerSheet::GroupPickerSheet(AppDatabase &db, AccountType type, std::optio
     _reload();
 }
 
+GroupPickerSheet::~GroupPickerSheet()
+{
+    deleteChildrenFirst(this);
+}
+
 void GroupPickerSheet::done(int result)
 {
     QDialog::done(result);
-    if (!m_reported) {
-        m_reported = true;
-        emit chosen(m_choice);
+    if (!m->reported) {
+        m->reported = true;
+        emit chosen(m->choice);
     }
 }
 
 void GroupPickerSheet::choose(GroupChoice choice)
 {
-    m_choice = choice;
+    m->choice = choice;
     accept();
 }
 
 void GroupPickerSheet::_reload(std::optional<int64_t> andSelect)
 {
-    accountGroupsOfType(m_db, m_type)
-        .then(this,
-              [this, andSelect](QFuture<std::vector<AccountGroup>> done) {
-                  if (const auto error = authui::failureOf(done)) {
-                      showFailure(error);
-                      return;
-                  }
-                  m_groups = done.result();
-                  m_loading = false;
-                  if (andSelect) {
-                      choose({GroupChoice::Kind::group, *andSelect});
-                      return;
-                  }
-                  showGroups();
-              });
+    accountGroupsOfType(m->db, m->type).then(this, [this, andSelect](QFuture<std::vector<AccountGroup>> done) {
+        if (const auto error = authui::failureOf(done)) {
+            showFailure(error);
+            return;
+        }
+        m->groups = done.result();
+        m->loading = false;
+        if (andSelect) {
+            choose({GroupChoice::Kind::group, *andSelect});
+            return;
+        }
+        showGroups();
+    });
 }
 
 void GroupPickerSheet::showGroups()
 {
     const std::optional<int64_t> keep = currentGroup() ? std::optional<int64_t>(currentGroup()->id) : std::nullopt;
-    m_model->clear();
+    m->model->clear();
     const QColor iconColor = palette().color(QPalette::PlaceholderText);
     auto *none = new QStandardItem(glyphIcon(Glyph::block, iconColor, 18), QStringLiteral("No group"));
     none->setEditable(false);
     none->setData(noGroupRow, kindRole);
-    m_model->appendRow(none);
-    QStandardItem *selected = m_currentGroupId ? nullptr : none;
+    m->model->appendRow(none);
+    QStandardItem *selected = m->currentGroupId ? nullptr : none;
     QStandardItem *kept = nullptr;
-    const std::vector<GroupNode> tree = buildGroupTree(m_groups);
+    const std::vector<GroupNode> tree = buildGroupTree(m->groups);
     for (const GroupNode &node : tree)
-        m_model->appendRow(_groupItem(node, 0, iconColor, m_currentGroupId, selected));
+        m->model->appendRow(_groupItem(node, 0, iconColor, m->currentGroupId, selected));
     if (keep) {
-        const auto found = m_model->match(m_model->index(0, 0), idRole, QVariant::fromValue<qlonglong>(*keep), 1,
-                                          Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = m->model->match(m->model->index(0, 0), idRole, QVariant::fromValue<qlonglong>(*keep), 1,
+                                           Qt::MatchExactly | Qt::MatchRecursive);
         if (!found.isEmpty())
-            kept = m_model->itemFromIndex(found.front());
+            kept = m->model->itemFromIndex(found.front());
     }
-    m_tree->expandAll();
+    m->tree->expandAll();
     if (selected)
-        m_tree->selectionModel()->select(selected->index(), QItemSelectionModel::ClearAndSelect);
+        m->tree->selectionModel()->select(selected->index(), QItemSelectionModel::ClearAndSelect);
     QStandardItem *current = kept ? kept : (selected ? selected : none);
-    m_tree->selectionModel()->setCurrentIndex(current->index(), selected == current ? QItemSelectionModel::ClearAndSelect
-                                                                                    : QItemSelectionModel::NoUpdate);
-    m_body->setCurrentWidget(m_tree);
-    m_tree->setFocus();
+    m->tree->selectionModel()->setCurrentIndex(
+        current->index(), selected == current ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+    m->body->setCurrentWidget(m->tree);
+    m->tree->setFocus();
     updateButtons();
 }
 
 std::optional<AccountGroup> GroupPickerSheet::currentGroup() const
 {
-    const QModelIndex index = m_tree->currentIndex();
+    const QModelIndex index = m->tree->currentIndex();
     if (!index.isValid() || index.data(kindRole).toInt() != groupRow)
         return std::nullopt;
     const int64_t id = index.data(idRole).toLongLong();
-    for (const AccountGroup &g : m_groups) {
+    for (const AccountGroup &g : m->groups) {
         if (g.id == id)
             return g;
     }
@@ -226,17 +249,17 @@ std::optional<AccountGroup> GroupPickerSheet::currentGroup() const
 void GroupPickerSheet::updateButtons()
 {
     const bool onGroup = currentGroup().has_value();
-    m_addTop->setEnabled(!m_loading && !m_busy);
-    m_addSub->setEnabled(onGroup && !m_busy);
-    m_renameButton->setEnabled(onGroup && !m_busy);
+    m->addTop->setEnabled(!m->loading && !m->busy);
+    m->addSub->setEnabled(onGroup && !m->busy);
+    m->renameButton->setEnabled(onGroup && !m->busy);
 }
 
 void GroupPickerSheet::showRowMenu(const QPoint &at)
 {
-    const QModelIndex index = m_tree->indexAt(at);
-    if (!index.isValid() || index.data(kindRole).toInt() != groupRow || m_busy)
+    const QModelIndex index = m->tree->indexAt(at);
+    if (!index.isValid() || index.data(kindRole).toInt() != groupRow || m->busy)
         return;
-    m_tree->setCurrentIndex(index);
+    m->tree->setCurrentIndex(index);
     const auto group = currentGroup();
     if (!group)
         return;
@@ -245,12 +268,12 @@ void GroupPickerSheet::showRowMenu(const QPoint &at)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Add sub-group here"), this, [this, g = *group] { _addGroup(g); });
     menu->addAction(QStringLiteral("Rename"), this, [this, g = *group] { _rename(g); });
-    menu->popup(m_tree->viewport()->mapToGlobal(at));
+    menu->popup(m->tree->viewport()->mapToGlobal(at));
 }
 
 void GroupPickerSheet::_addGroup(std::optional<AccountGroup> parent)
 {
-    if (m_busy)
+    if (m->busy)
         return;
     const QString title =
         parent ? QStringLiteral("New sub-group under ") + parent->name : QStringLiteral("New group");
@@ -258,11 +281,11 @@ void GroupPickerSheet::_addGroup(std::optional<AccountGroup> parent)
     _promptName(title, QString(), [this, parentId](std::optional<QString> answer) {
         if (!answer || answer->trimmed().isEmpty())
             return;
-        m_busy = true;
+        m->busy = true;
         updateButtons();
-        upsertAccountGroup(m_db, answer->trimmed(), m_type, std::nullopt, parentId)
+        upsertAccountGroup(m->db, answer->trimmed(), m->type, std::nullopt, parentId)
             .then(this, [this](QFuture<int64_t> done) {
-                m_busy = false;
+                m->busy = false;
                 if (const auto error = authui::failureOf(done)) {
                     showFailure(error);
                     return;
@@ -274,7 +297,7 @@ void GroupPickerSheet::_addGroup(std::optional<AccountGroup> parent)
 
 void GroupPickerSheet::_rename(const AccountGroup &group)
 {
-    if (m_busy)
+    if (m->busy)
         return;
     _promptName(QStringLiteral("Rename ") + group.name, group.name, [this, group](std::optional<QString> answer) {
         if (!answer)
@@ -282,10 +305,10 @@ void GroupPickerSheet::_rename(const AccountGroup &group)
         const QString name = answer->trimmed();
         if (name.isEmpty() || name == group.name.trimmed())
             return;
-        m_busy = true;
+        m->busy = true;
         updateButtons();
-        upsertAccountGroup(m_db, name, m_type, group.id).then(this, [this](QFuture<int64_t> done) {
-            m_busy = false;
+        upsertAccountGroup(m->db, name, m->type, group.id).then(this, [this](QFuture<int64_t> done) {
+            m->busy = false;
             if (const auto error = authui::failureOf(done)) {
                 showFailure(error);
                 return;
@@ -322,10 +345,10 @@ void GroupPickerSheet::_promptName(const QString &title, const QString &initial,
 
 void GroupPickerSheet::showFailure(std::exception_ptr error)
 {
-    m_loading = false;
-    m_error->setText(errorText(FailedAction::save, error));
-    m_error->show();
-    if (m_body->currentWidget() != m_tree)
+    m->loading = false;
+    m->error->setText(errorText(FailedAction::save, error));
+    m->error->show();
+    if (m->body->currentWidget() != m->tree)
         showGroups();
     updateButtons();
 }
@@ -343,3 +366,6 @@ GroupPickerSheet *showGroupPickerSheet(QWidget *over, AppDatabase &db, AccountTy
     sheet->open();
     return sheet;
 }
+
+GroupChoice GroupPickerSheet::choice() const { return m->choice; }
+AccountType GroupPickerSheet::type() const { return m->type; }

@@ -7,15 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QStandardItemModel;
-class QTreeView;
 
 // What the group picker ended with: a group, "No group", or closed without a choice.
 struct GroupChoice
@@ -37,9 +33,10 @@ class GroupPickerSheet : public QDialog
 public:
     GroupPickerSheet(AppDatabase &db, AccountType type, std::optional<int64_t> currentGroupId,
                      QWidget *parent = nullptr);
+    ~GroupPickerSheet() override;
 
-    GroupChoice choice() const { return m_choice; }
-    AccountType type() const { return m_type; }
+    GroupChoice choice() const;
+    AccountType type() const;
 
 signals:
     // Once, when the dialog closes, with how it ended.
@@ -61,21 +58,8 @@ private:
     void updateButtons();
     void showFailure(std::exception_ptr error);
 
-    AppDatabase &m_db;
-    AccountType m_type;
-    std::optional<int64_t> m_currentGroupId;
-    std::vector<AccountGroup> m_groups;
-    bool m_loading = true;
-    bool m_busy = false;
-    bool m_reported = false;
-    GroupChoice m_choice;
-    QStackedWidget *m_body = nullptr;
-    QTreeView *m_tree = nullptr;
-    QStandardItemModel *m_model = nullptr;
-    QLabel *m_error = nullptr;
-    QPushButton *m_addTop = nullptr;
-    QPushButton *m_addSub = nullptr;
-    QPushButton *m_renameButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // Opens the picker over `over` (not blocking) and calls `done` once when it closes, on `over`'s thread and

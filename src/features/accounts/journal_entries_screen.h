@@ -7,13 +7,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
-class QLabel;
 class QListWidget;
-class QPushButton;
 namespace auth {
 class CurrentUser;
 }
@@ -40,7 +39,7 @@ public:
     JournalEntriesScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent = nullptr);
     ~JournalEntriesScreen() override;
 
-    QListWidget *list() const { return m_list; }
+    QListWidget *list() const;
 
 private:
     void showEntries(const std::vector<JournalEntry> &entries);
@@ -48,11 +47,6 @@ private:
     bool allowed() const;
     void openRow(int row);
 
-    AppDatabase &m_db;
-    auth::CurrentUser &m_user;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    QPushButton *m_addButton = nullptr;
-    QLabel *m_empty = nullptr;
-    QListWidget *m_list = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/accounts/journal_entry_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "data/database/app_database.h"
@@ -56,53 +57,76 @@ struct JournalEntryFormScreen::LineDraft
     QString note;
 };
 
+struct JournalEntryFormScreen::Parts
+{
+    AppDatabase &db;
+    std::optional<int64_t> entryId;
+    QDateTime date;
+    std::vector<Account> accounts{};
+    std::vector<std::unique_ptr<LineDraft>> lines{};
+    bool loaded = false;
+    QToolButton *deleteButton{};
+    QPushButton *dateButton{};
+    QLineEdit *narration{};
+    QVBoxLayout *linesLayout{};
+    QFrame *totalsCard{};
+    QLabel *totalDebit{};
+    QLabel *totalCredit{};
+    QLabel *balanceText{};
+    QLabel *balanceAmount{};
+};
+
 JournalEntryFormScreen::JournalEntryFormScreen(AppDatabase &db, std::optional<int64_t> entryId, const QDateTime &now,
                                                std::function<void()> close, QWidget *parent)
     : FormPage(entryId ? QStringLiteral("Edit Journal Entry") : QStringLiteral("Journal Entry"), std::move(close),
                parent, 720),
-      m_db(db), m_entryId(entryId), m_date(now)
+      m(new Parts{.db = db, .entryId = entryId, .date = now})
 {
     setObjectName(QStringLiteral("journalEntryFormScreen"));
     buildForm();
-    setLoader([this] { load(manualJournalForm(m_db, m_entryId), [this](const ManualJournalForm &form) { _load(form); }); });
+    setLoader(
+        [this] { load(manualJournalForm(m->db, m->entryId), [this](const ManualJournalForm &form) { _load(form); }); });
     retry();
 }
 
-JournalEntryFormScreen::~JournalEntryFormScreen() = default;
+JournalEntryFormScreen::~JournalEntryFormScreen()
+{
+    deleteChildrenFirst(this);
+}
 
 void JournalEntryFormScreen::buildForm()
 {
     TitleBar *bar = titleBar();
     if (isEditing()) {
-        m_deleteButton = new QToolButton(bar);
-        m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
-        m_deleteButton->setToolTip(QStringLiteral("Delete"));
-        m_deleteButton->setAccessibleName(QStringLiteral("Delete"));
-        m_deleteButton->setAutoRaise(true);
-        m_deleteButton->setEnabled(false);
-        setGlyphIcon(m_deleteButton, Glyph::remove, 22, QPalette::ButtonText);
-        bar->addTrailing(m_deleteButton);
-        connect(m_deleteButton, &QToolButton::clicked, this, [this] { _delete(); });
+        m->deleteButton = new QToolButton(bar);
+        m->deleteButton->setObjectName(QStringLiteral("deleteButton"));
+        m->deleteButton->setToolTip(QStringLiteral("Delete"));
+        m->deleteButton->setAccessibleName(QStringLiteral("Delete"));
+        m->deleteButton->setAutoRaise(true);
+        m->deleteButton->setEnabled(false);
+        setGlyphIcon(m->deleteButton, Glyph::remove, 22, QPalette::ButtonText);
+        bar->addTrailing(m->deleteButton);
+        connect(m->deleteButton, &QToolButton::clicked, this, [this] { _delete(); });
     }
 
     QWidget *form = this->form();
     QVBoxLayout *column = this->column();
-    column->addWidget(new FirstTimeTip(m_db, QStringLiteral("journal_entry"), _tipText, Glyph::info, form));
+    column->addWidget(new FirstTimeTip(m->db, QStringLiteral("journal_entry"), _tipText, Glyph::info, form));
 
-    m_dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
-    showDateOn(m_dateButton, m_date);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+    m->dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
+    showDateOn(m->dateButton, m->date);
+    connect(m->dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
 
     column->addWidget(makeFieldCaption(QStringLiteral("Narration"), form));
-    m_narration = new QLineEdit(form);
-    m_narration->setObjectName(QStringLiteral("narrationField"));
-    m_narration->setPlaceholderText(QStringLiteral("What this entry is for"));
-    column->addWidget(m_narration);
+    m->narration = new QLineEdit(form);
+    m->narration->setObjectName(QStringLiteral("narrationField"));
+    m->narration->setPlaceholderText(QStringLiteral("What this entry is for"));
+    column->addWidget(m->narration);
 
     column->addSpacing(6);
-    m_linesLayout = new QVBoxLayout;
-    m_linesLayout->setSpacing(8);
-    column->addLayout(m_linesLayout);
+    m->linesLayout = new QVBoxLayout;
+    m->linesLayout->setSpacing(8);
+    column->addLayout(m->linesLayout);
 
     auto *addLineButton = new QPushButton(QStringLiteral("Add line"), form);
     addLineButton->setObjectName(QStringLiteral("addLineButton"));
@@ -119,59 +143,59 @@ void JournalEntryFormScreen::buildForm()
         refresh();
     });
 
-    m_totalsCard = new QFrame(form);
-    m_totalsCard->setObjectName(QStringLiteral("totalsCard"));
-    m_totalsCard->setProperty("card", true);
-    auto *totals = new QGridLayout(m_totalsCard);
+    m->totalsCard = new QFrame(form);
+    m->totalsCard->setObjectName(QStringLiteral("totalsCard"));
+    m->totalsCard->setProperty("card", true);
+    auto *totals = new QGridLayout(m->totalsCard);
     totals->setContentsMargins(14, 12, 14, 12);
     totals->setVerticalSpacing(6);
     const auto amountLabel = [this](const QString &name) {
-        auto *label = new QLabel(m_totalsCard);
+        auto *label = new QLabel(m->totalsCard);
         label->setObjectName(name);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return label;
     };
-    totals->addWidget(new QLabel(QStringLiteral("Total debit"), m_totalsCard), 0, 0);
-    m_totalDebit = amountLabel(QStringLiteral("totalDebitText"));
-    totals->addWidget(m_totalDebit, 0, 1);
-    totals->addWidget(new QLabel(QStringLiteral("Total credit"), m_totalsCard), 1, 0);
-    m_totalCredit = amountLabel(QStringLiteral("totalCreditText"));
-    totals->addWidget(m_totalCredit, 1, 1);
-    auto *divider = new QFrame(m_totalsCard);
+    totals->addWidget(new QLabel(QStringLiteral("Total debit"), m->totalsCard), 0, 0);
+    m->totalDebit = amountLabel(QStringLiteral("totalDebitText"));
+    totals->addWidget(m->totalDebit, 0, 1);
+    totals->addWidget(new QLabel(QStringLiteral("Total credit"), m->totalsCard), 1, 0);
+    m->totalCredit = amountLabel(QStringLiteral("totalCreditText"));
+    totals->addWidget(m->totalCredit, 1, 1);
+    auto *divider = new QFrame(m->totalsCard);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setForegroundRole(QPalette::Mid);
     totals->addWidget(divider, 2, 0, 1, 2);
-    m_balanceText = new QLabel(m_totalsCard);
-    m_balanceText->setObjectName(QStringLiteral("balanceText"));
-    m_balanceAmount = amountLabel(QStringLiteral("balanceAmountText"));
-    for (QLabel *label : {m_balanceText, m_balanceAmount}) {
+    m->balanceText = new QLabel(m->totalsCard);
+    m->balanceText->setObjectName(QStringLiteral("balanceText"));
+    m->balanceAmount = amountLabel(QStringLiteral("balanceAmountText"));
+    for (QLabel *label : {m->balanceText, m->balanceAmount}) {
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
     }
-    totals->addWidget(m_balanceText, 3, 0);
-    totals->addWidget(m_balanceAmount, 3, 1);
+    totals->addWidget(m->balanceText, 3, 0);
+    totals->addWidget(m->balanceAmount, 3, 1);
     totals->setColumnStretch(0, 1);
     column->addSpacing(6);
-    column->addWidget(m_totalsCard);
+    column->addWidget(m->totalsCard);
 
     addSaveButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Save entry"));
     saveButton()->setEnabled(false);
-    setFirstField(m_narration);
+    setFirstField(m->narration);
 }
 
 void JournalEntryFormScreen::_load(const ManualJournalForm &form)
 {
-    m_accounts = form.accounts;
+    m->accounts = form.accounts;
     // A second load (Retry) starts from no lines.
-    while (!m_lines.empty()) {
-        m_lines.back()->card->deleteLater();
-        m_lines.pop_back();
+    while (!m->lines.empty()) {
+        m->lines.back()->card->deleteLater();
+        m->lines.pop_back();
     }
     if (form.entry) {
-        m_date = form.entry->date;
-        m_narration->setText(form.entry->narration.value_or(QString()));
+        m->date = form.entry->date;
+        m->narration->setText(form.entry->narration.value_or(QString()));
     }
     for (const JournalLine &stored : form.lines) {
         LineDraft &line = addLine();
@@ -191,14 +215,14 @@ void JournalEntryFormScreen::_load(const ManualJournalForm &form)
     if (!isEditing()) {
         addLine();
         addLine();
-    } else if (m_lines.size() < 2) {
+    } else if (m->lines.size() < 2) {
         // A stored entry of one line shows two; a missing entry shows one.
         addLine();
     }
-    showDateOn(m_dateButton, m_date);
-    m_loaded = true;
-    if (m_deleteButton)
-        m_deleteButton->setEnabled(true);
+    showDateOn(m->dateButton, m->date);
+    m->loaded = true;
+    if (m->deleteButton)
+        m->deleteButton->setEnabled(true);
     refresh();
     ready();
 }
@@ -207,7 +231,7 @@ JournalEntryFormScreen::LineDraft &JournalEntryFormScreen::addLine()
 {
     auto owned = std::make_unique<LineDraft>();
     LineDraft *line = owned.get();
-    line->card = new QFrame(m_totalsCard->parentWidget());
+    line->card = new QFrame(m->totalsCard->parentWidget());
     line->card->setObjectName(QStringLiteral("lineCard"));
     line->card->setProperty("card", true);
     auto *grid = new QGridLayout(line->card);
@@ -222,7 +246,7 @@ JournalEntryFormScreen::LineDraft &JournalEntryFormScreen::addLine()
     line->account->setPlaceholderText(QStringLiteral("Choose an account"));
     line->account->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     line->account->setMinimumContentsLength(12);
-    for (const Account &a : m_accounts)
+    for (const Account &a : m->accounts)
         line->account->addItem(a.name, QVariant::fromValue<qlonglong>(a.id));
     line->account->setCurrentIndex(-1);
     accountRow->addWidget(line->account, 1);
@@ -267,20 +291,21 @@ JournalEntryFormScreen::LineDraft &JournalEntryFormScreen::addLine()
     connect(line->partyButton, &QPushButton::clicked, this, [this, line] { _pickParty(line); });
 
     setParty(*line, std::nullopt);
-    m_linesLayout->addWidget(line->card);
-    m_lines.push_back(std::move(owned));
+    m->linesLayout->addWidget(line->card);
+    m->lines.push_back(std::move(owned));
     return *line;
 }
 
 void JournalEntryFormScreen::removeLine(LineDraft *line)
 {
-    if (m_lines.size() <= 2)
+    if (m->lines.size() <= 2)
         return;
-    const auto found = std::find_if(m_lines.begin(), m_lines.end(), [line](const auto &l) { return l.get() == line; });
-    if (found == m_lines.end())
+    const auto found =
+        std::find_if(m->lines.begin(), m->lines.end(), [line](const auto &l) { return l.get() == line; });
+    if (found == m->lines.end())
         return;
     QFrame *card = line->card;
-    m_lines.erase(found);
+    m->lines.erase(found);
     card->hide();
     card->deleteLater();
     refresh();
@@ -288,7 +313,7 @@ void JournalEntryFormScreen::removeLine(LineDraft *line)
 
 bool JournalEntryFormScreen::hasLine(const LineDraft *line) const
 {
-    return std::any_of(m_lines.begin(), m_lines.end(), [line](const auto &l) { return l.get() == line; });
+    return std::any_of(m->lines.begin(), m->lines.end(), [line](const auto &l) { return l.get() == line; });
 }
 
 void JournalEntryFormScreen::setParty(LineDraft &line, const std::optional<Party> &party)
@@ -302,7 +327,7 @@ void JournalEntryFormScreen::setParty(LineDraft &line, const std::optional<Party
 
 void JournalEntryFormScreen::_pickParty(LineDraft *line)
 {
-    journalPartyChoices(m_db).then(this, [this, line](QFuture<std::vector<Party>> done) {
+    journalPartyChoices(m->db).then(this, [this, line](QFuture<std::vector<Party>> done) {
         // The line may have been removed meanwhile.
         if (!hasLine(line))
             return;
@@ -348,16 +373,16 @@ void JournalEntryFormScreen::_pickParty(LineDraft *line)
 
 void JournalEntryFormScreen::pickDate()
 {
-    if (const auto day = pickDay(this, m_date.date())) {
-        m_date = day->startOfDay();
-        showDateOn(m_dateButton, m_date);
+    if (const auto day = pickDay(this, m->date.date())) {
+        m->date = day->startOfDay();
+        showDateOn(m->dateButton, m->date);
     }
 }
 
 std::vector<JournalDraftLine> JournalEntryFormScreen::drafts() const
 {
     std::vector<JournalDraftLine> out;
-    for (const auto &line : m_lines) {
+    for (const auto &line : m->lines) {
         JournalDraftLine d;
         const QVariant id = line->account->currentData();
         if (line->account->currentIndex() >= 0 && id.isValid())
@@ -380,7 +405,7 @@ JournalTotals JournalEntryFormScreen::totals() const
 QList<QFrame *> JournalEntryFormScreen::lineCards() const
 {
     QList<QFrame *> cards;
-    for (const auto &line : m_lines)
+    for (const auto &line : m->lines)
         cards << line->card;
     return cards;
 }
@@ -388,37 +413,37 @@ QList<QFrame *> JournalEntryFormScreen::lineCards() const
 void JournalEntryFormScreen::refresh()
 {
     const JournalTotals t = totals();
-    m_totalDebit->setText(inr(t.debit));
-    m_totalCredit->setText(inr(t.credit));
-    m_balanceText->setText(t.balanced ? QStringLiteral("Balanced") : QStringLiteral("Out of balance by"));
-    m_balanceAmount->setText(t.balanced ? QString() : inr(std::fabs(t.difference)));
-    if (m_totalsCard->property("success").toBool() != t.balanced) {
-        m_totalsCard->setProperty("success", t.balanced);
-        m_totalsCard->style()->unpolish(m_totalsCard);
-        m_totalsCard->style()->polish(m_totalsCard);
+    m->totalDebit->setText(inr(t.debit));
+    m->totalCredit->setText(inr(t.credit));
+    m->balanceText->setText(t.balanced ? QStringLiteral("Balanced") : QStringLiteral("Out of balance by"));
+    m->balanceAmount->setText(t.balanced ? QString() : inr(std::fabs(t.difference)));
+    if (m->totalsCard->property("success").toBool() != t.balanced) {
+        m->totalsCard->setProperty("success", t.balanced);
+        m->totalsCard->style()->unpolish(m->totalsCard);
+        m->totalsCard->style()->polish(m->totalsCard);
     }
-    const bool several = m_lines.size() > 2;
-    for (const auto &line : m_lines)
+    const bool several = m->lines.size() > 2;
+    for (const auto &line : m->lines)
         line->remove->setVisible(several);
-    saveButton()->setEnabled(m_loaded && !saveButton()->isBusy() && t.balanced);
+    saveButton()->setEnabled(m->loaded && !saveButton()->isBusy() && t.balanced);
 }
 
 void JournalEntryFormScreen::setSaving(bool saving)
 {
     saveButton()->setBusy(saving);
-    if (m_deleteButton)
-        m_deleteButton->setEnabled(!saving && m_loaded);
+    if (m->deleteButton)
+        m->deleteButton->setEnabled(!saving && m->loaded);
     if (!saving)
         refresh();
 }
 
 void JournalEntryFormScreen::submit()
 {
-    if (!m_loaded || !saveButton()->isEnabled() || isBusy())
+    if (!m->loaded || !saveButton()->isEnabled() || isBusy())
         return;
     // Every refused amount shows its message under its field; the first one is focused.
     bool amountsRead = true;
-    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it)
+    for (auto it = m->lines.rbegin(); it != m->lines.rend(); ++it)
         for (AmountField *field : {(*it)->credit, (*it)->debit})
             amountsRead = field->accept() && amountsRead;
     if (!amountsRead)
@@ -429,12 +454,12 @@ void JournalEntryFormScreen::submit()
         return;
     }
     const std::vector<Posting> postings = std::get<std::vector<Posting>>(result);
-    const QString typed = m_narration->text().trimmed();
+    const QString typed = m->narration->text().trimmed();
     const std::optional<QString> narration = typed.isEmpty() ? kBlankNarration : typed;
 
     setSaving(true);
-    QFuture<int64_t> saving = m_entryId ? replaceManualJournal(m_db, *m_entryId, m_date, narration, postings)
-                                        : postManualJournal(m_db, m_date, narration, postings);
+    QFuture<int64_t> saving = m->entryId ? replaceManualJournal(m->db, *m->entryId, m->date, narration, postings)
+                                         : postManualJournal(m->db, m->date, narration, postings);
     saving.then(this, [this](QFuture<int64_t> done) {
         if (const auto error = authui::failureOf(done)) {
             setSaving(false);
@@ -448,14 +473,14 @@ void JournalEntryFormScreen::submit()
 
 void JournalEntryFormScreen::_delete()
 {
-    if (!m_entryId || !m_loaded || saveButton()->isBusy())
+    if (!m->entryId || !m->loaded || saveButton()->isBusy())
         return;
     if (!confirm(this, QStringLiteral("Delete this journal entry?"),
                  QStringLiteral("This removes it from every account it touched. This cannot be undone."),
                  QStringLiteral("Delete")))
         return;
     setSaving(true);
-    deleteManualJournal(m_db, *m_entryId).then(this, [this](QFuture<int> done) {
+    deleteManualJournal(m->db, *m->entryId).then(this, [this](QFuture<int> done) {
         if (const auto error = authui::failureOf(done)) {
             setSaving(false);
             showMessage(this, errorText(FailedAction::remove, error));
@@ -465,3 +490,7 @@ void JournalEntryFormScreen::_delete()
         finish();
     });
 }
+
+bool JournalEntryFormScreen::isEditing() const { return m->entryId.has_value(); }
+bool JournalEntryFormScreen::isLoaded() const { return m->loaded; }
+const QDateTime &JournalEntryFormScreen::date() const { return m->date; }

@@ -15,14 +15,7 @@
 #include <vector>
 
 class AppDatabase;
-class BusyButton;
-class QComboBox;
 class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
 struct ManualJournalForm;
 
 // "Journal Entry": one manual journal entry written line by line against any account of the chart, with the
@@ -38,9 +31,9 @@ public:
                            std::function<void()> close = {}, QWidget *parent = nullptr);
     ~JournalEntryFormScreen() override;
 
-    bool isEditing() const { return m_entryId.has_value(); }
-    bool isLoaded() const { return m_loaded; }
-    const QDateTime &date() const { return m_date; }
+    bool isEditing() const;
+    bool isLoaded() const;
+    const QDateTime &date() const;
     JournalTotals totals() const;
     // The cards of the lines, in their order.
     QList<QFrame *> lineCards() const;
@@ -66,20 +59,6 @@ private:
     void _delete();
     void setSaving(bool saving);
 
-    AppDatabase &m_db;
-    std::optional<int64_t> m_entryId;
-    QDateTime m_date;
-    std::vector<Account> m_accounts;
-    std::vector<std::unique_ptr<LineDraft>> m_lines;
-    bool m_loaded = false;
-
-    QToolButton *m_deleteButton = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QLineEdit *m_narration = nullptr;
-    QVBoxLayout *m_linesLayout = nullptr;
-    QFrame *m_totalsCard = nullptr;
-    QLabel *m_totalDebit = nullptr;
-    QLabel *m_totalCredit = nullptr;
-    QLabel *m_balanceText = nullptr;
-    QLabel *m_balanceAmount = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/accounts/ledger_view.h"
+#include "features/common/screen_parts.h"
 
 #include "core/export/ledger_display_options.h"
 #include "core/format/format.h"
@@ -26,8 +27,29 @@
 #include <algorithm>
 #include <cmath>
 
+struct LedgerView::Parts
+{
+    AppDatabase &db;
+    Setup setup;
+    SettingsMap settings{};
+    sql::WatchHandle settingsWatch{};
+    DateRange period;
+    quint64 generation = 0;
+    bool loaded = false;
+    QLabel *name{};
+    QLabel *periodLabel{};
+    QLabel *group{};
+    QLabel *closing{};
+    QLabel *side{};
+    QLabel *empty{};
+    QLabel *loadError{};
+    QStackedWidget *body{};
+    QListView *list{};
+    LedgerRowsModel *model{};
+};
+
 LedgerView::LedgerView(AppDatabase &db, Setup setup, QWidget *parent)
-    : QWidget(parent), m_db(db), m_setup(std::move(setup))
+    : QWidget(parent), m(new Parts{.db = db, .setup = std::move(setup)})
 {
     setObjectName(QStringLiteral("ledgerView"));
     auto *layout = new QVBoxLayout(this);
@@ -40,29 +62,29 @@ LedgerView::LedgerView(AppDatabase &db, Setup setup, QWidget *parent)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     auto *left = new QVBoxLayout;
-    m_name = plainLabel(m_setup.nameObjectName, header, "title");
-    QFont bold = m_name->font();
+    m->name = plainLabel(m->setup.nameObjectName, header, "title");
+    QFont bold = m->name->font();
     bold.setBold(true);
-    m_name->setFont(bold);
-    m_periodLabel = plainLabel(QStringLiteral("periodLabel"), header, "secondary");
-    left->addWidget(m_name);
-    left->addWidget(m_periodLabel);
-    if (m_setup.showsGroup) {
-        m_group = plainLabel(QStringLiteral("groupLabel"), header, "secondary");
-        left->addWidget(m_group);
+    m->name->setFont(bold);
+    m->periodLabel = plainLabel(QStringLiteral("periodLabel"), header, "secondary");
+    left->addWidget(m->name);
+    left->addWidget(m->periodLabel);
+    if (m->setup.showsGroup) {
+        m->group = plainLabel(QStringLiteral("groupLabel"), header, "secondary");
+        left->addWidget(m->group);
     }
     row->addLayout(left, 1);
     auto *rightCol = new QVBoxLayout;
-    m_closing = plainLabel(QStringLiteral("closingBalance"), header);
-    QFont big = m_closing->font();
+    m->closing = plainLabel(QStringLiteral("closingBalance"), header);
+    QFont big = m->closing->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.5);
-    m_closing->setFont(big);
-    m_closing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_side = plainLabel(QStringLiteral("closingSide"), header, "secondary");
-    m_side->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    rightCol->addWidget(m_closing);
-    rightCol->addWidget(m_side);
+    m->closing->setFont(big);
+    m->closing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m->side = plainLabel(QStringLiteral("closingSide"), header, "secondary");
+    m->side->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rightCol->addWidget(m->closing);
+    rightCol->addWidget(m->side);
     row->addLayout(rightCol);
     layout->addWidget(header);
     auto *divider = new QFrame(this);
@@ -71,93 +93,98 @@ LedgerView::LedgerView(AppDatabase &db, Setup setup, QWidget *parent)
     divider->setForegroundRole(QPalette::Mid);
     layout->addWidget(divider);
 
-    m_body = new QStackedWidget(this);
-    m_body->addWidget(makeLoadingPage(m_body));
-    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_empty);
-    m_loadError = plainLabel(QStringLiteral("loadErrorText"), m_body, "error");
-    m_loadError->setAlignment(Qt::AlignCenter);
-    m_loadError->setWordWrap(true);
-    m_body->addWidget(m_loadError);
-    m_model = new LedgerRowsModel(this);
-    if (m_setup.openingHint)
-        m_model->setOpeningHint(*m_setup.openingHint);
-    m_list = new QListView(m_body);
-    m_list->setObjectName(QStringLiteral("ledgerList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new LedgerRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_body->addWidget(m_list);
-    layout->addWidget(m_body, 1);
-    connect(m_list, &QListView::activated, this, &LedgerView::activated);
-    connect(m_list, &QListView::clicked, this, &LedgerView::activated);
-    setFocusProxy(m_list);
+    m->body = new QStackedWidget(this);
+    m->body->addWidget(makeLoadingPage(m->body));
+    m->empty = plainLabel(QStringLiteral("emptyText"), m->body, "secondary");
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->body->addWidget(m->empty);
+    m->loadError = plainLabel(QStringLiteral("loadErrorText"), m->body, "error");
+    m->loadError->setAlignment(Qt::AlignCenter);
+    m->loadError->setWordWrap(true);
+    m->body->addWidget(m->loadError);
+    m->model = new LedgerRowsModel(this);
+    if (m->setup.openingHint)
+        m->model->setOpeningHint(*m->setup.openingHint);
+    m->list = new QListView(m->body);
+    m->list->setObjectName(QStringLiteral("ledgerList"));
+    m->list->setModel(m->model);
+    m->list->setItemDelegate(new LedgerRowDelegate(m->list));
+    m->list->setUniformItemSizes(true);
+    m->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m->list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m->list->setFrameShape(QFrame::NoFrame);
+    m->list->setMouseTracking(true);
+    m->body->addWidget(m->list);
+    layout->addWidget(m->body, 1);
+    connect(m->list, &QListView::activated, this, &LedgerView::activated);
+    connect(m->list, &QListView::clicked, this, &LedgerView::activated);
+    setFocusProxy(m->list);
 
     // The switches reshape the rows already loaded; the ledger itself does not change with them.
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        m_settings = settings;
-        if (m_model->rowCount() > 0 || m_loaded)
+    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        m->settings = settings;
+        if (m->model->rowCount() > 0 || m->loaded)
             applyOptions();
     });
 }
 
+LedgerView::~LedgerView()
+{
+    deleteChildrenFirst(this);
+}
+
 void LedgerView::load(const DateRange &period)
 {
-    const quint64 generation = ++m_generation;
-    m_period = period;
-    m_loaded = false;
-    m_body->setCurrentIndex(0);
-    m_periodLabel->setText(dmy(period.from) + QStringLiteral(" \u2014 ") + dmy(period.to.date().addDays(-1)));
+    const quint64 generation = ++m->generation;
+    m->period = period;
+    m->loaded = false;
+    m->body->setCurrentIndex(0);
+    m->periodLabel->setText(dmy(period.from) + QStringLiteral(" \u2014 ") + dmy(period.to.date().addDays(-1)));
     fetch(generation, std::nullopt);
 }
 
 void LedgerView::fetch(quint64 generation, std::optional<LedgerCursor> after)
 {
     const bool first = !after;
-    m_setup.page(m_period, after, first ? kFirstRows : kPageRows)
+    m->setup.page(m->period, after, first ? kFirstRows : kPageRows)
         .then(this,
               [this, generation, first](AccountLedger page) {
-                  if (generation != m_generation)
+                  if (generation != m->generation)
                       return;
                   const bool complete = page.complete;
                   const std::optional<LedgerCursor> next = page.next;
                   if (first)
                       showFirst(std::move(page));
                   else
-                      m_model->appendPage(std::move(page));
+                      m->model->appendPage(std::move(page));
                   if (complete)
                       finish();
                   else if (next)
                       fetch(generation, next);
               })
         .onFailed(this, [this, generation](const std::exception &error) {
-            if (generation != m_generation)
+            if (generation != m->generation)
                 return;
-            m_loadError->setText(errorText(FailedAction::load, error));
-            m_body->setCurrentWidget(m_loadError);
+            m->loadError->setText(errorText(FailedAction::load, error));
+            m->body->setCurrentWidget(m->loadError);
         });
 }
 
 void LedgerView::showFirst(AccountLedger ledger)
 {
-    if (m_setup.name)
-        m_name->setText(m_setup.name(ledger));
-    if (m_group)
-        m_group->setText(ledger.account && ledger.account->groupName ? *ledger.account->groupName : QString());
+    if (m->setup.name)
+        m->name->setText(m->setup.name(ledger));
+    if (m->group)
+        m->group->setText(ledger.account && ledger.account->groupName ? *ledger.account->groupName : QString());
     showClosing(ledger);
     if (ledger.rows.empty()) {
-        m_empty->setText(QStringLiteral("No entries in this period.\nOpening balance ") +
-                         inr(std::abs(ledger.openingBalance)) + QLatin1Char('.'));
-        m_body->setCurrentWidget(m_empty);
+        m->empty->setText(QStringLiteral("No entries in this period.\nOpening balance ") +
+                          inr(std::abs(ledger.openingBalance)) + QLatin1Char('.'));
+        m->body->setCurrentWidget(m->empty);
     } else {
-        m_body->setCurrentWidget(m_list);
+        m->body->setCurrentWidget(m->list);
     }
-    m_model->setLedger(std::move(ledger), LedgerDisplayOptions::fromSettings(m_settings));
+    m->model->setLedger(std::move(ledger), LedgerDisplayOptions::fromSettings(m->settings));
     applyOptions();
 }
 
@@ -167,53 +194,64 @@ void LedgerView::showClosing(const AccountLedger &ledger)
     // ledger has it (an account's); otherwise the closing balance is known once the last page is in.
     const std::optional<double> closing =
         ledger.complete ? std::optional<double>(ledger.closingBalance) : ledger.periodClosingBalance;
-    m_closing->setText(closing ? inr(std::abs(*closing)) : QStringLiteral("\u2026"));
-    if (closing && m_setup.side) {
+    m->closing->setText(closing ? inr(std::abs(*closing)) : QStringLiteral("\u2026"));
+    if (closing && m->setup.side) {
         AccountLedger atClose;
         atClose.account = ledger.account;
         atClose.type = ledger.type;
         atClose.closingBalance = *closing;
-        m_side->setText(m_setup.side(atClose));
+        m->side->setText(m->setup.side(atClose));
     } else {
-        m_side->setText(QString());
+        m->side->setText(QString());
     }
 }
 
 void LedgerView::finish()
 {
-    showClosing(m_model->ledger());
-    m_loaded = true;
+    showClosing(m->model->ledger());
+    m->loaded = true;
     emit shown();
 }
 
 void LedgerView::applyOptions()
 {
-    const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(m_settings);
-    if (m_group)
-        m_group->setVisible(options.showGroup && !m_group->text().isEmpty());
-    m_model->setOptions(options);
-    if (m_model->rowCount() > 0)
-        m_list->setCurrentIndex(m_model->index(0));
+    const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(m->settings);
+    if (m->group)
+        m->group->setVisible(options.showGroup && !m->group->text().isEmpty());
+    m->model->setOptions(options);
+    if (m->model->rowCount() > 0)
+        m->list->setCurrentIndex(m->model->index(0));
 }
 
 // ---- the screens around it
 
-LedgerScreenBase::LedgerScreenBase(AppDatabase &db, const QDate &today, Chrome chrome, QWidget *parent)
-    : QWidget(parent), m_db(db), m_today(today), m_chrome(std::move(chrome)), m_period(financialYearOf(today))
+struct LedgerScreenBase::Parts
 {
-    setObjectName(m_chrome.objectName);
+    QDate today;
+    Chrome chrome;
+    DateRange period;
+    LedgerView *view{};
+    QPushButton *print{};
+    ExportButton *exportButton{};
+};
+
+LedgerScreenBase::LedgerScreenBase(AppDatabase &db, const QDate &today, Chrome chrome, QWidget *parent)
+    : QWidget(parent), m_db(db),
+      m(new Parts{.today = today, .chrome = std::move(chrome), .period = financialYearOf(today)})
+{
+    setObjectName(m->chrome.objectName);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new TitleBar(m_chrome.title, this);
-    if (m_chrome.close)
-        bar->addBackButton([this] { m_chrome.close(); });
+    auto *bar = new TitleBar(m->chrome.title, this);
+    if (m->chrome.close)
+        bar->addBackButton([this] { m->chrome.close(); });
     auto *fy = new QPushButton(QStringLiteral("FY"), bar);
     fy->setObjectName(QStringLiteral("fyButton"));
     fy->setToolTip(QStringLiteral("Select financial year"));
     QAbstractButton *range = nullptr;
-    if (m_chrome.periodGlyph) {
+    if (m->chrome.periodGlyph) {
         auto *glyph = new QToolButton(bar);
         setGlyphIcon(glyph, Glyph::calendar, 20, QPalette::Text);
         range = glyph;
@@ -226,68 +264,74 @@ LedgerScreenBase::LedgerScreenBase(AppDatabase &db, const QDate &today, Chrome c
     columns->setObjectName(QStringLiteral("configureColumnsButton"));
     columns->setToolTip(QStringLiteral("Configure columns"));
     setGlyphIcon(columns, Glyph::tune, 20, QPalette::Text);
-    m_print = new QPushButton(QStringLiteral("Print"), bar);
-    m_print->setObjectName(QStringLiteral("printButton"));
-    m_print->setToolTip(QStringLiteral("Print"));
-    setGlyphIcon(m_print, Glyph::printer, 18, QPalette::ButtonText);
-    m_print->setEnabled(false);
+    m->print = new QPushButton(QStringLiteral("Print"), bar);
+    m->print->setObjectName(QStringLiteral("printButton"));
+    m->print->setToolTip(QStringLiteral("Print"));
+    setGlyphIcon(m->print, Glyph::printer, 18, QPalette::ButtonText);
+    m->print->setEnabled(false);
     for (QWidget *w : {static_cast<QWidget *>(fy), static_cast<QWidget *>(range), static_cast<QWidget *>(columns),
-                       static_cast<QWidget *>(m_print)})
+                       static_cast<QWidget *>(m->print)})
         bar->addTrailing(w);
-    if (m_chrome.exports) {
-        ExportButton::Setup setup = *m_chrome.exports;
+    if (m->chrome.exports) {
+        ExportButton::Setup setup = *m->chrome.exports;
         if (!setup.businessName)
-            setup.businessName = [this] { return exportBusinessName(m_view->settings()); };
-        m_export = new ExportButton(std::move(setup), [this] { return buildWorkbook(); }, m_chrome.exportTitle,
-                                    std::nullopt, QStringLiteral("Export to Excel"), bar);
-        bar->addTrailing(m_export);
+            setup.businessName = [this] { return exportBusinessName(m->view->settings()); };
+        m->exportButton = new ExportButton(
+            std::move(setup), [this] { return buildWorkbook(); }, m->chrome.exportTitle, std::nullopt,
+            QStringLiteral("Export to Excel"), bar);
+        bar->addTrailing(m->exportButton);
     }
     layout->addWidget(bar);
     connect(fy, &QPushButton::clicked, this, &LedgerScreenBase::pickYear);
     connect(range, &QAbstractButton::clicked, this, &LedgerScreenBase::pickRange);
     connect(columns, &QToolButton::clicked, this, [this] { showLedgerDisplaySettingsSheet(this, m_db); });
-    connect(m_print, &QPushButton::clicked, this, &LedgerScreenBase::print);
+    connect(m->print, &QPushButton::clicked, this, &LedgerScreenBase::print);
+}
+
+LedgerScreenBase::~LedgerScreenBase()
+{
+    deleteChildrenFirst(this);
 }
 
 void LedgerScreenBase::start(LedgerView::Setup view)
 {
-    m_view = new LedgerView(m_db, std::move(view), this);
-    layout()->addWidget(m_view);
-    static_cast<QVBoxLayout *>(layout())->setStretchFactor(m_view, 1);
-    connect(m_view, &LedgerView::activated, this, &LedgerScreenBase::activate);
-    connect(m_view, &LedgerView::shown, this, [this] {
-        m_print->setEnabled(true);
+    m->view = new LedgerView(m_db, std::move(view), this);
+    layout()->addWidget(m->view);
+    static_cast<QVBoxLayout *>(layout())->setStretchFactor(m->view, 1);
+    connect(m->view, &LedgerView::activated, this, &LedgerScreenBase::activate);
+    connect(m->view, &LedgerView::shown, this, [this] {
+        m->print->setEnabled(true);
         emit shown();
     });
     load();
-    m_view->setFocus();
+    m->view->setFocus();
 }
 
 LedgerRowsModel *LedgerScreenBase::model() const
 {
-    return m_view->model();
+    return m->view->model();
 }
 
 QListView *LedgerScreenBase::list() const
 {
-    return m_view->list();
+    return m->view->list();
 }
 
 bool LedgerScreenBase::isLoaded() const
 {
-    return m_view->isLoaded();
+    return m->view->isLoaded();
 }
 
 void LedgerScreenBase::setPeriod(const DateRange &period)
 {
-    m_period = period;
+    m->period = period;
     load();
 }
 
 void LedgerScreenBase::load()
 {
-    m_print->setEnabled(false);
-    m_view->load(m_period);
+    m->print->setEnabled(false);
+    m->view->load(m->period);
 }
 
 void LedgerScreenBase::activate(const QModelIndex &index)
@@ -301,21 +345,21 @@ void LedgerScreenBase::activate(const QModelIndex &index)
     const LedgerRow *row = model()->rowAt(index.row());
     if (!row)
         return;
-    if (auto target = openVoucherFor(row->voucherId, row->voucherType); target && m_chrome.openVoucher)
-        m_chrome.openVoucher(*target);
+    if (auto target = openVoucherFor(row->voucherId, row->voucherType); target && m->chrome.openVoucher)
+        m->chrome.openVoucher(*target);
 }
 
 void LedgerScreenBase::pickYear()
 {
-    const auto year = m_chrome.pickYear ? m_chrome.pickYear(m_today) : pickFinancialYear(this, m_today);
+    const auto year = m->chrome.pickYear ? m->chrome.pickYear(m->today) : pickFinancialYear(this, m->today);
     if (year)
         setPeriod(financialYearStarting(*year));
 }
 
 void LedgerScreenBase::pickRange()
 {
-    const QDate first = m_period.from.date(), last = m_period.to.date().addDays(-1);
-    const auto range = m_chrome.pickRange ? m_chrome.pickRange(first, last) : pickDateRange(this, first, last);
+    const QDate first = m->period.from.date(), last = m->period.to.date().addDays(-1);
+    const auto range = m->chrome.pickRange ? m->chrome.pickRange(first, last) : pickDateRange(this, first, last);
     if (range)
         setPeriod({range->first.startOfDay(), range->second.addDays(1).startOfDay()});
 }
@@ -330,12 +374,19 @@ QFuture<std::shared_ptr<Workbook>> LedgerScreenBase::buildWorkbook()
 {
     // The business name is read with the ledger, not taken from the watched settings, which may not have
     // caught up with a name saved a moment ago. The worker runs the two reads in order.
-    const DateRange period = m_period;
+    const DateRange period = m->period;
     QFuture<std::optional<QString>> stored = readSetting(m_db, QStringLiteral("business_name"));
-    return m_chrome.whole(period).then(
-        QtFuture::Launch::Async, [period, stored, name = m_chrome.workbookName](const AccountLedger &ledger) mutable {
+    return m->chrome.whole(period).then(
+        QtFuture::Launch::Async, [period, stored, name = m->chrome.workbookName](const AccountLedger &ledger) mutable {
             const QString business =
                 exportBusinessName({{QStringLiteral("business_name"), stored.result().value_or(QString())}});
             return std::make_shared<Workbook>(ledgerWorkbook(ledger, business, period.from, period.to, name));
         });
 }
+
+bool LedgerView::isLoaded() const { return m->loaded; }
+LedgerRowsModel *LedgerView::model() const { return m->model; }
+QListView *LedgerView::list() const { return m->list; }
+const SettingsMap &LedgerView::settings() const { return m->settings; }
+const DateRange &LedgerScreenBase::period() const { return m->period; }
+ExportButton *LedgerScreenBase::exportButton() const { return m->exportButton; }

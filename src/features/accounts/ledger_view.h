@@ -15,11 +15,8 @@
 
 class AppDatabase;
 class LedgerRowsModel;
-class QLabel;
 class QListView;
 class QModelIndex;
-class QPushButton;
-class QStackedWidget;
 class Workbook;
 struct Route;
 
@@ -48,14 +45,15 @@ public:
     };
 
     LedgerView(AppDatabase &db, Setup setup, QWidget *parent = nullptr);
+    ~LedgerView() override;
 
     // Reads the period afresh; what an earlier reading brings later is dropped.
     void load(const DateRange &period);
     // The whole period is on screen.
-    bool isLoaded() const { return m_loaded; }
-    LedgerRowsModel *model() const { return m_model; }
-    QListView *list() const { return m_list; }
-    const SettingsMap &settings() const { return m_settings; }
+    bool isLoaded() const;
+    LedgerRowsModel *model() const;
+    QListView *list() const;
+    const SettingsMap &settings() const;
 
 signals:
     // After the whole period has been shown.
@@ -70,24 +68,8 @@ private:
     void finish();
     void applyOptions();
 
-    AppDatabase &m_db;
-    Setup m_setup;
-    SettingsMap m_settings;
-    sql::WatchHandle m_settingsWatch;
-    DateRange m_period;
-    quint64 m_generation = 0;
-    bool m_loaded = false;
-
-    QLabel *m_name = nullptr;
-    QLabel *m_periodLabel = nullptr;
-    QLabel *m_group = nullptr;
-    QLabel *m_closing = nullptr;
-    QLabel *m_side = nullptr;
-    QLabel *m_empty = nullptr;
-    QLabel *m_loadError = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QListView *m_list = nullptr;
-    LedgerRowsModel *m_model = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // What the account's and the party's ledger screens share: the title bar ("FY", "Change period", "Configure
@@ -115,13 +97,13 @@ public:
         std::optional<QString> workbookName;
     };
 
-    const DateRange &period() const { return m_period; }
+    const DateRange &period() const;
     void setPeriod(const DateRange &period);
     LedgerRowsModel *model() const;
     QListView *list() const;
     bool isLoaded() const;
     // None when the screen was made without exports.
-    ExportButton *exportButton() const { return m_export; }
+    ExportButton *exportButton() const;
     // A fresh ledger of the current period as a workbook.
     QFuture<std::shared_ptr<Workbook>> buildWorkbook();
 
@@ -135,6 +117,7 @@ signals:
 
 protected:
     LedgerScreenBase(AppDatabase &db, const QDate &today, Chrome chrome, QWidget *parent);
+    ~LedgerScreenBase() override;
     // Adds the view under the title bar and reads the period: the last step of a screen's constructor.
     void start(LedgerView::Setup view);
     // The opening item was chosen.
@@ -148,10 +131,6 @@ private:
     void load();
     void activate(const QModelIndex &index);
 
-    QDate m_today;
-    Chrome m_chrome;
-    DateRange m_period;
-    LedgerView *m_view = nullptr;
-    QPushButton *m_print = nullptr;
-    ExportButton *m_export = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/accounts/transfer_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/app_database.h"
 #include "data/database/journal_queries.h"
@@ -40,14 +41,36 @@ std::optional<int64_t> _chosen(const QComboBox *box)
 
 } // namespace
 
+struct TransferFormScreen::Parts
+{
+    AppDatabase &db;
+    QDateTime date;
+    std::vector<Account> money{};
+    std::vector<Account> expenses{};
+    bool loaded = false;
+    QComboBox *from{};
+    QComboBox *to{};
+    AmountField *amount{};
+    AmountField *charge{};
+    QWidget *chargeTo{};
+    QComboBox *chargeAccount{};
+    QPushButton *dateButton{};
+    QLineEdit *reference{};
+};
+
 TransferFormScreen::TransferFormScreen(AppDatabase &db, const QDateTime &now, std::function<void()> close,
                                        QWidget *parent)
-    : FormPage(QStringLiteral("Transfer"), std::move(close), parent), m_db(db), m_date(now)
+    : FormPage(QStringLiteral("Transfer"), std::move(close), parent), m(new Parts{.db = db, .date = now})
 {
     setObjectName(QStringLiteral("transferFormScreen"));
     buildForm();
-    setLoader([this] { load(transferChoices(m_db), [this](const TransferChoices &choices) { _load(choices); }); });
+    setLoader([this] { load(transferChoices(m->db), [this](const TransferChoices &choices) { _load(choices); }); });
     retry();
+}
+
+TransferFormScreen::~TransferFormScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void TransferFormScreen::buildForm()
@@ -55,72 +78,72 @@ void TransferFormScreen::buildForm()
     QWidget *form = this->form();
     QVBoxLayout *column = this->column();
     column->setSpacing(4);
-    column->addWidget(new FirstTimeTip(m_db, QStringLiteral("account_transfer"), _tipText, Glyph::info, form));
+    column->addWidget(new FirstTimeTip(m->db, QStringLiteral("account_transfer"), _tipText, Glyph::info, form));
     column->addSpacing(6);
 
     column->addWidget(makeFieldCaption(QStringLiteral("From *"), form));
-    m_from = _accountBox(QStringLiteral("fromField"), form);
-    column->addWidget(m_from);
+    m->from = _accountBox(QStringLiteral("fromField"), form);
+    column->addWidget(m->from);
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("To *"), form));
-    m_to = _accountBox(QStringLiteral("toField"), form);
-    column->addWidget(m_to);
+    m->to = _accountBox(QStringLiteral("toField"), form);
+    column->addWidget(m->to);
 
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("Amount *"), form));
-    column->addWidget(makeRupeeField(m_amount, QStringLiteral("amountField"), form));
+    column->addWidget(makeRupeeField(m->amount, QStringLiteral("amountField"), form));
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("Bank charge (optional)"), form));
-    column->addWidget(makeRupeeField(m_charge, QStringLiteral("chargeField"), form));
+    column->addWidget(makeRupeeField(m->charge, QStringLiteral("chargeField"), form));
 
-    m_chargeTo = new QWidget(form);
-    m_chargeTo->setObjectName(QStringLiteral("chargeToRow"));
-    auto *chargeColumn = new QVBoxLayout(m_chargeTo);
+    m->chargeTo = new QWidget(form);
+    m->chargeTo->setObjectName(QStringLiteral("chargeToRow"));
+    auto *chargeColumn = new QVBoxLayout(m->chargeTo);
     chargeColumn->setContentsMargins(0, 6, 0, 0);
     chargeColumn->setSpacing(4);
-    chargeColumn->addWidget(makeFieldCaption(QStringLiteral("Charge to *"), m_chargeTo));
-    m_chargeAccount = _accountBox(QStringLiteral("chargeAccountField"), m_chargeTo);
-    chargeColumn->addWidget(m_chargeAccount);
-    m_chargeTo->hide();
-    column->addWidget(m_chargeTo);
-    connect(m_charge, &QLineEdit::textChanged, this, [this] { updateCharge(); });
+    chargeColumn->addWidget(makeFieldCaption(QStringLiteral("Charge to *"), m->chargeTo));
+    m->chargeAccount = _accountBox(QStringLiteral("chargeAccountField"), m->chargeTo);
+    chargeColumn->addWidget(m->chargeAccount);
+    m->chargeTo->hide();
+    column->addWidget(m->chargeTo);
+    connect(m->charge, &QLineEdit::textChanged, this, [this] { updateCharge(); });
 
     column->addSpacing(10);
-    m_dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
-    showDateOn(m_dateButton, m_date);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+    m->dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
+    showDateOn(m->dateButton, m->date);
+    connect(m->dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
 
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("Reference"), form));
-    m_reference = new QLineEdit(form);
-    m_reference->setObjectName(QStringLiteral("referenceField"));
-    m_reference->setPlaceholderText(QStringLiteral("Cheque no., transfer ref…"));
-    column->addWidget(m_reference);
+    m->reference = new QLineEdit(form);
+    m->reference->setObjectName(QStringLiteral("referenceField"));
+    m->reference->setPlaceholderText(QStringLiteral("Cheque no., transfer ref…"));
+    column->addWidget(m->reference);
 
     addSaveButton(QStringLiteral("Save transfer"));
-    setFirstField(m_amount);
+    setFirstField(m->amount);
 }
 
 void TransferFormScreen::_load(const TransferChoices &choices)
 {
-    m_money = choices.moneyAccounts;
-    m_expenses = choices.expenseAccounts;
-    for (QComboBox *box : {m_from, m_to, m_chargeAccount})
+    m->money = choices.moneyAccounts;
+    m->expenses = choices.expenseAccounts;
+    for (QComboBox *box : {m->from, m->to, m->chargeAccount})
         box->clear();
-    for (QComboBox *box : {m_from, m_to}) {
-        for (const Account &a : m_money)
+    for (QComboBox *box : {m->from, m->to}) {
+        for (const Account &a : m->money)
             box->addItem(a.name, QVariant::fromValue<qlonglong>(a.id));
     }
-    m_from->setCurrentIndex(m_money.empty() ? -1 : 0);
-    m_to->setCurrentIndex(m_money.size() < 2 ? -1 : 1);
+    m->from->setCurrentIndex(m->money.empty() ? -1 : 0);
+    m->to->setCurrentIndex(m->money.size() < 2 ? -1 : 1);
     int chargeIndex = -1;
-    for (size_t i = 0; i < m_expenses.size(); ++i) {
-        m_chargeAccount->addItem(m_expenses[i].name, QVariant::fromValue<qlonglong>(m_expenses[i].id));
-        if (chargeIndex < 0 && m_expenses[i].name.toLower() == QLatin1String("bank charges"))
+    for (size_t i = 0; i < m->expenses.size(); ++i) {
+        m->chargeAccount->addItem(m->expenses[i].name, QVariant::fromValue<qlonglong>(m->expenses[i].id));
+        if (chargeIndex < 0 && m->expenses[i].name.toLower() == QLatin1String("bank charges"))
             chargeIndex = static_cast<int>(i);
     }
-    m_chargeAccount->setCurrentIndex(chargeIndex);
-    m_loaded = true;
+    m->chargeAccount->setCurrentIndex(chargeIndex);
+    m->loaded = true;
     setTitle(QStringLiteral("Transfer between accounts"));
     ready();
 }
@@ -128,21 +151,21 @@ void TransferFormScreen::_load(const TransferChoices &choices)
 void TransferFormScreen::updateCharge()
 {
     // The charge account is asked for only while a charge above zero is typed; a choice made stays chosen.
-    m_chargeTo->setVisible(m_charge->value() > 0);
+    m->chargeTo->setVisible(m->charge->value() > 0);
 }
 
 void TransferFormScreen::pickDate()
 {
-    if (const auto day = pickDay(this, m_date.date())) {
-        m_date = day->startOfDay();
-        showDateOn(m_dateButton, m_date);
+    if (const auto day = pickDay(this, m->date.date())) {
+        m->date = day->startOfDay();
+        showDateOn(m->dateButton, m->date);
     }
 }
 
 QString TransferFormScreen::_accountName(std::optional<int64_t> id) const
 {
     if (id) {
-        for (const Account &a : m_money) {
+        for (const Account &a : m->money) {
             if (a.id == *id)
                 return a.name;
         }
@@ -153,24 +176,24 @@ QString TransferFormScreen::_accountName(std::optional<int64_t> id) const
 TransferDraft TransferFormScreen::draft() const
 {
     TransferDraft d;
-    d.fromId = _chosen(m_from);
+    d.fromId = _chosen(m->from);
     d.fromName = _accountName(d.fromId);
-    d.toId = _chosen(m_to);
+    d.toId = _chosen(m->to);
     d.toName = _accountName(d.toId);
-    d.amount = m_amount->text();
-    d.charge = m_charge->text();
-    d.chargeAccountId = _chosen(m_chargeAccount);
-    d.reference = m_reference->text();
+    d.amount = m->amount->text();
+    d.charge = m->charge->text();
+    d.chargeAccountId = _chosen(m->chargeAccount);
+    d.reference = m->reference->text();
     return d;
 }
 
 void TransferFormScreen::submit()
 {
-    if (!m_loaded || isBusy())
+    if (!m->loaded || isBusy())
         return;
     // A refused amount is shown under its field; the entry's own checks speak in the message bar.
-    const bool amountsRead = m_amount->accept();
-    if (!m_charge->accept() || !amountsRead)
+    const bool amountsRead = m->amount->accept();
+    if (!m->charge->accept() || !amountsRead)
         return;
     const auto result = transferEntry(draft());
     if (const QString *refusal = std::get_if<QString>(&result)) {
@@ -179,7 +202,7 @@ void TransferFormScreen::submit()
     }
     const TransferEntry entry = std::get<TransferEntry>(result);
     setBusy(true);
-    postManualJournal(m_db, m_date, entry.narration, entry.postings).then(this, [this](QFuture<int64_t> done) {
+    postManualJournal(m->db, m->date, entry.narration, entry.postings).then(this, [this](QFuture<int64_t> done) {
         if (const auto error = authui::failureOf(done)) {
             saveFailed(error);
             return;
@@ -188,3 +211,6 @@ void TransferFormScreen::submit()
         finish();
     });
 }
+
+bool TransferFormScreen::isLoaded() const { return m->loaded; }
+const QDateTime &TransferFormScreen::date() const { return m->date; }

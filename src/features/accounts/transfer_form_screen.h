@@ -8,16 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class AmountField;
 class AppDatabase;
-class BusyButton;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 struct TransferChoices;
 
 // "Transfer between accounts": money moved between two of the business's own money accounts, optionally with
@@ -30,9 +25,10 @@ public:
     // `now` is the date the transfer starts with.
     TransferFormScreen(AppDatabase &db, const QDateTime &now, std::function<void()> close = {},
                        QWidget *parent = nullptr);
+    ~TransferFormScreen() override;
 
-    bool isLoaded() const { return m_loaded; }
-    const QDateTime &date() const { return m_date; }
+    bool isLoaded() const;
+    const QDateTime &date() const;
     // What the form holds now, as the save reads it.
     TransferDraft draft() const;
     void submit() override;
@@ -47,18 +43,6 @@ private:
     void pickDate();
     QString _accountName(std::optional<int64_t> id) const;
 
-    AppDatabase &m_db;
-    QDateTime m_date;
-    std::vector<Account> m_money;
-    std::vector<Account> m_expenses;
-    bool m_loaded = false;
-
-    QComboBox *m_from = nullptr;
-    QComboBox *m_to = nullptr;
-    AmountField *m_amount = nullptr;
-    AmountField *m_charge = nullptr;
-    QWidget *m_chargeTo = nullptr;
-    QComboBox *m_chargeAccount = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QLineEdit *m_reference = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/appearance/appearance_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
@@ -196,8 +197,17 @@ void AccentSwatch::paintEvent(QPaintEvent *)
                Qt::AlignHCenter | Qt::AlignTop, text());
 }
 
+struct AppearanceScreen::Parts
+{
+    AppDatabase &db;
+    sql::WatchHandle watch{};
+    QList<ThemeModeCard *> modeCards{};
+    QList<AccentSwatch *> swatches{};
+    QLabel *infoIcon{};
+};
+
 AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings, QWidget *parent)
-    : QWidget(parent), m_db(db)
+    : QWidget(parent), m(new Parts{.db = db})
 {
     setObjectName(QStringLiteral("appearanceScreen"));
     const CentredPage page = centredPage(
@@ -221,7 +231,7 @@ AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings,
         auto *card = new ThemeModeCard(mode.mode, mode.title, mode.line, column);
         connect(card, &ThemeModeCard::chosen, this, &AppearanceScreen::chooseThemeMode);
         body->addWidget(card);
-        m_modeCards.append(card);
+        m->modeCards.append(card);
     }
 
     body->addSpacing(14);
@@ -233,7 +243,7 @@ AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings,
         auto *swatch = new AccentSwatch(choice.key, choice.label, choice.color, swatchHost);
         connect(swatch, &AccentSwatch::clicked, this, [this, key = choice.key] { chooseAccent(key); });
         swatches->addWidget(swatch);
-        m_swatches.append(swatch);
+        m->swatches.append(swatch);
     }
     body->addWidget(swatchHost);
 
@@ -244,9 +254,9 @@ AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings,
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(16, 12, 16, 12);
     infoRow->setSpacing(12);
-    m_infoIcon = new QLabel(info);
-    m_infoIcon->setFixedSize(22, 22);
-    infoRow->addWidget(m_infoIcon, 0, Qt::AlignTop);
+    m->infoIcon = new QLabel(info);
+    m->infoIcon->setFixedSize(22, 22);
+    infoRow->addWidget(m->infoIcon, 0, Qt::AlignTop);
     auto *infoText = new QLabel(
         QStringLiteral("Changes apply everywhere in the app immediately, for everyone using this device."), info);
     infoText->setWordWrap(true);
@@ -256,10 +266,14 @@ AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings,
     body->addStretch();
 
     showSettings(settings);
-    m_watch = watchSettings(m_db, this, [this](const SettingsMap &map) { showSettings(map); });
+    m->watch = watchSettings(m->db, this, [this](const SettingsMap &map) { showSettings(map); });
 }
 
-AppearanceScreen::~AppearanceScreen() { m_watch.cancel(); }
+AppearanceScreen::~AppearanceScreen()
+{
+    m->watch.cancel();
+    deleteChildrenFirst(this);
+}
 
 void AppearanceScreen::chooseThemeMode(const QString &mode) { save(_themeModeKey, mode); }
 
@@ -267,7 +281,7 @@ void AppearanceScreen::chooseAccent(const QString &key) { save(_accentKey, key);
 
 void AppearanceScreen::save(const QString &key, const QString &value)
 {
-    saveSetting(m_db, key, value).onFailed(this, [this](const std::exception &error) {
+    saveSetting(m->db, key, value).onFailed(this, [this](const std::exception &error) {
         showMessage(this, errorText(FailedAction::save, error));
     });
 }
@@ -279,11 +293,11 @@ void AppearanceScreen::showSettings(const SettingsMap &settings)
     const ColorScheme scheme = colorSchemeFromSeed(accentColorFromSettings(settings),
                                                    brightnessFor(themeModeFromSettings(settings)));
     const QString mode = _modeName(themeModeFromSettings(settings));
-    for (ThemeModeCard *card : m_modeCards) {
+    for (ThemeModeCard *card : m->modeCards) {
         card->setCurrent(card->mode() == mode, scheme);
     }
     const QString accent = accentKeyFromSettings(settings);
-    for (AccentSwatch *swatch : m_swatches)
+    for (AccentSwatch *swatch : m->swatches)
         swatch->setChecked(swatch->key() == accent);
-    m_infoIcon->setPixmap(glyphIcon(Glyph::info, scheme.primary, 22).pixmap(22, 22));
+    m->infoIcon->setPixmap(glyphIcon(Glyph::info, scheme.primary, 22).pixmap(22, 22));
 }

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QList>
 #include <QWidget>
+#include <memory>
 
 class AppDatabase;
 class QLabel;
@@ -79,9 +80,6 @@ private:
     void showSettings(const SettingsMap &settings);
     void save(const QString &key, const QString &value);
 
-    AppDatabase &m_db;
-    sql::WatchHandle m_watch;
-    QList<ThemeModeCard *> m_modeCards;
-    QList<AccentSwatch *> m_swatches;
-    QLabel *m_infoIcon;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

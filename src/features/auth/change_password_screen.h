@@ -3,10 +3,7 @@
 #include <QWidget>
 
 #include <functional>
-
-class BusyButton;
-class QLabel;
-class QLineEdit;
+#include <memory>
 
 namespace auth {
 class AuthService;
@@ -19,15 +16,11 @@ class ChangePasswordScreen : public QWidget
     Q_OBJECT
 public:
     ChangePasswordScreen(auth::AuthService &auth, std::function<void()> close, QWidget *parent = nullptr);
+    ~ChangePasswordScreen() override;
 
 private:
     void _save();
 
-    auth::AuthService &m_auth;
-    std::function<void()> m_close;
-    QLineEdit *m_current = nullptr;
-    QLineEdit *m_new = nullptr;
-    QLineEdit *m_confirm = nullptr;
-    QLabel *m_error = nullptr;
-    BusyButton *m_update = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/auth/first_run_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
 #include "data/tables/users_table.h"
@@ -27,8 +28,25 @@ QLabel *_help(const QString &text, QWidget *parent)
 
 } // namespace
 
+struct FirstRunScreen::Parts
+{
+    auth::AuthService &auth;
+    QLineEdit *name{};
+    QLineEdit *userId{};
+    QLineEdit *password{};
+    QLineEdit *confirm{};
+    FieldError *nameError{};
+    FieldError *userIdError{};
+    FieldError *passwordError{};
+    FieldError *confirmError{};
+    QLabel *error{};
+    QLabel *bannerIcon{};
+    BusyButton *create{};
+    std::function<void()> backToCompanies;
+};
+
 FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> backToCompanies, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_backToCompanies(std::move(backToCompanies))
+    : QWidget(parent), m(new Parts{.auth = auth, .backToCompanies = std::move(backToCompanies)})
 {
     setObjectName(QStringLiteral("firstRunScreen"));
     auto *heading = new QLabel(QStringLiteral("Set up your owner login"), this);
@@ -40,22 +58,22 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> ba
         new QLabel(QStringLiteral("This account has full access. You can add staff logins later from Settings."), this);
     lead->setWordWrap(true);
 
-    m_name = authui::makeField(this, QStringLiteral("nameField"), QStringLiteral("Your name"));
-    m_name->setMaxLength(kUserDisplayNameMaxLength);
-    m_userId = authui::makeField(this, QStringLiteral("userIdField"), QStringLiteral("User ID"));
-    m_userId->setMaxLength(kUsernameMaxLength);
-    m_password = authui::makeField(this, QStringLiteral("passwordField"), QStringLiteral("Password"), true);
-    m_confirm = authui::makeField(this, QStringLiteral("confirmField"), QStringLiteral("Confirm password"), true);
-    auto *reveal = authui::addRevealButton(m_password, {m_confirm});
-    m_error = authui::makeErrorLabel(this);
+    m->name = authui::makeField(this, QStringLiteral("nameField"), QStringLiteral("Your name"));
+    m->name->setMaxLength(kUserDisplayNameMaxLength);
+    m->userId = authui::makeField(this, QStringLiteral("userIdField"), QStringLiteral("User ID"));
+    m->userId->setMaxLength(kUsernameMaxLength);
+    m->password = authui::makeField(this, QStringLiteral("passwordField"), QStringLiteral("Password"), true);
+    m->confirm = authui::makeField(this, QStringLiteral("confirmField"), QStringLiteral("Confirm password"), true);
+    auto *reveal = authui::addRevealButton(m->password, {m->confirm});
+    m->error = authui::makeErrorLabel(this);
 
     auto *card = new QFrame(this);
     card->setProperty("banner", true);
     auto *cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(14, 12, 14, 12);
     cardLayout->setSpacing(12);
-    m_bannerIcon = makeGlyphLabel(Glyph::warning, currentColorScheme().onBanner, 22, card);
-    cardLayout->addWidget(m_bannerIcon, 0, Qt::AlignTop);
+    m->bannerIcon = makeGlyphLabel(Glyph::warning, currentColorScheme().onBanner, 22, card);
+    cardLayout->addWidget(m->bannerIcon, 0, Qt::AlignTop);
     auto *cardTexts = new QVBoxLayout;
     cardTexts->setSpacing(2);
     auto *cardTitle = new QLabel(QStringLiteral("Write this password down"), card);
@@ -70,20 +88,20 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> ba
     cardTexts->addWidget(cardText);
     cardLayout->addLayout(cardTexts, 1);
 
-    m_create = new BusyButton(QStringLiteral("Create Owner Account"), QStringLiteral("Creating…"), this);
-    m_create->setObjectName(QStringLiteral("createOwnerButton"));
-    m_create->setProperty("filled", true);
-    m_create->setDefault(true);
+    m->create = new BusyButton(QStringLiteral("Create Owner Account"), QStringLiteral("Creating…"), this);
+    m->create->setObjectName(QStringLiteral("createOwnerButton"));
+    m->create->setProperty("filled", true);
+    m->create->setDefault(true);
 
     auto *back = new QPushButton(QStringLiteral("Back to companies"), this);
     back->setObjectName(QStringLiteral("backToCompaniesButton"));
     back->setProperty("flat", true);
     setGlyphIcon(back, Glyph::back, 18);
     back->setAutoDefault(false);
-    back->setVisible(bool(m_backToCompanies));
+    back->setVisible(bool(m->backToCompanies));
 
     auto *passwordRow = new QHBoxLayout;
-    passwordRow->addWidget(m_password);
+    passwordRow->addWidget(m->password);
     passwordRow->addWidget(reveal);
     auto *columnHost = new QWidget(this);
     columnHost->setMaximumWidth(420);
@@ -94,20 +112,20 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> ba
     column->addWidget(heading);
     column->addWidget(lead);
     column->addSpacing(12);
-    column->addWidget(m_name);
-    m_nameError = new FieldError(m_name, column);
+    column->addWidget(m->name);
+    m->nameError = new FieldError(m->name, column);
     column->addWidget(_help(QStringLiteral("Shown in the app, e.g. Kavrun (up to 60 characters)"), this));
-    column->addWidget(m_userId);
-    m_userIdError = new FieldError(m_userId, column);
+    column->addWidget(m->userId);
+    m->userIdError = new FieldError(m->userId, column);
     column->addWidget(_help(QStringLiteral("3 to 40 letters, numbers, dots, underscores or dashes; no spaces"), this));
     column->addLayout(passwordRow);
-    m_passwordError = new FieldError(m_password, column);
+    m->passwordError = new FieldError(m->password, column);
     column->addWidget(_help(QStringLiteral("At least 4 characters"), this));
-    column->addWidget(m_confirm);
-    m_confirmError = new FieldError(m_confirm, column);
-    column->addWidget(m_error);
+    column->addWidget(m->confirm);
+    m->confirmError = new FieldError(m->confirm, column);
+    column->addWidget(m->error);
     column->addWidget(card);
-    column->addWidget(m_create);
+    column->addWidget(m->create);
     auto *outer = new QHBoxLayout(this);
     outer->addStretch();
     auto *centre = new QVBoxLayout;
@@ -117,21 +135,26 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> ba
     outer->addLayout(centre, 1);
     outer->addStretch();
 
-    for (QLineEdit *field : {m_name, m_userId, m_password, m_confirm})
+    for (QLineEdit *field : {m->name, m->userId, m->password, m->confirm})
         connect(field, &QLineEdit::returnPressed, this, [this] { _create(); });
-    connect(m_create, &QPushButton::clicked, this, [this] { _create(); });
+    connect(m->create, &QPushButton::clicked, this, [this] { _create(); });
     connect(back, &QPushButton::clicked, this, [this] {
-        if (m_backToCompanies)
-            m_backToCompanies();
+        if (m->backToCompanies)
+            m->backToCompanies();
     });
-    setFocusProxy(m_name);
-    m_name->setFocus();
+    setFocusProxy(m->name);
+    m->name->setFocus();
+}
+
+FirstRunScreen::~FirstRunScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void FirstRunScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && m_backToCompanies && !m_create->isBusy()) {
-        m_backToCompanies();
+    if (event->key() == Qt::Key_Escape && m->backToCompanies && !m->create->isBusy()) {
+        m->backToCompanies();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -139,8 +162,8 @@ void FirstRunScreen::keyPressEvent(QKeyEvent *event)
 
 void FirstRunScreen::changeEvent(QEvent *event)
 {
-    if (m_bannerIcon && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-        m_bannerIcon->setPixmap(glyphIcon(Glyph::warning, currentColorScheme().onBanner, 22).pixmap(22, 22));
+    if (m->bannerIcon && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
+        m->bannerIcon->setPixmap(glyphIcon(Glyph::warning, currentColorScheme().onBanner, 22).pixmap(22, 22));
     QWidget::changeEvent(event);
 }
 
@@ -151,19 +174,19 @@ void FirstRunScreen::showFieldMessage(const QString &message)
     QLineEdit *field = nullptr;
     switch (authui::fieldOfMessage(message)) {
     case authui::MessageField::userId:
-        target = m_userIdError;
-        field = m_userId;
+        target = m->userIdError;
+        field = m->userId;
         break;
     case authui::MessageField::password:
-        target = m_passwordError;
-        field = m_password;
+        target = m->passwordError;
+        field = m->password;
         break;
     case authui::MessageField::name:
-        target = m_nameError;
-        field = m_name;
+        target = m->nameError;
+        field = m->name;
         break;
     case authui::MessageField::none:
-        authui::showError(m_error, message);
+        authui::showError(m->error, message);
         return;
     }
     target->show(message);
@@ -172,34 +195,34 @@ void FirstRunScreen::showFieldMessage(const QString &message)
 
 void FirstRunScreen::_create()
 {
-    if (m_create->isBusy())
+    if (m->create->isBusy())
         return;
-    for (FieldError *error : {m_nameError, m_userIdError, m_passwordError, m_confirmError})
+    for (FieldError *error : {m->nameError, m->userIdError, m->passwordError, m->confirmError})
         error->clear();
-    authui::showError(m_error, {});
-    if (m_name->text().trimmed().isEmpty()) {
-        m_nameError->show(QStringLiteral("Name: required"));
-        m_name->setFocus();
+    authui::showError(m->error, {});
+    if (m->name->text().trimmed().isEmpty()) {
+        m->nameError->show(QStringLiteral("Name: required"));
+        m->name->setFocus();
         return;
     }
-    if (m_password->text() != m_confirm->text()) {
-        m_confirmError->show(QStringLiteral("Passwords do not match"));
-        m_confirm->setFocus();
+    if (m->password->text() != m->confirm->text()) {
+        m->confirmError->show(QStringLiteral("Passwords do not match"));
+        m->confirm->setFocus();
         return;
     }
-    m_create->setBusy(true);
-    m_auth.createFirstOwner(m_name->text().trimmed(), m_password->text(), m_userId->text())
+    m->create->setBusy(true);
+    m->auth.createFirstOwner(m->name->text().trimmed(), m->password->text(), m->userId->text())
         .then(this, [this](QFuture<auth::AuthMessage> done) {
-            m_create->setBusy(false);
+            m->create->setBusy(false);
             if (const auto error = authui::failureOf(done)) {
                 const auto fields = fieldMessages(error, {{QStringLiteral("displayName"), QStringLiteral("Name")},
                                                           {QStringLiteral("username"), QStringLiteral("User ID")}});
                 if (!fields.isEmpty()) {
-                    (fields.first().field == QLatin1String("username") ? m_userIdError : m_nameError)
+                    (fields.first().field == QLatin1String("username") ? m->userIdError : m->nameError)
                         ->show(fields.first().text);
                     return;
                 }
-                authui::showError(m_error, errorText(FailedAction::save, error));
+                authui::showError(m->error, errorText(FailedAction::save, error));
                 return;
             }
             if (const auto message = done.result())

@@ -3,11 +3,7 @@
 #include <QWidget>
 
 #include <functional>
-
-class BusyButton;
-class FieldError;
-class QLabel;
-class QLineEdit;
+#include <memory>
 
 namespace auth {
 class AuthService;
@@ -21,6 +17,7 @@ class FirstRunScreen : public QWidget
     Q_OBJECT
 public:
     FirstRunScreen(auth::AuthService &auth, std::function<void()> backToCompanies, QWidget *parent = nullptr);
+    ~FirstRunScreen() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -31,17 +28,6 @@ private:
     void _create();
     void showFieldMessage(const QString &message);
 
-    auth::AuthService &m_auth;
-    QLineEdit *m_name = nullptr;
-    QLineEdit *m_userId = nullptr;
-    QLineEdit *m_password = nullptr;
-    QLineEdit *m_confirm = nullptr;
-    FieldError *m_nameError = nullptr;
-    FieldError *m_userIdError = nullptr;
-    FieldError *m_passwordError = nullptr;
-    FieldError *m_confirmError = nullptr;
-    QLabel *m_error = nullptr;
-    QLabel *m_bannerIcon = nullptr;
-    BusyButton *m_create = nullptr;
-    std::function<void()> m_backToCompanies;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/auth/login_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/auth/auth_widgets.h"
 #include "features/auth/password_reset_screen.h"
@@ -15,53 +16,68 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+struct LoginScreen::Parts
+{
+    auth::AuthService &auth;
+    ResetConfigLoader loadResetConfig;
+    QStackedWidget *pages{};
+    QWidget *signInPage{};
+    QWidget *resetPage{};
+    QLabel *heading{};
+    QLineEdit *userId{};
+    QLineEdit *password{};
+    QCheckBox *keepSignedIn{};
+    QLabel *error{};
+    BusyButton *signIn{};
+};
+
 LoginScreen::LoginScreen(auth::AuthService &auth, ResetConfigLoader loadResetConfig, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_loadResetConfig(std::move(loadResetConfig))
+    : QWidget(parent), m(new Parts{.auth = auth, .loadResetConfig = std::move(loadResetConfig)})
 {
     setObjectName(QStringLiteral("loginScreen"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QStackedWidget(this);
-    root->addWidget(m_pages);
-    m_signInPage = new QWidget(m_pages);
-    m_pages->addWidget(m_signInPage);
-    QWidget *page = m_signInPage;
+    m->pages = new QStackedWidget(this);
+    root->addWidget(m->pages);
+    m->signInPage = new QWidget(m->pages);
+    m->pages->addWidget(m->signInPage);
+    QWidget *page = m->signInPage;
 
-    m_heading = new QLabel(QStringLiteral("Varnelo"), page);
-    m_heading->setObjectName(QStringLiteral("headingLabel"));
-    m_heading->setAlignment(Qt::AlignCenter);
-    QFont headingFont = m_heading->font();
+    m->heading = new QLabel(QStringLiteral("Varnelo"), page);
+    m->heading->setObjectName(QStringLiteral("headingLabel"));
+    m->heading->setAlignment(Qt::AlignCenter);
+    QFont headingFont = m->heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.6);
     headingFont.setBold(true);
-    m_heading->setFont(headingFont);
+    m->heading->setFont(headingFont);
 
-    m_userId = authui::makeField(page, QStringLiteral("userIdField"), QStringLiteral("User ID"));
-    m_password = authui::makeField(page, QStringLiteral("passwordField"), QStringLiteral("Password"), true);
-    auto *reveal = authui::addRevealButton(m_password);
-    m_error = authui::makeErrorLabel(page);
-    m_keepSignedIn = new QCheckBox(QStringLiteral("Keep me signed in\nOn this device, for 30 days"), page);
-    m_keepSignedIn->setObjectName(QStringLiteral("keepSignedInCheck"));
-    m_keepSignedIn->setChecked(true);
-    m_signIn = new BusyButton(QStringLiteral("Sign In"), QStringLiteral("Signing in…"), page);
-    m_signIn->setObjectName(QStringLiteral("signInButton"));
-    m_signIn->setProperty("filled", true);
-    m_signIn->setDefault(true);
+    m->userId = authui::makeField(page, QStringLiteral("userIdField"), QStringLiteral("User ID"));
+    m->password = authui::makeField(page, QStringLiteral("passwordField"), QStringLiteral("Password"), true);
+    auto *reveal = authui::addRevealButton(m->password);
+    m->error = authui::makeErrorLabel(page);
+    m->keepSignedIn = new QCheckBox(QStringLiteral("Keep me signed in\nOn this device, for 30 days"), page);
+    m->keepSignedIn->setObjectName(QStringLiteral("keepSignedInCheck"));
+    m->keepSignedIn->setChecked(true);
+    m->signIn = new BusyButton(QStringLiteral("Sign In"), QStringLiteral("Signing in…"), page);
+    m->signIn->setObjectName(QStringLiteral("signInButton"));
+    m->signIn->setProperty("filled", true);
+    m->signIn->setDefault(true);
     auto *forgot = new QPushButton(QStringLiteral("Forgotten your password?"), page);
     forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
     forgot->setFlat(true);
     forgot->setProperty("flat", true);
 
     auto *passwordRow = new QHBoxLayout;
-    passwordRow->addWidget(m_password);
+    passwordRow->addWidget(m->password);
     passwordRow->addWidget(reveal);
     auto *column = new QVBoxLayout;
-    column->addWidget(m_heading);
+    column->addWidget(m->heading);
     column->addSpacing(16);
-    column->addWidget(m_userId);
+    column->addWidget(m->userId);
     column->addLayout(passwordRow);
-    column->addWidget(m_error);
-    column->addWidget(m_keepSignedIn);
-    column->addWidget(m_signIn);
+    column->addWidget(m->error);
+    column->addWidget(m->keepSignedIn);
+    column->addWidget(m->signIn);
     column->addWidget(forgot);
     auto *outer = new QHBoxLayout(page);
     outer->addStretch();
@@ -72,53 +88,58 @@ LoginScreen::LoginScreen(auth::AuthService &auth, ResetConfigLoader loadResetCon
     outer->addLayout(centre);
     outer->addStretch();
 
-    connect(m_userId, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { _signIn(); });
-    connect(m_signIn, &QPushButton::clicked, this, [this] { _signIn(); });
+    connect(m->userId, &QLineEdit::returnPressed, this, [this] { m->password->setFocus(); });
+    connect(m->password, &QLineEdit::returnPressed, this, [this] { _signIn(); });
+    connect(m->signIn, &QPushButton::clicked, this, [this] { _signIn(); });
     connect(forgot, &QPushButton::clicked, this, [this] { openPasswordReset(); });
-    m_userId->setFocus();
+    m->userId->setFocus();
+}
+
+LoginScreen::~LoginScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void LoginScreen::setBusinessName(const std::optional<QString> &name)
 {
-    m_heading->setText(name ? *name : QStringLiteral("Varnelo"));
+    m->heading->setText(name ? *name : QStringLiteral("Varnelo"));
 }
 
 void LoginScreen::openPasswordReset()
 {
-    if (m_resetPage)
+    if (m->resetPage)
         return;
-    auth::ResetConfig config = m_loadResetConfig ? m_loadResetConfig() : auth::ResetConfig{};
-    m_resetPage = new PasswordResetScreen(
-        m_auth, std::move(config), [this] { closePasswordReset(); }, m_pages);
-    m_pages->addWidget(m_resetPage);
-    m_pages->setCurrentWidget(m_resetPage);
+    auth::ResetConfig config = m->loadResetConfig ? m->loadResetConfig() : auth::ResetConfig{};
+    m->resetPage = new PasswordResetScreen(
+        m->auth, std::move(config), [this] { closePasswordReset(); }, m->pages);
+    m->pages->addWidget(m->resetPage);
+    m->pages->setCurrentWidget(m->resetPage);
 }
 
 void LoginScreen::closePasswordReset()
 {
-    if (!m_resetPage)
+    if (!m->resetPage)
         return;
     // The reset page may be closing from inside one of its own continuations.
-    m_pages->removeWidget(m_resetPage);
-    m_resetPage->deleteLater();
-    m_resetPage = nullptr;
-    m_pages->setCurrentWidget(m_signInPage);
+    m->pages->removeWidget(m->resetPage);
+    m->resetPage->deleteLater();
+    m->resetPage = nullptr;
+    m->pages->setCurrentWidget(m->signInPage);
 }
 
 void LoginScreen::_signIn()
 {
-    m_signIn->setBusy(true);
-    authui::showError(m_error, {});
-    m_auth.signIn(m_userId->text(), m_password->text(), m_keepSignedIn->isChecked())
+    m->signIn->setBusy(true);
+    authui::showError(m->error, {});
+    m->auth.signIn(m->userId->text(), m->password->text(), m->keepSignedIn->isChecked())
         .then(this, [this](QFuture<auth::LoginResult> done) {
-            m_signIn->setBusy(false);
+            m->signIn->setBusy(false);
             if (const auto error = authui::failureOf(done)) {
-                authui::showError(m_error, errorText(FailedAction::signIn, error));
+                authui::showError(m->error, errorText(FailedAction::signIn, error));
                 return;
             }
             const auth::LoginResult result = done.result();
             if (result.failure)
-                authui::showError(m_error, authui::loginFailureText(*result.failure));
+                authui::showError(m->error, authui::loginFailureText(*result.failure));
         });
 }

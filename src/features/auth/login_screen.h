@@ -5,13 +5,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
-
-class BusyButton;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QStackedWidget;
 
 namespace auth {
 class AuthService;
@@ -27,6 +22,7 @@ public:
     using ResetConfigLoader = std::function<auth::ResetConfig()>;
 
     LoginScreen(auth::AuthService &auth, ResetConfigLoader loadResetConfig, QWidget *parent = nullptr);
+    ~LoginScreen() override;
 
     // The company's business name once the settings arrive; "Varnelo" while none is known.
     void setBusinessName(const std::optional<QString> &name);
@@ -36,15 +32,6 @@ private:
     void openPasswordReset();
     void closePasswordReset();
 
-    auth::AuthService &m_auth;
-    ResetConfigLoader m_loadResetConfig;
-    QStackedWidget *m_pages = nullptr;
-    QWidget *m_signInPage = nullptr;
-    QWidget *m_resetPage = nullptr;
-    QLabel *m_heading = nullptr;
-    QLineEdit *m_userId = nullptr;
-    QLineEdit *m_password = nullptr;
-    QCheckBox *m_keepSignedIn = nullptr;
-    QLabel *m_error = nullptr;
-    BusyButton *m_signIn = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

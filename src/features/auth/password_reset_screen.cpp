@@ -1,4 +1,5 @@
 #include "features/auth/password_reset_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/auth/password.h"
 #include "core/theme/app_theme.h"
@@ -67,35 +68,62 @@ QWidget *_staffCard(QWidget *parent)
 
 } // namespace
 
+struct PasswordResetScreen::Parts
+{
+    auth::AuthService &auth;
+    auth::ResetConfig config;
+    Step step = Step::intro;
+    QString code{};
+    std::vector<AppUser> candidates{};
+    std::optional<AppUser> chosen{};
+    QStackedWidget *steps{};
+    BusyButton *requestButton{};
+    QLabel *codeLabel{};
+    QLineEdit *keyField{};
+    QLabel *keyError{};
+    BusyButton *verifyButton{};
+    QVBoxLayout *candidateBox{};
+    QLineEdit *newPassword{};
+    QLineEdit *confirm{};
+    QLabel *passwordError{};
+    BusyButton *setButton{};
+    std::function<void()> close;
+};
+
 PasswordResetScreen::PasswordResetScreen(auth::AuthService &auth, auth::ResetConfig config, std::function<void()> close,
                                          QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_config(std::move(config)), m_close(std::move(close))
+    : QWidget(parent), m(new Parts{.auth = auth, .config = std::move(config), .close = std::move(close)})
 {
     setObjectName(QStringLiteral("passwordResetScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     std::function<void()> back;
-    if (m_close)
-        back = [this] { m_close(); };
+    if (m->close)
+        back = [this] { m->close(); };
     layout->addWidget(authui::makeTitleBar(QStringLiteral("Reset Owner Password"), this, std::move(back)));
 
-    m_steps = new QStackedWidget;
-    m_steps->addWidget(_introStep());
-    m_steps->addWidget(_keyStep());
-    m_steps->addWidget(_passwordStep());
-    layout->addWidget(authui::makeCentredColumn(m_steps, this, 520), 1);
+    m->steps = new QStackedWidget;
+    m->steps->addWidget(_introStep());
+    m->steps->addWidget(_keyStep());
+    m->steps->addWidget(_passwordStep());
+    layout->addWidget(authui::makeCentredColumn(m->steps, this, 520), 1);
     goTo(Step::intro);
+}
+
+PasswordResetScreen::~PasswordResetScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void PasswordResetScreen::goTo(Step step)
 {
-    m_step = step;
-    m_steps->setCurrentIndex(static_cast<int>(step));
+    m->step = step;
+    m->steps->setCurrentIndex(static_cast<int>(step));
     if (step == Step::awaitingKey)
-        m_keyField->setFocus();
+        m->keyField->setFocus();
     else if (step == Step::setPassword)
-        m_newPassword->setFocus();
+        m->newPassword->setFocus();
 }
 
 QWidget *PasswordResetScreen::_introStep()
@@ -112,7 +140,7 @@ QWidget *PasswordResetScreen::_introStep()
     column->addWidget(_paragraph(
         QStringLiteral("This app keeps everything on your own computer, so there is no password reset by email."),
         page));
-    if (!m_config.secret) {
+    if (!m->config.secret) {
         auto *unavailable = _paragraph(QStringLiteral("Password reset is not set up on this computer."), page);
         unavailable->setObjectName(QStringLiteral("resetUnavailableLabel"));
         QFont bold = unavailable->font();
@@ -131,12 +159,12 @@ QWidget *PasswordResetScreen::_introStep()
     column->addSpacing(8);
     column->addWidget(_staffCard(page));
     column->addSpacing(12);
-    m_requestButton = new BusyButton(QStringLiteral("Get my Reset Code"), QStringLiteral("Please wait…"), page);
-    m_requestButton->setObjectName(QStringLiteral("requestCodeButton"));
-    m_requestButton->setProperty("filled", true);
-    column->addWidget(m_requestButton);
+    m->requestButton = new BusyButton(QStringLiteral("Get my Reset Code"), QStringLiteral("Please wait…"), page);
+    m->requestButton->setObjectName(QStringLiteral("requestCodeButton"));
+    m->requestButton->setProperty("filled", true);
+    column->addWidget(m->requestButton);
     column->addStretch();
-    connect(m_requestButton, &QPushButton::clicked, this, [this] { _requestCode(); });
+    connect(m->requestButton, &QPushButton::clicked, this, [this] { _requestCode(); });
     return page;
 }
 
@@ -151,39 +179,39 @@ QWidget *PasswordResetScreen::_keyStep()
     card->setProperty("card", true);
     auto *cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(18, 14, 10, 14);
-    m_codeLabel = new QLabel(card);
-    m_codeLabel->setObjectName(QStringLiteral("resetCodeLabel"));
-    m_codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont codeFont = m_codeLabel->font();
+    m->codeLabel = new QLabel(card);
+    m->codeLabel->setObjectName(QStringLiteral("resetCodeLabel"));
+    m->codeLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont codeFont = m->codeLabel->font();
     codeFont.setPointSizeF(codeFont.pointSizeF() * 1.8);
     codeFont.setBold(true);
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
-    m_codeLabel->setFont(codeFont);
+    m->codeLabel->setFont(codeFont);
     auto *copy = new QToolButton(card);
     copy->setObjectName(QStringLiteral("copyCodeButton"));
     copy->setToolTip(QStringLiteral("Copy"));
     copy->setIcon(glyphIcon(Glyph::copy, palette().color(QPalette::Highlight)));
     copy->setIconSize(QSize(22, 22));
-    cardRow->addWidget(m_codeLabel, 1);
+    cardRow->addWidget(m->codeLabel, 1);
     cardRow->addWidget(copy);
     column->addWidget(card);
     connect(copy, &QToolButton::clicked, this, [this] { copyCode(); });
     column->addWidget(authui::makeSecondaryLabel(
         QStringLiteral("This code works for 48 hours. Asking for a new code cancels the old one."), page));
 
-    m_keyField = authui::makeField(page, QStringLiteral("resetKeyField"), QStringLiteral("RST-XXXX-XXXX-XXXX"));
-    authui::addLabelledField(column, QStringLiteral("Reset key"), m_keyField);
-    m_keyError = authui::makeErrorLabel(page);
-    m_keyError->setObjectName(QStringLiteral("keyErrorLabel"));
-    column->addWidget(m_keyError);
+    m->keyField = authui::makeField(page, QStringLiteral("resetKeyField"), QStringLiteral("RST-XXXX-XXXX-XXXX"));
+    authui::addLabelledField(column, QStringLiteral("Reset key"), m->keyField);
+    m->keyError = authui::makeErrorLabel(page);
+    m->keyError->setObjectName(QStringLiteral("keyErrorLabel"));
+    column->addWidget(m->keyError);
     column->addSpacing(8);
-    m_verifyButton = new BusyButton(QStringLiteral("Verify Key"), QStringLiteral("Checking…"), page);
-    m_verifyButton->setObjectName(QStringLiteral("verifyKeyButton"));
-    m_verifyButton->setProperty("filled", true);
-    column->addWidget(m_verifyButton);
+    m->verifyButton = new BusyButton(QStringLiteral("Verify Key"), QStringLiteral("Checking…"), page);
+    m->verifyButton->setObjectName(QStringLiteral("verifyKeyButton"));
+    m->verifyButton->setProperty("filled", true);
+    column->addWidget(m->verifyButton);
     column->addStretch();
-    connect(m_keyField, &QLineEdit::returnPressed, this, [this] { _verifyKey(); });
-    connect(m_verifyButton, &QPushButton::clicked, this, [this] { _verifyKey(); });
+    connect(m->keyField, &QLineEdit::returnPressed, this, [this] { _verifyKey(); });
+    connect(m->verifyButton, &QPushButton::clicked, this, [this] { _verifyKey(); });
     return page;
 }
 
@@ -197,55 +225,55 @@ QWidget *PasswordResetScreen::_passwordStep()
     headingRow->addWidget(makeGlyphLabel(Glyph::checkCircle, currentColorScheme().success, 28, page));
     headingRow->addWidget(authui::makeHeading(QStringLiteral("Key accepted"), page), 1);
     column->addLayout(headingRow);
-    m_candidateBox = new QVBoxLayout;
-    m_candidateBox->setSpacing(8);
-    column->addLayout(m_candidateBox);
+    m->candidateBox = new QVBoxLayout;
+    m->candidateBox->setSpacing(8);
+    column->addLayout(m->candidateBox);
 
-    m_newPassword = authui::makeField(page, QStringLiteral("newPasswordField"), {}, true);
-    authui::addLabelledField(column, QStringLiteral("New password"), m_newPassword);
-    m_confirm = authui::makeField(page, QStringLiteral("confirmField"), {}, true);
-    authui::addLabelledField(column, QStringLiteral("Confirm new password"), m_confirm);
-    m_passwordError = authui::makeErrorLabel(page);
-    m_passwordError->setObjectName(QStringLiteral("passwordErrorLabel"));
-    column->addWidget(m_passwordError);
+    m->newPassword = authui::makeField(page, QStringLiteral("newPasswordField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("New password"), m->newPassword);
+    m->confirm = authui::makeField(page, QStringLiteral("confirmField"), {}, true);
+    authui::addLabelledField(column, QStringLiteral("Confirm new password"), m->confirm);
+    m->passwordError = authui::makeErrorLabel(page);
+    m->passwordError->setObjectName(QStringLiteral("passwordErrorLabel"));
+    column->addWidget(m->passwordError);
     column->addSpacing(8);
-    m_setButton = new BusyButton(QStringLiteral("Set Password && Sign In"), QStringLiteral("Signing in…"), page);
-    m_setButton->setObjectName(QStringLiteral("setPasswordButton"));
-    m_setButton->setProperty("filled", true);
-    column->addWidget(m_setButton);
+    m->setButton = new BusyButton(QStringLiteral("Set Password && Sign In"), QStringLiteral("Signing in…"), page);
+    m->setButton->setObjectName(QStringLiteral("setPasswordButton"));
+    m->setButton->setProperty("filled", true);
+    column->addWidget(m->setButton);
     column->addStretch();
-    connect(m_confirm, &QLineEdit::returnPressed, this, [this] { _setPassword(); });
-    connect(m_setButton, &QPushButton::clicked, this, [this] { _setPassword(); });
+    connect(m->confirm, &QLineEdit::returnPressed, this, [this] { _setPassword(); });
+    connect(m->setButton, &QPushButton::clicked, this, [this] { _setPassword(); });
     return page;
 }
 
 void PasswordResetScreen::showCandidates()
 {
-    while (QLayoutItem *item = m_candidateBox->takeAt(0)) {
+    while (QLayoutItem *item = m->candidateBox->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
         delete item;
     }
-    QWidget *page = m_newPassword->parentWidget();
-    if (m_candidates.size() == 1) {
-        auto *target = new QLabel(QStringLiteral("Setting a new password for \"") + m_candidates.front().username +
+    QWidget *page = m->newPassword->parentWidget();
+    if (m->candidates.size() == 1) {
+        auto *target = new QLabel(QStringLiteral("Setting a new password for \"") + m->candidates.front().username +
                                       QStringLiteral("\"."),
                                   page);
         target->setObjectName(QStringLiteral("resetTargetLabel"));
         target->setWordWrap(true);
-        m_candidateBox->addWidget(target);
+        m->candidateBox->addWidget(target);
         return;
     }
     auto *heading = new QLabel(QStringLiteral("Which account?"), page);
     QFont bold = heading->font();
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
-    m_candidateBox->addWidget(heading);
-    for (const AppUser &user : m_candidates) {
+    m->candidateBox->addWidget(heading);
+    for (const AppUser &user : m->candidates) {
         auto *card = new authui::ChoiceCard(QStringLiteral("accountCard_") + user.username, user.displayName,
                                             user.username, page);
-        card->setChosen(m_chosen && m_chosen->id == user.id);
-        m_candidateBox->addWidget(card);
+        card->setChosen(m->chosen && m->chosen->id == user.id);
+        m->candidateBox->addWidget(card);
         connect(card->radio(), &QRadioButton::toggled, this, [this, user](bool on) {
             if (on)
                 choose(user);
@@ -255,66 +283,66 @@ void PasswordResetScreen::showCandidates()
 
 void PasswordResetScreen::choose(const AppUser &user)
 {
-    m_chosen = user;
-    for (int i = 0; i < m_candidateBox->count(); ++i) {
-        if (auto *card = dynamic_cast<authui::ChoiceCard *>(m_candidateBox->itemAt(i)->widget()))
+    m->chosen = user;
+    for (int i = 0; i < m->candidateBox->count(); ++i) {
+        if (auto *card = dynamic_cast<authui::ChoiceCard *>(m->candidateBox->itemAt(i)->widget()))
             card->setChosen(card->objectName() == QStringLiteral("accountCard_") + user.username);
     }
 }
 
 void PasswordResetScreen::copyCode()
 {
-    QApplication::clipboard()->setText(m_code);
+    QApplication::clipboard()->setText(m->code);
     showMessage(this, QStringLiteral("Reset code copied"));
 }
 
 void PasswordResetScreen::_requestCode()
 {
-    if (!m_config.secret || m_requestButton->isBusy())
+    if (!m->config.secret || m->requestButton->isBusy())
         return;
-    m_requestButton->setBusy(true);
+    m->requestButton->setBusy(true);
     const QString nonce = auth::generateResetNonce();
-    auto saved = auth::recordResetRequest(m_auth.database(), nonce, m_auth.now());
+    auto saved = auth::recordResetRequest(m->auth.database(), nonce, m->auth.now());
     saved.then(this, [this, nonce](QFuture<void> done) {
-        m_requestButton->setBusy(false);
+        m->requestButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
             showMessage(this, errorText(FailedAction::save, error));
             return;
         }
-        m_code = auth::resetCode(m_config.installationId, nonce);
-        m_codeLabel->setText(m_code);
+        m->code = auth::resetCode(m->config.installationId, nonce);
+        m->codeLabel->setText(m->code);
         goTo(Step::awaitingKey);
     });
 }
 
 void PasswordResetScreen::_verifyKey()
 {
-    if (m_verifyButton->isBusy())
+    if (m->verifyButton->isBusy())
         return;
-    m_verifyButton->setBusy(true);
-    authui::showError(m_keyError, {});
-    auto state = auth::readResetState(m_auth.database());
+    m->verifyButton->setBusy(true);
+    authui::showError(m->keyError, {});
+    auto state = auth::readResetState(m->auth.database());
     state.then(this, [this](QFuture<auth::ResetState> done) {
-        m_verifyButton->setBusy(false);
+        m->verifyButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
-            authui::showError(m_keyError, errorText(FailedAction::checkKey, error));
+            authui::showError(m->keyError, errorText(FailedAction::checkKey, error));
             return;
         }
         const auth::ResetState read = done.result();
-        if (!read.requestedAt || !auth::isResetCodeFresh(*read.requestedAt, m_auth.now())) {
-            authui::showError(m_keyError, QStringLiteral("This reset code has expired — get a new one"));
+        if (!read.requestedAt || !auth::isResetCodeFresh(*read.requestedAt, m->auth.now())) {
+            authui::showError(m->keyError, QStringLiteral("This reset code has expired — get a new one"));
             return;
         }
-        if (!m_config.secret || !auth::isValidResetKey(*m_config.secret, m_code, m_keyField->text())) {
-            authui::showError(m_keyError, QStringLiteral("Invalid key — check and try again"));
+        if (!m->config.secret || !auth::isValidResetKey(*m->config.secret, m->code, m->keyField->text())) {
+            authui::showError(m->keyError, QStringLiteral("Invalid key — check and try again"));
             return;
         }
         if (read.candidates.empty()) {
-            authui::showError(m_keyError, QStringLiteral("No account found on this device"));
+            authui::showError(m->keyError, QStringLiteral("No account found on this device"));
             return;
         }
-        m_candidates = read.candidates;
-        m_chosen = m_candidates.front();
+        m->candidates = read.candidates;
+        m->chosen = m->candidates.front();
         showCandidates();
         goTo(Step::setPassword);
     });
@@ -322,21 +350,21 @@ void PasswordResetScreen::_verifyKey()
 
 void PasswordResetScreen::_setPassword()
 {
-    if (!m_chosen || m_setButton->isBusy())
+    if (!m->chosen || m->setButton->isBusy())
         return;
-    const QString password = m_newPassword->text();
-    if (password != m_confirm->text()) {
-        authui::showError(m_passwordError, QStringLiteral("Passwords do not match"));
+    const QString password = m->newPassword->text();
+    if (password != m->confirm->text()) {
+        authui::showError(m->passwordError, QStringLiteral("Passwords do not match"));
         return;
     }
     if (const auto message = auth::validatePassword(password)) {
-        authui::showError(m_passwordError, *message);
+        authui::showError(m->passwordError, *message);
         return;
     }
-    m_setButton->setBusy(true);
-    authui::showError(m_passwordError, {});
-    const AppUser chosen = *m_chosen;
-    auto changed = m_auth.changePassword(QString(), password, chosen, false);
+    m->setButton->setBusy(true);
+    authui::showError(m->passwordError, {});
+    const AppUser chosen = *m->chosen;
+    auto changed = m->auth.changePassword(QString(), password, chosen, false);
     changed.then(this, [this, chosen, password](QFuture<auth::AuthMessage> done) {
         if (const auto error = authui::failureOf(done))
             return failSetPassword(errorText(FailedAction::save, error));
@@ -349,29 +377,31 @@ void PasswordResetScreen::_setPassword()
 void PasswordResetScreen::completeAndSignIn(const AppUser &chosen, const QString &password)
 {
     // Books without any owner get one: the login whose password the reset sets.
-    const bool anyOwner = std::any_of(m_candidates.begin(), m_candidates.end(), [](const AppUser &user) {
+    const bool anyOwner = std::any_of(m->candidates.begin(), m->candidates.end(), [](const AppUser &user) {
         return auth::roleFromName(user.role) == auth::UserRole::owner;
     });
     const bool makeOwner = !anyOwner && auth::roleFromName(chosen.role) != auth::UserRole::owner;
-    auto completed = auth::completeReset(m_auth.database(), chosen.id, makeOwner);
+    auto completed = auth::completeReset(m->auth.database(), chosen.id, makeOwner);
     completed.then(this, [this, chosen, password](QFuture<void> done) {
         if (const auto error = authui::failureOf(done))
             return failSetPassword(errorText(FailedAction::save, error));
-        auto signedIn = m_auth.signIn(chosen.username, password, true);
+        auto signedIn = m->auth.signIn(chosen.username, password, true);
         signedIn.then(this, [this](QFuture<auth::LoginResult> result) {
             if (const auto error = authui::failureOf(result))
                 return failSetPassword(errorText(FailedAction::signIn, error));
             if (const auto failure = result.result().failure)
                 return failSetPassword(authui::loginFailureText(*failure));
-            m_setButton->setBusy(false);
-            if (m_close)
-                m_close();
+            m->setButton->setBusy(false);
+            if (m->close)
+                m->close();
         });
     });
 }
 
 void PasswordResetScreen::failSetPassword(const QString &text)
 {
-    m_setButton->setBusy(false);
-    authui::showError(m_passwordError, text);
+    m->setButton->setBusy(false);
+    authui::showError(m->passwordError, text);
 }
+
+PasswordResetScreen::Step PasswordResetScreen::step() const { return m->step; }

@@ -6,14 +6,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
-
-class BusyButton;
-class QLabel;
-class QLineEdit;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace auth {
 class AuthService;
@@ -36,8 +31,9 @@ public:
 
     PasswordResetScreen(auth::AuthService &auth, auth::ResetConfig config, std::function<void()> close = {},
                         QWidget *parent = nullptr);
+    ~PasswordResetScreen() override;
 
-    Step step() const { return m_step; }
+    Step step() const;
 
 private:
     void _requestCode();
@@ -53,23 +49,6 @@ private:
     void completeAndSignIn(const AppUser &chosen, const QString &password);
     void failSetPassword(const QString &text);
 
-    auth::AuthService &m_auth;
-    auth::ResetConfig m_config;
-    std::function<void()> m_close;
-    Step m_step = Step::intro;
-    QString m_code;
-    std::vector<AppUser> m_candidates;
-    std::optional<AppUser> m_chosen;
-
-    QStackedWidget *m_steps = nullptr;
-    BusyButton *m_requestButton = nullptr;
-    QLabel *m_codeLabel = nullptr;
-    QLineEdit *m_keyField = nullptr;
-    QLabel *m_keyError = nullptr;
-    BusyButton *m_verifyButton = nullptr;
-    QVBoxLayout *m_candidateBox = nullptr;
-    QLineEdit *m_newPassword = nullptr;
-    QLineEdit *m_confirm = nullptr;
-    QLabel *m_passwordError = nullptr;
-    BusyButton *m_setButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/auth/user_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
 #include "data/database/user_queries.h"
@@ -63,45 +64,67 @@ const QHash<QString, QString> &_captions()
 
 } // namespace
 
+struct UserFormScreen::Parts
+{
+    auth::AuthService &auth;
+    std::optional<AppUser> user;
+    auth::UserRole role = auth::UserRole::cashier;
+    QLineEdit *name{};
+    QLineEdit *userId{};
+    QLineEdit *password{};
+    FieldError *nameError{};
+    FieldError *userIdError{};
+    FieldError *passwordError{};
+    QLabel *error{};
+    std::vector<AppUser> users{};
+    sql::WatchHandle watch{};
+    std::vector<std::pair<auth::UserRole, authui::ChoiceCard *>> roleCards{};
+    QCheckBox *active{};
+    BusyButton *saveButton{};
+    QPushButton *deleteButton{};
+    std::function<void()> close;
+};
+
 UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> user, std::function<void()> close,
                                QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_user(std::move(user)), m_close(std::move(close))
+    : QWidget(parent), m(new Parts{.auth = auth, .user = std::move(user), .close = std::move(close)})
 {
     setObjectName(QStringLiteral("userFormScreen"));
-    const bool editing = m_user.has_value();
-    m_role = editing ? auth::roleFromName(m_user->role) : auth::UserRole::cashier;
+    const bool editing = m->user.has_value();
+    m->role = editing ? auth::roleFromName(m->user->role) : auth::UserRole::cashier;
 
     const authui::FormColumn page =
-        authui::formColumn(this, editing ? QStringLiteral("Edit User") : QStringLiteral("Add User"), &m_close);
+        authui::formColumn(this, editing ? QStringLiteral("Edit User") : QStringLiteral("Add User"), &m->close);
     QWidget *form = page.form;
     QVBoxLayout *column = page.column;
 
-    m_name = authui::makeField(form, QStringLiteral("nameField"), {});
-    m_name->setMaxLength(kUserDisplayNameMaxLength);
-    authui::addLabelledField(column, QStringLiteral("Name"), m_name);
-    m_nameError = new FieldError(m_name, column);
-    m_userId = authui::makeField(form, QStringLiteral("userIdField"), {});
-    m_userId->setMaxLength(kUsernameMaxLength);
+    m->name = authui::makeField(form, QStringLiteral("nameField"), {});
+    m->name->setMaxLength(kUserDisplayNameMaxLength);
+    authui::addLabelledField(column, QStringLiteral("Name"), m->name);
+    m->nameError = new FieldError(m->name, column);
+    m->userId = authui::makeField(form, QStringLiteral("userIdField"), {});
+    m->userId->setMaxLength(kUsernameMaxLength);
     if (editing) {
-        m_name->setText(m_user->displayName);
-        m_userId->setText(m_user->username);
-        m_userId->setReadOnly(true);
-        m_userId->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+        m->name->setText(m->user->displayName);
+        m->userId->setText(m->user->username);
+        m->userId->setReadOnly(true);
+        m->userId->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     }
-    authui::addLabelledField(column, QStringLiteral("User ID"), m_userId);
-    m_userIdError = new FieldError(m_userId, column);
+    authui::addLabelledField(column, QStringLiteral("User ID"), m->userId);
+    m->userIdError = new FieldError(m->userId, column);
     column->addWidget(authui::makeSecondaryLabel(
         editing ? QStringLiteral("User ID cannot be changed")
                 : QStringLiteral("3 to 40 letters, numbers, dots, underscores or dashes; no spaces"),
         form));
-    m_password = authui::makeField(form, QStringLiteral("passwordField"), {}, true);
-    authui::addLabelledField(column, editing ? QStringLiteral("New password") : QStringLiteral("Password"), m_password);
-    m_passwordError = new FieldError(m_password, column);
+    m->password = authui::makeField(form, QStringLiteral("passwordField"), {}, true);
+    authui::addLabelledField(column, editing ? QStringLiteral("New password") : QStringLiteral("Password"),
+                             m->password);
+    m->passwordError = new FieldError(m->password, column);
     column->addWidget(authui::makeSecondaryLabel(editing ? QStringLiteral("Leave blank to keep the current password")
                                                          : QStringLiteral("At least 4 characters"),
                                                  form));
-    m_error = authui::makeErrorLabel(form);
-    column->addWidget(m_error);
+    m->error = authui::makeErrorLabel(form);
+    column->addWidget(m->error);
 
     column->addSpacing(14);
     auto *roleHeading = new QLabel(QStringLiteral("Role"), form);
@@ -112,14 +135,14 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
     for (const auth::UserRole role : auth::kAllRoles) {
         auto *card = new authui::ChoiceCard(QStringLiteral("roleCard_") + auth::roleName(role), auth::roleLabel(role),
                                             auth::roleDescription(role), form);
-        m_roleCards.emplace_back(role, card);
+        m->roleCards.emplace_back(role, card);
         column->addWidget(card);
         connect(card->radio(), &QRadioButton::toggled, this, [this, role](bool on) {
             if (on)
                 chooseRole(role);
         });
     }
-    chooseRole(m_role);
+    chooseRole(m->role);
 
     if (editing) {
         column->addSpacing(10);
@@ -128,63 +151,68 @@ UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> u
         divider->setFrameShadow(QFrame::Plain);
         column->addWidget(divider);
         column->addSpacing(6);
-        m_active = new QCheckBox(QStringLiteral("Account active"), form);
-        m_active->setObjectName(QStringLiteral("activeSwitch"));
-        m_active->setChecked(m_user->active);
-        column->addWidget(m_active);
+        m->active = new QCheckBox(QStringLiteral("Account active"), form);
+        m->active->setObjectName(QStringLiteral("activeSwitch"));
+        m->active->setChecked(m->user->active);
+        column->addWidget(m->active);
         column->addWidget(
             authui::makeSecondaryLabel(QStringLiteral("Turn off to block sign-in without deleting the history"), form));
     }
 
     column->addSpacing(16);
     const QString saveText = editing ? QStringLiteral("Save Changes") : QStringLiteral("Create User");
-    m_saveButton = new BusyButton(saveText, QStringLiteral("Saving…"), form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    column->addWidget(m_saveButton);
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
+    m->saveButton = new BusyButton(saveText, QStringLiteral("Saving…"), form);
+    m->saveButton->setObjectName(QStringLiteral("saveButton"));
+    m->saveButton->setProperty("filled", true);
+    column->addWidget(m->saveButton);
+    connect(m->saveButton, &QPushButton::clicked, this, [this] { _save(); });
 
     if (editing) {
         column->addSpacing(8);
-        m_deleteButton = new QPushButton(glyphIcon(Glyph::remove, currentColorScheme().error, 18),
-                                         QStringLiteral("Delete this user"), form);
-        m_deleteButton->setObjectName(QStringLiteral("deleteUserButton"));
-        m_deleteButton->setProperty("flat", true);
-        m_deleteButton->setProperty("danger", true);
-        column->addWidget(m_deleteButton, 0, Qt::AlignLeft);
-        connect(m_deleteButton, &QPushButton::clicked, this, [this] { _delete(); });
+        m->deleteButton = new QPushButton(glyphIcon(Glyph::remove, currentColorScheme().error, 18),
+                                          QStringLiteral("Delete this user"), form);
+        m->deleteButton->setObjectName(QStringLiteral("deleteUserButton"));
+        m->deleteButton->setProperty("flat", true);
+        m->deleteButton->setProperty("danger", true);
+        column->addWidget(m->deleteButton, 0, Qt::AlignLeft);
+        connect(m->deleteButton, &QPushButton::clicked, this, [this] { _delete(); });
     }
     column->addStretch();
 
     page.layout->addWidget(authui::makeCentredColumn(form, this), 1);
-    for (QLineEdit *field : {m_name, m_userId, m_password})
+    for (QLineEdit *field : {m->name, m->userId, m->password})
         connect(field, &QLineEdit::returnPressed, this, [this] { _save(); });
     if (editing)
-        m_watch = watchUsers(
-            m_auth.database(), this, [this](const std::vector<AppUser> &users) { m_users = users; },
+        m->watch = watchUsers(
+            m->auth.database(), this, [this](const std::vector<AppUser> &users) { m->users = users; },
             [](std::exception_ptr) {});
-    m_name->setFocus();
+    m->name->setFocus();
+}
+
+UserFormScreen::~UserFormScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void UserFormScreen::chooseRole(auth::UserRole role)
 {
-    m_role = role;
-    for (const auto &[cardRole, card] : m_roleCards)
+    m->role = role;
+    for (const auto &[cardRole, card] : m->roleCards)
         card->setChosen(cardRole == role);
 }
 
 void UserFormScreen::setBusy(bool busy)
 {
-    m_saveButton->setBusy(busy);
-    if (m_deleteButton)
-        m_deleteButton->setEnabled(!busy);
+    m->saveButton->setBusy(busy);
+    if (m->deleteButton)
+        m->deleteButton->setEnabled(!busy);
 }
 
 bool UserFormScreen::mayManageUsers()
 {
-    if (m_auth.currentUser().can(auth::Permission::manageUsers))
+    if (m->auth.currentUser().can(auth::Permission::manageUsers))
         return true;
-    authui::showError(m_error, kDenied);
+    authui::showError(m->error, kDenied);
     return false;
 }
 
@@ -197,7 +225,7 @@ void UserFormScreen::afterStep(QFuture<auth::AuthMessage> step, std::function<vo
             if (!fields.isEmpty())
                 showFieldMessage(fields.first().field, fields.first().text);
             else
-                authui::showError(m_error, errorText(FailedAction::save, error));
+                authui::showError(m->error, errorText(FailedAction::save, error));
             return;
         }
         if (const auto message = done.result()) {
@@ -213,7 +241,7 @@ void UserFormScreen::afterStep(QFuture<auth::AuthMessage> step, std::function<vo
                 showFieldMessage(QStringLiteral("displayName"), *message);
                 break;
             case authui::MessageField::none:
-                authui::showError(m_error, *message);
+                authui::showError(m->error, *message);
                 break;
             }
             return;
@@ -225,75 +253,75 @@ void UserFormScreen::afterStep(QFuture<auth::AuthMessage> step, std::function<vo
 void UserFormScreen::showFieldMessage(const QString &field, const QString &text)
 {
     if (field == QLatin1String("username")) {
-        m_userIdError->show(text);
-        m_userId->setFocus();
+        m->userIdError->show(text);
+        m->userId->setFocus();
     } else if (field == QLatin1String("passwordHash")) {
-        m_passwordError->show(text);
-        m_password->setFocus();
+        m->passwordError->show(text);
+        m->password->setFocus();
     } else if (field == QLatin1String("displayName")) {
-        m_nameError->show(text);
-        m_name->setFocus();
+        m->nameError->show(text);
+        m->name->setFocus();
     } else {
-        authui::showError(m_error, text);
+        authui::showError(m->error, text);
     }
 }
 
 void UserFormScreen::finish()
 {
-    if (m_close)
-        m_close();
+    if (m->close)
+        m->close();
 }
 
 void UserFormScreen::_save()
 {
-    if (m_saveButton->isBusy() || !mayManageUsers())
+    if (m->saveButton->isBusy() || !mayManageUsers())
         return;
-    authui::showError(m_error, {});
-    for (FieldError *error : {m_nameError, m_userIdError, m_passwordError})
+    authui::showError(m->error, {});
+    for (FieldError *error : {m->nameError, m->userIdError, m->passwordError})
         error->clear();
     setBusy(true);
-    if (!m_user) {
-        afterStep(m_auth.createUser(m_name->text(), m_password->text(), m_role, m_userId->text()),
+    if (!m->user) {
+        afterStep(m->auth.createUser(m->name->text(), m->password->text(), m->role, m->userId->text()),
                   [this] { finish(); });
         return;
     }
-    saveEdit(*m_user);
+    saveEdit(*m->user);
 }
 
 // The steps are separate writes in this order, and the first refusal stops the rest: a refused change
 // of role still keeps the new name, a refused password comes after name, role and active flag are saved.
 void UserFormScreen::saveEdit(const AppUser &user)
 {
-    const QString typedName = m_name->text().trimmed();
+    const QString typedName = m->name->text().trimmed();
     const QString displayName = typedName.isEmpty() ? user.displayName : typedName;
-    const bool active = m_active->isChecked();
-    const QString password = m_password->text();
-    afterStep(m_auth.updateProfile(user, displayName, m_role), [this, user, active, password] {
-        afterStep(m_auth.setActive(user, active), [this, user, password] {
+    const bool active = m->active->isChecked();
+    const QString password = m->password->text();
+    afterStep(m->auth.updateProfile(user, displayName, m->role), [this, user, active, password] {
+        afterStep(m->auth.setActive(user, active), [this, user, password] {
             if (password.isEmpty()) {
                 finish();
                 return;
             }
-            afterStep(m_auth.changePassword(QString(), password, user, false), [this] { finish(); });
+            afterStep(m->auth.changePassword(QString(), password, user, false), [this] { finish(); });
         });
     });
 }
 
 void UserFormScreen::_delete()
 {
-    if (!m_user || m_saveButton->isBusy() || !mayManageUsers())
+    if (!m->user || m->saveButton->isBusy() || !mayManageUsers())
         return;
     // Said at once instead of after a confirmation the service would refuse anyway.
-    if (_isLastOwner(m_users, *m_user)) {
+    if (_isLastOwner(m->users, *m->user)) {
         showMessage(this, QStringLiteral("You cannot delete the only owner account"));
         return;
     }
-    const QString text = QStringLiteral("Remove the login \"") + m_user->username +
+    const QString text = QStringLiteral("Remove the login \"") + m->user->username +
                          QStringLiteral("\"? Invoices they created stay in the books.");
     if (!confirm(this, QStringLiteral("Delete user?"), text, QStringLiteral("Delete")))
         return;
     setBusy(true);
-    m_auth.deleteUser(*m_user).then(this, [this](QFuture<auth::AuthMessage> done) {
+    m->auth.deleteUser(*m->user).then(this, [this](QFuture<auth::AuthMessage> done) {
         setBusy(false);
         if (const auto error = authui::failureOf(done)) {
             showMessage(this, _deleteFailure(error));

@@ -7,17 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class BusyButton;
-class FieldError;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace authui {
-class ChoiceCard;
 }
 
 // Adds a login, or edits one: its name, role, whether it may sign in and its password, or removes it.
@@ -30,6 +23,7 @@ class UserFormScreen : public QWidget
 public:
     UserFormScreen(auth::AuthService &auth, std::optional<AppUser> user, std::function<void()> close,
                    QWidget *parent = nullptr);
+    ~UserFormScreen() override;
 
 private:
     void _save();
@@ -44,21 +38,6 @@ private:
     // Shows `text` under the field that holds the record field `field` (or at the foot of the form).
     void showFieldMessage(const QString &field, const QString &text);
 
-    auth::AuthService &m_auth;
-    std::optional<AppUser> m_user;
-    std::function<void()> m_close;
-    auth::UserRole m_role = auth::UserRole::cashier;
-    QLineEdit *m_name = nullptr;
-    QLineEdit *m_userId = nullptr;
-    QLineEdit *m_password = nullptr;
-    FieldError *m_nameError = nullptr;
-    FieldError *m_userIdError = nullptr;
-    FieldError *m_passwordError = nullptr;
-    QLabel *m_error = nullptr;
-    std::vector<AppUser> m_users;
-    sql::WatchHandle m_watch;
-    std::vector<std::pair<auth::UserRole, authui::ChoiceCard *>> m_roleCards;
-    QCheckBox *m_active = nullptr;
-    BusyButton *m_saveButton = nullptr;
-    QPushButton *m_deleteButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

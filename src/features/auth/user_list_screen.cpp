@@ -1,4 +1,5 @@
 #include "features/auth/user_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "data/database/user_queries.h"
@@ -44,8 +45,25 @@ QLabel *_centredLabel(QWidget *parent)
 
 } // namespace
 
+struct UserListScreen::Parts
+{
+    auth::AuthService &auth;
+    OpenForm openForm;
+    sql::WatchHandle watch{};
+    std::vector<AppUser> users{};
+    bool loaded = false;
+    QString failure{};
+    QPushButton *addButton{};
+    QStackedWidget *body{};
+    QWidget *loadingPage{};
+    QLabel *failurePage{};
+    QLabel *deniedPage{};
+    QWidget *listPage{};
+    QVBoxLayout *rows{};
+};
+
 UserListScreen::UserListScreen(auth::AuthService &auth, OpenForm openForm, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_openForm(std::move(openForm))
+    : QWidget(parent), m(new Parts{.auth = auth, .openForm = std::move(openForm)})
 {
     setObjectName(QStringLiteral("userListScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -53,120 +71,121 @@ UserListScreen::UserListScreen(auth::AuthService &auth, OpenForm openForm, std::
     layout->setSpacing(0);
 
     auto *titleBar = authui::makeTitleBar(QStringLiteral("Users & Access"), this, std::move(close));
-    m_addButton = new QPushButton(QStringLiteral("Add User"), titleBar);
-    m_addButton->setObjectName(QStringLiteral("addUserButton"));
-    m_addButton->setProperty("filled", true);
-    m_addButton->setIcon(glyphIcon(Glyph::personAdd, palette().color(QPalette::HighlightedText), 18));
-    titleBar->layout()->addWidget(m_addButton);
+    m->addButton = new QPushButton(QStringLiteral("Add User"), titleBar);
+    m->addButton->setObjectName(QStringLiteral("addUserButton"));
+    m->addButton->setProperty("filled", true);
+    m->addButton->setIcon(glyphIcon(Glyph::personAdd, palette().color(QPalette::HighlightedText), 18));
+    titleBar->layout()->addWidget(m->addButton);
     layout->addWidget(titleBar);
-    connect(m_addButton, &QPushButton::clicked, this, [this] {
-        if (allowed() && m_openForm)
-            m_openForm(std::nullopt);
+    connect(m->addButton, &QPushButton::clicked, this, [this] {
+        if (allowed() && m->openForm)
+            m->openForm(std::nullopt);
     });
 
-    m_body = new QStackedWidget(this);
-    layout->addWidget(m_body, 1);
+    m->body = new QStackedWidget(this);
+    layout->addWidget(m->body, 1);
 
-    m_loadingPage = makeLoadingPage(m_body);
-    m_body->addWidget(m_loadingPage);
+    m->loadingPage = makeLoadingPage(m->body);
+    m->body->addWidget(m->loadingPage);
 
-    m_failurePage = _centredLabel(m_body);
-    m_failurePage->setObjectName(QStringLiteral("loadFailure"));
-    m_body->addWidget(m_failurePage);
+    m->failurePage = _centredLabel(m->body);
+    m->failurePage->setObjectName(QStringLiteral("loadFailure"));
+    m->body->addWidget(m->failurePage);
 
-    m_deniedPage = _centredLabel(m_body);
-    m_deniedPage->setObjectName(QStringLiteral("accessDenied"));
-    m_deniedPage->setText(QStringLiteral("Only an owner can manage users."));
-    m_body->addWidget(m_deniedPage);
+    m->deniedPage = _centredLabel(m->body);
+    m->deniedPage->setObjectName(QStringLiteral("accessDenied"));
+    m->deniedPage->setText(QStringLiteral("Only an owner can manage users."));
+    m->body->addWidget(m->deniedPage);
 
     auto *column = new QWidget;
-    m_rows = new QVBoxLayout(column);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    m_listPage = authui::makeCentredColumn(column, m_body, 760);
-    m_listPage->setObjectName(QStringLiteral("userList"));
-    m_body->addWidget(m_listPage);
+    m->rows = new QVBoxLayout(column);
+    m->rows->setContentsMargins(0, 0, 0, 0);
+    m->rows->setSpacing(0);
+    m->listPage = authui::makeCentredColumn(column, m->body, 760);
+    m->listPage->setObjectName(QStringLiteral("userList"));
+    m->body->addWidget(m->listPage);
 
     // The "you" chip and the access check follow the signed-in user of this window.
-    connect(&m_auth.currentUser(), &auth::CurrentUser::changed, this, [this] {
+    connect(&m->auth.currentUser(), &auth::CurrentUser::changed, this, [this] {
         rebuildRows();
         showCurrentPage();
     });
-    m_watch = watchUsers(
-        m_auth.database(), this, [this](const std::vector<AppUser> &users) { showUsers(users); },
+    m->watch = watchUsers(
+        m->auth.database(), this, [this](const std::vector<AppUser> &users) { showUsers(users); },
         [this](std::exception_ptr error) { showFailure(describeFailure(error)); });
     showCurrentPage();
 }
 
 UserListScreen::~UserListScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 bool UserListScreen::allowed() const
 {
-    return m_auth.currentUser().can(auth::Permission::manageUsers);
+    return m->auth.currentUser().can(auth::Permission::manageUsers);
 }
 
 void UserListScreen::showUsers(const std::vector<AppUser> &users)
 {
-    m_users = users;
-    m_loaded = true;
-    m_failure.clear();
+    m->users = users;
+    m->loaded = true;
+    m->failure.clear();
     rebuildRows();
     showCurrentPage();
 }
 
 void UserListScreen::showFailure(const QString &text)
 {
-    m_failure = text;
-    m_failurePage->setText(QStringLiteral("Could not load users: ") + text);
+    m->failure = text;
+    m->failurePage->setText(QStringLiteral("Could not load users: ") + text);
     showCurrentPage();
 }
 
 void UserListScreen::showCurrentPage()
 {
     const bool canManage = allowed();
-    m_addButton->setVisible(canManage);
+    m->addButton->setVisible(canManage);
     if (!canManage)
-        m_body->setCurrentWidget(m_deniedPage);
-    else if (!m_failure.isEmpty())
-        m_body->setCurrentWidget(m_failurePage);
+        m->body->setCurrentWidget(m->deniedPage);
+    else if (!m->failure.isEmpty())
+        m->body->setCurrentWidget(m->failurePage);
     else
-        m_body->setCurrentWidget(m_loaded ? m_listPage : m_loadingPage);
+        m->body->setCurrentWidget(m->loaded ? m->listPage : m->loadingPage);
 }
 
 void UserListScreen::rebuildRows()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
+    while (QLayoutItem *item = m->rows->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
         delete item;
     }
-    const auto &me = m_auth.currentUser().user();
+    const auto &me = m->auth.currentUser().user();
     bool first = true;
-    for (const AppUser &user : m_users) {
+    for (const AppUser &user : m->users) {
         if (!first) {
-            auto *divider = new QFrame(m_rows->parentWidget());
+            auto *divider = new QFrame(m->rows->parentWidget());
             divider->setFrameShape(QFrame::HLine);
             divider->setFrameShadow(QFrame::Plain);
             divider->setStyleSheet(QStringLiteral("color: %1;").arg(palette().color(QPalette::Mid).name()));
-            m_rows->addWidget(divider);
+            m->rows->addWidget(divider);
         }
         first = false;
-        m_rows->addWidget(makeRow(user, me && me->id == user.id));
+        m->rows->addWidget(makeRow(user, me && me->id == user.id));
     }
-    m_rows->addStretch();
+    m->rows->addStretch();
 }
 
 QWidget *UserListScreen::makeRow(const AppUser &user, bool isSelf)
 {
     auto *row = new ClickableCard(
         [this, user] {
-            if (allowed() && m_openForm)
-                m_openForm(user);
+            if (allowed() && m->openForm)
+                m->openForm(user);
         },
-        m_rows->parentWidget());
+        m->rows->parentWidget());
     row->setObjectName(QStringLiteral("userRow_") + user.username);
     const QColor accent = palette().color(QPalette::Highlight);
     auto *layout = new QHBoxLayout(row);

@@ -6,13 +6,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
-
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 namespace auth {
 class AuthService;
@@ -39,17 +35,6 @@ private:
     QWidget *makeRow(const AppUser &user, bool isSelf);
     bool allowed() const;
 
-    auth::AuthService &m_auth;
-    OpenForm m_openForm;
-    sql::WatchHandle m_watch;
-    std::vector<AppUser> m_users;
-    bool m_loaded = false;
-    QString m_failure;
-    QPushButton *m_addButton = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QLabel *m_failurePage = nullptr;
-    QLabel *m_deniedPage = nullptr;
-    QWidget *m_listPage = nullptr;
-    QVBoxLayout *m_rows = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

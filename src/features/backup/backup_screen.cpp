@@ -1,4 +1,5 @@
 #include "features/backup/backup_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/app_lifecycle.h"
@@ -88,33 +89,58 @@ void _oneButtonDialog(QWidget *parent, const QString &name, const QString &title
 
 } // namespace
 
+struct BackupScreen::Parts
+{
+    AppDatabase &db;
+    const Clock &clock;
+    ShareSheet &share;
+    UrlLauncher &launcher;
+    AppLifecycle &lifecycle;
+    Actions actions;
+    BackupService service;
+    sql::WatchHandle watch{};
+    SettingsMap settings{};
+    QStringList files{};
+    bool busy = false;
+    QFrame *warning{};
+    QLabel *warningTitle{};
+    QList<ClickableCard *> actionRows{};
+    QWidget *listHost{};
+    QVBoxLayout *list{};
+};
+
 BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Clock &clock, ShareSheet &share,
                            UrlLauncher &launcher, AppLifecycle &lifecycle, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_clock(clock), m_share(share), m_launcher(launcher), m_lifecycle(lifecycle),
-      m_actions(std::move(actions)), m_service(company, clock)
+    : QWidget(parent), m(new Parts{.db = db,
+                                   .clock = clock,
+                                   .share = share,
+                                   .launcher = launcher,
+                                   .lifecycle = lifecycle,
+                                   .actions = std::move(actions),
+                                   .service{company, clock}})
 {
     setObjectName(QStringLiteral("backupScreen"));
-    if (!m_actions.saveToFolder)
-        m_actions.saveToFolder = [](QWidget *from, const QString &file) {
+    if (!m->actions.saveToFolder)
+        m->actions.saveToFolder = [](QWidget *from, const QString &file) {
             return saveFileToFolder(from, file, QStringLiteral("backup"));
         };
-    if (!m_actions.confirmRestore)
-        m_actions.confirmRestore = _confirmRestore;
-    if (!m_actions.restoreComplete)
-        m_actions.restoreComplete = [](QWidget *from) {
+    if (!m->actions.confirmRestore)
+        m->actions.confirmRestore = _confirmRestore;
+    if (!m->actions.restoreComplete)
+        m->actions.restoreComplete = [](QWidget *from) {
             _oneButtonDialog(from, QStringLiteral("restoreCompleteDialog"), QStringLiteral("Restore complete"),
                              QStringLiteral("Your data has been restored. The app needs to close so it can open the "
                                             "restored file.\n\nClick Close App, then open the app again."),
                              QStringLiteral("Close App"), false);
         };
-    if (!m_actions.restoreFailed)
-        m_actions.restoreFailed = [](QWidget *from, const QString &sentence) {
+    if (!m->actions.restoreFailed)
+        m->actions.restoreFailed = [](QWidget *from, const QString &sentence) {
             _oneButtonDialog(from, QStringLiteral("restoreFailedDialog"), QStringLiteral("Restore failed"),
                              sentence + QStringLiteral("\n\nThe app needs to close. Open it again to continue."),
                              QStringLiteral("Close App"), false);
         };
-    if (!m_actions.explainRestore)
-        m_actions.explainRestore = [](QWidget *from) {
+    if (!m->actions.explainRestore)
+        m->actions.explainRestore = [](QWidget *from) {
             _oneButtonDialog(from, QStringLiteral("restoreHelpDialog"), QStringLiteral("Restoring your data"),
                              QStringLiteral("Pick any of the copies listed below and choose \"Restore this\" — that "
                                             "covers a corrupted database or undoing a restore.\n\nA backup file kept "
@@ -122,36 +148,36 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
                                             "computer — is restored with \"Restore from a backup file\"."),
                              QStringLiteral("Got it"), true);
         };
-    if (!m_actions.chooseBackupFile)
-        m_actions.chooseBackupFile = [](QWidget *from) -> std::optional<QString> {
+    if (!m->actions.chooseBackupFile)
+        m->actions.chooseBackupFile = [](QWidget *from) -> std::optional<QString> {
             const std::optional<PickedFile> picked = chooseFile(from, QStringLiteral("backup file"));
             return picked ? std::optional<QString>(picked->path) : std::nullopt;
         };
 
-    const CentredPage page = centredPage(this, QStringLiteral("Backup & Restore"), &m_actions.close, {720, 12});
+    const CentredPage page = centredPage(this, QStringLiteral("Backup & Restore"), &m->actions.close, {720, 12});
     QWidget *column = page.column;
     QVBoxLayout *body = page.body;
 
     // The warning.
-    m_warning = new QFrame(column);
-    m_warning->setObjectName(QStringLiteral("staleBackupWarning"));
-    m_warning->setProperty("banner", true);
-    auto *warningRow = new QHBoxLayout(m_warning);
+    m->warning = new QFrame(column);
+    m->warning->setObjectName(QStringLiteral("staleBackupWarning"));
+    m->warning->setProperty("banner", true);
+    auto *warningRow = new QHBoxLayout(m->warning);
     warningRow->setContentsMargins(12, 10, 12, 10);
     warningRow->setSpacing(12);
-    auto *warningIcon = new QLabel(m_warning);
+    auto *warningIcon = new QLabel(m->warning);
     warningIcon->setPixmap(glyphIcon(Glyph::warning, currentColorScheme().onBanner, 22).pixmap(22, 22));
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
     auto *warningTexts = new QVBoxLayout;
-    m_warningTitle = _bold({}, m_warning, QStringLiteral("staleBackupTitle"));
-    warningTexts->addWidget(m_warningTitle);
+    m->warningTitle = _bold({}, m->warning, QStringLiteral("staleBackupTitle"));
+    warningTexts->addWidget(m->warningTitle);
     warningTexts->addWidget(
         wrappedLabel(QStringLiteral("The daily copies below live on this computer. If the computer is lost "
                                     "or its disk fails they go with it. Save a backup to a folder or "
                                     "USB drive as well."),
-                     m_warning));
+                     m->warning));
     warningRow->addLayout(warningTexts, 1);
-    body->addWidget(m_warning);
+    body->addWidget(m->warning);
 
     // The actions.
     auto *actionCard = new QFrame(column);
@@ -195,7 +221,7 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
         first = false;
         auto *item = new ClickableCard(
             [this, run = row.run] {
-                if (!m_busy)
+                if (!m->busy)
                     run();
             },
             actionCard);
@@ -213,7 +239,7 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
         texts->addWidget(wrappedLabel(row.subtitle, item, "secondary"));
         itemRow->addLayout(texts, 1);
         actionColumn->addWidget(item);
-        m_actionRows.append(item);
+        m->actionRows.append(item);
     }
     body->addWidget(actionCard);
 
@@ -230,11 +256,11 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
     connect(folderButton, &QToolButton::clicked, this, &BackupScreen::openBackupsFolder);
     headingRow->addWidget(folderButton);
     body->addLayout(headingRow);
-    m_listHost = new QWidget(column);
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(8);
-    body->addWidget(m_listHost);
+    m->listHost = new QWidget(column);
+    m->list = new QVBoxLayout(m->listHost);
+    m->list->setContentsMargins(0, 0, 0, 0);
+    m->list->setSpacing(8);
+    body->addWidget(m->listHost);
 
     auto *about = new QFrame(column);
     about->setObjectName(QStringLiteral("backupContents"));
@@ -251,20 +277,21 @@ BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Cl
     body->addWidget(about);
     body->addStretch();
 
-    m_warning->hide();
+    m->warning->hide();
     showList();
-    m_watch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        m_settings = settings;
+    m->watch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        m->settings = settings;
         showWarning();
     });
     refresh();
-    if (!m_actionRows.isEmpty())
-        m_actionRows.first()->setFocus();
+    if (!m->actionRows.isEmpty())
+        m->actionRows.first()->setFocus();
 }
 
 BackupScreen::~BackupScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QString BackupScreen::backupLabel(const QString &file)
@@ -294,38 +321,38 @@ bool BackupScreen::isStale(const QDateTime &time, const QDateTime &now)
 
 void BackupScreen::showWarning()
 {
-    const auto last = parseBackupTime(m_settings.value(_lastManualKey));
-    const bool stale = !last || isStale(*last, m_clock.now());
-    m_warning->setVisible(stale);
-    m_warningTitle->setText(last ? QStringLiteral("Last saved backup: ") + dmy(last->date())
-                                 : QStringLiteral("You have never saved a backup off this computer"));
+    const auto last = parseBackupTime(m->settings.value(_lastManualKey));
+    const bool stale = !last || isStale(*last, m->clock.now());
+    m->warning->setVisible(stale);
+    m->warningTitle->setText(last ? QStringLiteral("Last saved backup: ") + dmy(last->date())
+                                  : QStringLiteral("You have never saved a backup off this computer"));
 }
 
 void BackupScreen::setBusy(bool busy)
 {
-    m_busy = busy;
-    for (ClickableCard *row : m_actionRows)
+    m->busy = busy;
+    for (ClickableCard *row : m->actionRows)
         row->setEnabled(!busy);
 }
 
 void BackupScreen::refresh()
 {
     try {
-        m_files = m_service.listBackups();
+        m->files = m->service.listBackups();
     } catch (const std::exception &) {
-        m_files.clear();
+        m->files.clear();
     }
     showList();
 }
 
 void BackupScreen::showList()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
+    while (QLayoutItem *item = m->list->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    if (m_files.isEmpty()) {
-        auto *card = new QFrame(m_listHost);
+    if (m->files.isEmpty()) {
+        auto *card = new QFrame(m->listHost);
         card->setObjectName(QStringLiteral("noCopiesCard"));
         card->setProperty("card", true);
         auto *column = new QVBoxLayout(card);
@@ -333,11 +360,11 @@ void BackupScreen::showList()
         column->addWidget(_bold(QStringLiteral("No copies yet"), card));
         column->addWidget(wrappedLabel(
             QStringLiteral("The first one is taken automatically when you open the app tomorrow."), card, "secondary"));
-        m_list->addWidget(card);
+        m->list->addWidget(card);
         return;
     }
-    for (const QString &file : m_files) {
-        auto *card = new QFrame(m_listHost);
+    for (const QString &file : m->files) {
+        auto *card = new QFrame(m->listHost);
         card->setObjectName(QStringLiteral("backupCard"));
         card->setProperty("card", true);
         auto *row = new QHBoxLayout(card);
@@ -376,23 +403,23 @@ void BackupScreen::showList()
         connect(restore, &QAction::triggered, this, [this, file] { confirmRestore(file); });
         menuButton->setMenu(menu);
         row->addWidget(menuButton);
-        m_list->addWidget(card);
+        m->list->addWidget(card);
     }
 }
 
 void BackupScreen::markManualCopy()
 {
-    saveSetting(m_db, _lastManualKey, m_clock.now().toString(Qt::ISODateWithMs))
+    saveSetting(m->db, _lastManualKey, m->clock.now().toString(Qt::ISODateWithMs))
         .onFailed(this,
                   [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void BackupScreen::makeManualBackup(const std::function<void(const QString &file)> &use)
 {
-    if (m_busy)
+    if (m->busy)
         return;
     setBusy(true);
-    m_service.createBackup(m_db, QStringLiteral("manual"))
+    m->service.createBackup(m->db, QStringLiteral("manual"))
         .then(this,
               [this, use](const std::optional<QString> &file) {
                   setBusy(false);
@@ -411,12 +438,12 @@ void BackupScreen::makeManualBackup(const std::function<void(const QString &file
 
 bool BackupScreen::handOver(const QString &file)
 {
-    const QString business = m_settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
+    const QString business = m->settings.value(QStringLiteral("business_name"), QStringLiteral("My Business"));
     try {
-        return m_share
+        return m->share
             .handOverFile(
                 file, QStringLiteral("application/x-sqlite3"), business + QStringLiteral(" — accounts backup"),
-                QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ") + dmy(m_clock.now().date()) +
+                QStringLiteral("Backup of ") + business + QStringLiteral(" taken on ") + dmy(m->clock.now().date()) +
                     QStringLiteral(". Keep this file safe — it contains all your books."))
             .completed;
     } catch (const std::exception &error) {
@@ -453,7 +480,7 @@ void BackupScreen::shareFile(const QString &file)
 bool BackupScreen::saveExistingToFolder(const QString &file)
 {
     const QPointer<BackupScreen> guard(this);
-    const auto copy = m_actions.saveToFolder(this, file);
+    const auto copy = m->actions.saveToFolder(this, file);
     if (!copy)
         return false;
     if (guard)
@@ -464,7 +491,7 @@ bool BackupScreen::saveExistingToFolder(const QString &file)
 void BackupScreen::openBackupsFolder()
 {
     try {
-        m_launcher.openUrl(QUrl::fromLocalFile(m_service.backupDirectory()));
+        m->launcher.openUrl(QUrl::fromLocalFile(m->service.backupDirectory()));
     } catch (const std::exception &) {
         // A folder that cannot be made or opened is not worth a message here.
     }
@@ -472,14 +499,14 @@ void BackupScreen::openBackupsFolder()
 
 void BackupScreen::explainRestoreOptions()
 {
-    m_actions.explainRestore(this);
+    m->actions.explainRestore(this);
 }
 
 void BackupScreen::restoreFromFile()
 {
-    if (m_busy)
+    if (m->busy)
         return;
-    if (const std::optional<QString> file = m_actions.chooseBackupFile(this))
+    if (const std::optional<QString> file = m->actions.chooseBackupFile(this))
         confirmRestore(*file);
 }
 
@@ -495,35 +522,34 @@ void BackupScreen::confirmRestore(const QString &file)
         return;
     }
     const QPointer<BackupScreen> guard(this);
-    if (!m_actions.confirmRestore(this, backupLabel(file)) || !guard)
+    if (!m->actions.confirmRestore(this, backupLabel(file)) || !guard)
         return;
     setBusy(true);
-    AppDatabase *db = &m_db;
-    AppLifecycle *lifecycle = &m_lifecycle;
+    AppDatabase *db = &m->db;
+    AppLifecycle *lifecycle = &m->lifecycle;
     // The swap runs even if this screen goes meanwhile; once the database is closed the program always ends.
-    m_service.restoreFrom(file, m_db, qApp).then(qApp, [guard, db, lifecycle](const std::optional<QString> &sentence) {
-        const bool closed = db->connection().isClosed();
-        if (!guard) {
-            if (closed)
-                lifecycle->exit(0);
-            return;
-        }
-        guard->setBusy(false);
-        if (!closed) {
-            // Refused before anything changed: the company stays open as it was.
+    m->service.restoreFrom(file, m->db, qApp)
+        .then(qApp, [guard, db, lifecycle](const std::optional<QString> &sentence) {
+            const bool closed = db->connection().isClosed();
+            if (!guard) {
+                if (closed)
+                    lifecycle->exit(0);
+                return;
+            }
+            guard->setBusy(false);
+            if (!closed) {
+                // Refused before anything changed: the company stays open as it was.
+                if (sentence)
+                    showMessage(guard, *sentence);
+                return;
+            }
             if (sentence)
-                showMessage(guard, *sentence);
-            return;
-        }
-        if (sentence)
-            guard->m_actions.restoreFailed(guard, *sentence);
-        else
-            guard->m_actions.restoreComplete(guard);
-        lifecycle->exit(0);
-    });
+                guard->m->actions.restoreFailed(guard, *sentence);
+            else
+                guard->m->actions.restoreComplete(guard);
+            lifecycle->exit(0);
+        });
 }
 
-void BackupScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+const QStringList &BackupScreen::backups() const { return m->files; }
+bool BackupScreen::isBusy() const { return m->busy; }

@@ -11,15 +11,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
 class AppLifecycle;
 class Clock;
-class ClickableCard;
-class QFrame;
-class QLabel;
-class QVBoxLayout;
 class ShareSheet;
 class UrlLauncher;
 
@@ -80,16 +77,13 @@ public:
     void confirmRestore(const QString &file);
     void refresh();
 
-    const QStringList &backups() const { return m_files; }
-    bool isBusy() const { return m_busy; }
+    const QStringList &backups() const;
+    bool isBusy() const;
 
     // "Saved by you · 30 Jun 2024 09:05" for manual-20240630-0905.sqlite; the base name when it is not so named.
     static QString backupLabel(const QString &file);
     // True when `time` lies more than 7 days before `now`.
     static bool isStale(const QDateTime &time, const QDateTime &now);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setBusy(bool busy);
@@ -101,21 +95,6 @@ private:
     // Offers `file` through the share sheet under the business's name; true when it left the folder.
     bool handOver(const QString &file);
 
-    AppDatabase &m_db;
-    const Clock &m_clock;
-    ShareSheet &m_share;
-    UrlLauncher &m_launcher;
-    AppLifecycle &m_lifecycle;
-    Actions m_actions;
-    BackupService m_service;
-    sql::WatchHandle m_watch;
-    SettingsMap m_settings;
-    QStringList m_files;
-    bool m_busy = false;
-
-    QFrame *m_warning;
-    QLabel *m_warningTitle;
-    QList<ClickableCard *> m_actionRows;
-    QWidget *m_listHost;
-    QVBoxLayout *m_list;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

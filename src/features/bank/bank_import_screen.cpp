@@ -1,4 +1,5 @@
 #include "features/bank/bank_import_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/import/import_text.h"
@@ -144,36 +145,54 @@ QString BankImportScreen::importedText(int64_t imported, int64_t alreadyThere, i
     return parts.join(kSeparator);
 }
 
+struct BankImportScreen::Parts
+{
+    AppDatabase &db;
+    auth::CurrentUser &user;
+    Account account;
+    Actions actions;
+    QList<QStringList> rows{};
+    std::optional<BankColumnMap> map{};
+    std::optional<StatementParseResult> result{};
+    bool fromPdf = false;
+    std::optional<QString> error{};
+    bool busy = false;
+    bankui::FileReading read{};
+    QVBoxLayout *column{};
+    QPushButton *importButton{};
+};
+
 BankImportScreen::BankImportScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
                                    QWidget *parent)
-    : QWidget(parent), m_db(db), m_user(user), m_account(std::move(account)), m_actions(std::move(actions))
+    : QWidget(parent),
+      m(new Parts{.db = db, .user = user, .account = std::move(account), .actions = std::move(actions)})
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {
-        if (m_read.reading)
+        if (m->read.reading)
             cancelReading();
-        else if (m_actions.close && !m_busy)
-            m_actions.close();
+        else if (m->actions.close && !m->busy)
+            m->actions.close();
     });
     setObjectName(QStringLiteral("bankImportScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Import \u2014 ") + m_account.name, this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
+    auto *bar = new TitleBar(QStringLiteral("Import \u2014 ") + m->account.name, this);
+    if (m->actions.close)
+        bar->addBackButton([this] { m->actions.close(); });
     layout->addWidget(bar);
-    layout->addWidget(bankui::scrollColumn(QStringLiteral("importColumn"), this, &m_column), 1);
-    m_column->parentWidget()->setMaximumWidth(860);
+    layout->addWidget(bankui::scrollColumn(QStringLiteral("importColumn"), this, &m->column), 1);
+    m->column->parentWidget()->setMaximumWidth(860);
     render();
 }
 
 void BankImportScreen::_pick()
 {
-    if (m_busy)
+    if (m->busy)
         return;
     const auto file =
-        m_actions.pickFile ? m_actions.pickFile(this) : chooseFile(this, QStringLiteral("bank statement"));
+        m->actions.pickFile ? m->actions.pickFile(this) : chooseFile(this, QStringLiteral("bank statement"));
     if (!file)
         return;
     openFile(*file);
@@ -181,37 +200,38 @@ void BankImportScreen::_pick()
 
 BankImportScreen::~BankImportScreen()
 {
-    m_read.ticket.abandon();
+    m->read.ticket.abandon();
+    deleteChildrenFirst(this);
 }
 
 void BankImportScreen::openFile(const PickedFile &file)
 {
-    const int generation = m_read.choose(file);
-    m_error.reset();
-    m_rows.clear();
-    m_map.reset();
-    m_result.reset();
-    m_fromPdf = false;
-    m_read.begin(m_actions.slowReadingAfter);
+    const int generation = m->read.choose(file);
+    m->error.reset();
+    m->rows.clear();
+    m->map.reset();
+    m->result.reset();
+    m->fromPdf = false;
+    m->read.begin(m->actions.slowReadingAfter);
     render();
-    readAwayFromWindow(m_read.ticket, [file] {
+    readAwayFromWindow(m->read.ticket, [file] {
         return _readStatement(file);
     }).then(this, [this, generation](QFuture<_StatementRead> done) {
-        if (generation != m_read.generation)
+        if (generation != m->read.generation)
             return;
         if (const auto failure = bankui::failureOf(done)) {
-            m_read.reading = false;
-            m_error = describeFailure(failure);
+            m->read.reading = false;
+            m->error = describeFailure(failure);
             render();
             return;
         }
         _StatementRead read = done.takeResult();
-        m_fromPdf = read.fromPdf;
-        m_rows = std::move(read.rows);
-        if (read.error || m_fromPdf) {
-            m_read.reading = false;
-            m_error = read.error;
-            m_result = std::move(read.parsed);
+        m->fromPdf = read.fromPdf;
+        m->rows = std::move(read.rows);
+        if (read.error || m->fromPdf) {
+            m->read.reading = false;
+            m->error = read.error;
+            m->result = std::move(read.parsed);
             render();
             return;
         }
@@ -221,20 +241,20 @@ void BankImportScreen::openFile(const PickedFile &file)
 
 void BankImportScreen::cancelReading()
 {
-    if (!m_read.reading)
+    if (!m->read.reading)
         return;
-    m_read.stop();
-    m_rows.clear();
+    m->read.stop();
+    m->rows.clear();
     render();
 }
 
 void BankImportScreen::finishReading(const BankColumnMap &layout, std::optional<StatementParseResult> parsed)
 {
-    m_read.reading = false;
+    m->read.reading = false;
     if (parsed && layout.isUsable()) {
-        m_map = layout;
-        m_result = std::move(parsed);
-        m_error.reset();
+        m->map = layout;
+        m->result = std::move(parsed);
+        m->error.reset();
         render();
         return;
     }
@@ -244,23 +264,23 @@ void BankImportScreen::finishReading(const BankColumnMap &layout, std::optional<
 void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::optional<StatementParseResult> parsed)
 {
     if (!detected) {
-        m_read.reading = false;
-        m_error = kNoColumnsText;
-        m_map = _blankLayout();
+        m->read.reading = false;
+        m->error = kNoColumnsText;
+        m->map = _blankLayout();
         render();
         return;
     }
     const BankColumnMap found = *detected;
-    if (found.headerRow < 0 || found.headerRow >= m_rows.size()) {
+    if (found.headerRow < 0 || found.headerRow >= m->rows.size()) {
         finishReading(found, std::move(parsed));
         return;
     }
     // A layout saved by an earlier import of a file with the same header row replaces the detected one; the
     // rows are then read again with it, away from the window like the first reading.
-    const int generation = m_read.generation;
-    lastImportWithSignature(m_db, BankColumnMap::signatureOf(m_rows[found.headerRow]))
+    const int generation = m->read.generation;
+    lastImportWithSignature(m->db, BankColumnMap::signatureOf(m->rows[found.headerRow]))
         .then(this, [this, found, generation, parsed = std::move(parsed)](QFuture<std::optional<BankImport>> read) {
-            if (generation != m_read.generation)
+            if (generation != m->read.generation)
                 return;
             BankColumnMap layout = found;
             if (!bankui::failureOf(read)) {
@@ -281,14 +301,14 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
                 finishReading(layout, std::nullopt);
                 return;
             }
-            readAwayFromWindow(m_read.ticket, [rows = m_rows, layout] {
+            readAwayFromWindow(m->read.ticket, [rows = m->rows, layout] {
                 return parseRows(rows, layout);
             }).then(this, [this, generation, layout](QFuture<StatementParseResult> reparsed) {
-                if (generation != m_read.generation)
+                if (generation != m->read.generation)
                     return;
                 if (const auto failure = bankui::failureOf(reparsed)) {
-                    m_read.reading = false;
-                    m_error = describeFailure(failure);
+                    m->read.reading = false;
+                    m->error = describeFailure(failure);
                     render();
                     return;
                 }
@@ -299,60 +319,60 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
 
 void BankImportScreen::remap(const BankColumnMap &layout)
 {
-    m_map = layout;
+    m->map = layout;
     if (layout.isUsable()) {
-        m_result = parseRows(m_rows, layout);
-        m_error.reset();
+        m->result = parseRows(m->rows, layout);
+        m->error.reset();
     } else {
-        m_result.reset();
-        m_error = kChooseColumnsText;
+        m->result.reset();
+        m->error = kChooseColumnsText;
     }
     render();
 }
 
 void BankImportScreen::render()
 {
-    bankui::clearLayout(m_column);
-    QWidget *content = m_column->parentWidget();
+    bankui::clearLayout(m->column);
+    QWidget *content = m->column->parentWidget();
 
     QWidget *tile = bankui::fileTile(
-        m_read.file ? m_read.file->name : QString(), m_read.file ? m_read.file->sizeText() : QString(),
+        m->read.file ? m->read.file->name : QString(), m->read.file ? m->read.file->sizeText() : QString(),
         QStringLiteral("Choose the statement file"),
         QStringLiteral("CSV, Excel (.xlsx) or a PDF statement downloaded from net banking"), [this] { _pick(); },
         content);
-    tile->setEnabled(!m_busy);
-    m_column->addWidget(tile);
+    tile->setEnabled(!m->busy);
+    m->column->addWidget(tile);
 
-    if (m_read.reading && m_read.file) {
-        auto *reading = new ReadingCard(m_read.file->name, m_read.ticket.slowAt, content);
+    if (m->read.reading && m->read.file) {
+        auto *reading = new ReadingCard(m->read.file->name, m->read.ticket.slowAt, content);
         connect(reading, &ReadingCard::cancelled, this, &BankImportScreen::cancelReading);
-        m_column->addWidget(reading);
+        m->column->addWidget(reading);
     }
-    if (m_error)
-        m_column->addWidget(makeAlertCard(QStringLiteral("Could not read the statement"), *m_error, content));
-    if (m_map && !m_fromPdf)
-        m_column->addWidget(columnsCard());
-    m_importButton = nullptr;
-    if (m_result) {
-        m_column->addWidget(previewCard());
-        const int n = int(m_result->rows.size());
-        m_importButton =
+    if (m->error)
+        m->column->addWidget(makeAlertCard(QStringLiteral("Could not read the statement"), *m->error, content));
+    if (m->map && !m->fromPdf)
+        m->column->addWidget(columnsCard());
+    m->importButton = nullptr;
+    if (m->result) {
+        m->column->addWidget(previewCard());
+        const int n = int(m->result->rows.size());
+        m->importButton =
             bankui::button(QStringLiteral("importButton"),
-                           m_busy ? QStringLiteral("Importing\u2026")
-                                  : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" transaction(s)"),
+                           m->busy ? QStringLiteral("Importing\u2026")
+                                   : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" transaction(s)"),
                            content, true, Glyph::check);
-        m_importButton->setEnabled(!m_busy && n > 0);
-        connect(m_importButton, &QPushButton::clicked, this, &BankImportScreen::_import);
-        m_column->addWidget(m_importButton, 0, Qt::AlignLeft);
+        m->importButton->setEnabled(!m->busy && n > 0);
+        connect(m->importButton, &QPushButton::clicked, this, &BankImportScreen::_import);
+        m->column->addWidget(m->importButton, 0, Qt::AlignLeft);
     }
-    m_column->addStretch();
+    m->column->addStretch();
     emit changed();
 }
 
 QWidget *BankImportScreen::columnsCard()
 {
     QVBoxLayout *column = nullptr;
-    QFrame *card = bankui::card(QStringLiteral("columnsCard"), m_column->parentWidget(), &column);
+    QFrame *card = bankui::card(QStringLiteral("columnsCard"), m->column->parentWidget(), &column);
     auto *title = plainLabel(QStringLiteral("columnsTitle"), card);
     title->setText(QStringLiteral("Columns"));
     QFont bold = title->font();
@@ -363,7 +383,7 @@ QWidget *BankImportScreen::columnsCard()
                                          QStringLiteral("Checked against the preview below. Once this import succeeds, "
                                                         "the same layout is recognised automatically next time."),
                                          card, "secondary"));
-    const BankColumnMap map = *m_map;
+    const BankColumnMap map = *m->map;
 
     const auto caption = [card, column](const QString &text) {
         auto *label = plainLabel(QString(), card, "secondary");
@@ -373,31 +393,31 @@ QWidget *BankImportScreen::columnsCard()
     caption(QStringLiteral("Header row"));
     auto *header = new QComboBox(card);
     header->setObjectName(QStringLiteral("headerRowBox"));
-    for (int i = 0; i < m_rows.size(); ++i) {
+    for (int i = 0; i < m->rows.size(); ++i) {
         QStringList cells;
-        for (const QString &cell : m_rows[i])
+        for (const QString &cell : m->rows[i])
             if (!cell.trimmed().isEmpty() && cells.size() < 4)
                 cells << cell.trimmed();
         header->addItem(QStringLiteral("Row ") + QString::number(i + 1) + QStringLiteral(": ") +
                             header->fontMetrics().elidedText(cells.join(QStringLiteral(" | ")), Qt::ElideRight, 520),
                         i);
     }
-    header->setCurrentIndex(map.headerRow >= 0 && map.headerRow < m_rows.size() ? map.headerRow : -1);
+    header->setCurrentIndex(map.headerRow >= 0 && map.headerRow < m->rows.size() ? map.headerRow : -1);
     column->addWidget(header);
     column->addWidget(bankui::smallLabel(QStringLiteral("headerRowNote"),
                                          QStringLiteral("The row that names the columns"), card, "secondary"));
     column->addSpacing(10);
     connect(header, &QComboBox::activated, this, [this](int a) {
-        const BankColumnMap current = *m_map;
-        const auto found = detectColumns(m_rows.mid(a));
+        const BankColumnMap current = *m->map;
+        const auto found = detectColumns(m->rows.mid(a));
         remap((found ? *found : current).copyWith(a));
     });
 
     int columns = 0;
-    for (const QStringList &row : m_rows)
+    for (const QStringList &row : m->rows)
         columns = std::max(columns, int(row.size()));
     const QStringList headerCells =
-        map.headerRow >= 0 && map.headerRow < m_rows.size() ? m_rows[map.headerRow] : QStringList();
+        map.headerRow >= 0 && map.headerRow < m->rows.size() ? m->rows[map.headerRow] : QStringList();
     struct Field
     {
         const char *name;
@@ -441,7 +461,7 @@ QWidget *BankImportScreen::columnsCard()
             column->addWidget(bankui::smallLabel(QString(), QString::fromUtf8(field.note), card, "secondary"));
         column->addSpacing(10);
         connect(box, &QComboBox::activated, this,
-                [this, box, with = field.with](int) { remap(with(*m_map, box->currentData().toInt())); });
+                [this, box, with = field.with](int) { remap(with(*m->map, box->currentData().toInt())); });
     }
     auto *dayFirst = new QCheckBox(QStringLiteral("Dates are day/month"), card);
     dayFirst->setObjectName(QStringLiteral("dayFirstSwitch"));
@@ -452,15 +472,15 @@ QWidget *BankImportScreen::columnsCard()
                                                       : QStringLiteral("03/04 is 4 March \u2014 US-style exports"),
                                          card, "secondary"));
     connect(dayFirst, &QCheckBox::toggled, this,
-            [this](bool on) { remap(m_map->copyWith({}, {}, {}, {}, {}, {}, {}, {}, on)); });
+            [this](bool on) { remap(m->map->copyWith({}, {}, {}, {}, {}, {}, {}, {}, on)); });
     return card;
 }
 
 QWidget *BankImportScreen::previewCard()
 {
     QVBoxLayout *column = nullptr;
-    QFrame *card = bankui::card(QStringLiteral("previewCard"), m_column->parentWidget(), &column);
-    const StatementParseResult &result = *m_result;
+    QFrame *card = bankui::card(QStringLiteral("previewCard"), m->column->parentWidget(), &column);
+    const StatementParseResult &result = *m->result;
     const int n = int(result.rows.size());
     auto *head = new QHBoxLayout;
     auto *title = plainLabel(QStringLiteral("previewTitle"), card);
@@ -510,22 +530,22 @@ QWidget *BankImportScreen::previewCard()
 
 void BankImportScreen::_import()
 {
-    if (!m_result || !m_read.file || m_busy)
+    if (!m->result || !m->read.file || m->busy)
         return;
     NewBankImport statement;
-    statement.accountId = m_account.id;
-    statement.fileName = m_read.file->name;
-    if (!m_fromPdf && m_map) {
-        statement.columnMap = m_map->toJsonText();
-        if (m_map->headerRow >= 0 && m_map->headerRow < m_rows.size())
-            statement.headerSignature = BankColumnMap::signatureOf(m_rows[m_map->headerRow]);
+    statement.accountId = m->account.id;
+    statement.fileName = m->read.file->name;
+    if (!m->fromPdf && m->map) {
+        statement.columnMap = m->map->toJsonText();
+        if (m->map->headerRow >= 0 && m->map->headerRow < m->rows.size())
+            statement.headerSignature = BankColumnMap::signatureOf(m->rows[m->map->headerRow]);
     }
-    statement.rows = m_result->rows;
-    m_busy = true;
+    statement.rows = m->result->rows;
+    m->busy = true;
     render();
-    const std::optional<int64_t> user = m_user.user() ? std::optional<int64_t>(m_user.user()->id) : std::nullopt;
-    importBankStatement(m_db, statement, user).then(this, [this](QFuture<BankImportOutcome> done) {
-        m_busy = false;
+    const std::optional<int64_t> user = m->user.user() ? std::optional<int64_t>(m->user.user()->id) : std::nullopt;
+    importBankStatement(m->db, statement, user).then(this, [this](QFuture<BankImportOutcome> done) {
+        m->busy = false;
         if (const auto error = bankui::failureOf(done)) {
             render();
             showMessage(this, QStringLiteral("Could not import: ") + describeFailure(error));
@@ -541,12 +561,13 @@ void BankImportScreen::_import()
                     importedText(outcome.imported, outcome.alreadyThere, outcome.rules.matched, outcome.rules.posted),
                     5000);
         render();
-        if (m_actions.openReconcile)
-            m_actions.openReconcile(m_account);
+        if (m->actions.openReconcile)
+            m->actions.openReconcile(m->account);
     });
 }
 
-void BankImportScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+bool BankImportScreen::isReading() const { return m->read.reading; }
+QString BankImportScreen::errorMessage() const { return m->error.value_or(QString()); }
+const std::optional<BankColumnMap> &BankImportScreen::columnLayout() const { return m->map; }
+const std::optional<StatementParseResult> &BankImportScreen::result() const { return m->result; }
+bool BankImportScreen::isBusy() const { return m->busy; }

@@ -8,11 +8,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
-class QPushButton;
-class QVBoxLayout;
 namespace auth {
 class CurrentUser;
 }
@@ -39,20 +38,20 @@ public:
 
     BankImportScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
                      QWidget *parent = nullptr);
-    // A read still running is abandoned.
     ~BankImportScreen() override;
+    // A read still running is abandoned.
 
     // Reads `file` as if it had been chosen; the file dialog's step. The file is read, laid out and parsed
     // away from the window; the screen shows the reading card until the result is in.
     void openFile(const PickedFile &file);
     // Abandons the running read ("Cancel" on the reading card): nothing read is kept, no file is chosen.
     void cancelReading();
-    bool isReading() const { return m_read.reading; }
+    bool isReading() const;
 
-    QString errorMessage() const { return m_error.value_or(QString()); }
-    const std::optional<BankColumnMap> &columnLayout() const { return m_map; }
-    const std::optional<StatementParseResult> &result() const { return m_result; }
-    bool isBusy() const { return m_busy; }
+    QString errorMessage() const;
+    const std::optional<BankColumnMap> &columnLayout() const;
+    const std::optional<StatementParseResult> &result() const;
+    bool isBusy() const;
     // Applies a new layout as the Columns card does.
     void remap(const BankColumnMap &layout);
 
@@ -66,9 +65,6 @@ signals:
     // After each state change the screen shows (a file read, a layout applied, an import finished).
     void changed();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void _pick();
     void useLayout(std::optional<BankColumnMap> detected, std::optional<StatementParseResult> parsed);
@@ -78,17 +74,6 @@ private:
     QWidget *previewCard();
     void _import();
 
-    AppDatabase &m_db;
-    auth::CurrentUser &m_user;
-    Account m_account;
-    Actions m_actions;
-    QList<QStringList> m_rows;
-    std::optional<BankColumnMap> m_map;
-    std::optional<StatementParseResult> m_result;
-    bool m_fromPdf = false;
-    std::optional<QString> m_error;
-    bool m_busy = false;
-    bankui::FileReading m_read;
-    QVBoxLayout *m_column = nullptr;
-    QPushButton *m_importButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

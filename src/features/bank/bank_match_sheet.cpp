@@ -1,4 +1,5 @@
 #include "features/bank/bank_match_sheet.h"
+#include "features/common/screen_parts.h"
 
 #include "features/accounts/account_form_screen.h"
 #include "features/bank/bank_widgets.h"
@@ -19,8 +20,20 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+struct BankMatchSheet::Parts
+{
+    AppDatabase &db;
+    bool moneyIn;
+    std::optional<BankMatchChoices> choices{};
+    std::optional<BankMatch> match{};
+    QLineEdit *search{};
+    QStackedWidget *body{};
+    QListWidget *list{};
+    QLabel *nothing{};
+};
+
 BankMatchSheet::BankMatchSheet(AppDatabase &db, bool moneyIn, QWidget *parent)
-    : QDialog(parent), m_db(db), m_moneyIn(moneyIn)
+    : QDialog(parent), m(new Parts{.db = db, .moneyIn = moneyIn})
 {
     setObjectName(QStringLiteral("bankMatchSheet"));
     setWindowTitle(QStringLiteral("Choose party or account"));
@@ -32,28 +45,28 @@ BankMatchSheet::BankMatchSheet(AppDatabase &db, bool moneyIn, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->setSpacing(8);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("matchSearchField"));
-    m_search->setPlaceholderText(moneyIn ? QStringLiteral("Who paid, or which income head?")
-                                         : QStringLiteral("Who was paid, or which expense head?"));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
-                        QLineEdit::LeadingPosition);
-    layout->addWidget(m_search);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { refill(); });
+    m->search = new QLineEdit(this);
+    m->search->setObjectName(QStringLiteral("matchSearchField"));
+    m->search->setPlaceholderText(moneyIn ? QStringLiteral("Who paid, or which income head?")
+                                          : QStringLiteral("Who was paid, or which expense head?"));
+    m->search->setClearButtonEnabled(true);
+    m->search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
+                         QLineEdit::LeadingPosition);
+    layout->addWidget(m->search);
+    connect(m->search, &QLineEdit::textChanged, this, [this] { refill(); });
 
-    m_body = new QStackedWidget(this);
-    QWidget *loading = makeLoadingPage(m_body);
-    m_body->addWidget(loading);
-    m_list = new QListWidget(m_body);
-    m_list->setObjectName(QStringLiteral("matchList"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_body->addWidget(m_list);
-    m_nothing = plainLabel(QStringLiteral("nothingMatchesText"), m_body, "secondary");
-    m_nothing->setText(QStringLiteral("Nothing matches that search"));
-    m_nothing->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_nothing);
-    layout->addWidget(m_body, 1);
+    m->body = new QStackedWidget(this);
+    QWidget *loading = makeLoadingPage(m->body);
+    m->body->addWidget(loading);
+    m->list = new QListWidget(m->body);
+    m->list->setObjectName(QStringLiteral("matchList"));
+    m->list->setFrameShape(QFrame::NoFrame);
+    m->body->addWidget(m->list);
+    m->nothing = plainLabel(QStringLiteral("nothingMatchesText"), m->body, "secondary");
+    m->nothing->setText(QStringLiteral("Nothing matches that search"));
+    m->nothing->setAlignment(Qt::AlignCenter);
+    m->body->addWidget(m->nothing);
+    layout->addWidget(m->body, 1);
     const auto pick = [this](QListWidgetItem *item) {
         if (!item)
             return;
@@ -64,12 +77,12 @@ BankMatchSheet::BankMatchSheet(AppDatabase &db, bool moneyIn, QWidget *parent)
         else if (kind == accountKind)
             choose(BankMatch{std::nullopt, id});
     };
-    connect(m_list, &QListWidget::itemClicked, this, pick);
-    connect(m_list, &QListWidget::itemActivated, this, pick);
-    connect(m_search, &QLineEdit::returnPressed, this, [this, pick] {
-        for (int i = 0; i < m_list->count(); ++i) {
-            if (m_list->item(i)->data(kindRole).toInt() != headerKind) {
-                pick(m_list->item(i));
+    connect(m->list, &QListWidget::itemClicked, this, pick);
+    connect(m->list, &QListWidget::itemActivated, this, pick);
+    connect(m->search, &QLineEdit::returnPressed, this, [this, pick] {
+        for (int i = 0; i < m->list->count(); ++i) {
+            if (m->list->item(i)->data(kindRole).toInt() != headerKind) {
+                pick(m->list->item(i));
                 return;
             }
         }
@@ -88,24 +101,29 @@ BankMatchSheet::BankMatchSheet(AppDatabase &db, bool moneyIn, QWidget *parent)
                                          QStringLiteral("Not in the list \u2014 add the account here"), this,
                                          "secondary"));
     connect(create, &QPushButton::clicked, this, &BankMatchSheet::createLedger);
-    m_search->setFocus();
+    m->search->setFocus();
 
-    bankMatchChoices(m_db, moneyIn).then(this, [this](QFuture<BankMatchChoices> read) {
+    bankMatchChoices(m->db, moneyIn).then(this, [this](QFuture<BankMatchChoices> read) {
         if (const auto error = bankui::failureOf(read)) {
             showMessage(parentWidget() ? parentWidget() : this, errorText(FailedAction::load, error));
             return;
         }
-        m_choices = read.result();
+        m->choices = read.result();
         refill();
         emit loaded();
     });
 }
 
+BankMatchSheet::~BankMatchSheet()
+{
+    deleteChildrenFirst(this);
+}
+
 QStringList BankMatchSheet::visibleEntries() const
 {
     QStringList out;
-    for (int i = 0; i < m_list->count(); ++i) {
-        const QListWidgetItem *item = m_list->item(i);
+    for (int i = 0; i < m->list->count(); ++i) {
+        const QListWidgetItem *item = m->list->item(i);
         out << (item->data(kindRole).toInt() == headerKind ? QStringLiteral("# ") : QString()) +
                    item->data(Qt::DisplayRole).toString().section(QLatin1Char('\n'), 0, 0);
     }
@@ -114,14 +132,14 @@ QStringList BankMatchSheet::visibleEntries() const
 
 void BankMatchSheet::refill()
 {
-    if (!m_choices)
+    if (!m->choices)
         return;
-    const QString search = m_search->text().trimmed().toLower();
+    const QString search = m->search->text().trimmed().toLower();
     const auto keeps = [&search](const QString &name) { return search.isEmpty() || name.toLower().contains(search); };
-    m_list->clear();
+    m->list->clear();
     const QColor iconColour = palette().color(QPalette::Highlight);
     const auto header = [this](const QString &title) {
-        auto *item = new QListWidgetItem(title.toUpper(), m_list);
+        auto *item = new QListWidgetItem(title.toUpper(), m->list);
         item->setFlags(Qt::NoItemFlags);
         item->setData(kindRole, int(headerKind));
         QFont font = item->font();
@@ -131,19 +149,19 @@ void BankMatchSheet::refill()
         item->setFont(font);
     };
     const auto entry = [this](const QString &name, const QString &subtitle, const QIcon &icon, Kind kind, int64_t id) {
-        auto *item = new QListWidgetItem(icon, name + QLatin1Char('\n') + subtitle, m_list);
+        auto *item = new QListWidgetItem(icon, name + QLatin1Char('\n') + subtitle, m->list);
         item->setData(kindRole, int(kind));
         item->setData(idRole, QVariant::fromValue<qlonglong>(id));
     };
     std::vector<const Party *> parties;
-    for (const Party &p : m_choices->parties)
+    for (const Party &p : m->choices->parties)
         if (keeps(p.name))
             parties.push_back(&p);
     if (!parties.empty()) {
         header(QStringLiteral("Customers & suppliers"));
         const QIcon icon = glyphIcon(Glyph::person, iconColour, 20);
-        const QString subtitle = m_moneyIn ? QStringLiteral("Records a receipt against their ledger")
-                                           : QStringLiteral("Records a payment against their ledger");
+        const QString subtitle = m->moneyIn ? QStringLiteral("Records a receipt against their ledger")
+                                            : QStringLiteral("Records a payment against their ledger");
         for (const Party *p : parties)
             entry(p->name, subtitle, icon, partyKind, p->id);
     }
@@ -160,14 +178,15 @@ void BankMatchSheet::refill()
             entry(a->name, a->groupName && !a->groupName->isEmpty() ? *a->groupName : a->code, icon, accountKind,
                   a->id);
     };
-    accounts(m_choices->heads, m_moneyIn ? QStringLiteral("Income heads") : QStringLiteral("Expense heads"), Glyph::tree);
-    accounts(m_choices->others, QStringLiteral("Capital, loans & other accounts"), Glyph::bank);
-    m_body->setCurrentWidget(m_list->count() == 0 ? static_cast<QWidget *>(m_nothing) : m_list);
+    accounts(m->choices->heads, m->moneyIn ? QStringLiteral("Income heads") : QStringLiteral("Expense heads"),
+             Glyph::tree);
+    accounts(m->choices->others, QStringLiteral("Capital, loans & other accounts"), Glyph::bank);
+    m->body->setCurrentWidget(m->list->count() == 0 ? static_cast<QWidget *>(m->nothing) : m->list);
 }
 
 void BankMatchSheet::choose(const BankMatch &match)
 {
-    m_match = match;
+    m->match = match;
     accept();
 }
 
@@ -181,7 +200,7 @@ void BankMatchSheet::createLedger()
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<QDialog> guard(dialog);
-    auto *form = new AccountFormScreen(m_db, AccountFormInputs{}, [guard] {
+    auto *form = new AccountFormScreen(m->db, AccountFormInputs{}, [guard] {
         if (guard)
             guard->close();
     });
@@ -191,3 +210,8 @@ void BankMatchSheet::createLedger()
     });
     dialog->open();
 }
+
+std::optional<BankMatch> BankMatchSheet::match() const { return m->match; }
+QLineEdit *BankMatchSheet::searchField() const { return m->search; }
+QListWidget *BankMatchSheet::list() const { return m->list; }
+bool BankMatchSheet::isLoaded() const { return m->choices.has_value(); }

@@ -5,13 +5,12 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
-class QLabel;
 class QLineEdit;
 class QListWidget;
-class QStackedWidget;
 
 // What a line is given: a party or a ledger, exactly one of them.
 struct BankMatch
@@ -30,12 +29,13 @@ class BankMatchSheet : public QDialog
     Q_OBJECT
 public:
     BankMatchSheet(AppDatabase &db, bool moneyIn, QWidget *parent = nullptr);
+    ~BankMatchSheet() override;
 
-    std::optional<BankMatch> match() const { return m_match; }
-    QLineEdit *searchField() const { return m_search; }
-    QListWidget *list() const { return m_list; }
+    std::optional<BankMatch> match() const;
+    QLineEdit *searchField() const;
+    QListWidget *list() const;
     // Whether the three lists have arrived.
-    bool isLoaded() const { return m_choices.has_value(); }
+    bool isLoaded() const;
     // The visible entries as "section:name" lines (section titles as "# TITLE"), for tests and for the
     // empty text.
     QStringList visibleEntries() const;
@@ -51,12 +51,6 @@ private:
     void choose(const BankMatch &match);
     void createLedger();
 
-    AppDatabase &m_db;
-    bool m_moneyIn;
-    std::optional<BankMatchChoices> m_choices;
-    std::optional<BankMatch> m_match;
-    QLineEdit *m_search = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QListWidget *m_list = nullptr;
-    QLabel *m_nothing = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/bank/bank_reconcile_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -76,13 +77,36 @@ QString BankReconcileScreen::postAllMessage(const BankPostAllOutcome &outcome)
     return text;
 }
 
+struct BankReconcileScreen::Parts
+{
+    AppDatabase &db;
+    auth::CurrentUser &user;
+    Account account;
+    Actions actions;
+    QString status = QStringLiteral("pending");
+    int limit = kPageSize;
+    bool busy = false;
+    bool loaded = false;
+    std::vector<BankTxnRow> rows{};
+    sql::WatchHandle watch{};
+    std::vector<QPushButton *> chips{};
+    QWidget *bulkRow{};
+    QPushButton *applyRules{};
+    QPushButton *postMatched{};
+    QStackedWidget *body{};
+    QLabel *empty{};
+    QWidget *listPage{};
+    QVBoxLayout *cards{};
+};
+
 BankReconcileScreen::BankReconcileScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
                                          QWidget *parent)
-    : QWidget(parent), m_db(db), m_user(user), m_account(std::move(account)), m_actions(std::move(actions))
+    : QWidget(parent),
+      m(new Parts{.db = db, .user = user, .account = std::move(account), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankReconcileScreen"));
-    QVBoxLayout *layout = bankui::titledPage(this, QStringLiteral("Reconcile \u2014 ") + m_account.name,
-                                             m_actions.close, &m_actions.openRules)
+    QVBoxLayout *layout = bankui::titledPage(this, QStringLiteral("Reconcile \u2014 ") + m->account.name,
+                                             m->actions.close, &m->actions.openRules)
                               .layout;
 
     auto *top = new QWidget(this);
@@ -98,86 +122,92 @@ BankReconcileScreen::BankReconcileScreen(AppDatabase &db, auth::CurrentUser &use
         connect(chip, &QPushButton::clicked, this,
                 [this, status = QString::fromLatin1(tab.status)] { setStatus(status); });
         chips->addWidget(chip);
-        m_chips.push_back(chip);
+        m->chips.push_back(chip);
     }
     chips->addStretch();
     topColumn->addLayout(chips);
-    m_bulkRow = new QWidget(top);
-    auto *bulk = new QHBoxLayout(m_bulkRow);
+    m->bulkRow = new QWidget(top);
+    auto *bulk = new QHBoxLayout(m->bulkRow);
     bulk->setContentsMargins(0, 0, 0, 0);
-    m_applyRules = bankui::button(QStringLiteral("applyRulesButton"), QStringLiteral("Apply rules"), m_bulkRow);
-    m_postMatched =
-        bankui::button(QStringLiteral("postMatchedButton"), QStringLiteral("Post matched"), m_bulkRow, true);
-    bulk->addWidget(m_applyRules, 1);
-    bulk->addWidget(m_postMatched, 1);
-    topColumn->addWidget(m_bulkRow);
-    connect(m_applyRules, &QPushButton::clicked, this, &BankReconcileScreen::_applyRules);
-    connect(m_postMatched, &QPushButton::clicked, this, &BankReconcileScreen::_postAllMatched);
+    m->applyRules = bankui::button(QStringLiteral("applyRulesButton"), QStringLiteral("Apply rules"), m->bulkRow);
+    m->postMatched =
+        bankui::button(QStringLiteral("postMatchedButton"), QStringLiteral("Post matched"), m->bulkRow, true);
+    bulk->addWidget(m->applyRules, 1);
+    bulk->addWidget(m->postMatched, 1);
+    topColumn->addWidget(m->bulkRow);
+    connect(m->applyRules, &QPushButton::clicked, this, &BankReconcileScreen::_applyRules);
+    connect(m->postMatched, &QPushButton::clicked, this, &BankReconcileScreen::_postAllMatched);
     layout->addWidget(top);
 
-    m_body = new QStackedWidget(this);
-    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_empty);
-    m_listPage = bankui::scrollColumn(QStringLiteral("txnList"), m_body, &m_cards);
-    m_cards->setContentsMargins(16, 8, 16, 16);
-    m_body->addWidget(m_listPage);
-    layout->addWidget(m_body, 1);
+    m->body = new QStackedWidget(this);
+    m->empty = plainLabel(QStringLiteral("emptyText"), m->body, "secondary");
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->body->addWidget(m->empty);
+    m->listPage = bankui::scrollColumn(QStringLiteral("txnList"), m->body, &m->cards);
+    m->cards->setContentsMargins(16, 8, 16, 16);
+    m->body->addWidget(m->listPage);
+    layout->addWidget(m->body, 1);
 
-    setStatus(m_status);
+    setStatus(m->status);
+}
+
+BankReconcileScreen::~BankReconcileScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void BankReconcileScreen::setStatus(const QString &status)
 {
-    m_status = status;
-    m_limit = kPageSize;
-    for (QPushButton *chip : m_chips) {
+    m->status = status;
+    m->limit = kPageSize;
+    for (QPushButton *chip : m->chips) {
         const bool selected = chip->property("status").toString() == status;
         chip->setProperty("filled", selected);
         chip->setProperty("selected", selected);
         chip->style()->unpolish(chip);
         chip->style()->polish(chip);
     }
-    m_bulkRow->setVisible(status == QLatin1String(bankstatus::pending));
+    m->bulkRow->setVisible(status == QLatin1String(bankstatus::pending));
     subscribe();
 }
 
 void BankReconcileScreen::subscribe()
 {
-    m_watch.cancel();
-    m_loaded = false;
+    m->watch.cancel();
+    m->loaded = false;
     for (const StatusTab &tab : kTabs)
-        if (m_status == QLatin1String(tab.status))
-            m_empty->setText(QString::fromUtf8(tab.empty));
-    m_body->setCurrentWidget(m_empty);
-    m_watch = watchBankTxns(m_db, this, m_account.id, m_status, m_limit, [this](const std::vector<BankTxnRow> &rows) {
-        m_loaded = true;
-        showRows(rows);
-        emit shown();
-    });
+        if (m->status == QLatin1String(tab.status))
+            m->empty->setText(QString::fromUtf8(tab.empty));
+    m->body->setCurrentWidget(m->empty);
+    m->watch =
+        watchBankTxns(m->db, this, m->account.id, m->status, m->limit, [this](const std::vector<BankTxnRow> &rows) {
+            m->loaded = true;
+            showRows(rows);
+            emit shown();
+        });
 }
 
 void BankReconcileScreen::showRows(const std::vector<BankTxnRow> &rows)
 {
-    m_rows = rows;
+    m->rows = rows;
     if (rows.empty()) {
-        m_body->setCurrentWidget(m_empty);
+        m->body->setCurrentWidget(m->empty);
         return;
     }
-    bankui::clearLayout(m_cards);
+    bankui::clearLayout(m->cards);
     for (const BankTxnRow &row : rows)
-        m_cards->addWidget(txnCard(row));
-    if (int(rows.size()) >= m_limit) {
+        m->cards->addWidget(txnCard(row));
+    if (int(rows.size()) >= m->limit) {
         auto *more =
-            bankui::button(QStringLiteral("showMoreButton"), QStringLiteral("Show more"), m_cards->parentWidget());
+            bankui::button(QStringLiteral("showMoreButton"), QStringLiteral("Show more"), m->cards->parentWidget());
         connect(more, &QPushButton::clicked, this, [this] {
-            m_limit += kPageSize;
+            m->limit += kPageSize;
             subscribe();
         });
-        m_cards->addWidget(more, 0, Qt::AlignHCenter);
+        m->cards->addWidget(more, 0, Qt::AlignHCenter);
     }
-    m_cards->addStretch();
-    m_body->setCurrentWidget(m_listPage);
+    m->cards->addStretch();
+    m->body->setCurrentWidget(m->listPage);
 }
 
 QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
@@ -187,7 +217,7 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
     const ColorScheme &scheme = currentColorScheme();
     QVBoxLayout *column = nullptr;
     QFrame *frame =
-        bankui::card(QStringLiteral("txnCard_") + QString::number(txn.id), m_cards->parentWidget(), &column);
+        bankui::card(QStringLiteral("txnCard_") + QString::number(txn.id), m->cards->parentWidget(), &column);
     auto *first = new QHBoxLayout;
     first->addWidget(
         makeGlyphLabel(in ? Glyph::arrowInward : Glyph::arrowOutward, in ? scheme.success : scheme.error, 20, frame));
@@ -219,7 +249,7 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
         auto *undo = bankui::button(QStringLiteral("undoButton"), QStringLiteral("Undo"), frame);
         undo->setProperty("flat", true);
         // Undoing deletes the voucher the line made: the same right as deleting a voucher.
-        if (!m_user.can(auth::Permission::deleteVoucher)) {
+        if (!m->user.can(auth::Permission::deleteVoucher)) {
             undo->setEnabled(false);
             undo->setToolTip(kUndoRefusal);
         }
@@ -258,20 +288,20 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
 
 std::optional<int64_t> BankReconcileScreen::userId() const
 {
-    return m_user.user() ? std::optional<int64_t>(m_user.user()->id) : std::nullopt;
+    return m->user.user() ? std::optional<int64_t>(m->user.user()->id) : std::nullopt;
 }
 
 void BankReconcileScreen::setBusy(bool busy)
 {
-    m_busy = busy;
-    m_applyRules->setEnabled(!busy);
-    m_postMatched->setEnabled(!busy);
+    m->busy = busy;
+    m->applyRules->setEnabled(!busy);
+    m->postMatched->setEnabled(!busy);
 }
 
 void BankReconcileScreen::_applyRules()
 {
     setBusy(true);
-    applyBankRules(m_db, m_account.id, userId()).then(this, [this](QFuture<BankRuleOutcome> done) {
+    applyBankRules(m->db, m->account.id, userId()).then(this, [this](QFuture<BankRuleOutcome> done) {
         setBusy(false);
         if (const auto error = bankui::failureOf(done)) {
             showMessage(this, _postFailure(error));
@@ -284,7 +314,7 @@ void BankReconcileScreen::_applyRules()
 void BankReconcileScreen::_postAllMatched()
 {
     setBusy(true);
-    postMatchedBankTxns(m_db, m_account.id, userId()).then(this, [this](QFuture<BankPostAllOutcome> done) {
+    postMatchedBankTxns(m->db, m->account.id, userId()).then(this, [this](QFuture<BankPostAllOutcome> done) {
         setBusy(false);
         if (const auto error = bankui::failureOf(done)) {
             showMessage(this, _postFailure(error));
@@ -296,7 +326,7 @@ void BankReconcileScreen::_postAllMatched()
 
 void BankReconcileScreen::_post(int64_t txnId)
 {
-    postBankTxn(m_db, txnId, userId()).then(this, [this](QFuture<std::optional<QString>> done) {
+    postBankTxn(m->db, txnId, userId()).then(this, [this](QFuture<std::optional<QString>> done) {
         if (const auto error = bankui::failureOf(done)) {
             showMessage(this, _postFailure(error));
             return;
@@ -308,7 +338,7 @@ void BankReconcileScreen::_post(int64_t txnId)
 
 void BankReconcileScreen::_choose(const BankTxn &txn)
 {
-    auto *sheet = new BankMatchSheet(m_db, txn.amount > 0, this);
+    auto *sheet = new BankMatchSheet(m->db, txn.amount > 0, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t id = txn.id;
     QPointer<BankMatchSheet> guard(sheet);
@@ -316,7 +346,7 @@ void BankReconcileScreen::_choose(const BankTxn &txn)
         if (!guard || !guard->match())
             return;
         const BankMatch match = *guard->match();
-        setBankTxnMatch(m_db, id, match.accountId, match.partyId).then(this, [this](QFuture<void> done) {
+        setBankTxnMatch(m->db, id, match.accountId, match.partyId).then(this, [this](QFuture<void> done) {
             if (const auto error = bankui::failureOf(done))
                 showMessage(this, errorText(FailedAction::save, error));
         });
@@ -326,7 +356,7 @@ void BankReconcileScreen::_choose(const BankTxn &txn)
 
 void BankReconcileScreen::_unpost(int64_t txnId)
 {
-    if (!m_user.can(auth::Permission::deleteVoucher)) {
+    if (!m->user.can(auth::Permission::deleteVoucher)) {
         showMessage(this, kUndoRefusal);
         return;
     }
@@ -337,7 +367,7 @@ void BankReconcileScreen::_unpost(int64_t txnId)
     dialog->setObjectName(QStringLiteral("undoPostingDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, txnId] {
-        unpostBankTxn(m_db, txnId).then(this, [this](QFuture<void> done) {
+        unpostBankTxn(m->db, txnId).then(this, [this](QFuture<void> done) {
             if (const auto error = bankui::failureOf(done))
                 showMessage(this, errorText(FailedAction::remove, error));
         });
@@ -347,13 +377,13 @@ void BankReconcileScreen::_unpost(int64_t txnId)
 
 void BankReconcileScreen::_setStatus(int64_t txnId, const QString &status)
 {
-    setBankTxnStatus(m_db, txnId, status).then(this, [this](QFuture<void> done) {
+    setBankTxnStatus(m->db, txnId, status).then(this, [this](QFuture<void> done) {
         if (const auto error = bankui::failureOf(done))
             showMessage(this, errorText(FailedAction::save, error));
     });
 }
 
-void BankReconcileScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+QString BankReconcileScreen::status() const { return m->status; }
+bool BankReconcileScreen::isLoaded() const { return m->loaded; }
+bool BankReconcileScreen::isBusy() const { return m->busy; }
+const std::vector<BankTxnRow> &BankReconcileScreen::rows() const { return m->rows; }

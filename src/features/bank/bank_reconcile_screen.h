@@ -7,13 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppDatabase;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 namespace auth {
 class CurrentUser;
 }
@@ -37,12 +34,13 @@ public:
 
     BankReconcileScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
                         QWidget *parent = nullptr);
+    ~BankReconcileScreen() override;
 
-    QString status() const { return m_status; }
+    QString status() const;
     void setStatus(const QString &status);
-    bool isLoaded() const { return m_loaded; }
-    bool isBusy() const { return m_busy; }
-    const std::vector<BankTxnRow> &rows() const { return m_rows; }
+    bool isLoaded() const;
+    bool isBusy() const;
+    const std::vector<BankTxnRow> &rows() const;
 
     // "+" or the minus sign U+2212, then the amount's size in rupees; money in is an amount above 0.
     static QString amountText(double amount);
@@ -53,9 +51,6 @@ public:
 
 signals:
     void shown();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void subscribe();
@@ -70,22 +65,6 @@ private:
     void _setStatus(int64_t txnId, const QString &status);
     std::optional<int64_t> userId() const;
 
-    AppDatabase &m_db;
-    auth::CurrentUser &m_user;
-    Account m_account;
-    Actions m_actions;
-    QString m_status = QStringLiteral("pending");
-    int m_limit = kPageSize;
-    bool m_busy = false;
-    bool m_loaded = false;
-    std::vector<BankTxnRow> m_rows;
-    sql::WatchHandle m_watch;
-    std::vector<QPushButton *> m_chips;
-    QWidget *m_bulkRow = nullptr;
-    QPushButton *m_applyRules = nullptr;
-    QPushButton *m_postMatched = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QLabel *m_empty = nullptr;
-    QWidget *m_listPage = nullptr;
-    QVBoxLayout *m_cards = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

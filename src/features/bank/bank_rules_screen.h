@@ -6,17 +6,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
-class BusyButton;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QStackedWidget;
-class QVBoxLayout;
 
 // "Bank matching rules": every rule of the company, active or not, in the order they are tried; a click
 // edits a rule, the delete button removes it after asking.
@@ -32,26 +26,21 @@ public:
     };
 
     BankRulesScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    ~BankRulesScreen() override;
 
     // "{target} · {direction}[ · posts automatically]".
     static QString subtitle(const BankRuleRow &row);
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const;
 
 signals:
     void shown();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showRules(const std::vector<BankRuleRow> &rows);
     void _delete(const BankRule &rule);
 
-    AppDatabase &m_db;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    bool m_loaded = false;
-    QVBoxLayout *m_cards = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "New rule" / "Edit rule": the text to look for, the direction, the party or the account it gives a line,
@@ -65,18 +54,16 @@ public:
 
     BankRuleFormScreen(AppDatabase &db, std::optional<BankRule> rule, std::function<void()> close = {},
                        QWidget *parent = nullptr);
+    ~BankRuleFormScreen() override;
 
-    bool isLoaded() const { return m_partiesLoaded && m_accountsLoaded; }
-    std::optional<int64_t> partyId() const { return m_partyId; }
-    std::optional<int64_t> accountId() const { return m_accountId; }
-    QString direction() const { return m_direction; }
+    bool isLoaded() const;
+    std::optional<int64_t> partyId() const;
+    std::optional<int64_t> accountId() const;
+    QString direction() const;
 
 signals:
     void saved(int64_t ruleId);
     void loaded();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void loadAccounts();
@@ -85,27 +72,6 @@ private:
     void updateTexts();
     void _save();
 
-    AppDatabase &m_db;
-    std::optional<BankRule> m_rule;
-    std::function<void()> m_close;
-    QString m_direction;
-    std::optional<int64_t> m_partyId;
-    std::optional<int64_t> m_accountId;
-    std::vector<Party> m_parties;
-    std::vector<Account> m_heads;
-    std::vector<Account> m_others;
-    bool m_partiesLoaded = false;
-    bool m_accountsLoaded = false;
-    bool m_filling = false;
-    int m_accountRequest = 0;
-    QLineEdit *m_pattern = nullptr;
-    QComboBox *m_directionBox = nullptr;
-    QComboBox *m_partyBox = nullptr;
-    QComboBox *m_accountBox = nullptr;
-    QLabel *m_accountLabel = nullptr;
-    QLabel *m_accountNote = nullptr;
-    QCheckBox *m_autoPost = nullptr;
-    QLabel *m_autoPostNote = nullptr;
-    QCheckBox *m_active = nullptr;
-    BusyButton *m_saveButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/bank/bank_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
 #include "data/database/account_queries.h"
@@ -65,31 +66,46 @@ QString BankScreen::countsText(const std::optional<BankTxnCounts> &counts)
     return text;
 }
 
+struct BankScreen::Parts
+{
+    AppDatabase &db;
+    Actions actions;
+    sql::WatchHandle accountsWatch{};
+    sql::WatchHandle countsWatch{};
+    std::vector<Account> accounts{};
+    std::optional<std::unordered_map<int64_t, BankTxnCounts>> counts{};
+    bool accountsLoaded = false;
+    QStackedWidget *body{};
+    QWidget *emptyPage{};
+    QWidget *listPage{};
+    QVBoxLayout *cards{};
+};
+
 BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankScreen"));
     const bankui::TitledPage page =
-        bankui::titledPage(this, QStringLiteral("Bank"), m_actions.close, &m_actions.openRules);
+        bankui::titledPage(this, QStringLiteral("Bank"), m->actions.close, &m->actions.openRules);
     QVBoxLayout *layout = page.layout;
     TitleBar *bar = page.bar;
     auto *add = bankui::button(QStringLiteral("addBankAccountButton"), QStringLiteral("Add bank account"), bar, true,
                                Glyph::add);
     connect(add, &QPushButton::clicked, this, [this] {
-        if (m_actions.addBankAccount)
-            m_actions.addBankAccount();
+        if (m->actions.addBankAccount)
+            m->actions.addBankAccount();
     });
     bar->addTrailing(add);
 
-    m_body = new QStackedWidget(this);
-    QWidget *loading = makeLoadingPage(m_body);
-    m_body->addWidget(loading);
+    m->body = new QStackedWidget(this);
+    QWidget *loading = makeLoadingPage(m->body);
+    m->body->addWidget(loading);
 
-    m_emptyPage = new QWidget(m_body);
-    m_emptyPage->setObjectName(QStringLiteral("emptyPage"));
-    auto *empty = new QVBoxLayout(m_emptyPage);
+    m->emptyPage = new QWidget(m->body);
+    m->emptyPage->setObjectName(QStringLiteral("emptyPage"));
+    auto *empty = new QVBoxLayout(m->emptyPage);
     empty->addStretch();
-    auto *emptyText = plainLabel(QStringLiteral("emptyText"), m_emptyPage, "secondary");
+    auto *emptyText = plainLabel(QStringLiteral("emptyText"), m->emptyPage, "secondary");
     emptyText->setText(QStringLiteral("No cash or bank account exists yet. Add one below, or under Accounts, then "
                                       "import its statement here."));
     emptyText->setWordWrap(true);
@@ -99,53 +115,58 @@ BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
     auto *emptyButtons = new QHBoxLayout;
     emptyButtons->addStretch();
     auto *emptyAdd =
-        bankui::button(QStringLiteral("emptyAddButton"), QStringLiteral("Add bank account"), m_emptyPage, true);
+        bankui::button(QStringLiteral("emptyAddButton"), QStringLiteral("Add bank account"), m->emptyPage, true);
     auto *openAccounts =
-        bankui::button(QStringLiteral("openAccountsButton"), QStringLiteral("Open Accounts"), m_emptyPage);
+        bankui::button(QStringLiteral("openAccountsButton"), QStringLiteral("Open Accounts"), m->emptyPage);
     emptyButtons->addWidget(emptyAdd);
     emptyButtons->addWidget(openAccounts);
     emptyButtons->addStretch();
     empty->addLayout(emptyButtons);
     empty->addStretch();
     connect(emptyAdd, &QPushButton::clicked, this, [this] {
-        if (m_actions.addBankAccount)
-            m_actions.addBankAccount();
+        if (m->actions.addBankAccount)
+            m->actions.addBankAccount();
     });
     connect(openAccounts, &QPushButton::clicked, this, [this] {
-        if (m_actions.openAccounts)
-            m_actions.openAccounts();
+        if (m->actions.openAccounts)
+            m->actions.openAccounts();
     });
-    m_body->addWidget(m_emptyPage);
+    m->body->addWidget(m->emptyPage);
 
-    QScrollArea *list = bankui::scrollColumn(QStringLiteral("accountList"), m_body, &m_cards);
-    m_listPage = list;
-    m_body->addWidget(list);
-    layout->addWidget(m_body, 1);
-    m_body->setCurrentWidget(loading);
+    QScrollArea *list = bankui::scrollColumn(QStringLiteral("accountList"), m->body, &m->cards);
+    m->listPage = list;
+    m->body->addWidget(list);
+    layout->addWidget(m->body, 1);
+    m->body->setCurrentWidget(loading);
 
-    m_accountsWatch = watchMoneyAccounts(m_db, this, [this](const std::vector<Account> &accounts) {
-        m_accounts = accounts;
-        m_accountsLoaded = true;
+    m->accountsWatch = watchMoneyAccounts(m->db, this, [this](const std::vector<Account> &accounts) {
+        m->accounts = accounts;
+        m->accountsLoaded = true;
         rebuild();
         emit shown();
     });
-    m_countsWatch = watchBankTxnCounts(m_db, this, [this](const std::unordered_map<int64_t, BankTxnCounts> &counts) {
-        m_counts = counts;
-        if (m_accountsLoaded)
+    m->countsWatch = watchBankTxnCounts(m->db, this, [this](const std::unordered_map<int64_t, BankTxnCounts> &counts) {
+        m->counts = counts;
+        if (m->accountsLoaded)
             rebuild();
         emit shown();
     });
 }
 
+BankScreen::~BankScreen()
+{
+    deleteChildrenFirst(this);
+}
+
 void BankScreen::rebuild()
 {
-    if (m_accounts.empty()) {
-        m_body->setCurrentWidget(m_emptyPage);
+    if (m->accounts.empty()) {
+        m->body->setCurrentWidget(m->emptyPage);
         return;
     }
-    bankui::clearLayout(m_cards);
+    bankui::clearLayout(m->cards);
     QVBoxLayout *info = nullptr;
-    QFrame *how = bankui::card(QStringLiteral("howItWorksCard"), m_cards->parentWidget(), &info);
+    QFrame *how = bankui::card(QStringLiteral("howItWorksCard"), m->cards->parentWidget(), &info);
     auto *headRow = new QHBoxLayout;
     headRow->addWidget(makeGlyphLabel(Glyph::info, palette().color(QPalette::Highlight), 20, how));
     auto *title = plainLabel(QStringLiteral("howItWorksTitle"), how);
@@ -161,18 +182,18 @@ void BankScreen::rebuild()
                        "Import it against the right account, tell the app who each line is, and post. Rules "
                        "remember your answers for next month."),
         how));
-    m_cards->addWidget(how);
-    for (const Account &account : m_accounts)
-        m_cards->addWidget(accountCard(account));
-    m_cards->addStretch();
-    m_body->setCurrentWidget(m_listPage);
+    m->cards->addWidget(how);
+    for (const Account &account : m->accounts)
+        m->cards->addWidget(accountCard(account));
+    m->cards->addStretch();
+    m->body->setCurrentWidget(m->listPage);
 }
 
 QWidget *BankScreen::accountCard(const Account &account)
 {
     QVBoxLayout *column = nullptr;
     QFrame *frame =
-        bankui::card(QStringLiteral("accountCard_") + QString::number(account.id), m_cards->parentWidget(), &column);
+        bankui::card(QStringLiteral("accountCard_") + QString::number(account.id), m->cards->parentWidget(), &column);
     auto *head = new QHBoxLayout;
     head->addWidget(makeGlyphLabel(Glyph::bank, palette().color(QPalette::Highlight), 22, frame));
     auto *name = plainLabel(QStringLiteral("accountName"), frame);
@@ -199,8 +220,8 @@ QWidget *BankScreen::accountCard(const Account &account)
     head->addWidget(more);
     column->addLayout(head);
     connect(statements, &QAction::triggered, this, [this, account] {
-        if (m_actions.openStatements)
-            m_actions.openStatements(account);
+        if (m->actions.openStatements)
+            m->actions.openStatements(account);
     });
     connect(remove, &QAction::triggered, this, [this, account] { _deleteAccount(account); });
 
@@ -208,9 +229,9 @@ QWidget *BankScreen::accountCard(const Account &account)
     if (!details.isEmpty())
         column->addWidget(bankui::smallLabel(QStringLiteral("bankDetails"), details, frame, "secondary"));
     std::optional<BankTxnCounts> counts;
-    if (m_counts) {
-        const auto found = m_counts->find(account.id);
-        counts = found == m_counts->end() ? BankTxnCounts{} : found->second;
+    if (m->counts) {
+        const auto found = m->counts->find(account.id);
+        counts = found == m->counts->end() ? BankTxnCounts{} : found->second;
     }
     column->addWidget(bankui::smallLabel(QStringLiteral("countsText"), countsText(counts), frame, "secondary"));
 
@@ -225,12 +246,12 @@ QWidget *BankScreen::accountCard(const Account &account)
     buttons->addWidget(import);
     column->addLayout(buttons);
     connect(reconcile, &QPushButton::clicked, this, [this, account] {
-        if (m_actions.openReconcile)
-            m_actions.openReconcile(account);
+        if (m->actions.openReconcile)
+            m->actions.openReconcile(account);
     });
     connect(import, &QPushButton::clicked, this, [this, account] {
-        if (m_actions.openImport)
-            m_actions.openImport(account);
+        if (m->actions.openImport)
+            m->actions.openImport(account);
     });
     return frame;
 }
@@ -238,7 +259,7 @@ QWidget *BankScreen::accountCard(const Account &account)
 void BankScreen::_deleteAccount(const Account &account)
 {
     // Statements imported against the account keep it: said at once, without asking first.
-    accountHasBankStatements(m_db, account.id).then(this, [this, account](QFuture<bool> check) {
+    accountHasBankStatements(m->db, account.id).then(this, [this, account](QFuture<bool> check) {
         if (const auto error = bankui::failureOf(check)) {
             showMessage(this, errorText(FailedAction::remove, error));
             return;
@@ -261,7 +282,7 @@ void BankScreen::_confirmDelete(const Account &account)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t id = account.id;
     connect(dialog, &QDialog::accepted, this, [this, id] {
-        deleteAccount(m_db, id).then(this, [this](QFuture<std::optional<QString>> done) {
+        deleteAccount(m->db, id).then(this, [this](QFuture<std::optional<QString>> done) {
             if (const auto error = bankui::failureOf(done)) {
                 // Statements still name the account, so the database refuses it.
                 showMessage(this, isStillReferenced(error)
@@ -276,7 +297,4 @@ void BankScreen::_confirmDelete(const Account &account)
     dialog->open();
 }
 
-void BankScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+bool BankScreen::isLoaded() const { return m->accountsLoaded; }

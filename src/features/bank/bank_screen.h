@@ -7,13 +7,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 class AppDatabase;
-class QStackedWidget;
-class QVBoxLayout;
 
 // "Bank": the company's money accounts (cash and bank ledgers) as cards, each with its bank details, how many
 // of its imported lines wait, are posted or ignored, and the ways to import a statement, reconcile it, list
@@ -36,6 +35,7 @@ public:
     };
 
     BankScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    ~BankScreen() override;
 
     // "••••" and the last four characters of a number longer than four; a shorter number as it is.
     static QString maskAccountNo(const QString &number);
@@ -45,13 +45,10 @@ public:
     // account without lines, "…" while the counts load.
     static QString countsText(const std::optional<BankTxnCounts> &counts);
 
-    bool isLoaded() const { return m_accountsLoaded; }
+    bool isLoaded() const;
 
 signals:
     void shown();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rebuild();
@@ -59,15 +56,6 @@ private:
     void _deleteAccount(const Account &account);
     void _confirmDelete(const Account &account);
 
-    AppDatabase &m_db;
-    Actions m_actions;
-    sql::WatchHandle m_accountsWatch;
-    sql::WatchHandle m_countsWatch;
-    std::vector<Account> m_accounts;
-    std::optional<std::unordered_map<int64_t, BankTxnCounts>> m_counts;
-    bool m_accountsLoaded = false;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_emptyPage = nullptr;
-    QWidget *m_listPage = nullptr;
-    QVBoxLayout *m_cards = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

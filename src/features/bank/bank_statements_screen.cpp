@@ -1,4 +1,5 @@
 #include "features/bank/bank_statements_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/app_database.h"
 #include "features/bank/bank_widgets.h"
@@ -43,51 +44,70 @@ QString BankStatementsScreen::deleteText(const BankImportCounts &counts, const Q
     return text + QStringLiteral("This cannot be undone.");
 }
 
+struct BankStatementsScreen::Parts
+{
+    AppDatabase &db;
+    auth::CurrentUser &user;
+    Account account;
+    sql::WatchHandle watch{};
+    bool loaded = false;
+    QStackedWidget *body{};
+    QWidget *empty{};
+    QWidget *listPage{};
+    QVBoxLayout *tiles{};
+    std::function<void()> close;
+};
+
 BankStatementsScreen::BankStatementsScreen(AppDatabase &db, auth::CurrentUser &user, Account account,
                                            std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_db(db), m_user(user), m_account(std::move(account)), m_close(std::move(close))
+    : QWidget(parent), m(new Parts{.db = db, .user = user, .account = std::move(account), .close = std::move(close)})
 {
     setObjectName(QStringLiteral("bankStatementsScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Statements \u2014 ") + m_account.name, this);
-    if (m_close)
-        bar->addBackButton([this] { m_close(); });
+    auto *bar = new TitleBar(QStringLiteral("Statements \u2014 ") + m->account.name, this);
+    if (m->close)
+        bar->addBackButton([this] { m->close(); });
     layout->addWidget(bar);
 
-    m_body = new QStackedWidget(this);
-    QWidget *loading = makeLoadingPage(m_body);
-    m_body->addWidget(loading);
-    auto *empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
+    m->body = new QStackedWidget(this);
+    QWidget *loading = makeLoadingPage(m->body);
+    m->body->addWidget(loading);
+    auto *empty = plainLabel(QStringLiteral("emptyText"), m->body, "secondary");
     empty->setText(QStringLiteral("No statement has been imported against this account yet."));
     empty->setAlignment(Qt::AlignCenter);
-    m_empty = empty;
-    m_body->addWidget(empty);
-    m_listPage = bankui::scrollColumn(QStringLiteral("statementList"), m_body, &m_tiles);
-    m_tiles->setSpacing(6);
-    m_body->addWidget(m_listPage);
-    layout->addWidget(m_body, 1);
-    m_body->setCurrentWidget(loading);
+    m->empty = empty;
+    m->body->addWidget(empty);
+    m->listPage = bankui::scrollColumn(QStringLiteral("statementList"), m->body, &m->tiles);
+    m->tiles->setSpacing(6);
+    m->body->addWidget(m->listPage);
+    layout->addWidget(m->body, 1);
+    m->body->setCurrentWidget(loading);
 
-    m_watch = watchBankImportsForAccount(m_db, this, m_account.id, [this](const std::vector<BankImportRow> &rows) {
+    m->watch = watchBankImportsForAccount(m->db, this, m->account.id, [this](const std::vector<BankImportRow> &rows) {
         showImports(rows);
-        m_loaded = true;
+        m->loaded = true;
         emit shown();
     });
+}
+
+BankStatementsScreen::~BankStatementsScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void BankStatementsScreen::showImports(const std::vector<BankImportRow> &rows)
 {
     if (rows.empty()) {
-        m_body->setCurrentWidget(m_empty);
+        m->body->setCurrentWidget(m->empty);
         return;
     }
-    bankui::clearLayout(m_tiles);
+    bankui::clearLayout(m->tiles);
     for (const BankImportRow &row : rows) {
         QVBoxLayout *column = nullptr;
         QFrame *tile = bankui::card(QStringLiteral("importTile_") + QString::number(row.import.id),
-                                    m_tiles->parentWidget(), &column);
+                                    m->tiles->parentWidget(), &column);
         auto *line = new QHBoxLayout;
         line->addWidget(makeGlyphLabel(Glyph::receipt, palette().color(QPalette::Highlight), 22, tile));
         auto *texts = new QVBoxLayout;
@@ -106,22 +126,22 @@ void BankStatementsScreen::showImports(const std::vector<BankImportRow> &rows)
         column->addLayout(line);
         const BankImport import = row.import;
         connect(remove, &QToolButton::clicked, this, [this, import] { _confirmDelete(import); });
-        m_tiles->addWidget(tile);
+        m->tiles->addWidget(tile);
     }
-    m_tiles->addStretch();
-    m_body->setCurrentWidget(m_listPage);
+    m->tiles->addStretch();
+    m->body->setCurrentWidget(m->listPage);
 }
 
 void BankStatementsScreen::_confirmDelete(const BankImport &import)
 {
-    bankImportCounts(m_db, import.id).then(this, [this, import](QFuture<BankImportCounts> read) {
+    bankImportCounts(m->db, import.id).then(this, [this, import](QFuture<BankImportCounts> read) {
         if (const auto error = bankui::failureOf(read)) {
             showMessage(this, errorText(FailedAction::remove, error));
             return;
         }
         const BankImportCounts counts = read.result();
         // Posted lines mean vouchers deleted with the statement: the same right as deleting a voucher.
-        if (counts.posted > 0 && !m_user.can(auth::Permission::deleteVoucher)) {
+        if (counts.posted > 0 && !m->user.can(auth::Permission::deleteVoucher)) {
             showMessage(this, kDeleteRefusal);
             return;
         }
@@ -131,7 +151,7 @@ void BankStatementsScreen::_confirmDelete(const BankImport &import)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         const int64_t id = import.id;
         connect(dialog, &QDialog::accepted, this, [this, id] {
-            deleteBankImport(m_db, id).then(this, [this](QFuture<void> done) {
+            deleteBankImport(m->db, id).then(this, [this](QFuture<void> done) {
                 if (const auto error = bankui::failureOf(done)) {
                     showMessage(this, errorText(FailedAction::remove, error));
                     return;
@@ -143,7 +163,4 @@ void BankStatementsScreen::_confirmDelete(const BankImport &import)
     });
 }
 
-void BankStatementsScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+bool BankStatementsScreen::isLoaded() const { return m->loaded; }

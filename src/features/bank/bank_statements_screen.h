@@ -7,11 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppDatabase;
-class QStackedWidget;
-class QVBoxLayout;
 namespace auth {
 class CurrentUser;
 }
@@ -25,6 +24,7 @@ class BankStatementsScreen : public QWidget
 public:
     BankStatementsScreen(AppDatabase &db, auth::CurrentUser &user, Account account, std::function<void()> close = {},
                          QWidget *parent = nullptr);
+    ~BankStatementsScreen() override;
 
     // "01/04/2024 – 30/04/2024 · 87 row(s)"; only the row count when either date is missing.
     static QString subtitle(const BankImport &import);
@@ -32,26 +32,15 @@ public:
     static QString deleteText(const BankImportCounts &counts, const QString &fileName);
     static const QString kDeleteRefusal;
 
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const;
 
 signals:
     void shown();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void showImports(const std::vector<BankImportRow> &rows);
     void _confirmDelete(const BankImport &import);
 
-    AppDatabase &m_db;
-    auth::CurrentUser &m_user;
-    Account m_account;
-    std::function<void()> m_close;
-    sql::WatchHandle m_watch;
-    bool m_loaded = false;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_empty = nullptr;
-    QWidget *m_listPage = nullptr;
-    QVBoxLayout *m_tiles = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/common/item_lines_editor.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
 #include "features/common/icons.h"
@@ -34,40 +35,71 @@ QString chooseVariantMessage(const Item &item)
     return item.name + QStringLiteral(": choose a size and colour");
 }
 
-ItemLinesEditor::ItemLinesEditor(Texts texts, Names names, Actions actions, QWidget *parent)
-    : QWidget(parent), m_texts(std::move(texts)), m_names(std::move(names)), m_actions(std::move(actions))
+struct ItemLinesEditor::Parts
 {
-    setObjectName(m_names.row + QStringLiteral("Lines"));
+    Texts texts;
+    Names names;
+    Actions actions;
+    std::vector<ItemLine> lines;
+    bool fixed = false;
+    bool keepOne = false;
+    QWidget *addButton = nullptr;
+    QLabel *empty = nullptr;
+    QVBoxLayout *rows = nullptr;
+};
+
+ItemLinesEditor::ItemLinesEditor(Texts texts, Names names, Actions actions, QWidget *parent)
+    : QWidget(parent), m(std::make_unique<Parts>())
+{
+    m->texts = std::move(texts);
+    m->names = std::move(names);
+    m->actions = std::move(actions);
+    setObjectName(m->names.row + QStringLiteral("Lines"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto *head = new QHBoxLayout;
-    head->addWidget(_linesText(m_texts.heading, m_names.heading, this, "heading"), 1);
-    if (!m_texts.add.isEmpty()) {
-        auto *add = new QPushButton(m_texts.add, this);
-        add->setObjectName(m_names.add);
+    head->addWidget(_linesText(m->texts.heading, m->names.heading, this, "heading"), 1);
+    if (!m->texts.add.isEmpty()) {
+        auto *add = new QPushButton(m->texts.add, this);
+        add->setObjectName(m->names.add);
         add->setProperty("flat", true);
         add->setAutoDefault(false);
         setGlyphIcon(add, Glyph::add, 18, QPalette::Highlight);
         head->addWidget(add);
         connect(add, &QPushButton::clicked, this, [this] { pick(std::nullopt); });
-        m_addButton = add;
+        m->addButton = add;
     }
     column->addLayout(head);
-    if (!m_texts.help.isEmpty())
-        column->addWidget(_linesText(m_texts.help, m_names.help, this, "secondary"));
-    m_empty = _linesText(m_texts.empty, m_names.empty, this, "secondary");
-    column->addWidget(m_empty);
-    m_rows = new QVBoxLayout;
-    m_rows->setSpacing(6);
-    column->addLayout(m_rows);
+    if (!m->texts.help.isEmpty())
+        column->addWidget(_linesText(m->texts.help, m->names.help, this, "secondary"));
+    m->empty = _linesText(m->texts.empty, m->names.empty, this, "secondary");
+    column->addWidget(m->empty);
+    m->rows = new QVBoxLayout;
+    m->rows->setSpacing(6);
+    column->addLayout(m->rows);
     rebuild();
+}
+
+ItemLinesEditor::~ItemLinesEditor()
+{
+    deleteChildrenFirst(this);
+}
+
+const std::vector<ItemLine> &ItemLinesEditor::lines() const
+{
+    return m->lines;
+}
+
+bool ItemLinesEditor::isEmpty() const
+{
+    return m->lines.empty();
 }
 
 std::set<int64_t> ItemLinesEditor::itemIds() const
 {
     std::set<int64_t> ids;
-    for (const ItemLine &line : m_lines)
+    for (const ItemLine &line : m->lines)
         ids.insert(line.item.id);
     return ids;
 }
@@ -75,34 +107,34 @@ std::set<int64_t> ItemLinesEditor::itemIds() const
 QStringList ItemLinesEditor::state() const
 {
     QStringList out;
-    for (const ItemLine &line : m_lines)
+    for (const ItemLine &line : m->lines)
         out << QString::number(line.item.id) + u'/' + QString::number(line.variantId.value_or(0)) + u'/' + line.qtyText;
     return out;
 }
 
 void ItemLinesEditor::setLines(std::vector<ItemLine> lines)
 {
-    m_lines = std::move(lines);
+    m->lines = std::move(lines);
     rebuild();
 }
 
 void ItemLinesEditor::setQtyText(size_t index, const QString &text)
 {
-    if (index >= m_lines.size())
+    if (index >= m->lines.size())
         return;
-    m_lines[index].qtyText = text;
+    m->lines[index].qtyText = text;
     rebuild();
 }
 
 void ItemLinesEditor::setFixed(bool fixed)
 {
-    m_fixed = fixed;
+    m->fixed = fixed;
     rebuild();
 }
 
 void ItemLinesEditor::setKeepOne(bool keepOne)
 {
-    m_keepOne = keepOne;
+    m->keepOne = keepOne;
     rebuild();
 }
 
@@ -123,18 +155,18 @@ std::vector<ItemLine> ItemLinesEditor::linesFor(const ItemLine &base, const std:
 void ItemLinesEditor::addItem(const Item &item, const QString &qtyText)
 {
     ItemLine line{item, qtyText};
-    if (!item.hasVariants || !m_actions.chooseVariants) {
-        m_lines.push_back(std::move(line));
+    if (!item.hasVariants || !m->actions.chooseVariants) {
+        m->lines.push_back(std::move(line));
         rebuild();
         emit changed();
         return;
     }
     QPointer<ItemLinesEditor> self(this);
-    m_actions.chooseVariants(this, item, [self, line](const std::vector<VariantQuantity> &chosen) {
+    m->actions.chooseVariants(this, item, [self, line](const std::vector<VariantQuantity> &chosen) {
         if (!self || chosen.empty())
             return;
         for (ItemLine &l : self->linesFor(line, chosen))
-            self->m_lines.push_back(std::move(l));
+            self->m->lines.push_back(std::move(l));
         self->rebuild();
         emit self->changed();
     });
@@ -142,17 +174,17 @@ void ItemLinesEditor::addItem(const Item &item, const QString &qtyText)
 
 void ItemLinesEditor::chooseVariantFor(size_t row)
 {
-    if (row >= m_lines.size() || !m_lines[row].item.hasVariants || !m_actions.chooseVariants)
+    if (row >= m->lines.size() || !m->lines[row].item.hasVariants || !m->actions.chooseVariants)
         return;
-    const ItemLine base = m_lines[row];
+    const ItemLine base = m->lines[row];
     QPointer<ItemLinesEditor> self(this);
-    m_actions.chooseVariants(this, base.item, [self, row, base](const std::vector<VariantQuantity> &chosen) {
+    m->actions.chooseVariants(this, base.item, [self, row, base](const std::vector<VariantQuantity> &chosen) {
         // The line may have gone or changed meanwhile.
-        if (!self || chosen.empty() || row >= self->m_lines.size() || self->m_lines[row].item.id != base.item.id)
+        if (!self || chosen.empty() || row >= self->m->lines.size() || self->m->lines[row].item.id != base.item.id)
             return;
-        std::vector<ItemLine> replacing = self->linesFor(self->m_lines[row], chosen);
-        self->m_lines.erase(self->m_lines.begin() + long(row));
-        self->m_lines.insert(self->m_lines.begin() + long(row), replacing.begin(), replacing.end());
+        std::vector<ItemLine> replacing = self->linesFor(self->m->lines[row], chosen);
+        self->m->lines.erase(self->m->lines.begin() + long(row));
+        self->m->lines.insert(self->m->lines.begin() + long(row), replacing.begin(), replacing.end());
         self->rebuild();
         emit self->changed();
     });
@@ -160,11 +192,11 @@ void ItemLinesEditor::chooseVariantFor(size_t row)
 
 void ItemLinesEditor::pick(std::optional<size_t> row)
 {
-    if (m_fixed || !m_actions.pickItem)
+    if (m->fixed || !m->actions.pickItem)
         return;
-    const std::set<int64_t> exclude = m_actions.excluded ? m_actions.excluded() : std::set<int64_t>{};
+    const std::set<int64_t> exclude = m->actions.excluded ? m->actions.excluded() : std::set<int64_t>{};
     QPointer<ItemLinesEditor> self(this);
-    m_actions.pickItem(this, exclude).then(this, [self, row](QFuture<std::optional<Item>> done) {
+    m->actions.pickItem(this, exclude).then(this, [self, row](QFuture<std::optional<Item>> done) {
         std::optional<Item> item;
         try {
             item = done.result();
@@ -174,12 +206,13 @@ void ItemLinesEditor::pick(std::optional<size_t> row)
         if (!self || !item)
             return;
         if (!row) {
-            self->addItem(*item, self->m_lines.empty() && self->m_keepOne ? typedtext::quantityFieldText(1) : QString());
+            self->addItem(*item,
+                          self->m->lines.empty() && self->m->keepOne ? typedtext::quantityFieldText(1) : QString());
             return;
         }
-        if (*row >= self->m_lines.size())
+        if (*row >= self->m->lines.size())
             return;
-        ItemLine &line = self->m_lines[*row];
+        ItemLine &line = self->m->lines[*row];
         line.item = *item;
         line.variantId.reset();
         line.variantLabel.clear();
@@ -192,19 +225,19 @@ void ItemLinesEditor::pick(std::optional<size_t> row)
 
 void ItemLinesEditor::removeLine(size_t row)
 {
-    if (m_fixed || row >= m_lines.size() || (m_keepOne && m_lines.size() <= 1))
+    if (m->fixed || row >= m->lines.size() || (m->keepOne && m->lines.size() <= 1))
         return;
-    m_lines.erase(m_lines.begin() + long(row));
+    m->lines.erase(m->lines.begin() + long(row));
     rebuild();
     emit changed();
 }
 
 QString ItemLinesEditor::problem() const
 {
-    for (const ItemLine &line : m_lines) {
+    for (const ItemLine &line : m->lines) {
         if (const typedtext::Reading r = typedtext::parseQuantity(line.qtyText); !r.ok())
             return line.title() + QStringLiteral(": ") + r.message;
-        if (m_actions.chooseVariants && line.needsVariant())
+        if (m->actions.chooseVariants && line.needsVariant())
             return chooseVariantMessage(line.item);
     }
     return {};
@@ -212,9 +245,9 @@ QString ItemLinesEditor::problem() const
 
 QWidget *ItemLinesEditor::rowWidget(size_t index)
 {
-    const ItemLine &line = m_lines[index];
+    const ItemLine &line = m->lines[index];
     auto *widget = new QWidget(this);
-    widget->setObjectName(m_names.row);
+    widget->setObjectName(m->names.row);
     auto *layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -225,10 +258,10 @@ QWidget *ItemLinesEditor::rowWidget(size_t index)
     itemButton->setText(itemButton->fontMetrics().elidedText(line.title(), Qt::ElideRight, 300).replace(
         QLatin1Char('&'), QStringLiteral("&&")));
     itemButton->setToolTip(line.title());
-    itemButton->setEnabled(!m_fixed);
+    itemButton->setEnabled(!m->fixed);
     layout->addWidget(itemButton, 3);
     connect(itemButton, &QPushButton::clicked, this, [this, index] { pick(index); });
-    if (m_actions.chooseVariants && line.needsVariant()) {
+    if (m->actions.chooseVariants && line.needsVariant()) {
         auto *variant = new QPushButton(QStringLiteral("Choose size and colour"), widget);
         variant->setObjectName(QStringLiteral("variantButton"));
         variant->setProperty("flat", true);
@@ -249,8 +282,8 @@ QWidget *ItemLinesEditor::rowWidget(size_t index)
     qtyCell->addWidget(unit);
     layout->addLayout(qtyCell, 2);
     connect(field, &QLineEdit::textEdited, this, [this, index](const QString &text) {
-        if (index < m_lines.size()) {
-            m_lines[index].qtyText = text;
+        if (index < m->lines.size()) {
+            m->lines[index].qtyText = text;
             emit changed();
         }
     });
@@ -260,7 +293,7 @@ QWidget *ItemLinesEditor::rowWidget(size_t index)
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Remove"));
     setGlyphIcon(remove, Glyph::close, 16, QPalette::WindowText);
-    remove->setEnabled(!m_fixed && (!m_keepOne || m_lines.size() > 1));
+    remove->setEnabled(!m->fixed && (!m->keepOne || m->lines.size() > 1));
     layout->addWidget(remove);
     connect(remove, &QToolButton::clicked, this, [this, index] { removeLine(index); });
     return widget;
@@ -269,16 +302,16 @@ QWidget *ItemLinesEditor::rowWidget(size_t index)
 void ItemLinesEditor::rebuild()
 {
     // A row may be the sender of what called this: the old rows go once control is back in the event loop.
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
+    while (QLayoutItem *item = m->rows->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
-    for (size_t i = 0; i < m_lines.size(); ++i)
-        m_rows->addWidget(rowWidget(i));
-    m_empty->setVisible(m_lines.empty());
-    if (m_addButton)
-        m_addButton->setVisible(!m_fixed);
+    for (size_t i = 0; i < m->lines.size(); ++i)
+        m->rows->addWidget(rowWidget(i));
+    m->empty->setVisible(m->lines.empty());
+    if (m->addButton)
+        m->addButton->setVisible(!m->fixed);
 }

@@ -9,12 +9,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
-
-class QLabel;
-class QVBoxLayout;
 
 // One goods line of a form: the item as read when it was loaded or picked, for an item with sizes and colours
 // the variant chosen for the line, and the typed quantity.
@@ -78,9 +76,10 @@ public:
     };
 
     ItemLinesEditor(Texts texts, Names names, Actions actions, QWidget *parent = nullptr);
+    ~ItemLinesEditor() override;
 
-    const std::vector<ItemLine> &lines() const { return m_lines; }
-    bool isEmpty() const { return m_lines.empty(); }
+    const std::vector<ItemLine> &lines() const;
+    bool isEmpty() const;
     // The items of the lines.
     std::set<int64_t> itemIds() const;
     // What the lines hold (items, sizes and colours, quantities), for telling an edited form from an untouched one.
@@ -117,15 +116,8 @@ private:
     QWidget *rowWidget(size_t index);
     std::vector<ItemLine> linesFor(const ItemLine &base, const std::vector<VariantQuantity> &chosen) const;
 
-    Texts m_texts;
-    Names m_names;
-    Actions m_actions;
-    std::vector<ItemLine> m_lines;
-    bool m_fixed = false;
-    bool m_keepOne = false;
-    QWidget *m_addButton = nullptr;
-    QLabel *m_empty = nullptr;
-    QVBoxLayout *m_rows = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // The message for a line of an item with sizes and colours that does not say which.

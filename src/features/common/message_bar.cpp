@@ -57,19 +57,36 @@ void MessageBar::showAction(const QString &text, const QString &actionText, std:
 
 QString MessageBar::text() const { return isVisible() ? m_label->text() : QString(); }
 
-void showMessage(QWidget *from, const QString &text, int durationMs)
+namespace {
+
+// The bar of the window that holds `from`. A page still being built (its read already answered, say) is not yet
+// in its window: the message waits until control returns to the event loop, by when the page has been placed.
+void _withBar(QWidget *from, std::function<void(MessageBar *)> show)
 {
     if (!from)
         return;
-    if (auto *bar = from->window()->findChild<MessageBar *>(QStringLiteral("messageBar")))
-        bar->showText(text, durationMs);
+    if (auto *bar = from->window()->findChild<MessageBar *>(QStringLiteral("messageBar"))) {
+        show(bar);
+        return;
+    }
+    if (from->window() == from && !from->isVisible())
+        QTimer::singleShot(0, from, [from, show = std::move(show)] {
+            if (auto *bar = from->window()->findChild<MessageBar *>(QStringLiteral("messageBar")))
+                show(bar);
+        });
+}
+
+} // namespace
+
+void showMessage(QWidget *from, const QString &text, int durationMs)
+{
+    _withBar(from, [text, durationMs](MessageBar *bar) { bar->showText(text, durationMs); });
 }
 
 void showMessageAction(QWidget *from, const QString &text, const QString &actionText, std::function<void()> action,
                        int durationMs)
 {
-    if (!from)
-        return;
-    if (auto *bar = from->window()->findChild<MessageBar *>(QStringLiteral("messageBar")))
-        bar->showAction(text, actionText, std::move(action), durationMs);
+    _withBar(from, [text, actionText, action = std::move(action), durationMs](MessageBar *bar) {
+        bar->showAction(text, actionText, action, durationMs);
+    });
 }

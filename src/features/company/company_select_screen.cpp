@@ -1,4 +1,5 @@
 #include "features/company/company_select_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/clickable_card.h"
@@ -46,10 +47,26 @@ std::optional<QString> _askName(QWidget *parent, const QString &title, const QSt
 
 } // namespace
 
+struct CompanySelectScreen::Parts
+{
+    CompanyManager &manager;
+    ProcessLauncher &launcher;
+    QList<CompanyInfo> companies;
+    OpenAction onOpen;
+    bool busy = false;
+    QToolButton *addButton{};
+    QStackedWidget *body{};
+    QWidget *busyPage{};
+    QWidget *emptyPage{};
+    QWidget *listPage{};
+    QVBoxLayout *cards{};
+};
+
 CompanySelectScreen::CompanySelectScreen(CompanyManager &manager, ProcessLauncher &launcher,
                                          QList<CompanyInfo> companies, OpenAction onOpen, QWidget *parent)
-    : QWidget(parent), m_manager(manager), m_launcher(launcher), m_companies(std::move(companies)),
-      m_onOpen(std::move(onOpen))
+    : QWidget(parent),
+      m(new Parts{
+          .manager = manager, .launcher = launcher, .companies = std::move(companies), .onOpen = std::move(onOpen)})
 {
     setObjectName(QStringLiteral("companySelectScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -57,25 +74,25 @@ CompanySelectScreen::CompanySelectScreen(CompanyManager &manager, ProcessLaunche
     layout->setSpacing(0);
 
     auto *titleBar = new TitleBar(QStringLiteral("Companies"), this);
-    m_addButton = new QToolButton(titleBar);
-    m_addButton->setObjectName(QStringLiteral("newCompanyButton"));
-    m_addButton->setToolTip(QStringLiteral("New company"));
-    setGlyphIcon(m_addButton, Glyph::add);
-    m_addButton->setIconSize(QSize(24, 24));
-    titleBar->addTrailing(m_addButton);
+    m->addButton = new QToolButton(titleBar);
+    m->addButton->setObjectName(QStringLiteral("newCompanyButton"));
+    m->addButton->setToolTip(QStringLiteral("New company"));
+    setGlyphIcon(m->addButton, Glyph::add);
+    m->addButton->setIconSize(QSize(24, 24));
+    titleBar->addTrailing(m->addButton);
     layout->addWidget(titleBar);
-    connect(m_addButton, &QToolButton::clicked, this, &CompanySelectScreen::createCompany);
+    connect(m->addButton, &QToolButton::clicked, this, &CompanySelectScreen::createCompany);
 
-    m_body = new QStackedWidget(this);
-    layout->addWidget(m_body, 1);
+    m->body = new QStackedWidget(this);
+    layout->addWidget(m->body, 1);
 
-    m_busyPage = makeLoadingPage(m_body);
-    m_body->addWidget(m_busyPage);
+    m->busyPage = makeLoadingPage(m->body);
+    m->body->addWidget(m->busyPage);
 
-    m_emptyPage = makeEmptyState();
-    m_body->addWidget(m_emptyPage);
+    m->emptyPage = makeEmptyState();
+    m->body->addWidget(m->emptyPage);
 
-    auto *scroll = new QScrollArea(m_body);
+    auto *scroll = new QScrollArea(m->body);
     scroll->setObjectName(QStringLiteral("companyList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -84,15 +101,20 @@ CompanySelectScreen::CompanySelectScreen(CompanyManager &manager, ProcessLaunche
     hostLayout->setContentsMargins(24, 20, 24, 20);
     auto *column = new QWidget(listHost);
     column->setMaximumWidth(760);
-    m_cards = new QVBoxLayout(column);
-    m_cards->setContentsMargins(0, 0, 0, 0);
-    m_cards->setSpacing(10);
+    m->cards = new QVBoxLayout(column);
+    m->cards->setContentsMargins(0, 0, 0, 0);
+    m->cards->setSpacing(10);
     hostLayout->addWidget(column, 1);
     scroll->setWidget(listHost);
-    m_listPage = scroll;
-    m_body->addWidget(m_listPage);
+    m->listPage = scroll;
+    m->body->addWidget(m->listPage);
 
     rebuild();
+}
+
+CompanySelectScreen::~CompanySelectScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 QWidget *CompanySelectScreen::makeEmptyState()
@@ -146,7 +168,7 @@ QString CompanySelectScreen::subtitleFor(const CompanyInfo &company, const QList
 
 QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
 {
-    auto *card = new ClickableCard([this, company] { m_onOpen(company); }, this);
+    auto *card = new ClickableCard([this, company] { m->onOpen(company); }, this);
     card->setProperty("card", true);
     card->setObjectName(QStringLiteral("companyCard_") + company.id);
     auto *row = new QHBoxLayout(card);
@@ -168,7 +190,7 @@ QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
     name->setFont(bold);
     auto *subtitle = new QLabel(card);
     subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setText(subtitleFor(company, m_companies));
+    subtitle->setText(subtitleFor(company, m->companies));
     subtitle->setObjectName(QStringLiteral("companySubtitle"));
     subtitle->setProperty("role", "secondary");
     texts->addWidget(name);
@@ -199,40 +221,40 @@ QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
 
 void CompanySelectScreen::rebuild()
 {
-    while (QLayoutItem *item = m_cards->takeAt(0)) {
+    while (QLayoutItem *item = m->cards->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
         delete item;
     }
-    for (const CompanyInfo &company : m_companies)
-        m_cards->addWidget(makeCard(company));
-    m_cards->addStretch();
-    m_addButton->setEnabled(!m_busy);
-    m_body->setCurrentWidget(m_busy ? m_busyPage : m_companies.isEmpty() ? m_emptyPage : m_listPage);
+    for (const CompanyInfo &company : m->companies)
+        m->cards->addWidget(makeCard(company));
+    m->cards->addStretch();
+    m->addButton->setEnabled(!m->busy);
+    m->body->setCurrentWidget(m->busy ? m->busyPage : m->companies.isEmpty() ? m->emptyPage : m->listPage);
 }
 
 void CompanySelectScreen::setBusy(bool busy)
 {
-    m_busy = busy;
-    m_addButton->setEnabled(!busy);
-    m_body->setCurrentWidget(busy ? m_busyPage : m_companies.isEmpty() ? m_emptyPage : m_listPage);
+    m->busy = busy;
+    m->addButton->setEnabled(!busy);
+    m->body->setCurrentWidget(busy ? m->busyPage : m->companies.isEmpty() ? m->emptyPage : m->listPage);
 }
 
 void CompanySelectScreen::createCompany()
 {
-    if (m_busy)
+    if (m->busy)
         return;
     const auto typed = _askName(this, QStringLiteral("New company"), QString(), QStringLiteral("Create"));
     if (!typed)
         return;
     setBusy(true);
-    CompanyManager *manager = &m_manager;
+    CompanyManager *manager = &m->manager;
     const QString name = *typed;
     QtConcurrent::run([manager, name] { return manager->createCompany(name); })
         .then(this,
               [this](const CompanyInfo &company) {
                   setBusy(false);
-                  m_onOpen(company);
+                  m->onOpen(company);
               })
         .onFailed(this, [this](const std::exception &error) {
             setBusy(false);
@@ -246,7 +268,7 @@ void CompanySelectScreen::renameCompany(const CompanyInfo &company)
     if (!typed)
         return;
     try {
-        m_manager.renameCompany(company.id, *typed);
+        m->manager.renameCompany(company.id, *typed);
     } catch (const std::exception &error) {
         showMessage(this, errorText(FailedAction::renameCompany, error));
         return;
@@ -265,7 +287,7 @@ void CompanySelectScreen::deleteCompany(const CompanyInfo &company)
         return;
     std::optional<QString> refusal;
     try {
-        refusal = m_manager.deleteCompany(company);
+        refusal = m->manager.deleteCompany(company);
     } catch (const std::exception &error) {
         showMessage(this, errorText(FailedAction::deleteCompany, error));
         return;
@@ -279,7 +301,7 @@ void CompanySelectScreen::deleteCompany(const CompanyInfo &company)
 
 void CompanySelectScreen::openInNewWindow(const CompanyInfo &company)
 {
-    if (!launchNewWindow(m_launcher, company.id)) {
+    if (!launchNewWindow(m->launcher, company.id)) {
         showMessage(this, QStringLiteral("Could not open a new window"));
         return;
     }
@@ -290,10 +312,13 @@ void CompanySelectScreen::openInNewWindow(const CompanyInfo &company)
 void CompanySelectScreen::refresh()
 {
     try {
-        m_companies = m_manager.listCompanies();
+        m->companies = m->manager.listCompanies();
     } catch (const std::exception &error) {
         showMessage(this, errorText(FailedAction::readCompanies, error));
         return;
     }
     rebuild();
 }
+
+const QList<CompanyInfo> &CompanySelectScreen::companies() const { return m->companies; }
+bool CompanySelectScreen::isBusy() const { return m->busy; }

@@ -6,12 +6,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class CompanyManager;
 class ProcessLauncher;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 
 // Lists the registered companies and lets the user open one (here or in a new window), create, rename and
 // delete companies. It never opens a company itself: the chosen or new company goes to onOpen, which at
@@ -24,9 +22,10 @@ public:
 
     CompanySelectScreen(CompanyManager &manager, ProcessLauncher &launcher, QList<CompanyInfo> companies,
                         OpenAction onOpen, QWidget *parent = nullptr);
+    ~CompanySelectScreen() override;
 
-    const QList<CompanyInfo> &companies() const { return m_companies; }
-    bool isBusy() const { return m_busy; }
+    const QList<CompanyInfo> &companies() const;
+    bool isBusy() const;
 
     void createCompany();
     void renameCompany(const CompanyInfo &company);
@@ -47,15 +46,6 @@ private:
     QWidget *makeCard(const CompanyInfo &company);
     QWidget *makeEmptyState();
 
-    CompanyManager &m_manager;
-    ProcessLauncher &m_launcher;
-    QList<CompanyInfo> m_companies;
-    OpenAction m_onOpen;
-    bool m_busy = false;
-    QToolButton *m_addButton;
-    QStackedWidget *m_body;
-    QWidget *m_busyPage;
-    QWidget *m_emptyPage;
-    QWidget *m_listPage;
-    QVBoxLayout *m_cards;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/dashboard/business_health_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/gst/registration_type.h"
@@ -395,33 +396,52 @@ QString BusinessHealthScreen::fixed(double value, int decimals)
     return QString::number(rounded, 'f', decimals);
 }
 
+struct BusinessHealthScreen::Parts
+{
+    AppDatabase &db;
+    const Clock &clock;
+    Actions actions;
+    KpiQueries kpi;
+    DateRange range;
+    SettingsMap settings{};
+    sql::WatchHandle settingsWatch{};
+    std::array<quint64, 4> generation{};
+    std::array<int, 4> pending{};
+    std::array<QVBoxLayout *, 4> sections{};
+    QLabel *periodLine{};
+    QMenu *menu{};
+};
+
 BusinessHealthScreen::BusinessHealthScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_clock(clock), m_actions(std::move(actions)), m_kpi(db, clock),
-      m_range(thisMonth(clock.now().date()))
+    : QWidget(parent), m(new Parts{.db = db,
+                                   .clock = clock,
+                                   .actions = std::move(actions),
+                                   .kpi{db, clock},
+                                   .range = thisMonth(clock.now().date())})
 {
     setObjectName(QStringLiteral("businessHealthScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("Business Health"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
+    if (m->actions.close)
+        bar->addBackButton([this] { m->actions.close(); });
     auto *menuButton = new QToolButton(bar);
     menuButton->setObjectName(QStringLiteral("periodMenuButton"));
     menuButton->setToolTip(QStringLiteral("Period"));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     setGlyphIcon(menuButton, Glyph::calendar, 22, QPalette::ButtonText);
-    m_menu = new QMenu(menuButton);
-    m_menu->setObjectName(QStringLiteral("periodMenu"));
+    m->menu = new QMenu(menuButton);
+    m->menu->setObjectName(QStringLiteral("periodMenu"));
     const std::pair<const char *, const char *> entries[] = {
         {"month", "This month"}, {"last", "Last month"}, {"quarter", "Last 3 months"}, {"fy", "Financial year"}};
     for (const auto &[value, text] : entries) {
-        QAction *action = m_menu->addAction(QString::fromLatin1(text));
+        QAction *action = m->menu->addAction(QString::fromLatin1(text));
         action->setData(QString::fromLatin1(value));
         connect(action, &QAction::triggered, this, [this, v = QString::fromLatin1(value)] { choosePeriod(v); });
     }
-    menuButton->setMenu(m_menu);
+    menuButton->setMenu(m->menu);
     bar->addTrailing(menuButton);
     layout->addWidget(bar);
 
@@ -441,42 +461,42 @@ BusinessHealthScreen::BusinessHealthScreen(AppDatabase &db, const Clock &clock, 
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 8, 16, 24);
     column->setSpacing(4);
-    m_periodLine = plainLabel(QStringLiteral("periodLine"), page, "secondary");
-    column->addWidget(m_periodLine);
-    for (QVBoxLayout *&section : m_sections) {
+    m->periodLine = plainLabel(QStringLiteral("periodLine"), page, "secondary");
+    column->addWidget(m->periodLine);
+    for (QVBoxLayout *&section : m->sections) {
         auto *holder = new QWidget(page);
         section = new QVBoxLayout(holder);
         section->setContentsMargins(0, 0, 0, 0);
         section->setSpacing(6);
         column->addWidget(holder);
     }
-    m_sections[profit]->parentWidget()->setObjectName(QStringLiteral("profitSection"));
-    m_sections[cash]->parentWidget()->setObjectName(QStringLiteral("cashSection"));
-    m_sections[trend]->parentWidget()->setObjectName(QStringLiteral("trendSection"));
-    m_sections[gst]->parentWidget()->setObjectName(QStringLiteral("gstSection"));
+    m->sections[profit]->parentWidget()->setObjectName(QStringLiteral("profitSection"));
+    m->sections[cash]->parentWidget()->setObjectName(QStringLiteral("cashSection"));
+    m->sections[trend]->parentWidget()->setObjectName(QStringLiteral("trendSection"));
+    m->sections[gst]->parentWidget()->setObjectName(QStringLiteral("gstSection"));
     column->addStretch();
     scroll->setWidget(outerPage);
     layout->addWidget(scroll, 1);
 
-    setPeriod(m_range);
+    setPeriod(m->range);
     // Only the trend (dead-stock days) and the GST section (registration) read the settings.
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        if (settings == m_settings)
+    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        if (settings == m->settings)
             return;
-        m_settings = settings;
+        m->settings = settings;
         rebuild(trend);
         rebuild(gst);
     });
 }
 
-void BusinessHealthScreen::keyPressEvent(QKeyEvent *event)
+BusinessHealthScreen::~BusinessHealthScreen()
 {
-    QWidget::keyPressEvent(event);
+    deleteChildrenFirst(this);
 }
 
 void BusinessHealthScreen::choosePeriod(const QString &value)
 {
-    const QDate today = m_clock.now().date();
+    const QDate today = m->clock.now().date();
     if (value == QLatin1String("month")) {
         setPeriod(thisMonth(today));
     } else if (value == QLatin1String("last")) {
@@ -485,7 +505,8 @@ void BusinessHealthScreen::choosePeriod(const QString &value)
         setPeriod(lastThreeMonths(today));
     } else if (value == QLatin1String("fy")) {
         const QPointer<BusinessHealthScreen> self(this);
-        const std::optional<int> year = m_actions.pickYear ? m_actions.pickYear(today) : pickFinancialYear(this, today);
+        const std::optional<int> year =
+            m->actions.pickYear ? m->actions.pickYear(today) : pickFinancialYear(this, today);
         if (self && year)
             setPeriod(financialYearStarting(*year));
     }
@@ -493,30 +514,30 @@ void BusinessHealthScreen::choosePeriod(const QString &value)
 
 void BusinessHealthScreen::setPeriod(const DateRange &range)
 {
-    m_range = range;
-    m_periodLine->setText(periodLine(range));
+    m->range = range;
+    m->periodLine->setText(periodLine(range));
     for (Section s : {profit, cash, trend, gst})
         rebuild(s);
 }
 
 bool BusinessHealthScreen::isSettled() const
 {
-    return std::all_of(m_pending.begin(), m_pending.end(), [](int n) { return n == 0; });
+    return std::all_of(m->pending.begin(), m->pending.end(), [](int n) { return n == 0; });
 }
 
 bool BusinessHealthScreen::answered(Section section, quint64 generation)
 {
-    if (generation != m_generation[size_t(section)])
+    if (generation != m->generation[size_t(section)])
         return false;
-    --m_pending[size_t(section)];
+    --m->pending[size_t(section)];
     return true;
 }
 
 void BusinessHealthScreen::rebuild(Section section)
 {
-    ++m_generation[size_t(section)];
-    m_pending[size_t(section)] = 0;
-    _clear(m_sections[size_t(section)]);
+    ++m->generation[size_t(section)];
+    m->pending[size_t(section)] = 0;
+    _clear(m->sections[size_t(section)]);
     switch (section) {
     case profit:
         buildProfit();
@@ -528,7 +549,7 @@ void BusinessHealthScreen::rebuild(Section section)
         buildTrend();
         break;
     case gst:
-        if (businessRegistrationType(m_settings) == GstRegistrationType::composition)
+        if (businessRegistrationType(m->settings) == GstRegistrationType::composition)
             buildComposition();
         else
             buildGst();
@@ -562,7 +583,7 @@ void _ask(BusinessHealthScreen *screen, QFuture<T> future, std::function<bool()>
 
 void BusinessHealthScreen::buildProfit()
 {
-    QVBoxLayout *section = m_sections[profit];
+    QVBoxLayout *section = m->sections[profit];
     QWidget *holder = section->parentWidget();
     section->addWidget(_loading(holder));
     struct State
@@ -571,7 +592,7 @@ void BusinessHealthScreen::buildProfit()
         std::optional<std::vector<NamedAmount>> byProfit, byMargin;
     };
     auto state = std::make_shared<State>();
-    const quint64 gen = m_generation[profit];
+    const quint64 gen = m->generation[profit];
     const auto render = [this, state, section, holder] {
         if (!state->snapshot)
             return; // the section stays on its progress indicator
@@ -595,22 +616,22 @@ void BusinessHealthScreen::buildProfit()
         section->addWidget(_topList(QStringLiteral("highestMargin"), QStringLiteral("Highest margin products"),
                                     state->byMargin, margin, QStringLiteral("No sales in this period"), holder));
     };
-    const auto current = [this, gen] { return gen == m_generation[profit]; };
+    const auto current = [this, gen] { return gen == m->generation[profit]; };
     const auto counted = [this] {
-        if (--m_pending[profit] == 0)
+        if (--m->pending[profit] == 0)
             emit sectionSettled(profit);
     };
-    m_pending[profit] = 3;
-    _ask(this, m_kpi.profitSnapshot(m_range.from, m_range.to), current, counted, [state, render](ProfitSnapshot s) {
+    m->pending[profit] = 3;
+    _ask(this, m->kpi.profitSnapshot(m->range.from, m->range.to), current, counted, [state, render](ProfitSnapshot s) {
         state->snapshot = s;
         render();
     });
-    _ask(this, m_kpi.topItemsByProfit(m_range.from, m_range.to), current, counted,
+    _ask(this, m->kpi.topItemsByProfit(m->range.from, m->range.to), current, counted,
          [state, render](std::vector<NamedAmount> list) {
              state->byProfit = std::move(list);
              render();
          });
-    _ask(this, m_kpi.topItemsByMargin(m_range.from, m_range.to), current, counted,
+    _ask(this, m->kpi.topItemsByMargin(m->range.from, m->range.to), current, counted,
          [state, render](std::vector<NamedAmount> list) {
              state->byMargin = std::move(list);
              render();
@@ -619,7 +640,7 @@ void BusinessHealthScreen::buildProfit()
 
 void BusinessHealthScreen::buildCash()
 {
-    QVBoxLayout *section = m_sections[cash];
+    QVBoxLayout *section = m->sections[cash];
     QWidget *holder = section->parentWidget();
     section->addWidget(_loading(holder));
     struct State
@@ -629,26 +650,26 @@ void BusinessHealthScreen::buildCash()
         std::optional<std::vector<AgeingBucket>> ageing;
     };
     auto state = std::make_shared<State>();
-    const quint64 gen = m_generation[cash];
+    const quint64 gen = m->generation[cash];
     const auto render = [this, state, section, holder] {
         if (!state->position)
             return;
         _clear(section);
         const CashPosition &p = *state->position;
         section->addWidget(_sectionTitle(QStringLiteral("CASH & COLLECTION"), holder));
-        section->addWidget(_kpiRow(
-            {_kpi(QStringLiteral("CashBank"), QStringLiteral("Cash + bank"), inr(p.cash + p.bank), Tint::teal),
-             _kpi(QStringLiteral("ToCollect"), QStringLiteral("To collect"), inr(p.debtors), Tint::green, {},
-                  [this] {
-                      if (m_actions.openReminders)
-                          m_actions.openReminders();
-                  }),
-             _kpi(QStringLiteral("ToPay"), QStringLiteral("To pay"), inr(p.creditors), Tint::red, {},
-                  [this] {
-                      if (m_actions.openPayables)
-                          m_actions.openPayables();
-                  })},
-            holder));
+        section->addWidget(
+            _kpiRow({_kpi(QStringLiteral("CashBank"), QStringLiteral("Cash + bank"), inr(p.cash + p.bank), Tint::teal),
+                     _kpi(QStringLiteral("ToCollect"), QStringLiteral("To collect"), inr(p.debtors), Tint::green, {},
+                          [this] {
+                              if (m->actions.openReminders)
+                                  m->actions.openReminders();
+                          }),
+                     _kpi(QStringLiteral("ToPay"), QStringLiteral("To pay"), inr(p.creditors), Tint::red, {},
+                          [this] {
+                              if (m->actions.openPayables)
+                                  m->actions.openPayables();
+                          })},
+                    holder));
         section->addWidget(_miniRow(QStringLiteral("workingCapitalRow"), QStringLiteral("Working capital"),
                                     inr(p.workingCapital()),
                                     QStringLiteral("Cash plus what is owed to you, less what you owe"), holder));
@@ -705,27 +726,27 @@ void BusinessHealthScreen::buildCash()
             }
         }
     };
-    const auto current = [this, gen] { return gen == m_generation[cash]; };
+    const auto current = [this, gen] { return gen == m->generation[cash]; };
     const auto counted = [this] {
-        if (--m_pending[cash] == 0)
+        if (--m->pending[cash] == 0)
             emit sectionSettled(cash);
     };
-    m_pending[cash] = 4;
-    _ask(this, m_kpi.cashPosition(), current, counted, [state, render](CashPosition p) {
+    m->pending[cash] = 4;
+    _ask(this, m->kpi.cashPosition(), current, counted, [state, render](CashPosition p) {
         state->position = p;
         render();
     });
-    _ask(this, m_kpi.daysSalesOutstanding(m_range.from, m_range.to), current, counted,
+    _ask(this, m->kpi.daysSalesOutstanding(m->range.from, m->range.to), current, counted,
          [state, render](std::optional<double> d) {
              state->dso = d;
              render();
          });
-    _ask(this, m_kpi.collectionRate(m_range.from, m_range.to), current, counted,
+    _ask(this, m->kpi.collectionRate(m->range.from, m->range.to), current, counted,
          [state, render](std::optional<double> r) {
              state->collected = r;
              render();
          });
-    _ask(this, m_kpi.receivableAgeing(), current, counted, [state, render](std::vector<AgeingBucket> b) {
+    _ask(this, m->kpi.receivableAgeing(), current, counted, [state, render](std::vector<AgeingBucket> b) {
         state->ageing = std::move(b);
         render();
     });
@@ -733,11 +754,11 @@ void BusinessHealthScreen::buildCash()
 
 void BusinessHealthScreen::buildTrend()
 {
-    QVBoxLayout *section = m_sections[trend];
+    QVBoxLayout *section = m->sections[trend];
     QWidget *holder = section->parentWidget();
-    const QDateTime now = m_clock.now();
+    const QDateTime now = m->clock.now();
     const QDate today = now.date();
-    const int deadDays = deadStockDaysFromSettings(m_settings);
+    const int deadDays = deadStockDaysFromSettings(m->settings);
     struct State
     {
         std::optional<double> thisMonth, lastMonth;
@@ -745,7 +766,7 @@ void BusinessHealthScreen::buildTrend()
         std::optional<std::vector<NamedAmount>> customers, dead;
     };
     auto state = std::make_shared<State>();
-    const quint64 gen = m_generation[trend];
+    const quint64 gen = m->generation[trend];
     const auto render = [this, state, section, holder, deadDays] {
         _clear(section);
         section->addWidget(_sectionTitle(QStringLiteral("SALES TREND"), holder));
@@ -781,43 +802,44 @@ void BusinessHealthScreen::buildTrend()
             QStringLiteral("Everything is moving"), holder));
     };
     render();
-    const auto current = [this, gen] { return gen == m_generation[trend]; };
+    const auto current = [this, gen] { return gen == m->generation[trend]; };
     const auto counted = [this] {
-        if (--m_pending[trend] == 0)
+        if (--m->pending[trend] == 0)
             emit sectionSettled(trend);
     };
     const DateRange month = thisMonth(today), previous = lastMonth(today);
-    m_pending[trend] = 5;
-    _ask(this, m_kpi.salesTotal(month.from, month.to), current, counted, [state, render](double t) {
+    m->pending[trend] = 5;
+    _ask(this, m->kpi.salesTotal(month.from, month.to), current, counted, [state, render](double t) {
         state->thisMonth = t;
         render();
     });
-    _ask(this, m_kpi.salesTotal(previous.from, previous.to), current, counted, [state, render](double t) {
+    _ask(this, m->kpi.salesTotal(previous.from, previous.to), current, counted, [state, render](double t) {
         state->lastMonth = t;
         render();
     });
-    _ask(this, m_kpi.dailySales(now.addDays(-30), now.addDays(1)), current, counted,
+    _ask(this, m->kpi.dailySales(now.addDays(-30), now.addDays(1)), current, counted,
          [state, render](std::vector<DayPoint> d) {
              state->days = std::move(d);
              render();
          });
-    _ask(this, m_kpi.topCustomers(m_range.from, m_range.to), current, counted,
+    _ask(this, m->kpi.topCustomers(m->range.from, m->range.to), current, counted,
          [state, render](std::vector<NamedAmount> list) {
              state->customers = std::move(list);
              render();
          });
-    _ask(this, m_kpi.deadStock(now.addDays(-deadDays)), current, counted, [state, render](std::vector<NamedAmount> list) {
-        state->dead = std::move(list);
-        render();
-    });
+    _ask(this, m->kpi.deadStock(now.addDays(-deadDays)), current, counted,
+         [state, render](std::vector<NamedAmount> list) {
+             state->dead = std::move(list);
+             render();
+         });
 }
 
 void BusinessHealthScreen::buildGst()
 {
-    QVBoxLayout *section = m_sections[gst];
+    QVBoxLayout *section = m->sections[gst];
     QWidget *holder = section->parentWidget();
     section->addWidget(_loading(holder));
-    const QDate today = m_clock.now().date();
+    const QDate today = m->clock.now().date();
     const QDate due = QDate(today.year(), today.month(), 1).addMonths(1).addDays(19);
     const qint64 daysLeft = today.daysTo(due);
     struct State
@@ -826,7 +848,7 @@ void BusinessHealthScreen::buildGst()
         std::optional<int64_t> missing;
     };
     auto state = std::make_shared<State>();
-    const quint64 gen = m_generation[gst];
+    const quint64 gen = m->generation[gst];
     const auto render = [state, section, holder, due, daysLeft] {
         if (!state->liability)
             return;
@@ -874,17 +896,17 @@ void BusinessHealthScreen::buildGst()
             section->addWidget(card);
         }
     };
-    const auto current = [this, gen] { return gen == m_generation[gst]; };
+    const auto current = [this, gen] { return gen == m->generation[gst]; };
     const auto counted = [this] {
-        if (--m_pending[gst] == 0)
+        if (--m->pending[gst] == 0)
             emit sectionSettled(gst);
     };
-    m_pending[gst] = 2;
-    _ask(this, gstLiability(m_db, m_range.from, m_range.to), current, counted, [state, render](GstLiability g) {
+    m->pending[gst] = 2;
+    _ask(this, gstLiability(m->db, m->range.from, m->range.to), current, counted, [state, render](GstLiability g) {
         state->liability = g;
         render();
     });
-    _ask(this, m_kpi.invoicesMissingGstin(m_range.from, m_range.to), current, counted, [state, render](int64_t n) {
+    _ask(this, m->kpi.invoicesMissingGstin(m->range.from, m->range.to), current, counted, [state, render](int64_t n) {
         state->missing = n;
         render();
     });
@@ -892,19 +914,19 @@ void BusinessHealthScreen::buildGst()
 
 void BusinessHealthScreen::buildComposition()
 {
-    QVBoxLayout *section = m_sections[gst];
+    QVBoxLayout *section = m->sections[gst];
     QWidget *holder = section->parentWidget();
     section->addWidget(_loading(holder));
-    const CompositionCategory category = compositionCategoryFromSettings(m_settings);
-    const double rate = compositionRateFromSettings(m_settings);
-    const quint64 gen = m_generation[gst];
-    const auto current = [this, gen] { return gen == m_generation[gst]; };
+    const CompositionCategory category = compositionCategoryFromSettings(m->settings);
+    const double rate = compositionRateFromSettings(m->settings);
+    const quint64 gen = m->generation[gst];
+    const auto current = [this, gen] { return gen == m->generation[gst]; };
     const auto counted = [this] {
-        if (--m_pending[gst] == 0)
+        if (--m->pending[gst] == 0)
             emit sectionSettled(gst);
     };
-    m_pending[gst] = 1;
-    _ask(this, m_kpi.profitSnapshot(m_range.from, m_range.to), current, counted,
+    m->pending[gst] = 1;
+    _ask(this, m->kpi.profitSnapshot(m->range.from, m->range.to), current, counted,
          [section, holder, category, rate](ProfitSnapshot s) {
              _clear(section);
              section->addWidget(_sectionTitle(QStringLiteral("COMPOSITION SCHEME (CMP-08 ESTIMATE)"), holder));
@@ -926,3 +948,7 @@ void BusinessHealthScreen::buildComposition()
              section->addWidget(note);
          });
 }
+
+const DateRange &BusinessHealthScreen::period() const { return m->range; }
+QMenu *BusinessHealthScreen::periodMenu() const { return m->menu; }
+int BusinessHealthScreen::pending(Section section) const { return m->pending[size_t(section)]; }

@@ -10,15 +10,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
 class Clock;
-class QLabel;
 class QMenu;
-class QToolButton;
-class QVBoxLayout;
 
 // The 30-day sales chart: one bar per day on a common base line, its height the day's total against the
 // largest of the series (2 to 66 pixels); pointing at a bar shows its day and total.
@@ -93,13 +91,14 @@ public:
     };
 
     BusinessHealthScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent = nullptr);
+    ~BusinessHealthScreen() override;
 
-    const DateRange &period() const { return m_range; }
+    const DateRange &period() const;
     // The period menu's entries: "month", "last", "quarter" and "fy".
     void choosePeriod(const QString &value);
-    QMenu *periodMenu() const { return m_menu; }
+    QMenu *periodMenu() const;
     // How many of the section's queries have not answered yet.
-    int pending(Section section) const { return m_pending[size_t(section)]; }
+    int pending(Section section) const;
     bool isSettled() const;
 
     // The periods of the menu on `today`.
@@ -115,9 +114,6 @@ signals:
     // A section has shown everything it asked for.
     void sectionSettled(int section);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void setPeriod(const DateRange &range);
     void rebuild(Section section);
@@ -129,16 +125,6 @@ private:
     // Counts an answer of the section's current build; false (and nothing counted) for a stale one.
     bool answered(Section section, quint64 generation);
 
-    AppDatabase &m_db;
-    const Clock &m_clock;
-    Actions m_actions;
-    KpiQueries m_kpi;
-    DateRange m_range;
-    SettingsMap m_settings;
-    sql::WatchHandle m_settingsWatch;
-    std::array<quint64, 4> m_generation{};
-    std::array<int, 4> m_pending{};
-    std::array<QVBoxLayout *, 4> m_sections{};
-    QLabel *m_periodLine = nullptr;
-    QMenu *m_menu = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_figures.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -218,52 +219,71 @@ void AgeingDonut::paintEvent(QPaintEvent *)
 
 // ---- ageing card
 
+struct AgeingCard::Parts
+{
+    AppDatabase &db;
+    const Clock &clock;
+    std::array<int, 3> limits;
+    quint64 generation = 0;
+    bool loaded = false;
+    QStackedWidget *stack{};
+    QLabel *failed{};
+    QWidget *chart{};
+};
+
 AgeingCard::AgeingCard(AppDatabase &db, const Clock &clock, const std::array<int, 3> &limits, QWidget *parent)
-    : QFrame(parent), m_db(db), m_clock(clock), m_limits(limits)
+    : QFrame(parent), m(new Parts{.db = db, .clock = clock, .limits = limits})
 {
     setObjectName(QStringLiteral("ageingCard"));
     setProperty("card", true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->addWidget(_title(QStringLiteral("Receivables ageing"), this));
-    m_stack = new QStackedWidget(this);
-    auto *loading = new QWidget(m_stack);
+    m->stack = new QStackedWidget(this);
+    auto *loading = new QWidget(m->stack);
     loading->setFixedHeight(100);
     auto *loadingRow = new QHBoxLayout(loading);
     loadingRow->addStretch();
     loadingRow->addWidget(new Spinner(24, loading));
     loadingRow->addStretch();
-    m_stack->addWidget(loading);
-    QLabel *nothing = plainLabel(QStringLiteral("nothingOutstanding"), m_stack, "secondary");
+    m->stack->addWidget(loading);
+    QLabel *nothing = plainLabel(QStringLiteral("nothingOutstanding"), m->stack, "secondary");
     nothing->setText(QStringLiteral("Nothing outstanding"));
     nothing->setAlignment(Qt::AlignCenter);
     nothing->setFixedHeight(100);
-    m_stack->addWidget(nothing);
-    m_failed = plainLabel(QStringLiteral("ageingFailed"), m_stack, "secondary");
-    m_failed->setProperty("role", "error");
-    m_failed->setAlignment(Qt::AlignCenter);
-    m_failed->setWordWrap(true);
-    m_failed->setFixedHeight(100);
-    m_stack->addWidget(m_failed);
-    column->addWidget(m_stack);
+    m->stack->addWidget(nothing);
+    m->failed = plainLabel(QStringLiteral("ageingFailed"), m->stack, "secondary");
+    m->failed->setProperty("role", "error");
+    m->failed->setAlignment(Qt::AlignCenter);
+    m->failed->setWordWrap(true);
+    m->failed->setFixedHeight(100);
+    m->stack->addWidget(m->failed);
+    column->addWidget(m->stack);
+}
+
+AgeingCard::~AgeingCard()
+{
+    deleteChildrenFirst(this);
 }
 
 void AgeingCard::reload()
 {
-    const quint64 generation = ++m_generation;
-    KpiQueries(m_db, m_clock)
-        .receivableAgeing({m_limits[0], m_limits[1], m_limits[2]})
-        .then(this, [this, generation](const std::vector<AgeingBucket> &buckets) {
-            if (generation == m_generation)
-                showBuckets(buckets);
-        })
+    const quint64 generation = ++m->generation;
+    KpiQueries(m->db, m->clock)
+        .receivableAgeing({m->limits[0], m->limits[1], m->limits[2]})
+        .then(this,
+              [this, generation](const std::vector<AgeingBucket> &buckets) {
+                  if (generation == m->generation)
+                      showBuckets(buckets);
+              })
         .onFailed(this, [this, generation] {
             // A failed read is no good news: it says so instead of "Nothing outstanding".
-            if (generation != m_generation)
+            if (generation != m->generation)
                 return;
-            m_failed->setText(QStringLiteral("Could not load the ageing: ") + describeFailure(std::current_exception()));
-            m_loaded = true;
-            m_stack->setCurrentWidget(m_failed);
+            m->failed->setText(QStringLiteral("Could not load the ageing: ") +
+                               describeFailure(std::current_exception()));
+            m->loaded = true;
+            m->stack->setCurrentWidget(m->failed);
             emit loaded();
         });
 }
@@ -273,23 +293,23 @@ void AgeingCard::showBuckets(const std::vector<AgeingBucket> &buckets)
     double total = 0;
     for (const AgeingBucket &b : buckets)
         total += b.amount;
-    if (m_chart) {
-        m_stack->removeWidget(m_chart);
-        m_chart->deleteLater();
-        m_chart = nullptr;
+    if (m->chart) {
+        m->stack->removeWidget(m->chart);
+        m->chart->deleteLater();
+        m->chart = nullptr;
     }
-    m_loaded = true;
+    m->loaded = true;
     if (total <= 0) {
-        m_stack->setCurrentIndex(1);
+        m->stack->setCurrentIndex(1);
         emit loaded();
         return;
     }
-    m_chart = new QWidget(m_stack);
-    m_chart->setObjectName(QStringLiteral("ageingChart"));
-    auto *row = new QHBoxLayout(m_chart);
+    m->chart = new QWidget(m->stack);
+    m->chart->setObjectName(QStringLiteral("ageingChart"));
+    auto *row = new QHBoxLayout(m->chart);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(16);
-    auto *ring = new AgeingDonut(buckets, m_chart);
+    auto *ring = new AgeingDonut(buckets, m->chart);
     auto *centre = new QVBoxLayout(ring);
     centre->setContentsMargins(0, 0, 0, 0);
     centre->setSpacing(0);
@@ -319,13 +339,13 @@ void AgeingCard::showBuckets(const std::vector<AgeingBucket> &buckets)
     legend->setSpacing(6);
     for (size_t i = 0; i < buckets.size(); ++i) {
         auto *line = new QHBoxLayout;
-        auto *swatch = new QLabel(m_chart);
+        auto *swatch = new QLabel(m->chart);
         swatch->setFixedSize(10, 10);
         swatch->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
                                   .arg(AgeingDonut::colours()[i % 4].name()));
-        QLabel *label = plainLabel(QStringLiteral("legendLabel%1").arg(i), m_chart);
+        QLabel *label = plainLabel(QStringLiteral("legendLabel%1").arg(i), m->chart);
         label->setText(buckets[i].label);
-        QLabel *value = plainLabel(QStringLiteral("legendAmount%1").arg(i), m_chart);
+        QLabel *value = plainLabel(QStringLiteral("legendAmount%1").arg(i), m->chart);
         value->setText(inr(buckets[i].amount));
         line->addWidget(swatch);
         line->addWidget(label, 1);
@@ -333,8 +353,8 @@ void AgeingCard::showBuckets(const std::vector<AgeingBucket> &buckets)
         legend->addLayout(line);
     }
     row->addLayout(legend, 1);
-    m_stack->addWidget(m_chart);
-    m_stack->setCurrentWidget(m_chart);
+    m->stack->addWidget(m->chart);
+    m->stack->setCurrentWidget(m->chart);
     emit loaded();
 }
 
@@ -513,8 +533,25 @@ QString SalesTrendCard::stripText(const DayPoint &point)
            (point.bills == 1 ? QStringLiteral(" invoice, ") : QStringLiteral(" invoices, ")) + inr(point.total);
 }
 
+struct SalesTrendCard::Parts
+{
+    AppDatabase &db;
+    const Clock &clock;
+    OpenDay openDay;
+    quint64 generation = 0;
+    bool loaded = false;
+    QStackedWidget *stack{};
+    QLabel *empty{};
+    QLabel *failed{};
+    SalesTrendChart *chart{};
+    QFrame *strip{};
+    QLabel *stripText{};
+    QToolButton *lineButton{};
+    QToolButton *barButton{};
+};
+
 SalesTrendCard::SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay openDay, QWidget *parent)
-    : QFrame(parent), m_db(db), m_clock(clock), m_openDay(std::move(openDay))
+    : QFrame(parent), m(new Parts{.db = db, .clock = clock, .openDay = std::move(openDay)})
 {
     setObjectName(QStringLiteral("salesTrendCard"));
     setProperty("card", true);
@@ -530,68 +567,68 @@ SalesTrendCard::SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay open
         b->setAutoRaise(true);
         b->setIcon(glyphIcon(glyph, currentColorScheme().primary, 18));
         connect(b, &QToolButton::clicked, this, [this, mode] {
-            m_chart->setMode(mode);
+            m->chart->setMode(mode);
             showMode();
         });
         return b;
     };
-    m_lineButton = toggle(QStringLiteral("lineModeButton"), Glyph::trendingUp, QStringLiteral("Line graph"),
-                          SalesTrendChart::Mode::line);
-    m_barButton = toggle(QStringLiteral("barModeButton"), Glyph::barChart, QStringLiteral("Bar chart"),
-                         SalesTrendChart::Mode::bar);
-    header->addWidget(m_lineButton);
-    header->addWidget(m_barButton);
+    m->lineButton = toggle(QStringLiteral("lineModeButton"), Glyph::trendingUp, QStringLiteral("Line graph"),
+                           SalesTrendChart::Mode::line);
+    m->barButton = toggle(QStringLiteral("barModeButton"), Glyph::barChart, QStringLiteral("Bar chart"),
+                          SalesTrendChart::Mode::bar);
+    header->addWidget(m->lineButton);
+    header->addWidget(m->barButton);
     header->addStretch();
     QLabel *range = plainLabel(QStringLiteral("trendRange"), this, "secondary");
     range->setText(QStringLiteral("Last 7 days"));
     header->addWidget(range);
     column->addLayout(header);
 
-    m_stack = new QStackedWidget(this);
-    auto *loading = new QWidget(m_stack);
+    m->stack = new QStackedWidget(this);
+    auto *loading = new QWidget(m->stack);
     loading->setFixedHeight(120);
     auto *loadingRow = new QHBoxLayout(loading);
     loadingRow->addStretch();
     loadingRow->addWidget(new Spinner(24, loading));
     loadingRow->addStretch();
-    m_stack->addWidget(loading);
-    m_empty = plainLabel(QStringLiteral("noSalesText"), m_stack, "secondary");
-    m_empty->setText(QStringLiteral("No sales in the last 7 days"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setFixedHeight(120);
-    m_stack->addWidget(m_empty);
-    m_failed = plainLabel(QStringLiteral("trendFailed"), m_stack, "error");
-    m_failed->setAlignment(Qt::AlignCenter);
-    m_failed->setWordWrap(true);
-    m_failed->setFixedHeight(120);
-    m_stack->addWidget(m_failed);
-    m_chart = new SalesTrendChart(m_stack);
-    m_stack->addWidget(m_chart);
-    m_stack->setFixedHeight(SalesTrendChart::kHeight);
-    column->addWidget(m_stack);
+    m->stack->addWidget(loading);
+    m->empty = plainLabel(QStringLiteral("noSalesText"), m->stack, "secondary");
+    m->empty->setText(QStringLiteral("No sales in the last 7 days"));
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->empty->setFixedHeight(120);
+    m->stack->addWidget(m->empty);
+    m->failed = plainLabel(QStringLiteral("trendFailed"), m->stack, "error");
+    m->failed->setAlignment(Qt::AlignCenter);
+    m->failed->setWordWrap(true);
+    m->failed->setFixedHeight(120);
+    m->stack->addWidget(m->failed);
+    m->chart = new SalesTrendChart(m->stack);
+    m->stack->addWidget(m->chart);
+    m->stack->setFixedHeight(SalesTrendChart::kHeight);
+    column->addWidget(m->stack);
 
     const ColorScheme &scheme = currentColorScheme();
-    m_strip = new ClickableCard([this] {
-        if (m_chart->selected())
-            this->openDay(*m_chart->selected());
+    m->strip = new ClickableCard([this] {
+        if (m->chart->selected())
+            this->openDay(*m->chart->selected());
     });
-    m_strip->setParent(this);
-    m_strip->setObjectName(QStringLiteral("dayStrip"));
+    m->strip->setParent(this);
+    m->strip->setObjectName(QStringLiteral("dayStrip"));
     QColor tint = scheme.primaryContainer;
     tint.setAlphaF(0.4);
-    m_strip->setStyleSheet(QStringLiteral("QFrame#dayStrip { background: rgba(%1, %2, %3, %4); border-radius: 8px; } "
-                                          "QFrame#dayStrip QLabel { background: transparent; }")
-                               .arg(tint.red())
-                               .arg(tint.green())
-                               .arg(tint.blue())
-                               .arg(QString::number(tint.alphaF(), 'f', 2)));
-    auto *stripRow = new QHBoxLayout(m_strip);
+    m->strip->setStyleSheet(QStringLiteral("QFrame#dayStrip { background: rgba(%1, %2, %3, %4); border-radius: 8px; } "
+                                           "QFrame#dayStrip QLabel { background: transparent; }")
+                                .arg(tint.red())
+                                .arg(tint.green())
+                                .arg(tint.blue())
+                                .arg(QString::number(tint.alphaF(), 'f', 2)));
+    auto *stripRow = new QHBoxLayout(m->strip);
     stripRow->setContentsMargins(12, 8, 12, 8);
-    m_stripText = new QLabel(m_strip);
-    m_stripText->setObjectName(QStringLiteral("dayStripText"));
-    m_stripText->setTextFormat(Qt::PlainText);
-    stripRow->addWidget(m_stripText, 1);
-    auto *openLabel = new QLabel(QStringLiteral("Open Daybook \u2192"), m_strip);
+    m->stripText = new QLabel(m->strip);
+    m->stripText->setObjectName(QStringLiteral("dayStripText"));
+    m->stripText->setTextFormat(Qt::PlainText);
+    stripRow->addWidget(m->stripText, 1);
+    auto *openLabel = new QLabel(QStringLiteral("Open Daybook \u2192"), m->strip);
     openLabel->setObjectName(QStringLiteral("openDaybook"));
     QFont bold = openLabel->font();
     bold.setBold(true);
@@ -600,58 +637,64 @@ SalesTrendCard::SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay open
     pal.setColor(QPalette::WindowText, scheme.primary);
     openLabel->setPalette(pal);
     stripRow->addWidget(openLabel);
-    m_strip->hide();
-    column->addWidget(m_strip);
+    m->strip->hide();
+    column->addWidget(m->strip);
 
-    connect(m_chart, &SalesTrendChart::daySelected, this, [this] { showStrip(); });
-    connect(m_chart, &SalesTrendChart::dayActivated, this, &SalesTrendCard::openDay);
+    connect(m->chart, &SalesTrendChart::daySelected, this, [this] { showStrip(); });
+    connect(m->chart, &SalesTrendChart::dayActivated, this, &SalesTrendCard::openDay);
     showMode();
+}
+
+SalesTrendCard::~SalesTrendCard()
+{
+    deleteChildrenFirst(this);
 }
 
 void SalesTrendCard::reload()
 {
-    const quint64 generation = ++m_generation;
-    const QDateTime midnight = m_clock.now().date().startOfDay();
-    KpiQueries(m_db, m_clock)
+    const quint64 generation = ++m->generation;
+    const QDateTime midnight = m->clock.now().date().startOfDay();
+    KpiQueries(m->db, m->clock)
         .dailySales(midnight.addDays(-6), midnight.addDays(1))
-        .then(this, [this, generation](std::vector<DayPoint> points) {
-            if (generation == m_generation)
-                showPoints(std::move(points));
-        })
+        .then(this,
+              [this, generation](std::vector<DayPoint> points) {
+                  if (generation == m->generation)
+                      showPoints(std::move(points));
+              })
         .onFailed(this, [this, generation] {
             // A failed read is no empty week: it says so.
-            if (generation != m_generation)
+            if (generation != m->generation)
                 return;
-            m_failed->setText(QStringLiteral("Could not load the sales trend: ") +
-                              describeFailure(std::current_exception()));
-            m_loaded = true;
-            m_strip->hide();
-            m_stack->setCurrentWidget(m_failed);
+            m->failed->setText(QStringLiteral("Could not load the sales trend: ") +
+                               describeFailure(std::current_exception()));
+            m->loaded = true;
+            m->strip->hide();
+            m->stack->setCurrentWidget(m->failed);
             emit loaded();
         });
 }
 
 void SalesTrendCard::showPoints(std::vector<DayPoint> points)
 {
-    m_loaded = true;
+    m->loaded = true;
     const bool any = std::any_of(points.begin(), points.end(), [](const DayPoint &p) { return p.total != 0; });
-    m_chart->setPoints(std::move(points));
-    m_stack->setCurrentWidget(any ? static_cast<QWidget *>(m_chart) : m_empty);
+    m->chart->setPoints(std::move(points));
+    m->stack->setCurrentWidget(any ? static_cast<QWidget *>(m->chart) : m->empty);
     showStrip();
     emit loaded();
 }
 
 void SalesTrendCard::showStrip()
 {
-    const std::optional<int> day = m_chart->selected();
-    if (!day || *day >= int(m_chart->points().size())) {
-        m_strip->hide();
+    const std::optional<int> day = m->chart->selected();
+    if (!day || *day >= int(m->chart->points().size())) {
+        m->strip->hide();
         return;
     }
-    const DayPoint &p = m_chart->points()[size_t(*day)];
-    m_stripText->setText(stripText(p));
-    m_stripText->setAccessibleName(m_stripText->text());
-    m_strip->show();
+    const DayPoint &p = m->chart->points()[size_t(*day)];
+    m->stripText->setText(stripText(p));
+    m->stripText->setAccessibleName(m->stripText->text());
+    m->strip->show();
 }
 
 void SalesTrendCard::showMode()
@@ -664,19 +707,23 @@ void SalesTrendCard::showMode()
                            .arg(wash.red())
                            .arg(wash.green())
                            .arg(wash.blue());
-    const bool line = m_chart->mode() == SalesTrendChart::Mode::line;
-    m_lineButton->setStyleSheet(line ? on : QString());
-    m_barButton->setStyleSheet(line ? QString() : on);
-    m_lineButton->setIcon(glyphIcon(Glyph::trendingUp, line ? scheme.primary : grey, 18));
-    m_barButton->setIcon(glyphIcon(Glyph::barChart, line ? grey : scheme.primary, 18));
+    const bool line = m->chart->mode() == SalesTrendChart::Mode::line;
+    m->lineButton->setStyleSheet(line ? on : QString());
+    m->barButton->setStyleSheet(line ? QString() : on);
+    m->lineButton->setIcon(glyphIcon(Glyph::trendingUp, line ? scheme.primary : grey, 18));
+    m->barButton->setIcon(glyphIcon(Glyph::barChart, line ? grey : scheme.primary, 18));
 }
 
 void SalesTrendCard::openDay(int day)
 {
-    if (day < 0 || day >= int(m_chart->points().size()))
+    if (day < 0 || day >= int(m->chart->points().size()))
         return;
-    m_chart->select(day);
-    const QDateTime from = m_chart->points()[size_t(day)].date;
-    if (m_openDay)
-        m_openDay(from, from.addSecs(24 * 3600));
+    m->chart->select(day);
+    const QDateTime from = m->chart->points()[size_t(day)].date;
+    if (m->openDay)
+        m->openDay(from, from.addSecs(24 * 3600));
 }
+
+SalesTrendChart *SalesTrendCard::chart() const { return m->chart; }
+bool SalesTrendCard::isLoaded() const { return m->loaded; }
+bool AgeingCard::isLoaded() const { return m->loaded; }

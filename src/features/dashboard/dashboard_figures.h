@@ -11,15 +11,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
 class Clock;
 class QLabel;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 
 // One figure of the home screen's row: an icon, a caption and the amount, each card with its own state: a
 // spinner until its first reading arrives, the amount once read, and "Could not load" (the reason beside it and in
@@ -101,10 +99,11 @@ class AgeingCard : public QFrame
     Q_OBJECT
 public:
     AgeingCard(AppDatabase &db, const Clock &clock, const std::array<int, 3> &limits, QWidget *parent = nullptr);
+    ~AgeingCard() override;
 
     // Reads the ageing (again); the card shows its spinner until the first reading.
     void reload();
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const;
 
 signals:
     void loaded();
@@ -112,14 +111,8 @@ signals:
 private:
     void showBuckets(const std::vector<AgeingBucket> &buckets);
 
-    AppDatabase &m_db;
-    const Clock &m_clock;
-    std::array<int, 3> m_limits;
-    quint64 m_generation = 0;
-    bool m_loaded = false;
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_failed = nullptr;
-    QWidget *m_chart = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // The last seven days of sales as a line graph or bars, one column per day: pointing at a day selects it and
@@ -179,13 +172,14 @@ public:
     using OpenDay = std::function<void(const QDateTime &from, const QDateTime &to)>;
 
     SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay openDay, QWidget *parent = nullptr);
+    ~SalesTrendCard() override;
 
     // Reads the seven days (again); the chart on screen stays until the new reading arrives, the spinner until
     // the first.
     void reload();
     void openDay(int day);
-    SalesTrendChart *chart() const { return m_chart; }
-    bool isLoaded() const { return m_loaded; }
+    SalesTrendChart *chart() const;
+    bool isLoaded() const;
     // "Sales on 05 Apr 2025: 2 invoices, ₹1,200.00".
     static QString stripText(const DayPoint &point);
 
@@ -197,17 +191,6 @@ private:
     void showStrip();
     void showMode();
 
-    AppDatabase &m_db;
-    const Clock &m_clock;
-    OpenDay m_openDay;
-    quint64 m_generation = 0;
-    bool m_loaded = false;
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_empty = nullptr;
-    QLabel *m_failed = nullptr;
-    SalesTrendChart *m_chart = nullptr;
-    QFrame *m_strip = nullptr;
-    QLabel *m_stripText = nullptr;
-    QToolButton *m_lineButton = nullptr;
-    QToolButton *m_barButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/dashboard/dashboard_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -89,105 +90,142 @@ QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title
 
 } // namespace
 
+struct DashboardScreen::Parts
+{
+    CompanyContext &scope;
+    PageStack &navigator;
+    QWidget *content{};
+    QScrollArea *scroll{};
+    bool wide = true;
+    bool quickAccessUnfolded = false;
+    // The figures are read one by one, the cheapest first, and each card shows its own reading: today's sales and
+    // the dues are watched (a saved voucher reads them again); each delivery of the dues also reads the cash
+    // position, the ageing and the trend again, so a saved voucher shows everywhere.
+    sql::WatchHandle salesWatch{};
+    sql::WatchHandle totalsWatch{};
+    bool duesRead = false;
+    std::optional<double> todaySalesAmount{};
+    std::optional<DashboardTotals> dues{};
+    std::optional<double> cashBank{};
+    QString salesError{}, duesError{}, cashError{};
+    quint64 cashReading = 0;
+    QPointer<FigureCard> todaySales{};
+    QPointer<FigureCard> receivable{};
+    QPointer<FigureCard> payable{};
+    QPointer<FigureCard> cashBankCard{};
+    QPointer<AgeingCard> ageing{};
+    std::array<int, 3> ageingLimits{};
+    QPointer<SalesTrendCard> trend{};
+    QDate totalsDay{};
+};
+
 DashboardScreen::DashboardScreen(CompanyContext &scope, PageStack &navigator, QWidget *parent)
-    : QWidget(parent), m_scope(scope), m_navigator(navigator)
+    : QWidget(parent), m(new Parts{.scope = scope, .navigator = navigator})
 {
     setObjectName(QStringLiteral("dashboardScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_wide = width() >= kWideMinWidth;
+    m->wide = width() >= kWideMinWidth;
     rebuild();
-    m_scope.onSettingsChanged(this, [this] { rebuild(); });
-    connect(&m_scope.currentUser(), &auth::CurrentUser::changed, this, &DashboardScreen::rebuild);
-    m_scope.onCompanyRenamed(this, [this] { rebuild(); });
+    m->scope.onSettingsChanged(this, [this] { rebuild(); });
+    connect(&m->scope.currentUser(), &auth::CurrentUser::changed, this, &DashboardScreen::rebuild);
+    m->scope.onCompanyRenamed(this, [this] { rebuild(); });
+}
+
+DashboardScreen::~DashboardScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool wide = event->size().width() >= kWideMinWidth;
-    if (wide != m_wide) {
-        m_wide = wide;
+    if (wide != m->wide) {
+        m->wide = wide;
         rebuild();
     }
 }
 
-void DashboardScreen::open(const Route &route) { m_navigator.open(route); }
+void DashboardScreen::open(const Route &route)
+{
+    m->navigator.open(route);
+}
 
 void DashboardScreen::watchTotals()
 {
     // Today is the day of [midnight, next midnight): a sale dated ahead is not today's sale. The day is fixed for
     // the watches; a rebuild on a later day watches the new one.
-    m_totalsDay = m_scope.clock().now().date();
-    m_salesWatch.cancel();
-    m_totalsWatch.cancel();
+    m->totalsDay = m->scope.clock().now().date();
+    m->salesWatch.cancel();
+    m->totalsWatch.cancel();
     // The readings go to the worker cheapest first, and each card shows its figure as it arrives: today's sales and
     // the cash position (a few index reads), the week's trend, the dues of every party, then the ageing.
-    const QDateTime start = m_totalsDay.startOfDay(), end = m_totalsDay.addDays(1).startOfDay();
-    m_salesWatch = watchSalesTotal(
-        m_scope.database(), this, start, end,
+    const QDateTime start = m->totalsDay.startOfDay(), end = m->totalsDay.addDays(1).startOfDay();
+    m->salesWatch = watchSalesTotal(
+        m->scope.database(), this, start, end,
         [this](double total) {
-            m_todaySalesAmount = total;
-            m_salesError.clear();
+            m->todaySalesAmount = total;
+            m->salesError.clear();
             showSales();
         },
         [this](std::exception_ptr error) {
-            m_salesError = describeFailure(error);
+            m->salesError = describeFailure(error);
             showSales();
         });
     readCashPosition();
-    if (m_trend)
-        m_trend->reload();
-    m_duesRead = false;
-    m_totalsWatch = watchDashboardTotals(
-        m_scope.database(), this, m_totalsDay,
+    if (m->trend)
+        m->trend->reload();
+    m->duesRead = false;
+    m->totalsWatch = watchDashboardTotals(
+        m->scope.database(), this, m->totalsDay,
         [this](const DashboardTotals &totals) {
-            m_dues = totals;
-            m_duesError.clear();
+            m->dues = totals;
+            m->duesError.clear();
             showDues();
             // The first reading came with the others; a later one follows a write.
-            if (std::exchange(m_duesRead, true))
+            if (std::exchange(m->duesRead, true))
                 readOthers();
         },
         [this](std::exception_ptr error) {
-            m_duesError = describeFailure(error);
+            m->duesError = describeFailure(error);
             showDues();
-            if (std::exchange(m_duesRead, true))
+            if (std::exchange(m->duesRead, true))
                 readOthers();
         });
-    if (m_ageing)
-        m_ageing->reload();
+    if (m->ageing)
+        m->ageing->reload();
 }
 
 void DashboardScreen::readOthers()
 {
     readCashPosition();
-    if (m_trend)
-        m_trend->reload();
-    if (m_ageing)
-        m_ageing->reload();
+    if (m->trend)
+        m->trend->reload();
+    if (m->ageing)
+        m->ageing->reload();
 }
 
 void DashboardScreen::rebuild()
 {
-    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    if (m_content) {
+    const int scrolled = m->scroll ? m->scroll->verticalScrollBar()->value() : 0;
+    if (m->content) {
         // The chart cards move to the new layout.
-        for (QWidget *kept : {static_cast<QWidget *>(m_trend.data()), static_cast<QWidget *>(m_ageing.data())})
+        for (QWidget *kept : {static_cast<QWidget *>(m->trend.data()), static_cast<QWidget *>(m->ageing.data())})
             if (kept)
                 kept->setParent(this);
-        layout()->removeWidget(m_content);
-        m_content->hide();
+        layout()->removeWidget(m->content);
+        m->content->hide();
         // Out of the tree at once, deleted once any handler of it has returned.
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        m->content->setParent(nullptr);
+        m->content->deleteLater();
     }
-    const QString businessName = _businessName(m_scope.settings(), m_scope.company().name);
-    m_content = new QWidget(this);
-    m_content->setObjectName(m_wide ? QStringLiteral("wideLayout") : QStringLiteral("narrowLayout"));
-    if (m_wide) {
-        auto *row = new QHBoxLayout(m_content);
+    const QString businessName = _businessName(m->scope.settings(), m->scope.company().name);
+    m->content = new QWidget(this);
+    m->content->setObjectName(m->wide ? QStringLiteral("wideLayout") : QStringLiteral("narrowLayout"));
+    if (m->wide) {
+        auto *row = new QHBoxLayout(m->content);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         row->addWidget(buildSidebar(businessName));
@@ -197,22 +235,22 @@ void DashboardScreen::rebuild()
         column->addWidget(buildBody(true, businessName), 1);
         row->addLayout(column, 1);
     } else {
-        auto *column = new QVBoxLayout(m_content);
+        auto *column = new QVBoxLayout(m->content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->addWidget(buildTopBar(true, businessName));
         column->addWidget(buildBody(false, businessName), 1);
     }
-    layout()->addWidget(m_content);
-    m_content->show();
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    if (m_totalsDay != m_scope.clock().now().date())
+    layout()->addWidget(m->content);
+    m->content->show();
+    m->scroll->verticalScrollBar()->setValue(scrolled);
+    if (m->totalsDay != m->scope.clock().now().date())
         watchTotals();
 }
 
 QWidget *DashboardScreen::buildSidebar(const QString &businessName)
 {
-    auto *bar = new QFrame(m_content);
+    auto *bar = new QFrame(m->content);
     bar->setObjectName(QStringLiteral("sidebar"));
     bar->setFixedWidth(220);
     bar->setProperty("navigation", true);
@@ -254,7 +292,7 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
                 action();
         });
     };
-    for (const SidebarItem &item : sidebarItems(m_scope.currentUser().role())) {
+    for (const SidebarItem &item : sidebarItems(m->scope.currentUser().role())) {
         std::function<void()> action;
         if (item.route)
             action = [this, route = *item.route] { open(route); };
@@ -274,7 +312,7 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
 
 QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
 {
-    auto *bar = new QWidget(m_content);
+    auto *bar = new QWidget(m->content);
     bar->setObjectName(narrow ? QStringLiteral("appBar") : QStringLiteral("topBar"));
     bar->setProperty("titleBar", true);
     bar->setAttribute(Qt::WA_StyledBackground);
@@ -291,7 +329,7 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
         setGlyphIcon(menuButton, Glyph::menu, 22, QPalette::WindowText);
         auto *menu = new QMenu(menuButton);
         menu->setObjectName(QStringLiteral("navigationMenu"));
-        std::vector<SidebarItem> items = sidebarItems(m_scope.currentUser().role());
+        std::vector<SidebarItem> items = sidebarItems(m->scope.currentUser().role());
         items.push_back(
             {QStringLiteral("help"), QStringLiteral("Help"), Glyph::help, route::Help{}, false});
         for (const SidebarItem &item : items) {
@@ -334,7 +372,7 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
         row->addStretch(1);
         connect(search, &QPushButton::clicked, this, [this] { open(route::Search{}); });
     }
-    if (m_scope.currentUser().can(Permission::manageSettings)) {
+    if (m->scope.currentUser().can(Permission::manageSettings)) {
         auto *profile = new QToolButton(bar);
         profile->setObjectName(QStringLiteral("businessProfileButton"));
         profile->setToolTip(QStringLiteral("Business profile"));
@@ -348,8 +386,8 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
 
 QWidget *DashboardScreen::buildAccountButton(QWidget *parent)
 {
-    const auto &user = m_scope.currentUser().user();
-    const auth::UserRole role = m_scope.currentUser().role();
+    const auto &user = m->scope.currentUser().user();
+    const auth::UserRole role = m->scope.currentUser().role();
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("accountButton"));
     const QString name = user ? user->displayName : QString();
@@ -397,18 +435,18 @@ QWidget *DashboardScreen::buildAccountButton(QWidget *parent)
 
 QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
 {
-    m_scroll = new QScrollArea(m_content);
-    m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->scroll = new QScrollArea(m->content);
+    m->scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    m->scroll->setFrameShape(QFrame::NoFrame);
+    m->scroll->setWidgetResizable(true);
+    m->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("dashboardBody"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(16);
-    const SettingsMap &settings = m_scope.settings();
-    const auto &current = m_scope.currentUser();
+    const SettingsMap &settings = m->scope.settings();
+    const auto &current = m->scope.currentUser();
 
     if (wide) {
         auto *heading = new QHBoxLayout;
@@ -423,16 +461,17 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         titles->addWidget(name);
         titles->addWidget(line);
         heading->addLayout(titles, 1);
-        auto *today = new QLabel(dmy(m_scope.clock().now()), body);
+        auto *today = new QLabel(dmy(m->scope.clock().now()), body);
         today->setObjectName(QStringLiteral("todayLabel"));
         today->setProperty("role", "secondary");
         heading->addWidget(today, 0, Qt::AlignTop | Qt::AlignRight);
         column->addLayout(heading);
     }
 
-    column->addWidget(new FirstTimeTip(m_scope.database(), QStringLiteral("dashboard"),
-                                       QStringLiteral("Click your initial in the top-right for staff logins, backup and help."),
-                                       Glyph::lightbulb, body));
+    column->addWidget(
+        new FirstTimeTip(m->scope.database(), QStringLiteral("dashboard"),
+                         QStringLiteral("Click your initial in the top-right for staff logins, backup and help."),
+                         Glyph::lightbulb, body));
 
     column->addWidget(buildFigures(body));
     column->addWidget(buildCharts(wide, body));
@@ -454,10 +493,10 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     }
 
     auto *quick = new QuickAccessSection(
-        visibleTiles(current.role()), settings, m_scope.database(),
-        [this](const QuickAccessTile &tile) { open(tile.route); }, m_quickAccessUnfolded, body);
+        visibleTiles(current.role()), settings, m->scope.database(),
+        [this](const QuickAccessTile &tile) { open(tile.route); }, m->quickAccessUnfolded, body);
     connect(quick, &QuickAccessSection::unfoldedChanged, this,
-            [this](bool unfolded) { m_quickAccessUnfolded = unfolded; });
+            [this](bool unfolded) { m->quickAccessUnfolded = unfolded; });
     column->addWidget(quick);
 
     // A GSTIN of blanks counts as set; only a missing or empty one asks for the profile.
@@ -487,8 +526,8 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         column->addWidget(card);
     }
     column->addStretch();
-    m_scroll->setWidget(body);
-    return m_scroll;
+    m->scroll->setWidget(body);
+    return m->scroll;
 }
 
 QWidget *DashboardScreen::buildFigures(QWidget *parent)
@@ -508,14 +547,14 @@ QWidget *DashboardScreen::buildFigures(QWidget *parent)
         row->addWidget(figure, 1);
         return figure;
     };
-    m_todaySales = card(QStringLiteral("salesTodayCard"), QStringLiteral("Sales Today"), Glyph::receipt,
-                        scheme.primary, std::nullopt);
-    m_receivable = card(QStringLiteral("receivableCard"), QStringLiteral("Receivable"), Glyph::moneyIn, scheme.success,
-                        route::Reminders{});
-    m_payable = card(QStringLiteral("payableCard"), QStringLiteral("Payable"), Glyph::moneyOut, scheme.error,
-                     route::Payables{});
-    m_cashBankCard = card(QStringLiteral("cashBankCard"), QStringLiteral("Cash & Bank"), Glyph::bank,
-                          QColor(0x00, 0x79, 0x6B), route::Bank{});
+    m->todaySales = card(QStringLiteral("salesTodayCard"), QStringLiteral("Sales Today"), Glyph::receipt,
+                         scheme.primary, std::nullopt);
+    m->receivable = card(QStringLiteral("receivableCard"), QStringLiteral("Receivable"), Glyph::moneyIn, scheme.success,
+                         route::Reminders{});
+    m->payable = card(QStringLiteral("payableCard"), QStringLiteral("Payable"), Glyph::moneyOut, scheme.error,
+                      route::Payables{});
+    m->cashBankCard = card(QStringLiteral("cashBankCard"), QStringLiteral("Cash & Bank"), Glyph::bank,
+                           QColor(0x00, 0x79, 0x6B), route::Bank{});
     showTotals();
     return figures;
 }
@@ -529,51 +568,52 @@ QWidget *DashboardScreen::buildCharts(bool wide, QWidget *parent)
     layout->setSpacing(12);
     // The two chart cards outlive a rebuilt layout with what they read (and any reading under way): a new width
     // reads nothing again. New ageing limits make a new ageing card, which reads the ageing by them.
-    const std::array<int, 3> limits = ageingBucketDaysFromSettings(m_scope.settings());
-    if (m_ageing && m_ageingLimits != limits) {
-        m_ageing->deleteLater();
-        m_ageing = nullptr;
+    const std::array<int, 3> limits = ageingBucketDaysFromSettings(m->scope.settings());
+    if (m->ageing && m->ageingLimits != limits) {
+        m->ageing->deleteLater();
+        m->ageing = nullptr;
     }
-    if (!m_trend) {
-        m_trend = new SalesTrendCard(m_scope.database(), m_scope.clock(),
-                                     [this](const QDateTime &from, const QDateTime &to) {
-                                         open(route::Daybook{QStringLiteral("sale"), DateRange{from, to}});
-                                     },
-                                     charts);
-        if (m_totalsDay.isValid())
-            m_trend->reload();
+    if (!m->trend) {
+        m->trend = new SalesTrendCard(
+            m->scope.database(), m->scope.clock(),
+            [this](const QDateTime &from, const QDateTime &to) {
+                open(route::Daybook{QStringLiteral("sale"), DateRange{from, to}});
+            },
+            charts);
+        if (m->totalsDay.isValid())
+            m->trend->reload();
     }
-    if (!m_ageing) {
-        m_ageing = new AgeingCard(m_scope.database(), m_scope.clock(), limits, charts);
-        m_ageingLimits = limits;
-        if (m_totalsDay.isValid())
-            m_ageing->reload();
+    if (!m->ageing) {
+        m->ageing = new AgeingCard(m->scope.database(), m->scope.clock(), limits, charts);
+        m->ageingLimits = limits;
+        if (m->totalsDay.isValid())
+            m->ageing->reload();
     }
-    layout->addWidget(m_trend, 3);
-    layout->addWidget(m_ageing, 2);
-    m_trend->show();
-    m_ageing->show();
+    layout->addWidget(m->trend, 3);
+    layout->addWidget(m->ageing, 2);
+    m->trend->show();
+    m->ageing->show();
     return charts;
 }
 
 void DashboardScreen::readCashPosition()
 {
-    const quint64 reading = ++m_cashReading;
-    KpiQueries(m_scope.database(), m_scope.clock())
+    const quint64 reading = ++m->cashReading;
+    KpiQueries(m->scope.database(), m->scope.clock())
         .cashPosition()
         .then(this,
               [this, reading](const CashPosition &position) {
-                  if (reading != m_cashReading)
+                  if (reading != m->cashReading)
                       return;
-                  m_cashBank = position.cash + position.bank;
-                  m_cashError.clear();
+                  m->cashBank = position.cash + position.bank;
+                  m->cashError.clear();
                   showCash();
               })
         .onFailed(this, [this, reading] {
             // A failed reading is no zero balance: the card says it could not load.
-            if (reading != m_cashReading)
+            if (reading != m->cashReading)
                 return;
-            m_cashError = describeFailure(std::current_exception());
+            m->cashError = describeFailure(std::current_exception());
             showCash();
         });
 }
@@ -594,15 +634,21 @@ void _showFigure(FigureCard *card, const std::optional<double> &amount, const QS
 
 } // namespace
 
-void DashboardScreen::showSales() { _showFigure(m_todaySales, m_todaySalesAmount, m_salesError); }
+void DashboardScreen::showSales()
+{
+    _showFigure(m->todaySales, m->todaySalesAmount, m->salesError);
+}
 
 void DashboardScreen::showDues()
 {
-    _showFigure(m_receivable, m_dues ? std::optional<double>(m_dues->receivable) : std::nullopt, m_duesError);
-    _showFigure(m_payable, m_dues ? std::optional<double>(m_dues->payable) : std::nullopt, m_duesError);
+    _showFigure(m->receivable, m->dues ? std::optional<double>(m->dues->receivable) : std::nullopt, m->duesError);
+    _showFigure(m->payable, m->dues ? std::optional<double>(m->dues->payable) : std::nullopt, m->duesError);
 }
 
-void DashboardScreen::showCash() { _showFigure(m_cashBankCard, m_cashBank, m_cashError); }
+void DashboardScreen::showCash()
+{
+    _showFigure(m->cashBankCard, m->cashBank, m->cashError);
+}
 
 void DashboardScreen::showTotals()
 {
@@ -627,22 +673,22 @@ void DashboardScreen::chooseMenuEntry(const QString &key)
     else if (key == QStringLiteral("new_window"))
         openNewWindow();
     else if (key == QStringLiteral("signout"))
-        m_scope.auth().signOut();
+        m->scope.auth().signOut();
 }
 
 void DashboardScreen::_openCompanies()
 {
     QList<CompanyInfo> companies;
     try {
-        companies = m_scope.companies().listCompanies();
+        companies = m->scope.companies().listCompanies();
     } catch (const std::exception &error) {
         showMessage(this, errorText(FailedAction::readCompanies, error));
         return;
     }
     auto page = std::make_shared<QPointer<QWidget>>();
-    CompanyContext *scope = &m_scope;
-    PageStack *navigator = &m_navigator;
-    auto *picker = new CompanySelectScreen(m_scope.companies(), m_scope.launcher(), companies,
+    CompanyContext *scope = &m->scope;
+    PageStack *navigator = &m->navigator;
+    auto *picker = new CompanySelectScreen(m->scope.companies(), m->scope.launcher(), companies,
                                            [navigator, page, scope](const CompanyInfo &company) {
                                                if (*page)
                                                    navigator->close(*page);
@@ -656,16 +702,16 @@ void DashboardScreen::_openCompanies()
     layout->setSpacing(0);
     auto *back = new QPushButton(*page);
     back->setObjectName(QStringLiteral("pageBackButton"));
-    const auto showBackText = [back, scope = &m_scope] {
+    const auto showBackText = [back, scope = &m->scope] {
         const QString full = QStringLiteral("Back to ") + scope->company().name;
         back->setToolTip(full);
         back->setText(_buttonText(back->fontMetrics().elidedText(full, Qt::ElideRight, 360)));
     };
     showBackText();
-    m_scope.onCompanyRenamed(back, showBackText);
+    m->scope.onCompanyRenamed(back, showBackText);
     connect(picker, &CompanySelectScreen::renamed, this, [this](const QString &id, const QString &name) {
-        if (id == m_scope.company().id)
-            m_scope.setCompanyName(name);
+        if (id == m->scope.company().id)
+            m->scope.setCompanyName(name);
     });
     back->setProperty("flat", true);
     setGlyphIcon(back, Glyph::back, 18);
@@ -676,12 +722,14 @@ void DashboardScreen::_openCompanies()
         if (*page)
             navigator->close(*page);
     });
-    m_navigator.push(*page);
+    m->navigator.push(*page);
 }
 
 void DashboardScreen::openNewWindow()
 {
-    if (!launchNewWindow(m_scope.launcher(), m_scope.company().id))
+    if (!launchNewWindow(m->scope.launcher(), m->scope.company().id))
         return;
     showMessage(this, QStringLiteral("Opening a new window…"), MessageBar::kDefaultMs);
 }
+
+bool DashboardScreen::isWide() const { return m->wide; }

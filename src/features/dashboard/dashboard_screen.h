@@ -8,16 +8,12 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
-class AgeingCard;
-class FigureCard;
 class CompanyContext;
-class SalesTrendCard;
-class QLabel;
 class PageStack;
 struct Route;
-class QScrollArea;
 
 // The home screen of an opened company: the business name and today's date, the new-voucher tiles (or the
 // read-only card), the quick access shortcuts and the reminder to set up the business profile, with a side
@@ -31,8 +27,9 @@ public:
     static constexpr int kWideMinWidth = 900;
 
     DashboardScreen(CompanyContext &scope, PageStack &navigator, QWidget *parent = nullptr);
+    ~DashboardScreen() override;
 
-    bool isWide() const { return m_wide; }
+    bool isWide() const;
     // Runs the account menu's entry `key`; anything but the menu's keys is ignored.
     void chooseMenuEntry(const QString &key);
 
@@ -54,32 +51,9 @@ private:
     void openNewWindow();
     void open(const Route &route);
 
-    CompanyContext &m_scope;
-    PageStack &m_navigator;
-    QWidget *m_content = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    bool m_wide = true;
-    bool m_quickAccessUnfolded = false;
-    // The figures are read one by one, the cheapest first, and each card shows its own reading: today's sales and
-    // the dues are watched (a saved voucher reads them again); each delivery of the dues also reads the cash
-    // position, the ageing and the trend again, so a saved voucher shows everywhere.
-    sql::WatchHandle m_salesWatch;
-    sql::WatchHandle m_totalsWatch;
-    bool m_duesRead = false;
-    std::optional<double> m_todaySalesAmount;
-    std::optional<DashboardTotals> m_dues;
-    std::optional<double> m_cashBank;
-    QString m_salesError, m_duesError, m_cashError;
-    quint64 m_cashReading = 0;
-    QPointer<FigureCard> m_todaySales;
-    QPointer<FigureCard> m_receivable;
-    QPointer<FigureCard> m_payable;
-    QPointer<FigureCard> m_cashBankCard;
-    QPointer<AgeingCard> m_ageing;
-    std::array<int, 3> m_ageingLimits{};
-    QPointer<SalesTrendCard> m_trend;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 
-    QDate m_totalsDay;
     void watchTotals();
     void readOthers();
     void readCashPosition();

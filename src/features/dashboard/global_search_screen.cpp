@@ -1,4 +1,5 @@
 #include "features/dashboard/global_search_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -101,91 +102,109 @@ QVariant SearchResultModel::data(const QModelIndex &index, int role) const
 
 // ---- screen
 
+struct GlobalSearchScreen::Parts
+{
+    AppDatabase &db;
+    Actions actions;
+    QString query{};
+    std::vector<Party> parties{};
+    std::vector<StockSummaryRow> stock{};
+    bool partiesReady = false;
+    bool itemsReady = false;
+    sql::WatchHandle partyWatch{};
+    sql::WatchHandle stockWatch{};
+    QLineEdit *field{};
+    QStackedWidget *body{};
+    QLabel *hint{};
+    QListView *list{};
+    SearchResultModel *model{};
+};
+
 GlobalSearchScreen::GlobalSearchScreen(AppDatabase &db, const QString &initialQuery, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("globalSearchScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(QString(), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
-    m_field = new QLineEdit(initialQuery, bar);
-    m_field->setObjectName(QStringLiteral("searchField"));
-    m_field->setPlaceholderText(QStringLiteral("Search parties and items\u2026"));
-    m_field->setFrame(false);
-    m_field->setClearButtonEnabled(true);
+    if (m->actions.close)
+        bar->addBackButton([this] { m->actions.close(); });
+    m->field = new QLineEdit(initialQuery, bar);
+    m->field->setObjectName(QStringLiteral("searchField"));
+    m->field->setPlaceholderText(QStringLiteral("Search parties and items\u2026"));
+    m->field->setFrame(false);
+    m->field->setClearButtonEnabled(true);
     // The field is the title: it takes the row's width and has no border of its own.
     bar->titleLabel()->hide();
-    bar->addTrailing(m_field);
-    m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit#searchField { border: none; background: transparent; }"));
-    QFont larger = m_field->font();
+    bar->addTrailing(m->field);
+    m->field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m->field->setStyleSheet(QStringLiteral("QLineEdit#searchField { border: none; background: transparent; }"));
+    QFont larger = m->field->font();
     larger.setPointSizeF(larger.pointSizeF() * 1.2);
-    m_field->setFont(larger);
+    m->field->setFont(larger);
     layout->addWidget(bar);
 
-    m_body = new QStackedWidget(this);
-    m_hint = plainLabel(QStringLiteral("searchHint"), m_body, "secondary");
-    m_hint->setText(QStringLiteral("Type a customer, supplier or item name"));
-    m_hint->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_hint);
-    m_model = new SearchResultModel(this);
-    m_list = new QListView(m_body);
-    m_list->setObjectName(QStringLiteral("searchResults"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new ReportRowDelegate(m_list));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_body->addWidget(m_list);
-    layout->addWidget(m_body, 1);
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { activate(index.row()); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { activate(index.row()); });
-    connect(m_field, &QLineEdit::textChanged, this, &GlobalSearchScreen::setQuery);
-    connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        for (int row = 0; row < m_model->rowCount(); ++row) {
-            if (m_model->kindAt(row) != SearchResultModel::header) {
+    m->body = new QStackedWidget(this);
+    m->hint = plainLabel(QStringLiteral("searchHint"), m->body, "secondary");
+    m->hint->setText(QStringLiteral("Type a customer, supplier or item name"));
+    m->hint->setAlignment(Qt::AlignCenter);
+    m->body->addWidget(m->hint);
+    m->model = new SearchResultModel(this);
+    m->list = new QListView(m->body);
+    m->list->setObjectName(QStringLiteral("searchResults"));
+    m->list->setModel(m->model);
+    m->list->setItemDelegate(new ReportRowDelegate(m->list));
+    m->list->setFrameShape(QFrame::NoFrame);
+    m->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m->body->addWidget(m->list);
+    layout->addWidget(m->body, 1);
+    connect(m->list, &QListView::activated, this, [this](const QModelIndex &index) { activate(index.row()); });
+    connect(m->list, &QListView::clicked, this, [this](const QModelIndex &index) { activate(index.row()); });
+    connect(m->field, &QLineEdit::textChanged, this, &GlobalSearchScreen::setQuery);
+    connect(m->field, &QLineEdit::returnPressed, this, [this] {
+        for (int row = 0; row < m->model->rowCount(); ++row) {
+            if (m->model->kindAt(row) != SearchResultModel::header) {
                 activate(row);
                 return;
             }
         }
     });
 
-    m_stockWatch = watchStockSummary(m_db, this, [this](const std::vector<StockSummaryRow> &rows) {
-        m_stock = rows;
-        m_itemsReady = true;
+    m->stockWatch = watchStockSummary(m->db, this, [this](const std::vector<StockSummaryRow> &rows) {
+        m->stock = rows;
+        m->itemsReady = true;
         showResults();
     });
     setQuery(initialQuery);
-    m_field->setFocus();
+    m->field->setFocus();
 }
 
-void GlobalSearchScreen::keyPressEvent(QKeyEvent *event)
+GlobalSearchScreen::~GlobalSearchScreen()
 {
-    QWidget::keyPressEvent(event);
+    deleteChildrenFirst(this);
 }
 
 void GlobalSearchScreen::setQuery(const QString &text)
 {
     const QString query = text.trimmed();
-    if (query == m_query && m_partyWatch.isActive())
+    if (query == m->query && m->partyWatch.isActive())
         return;
-    m_query = query;
-    m_partyWatch.cancel();
-    m_parties.clear();
-    if (m_query.isEmpty()) {
-        m_partiesReady = true;
+    m->query = query;
+    m->partyWatch.cancel();
+    m->parties.clear();
+    if (m->query.isEmpty()) {
+        m->partiesReady = true;
         showResults();
         return;
     }
-    m_partiesReady = false;
-    const QString asked = m_query;
-    m_partyWatch = watchPartySearch(m_db, this, asked, [this, asked](const std::vector<Party> &parties) {
-        if (asked != m_query)
+    m->partiesReady = false;
+    const QString asked = m->query;
+    m->partyWatch = watchPartySearch(m->db, this, asked, [this, asked](const std::vector<Party> &parties) {
+        if (asked != m->query)
             return;
-        m_parties = parties;
-        m_partiesReady = true;
+        m->parties = parties;
+        m->partiesReady = true;
         showResults();
     });
     showResults();
@@ -193,38 +212,44 @@ void GlobalSearchScreen::setQuery(const QString &text)
 
 void GlobalSearchScreen::showResults()
 {
-    if (m_query.isEmpty()) {
-        m_model->setResults({}, {});
-        m_body->setCurrentWidget(m_hint);
+    if (m->query.isEmpty()) {
+        m->model->setResults({}, {});
+        m->body->setCurrentWidget(m->hint);
         emit resultsShown();
         return;
     }
     std::vector<StockSummaryRow> items;
-    const QString needle = m_query.toLower();
-    for (const StockSummaryRow &r : m_stock) {
+    const QString needle = m->query.toLower();
+    for (const StockSummaryRow &r : m->stock) {
         if (r.name.toLower().contains(needle))
             items.push_back(r);
     }
-    m_model->setResults(m_parties, std::move(items));
-    m_body->setCurrentWidget(m_list);
+    m->model->setResults(m->parties, std::move(items));
+    m->body->setCurrentWidget(m->list);
     emit resultsShown();
 }
 
 void GlobalSearchScreen::activate(int row)
 {
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= m->model->rowCount())
         return;
-    const int i = m_model->indexAt(row);
-    switch (m_model->kindAt(row)) {
+    const int i = m->model->indexAt(row);
+    switch (m->model->kindAt(row)) {
     case SearchResultModel::party:
-        if (m_actions.openParty)
-            m_actions.openParty(m_model->parties()[size_t(i)]);
+        if (m->actions.openParty)
+            m->actions.openParty(m->model->parties()[size_t(i)]);
         break;
     case SearchResultModel::item:
-        if (m_actions.openItem)
-            m_actions.openItem(m_model->items()[size_t(i)].id);
+        if (m->actions.openItem)
+            m->actions.openItem(m->model->items()[size_t(i)].id);
         break;
     case SearchResultModel::header:
         break;
     }
 }
+
+QLineEdit *GlobalSearchScreen::field() const { return m->field; }
+const QString &GlobalSearchScreen::query() const { return m->query; }
+SearchResultModel *GlobalSearchScreen::model() const { return m->model; }
+QListView *GlobalSearchScreen::list() const { return m->list; }
+bool GlobalSearchScreen::isSettled() const { return m->partiesReady && m->itemsReady; }

@@ -8,13 +8,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppDatabase;
-class QLabel;
 class QLineEdit;
 class QListView;
-class QStackedWidget;
 
 // The results of a search: "Parties" then "Items", each section left out when it found nothing.
 class SearchResultModel : public QAbstractListModel
@@ -61,38 +60,23 @@ public:
     };
 
     GlobalSearchScreen(AppDatabase &db, const QString &initialQuery, Actions actions, QWidget *parent = nullptr);
+    ~GlobalSearchScreen() override;
 
-    QLineEdit *field() const { return m_field; }
-    const QString &query() const { return m_query; }
-    SearchResultModel *model() const { return m_model; }
-    QListView *list() const { return m_list; }
+    QLineEdit *field() const;
+    const QString &query() const;
+    SearchResultModel *model() const;
+    QListView *list() const;
     // Whether both sections have answered the current query.
-    bool isSettled() const { return m_partiesReady && m_itemsReady; }
+    bool isSettled() const;
     void activate(int row);
 
 signals:
     void resultsShown();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void setQuery(const QString &text);
     void showResults();
 
-    AppDatabase &m_db;
-    Actions m_actions;
-    QString m_query;
-    std::vector<Party> m_parties;
-    std::vector<StockSummaryRow> m_stock;
-    bool m_partiesReady = false;
-    bool m_itemsReady = false;
-    sql::WatchHandle m_partyWatch;
-    sql::WatchHandle m_stockWatch;
-
-    QLineEdit *m_field = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QLabel *m_hint = nullptr;
-    QListView *m_list = nullptr;
-    SearchResultModel *m_model = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/dashboard/quick_access_section.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/settings_queries.h"
 #include "features/common/message_bar.h"
@@ -69,18 +70,31 @@ QString quickAccessSetting(const QStringList &offered, const QSet<QString> &chos
     return QString::fromStdString(array.dump());
 }
 
+struct QuickAccessSection::Parts
+{
+    std::vector<QuickAccessTile> offered;
+    AppDatabase &db;
+    Open open;
+    QStringList selected{};
+    QStringList rest{};
+    bool unfolded;
+    QPushButton *toggle{};
+    TileGrid *restGrid{};
+};
+
 QuickAccessSection::QuickAccessSection(std::vector<QuickAccessTile> offered, const SettingsMap &settings,
                                        AppDatabase &db, Open open, bool unfolded, QWidget *parent)
-    : QWidget(parent), m_offered(std::move(offered)), m_db(db), m_open(std::move(open)), m_unfolded(unfolded)
+    : QWidget(parent),
+      m(new Parts{.offered = std::move(offered), .db = db, .open = std::move(open), .unfolded = unfolded})
 {
     setObjectName(QStringLiteral("quickAccessSection"));
-    const QStringList offeredIds = _ids(m_offered);
+    const QStringList offeredIds = _ids(m->offered);
     const auto stored = settings.contains(_settingKey) ? std::optional<QString>(settings.value(_settingKey))
                                                         : std::nullopt;
-    m_selected = selectedQuickAccessIds(offeredIds, stored);
+    m->selected = selectedQuickAccessIds(offeredIds, stored);
     for (const QString &id : offeredIds) {
-        if (!m_selected.contains(id))
-            m_rest.append(id);
+        if (!m->selected.contains(id))
+            m->rest.append(id);
     }
 
     auto *layout = new QVBoxLayout(this);
@@ -105,32 +119,37 @@ QuickAccessSection::QuickAccessSection(std::vector<QuickAccessTile> offered, con
     layout->addLayout(header);
     connect(customizeButton, &QToolButton::clicked, this, &QuickAccessSection::customize);
 
-    layout->addWidget(makeGrid(m_selected));
-    if (!m_rest.isEmpty()) {
-        m_toggle = new QPushButton(this);
-        m_toggle->setObjectName(QStringLiteral("showAllFeaturesButton"));
-        m_toggle->setProperty("flat", true);
-        layout->addWidget(m_toggle, 0, Qt::AlignLeft);
-        m_restGrid = makeGrid(m_rest);
-        m_restGrid->setObjectName(QStringLiteral("extraFeaturesGrid"));
-        layout->addWidget(m_restGrid);
-        connect(m_toggle, &QPushButton::clicked, this, [this] {
-            setUnfolded(!m_unfolded);
-            emit unfoldedChanged(m_unfolded);
+    layout->addWidget(makeGrid(m->selected));
+    if (!m->rest.isEmpty()) {
+        m->toggle = new QPushButton(this);
+        m->toggle->setObjectName(QStringLiteral("showAllFeaturesButton"));
+        m->toggle->setProperty("flat", true);
+        layout->addWidget(m->toggle, 0, Qt::AlignLeft);
+        m->restGrid = makeGrid(m->rest);
+        m->restGrid->setObjectName(QStringLiteral("extraFeaturesGrid"));
+        layout->addWidget(m->restGrid);
+        connect(m->toggle, &QPushButton::clicked, this, [this] {
+            setUnfolded(!m->unfolded);
+            emit unfoldedChanged(m->unfolded);
         });
-        setUnfolded(m_unfolded);
+        setUnfolded(m->unfolded);
     }
+}
+
+QuickAccessSection::~QuickAccessSection()
+{
+    deleteChildrenFirst(this);
 }
 
 void QuickAccessSection::setUnfolded(bool unfolded)
 {
-    m_unfolded = unfolded;
-    if (!m_toggle)
+    m->unfolded = unfolded;
+    if (!m->toggle)
         return;
-    m_toggle->setText(unfolded ? QStringLiteral("Hide extra features")
-                               : QStringLiteral("Show all features (%1)").arg(m_rest.size()));
-    setGlyphIcon(m_toggle, unfolded ? Glyph::expandLess : Glyph::expandMore, 18);
-    m_restGrid->setVisible(unfolded);
+    m->toggle->setText(unfolded ? QStringLiteral("Hide extra features")
+                                : QStringLiteral("Show all features (%1)").arg(m->rest.size()));
+    setGlyphIcon(m->toggle, unfolded ? Glyph::expandLess : Glyph::expandMore, 18);
+    m->restGrid->setVisible(unfolded);
 }
 
 TileGrid *QuickAccessSection::makeGrid(const QStringList &ids)
@@ -138,12 +157,12 @@ TileGrid *QuickAccessSection::makeGrid(const QStringList &ids)
     auto *grid = new TileGrid(4, 1.0, 0, this);
     grid->setMaximumCellHeight(112);
     for (const QString &id : ids) {
-        const auto found = std::find_if(m_offered.begin(), m_offered.end(),
+        const auto found = std::find_if(m->offered.begin(), m->offered.end(),
                                         [&](const QuickAccessTile &tile) { return tile.id == id; });
         const QuickAccessTile tile = *found;
         auto *button =
             new TileButton(QStringLiteral("quick_") + tile.id, tile.label, tile.icon, TileButton::Look::plain, grid);
-        connect(button, &TileButton::clicked, this, [this, tile] { m_open(tile); });
+        connect(button, &TileButton::clicked, this, [this, tile] { m->open(tile); });
         grid->addTile(button);
     }
     return grid;
@@ -151,7 +170,7 @@ TileGrid *QuickAccessSection::makeGrid(const QStringList &ids)
 
 void QuickAccessSection::customize()
 {
-    QSet<QString> working(m_selected.begin(), m_selected.end());
+    QSet<QString> working(m->selected.begin(), m->selected.end());
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("customizeQuickAccessDialog"));
     dialog.setWindowTitle(QStringLiteral("Customize Quick Access"));
@@ -163,14 +182,14 @@ void QuickAccessSection::customize()
     list->setObjectName(QStringLiteral("quickAccessList"));
     list->setFixedWidth(360);
     list->setIconSize(QSize(28, 28));
-    for (const QuickAccessTile &tile : m_offered) {
+    for (const QuickAccessTile &tile : m->offered) {
         auto *item =
             new QListWidgetItem(glyphBadge(tile.icon, palette().color(QPalette::Highlight), 28), tile.label, list);
         item->setData(Qt::UserRole, tile.id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(working.contains(tile.id) ? Qt::Checked : Qt::Unchecked);
     }
-    list->setMinimumHeight(std::min(int(m_offered.size()), 10) * 30);
+    list->setMinimumHeight(std::min(int(m->offered.size()), 10) * 30);
     layout->addWidget(list);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -194,8 +213,11 @@ void QuickAccessSection::customize()
     });
     if (dialog.exec() != QDialog::Accepted)
         return;
-    saveSetting(m_db, _settingKey, quickAccessSetting(_ids(m_offered), working))
+    saveSetting(m->db, _settingKey, quickAccessSetting(_ids(m->offered), working))
         .onFailed(this, [this](const std::exception &error) {
             showMessage(this, QStringLiteral("Could not save: ") + QString::fromUtf8(error.what()));
         });
 }
+
+QStringList QuickAccessSection::selectedIds() const { return m->selected; }
+bool QuickAccessSection::isUnfolded() const { return m->unfolded; }

@@ -8,11 +8,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
-class QPushButton;
 class TileGrid;
 
 // The shortcuts to show for the stored choice `stored` (the setting "dashboard_quick_access", none when
@@ -32,9 +32,10 @@ public:
 
     QuickAccessSection(std::vector<QuickAccessTile> offered, const SettingsMap &settings, AppDatabase &db, Open open,
                        bool unfolded, QWidget *parent = nullptr);
+    ~QuickAccessSection() override;
 
-    QStringList selectedIds() const { return m_selected; }
-    bool isUnfolded() const { return m_unfolded; }
+    QStringList selectedIds() const;
+    bool isUnfolded() const;
     // Runs the choice dialog and stores what it hands back.
     void customize();
 
@@ -45,12 +46,6 @@ private:
     TileGrid *makeGrid(const QStringList &ids);
     void setUnfolded(bool unfolded);
 
-    std::vector<QuickAccessTile> m_offered;
-    AppDatabase &m_db;
-    Open m_open;
-    QStringList m_selected;
-    QStringList m_rest;
-    bool m_unfolded;
-    QPushButton *m_toggle = nullptr;
-    TileGrid *m_restGrid = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <memory>
 
 // A grid of a fixed number of columns whose cells keep a width-to-height ratio, taking its natural height
 // for the width it is given (it never scrolls by itself).
@@ -9,12 +10,13 @@ class TileGrid : public QWidget
 {
 public:
     TileGrid(int columns, double aspect, int spacing, QWidget *parent = nullptr);
+    ~TileGrid() override;
 
     // Caps the cell height on wide windows, where cells of the given ratio would be mostly empty.
-    void setMaximumCellHeight(int height) { m_maxCellHeight = height; updateGeometry(); }
+    void setMaximumCellHeight(int height);
 
     void addTile(QWidget *tile);
-    const QList<QWidget *> &tiles() const { return m_tiles; }
+    const QList<QWidget *> &tiles() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -29,9 +31,6 @@ private:
     double cellHeight(int width) const;
     int rows() const;
 
-    int m_columns;
-    double m_aspect;
-    int m_spacing;
-    int m_maxCellHeight = 0;
-    QList<QWidget *> m_tiles;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

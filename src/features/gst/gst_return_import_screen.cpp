@@ -1,4 +1,5 @@
 #include "features/gst/gst_return_import_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/import/table_reader.h"
@@ -98,47 +99,60 @@ QString GstReturnImportScreen::otherSheetsText(const gstimport::GstParseResult &
            QStringLiteral(" \u2014 bring those in by hand, or ask for this to be extended.");
 }
 
+struct GstReturnImportScreen::Parts
+{
+    AppDatabase &db;
+    auth::CurrentUser &user;
+    Actions actions;
+    gstimport::GstReturnKind kind = gstimport::GstReturnKind::sales;
+    std::optional<gstimport::GstParseResult> result{};
+    std::optional<QString> error{};
+    bool busy = false;
+    bankui::FileReading read{};
+    QVBoxLayout *column{};
+};
+
 GstReturnImportScreen::GstReturnImportScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_user(user), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .user = user, .actions = std::move(actions)})
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {
-        if (m_read.reading)
+        if (m->read.reading)
             cancelReading();
-        else if (m_actions.close && !m_busy)
-            m_actions.close();
+        else if (m->actions.close && !m->busy)
+            m->actions.close();
     });
     setObjectName(QStringLiteral("gstReturnImportScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("Import from GSTR-1 / GSTR-2A"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
+    if (m->actions.close)
+        bar->addBackButton([this] { m->actions.close(); });
     layout->addWidget(bar);
-    layout->addWidget(bankui::scrollColumn(QStringLiteral("gstImportColumn"), this, &m_column), 1);
-    m_column->parentWidget()->setMaximumWidth(860);
+    layout->addWidget(bankui::scrollColumn(QStringLiteral("gstImportColumn"), this, &m->column), 1);
+    m->column->parentWidget()->setMaximumWidth(860);
     render();
 }
 
 void GstReturnImportScreen::setKind(GstReturnKind kind)
 {
-    if (m_busy)
+    if (m->busy)
         return;
-    m_read.stop();
-    m_kind = kind;
-    m_result.reset();
-    m_error.reset();
+    m->read.stop();
+    m->kind = kind;
+    m->result.reset();
+    m->error.reset();
     render();
 }
 
 void GstReturnImportScreen::_pick()
 {
-    if (m_busy)
+    if (m->busy)
         return;
     const QString what =
-        m_kind == GstReturnKind::sales ? QStringLiteral("GSTR-1 export") : QStringLiteral("GSTR-2A export");
-    const auto file = m_actions.pickFile ? m_actions.pickFile(this, what) : chooseFile(this, what);
+        m->kind == GstReturnKind::sales ? QStringLiteral("GSTR-1 export") : QStringLiteral("GSTR-2A export");
+    const auto file = m->actions.pickFile ? m->actions.pickFile(this, what) : chooseFile(this, what);
     if (!file)
         return;
     openFile(*file);
@@ -146,35 +160,36 @@ void GstReturnImportScreen::_pick()
 
 GstReturnImportScreen::~GstReturnImportScreen()
 {
-    m_read.ticket.abandon();
+    m->read.ticket.abandon();
+    deleteChildrenFirst(this);
 }
 
 void GstReturnImportScreen::openFile(const PickedFile &file)
 {
-    const int generation = m_read.choose(file);
-    m_error.reset();
-    m_result.reset();
+    const int generation = m->read.choose(file);
+    m->error.reset();
+    m->result.reset();
     const QString extension = file.extension().toLower();
     if (extension == QLatin1String("xls")) {
-        m_error = kXlsText;
+        m->error = kXlsText;
     } else if (extension == QLatin1String("csv") || extension == QLatin1String("txt") ||
                extension == QLatin1String("tsv")) {
-        m_error = kCsvText;
+        m->error = kCsvText;
     } else {
-        m_read.begin(kSlowReadingAfter);
+        m->read.begin(kSlowReadingAfter);
         render(); // before the read starts: a read that ends at once answers before the next line
-        readAwayFromWindow(m_read.ticket, [file] {
+        readAwayFromWindow(m->read.ticket, [file] {
             return _readGstReturn(file);
         }).then(this, [this, generation](QFuture<_GstReturnRead> done) {
-            if (generation != m_read.generation)
+            if (generation != m->read.generation)
                 return;
-            m_read.reading = false;
+            m->read.reading = false;
             try {
                 _GstReturnRead read = done.takeResult();
-                m_error = std::move(read.error);
-                m_result = std::move(read.result);
+                m->error = std::move(read.error);
+                m->result = std::move(read.result);
             } catch (const std::exception &e) {
-                m_error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
+                m->error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
             }
             render();
         });
@@ -185,16 +200,16 @@ void GstReturnImportScreen::openFile(const PickedFile &file)
 
 void GstReturnImportScreen::cancelReading()
 {
-    if (!m_read.reading)
+    if (!m->read.reading)
         return;
-    m_read.stop();
+    m->read.stop();
     render();
 }
 
 void GstReturnImportScreen::render()
 {
-    bankui::clearLayout(m_column);
-    QWidget *content = m_column->parentWidget();
+    bankui::clearLayout(m->column);
+    QWidget *content = m->column->parentWidget();
 
     auto *chips = new QHBoxLayout;
     const struct
@@ -208,52 +223,52 @@ void GstReturnImportScreen::render()
     auto *chipLayout = new QHBoxLayout(chipRow);
     chipLayout->setContentsMargins(0, 0, 0, 0);
     for (const auto &k : kinds) {
-        auto *chip = bankui::button(QString::fromLatin1(k.name), QString::fromUtf8(k.text), chipRow, m_kind == k.kind);
-        chip->setProperty("selected", m_kind == k.kind);
-        chip->setEnabled(!m_busy);
+        auto *chip = bankui::button(QString::fromLatin1(k.name), QString::fromUtf8(k.text), chipRow, m->kind == k.kind);
+        chip->setProperty("selected", m->kind == k.kind);
+        chip->setEnabled(!m->busy);
         connect(chip, &QPushButton::clicked, this, [this, kind = k.kind] { setKind(kind); });
         chipLayout->addWidget(chip, 1);
     }
     delete chips;
-    m_column->addWidget(chipRow);
+    m->column->addWidget(chipRow);
 
     QWidget *tile = bankui::fileTile(
-        m_read.file ? m_read.file->name : QString(), m_read.file ? m_read.file->sizeText() : QString(),
+        m->read.file ? m->read.file->name : QString(), m->read.file ? m->read.file->sizeText() : QString(),
         QStringLiteral("Choose the GSTR export (.xlsx)"),
         QStringLiteral("The \"Rate Wise\" or \"Recipient Wise\" B2B report you download "
                        "from the GST portal / your GST software"),
         [this] { _pick(); }, content);
-    tile->setEnabled(!m_busy);
-    m_column->addWidget(tile);
+    tile->setEnabled(!m->busy);
+    m->column->addWidget(tile);
 
-    if (m_read.reading && m_read.file) {
-        auto *reading = new ReadingCard(m_read.file->name, m_read.ticket.slowAt, content);
+    if (m->read.reading && m->read.file) {
+        auto *reading = new ReadingCard(m->read.file->name, m->read.ticket.slowAt, content);
         connect(reading, &ReadingCard::cancelled, this, &GstReturnImportScreen::cancelReading);
-        m_column->addWidget(reading);
+        m->column->addWidget(reading);
     }
-    if (m_error)
-        m_column->addWidget(makeAlertCard(QStringLiteral("Could not read that file"), *m_error, content));
-    if (m_result) {
-        m_column->addWidget(previewCard());
-        const int n = int(m_result->rows.size());
+    if (m->error)
+        m->column->addWidget(makeAlertCard(QStringLiteral("Could not read that file"), *m->error, content));
+    if (m->result) {
+        m->column->addWidget(previewCard());
+        const int n = int(m->result->rows.size());
         auto *button =
             bankui::button(QStringLiteral("importButton"),
-                           m_busy ? QStringLiteral("Importing\u2026")
-                                  : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" invoice(s)"),
+                           m->busy ? QStringLiteral("Importing\u2026")
+                                   : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" invoice(s)"),
                            content, true);
         setGlyphIcon(button, Glyph::check, 18, QPalette::HighlightedText);
-        button->setEnabled(!m_busy && n > 0);
+        button->setEnabled(!m->busy && n > 0);
         connect(button, &QPushButton::clicked, this, &GstReturnImportScreen::_import);
-        m_column->addWidget(button, 0, Qt::AlignLeft);
+        m->column->addWidget(button, 0, Qt::AlignLeft);
     }
-    m_column->addStretch();
+    m->column->addStretch();
     emit changed();
 }
 
 QWidget *GstReturnImportScreen::previewCard()
 {
-    const gstimport::GstParseResult &result = *m_result;
-    auto *card = new QFrame(m_column->parentWidget());
+    const gstimport::GstParseResult &result = *m->result;
+    auto *card = new QFrame(m->column->parentWidget());
     card->setObjectName(QStringLiteral("previewCard"));
     card->setProperty("card", true);
     auto *column = new QVBoxLayout(card);
@@ -309,36 +324,31 @@ QWidget *GstReturnImportScreen::previewCard()
 
 void GstReturnImportScreen::_import()
 {
-    if (!m_result || m_busy)
+    if (!m->result || m->busy)
         return;
-    m_busy = true;
+    m->busy = true;
     render();
-    const std::optional<int64_t> user = m_user.user() ? std::optional<int64_t>(m_user.user()->id) : std::nullopt;
-    importGstReturnRows(m_db, m_result->rows, user, m_kind).then(this, [this](QFuture<GstImportSummary> done) {
-        m_busy = false;
+    const std::optional<int64_t> user = m->user.user() ? std::optional<int64_t>(m->user.user()->id) : std::nullopt;
+    importGstReturnRows(m->db, m->result->rows, user, m->kind).then(this, [this](QFuture<GstImportSummary> done) {
+        m->busy = false;
         GstImportSummary summary;
         try {
             summary = done.result();
         } catch (...) {
-            summary.failed = int(m_result ? m_result->rows.size() : 0);
+            summary.failed = int(m->result ? m->result->rows.size() : 0);
             summary.failures << describeFailure(std::current_exception());
         }
         render();
         auto *dialog = new GstImportSummaryDialog(summary, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QDialog::finished, this, [this] {
-            m_read.file.reset();
-            m_result.reset();
+            m->read.file.reset();
+            m->result.reset();
             render();
         });
         dialog->open();
         emit summaryShown(dialog);
     });
-}
-
-void GstReturnImportScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
 }
 
 GstImportSummaryDialog::GstImportSummaryDialog(const GstImportSummary &summary, QWidget *parent) : QDialog(parent)
@@ -396,3 +406,9 @@ QStringList GstImportSummaryDialog::lines() const
         out << label->text();
     return out;
 }
+
+gstimport::GstReturnKind GstReturnImportScreen::kind() const { return m->kind; }
+bool GstReturnImportScreen::isReading() const { return m->read.reading; }
+QString GstReturnImportScreen::errorMessage() const { return m->error.value_or(QString()); }
+const std::optional<gstimport::GstParseResult> &GstReturnImportScreen::result() const { return m->result; }
+bool GstReturnImportScreen::isBusy() const { return m->busy; }

@@ -9,10 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
-class QVBoxLayout;
 namespace auth {
 class CurrentUser;
 }
@@ -33,19 +33,19 @@ public:
     };
 
     GstReturnImportScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent = nullptr);
-    // A read still running is abandoned.
     ~GstReturnImportScreen() override;
+    // A read still running is abandoned.
 
-    gstimport::GstReturnKind kind() const { return m_kind; }
+    gstimport::GstReturnKind kind() const;
     void setKind(gstimport::GstReturnKind kind);
     // Reads `file` as if it had been chosen: away from the window, the reading card shown until it is read.
     void openFile(const PickedFile &file);
     // Abandons the running read ("Cancel" on the reading card); no file is chosen then.
     void cancelReading();
-    bool isReading() const { return m_read.reading; }
-    QString errorMessage() const { return m_error.value_or(QString()); }
-    const std::optional<gstimport::GstParseResult> &result() const { return m_result; }
-    bool isBusy() const { return m_busy; }
+    bool isReading() const;
+    QString errorMessage() const;
+    const std::optional<gstimport::GstParseResult> &result() const;
+    bool isBusy() const;
 
     // The preview's line about rows left out and about the sheets not read; empty when there is none.
     static QString leftOutText(const gstimport::GstParseResult &result);
@@ -56,24 +56,14 @@ signals:
     // The summary dialog was opened (for tests).
     void summaryShown(QDialog *dialog);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void _pick();
     void render();
     QWidget *previewCard();
     void _import();
 
-    AppDatabase &m_db;
-    auth::CurrentUser &m_user;
-    Actions m_actions;
-    gstimport::GstReturnKind m_kind = gstimport::GstReturnKind::sales;
-    std::optional<gstimport::GstParseResult> m_result;
-    std::optional<QString> m_error;
-    bool m_busy = false;
-    bankui::FileReading m_read;
-    QVBoxLayout *m_column = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // The "Import finished" dialog of one import.

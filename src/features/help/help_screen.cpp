@@ -1,4 +1,5 @@
 #include "features/help/help_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/help/help_content.h"
 #include "features/common/icons.h"
@@ -41,7 +42,21 @@ QLabel *_wrapped(const QString &text, QWidget *parent, const QString &name = {})
 
 } // namespace
 
-HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent) : QWidget(parent), m_close(std::move(close))
+struct HelpScreen::Parts
+{
+    QString query{};
+    // The open state the user chose for a section card, by its title, start-open flag and topic count.
+    QHash<QString, bool> open{};
+    QLineEdit *search{};
+    QToolButton *clear{};
+    QStackedLayout *pages{};
+    QWidget *listHost{};
+    QVBoxLayout *list{};
+    QLabel *noResultText{};
+};
+
+HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_close(std::move(close)), m(new Parts{})
 {
     setObjectName(QStringLiteral("helpScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -57,44 +72,45 @@ HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent) : QWidget(p
     auto *searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 12, 16, 4);
     searchRow->addStretch(1);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("helpSearchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search help — e.g. \"stock\", \"IGST\""));
-    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18), QLineEdit::LeadingPosition);
-    m_search->setMaximumWidth(720);
-    searchRow->addWidget(m_search, 8);
-    m_clear = new QToolButton(this);
-    m_clear->setObjectName(QStringLiteral("clearSearchButton"));
-    m_clear->setToolTip(QStringLiteral("Clear"));
-    m_clear->setAccessibleName(QStringLiteral("Clear"));
-    m_clear->setAutoRaise(true);
-    setGlyphIcon(m_clear, Glyph::close, 18);
-    m_clear->hide();
-    searchRow->addWidget(m_clear);
+    m->search = new QLineEdit(this);
+    m->search->setObjectName(QStringLiteral("helpSearchField"));
+    m->search->setPlaceholderText(QStringLiteral("Search help — e.g. \"stock\", \"IGST\""));
+    m->search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
+                         QLineEdit::LeadingPosition);
+    m->search->setMaximumWidth(720);
+    searchRow->addWidget(m->search, 8);
+    m->clear = new QToolButton(this);
+    m->clear->setObjectName(QStringLiteral("clearSearchButton"));
+    m->clear->setToolTip(QStringLiteral("Clear"));
+    m->clear->setAccessibleName(QStringLiteral("Clear"));
+    m->clear->setAutoRaise(true);
+    setGlyphIcon(m->clear, Glyph::close, 18);
+    m->clear->hide();
+    searchRow->addWidget(m->clear);
     searchRow->addStretch(1);
     layout->addLayout(searchRow);
-    connect(m_search, &QLineEdit::textChanged, this, &HelpScreen::setQuery);
-    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    connect(m->search, &QLineEdit::textChanged, this, &HelpScreen::setQuery);
+    connect(m->clear, &QToolButton::clicked, m->search, &QLineEdit::clear);
 
     auto *pagesHost = new QWidget(this);
-    m_pages = new QStackedLayout(pagesHost);
+    m->pages = new QStackedLayout(pagesHost);
     auto *scroll = new QScrollArea(pagesHost);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *host = new QWidget(scroll);
     auto *hostRow = new QHBoxLayout(host);
     hostRow->setContentsMargins(16, 8, 16, 16);
-    m_listHost = new QWidget(host);
-    m_listHost->setObjectName(QStringLiteral("helpSections"));
-    m_listHost->setMaximumWidth(720);
-    m_list = new QVBoxLayout(m_listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(8);
+    m->listHost = new QWidget(host);
+    m->listHost->setObjectName(QStringLiteral("helpSections"));
+    m->listHost->setMaximumWidth(720);
+    m->list = new QVBoxLayout(m->listHost);
+    m->list->setContentsMargins(0, 0, 0, 0);
+    m->list->setSpacing(8);
     hostRow->addStretch(1);
-    hostRow->addWidget(m_listHost, 8);
+    hostRow->addWidget(m->listHost, 8);
     hostRow->addStretch(1);
     scroll->setWidget(host);
-    m_pages->addWidget(scroll);
+    m->pages->addWidget(scroll);
 
     auto *empty = new QWidget(pagesHost);
     empty->setObjectName(QStringLiteral("noResults"));
@@ -104,54 +120,59 @@ HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent) : QWidget(p
     emptyIcon->setPixmap(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 56).pixmap(56, 56));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
-    m_noResultText = _wrapped({}, empty, QStringLiteral("noResultText"));
-    m_noResultText->setProperty("role", "heading");
-    m_noResultText->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(m_noResultText);
+    m->noResultText = _wrapped({}, empty, QStringLiteral("noResultText"));
+    m->noResultText->setProperty("role", "heading");
+    m->noResultText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m->noResultText);
     auto *hint = _wrapped(QStringLiteral("Try a simpler word, or message us on WhatsApp."), empty);
     hint->setProperty("role", "secondary");
     hint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(hint);
     emptyColumn->addStretch();
-    m_pages->addWidget(empty);
+    m->pages->addWidget(empty);
     layout->addWidget(pagesHost, 1);
 
     rebuild();
-    m_search->setFocus();
+    m->search->setFocus();
+}
+
+HelpScreen::~HelpScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void HelpScreen::setQuery(const QString &query)
 {
-    if (m_search->text() != query) {
-        m_search->setText(query); // comes back here through textChanged
+    if (m->search->text() != query) {
+        m->search->setText(query); // comes back here through textChanged
         return;
     }
-    m_query = query;
-    m_clear->setVisible(!query.isEmpty());
+    m->query = query;
+    m->clear->setVisible(!query.isEmpty());
     rebuild();
 }
 
 void HelpScreen::rebuild()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
+    while (QLayoutItem *item = m->list->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const bool startOpen = !m_query.isEmpty();
+    const bool startOpen = !m->query.isEmpty();
     int shown = 0;
     for (const HelpSection &section : helpSections()) {
         std::vector<const HelpTopic *> topics;
         for (const HelpTopic &topic : section.topics)
-            if (topic.matches(m_query))
+            if (topic.matches(m->query))
                 topics.push_back(&topic);
         if (topics.empty())
             continue;
         ++shown;
         const QString key = section.title + QLatin1Char('-') + (startOpen ? QStringLiteral("true") : QStringLiteral("false"))
                             + QLatin1Char('-') + QString::number(topics.size());
-        const bool open = m_open.value(key, startOpen);
+        const bool open = m->open.value(key, startOpen);
 
-        auto *card = new QFrame(m_listHost);
+        auto *card = new QFrame(m->listHost);
         card->setObjectName(QStringLiteral("helpSection"));
         card->setProperty("card", true);
         card->setProperty("sectionTitle", section.title);
@@ -191,17 +212,17 @@ void HelpScreen::rebuild()
         answers->setVisible(open);
         column->addWidget(answers);
         connect(header, &QToolButton::toggled, this, [this, key, answers](bool checked) {
-            m_open.insert(key, checked);
+            m->open.insert(key, checked);
             answers->setVisible(checked);
         });
-        m_list->addWidget(card);
+        m->list->addWidget(card);
     }
     if (shown == 0) {
-        m_noResultText->setText(QStringLiteral("Nothing found for \"") + m_query + QStringLiteral("\""));
-        m_pages->setCurrentIndex(1);
+        m->noResultText->setText(QStringLiteral("Nothing found for \"") + m->query + QStringLiteral("\""));
+        m->pages->setCurrentIndex(1);
         return;
     }
-    auto *stuck = new QFrame(m_listHost);
+    auto *stuck = new QFrame(m->listHost);
     stuck->setObjectName(QStringLiteral("stillStuckCard"));
     stuck->setProperty("card", true);
     auto *row = new QHBoxLayout(stuck);
@@ -217,12 +238,9 @@ void HelpScreen::rebuild()
     texts->addWidget(title);
     texts->addWidget(_wrapped(QStringLiteral("Message us on WhatsApp."), stuck));
     row->addLayout(texts, 1);
-    m_list->addWidget(stuck);
-    m_list->addStretch();
-    m_pages->setCurrentIndex(0);
+    m->list->addWidget(stuck);
+    m->list->addStretch();
+    m->pages->setCurrentIndex(0);
 }
 
-void HelpScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+QLineEdit *HelpScreen::searchField() const { return m->search; }

@@ -5,12 +5,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
-class QStackedLayout;
-class QToolButton;
-class QVBoxLayout;
-class QLabel;
 
 // "Help": the built-in questions and answers, grouped in sections and searched as the query is typed.
 class HelpScreen : public QWidget
@@ -18,24 +15,15 @@ class HelpScreen : public QWidget
     Q_OBJECT
 public:
     explicit HelpScreen(std::function<void()> close, QWidget *parent = nullptr);
+    ~HelpScreen() override;
 
     void setQuery(const QString &query);
-    QLineEdit *searchField() const { return m_search; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    QLineEdit *searchField() const;
 
 private:
     void rebuild();
 
     std::function<void()> m_close;
-    QString m_query;
-    // The open state the user chose for a section card, by its title, start-open flag and topic count.
-    QHash<QString, bool> m_open;
-    QLineEdit *m_search;
-    QToolButton *m_clear;
-    QStackedLayout *m_pages;
-    QWidget *m_listHost;
-    QVBoxLayout *m_list;
-    QLabel *m_noResultText;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

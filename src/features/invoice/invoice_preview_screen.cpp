@@ -1,4 +1,5 @@
 #include "features/invoice/invoice_preview_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/files/attachment_store.h"
 #include "core/invoice/numbering.h"
@@ -117,69 +118,85 @@ void showCancelledBanner(QVBoxLayout *slot, const std::optional<Voucher> &vouche
 
 // ----- InvoicePreviewScreen -----
 
+struct InvoicePreviewScreen::Parts
+{
+    int64_t voucherId;
+    int reloads = 0;
+    quint64 reads = 0;
+    InvoicePageOrientation orientation;
+    QLabel *title = nullptr;
+    QToolButton *orientationButton = nullptr;
+    QMenu *orientationMenu = nullptr;
+    QToolButton *attachmentsButton = nullptr;
+    QLabel *badge = nullptr;
+    VoucherActionsMenu *actions = nullptr;
+    QPushButton *sendButton = nullptr;
+};
+
 InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &pages, int64_t voucherId,
                                            PreviewPlatform platform, std::function<void()> close, QWidget *parent)
     : PdfPreviewPage({QStringLiteral("Invoice"), QStringLiteral("the invoice"), platform.printer, platform.share,
                       std::move(close)},
                      parent),
-      m_context(context), m_pages(pages), m_voucherId(voucherId), m_platform(platform)
+      m_context(context), m_pages(pages), m_platform(platform), m(std::make_unique<Parts>())
 {
+    m->voucherId = voucherId;
     setObjectName(QStringLiteral("invoicePreviewScreen"));
     TitleBar *bar = titleBar();
-    m_title = bar->titleLabel();
+    m->title = bar->titleLabel();
 
-    m_orientationButton = new QToolButton(bar);
-    m_orientationButton->setObjectName(QStringLiteral("orientationButton"));
-    m_orientationButton->setToolTip(QStringLiteral("Page orientation"));
-    m_orientationButton->setPopupMode(QToolButton::InstantPopup);
-    m_orientationButton->setAutoRaise(true);
-    setGlyphIcon(m_orientationButton, Glyph::cropRotate, 22, QPalette::ButtonText);
-    m_orientationMenu = new QMenu(m_orientationButton);
-    m_orientationMenu->setObjectName(QStringLiteral("orientationMenu"));
-    auto *choices = new QActionGroup(m_orientationMenu);
+    m->orientationButton = new QToolButton(bar);
+    m->orientationButton->setObjectName(QStringLiteral("orientationButton"));
+    m->orientationButton->setToolTip(QStringLiteral("Page orientation"));
+    m->orientationButton->setPopupMode(QToolButton::InstantPopup);
+    m->orientationButton->setAutoRaise(true);
+    setGlyphIcon(m->orientationButton, Glyph::cropRotate, 22, QPalette::ButtonText);
+    m->orientationMenu = new QMenu(m->orientationButton);
+    m->orientationMenu->setObjectName(QStringLiteral("orientationMenu"));
+    auto *choices = new QActionGroup(m->orientationMenu);
     for (const InvoicePageOrientation o : InvoicePageOrientation::all()) {
-        QAction *action = m_orientationMenu->addAction(o.label());
+        QAction *action = m->orientationMenu->addAction(o.label());
         action->setCheckable(true);
         action->setData(o.id());
-        action->setChecked(o == m_orientation);
+        action->setChecked(o == m->orientation);
         choices->addAction(action);
         connect(action, &QAction::triggered, this, [this, o] { setOrientation(o); });
     }
-    m_orientationButton->setMenu(m_orientationMenu);
-    addActionBeforePrint(m_orientationButton);
+    m->orientationButton->setMenu(m->orientationMenu);
+    addActionBeforePrint(m->orientationButton);
 
-    m_attachmentsButton = new QToolButton(bar);
-    m_attachmentsButton->setObjectName(QStringLiteral("attachmentsButton"));
-    m_attachmentsButton->setToolTip(QStringLiteral("Supplier's bill"));
-    m_attachmentsButton->setAutoRaise(true);
-    m_attachmentsButton->setFixedSize(40, 36);
-    setGlyphIcon(m_attachmentsButton, Glyph::attachment, 22, QPalette::ButtonText);
-    m_badge = new QLabel(m_attachmentsButton);
-    m_badge->setObjectName(QStringLiteral("attachmentBadge"));
-    m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m->attachmentsButton = new QToolButton(bar);
+    m->attachmentsButton->setObjectName(QStringLiteral("attachmentsButton"));
+    m->attachmentsButton->setToolTip(QStringLiteral("Supplier's bill"));
+    m->attachmentsButton->setAutoRaise(true);
+    m->attachmentsButton->setFixedSize(40, 36);
+    setGlyphIcon(m->attachmentsButton, Glyph::attachment, 22, QPalette::ButtonText);
+    m->badge = new QLabel(m->attachmentsButton);
+    m->badge->setObjectName(QStringLiteral("attachmentBadge"));
+    m->badge->setAlignment(Qt::AlignCenter);
+    m->badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     const ColorScheme &scheme = currentColorScheme();
-    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 10px; "
-                                          "font-weight: 600; padding: 0 4px;")
-                               .arg(scheme.error.name(), scheme.onError.name()));
-    m_badge->setMinimumSize(16, 16);
-    m_attachmentsButton->hide();
-    connect(m_attachmentsButton, &QToolButton::clicked, this, [this] {
+    m->badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; font-size: 10px; "
+                                           "font-weight: 600; padding: 0 4px;")
+                                .arg(scheme.error.name(), scheme.onError.name()));
+    m->badge->setMinimumSize(16, 16);
+    m->attachmentsButton->hide();
+    connect(m->attachmentsButton, &QToolButton::clicked, this, [this] {
         showAttachments(this, m_context.database(), AttachmentStore(m_context.company(), m_context.clock()),
-                        m_platform.share, m_voucherId);
-        attachmentCount(m_context.database(), m_voucherId).then(this, [this](int64_t n) { showAttachmentCount(n); });
+                        m_platform.share, m->voucherId);
+        attachmentCount(m_context.database(), m->voucherId).then(this, [this](int64_t n) { showAttachmentCount(n); });
     });
-    addActionBeforePrint(m_attachmentsButton);
+    addActionBeforePrint(m->attachmentsButton);
 
-    addActionAfterShare(new ThermalPrintButton(m_context, m_pages, m_voucherId, bar));
-    m_actions = new VoucherActionsMenu(
-        {m_context.database(), m_context.currentUser(), m_context.clock(), m_pages, m_platform.dialogs}, m_voucherId,
+    addActionAfterShare(new ThermalPrintButton(m_context, m_pages, m->voucherId, bar));
+    m->actions = new VoucherActionsMenu(
+        {m_context.database(), m_context.currentUser(), m_context.clock(), m_pages, m_platform.dialogs}, m->voucherId,
         [this] {
-            ++m_reloads;
+            ++m->reloads;
             reload();
         },
         bar);
-    addActionAfterShare(m_actions);
+    addActionAfterShare(m->actions);
     preview()->setObjectName(QStringLiteral("invoicePreview"));
 
     // "Send on WhatsApp" in a strip under the pages: floating over them it covered the tax and the total.
@@ -188,41 +205,66 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
     auto *sendRow = new QHBoxLayout(sendStrip);
     sendRow->setContentsMargins(16, 8, 16, 8);
     sendRow->addStretch();
-    m_sendButton = new QPushButton(QStringLiteral("Send on WhatsApp"), sendStrip);
-    m_sendButton->setObjectName(QStringLiteral("sendOnWhatsAppButton"));
-    m_sendButton->setProperty("filled", true);
-    m_sendButton->setMinimumHeight(36);
-    m_sendButton->setCursor(Qt::PointingHandCursor);
-    setGlyphIcon(m_sendButton, Glyph::send, 18, QPalette::HighlightedText);
-    connect(m_sendButton, &QPushButton::clicked, this, &InvoicePreviewScreen::send);
-    sendRow->addWidget(m_sendButton);
+    m->sendButton = new QPushButton(QStringLiteral("Send on WhatsApp"), sendStrip);
+    m->sendButton->setObjectName(QStringLiteral("sendOnWhatsAppButton"));
+    m->sendButton->setProperty("filled", true);
+    m->sendButton->setMinimumHeight(36);
+    m->sendButton->setCursor(Qt::PointingHandCursor);
+    setGlyphIcon(m->sendButton, Glyph::send, 18, QPalette::HighlightedText);
+    connect(m->sendButton, &QPushButton::clicked, this, &InvoicePreviewScreen::send);
+    sendRow->addWidget(m->sendButton);
     addFooter(sendStrip);
 
     m_context.onSettingsChanged(this, [this] { reload(); });
     build();
 }
 
+InvoicePreviewScreen::~InvoicePreviewScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+int64_t InvoicePreviewScreen::voucherId() const
+{
+    return m->voucherId;
+}
+
+InvoicePageOrientation InvoicePreviewScreen::orientation() const
+{
+    return m->orientation;
+}
+
+QToolButton *InvoicePreviewScreen::orientationButton() const
+{
+    return m->orientationButton;
+}
+
+int InvoicePreviewScreen::reloadCount() const
+{
+    return m->reloads;
+}
+
 QString InvoicePreviewScreen::title() const
 {
-    return m_title->text();
+    return m->title->text();
 }
 
 QString InvoicePreviewScreen::fileName() const
 {
-    return QStringLiteral("invoice_") + QString::number(m_voucherId) + QStringLiteral(".pdf");
+    return QStringLiteral("invoice_") + QString::number(m->voucherId) + QStringLiteral(".pdf");
 }
 
 void InvoicePreviewScreen::setOrientation(InvoicePageOrientation orientation)
 {
-    m_orientation = orientation;
-    for (QAction *action : m_orientationMenu->actions())
+    m->orientation = orientation;
+    for (QAction *action : m->orientationMenu->actions())
         action->setChecked(action->data().toString() == orientation.id());
     reload();
 }
 
 void InvoicePreviewScreen::reload()
 {
-    m_actions->reload();
+    m->actions->reload();
     build();
 }
 
@@ -231,36 +273,36 @@ void InvoicePreviewScreen::build()
     const SettingsMap &settings = m_context.settings();
     const bool sizeWise =
         InvoiceTemplate::fromId(settings.value(QStringLiteral("invoice_template"))) == InvoiceTemplate::sizeMatrix;
-    m_orientationButton->setVisible(sizeWise);
+    m->orientationButton->setVisible(sizeWise);
     // Other layouts print in their own way; the size-wise orientation is kept for when it comes back.
-    const InvoicePageOrientation orientation = sizeWise ? m_orientation : InvoicePageOrientation();
+    const InvoicePageOrientation orientation = sizeWise ? m->orientation : InvoicePageOrientation();
 
-    const quint64 read = ++m_reads;
-    voucherById(m_context.database(), m_voucherId).then(this, [this, read](const std::optional<Voucher> &voucher) {
-        if (read != m_reads)
+    const quint64 read = ++m->reads;
+    voucherById(m_context.database(), m->voucherId).then(this, [this, read](const std::optional<Voucher> &voucher) {
+        if (read != m->reads)
             return;
-        m_title->setText(_titleFor(voucher));
+        m->title->setText(_titleFor(voucher));
         showCancelledBanner(bannerSlot(), voucher);
         emit loaded();
     });
-    attachmentCount(m_context.database(), m_voucherId).then(this, [this, read](int64_t count) {
-        if (read == m_reads)
+    attachmentCount(m_context.database(), m->voucherId).then(this, [this, read](int64_t count) {
+        if (read == m->reads)
             showAttachmentCount(count);
     });
-    preview()->load(buildInvoicePdf(m_context.database(), settings, m_voucherId, orientation));
+    preview()->load(buildInvoicePdf(m_context.database(), settings, m->voucherId, orientation));
 }
 
 void InvoicePreviewScreen::showAttachmentCount(int64_t count)
 {
-    m_attachmentsButton->setVisible(count > 0);
-    m_badge->setText(QString::number(count));
-    m_badge->adjustSize();
-    m_badge->move(m_attachmentsButton->width() - m_badge->width(), 0);
+    m->attachmentsButton->setVisible(count > 0);
+    m->badge->setText(QString::number(count));
+    m->badge->adjustSize();
+    m->badge->move(m->attachmentsButton->width() - m->badge->width(), 0);
 }
 
 void InvoicePreviewScreen::send()
 {
-    voucherById(m_context.database(), m_voucherId).then(this, [this](const std::optional<Voucher> &voucher) {
+    voucherById(m_context.database(), m->voucherId).then(this, [this](const std::optional<Voucher> &voucher) {
         if (!voucher)
             return;
         if (!voucher->partyId) {
@@ -283,13 +325,13 @@ void InvoicePreviewScreen::openSheet(const Voucher &voucher, const std::optional
     SendSheet::Request request;
     request.title = QStringLiteral("Send bill");
     request.phone = phone;
-    request.message = service.invoiceText(m_voucherId);
+    request.message = service.invoiceText(m->voucherId);
     request.send = [sender, phone, code](const QString &text) { return sender.sendText(text, phone, code); };
     request.sendPdf = [this, sender, printed, settings = m_context.settings()] {
         const bool sizeWise =
             InvoiceTemplate::fromId(settings.value(QStringLiteral("invoice_template"))) == InvoiceTemplate::sizeMatrix;
-        return buildInvoicePdf(m_context.database(), settings, m_voucherId,
-                               sizeWise ? m_orientation : InvoicePageOrientation())
+        return buildInvoicePdf(m_context.database(), settings, m->voucherId,
+                               sizeWise ? m->orientation : InvoicePageOrientation())
             .then(this, [sender, printed](const QByteArray &pdf) {
                 sender.sharePdf(pdf, invoicePdfNameFor(printed), QStringLiteral("Invoice ") + printed);
             });

@@ -10,20 +10,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CompanyContext;
 class DocumentPrinter;
 class PageStack;
 class QLabel;
-class QMenu;
-class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class SendSheet;
 class ShareSheet;
 class UrlLauncher;
-class VoucherActionsMenu;
 struct Voucher;
 
 // What the previews hand documents and messages to: the link opener (WhatsApp), the share sheet and the
@@ -68,14 +66,15 @@ class InvoicePreviewScreen : public PdfPreviewPage
 public:
     InvoicePreviewScreen(CompanyContext &context, PageStack &pages, int64_t voucherId, PreviewPlatform platform,
                          std::function<void()> close = {}, QWidget *parent = nullptr);
+    ~InvoicePreviewScreen() override;
 
-    int64_t voucherId() const { return m_voucherId; }
+    int64_t voucherId() const;
     QString title() const;
-    InvoicePageOrientation orientation() const { return m_orientation; }
+    InvoicePageOrientation orientation() const;
     void setOrientation(InvoicePageOrientation orientation);
     // The menu of orientations; none unless the size-wise layout is in force.
-    QToolButton *orientationButton() const { return m_orientationButton; }
-    int reloadCount() const { return m_reloads; }
+    QToolButton *orientationButton() const;
+    int reloadCount() const;
     QString fileName() const override;
 
     // Opens the send sheet for the voucher's party (nothing when the voucher is gone).
@@ -94,16 +93,7 @@ private:
 
     CompanyContext &m_context;
     PageStack &m_pages;
-    int64_t m_voucherId;
     PreviewPlatform m_platform;
-    int m_reloads = 0;
-    quint64 m_reads = 0;
-    InvoicePageOrientation m_orientation;
-    QLabel *m_title = nullptr;
-    QToolButton *m_orientationButton = nullptr;
-    QMenu *m_orientationMenu = nullptr;
-    QToolButton *m_attachmentsButton = nullptr;
-    QLabel *m_badge = nullptr;
-    VoucherActionsMenu *m_actions = nullptr;
-    QPushButton *m_sendButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

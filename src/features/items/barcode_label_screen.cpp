@@ -1,4 +1,5 @@
 #include "features/items/barcode_label_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/items/barcode_label.h"
 #include "core/platform/document_printer.h"
@@ -17,9 +18,21 @@
 
 #include <stdexcept>
 
+struct BarcodeLabelScreen::Parts
+{
+    QString name;
+    QString code;
+    DocumentPrinter &printer;
+    ShareSheet &share;
+    QByteArray previewBytes{};
+    QBuffer *previewBuffer{};
+    QPdfDocument *document{};
+    QPdfView *view{};
+};
+
 BarcodeLabelScreen::BarcodeLabelScreen(const QString &name, const QString &code, DocumentPrinter &printer,
                                        ShareSheet &share, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_name(name), m_code(code), m_printer(printer), m_share(share)
+    : QWidget(parent), m(new Parts{.name = name, .code = code, .printer = printer, .share = share})
 {
     setObjectName(QStringLiteral("barcodeLabelScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -51,50 +64,51 @@ BarcodeLabelScreen::BarcodeLabelScreen(const QString &name, const QString &code,
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, this, &BarcodeLabelScreen::share);
 
-    m_document = new QPdfDocument(this);
-    m_previewBuffer = new QBuffer(this);
-    m_view = new QPdfView(this);
-    m_view->setObjectName(QStringLiteral("labelPreview"));
-    m_view->setPageMode(QPdfView::PageMode::SinglePage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitInView);
-    m_view->setBackgroundRole(QPalette::Mid);
-    m_view->setDocument(m_document);
-    layout->addWidget(m_view, 1);
+    m->document = new QPdfDocument(this);
+    m->previewBuffer = new QBuffer(this);
+    m->view = new QPdfView(this);
+    m->view->setObjectName(QStringLiteral("labelPreview"));
+    m->view->setPageMode(QPdfView::PageMode::SinglePage);
+    m->view->setZoomMode(QPdfView::ZoomMode::FitInView);
+    m->view->setBackgroundRole(QPalette::Mid);
+    m->view->setDocument(m->document);
+    layout->addWidget(m->view, 1);
     refreshPreview();
     setFocusPolicy(Qt::StrongFocus);
-    m_view->setFocus();
+    m->view->setFocus();
 }
 
 BarcodeLabelScreen::~BarcodeLabelScreen()
 {
     // The document reads from the buffer until it is closed.
-    m_document->close();
+    m->document->close();
+    deleteChildrenFirst(this);
 }
 
 QByteArray BarcodeLabelScreen::buildLabelPdf() const
 {
-    return buildBarcodeLabelPdf(m_name, m_code);
+    return buildBarcodeLabelPdf(m->name, m->code);
 }
 
 QString BarcodeLabelScreen::fileName() const
 {
-    return barcodeLabelFileName(m_code);
+    return barcodeLabelFileName(m->code);
 }
 
 void BarcodeLabelScreen::refreshPreview()
 {
-    m_document->close();
-    m_previewBuffer->close();
-    m_previewBytes = buildLabelPdf();
-    m_previewBuffer->setData(m_previewBytes);
-    m_previewBuffer->open(QIODevice::ReadOnly);
-    m_document->load(m_previewBuffer);
+    m->document->close();
+    m->previewBuffer->close();
+    m->previewBytes = buildLabelPdf();
+    m->previewBuffer->setData(m->previewBytes);
+    m->previewBuffer->open(QIODevice::ReadOnly);
+    m->document->load(m->previewBuffer);
 }
 
 void BarcodeLabelScreen::print()
 {
     try {
-        if (m_printer.printPdf(buildLabelPdf(), fileName()) == DocumentPrinter::Outcome::printed)
+        if (m->printer.printPdf(buildLabelPdf(), fileName()) == DocumentPrinter::Outcome::printed)
             showMessage(this, QStringLiteral("Printing…"), MessageBar::kShortMs);
     } catch (const std::exception &error) {
         showMessage(this, errorText(FailedAction::print, error));
@@ -104,7 +118,7 @@ void BarcodeLabelScreen::print()
 void BarcodeLabelScreen::share()
 {
     try {
-        const ShareSheet::Result result = m_share.shareFile(buildLabelPdf(), fileName());
+        const ShareSheet::Result result = m->share.shareFile(buildLabelPdf(), fileName());
         if (result.completed && !result.savedPath.isEmpty())
             showMessage(this, QStringLiteral("Saved ") + result.savedPath, MessageBar::kShortMs);
     } catch (const std::exception &error) {

@@ -4,11 +4,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DocumentPrinter;
-class QBuffer;
-class QPdfDocument;
-class QPdfView;
 class ShareSheet;
 
 // "Barcode Label": the preview of one item's label PDF (50 mm by 25 mm: name, Code 39 bars, code) with its
@@ -30,12 +28,6 @@ private:
     void print();
     void share();
 
-    QString m_name;
-    QString m_code;
-    DocumentPrinter &m_printer;
-    ShareSheet &m_share;
-    QByteArray m_previewBytes;
-    QBuffer *m_previewBuffer = nullptr;
-    QPdfDocument *m_document = nullptr;
-    QPdfView *m_view = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

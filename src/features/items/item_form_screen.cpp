@@ -1,4 +1,5 @@
 #include "features/items/item_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
 #include "core/format/money.h"
@@ -164,81 +165,173 @@ QStringList ItemFormScreen::unitChoices(const std::vector<Unit> &active, const Q
     return codes;
 }
 
+struct ItemFormScreen::Parts
+{
+    AppDatabase &db;
+    auth::CurrentUser &user;
+    const Clock &clock;
+    std::optional<int64_t> itemId;
+    QString suggestedName;
+    Actions actions;
+    std::optional<Item> item{};
+    bool loaded = false;
+    bool shownOnce = false;
+    sql::WatchHandle unitsWatch{};
+    sql::WatchHandle groupsWatch{};
+    sql::WatchHandle groupMapWatch{};
+    sql::WatchHandle barcodesWatch{};
+    sql::WatchHandle settingsWatch{};
+    std::vector<Unit> units{};
+    std::vector<ItemGroup> groups{};
+    std::optional<ItemIdMap> groupMap{};
+    std::optional<ItemIdMap> barcodes{};
+    SettingsMap settings{};
+    bool groupCopied = false;
+    bool barcodeCopied = false;
+    QString unit = QStringLiteral("PCS");
+    std::optional<QString> altUnit{};
+    double gstRate = 18;
+    std::optional<QString> groupId{};
+    // The sale price as the form showed it on opening, so an unchanged field saves the stored price as it was.
+    QString shownSalePrice{};
+    QStringList colours{};
+    QStringList sizes{};
+    QHash<QString, QString> cells{};
+    bool variantsLoaded = false;
+    QStackedWidget *stack{};
+    QLabel *loadError{};
+    QWidget *formPage{};
+    QWidget *form{};
+    QLabel *readOnlyNote{};
+    QLineEdit *name{};
+    FieldError *nameError{};
+    QLineEdit *code{};
+    QComboBox *group{};
+    QLineEdit *barcode{};
+    FieldError *barcodeError{};
+    QPushButton *printLabel{};
+    QPlainTextEdit *description{};
+    QComboBox *unitBox{};
+    QComboBox *gstBox{};
+    QCheckBox *service{};
+    QWidget *variantsRow{};
+    QCheckBox *variants{};
+    QCheckBox *bundle{};
+    QWidget *bundleRow{};
+    QComboBox *altUnitBox{};
+    QLabel *factorCaption{};
+    QLineEdit *factor{};
+    QLabel *factorSuffix{};
+    FieldError *factorError{};
+    QLineEdit *hsn{};
+    QLineEdit *salePrice{};
+    QLineEdit *purchasePrice{};
+    QLineEdit *mrp{};
+    QCheckBox *inclusive{};
+    QWidget *stockRow{};
+    QLineEdit *opening{};
+    QLineEdit *minStock{};
+    QWidget *variantSection{};
+    QStackedWidget *variantStack{};
+    QWidget *colourChips{};
+    QWidget *sizeChips{};
+    QLineEdit *colourInput{};
+    QLineEdit *sizeInput{};
+    QLabel *gridCaption{};
+    QScrollArea *gridScroll{};
+    BusyButton *saveButton{};
+    // The typed texts, switches, the colour and size lists and the pickers' choices (read from what they chose, not
+    // from the boxes, whose lists fill in later).
+    EditGuard edits;
+};
+
 ItemFormScreen::ItemFormScreen(AppDatabase &db, auth::CurrentUser &user, const Clock &clock,
                                std::optional<int64_t> itemId, const QString &suggestedName, Actions actions,
                                QWidget *parent)
-    : QWidget(parent), m_db(db), m_user(user), m_clock(clock), m_itemId(itemId), m_suggestedName(suggestedName),
-      m_actions(std::move(actions))
+    : QWidget(parent),
+      m(new Parts{.db = db,
+                  .user = user,
+                  .clock = clock,
+                  .itemId = itemId,
+                  .suggestedName = suggestedName,
+                  .actions = std::move(actions),
+                  .edits{this, [this] {
+                             return formValues(this, false) + m->colours + m->sizes +
+                                    QStringList{m->unit, m->altUnit.value_or(QString()), QString::number(m->gstRate),
+                                                m->groupId.value_or(QString())};
+                         }}})
 {
     setObjectName(QStringLiteral("itemFormScreen"));
     new EscapeOverride(this, [this] { leave(); });
     // A new item has no stored barcode or group to copy, and no colours to load.
-    m_groupCopied = m_barcodeCopied = !m_itemId;
-    m_variantsLoaded = !m_itemId;
+    m->groupCopied = m->barcodeCopied = !m->itemId;
+    m->variantsLoaded = !m->itemId;
     buildForm();
     // The page given focus by the navigator hands it to the name.
-    setFocusProxy(m_name);
+    setFocusProxy(m->name);
 
-    m_unitsWatch = watchUnits(m_db, this, true, [this](const std::vector<Unit> &units) {
-        m_units = units;
+    m->unitsWatch = watchUnits(m->db, this, true, [this](const std::vector<Unit> &units) {
+        m->units = units;
         refreshUnitPickers();
     });
-    m_groupsWatch = watchItemGroups(m_db, this, [this](const std::vector<ItemGroup> &groups) {
-        m_groups = groups;
+    m->groupsWatch = watchItemGroups(m->db, this, [this](const std::vector<ItemGroup> &groups) {
+        m->groups = groups;
         refreshGroupPicker();
     });
-    m_groupMapWatch = watchItemGroupMap(m_db, this, [this](const ItemIdMap &map) {
-        m_groupMap = map;
+    m->groupMapWatch = watchItemGroupMap(m->db, this, [this](const ItemIdMap &map) {
+        m->groupMap = map;
         copyMapEntries();
     });
-    m_barcodesWatch = watchItemBarcodes(m_db, this, [this](const ItemIdMap &map) {
-        m_barcodes = map;
+    m->barcodesWatch = watchItemBarcodes(m->db, this, [this](const ItemIdMap &map) {
+        m->barcodes = map;
         copyMapEntries();
     });
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        m_settings = settings;
+    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        m->settings = settings;
         refreshGstPicker();
     });
 
-    if (m_itemId) {
-        m_stack->setCurrentIndex(0);
-        itemById(m_db, *m_itemId)
+    if (m->itemId) {
+        m->stack->setCurrentIndex(0);
+        itemById(m->db, *m->itemId)
             .then(this,
                   [this](const std::optional<Item> &item) {
                       if (!item) {
-                          m_loadError->setText(QStringLiteral("That item no longer exists"));
-                          m_stack->setCurrentWidget(m_loadError);
+                          m->loadError->setText(QStringLiteral("That item no longer exists"));
+                          m->stack->setCurrentWidget(m->loadError);
                           return;
                       }
                       fill(*item);
                       _loadVariantData();
                   })
             .onFailed(this, [this] {
-                m_loadError->setText(errorText(FailedAction::load, std::current_exception()));
-                m_stack->setCurrentWidget(m_loadError);
+                m->loadError->setText(errorText(FailedAction::load, std::current_exception()));
+                m->stack->setCurrentWidget(m->loadError);
             });
     } else {
-        m_name->setText(suggestedName);
-        m_opening->setText(QStringLiteral("0"));
-        m_loaded = true;
-        m_stack->setCurrentWidget(m_formPage);
+        m->name->setText(suggestedName);
+        m->opening->setText(QStringLiteral("0"));
+        m->loaded = true;
+        m->stack->setCurrentWidget(m->formPage);
         updateVisibility();
-        m_edits.markClean();
-        m_name->setFocus();
+        m->edits.markClean();
+        m->name->setFocus();
     }
 }
 
 void ItemFormScreen::leave()
 {
-    if (!m_actions.close || m_saveButton->isBusy())
+    if (!m->actions.close || m->saveButton->isBusy())
         return;
-    m_edits.leave(this, [this] { m_actions.close(); });
+    m->edits.leave(this, [this] { m->actions.close(); });
 }
 
 ItemFormScreen::~ItemFormScreen()
 {
-    for (sql::WatchHandle *w : {&m_unitsWatch, &m_groupsWatch, &m_groupMapWatch, &m_barcodesWatch, &m_settingsWatch})
+    for (sql::WatchHandle *w :
+         {&m->unitsWatch, &m->groupsWatch, &m->groupMapWatch, &m->barcodesWatch, &m->settingsWatch})
         w->cancel();
+    deleteChildrenFirst(this);
 }
 
 void ItemFormScreen::buildForm()
@@ -246,241 +339,243 @@ void ItemFormScreen::buildForm()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new TitleBar(m_itemId ? QStringLiteral("Edit Item") : QStringLiteral("Add Item"), this);
-    if (m_actions.close)
+    auto *bar = new TitleBar(m->itemId ? QStringLiteral("Edit Item") : QStringLiteral("Add Item"), this);
+    if (m->actions.close)
         bar->addBackButton([this] { leave(); });
     layout->addWidget(bar);
 
-    m_stack = new QStackedWidget(this);
-    m_stack->addWidget(makeLoadingPage(m_stack));
-    m_loadError = new QLabel(m_stack);
-    m_loadError->setObjectName(QStringLiteral("loadError"));
-    m_loadError->setTextFormat(Qt::PlainText);
-    m_loadError->setAlignment(Qt::AlignCenter);
-    m_loadError->setWordWrap(true);
-    m_loadError->setProperty("role", "error");
-    m_stack->addWidget(m_loadError);
-    layout->addWidget(m_stack, 1);
+    m->stack = new QStackedWidget(this);
+    m->stack->addWidget(makeLoadingPage(m->stack));
+    m->loadError = new QLabel(m->stack);
+    m->loadError->setObjectName(QStringLiteral("loadError"));
+    m->loadError->setTextFormat(Qt::PlainText);
+    m->loadError->setAlignment(Qt::AlignCenter);
+    m->loadError->setWordWrap(true);
+    m->loadError->setProperty("role", "error");
+    m->stack->addWidget(m->loadError);
+    layout->addWidget(m->stack, 1);
 
-    m_form = new QWidget;
-    auto *column = new QVBoxLayout(m_form);
+    m->form = new QWidget;
+    auto *column = new QVBoxLayout(m->form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    m_readOnlyNote = _note(manageItemsRefusal() + QLatin1Char('.'), m_form);
-    m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
-    column->addWidget(m_readOnlyNote);
+    m->readOnlyNote = _note(manageItemsRefusal() + QLatin1Char('.'), m->form);
+    m->readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
+    column->addWidget(m->readOnlyNote);
 
     // 1. Name.
-    m_name = _field(m_form, QStringLiteral("nameField"));
-    m_name->setMaxLength(kNameMax);
-    auto *nameBlock = _block(m_form, QStringLiteral("Item name *"), m_name);
-    m_nameError = new FieldError(m_name, nameBlock);
+    m->name = _field(m->form, QStringLiteral("nameField"));
+    m->name->setMaxLength(kNameMax);
+    auto *nameBlock = _block(m->form, QStringLiteral("Item name *"), m->name);
+    m->nameError = new FieldError(m->name, nameBlock);
     column->addLayout(nameBlock);
 
     // 2. Code.
-    m_code = _field(m_form, QStringLiteral("codeField"));
-    column->addLayout(_block(m_form, QStringLiteral("Item code"), m_code,
+    m->code = _field(m->form, QStringLiteral("codeField"));
+    column->addLayout(_block(m->form, QStringLiteral("Item code"), m->code,
                              QStringLiteral("Your own reference/SKU, e.g. \"RICE-001\" — optional, separate from the "
                                             "barcode below.")));
 
     // 3. Group.
-    m_group = new QComboBox(m_form);
-    m_group->setObjectName(QStringLiteral("groupField"));
-    column->addLayout(_block(m_form, QStringLiteral("Group"), m_group));
-    connect(m_group, &QComboBox::activated, this, [this](int index) {
-        const QString value = m_group->itemData(index).toString();
+    m->group = new QComboBox(m->form);
+    m->group->setObjectName(QStringLiteral("groupField"));
+    column->addLayout(_block(m->form, QStringLiteral("Group"), m->group));
+    connect(m->group, &QComboBox::activated, this, [this](int index) {
+        const QString value = m->group->itemData(index).toString();
         if (value == kAddSentinel) {
             refreshGroupPicker();
             if (!allowed())
                 return;
-            showItemGroupEditor(this, m_db, m_user, m_clock, std::nullopt, [this](const QString &id) {
-                m_groupId = id;
+            showItemGroupEditor(this, m->db, m->user, m->clock, std::nullopt, [this](const QString &id) {
+                m->groupId = id;
                 refreshGroupPicker();
             });
             return;
         }
-        m_groupId = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        m->groupId = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
     });
 
     // 4. Barcode, with its generate button; 5. the label button for a saved item.
-    m_barcode = _field(m_form, QStringLiteral("barcodeField"));
+    m->barcode = _field(m->form, QStringLiteral("barcodeField"));
     auto *barcodeRow = new QHBoxLayout;
     barcodeRow->setSpacing(6);
-    barcodeRow->addWidget(m_barcode, 1);
-    auto *generate = new QToolButton(m_form);
+    barcodeRow->addWidget(m->barcode, 1);
+    auto *generate = new QToolButton(m->form);
     generate->setObjectName(QStringLiteral("generateBarcodeButton"));
     generate->setToolTip(QStringLiteral("Generate a barcode for this item"));
     setGlyphIcon(generate, Glyph::refresh, 20, QPalette::Highlight);
     barcodeRow->addWidget(generate);
     auto *barcodeBlock = new QVBoxLayout;
     barcodeBlock->setSpacing(3);
-    barcodeBlock->addWidget(_caption(QStringLiteral("Barcode"), m_form));
+    barcodeBlock->addWidget(_caption(QStringLiteral("Barcode"), m->form));
     barcodeBlock->addLayout(barcodeRow);
     barcodeBlock->addWidget(_note(QStringLiteral("Scan an existing product barcode, type one, or leave blank and "
                                                  "generate one to print."),
-                                  m_form));
-    m_barcodeError = new FieldError(m_barcode, barcodeBlock);
+                                  m->form));
+    m->barcodeError = new FieldError(m->barcode, barcodeBlock);
     column->addLayout(barcodeBlock);
     connect(generate, &QToolButton::clicked, this, &ItemFormScreen::generateBarcode);
-    m_printLabel = new QPushButton(QStringLiteral("Print barcode label"), m_form);
-    m_printLabel->setObjectName(QStringLiteral("printLabelButton"));
-    m_printLabel->setProperty("flat", true);
-    setGlyphIcon(m_printLabel, Glyph::printer, 18, QPalette::Highlight);
-    m_printLabel->setVisible(m_itemId.has_value());
-    column->addWidget(m_printLabel, 0, Qt::AlignLeft);
-    connect(m_printLabel, &QPushButton::clicked, this, &ItemFormScreen::printBarcodeLabel);
+    m->printLabel = new QPushButton(QStringLiteral("Print barcode label"), m->form);
+    m->printLabel->setObjectName(QStringLiteral("printLabelButton"));
+    m->printLabel->setProperty("flat", true);
+    setGlyphIcon(m->printLabel, Glyph::printer, 18, QPalette::Highlight);
+    m->printLabel->setVisible(m->itemId.has_value());
+    column->addWidget(m->printLabel, 0, Qt::AlignLeft);
+    connect(m->printLabel, &QPushButton::clicked, this, &ItemFormScreen::printBarcodeLabel);
 
     // 6. Description.
-    m_description = new QPlainTextEdit(m_form);
-    m_description->setObjectName(QStringLiteral("descriptionField"));
-    m_description->setPlaceholderText(QStringLiteral("Printed under the item on every bill. Editable per invoice."));
-    m_description->setTabChangesFocus(true);
-    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 18);
-    column->addLayout(_block(m_form, QStringLiteral("Description"), m_description));
+    m->description = new QPlainTextEdit(m->form);
+    m->description->setObjectName(QStringLiteral("descriptionField"));
+    m->description->setPlaceholderText(QStringLiteral("Printed under the item on every bill. Editable per invoice."));
+    m->description->setTabChangesFocus(true);
+    m->description->setFixedHeight(m->description->fontMetrics().lineSpacing() * 2 + 18);
+    column->addLayout(_block(m->form, QStringLiteral("Description"), m->description));
 
     // 7. Unit and GST.
     auto *unitRow = new QHBoxLayout;
     unitRow->setSpacing(12);
-    m_unitBox = new QComboBox(m_form);
-    m_unitBox->setObjectName(QStringLiteral("unitField"));
-    m_gstBox = new QComboBox(m_form);
-    m_gstBox->setObjectName(QStringLiteral("gstField"));
-    unitRow->addLayout(_block(m_form, QStringLiteral("Unit"), m_unitBox), 1);
-    unitRow->addLayout(_block(m_form, QStringLiteral("GST %"), m_gstBox), 1);
+    m->unitBox = new QComboBox(m->form);
+    m->unitBox->setObjectName(QStringLiteral("unitField"));
+    m->gstBox = new QComboBox(m->form);
+    m->gstBox->setObjectName(QStringLiteral("gstField"));
+    unitRow->addLayout(_block(m->form, QStringLiteral("Unit"), m->unitBox), 1);
+    unitRow->addLayout(_block(m->form, QStringLiteral("GST %"), m->gstBox), 1);
     column->addLayout(unitRow);
-    connect(m_unitBox, &QComboBox::activated, this, [this](int index) {
-        const QString value = m_unitBox->itemData(index).toString();
+    connect(m->unitBox, &QComboBox::activated, this, [this](int index) {
+        const QString value = m->unitBox->itemData(index).toString();
         if (value == kAddSentinel) {
             refreshUnitPickers();
             if (!allowed())
                 return;
-            showUnitEditor(this, m_db, m_user, std::nullopt, [this](const QString &code) {
-                m_unit = code;
+            showUnitEditor(this, m->db, m->user, std::nullopt, [this](const QString &code) {
+                m->unit = code;
                 refreshUnitPickers();
             });
             return;
         }
-        m_unit = value.isEmpty() ? QStringLiteral("PCS") : value;
+        m->unit = value.isEmpty() ? QStringLiteral("PCS") : value;
         refreshUnitPickers();
     });
-    connect(m_gstBox, &QComboBox::activated, this, [this](int index) {
-        const QVariant value = m_gstBox->itemData(index);
-        m_gstRate = value.isValid() ? value.toDouble() : 18;
+    connect(m->gstBox, &QComboBox::activated, this, [this](int index) {
+        const QVariant value = m->gstBox->itemData(index);
+        m->gstRate = value.isValid() ? value.toDouble() : 18;
     });
 
     // 8. Service; 9. size and colour.
-    m_service = new QCheckBox(QStringLiteral("This is a service"), m_form);
-    m_service->setObjectName(QStringLiteral("serviceSwitch"));
-    column->addWidget(_switch(m_form, m_service,
+    m->service = new QCheckBox(QStringLiteral("This is a service"), m->form);
+    m->service->setObjectName(QStringLiteral("serviceSwitch"));
+    column->addWidget(_switch(m->form, m->service,
                               QStringLiteral("No stock tracked — billable only. Turn this on for job-work charges or "
                                              "any other service line.")));
-    m_variants = new QCheckBox(QStringLiteral("Sold by size && colour"), m_form);
-    m_variants->setObjectName(QStringLiteral("variantsSwitch"));
-    m_variantsRow = _switch(m_form, m_variants,
-                            QStringLiteral("A garment/footwear-style item — pick which sizes and colours it comes in "
-                                           "below, and stock is tracked for each one separately. Price, HSN and GST "
-                                           "stay the same across every size/colour of this item."));
-    column->addWidget(m_variantsRow);
-    connect(m_service, &QCheckBox::toggled, this, &ItemFormScreen::updateVisibility);
-    connect(m_variants, &QCheckBox::toggled, this, &ItemFormScreen::updateVisibility);
+    m->variants = new QCheckBox(QStringLiteral("Sold by size && colour"), m->form);
+    m->variants->setObjectName(QStringLiteral("variantsSwitch"));
+    m->variantsRow = _switch(m->form, m->variants,
+                             QStringLiteral("A garment/footwear-style item — pick which sizes and colours it comes in "
+                                            "below, and stock is tracked for each one separately. Price, HSN and GST "
+                                            "stay the same across every size/colour of this item."));
+    column->addWidget(m->variantsRow);
+    connect(m->service, &QCheckBox::toggled, this, &ItemFormScreen::updateVisibility);
+    connect(m->variants, &QCheckBox::toggled, this, &ItemFormScreen::updateVisibility);
 
     // 10. Bundle unit.
-    m_bundle = new QCheckBox(QStringLiteral("Also sold/bought in a bundle unit"), m_form);
-    m_bundle->setObjectName(QStringLiteral("bundleSwitch"));
-    column->addWidget(_switch(m_form, m_bundle, QStringLiteral("e.g. purchase by the BOX, sell by the PCS")));
-    m_bundleRow = new QWidget(m_form);
-    auto *bundleColumn = new QVBoxLayout(m_bundleRow);
+    m->bundle = new QCheckBox(QStringLiteral("Also sold/bought in a bundle unit"), m->form);
+    m->bundle->setObjectName(QStringLiteral("bundleSwitch"));
+    column->addWidget(_switch(m->form, m->bundle, QStringLiteral("e.g. purchase by the BOX, sell by the PCS")));
+    m->bundleRow = new QWidget(m->form);
+    auto *bundleColumn = new QVBoxLayout(m->bundleRow);
     bundleColumn->setContentsMargins(0, 0, 0, 0);
     bundleColumn->setSpacing(4);
     auto *bundleFields = new QHBoxLayout;
     bundleFields->setSpacing(12);
-    m_altUnitBox = new QComboBox(m_bundleRow);
-    m_altUnitBox->setObjectName(QStringLiteral("bundleUnitField"));
-    bundleFields->addLayout(_block(m_bundleRow, QStringLiteral("Bundle unit"), m_altUnitBox), 1);
+    m->altUnitBox = new QComboBox(m->bundleRow);
+    m->altUnitBox->setObjectName(QStringLiteral("bundleUnitField"));
+    bundleFields->addLayout(_block(m->bundleRow, QStringLiteral("Bundle unit"), m->altUnitBox), 1);
     auto *factorBlock = new QVBoxLayout;
     factorBlock->setSpacing(3);
-    m_factorCaption = _caption(QString(), m_bundleRow);
-    factorBlock->addWidget(m_factorCaption);
+    m->factorCaption = _caption(QString(), m->bundleRow);
+    factorBlock->addWidget(m->factorCaption);
     auto *factorRow = new QHBoxLayout;
-    m_factor = _field(m_bundleRow, QStringLiteral("bundleFactorField"));
-    _decimal(m_factor);
-    m_factorCaption->setBuddy(m_factor);
-    m_factorSuffix = _caption(QString(), m_bundleRow);
-    factorRow->addWidget(m_factor, 1);
-    factorRow->addWidget(m_factorSuffix);
+    m->factor = _field(m->bundleRow, QStringLiteral("bundleFactorField"));
+    _decimal(m->factor);
+    m->factorCaption->setBuddy(m->factor);
+    m->factorSuffix = _caption(QString(), m->bundleRow);
+    factorRow->addWidget(m->factor, 1);
+    factorRow->addWidget(m->factorSuffix);
     factorBlock->addLayout(factorRow);
-    m_factorError = new FieldError(m_factor, factorBlock);
+    m->factorError = new FieldError(m->factor, factorBlock);
     bundleFields->addLayout(factorBlock, 1);
     bundleColumn->addLayout(bundleFields);
-    bundleColumn->addWidget(_note(QStringLiteral("Either unit can be picked on a bill for this item: buy in bundles and "
-                                                 "sell piece by piece, or the other way round."),
-                                  m_bundleRow));
-    column->addWidget(m_bundleRow);
-    connect(m_bundle, &QCheckBox::toggled, this, [this](bool on) {
+    bundleColumn->addWidget(
+        _note(QStringLiteral("Either unit can be picked on a bill for this item: buy in bundles and "
+                             "sell piece by piece, or the other way round."),
+              m->bundleRow));
+    column->addWidget(m->bundleRow);
+    connect(m->bundle, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) {
-            m_altUnit.reset();
-            m_factorError->clear();
+            m->altUnit.reset();
+            m->factorError->clear();
         }
         refreshUnitPickers();
         updateVisibility();
     });
-    connect(m_altUnitBox, &QComboBox::activated, this, [this](int index) {
-        const QString value = m_altUnitBox->itemData(index).toString();
+    connect(m->altUnitBox, &QComboBox::activated, this, [this](int index) {
+        const QString value = m->altUnitBox->itemData(index).toString();
         if (value == kAddSentinel) {
             refreshUnitPickers();
             if (!allowed())
                 return;
-            showUnitEditor(this, m_db, m_user, std::nullopt, [this](const QString &code) {
-                m_altUnit = code;
+            showUnitEditor(this, m->db, m->user, std::nullopt, [this](const QString &code) {
+                m->altUnit = code;
                 refreshUnitPickers();
             });
             return;
         }
-        m_altUnit = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        m->altUnit = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
         refreshUnitPickers();
     });
 
     // 11. HSN; 12. prices; 13. MRP; 14. GST included.
-    m_hsn = _field(m_form, QStringLiteral("hsnField"), QStringLiteral("Shown on GST invoices"));
-    column->addLayout(_block(m_form, QStringLiteral("HSN/SAC code"), m_hsn));
+    m->hsn = _field(m->form, QStringLiteral("hsnField"), QStringLiteral("Shown on GST invoices"));
+    column->addLayout(_block(m->form, QStringLiteral("HSN/SAC code"), m->hsn));
     auto *priceRow = new QHBoxLayout;
     priceRow->setSpacing(12);
-    m_salePrice = _field(m_form, QStringLiteral("salePriceField"), QStringLiteral("Optional — leave blank if not sold yet"));
-    m_purchasePrice = _field(m_form, QStringLiteral("purchasePriceField"));
-    _decimal(m_salePrice);
-    _decimal(m_purchasePrice);
-    priceRow->addLayout(_block(m_form, QStringLiteral("Sale price"), m_salePrice), 1);
-    priceRow->addLayout(_block(m_form, QStringLiteral("Purchase price"), m_purchasePrice), 1);
+    m->salePrice =
+        _field(m->form, QStringLiteral("salePriceField"), QStringLiteral("Optional — leave blank if not sold yet"));
+    m->purchasePrice = _field(m->form, QStringLiteral("purchasePriceField"));
+    _decimal(m->salePrice);
+    _decimal(m->purchasePrice);
+    priceRow->addLayout(_block(m->form, QStringLiteral("Sale price"), m->salePrice), 1);
+    priceRow->addLayout(_block(m->form, QStringLiteral("Purchase price"), m->purchasePrice), 1);
     column->addLayout(priceRow);
-    m_mrp = _field(m_form, QStringLiteral("mrpField"), QStringLiteral("Optional — printed on the bill when set"));
-    column->addLayout(_block(m_form, QStringLiteral("MRP"), m_mrp));
-    m_inclusive = new QCheckBox(QStringLiteral("Sale price includes GST"), m_form);
-    m_inclusive->setObjectName(QStringLiteral("inclusiveSwitch"));
-    column->addWidget(_switch(m_form, m_inclusive, QString()));
+    m->mrp = _field(m->form, QStringLiteral("mrpField"), QStringLiteral("Optional — printed on the bill when set"));
+    column->addLayout(_block(m->form, QStringLiteral("MRP"), m->mrp));
+    m->inclusive = new QCheckBox(QStringLiteral("Sale price includes GST"), m->form);
+    m->inclusive->setObjectName(QStringLiteral("inclusiveSwitch"));
+    column->addWidget(_switch(m->form, m->inclusive, QString()));
 
     // 15. Opening stock and the low-stock level.
-    m_stockRow = new QWidget(m_form);
-    auto *stockFields = new QHBoxLayout(m_stockRow);
+    m->stockRow = new QWidget(m->form);
+    auto *stockFields = new QHBoxLayout(m->stockRow);
     stockFields->setContentsMargins(0, 0, 0, 0);
     stockFields->setSpacing(12);
-    m_opening = _field(m_stockRow, QStringLiteral("openingStockField"));
-    m_minStock = _field(m_stockRow, QStringLiteral("minStockField"));
-    _decimal(m_opening, true);
-    _decimal(m_minStock, true);
-    stockFields->addLayout(_block(m_stockRow, QStringLiteral("Opening stock"), m_opening), 1);
-    stockFields->addLayout(_block(m_stockRow, QStringLiteral("Low stock alert at"), m_minStock), 1);
-    column->addWidget(m_stockRow);
+    m->opening = _field(m->stockRow, QStringLiteral("openingStockField"));
+    m->minStock = _field(m->stockRow, QStringLiteral("minStockField"));
+    _decimal(m->opening, true);
+    _decimal(m->minStock, true);
+    stockFields->addLayout(_block(m->stockRow, QStringLiteral("Opening stock"), m->opening), 1);
+    stockFields->addLayout(_block(m->stockRow, QStringLiteral("Low stock alert at"), m->minStock), 1);
+    column->addWidget(m->stockRow);
 
     // 16. Sizes and colours.
-    m_variantSection = new QFrame(m_form);
-    m_variantSection->setObjectName(QStringLiteral("variantSection"));
-    m_variantSection->setProperty("card", true);
-    auto *section = new QVBoxLayout(m_variantSection);
+    m->variantSection = new QFrame(m->form);
+    m->variantSection->setObjectName(QStringLiteral("variantSection"));
+    m->variantSection->setProperty("card", true);
+    auto *section = new QVBoxLayout(m->variantSection);
     section->setContentsMargins(14, 10, 14, 12);
-    m_variantStack = new QStackedWidget(m_variantSection);
-    m_variantStack->addWidget(makeLoadingPage(m_variantStack, 160));
-    auto *sectionBody = new QWidget(m_variantStack);
+    m->variantStack = new QStackedWidget(m->variantSection);
+    m->variantStack->addWidget(makeLoadingPage(m->variantStack, 160));
+    auto *sectionBody = new QWidget(m->variantStack);
     auto *bodyColumn = new QVBoxLayout(sectionBody);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(8);
@@ -497,35 +592,35 @@ void ItemFormScreen::buildForm()
     connect(copy, &QPushButton::clicked, this, &ItemFormScreen::_copyFromAnotherItem);
     bodyColumn->addWidget(_chipEditor(QStringLiteral("Colours"), true));
     bodyColumn->addWidget(_chipEditor(QStringLiteral("Sizes"), false));
-    m_gridCaption = _caption(QStringLiteral("Opening stock"), sectionBody);
-    bodyColumn->addWidget(m_gridCaption);
-    m_gridScroll = new QScrollArea(sectionBody);
-    m_gridScroll->setObjectName(QStringLiteral("openingGrid"));
-    m_gridScroll->setFrameShape(QFrame::NoFrame);
-    m_gridScroll->setWidgetResizable(true);
-    m_gridScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    bodyColumn->addWidget(m_gridScroll);
-    m_variantStack->addWidget(sectionBody);
-    section->addWidget(m_variantStack);
-    column->addWidget(m_variantSection);
+    m->gridCaption = _caption(QStringLiteral("Opening stock"), sectionBody);
+    bodyColumn->addWidget(m->gridCaption);
+    m->gridScroll = new QScrollArea(sectionBody);
+    m->gridScroll->setObjectName(QStringLiteral("openingGrid"));
+    m->gridScroll->setFrameShape(QFrame::NoFrame);
+    m->gridScroll->setWidgetResizable(true);
+    m->gridScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bodyColumn->addWidget(m->gridScroll);
+    m->variantStack->addWidget(sectionBody);
+    section->addWidget(m->variantStack);
+    column->addWidget(m->variantSection);
 
     // 17. Save.
     column->addSpacing(8);
-    m_saveButton = new BusyButton(QStringLiteral("Save Item"), QStringLiteral("Saving…"), m_form);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    column->addWidget(m_saveButton);
+    m->saveButton = new BusyButton(QStringLiteral("Save Item"), QStringLiteral("Saving…"), m->form);
+    m->saveButton->setObjectName(QStringLiteral("saveButton"));
+    m->saveButton->setProperty("filled", true);
+    m->saveButton->setAutoDefault(false);
+    column->addWidget(m->saveButton);
     column->addStretch();
-    connect(m_saveButton, &QPushButton::clicked, this, &ItemFormScreen::_save);
+    connect(m->saveButton, &QPushButton::clicked, this, &ItemFormScreen::_save);
 
     // Enter in a one-line field saves; the chip inputs take Enter for themselves.
-    for (QLineEdit *field : {m_name, m_code, m_barcode, m_factor, m_hsn, m_salePrice, m_purchasePrice, m_mrp, m_opening,
-                             m_minStock})
+    for (QLineEdit *field : {m->name, m->code, m->barcode, m->factor, m->hsn, m->salePrice, m->purchasePrice, m->mrp,
+                             m->opening, m->minStock})
         connect(field, &QLineEdit::returnPressed, this, &ItemFormScreen::_save);
 
-    m_formPage = [this] {
-        auto *page = new QWidget(m_stack);
+    m->formPage = [this] {
+        auto *page = new QWidget(m->stack);
         auto *pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
         auto *scroll = new QScrollArea(page);
@@ -535,103 +630,103 @@ void ItemFormScreen::buildForm()
         auto *host = new QWidget(scroll);
         auto *row = new QHBoxLayout(host);
         row->setContentsMargins(24, 16, 24, 24);
-        m_form->setParent(host);
-        m_form->setMaximumWidth(680);
+        m->form->setParent(host);
+        m->form->setMaximumWidth(680);
         row->addStretch();
-        row->addWidget(m_form, 1);
+        row->addWidget(m->form, 1);
         row->addStretch();
         scroll->setWidget(host);
         pageLayout->addWidget(scroll);
         return page;
     }();
-    m_stack->addWidget(m_formPage);
+    m->stack->addWidget(m->formPage);
 
-    connect(&m_user, &auth::CurrentUser::changed, this, &ItemFormScreen::applyRights);
+    connect(&m->user, &auth::CurrentUser::changed, this, &ItemFormScreen::applyRights);
     applyRights();
     refreshUnitPickers();
     refreshGroupPicker();
     refreshGstPicker();
     _variantStockGrid();
-    m_variantStack->setCurrentIndex(m_variantsLoaded ? 1 : 0);
+    m->variantStack->setCurrentIndex(m->variantsLoaded ? 1 : 0);
 }
 
 void ItemFormScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The first field has the focus when the page comes up, whatever the page stack gave it.
-    if (!m_shownOnce && m_loaded) {
-        m_shownOnce = true;
-        m_name->setFocus();
+    if (!m->shownOnce && m->loaded) {
+        m->shownOnce = true;
+        m->name->setFocus();
     }
 }
 
 bool ItemFormScreen::allowed() const
 {
-    return m_user.can(auth::Permission::manageItems);
+    return m->user.can(auth::Permission::manageItems);
 }
 
 void ItemFormScreen::applyRights()
 {
     const bool can = allowed();
-    m_readOnlyNote->setVisible(!can);
-    m_saveButton->setVisible(can);
+    m->readOnlyNote->setVisible(!can);
+    m->saveButton->setVisible(can);
     // Everything but the note reads as it is; nothing can be changed.
-    for (QWidget *w : m_form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w != m_readOnlyNote)
+    for (QWidget *w : m->form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != m->readOnlyNote)
             w->setEnabled(can);
 }
 
 void ItemFormScreen::fill(const Item &item)
 {
-    m_item = item;
-    m_name->setText(item.name);
-    m_code->setText(item.code.value_or(QString()));
-    m_description->setPlainText(item.description.value_or(QString()));
-    m_hsn->setText(item.hsnCode.value_or(QString()));
-    m_unit = item.unit;
-    m_gstRate = item.gstRate;
-    m_inclusive->setChecked(item.salePriceInclusive);
+    m->item = item;
+    m->name->setText(item.name);
+    m->code->setText(item.code.value_or(QString()));
+    m->description->setPlainText(item.description.value_or(QString()));
+    m->hsn->setText(item.hsnCode.value_or(QString()));
+    m->unit = item.unit;
+    m->gstRate = item.gstRate;
+    m->inclusive->setChecked(item.salePriceInclusive);
     const double shown = item.salePriceInclusive ? r2(item.salePrice * (1 + item.gstRate / 100)) : item.salePrice;
-    m_shownSalePrice = _plain(shown);
-    m_salePrice->setText(m_shownSalePrice);
-    m_purchasePrice->setText(_plain(item.purchasePrice));
-    m_mrp->setText(item.mrp ? _plain(*item.mrp) : QString());
-    m_opening->setText(_plain(item.openingStock));
-    m_minStock->setText(item.minStock ? _plain(*item.minStock) : QString());
-    m_service->setChecked(item.isService);
-    m_variants->setChecked(item.hasVariants);
-    m_altUnit = item.altUnit;
-    m_bundle->setChecked(item.altUnit.has_value());
-    m_factor->setText(item.altUnitFactor ? _plain(*item.altUnitFactor) : QString());
-    m_loaded = true;
+    m->shownSalePrice = _plain(shown);
+    m->salePrice->setText(m->shownSalePrice);
+    m->purchasePrice->setText(_plain(item.purchasePrice));
+    m->mrp->setText(item.mrp ? _plain(*item.mrp) : QString());
+    m->opening->setText(_plain(item.openingStock));
+    m->minStock->setText(item.minStock ? _plain(*item.minStock) : QString());
+    m->service->setChecked(item.isService);
+    m->variants->setChecked(item.hasVariants);
+    m->altUnit = item.altUnit;
+    m->bundle->setChecked(item.altUnit.has_value());
+    m->factor->setText(item.altUnitFactor ? _plain(*item.altUnitFactor) : QString());
+    m->loaded = true;
     refreshUnitPickers();
     refreshGstPicker();
     copyMapEntries();
     updateVisibility();
-    m_stack->setCurrentWidget(m_formPage);
-    m_edits.markClean();
-    m_name->setFocus();
+    m->stack->setCurrentWidget(m->formPage);
+    m->edits.markClean();
+    m->name->setFocus();
 }
 
 // An existing item's barcode and group are copied from the maps once, the first time each is known; later
 // changes of the maps do not overwrite what the user typed.
 void ItemFormScreen::copyMapEntries()
 {
-    if (!m_item)
+    if (!m->item)
         return;
     // What the books fill in later is a starting value, not a change of the user's.
-    const bool edited = m_edits.edited();
-    if (!m_barcodeCopied && m_barcodes) {
-        m_barcodeCopied = true;
-        m_barcode->setText(m_barcodes->value(m_item->id).value_or(QString()));
+    const bool edited = m->edits.edited();
+    if (!m->barcodeCopied && m->barcodes) {
+        m->barcodeCopied = true;
+        m->barcode->setText(m->barcodes->value(m->item->id).value_or(QString()));
     }
-    if (!m_groupCopied && m_groupMap) {
-        m_groupCopied = true;
-        m_groupId = m_groupMap->value(m_item->id);
+    if (!m->groupCopied && m->groupMap) {
+        m->groupCopied = true;
+        m->groupId = m->groupMap->value(m->item->id);
         refreshGroupPicker();
     }
     if (!edited)
-        m_edits.markClean();
+        m->edits.markClean();
 }
 
 void ItemFormScreen::_loadVariantData()
@@ -642,8 +737,8 @@ void ItemFormScreen::_loadVariantData()
         std::vector<ItemSize> sizes;
     };
     auto loaded = std::make_shared<Loaded>();
-    const int64_t id = m_item->id;
-    AppDatabase &db = m_db;
+    const int64_t id = m->item->id;
+    AppDatabase &db = m->db;
     itemColorsFor(db, id)
         .then(this,
               [&db, loaded, id](const std::vector<ItemColour> &colours) {
@@ -665,14 +760,14 @@ void ItemFormScreen::_loadVariantData()
                   for (const ItemSize &s : loaded->sizes)
                       sizes << s.name;
                   for (const ItemVariant &v : variants)
-                      m_cells.insert(_cellKey(v.color.value_or(QString()), v.size.value_or(QString())),
-                                     _plain(v.openingStock));
-                  m_variantsLoaded = true;
-                  const bool edited = m_edits.edited();
+                      m->cells.insert(_cellKey(v.color.value_or(QString()), v.size.value_or(QString())),
+                                      _plain(v.openingStock));
+                  m->variantsLoaded = true;
+                  const bool edited = m->edits.edited();
                   setLists(colours, sizes);
                   if (!edited)
-                      m_edits.markClean();
-                  m_variantStack->setCurrentIndex(1);
+                      m->edits.markClean();
+                  m->variantStack->setCurrentIndex(1);
                   emit ready();
               })
         .onFailed(this, [this] {
@@ -694,60 +789,63 @@ void ItemFormScreen::refreshUnitPickers()
         box->setItemData(box->count() - 1, smaller, Qt::FontRole);
         _select(box, codes.contains(current) ? QVariant(current) : QVariant());
     };
-    fillBox(m_unitBox, unitChoices(m_units, QString(), m_unit), m_unit);
-    fillBox(m_altUnitBox, unitChoices(m_units, m_unit, m_altUnit.value_or(QString())), m_altUnit.value_or(QString()));
-    m_factorCaption->setText(QStringLiteral("1 ") + m_altUnit.value_or(QStringLiteral("bundle")) + QStringLiteral(" ="));
-    m_factorSuffix->setText(m_unit);
+    fillBox(m->unitBox, unitChoices(m->units, QString(), m->unit), m->unit);
+    fillBox(m->altUnitBox, unitChoices(m->units, m->unit, m->altUnit.value_or(QString())),
+            m->altUnit.value_or(QString()));
+    m->factorCaption->setText(QStringLiteral("1 ") + m->altUnit.value_or(QStringLiteral("bundle")) +
+                              QStringLiteral(" ="));
+    m->factorSuffix->setText(m->unit);
 }
 
 void ItemFormScreen::refreshGroupPicker()
 {
-    const QSignalBlocker block(m_group);
-    m_group->clear();
-    m_group->addItem(QStringLiteral("No group"), QString());
-    for (const ItemGroup &g : m_groups)
-        m_group->addItem(QString(g.name), g.id);
-    m_group->addItem(kAddGroup, kAddSentinel);
-    QFont smaller = m_group->font();
+    const QSignalBlocker block(m->group);
+    m->group->clear();
+    m->group->addItem(QStringLiteral("No group"), QString());
+    for (const ItemGroup &g : m->groups)
+        m->group->addItem(QString(g.name), g.id);
+    m->group->addItem(kAddGroup, kAddSentinel);
+    QFont smaller = m->group->font();
     smaller.setPointSizeF(smaller.pointSizeF() * 0.92);
-    m_group->setItemData(m_group->count() - 1, smaller, Qt::FontRole);
-    if (!m_groupId)
-        m_group->setCurrentIndex(0);
+    m->group->setItemData(m->group->count() - 1, smaller, Qt::FontRole);
+    if (!m->groupId)
+        m->group->setCurrentIndex(0);
     else
-        _select(m_group, std::any_of(m_groups.begin(), m_groups.end(), [this](const ItemGroup &g) {
-                    return g.id == *m_groupId;
-                }) ? QVariant(*m_groupId) : QVariant());
+        _select(m->group, std::any_of(m->groups.begin(), m->groups.end(),
+                                      [this](const ItemGroup &g) { return g.id == *m->groupId; })
+                              ? QVariant(*m->groupId)
+                              : QVariant());
 }
 
 void ItemFormScreen::refreshGstPicker()
 {
-    QList<double> rates = gstRateSlabsFromSettings(m_settings);
-    if (!rates.contains(m_gstRate)) {
-        rates << m_gstRate;
+    QList<double> rates = gstRateSlabsFromSettings(m->settings);
+    if (!rates.contains(m->gstRate)) {
+        rates << m->gstRate;
         std::sort(rates.begin(), rates.end());
     }
-    const QSignalBlocker block(m_gstBox);
-    m_gstBox->clear();
+    const QSignalBlocker block(m->gstBox);
+    m->gstBox->clear();
     for (double rate : rates)
-        m_gstBox->addItem(gstRateLabel(rate), rate);
-    _select(m_gstBox, m_gstRate);
+        m->gstBox->addItem(gstRateLabel(rate), rate);
+    _select(m->gstBox, m->gstRate);
 }
 
 void ItemFormScreen::updateVisibility()
 {
-    const bool service = m_service->isChecked();
-    const bool variants = m_variants->isChecked();
-    m_variantsRow->setVisible(!service);
-    m_stockRow->setVisible(!service && !variants);
-    m_variantSection->setVisible(!service && variants);
-    m_bundleRow->setVisible(m_bundle->isChecked());
+    const bool service = m->service->isChecked();
+    const bool variants = m->variants->isChecked();
+    m->variantsRow->setVisible(!service);
+    m->stockRow->setVisible(!service && !variants);
+    m->variantSection->setVisible(!service && variants);
+    m->bundleRow->setVisible(m->bundle->isChecked());
 }
 
 // ---- sizes and colours
 
 QWidget *ItemFormScreen::_chipEditor(const QString &label, bool colours)
 {
-    auto *host = new QWidget(m_form);
+    auto *host = new QWidget(m->form);
     host->setObjectName(colours ? QStringLiteral("colourEditor") : QStringLiteral("sizeEditor"));
     auto *column = new QVBoxLayout(host);
     column->setContentsMargins(0, 0, 0, 0);
@@ -762,8 +860,8 @@ QWidget *ItemFormScreen::_chipEditor(const QString &label, bool colours)
     input->setMaxLength(colours ? kColourMax : kSizeMax);
     flow->addWidget(input);
     column->addWidget(chips);
-    (colours ? m_colourChips : m_sizeChips) = chips;
-    (colours ? m_colourInput : m_sizeInput) = input;
+    (colours ? m->colourChips : m->sizeChips) = chips;
+    (colours ? m->colourInput : m->sizeInput) = input;
     // Enter and leaving the field both commit what was typed.
     connect(input, &QLineEdit::editingFinished, this, [this, colours] { _commitChipInput(colours); });
     return host;
@@ -771,10 +869,10 @@ QWidget *ItemFormScreen::_chipEditor(const QString &label, bool colours)
 
 void ItemFormScreen::_commitChipInput(bool colours)
 {
-    QLineEdit *input = colours ? m_colourInput : m_sizeInput;
+    QLineEdit *input = colours ? m->colourInput : m->sizeInput;
     const QString text = input->text().trimmed();
     input->clear();
-    QStringList &list = colours ? m_colours : m_sizes;
+    QStringList &list = colours ? m->colours : m->sizes;
     if (text.isEmpty() || list.contains(text, Qt::CaseSensitive))
         return;
     list << text;
@@ -784,8 +882,8 @@ void ItemFormScreen::_commitChipInput(bool colours)
 
 void ItemFormScreen::rebuildChips(bool colours)
 {
-    QWidget *chips = colours ? m_colourChips : m_sizeChips;
-    QLineEdit *input = colours ? m_colourInput : m_sizeInput;
+    QWidget *chips = colours ? m->colourChips : m->sizeChips;
+    QLineEdit *input = colours ? m->colourInput : m->sizeInput;
     auto *flow = static_cast<FlowLayout *>(chips->layout());
     for (QToolButton *old : chips->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
         flow->removeWidget(old);
@@ -794,7 +892,7 @@ void ItemFormScreen::rebuildChips(bool colours)
         old->deleteLater();
     }
     flow->removeWidget(input);
-    const QStringList &list = colours ? m_colours : m_sizes;
+    const QStringList &list = colours ? m->colours : m->sizes;
     for (int i = 0; i < list.size(); ++i) {
         const QString value = list[i];
         auto *chip = new QToolButton(chips);
@@ -809,7 +907,7 @@ void ItemFormScreen::rebuildChips(bool colours)
         setGlyphIcon(chip, Glyph::close, 14, QPalette::PlaceholderText);
         flow->addWidget(chip);
         connect(chip, &QToolButton::clicked, this, [this, colours, value] {
-            (colours ? m_colours : m_sizes).removeAll(value);
+            (colours ? m->colours : m->sizes).removeAll(value);
             rebuildChips(colours);
             _variantStockGrid();
         });
@@ -820,8 +918,8 @@ void ItemFormScreen::rebuildChips(bool colours)
 
 void ItemFormScreen::setLists(const QStringList &colours, const QStringList &sizes)
 {
-    m_colours = colours;
-    m_sizes = sizes;
+    m->colours = colours;
+    m->sizes = sizes;
     rebuildChips(true);
     rebuildChips(false);
     _variantStockGrid();
@@ -829,10 +927,10 @@ void ItemFormScreen::setLists(const QStringList &colours, const QStringList &siz
 
 void ItemFormScreen::_variantStockGrid()
 {
-    const bool any = !m_colours.isEmpty() || !m_sizes.isEmpty();
-    m_gridCaption->setVisible(any);
-    m_gridScroll->setVisible(any);
-    if (QWidget *old = m_gridScroll->takeWidget()) {
+    const bool any = !m->colours.isEmpty() || !m->sizes.isEmpty();
+    m->gridCaption->setVisible(any);
+    m->gridScroll->setVisible(any);
+    if (QWidget *old = m->gridScroll->takeWidget()) {
         // A cell of the old grid may be running the handler that rebuilds it.
         old->hide();
         old->setParent(nullptr);
@@ -849,10 +947,10 @@ void ItemFormScreen::_variantStockGrid()
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setHorizontalSpacing(4);
     layout->setVerticalSpacing(4);
-    const QStringList rows = m_colours.isEmpty() ? QStringList{QString()} : m_colours;
-    const QStringList columns = m_sizes.isEmpty() ? QStringList{QString()} : m_sizes;
+    const QStringList rows = m->colours.isEmpty() ? QStringList{QString()} : m->colours;
+    const QStringList columns = m->sizes.isEmpty() ? QStringList{QString()} : m->sizes;
     for (int c = 0; c < columns.size(); ++c) {
-        auto *head = _caption(m_sizes.isEmpty() ? QStringLiteral("Qty") : columns[c], grid);
+        auto *head = _caption(m->sizes.isEmpty() ? QStringLiteral("Qty") : columns[c], grid);
         QFont bold = head->font();
         bold.setWeight(QFont::DemiBold);
         head->setFont(bold);
@@ -868,29 +966,29 @@ void ItemFormScreen::_variantStockGrid()
         layout->addWidget(name, r + 1, 0);
         for (int c = 0; c < columns.size(); ++c) {
             const QString key = _cellKey(rows[r], columns[c]);
-            if (!m_cells.contains(key))
-                m_cells.insert(key, QStringLiteral("0"));
-            auto *cell = new QLineEdit(m_cells.value(key), grid);
+            if (!m->cells.contains(key))
+                m->cells.insert(key, QStringLiteral("0"));
+            auto *cell = new QLineEdit(m->cells.value(key), grid);
             cell->setObjectName(QStringLiteral("cell_%1_%2").arg(r).arg(c));
             cell->setAccessibleName(QStringLiteral("Opening stock ") + rows[r] + QLatin1Char(' ') + columns[c]);
             cell->setFixedWidth(72);
             cell->setAlignment(Qt::AlignCenter);
             cell->setEnabled(allowed());
             _decimal(cell, true);
-            connect(cell, &QLineEdit::textEdited, this, [this, key](const QString &text) { m_cells[key] = text; });
+            connect(cell, &QLineEdit::textEdited, this, [this, key](const QString &text) { m->cells[key] = text; });
             connect(cell, &QLineEdit::returnPressed, this, &ItemFormScreen::_save);
             layout->addWidget(cell, r + 1, c + 1);
         }
     }
     layout->setColumnStretch(columns.size() + 1, 1);
-    m_gridScroll->setWidget(grid);
-    m_gridScroll->setFixedHeight(grid->sizeHint().height() + 18);
+    m->gridScroll->setWidget(grid);
+    m->gridScroll->setFixedHeight(grid->sizeHint().height() + 18);
 }
 
 void ItemFormScreen::_copyFromAnotherItem()
 {
-    const std::optional<int64_t> except = m_item ? std::optional<int64_t>(m_item->id) : std::nullopt;
-    variantItems(m_db, except)
+    const std::optional<int64_t> except = m->item ? std::optional<int64_t>(m->item->id) : std::nullopt;
+    variantItems(m->db, except)
         .then(this,
               [this](const std::vector<Item> &items) {
                   if (items.empty()) {
@@ -898,8 +996,8 @@ void ItemFormScreen::_copyFromAnotherItem()
                       return;
                   }
                   std::optional<int64_t> chosen;
-                  if (m_actions.pickCopySource) {
-                      chosen = m_actions.pickCopySource(items);
+                  if (m->actions.pickCopySource) {
+                      chosen = m->actions.pickCopySource(items);
                   } else {
                       QDialog dialog(this);
                       dialog.setObjectName(QStringLiteral("copySourceDialog"));
@@ -929,7 +1027,7 @@ void ItemFormScreen::_copyFromAnotherItem()
                       return;
                   const int64_t source = *chosen;
                   auto colours = std::make_shared<QStringList>();
-                  AppDatabase &db = m_db;
+                  AppDatabase &db = m->db;
                   itemColorsFor(db, source)
                       .then(this,
                             [&db, colours, source](const std::vector<ItemColour> &rows) {
@@ -957,101 +1055,101 @@ void ItemFormScreen::_copyFromAnotherItem()
 
 void ItemFormScreen::generateBarcode()
 {
-    const qint64 number = m_item ? m_item->id : m_clock.now().toMSecsSinceEpoch() % 1000000;
-    m_barcode->setText(QStringLiteral("I%1").arg(number, 6, 10, QLatin1Char('0')));
-    m_barcodeError->clear();
+    const qint64 number = m->item ? m->item->id : m->clock.now().toMSecsSinceEpoch() % 1000000;
+    m->barcode->setText(QStringLiteral("I%1").arg(number, 6, 10, QLatin1Char('0')));
+    m->barcodeError->clear();
 }
 
 void ItemFormScreen::printBarcodeLabel()
 {
-    const QString code = m_barcode->text().trimmed();
-    if (!m_item || code.isEmpty() || !isCode39Encodable(code)) {
+    const QString code = m->barcode->text().trimmed();
+    if (!m->item || code.isEmpty() || !isCode39Encodable(code)) {
         showMessage(this, QStringLiteral("Enter a valid barcode first"));
         return;
     }
-    if (m_actions.openBarcodeLabel)
-        m_actions.openBarcodeLabel(m_item->name, code);
+    if (m->actions.openBarcodeLabel)
+        m->actions.openBarcodeLabel(m->item->name, code);
 }
 
 // ---- save
 
 void ItemFormScreen::_save()
 {
-    if (m_saveButton->isBusy() || !m_loaded)
+    if (m->saveButton->isBusy() || !m->loaded)
         return;
     if (!allowed()) {
         showMessage(this, manageItemsRefusal());
         return;
     }
-    m_nameError->clear();
-    m_factorError->clear();
+    m->nameError->clear();
+    m->factorError->clear();
     QWidget *firstBad = nullptr;
-    const QString name = m_name->text().trimmed();
+    const QString name = m->name->text().trimmed();
     if (name.isEmpty()) {
-        m_nameError->show(QStringLiteral("Name is required"));
-        firstBad = m_name;
+        m->nameError->show(QStringLiteral("Name is required"));
+        firstBad = m->name;
     }
-    const QString barcode = m_barcode->text().trimmed();
+    const QString barcode = m->barcode->text().trimmed();
     if (!barcode.isEmpty() && !isCode39Encodable(barcode)) {
-        m_barcodeError->show(QStringLiteral("Use only letters, digits, space, - or ."));
-        firstBad = firstBad ? firstBad : m_barcode;
+        m->barcodeError->show(QStringLiteral("Use only letters, digits, space, - or ."));
+        firstBad = firstBad ? firstBad : m->barcode;
     }
-    const bool bundle = m_bundle->isChecked();
-    const std::optional<double> factor = typedtext::parseQuantity(m_factor->text()).number();
+    const bool bundle = m->bundle->isChecked();
+    const std::optional<double> factor = typedtext::parseQuantity(m->factor->text()).number();
     if (bundle && !(factor && *factor > 0)) {
-        m_factorError->show(QStringLiteral("Enter how many ") + m_unit + QStringLiteral(" per bundle"));
-        firstBad = firstBad ? firstBad : m_factor;
+        m->factorError->show(QStringLiteral("Enter how many ") + m->unit + QStringLiteral(" per bundle"));
+        firstBad = firstBad ? firstBad : m->factor;
     }
     if (firstBad) {
         firstBad->setFocus();
         return;
     }
 
-    const bool service = m_service->isChecked();
-    const bool variants = m_variants->isChecked();
+    const bool service = m->service->isChecked();
+    const bool variants = m->variants->isChecked();
     ItemSaveRequest request;
-    request.id = m_item ? std::optional<int64_t>(m_item->id) : std::nullopt;
+    request.id = m->item ? std::optional<int64_t>(m->item->id) : std::nullopt;
     ItemsChanges &row = request.row;
     row.name = name;
-    row.code = _textOrNone(m_code->text());
-    row.description = _textOrNone(m_description->toPlainText());
-    row.unit = m_unit;
-    row.hsnCode = _textOrNone(m_hsn->text());
-    row.gstRate = m_gstRate;
-    const bool inclusive = m_inclusive->isChecked();
-    double salePrice = typedtext::parsePrice(m_salePrice->text()).value;
+    row.code = _textOrNone(m->code->text());
+    row.description = _textOrNone(m->description->toPlainText());
+    row.unit = m->unit;
+    row.hsnCode = _textOrNone(m->hsn->text());
+    row.gstRate = m->gstRate;
+    const bool inclusive = m->inclusive->isChecked();
+    double salePrice = typedtext::parsePrice(m->salePrice->text()).value;
     if (inclusive)
-        salePrice /= (1 + m_gstRate / 100);
+        salePrice /= (1 + m->gstRate / 100);
     // Reopened and saved unchanged, an item keeps its stored price exactly (the field shows it rounded).
-    if (m_item && m_item->salePriceInclusive && inclusive && m_gstRate == m_item->gstRate &&
-        m_salePrice->text() == m_shownSalePrice)
-        salePrice = m_item->salePrice;
+    if (m->item && m->item->salePriceInclusive && inclusive && m->gstRate == m->item->gstRate &&
+        m->salePrice->text() == m->shownSalePrice)
+        salePrice = m->item->salePrice;
     row.salePrice = salePrice;
     row.salePriceInclusive = inclusive;
-    row.purchasePrice = typedtext::parsePrice(m_purchasePrice->text()).value;
-    row.openingStock = service || variants ? 0.0 : typedtext::parseQuantity(m_opening->text()).value;
-    row.minStock = service ? std::nullopt : typedtext::parseQuantity(m_minStock->text()).number();
-    row.mrp = m_mrp->text().trimmed().isEmpty() ? std::nullopt : typedtext::parsePrice(m_mrp->text()).number();
-    const bool altUnit = bundle && m_altUnit && *m_altUnit != m_unit;
-    row.altUnit = altUnit ? m_altUnit : std::nullopt;
+    row.purchasePrice = typedtext::parsePrice(m->purchasePrice->text()).value;
+    row.openingStock = service || variants ? 0.0 : typedtext::parseQuantity(m->opening->text()).value;
+    row.minStock = service ? std::nullopt : typedtext::parseQuantity(m->minStock->text()).number();
+    row.mrp = m->mrp->text().trimmed().isEmpty() ? std::nullopt : typedtext::parsePrice(m->mrp->text()).number();
+    const bool altUnit = bundle && m->altUnit && *m->altUnit != m->unit;
+    row.altUnit = altUnit ? m->altUnit : std::nullopt;
     row.altUnitFactor = altUnit ? factor : std::nullopt;
     row.isService = service;
     row.hasVariants = variants;
-    request.groupId = m_groupId;
+    request.groupId = m->groupId;
     request.barcode = barcode;
-    if (variants && m_variantsLoaded) {
+    if (variants && m->variantsLoaded) {
         // What was typed without Enter counts too.
         _commitChipInput(true);
         _commitChipInput(false);
         request.writeVariants = true;
-        request.colours = m_colours;
-        request.sizes = m_sizes;
-        const QStringList rows = m_colours.isEmpty() ? QStringList{QString()} : m_colours;
-        const QStringList columns = m_sizes.isEmpty() ? QStringList{QString()} : m_sizes;
+        request.colours = m->colours;
+        request.sizes = m->sizes;
+        const QStringList rows = m->colours.isEmpty() ? QStringList{QString()} : m->colours;
+        const QStringList columns = m->sizes.isEmpty() ? QStringList{QString()} : m->sizes;
         for (const QString &colour : rows)
             for (const QString &size : columns) {
-                const auto cell = m_cells.constFind(_cellKey(colour, size));
-                if (cell == m_cells.constEnd())
+                const auto cell = m->cells.constFind(_cellKey(colour, size));
+                if (cell == m->cells.constEnd())
                     continue;
                 request.openings.push_back({colour.isEmpty() ? std::nullopt : std::optional<QString>(colour),
                                             size.isEmpty() ? std::nullopt : std::optional<QString>(size),
@@ -1059,14 +1157,14 @@ void ItemFormScreen::_save()
             }
     }
 
-    m_saveButton->setBusy(true);
-    saveItem(m_db, request)
+    m->saveButton->setBusy(true);
+    saveItem(m->db, request)
         .then(this,
               [this](const ItemSaveResult &result) {
-                  m_saveButton->setBusy(false);
+                  m->saveButton->setBusy(false);
                   if (result.barcodeHolder) {
-                      m_barcodeError->show(QStringLiteral("Already used by ") + *result.barcodeHolder);
-                      m_barcode->setFocus();
+                      m->barcodeError->show(QStringLiteral("Already used by ") + *result.barcodeHolder);
+                      m->barcode->setFocus();
                       return;
                   }
                   if (result.item)
@@ -1074,13 +1172,13 @@ void ItemFormScreen::_save()
               })
         .onFailed(this, [this] {
             // Runs inside Qt's catch-all, so the failure is the current exception.
-            m_saveButton->setBusy(false);
+            m->saveButton->setBusy(false);
             const std::exception_ptr error = std::current_exception();
             const QList<FieldMessage> fields = fieldMessages(error, {{QStringLiteral("name"), QStringLiteral("Name")}});
             for (const FieldMessage &message : fields)
                 if (message.field == QLatin1String("name")) {
-                    m_nameError->show(message.text);
-                    m_name->setFocus();
+                    m->nameError->show(message.text);
+                    m->name->setFocus();
                 }
             showMessage(this, fields.isEmpty() ? errorText(FailedAction::save, error)
                                                : failurePrefix(FailedAction::save) + fields.first().text);
@@ -1089,9 +1187,16 @@ void ItemFormScreen::_save()
 
 void ItemFormScreen::finishSave(const Item &item)
 {
-    m_item = item;
+    m->item = item;
     emit saved(item.id);
     emit savedItem(item);
-    if (m_actions.close)
-        m_actions.close();
+    if (m->actions.close)
+        m->actions.close();
 }
+
+bool ItemFormScreen::isLoaded() const { return m->loaded; }
+bool ItemFormScreen::variantsLoaded() const { return m->variantsLoaded; }
+bool ItemFormScreen::isEdited() const { return m->edits.edited(); }
+const QStringList &ItemFormScreen::colours() const { return m->colours; }
+const QStringList &ItemFormScreen::sizes() const { return m->sizes; }
+const QHash<QString, QString> &ItemFormScreen::cells() const { return m->cells; }

@@ -12,24 +12,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
-class BusyButton;
 class Clock;
-class FieldError;
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 namespace auth {
 class CurrentUser;
 }
@@ -65,13 +53,13 @@ public:
     // them (an inactive or deleted unit an item still names).
     static QStringList unitChoices(const std::vector<Unit> &active, const QString &excluded, const QString &current);
 
-    bool isLoaded() const { return m_loaded; }
-    bool variantsLoaded() const { return m_variantsLoaded; }
+    bool isLoaded() const;
+    bool variantsLoaded() const;
     // Whether the user changed anything since the form was filled (leaving then asks "Discard changes?").
-    bool isEdited() const { return m_edits.edited(); }
-    const QStringList &colours() const { return m_colours; }
-    const QStringList &sizes() const { return m_sizes; }
-    const QHash<QString, QString> &cells() const { return m_cells; }
+    bool isEdited() const;
+    const QStringList &colours() const;
+    const QStringList &sizes() const;
+    const QHash<QString, QString> &cells() const;
 
     void _save();
     void _copyFromAnotherItem();
@@ -107,88 +95,6 @@ private:
     // Leaves, asking "Discard changes?" first when something was typed.
     void leave();
 
-    AppDatabase &m_db;
-    auth::CurrentUser &m_user;
-    const Clock &m_clock;
-    std::optional<int64_t> m_itemId;
-    QString m_suggestedName;
-    Actions m_actions;
-    std::optional<Item> m_item;
-    bool m_loaded = false;
-    bool m_shownOnce = false;
-
-    sql::WatchHandle m_unitsWatch;
-    sql::WatchHandle m_groupsWatch;
-    sql::WatchHandle m_groupMapWatch;
-    sql::WatchHandle m_barcodesWatch;
-    sql::WatchHandle m_settingsWatch;
-    std::vector<Unit> m_units;
-    std::vector<ItemGroup> m_groups;
-    std::optional<ItemIdMap> m_groupMap;
-    std::optional<ItemIdMap> m_barcodes;
-    SettingsMap m_settings;
-    bool m_groupCopied = false;
-    bool m_barcodeCopied = false;
-
-    QString m_unit = QStringLiteral("PCS");
-    std::optional<QString> m_altUnit;
-    double m_gstRate = 18;
-    std::optional<QString> m_groupId;
-    // The sale price as the form showed it on opening, so an unchanged field saves the stored price as it was.
-    QString m_shownSalePrice;
-
-    QStringList m_colours;
-    QStringList m_sizes;
-    QHash<QString, QString> m_cells;
-    bool m_variantsLoaded = false;
-
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_loadError = nullptr;
-    QWidget *m_formPage = nullptr;
-    QWidget *m_form = nullptr;
-    QLabel *m_readOnlyNote = nullptr;
-    QLineEdit *m_name = nullptr;
-    FieldError *m_nameError = nullptr;
-    QLineEdit *m_code = nullptr;
-    QComboBox *m_group = nullptr;
-    QLineEdit *m_barcode = nullptr;
-    FieldError *m_barcodeError = nullptr;
-    QPushButton *m_printLabel = nullptr;
-    QPlainTextEdit *m_description = nullptr;
-    QComboBox *m_unitBox = nullptr;
-    QComboBox *m_gstBox = nullptr;
-    QCheckBox *m_service = nullptr;
-    QWidget *m_variantsRow = nullptr;
-    QCheckBox *m_variants = nullptr;
-    QCheckBox *m_bundle = nullptr;
-    QWidget *m_bundleRow = nullptr;
-    QComboBox *m_altUnitBox = nullptr;
-    QLabel *m_factorCaption = nullptr;
-    QLineEdit *m_factor = nullptr;
-    QLabel *m_factorSuffix = nullptr;
-    FieldError *m_factorError = nullptr;
-    QLineEdit *m_hsn = nullptr;
-    QLineEdit *m_salePrice = nullptr;
-    QLineEdit *m_purchasePrice = nullptr;
-    QLineEdit *m_mrp = nullptr;
-    QCheckBox *m_inclusive = nullptr;
-    QWidget *m_stockRow = nullptr;
-    QLineEdit *m_opening = nullptr;
-    QLineEdit *m_minStock = nullptr;
-    QWidget *m_variantSection = nullptr;
-    QStackedWidget *m_variantStack = nullptr;
-    QWidget *m_colourChips = nullptr;
-    QWidget *m_sizeChips = nullptr;
-    QLineEdit *m_colourInput = nullptr;
-    QLineEdit *m_sizeInput = nullptr;
-    QLabel *m_gridCaption = nullptr;
-    QScrollArea *m_gridScroll = nullptr;
-    BusyButton *m_saveButton = nullptr;
-    // The typed texts, switches, the colour and size lists and the pickers' choices (read from what they chose, not
-    // from the boxes, whose lists fill in later).
-    EditGuard m_edits{this, [this] {
-        return formValues(this, false) + m_colours + m_sizes +
-               QStringList{m_unit, m_altUnit.value_or(QString()), QString::number(m_gstRate),
-                           m_groupId.value_or(QString())};
-    }};
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

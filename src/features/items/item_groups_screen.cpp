@@ -1,4 +1,5 @@
 #include "features/items/item_groups_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/app_database.h"
 #include "data/database/item_group_queries.h"
@@ -33,12 +34,22 @@ const QString kInfoText = QStringLiteral(
 
 // ---- editor
 
+struct ItemGroupEditorDialog::Parts
+{
+    AppDatabase &db;
+    const auth::CurrentUser &user;
+    const Clock &clock;
+    std::optional<ItemGroup> existing;
+    QLineEdit *name{};
+    BusyButton *save{};
+};
+
 ItemGroupEditorDialog::ItemGroupEditorDialog(AppDatabase &db, const auth::CurrentUser &user, const Clock &clock,
                                              std::optional<ItemGroup> existing, QWidget *parent)
-    : QDialog(parent), m_db(db), m_user(user), m_clock(clock), m_existing(std::move(existing))
+    : QDialog(parent), m(new Parts{.db = db, .user = user, .clock = clock, .existing = std::move(existing)})
 {
     setObjectName(QStringLiteral("itemGroupEditorDialog"));
-    setWindowTitle(m_existing ? QStringLiteral("Edit group") : QStringLiteral("New group"));
+    setWindowTitle(m->existing ? QStringLiteral("Edit group") : QStringLiteral("New group"));
     setMinimumWidth(360);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);
@@ -48,46 +59,51 @@ ItemGroupEditorDialog::ItemGroupEditorDialog(AppDatabase &db, const auth::Curren
     layout->addWidget(title);
     auto *caption = new QLabel(QStringLiteral("Group name"), this);
     layout->addWidget(caption);
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("groupNameField"));
-    m_name->setPlaceholderText(QStringLiteral("Food"));
-    m_name->setMaxLength(kGroupNameMax);
-    caption->setBuddy(m_name);
-    if (m_existing)
-        m_name->setText(m_existing->name);
-    layout->addWidget(m_name);
+    m->name = new QLineEdit(this);
+    m->name->setObjectName(QStringLiteral("groupNameField"));
+    m->name->setPlaceholderText(QStringLiteral("Food"));
+    m->name->setMaxLength(kGroupNameMax);
+    caption->setBuddy(m->name);
+    if (m->existing)
+        m->name->setText(m->existing->name);
+    layout->addWidget(m->name);
 
-    m_save = addSaveCancelRow(this, layout);
+    m->save = addSaveCancelRow(this, layout);
     // Enter in the name does not save: neither button is a default one.
-    m_save->setAutoDefault(false);
-    connect(m_save, &QPushButton::clicked, this, &ItemGroupEditorDialog::save);
-    m_name->setFocus();
+    m->save->setAutoDefault(false);
+    connect(m->save, &QPushButton::clicked, this, &ItemGroupEditorDialog::save);
+    m->name->setFocus();
+}
+
+ItemGroupEditorDialog::~ItemGroupEditorDialog()
+{
+    deleteChildrenFirst(this);
 }
 
 void ItemGroupEditorDialog::save()
 {
-    if (m_save->isBusy())
+    if (m->save->isBusy())
         return;
-    const QString name = m_name->text().trimmed();
+    const QString name = m->name->text().trimmed();
     if (name.isEmpty()) {
         reject();
         return;
     }
-    if (!m_user.can(auth::Permission::manageItems)) {
+    if (!m->user.can(auth::Permission::manageItems)) {
         showMessage(parentWidget() ? parentWidget() : this, manageItemsRefusal());
         return;
     }
-    m_save->setBusy(true);
-    const std::optional<QString> id = m_existing ? std::optional<QString>(m_existing->id) : std::nullopt;
-    upsertItemGroup(m_db, m_clock, id, name)
+    m->save->setBusy(true);
+    const std::optional<QString> id = m->existing ? std::optional<QString>(m->existing->id) : std::nullopt;
+    upsertItemGroup(m->db, m->clock, id, name)
         .then(this,
               [this](const QString &savedId) {
-                  m_save->setBusy(false);
+                  m->save->setBusy(false);
                   emit saved(savedId);
                   accept();
               })
         .onFailed(this, [this](const std::exception &error) {
-            m_save->setBusy(false);
+            m->save->setBusy(false);
             showMessage(parentWidget() ? parentWidget() : this, errorText(FailedAction::save, error));
         });
 }
@@ -106,9 +122,25 @@ ItemGroupEditorDialog *showItemGroupEditor(QWidget *parent, AppDatabase &db, con
 
 // ---- screen
 
+struct ItemGroupsScreen::Parts
+{
+    AppDatabase &db;
+    auth::CurrentUser &user;
+    const Clock &clock;
+    sql::WatchHandle groupsWatch{};
+    sql::WatchHandle mapWatch{};
+    std::vector<ItemGroup> groups{};
+    ItemIdMap map{};
+    QPushButton *addButton{};
+    QLabel *readOnlyNote{};
+    QLabel *empty{};
+    QWidget *cards{};
+    QVBoxLayout *cardsLayout{};
+};
+
 ItemGroupsScreen::ItemGroupsScreen(AppDatabase &db, auth::CurrentUser &user, const Clock &clock,
                                    std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_db(db), m_user(user), m_clock(clock)
+    : QWidget(parent), m(new Parts{.db = db, .user = user, .clock = clock})
 {
     setObjectName(QStringLiteral("itemGroupsScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -117,14 +149,14 @@ ItemGroupsScreen::ItemGroupsScreen(AppDatabase &db, auth::CurrentUser &user, con
     auto *bar = new TitleBar(QStringLiteral("Item Groups"), this);
     if (close)
         bar->addBackButton(close);
-    m_addButton = new QPushButton(QStringLiteral("Group"), bar);
-    m_addButton->setObjectName(QStringLiteral("addGroupButton"));
-    m_addButton->setProperty("filled", true);
-    m_addButton->setToolTip(QStringLiteral("Add a group"));
-    setGlyphIcon(m_addButton, Glyph::add, 18, QPalette::HighlightedText);
-    bar->addTrailing(m_addButton);
+    m->addButton = new QPushButton(QStringLiteral("Group"), bar);
+    m->addButton->setObjectName(QStringLiteral("addGroupButton"));
+    m->addButton->setProperty("filled", true);
+    m->addButton->setToolTip(QStringLiteral("Add a group"));
+    setGlyphIcon(m->addButton, Glyph::add, 18, QPalette::HighlightedText);
+    bar->addTrailing(m->addButton);
     layout->addWidget(bar);
-    connect(m_addButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    connect(m->addButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("groupsScroll"));
@@ -144,49 +176,50 @@ ItemGroupsScreen::ItemGroupsScreen(AppDatabase &db, auth::CurrentUser &user, con
     infoRow->addWidget(wrappedLabel(kInfoText, info), 1);
     column->addWidget(info);
 
-    m_readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), page, "secondary");
-    m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
-    column->addWidget(m_readOnlyNote);
+    m->readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), page, "secondary");
+    m->readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
+    column->addWidget(m->readOnlyNote);
 
-    m_empty = wrappedLabel(QStringLiteral("No groups added yet"), page, "secondary");
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_empty);
+    m->empty = wrappedLabel(QStringLiteral("No groups added yet"), page, "secondary");
+    m->empty->setObjectName(QStringLiteral("emptyText"));
+    m->empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(m->empty);
 
-    m_cards = new QWidget(page);
-    m_cardsLayout = new QVBoxLayout(m_cards);
-    m_cardsLayout->setContentsMargins(0, 0, 0, 0);
-    m_cardsLayout->setSpacing(8);
-    column->addWidget(m_cards);
+    m->cards = new QWidget(page);
+    m->cardsLayout = new QVBoxLayout(m->cards);
+    m->cardsLayout->setContentsMargins(0, 0, 0, 0);
+    m->cardsLayout->setSpacing(8);
+    column->addWidget(m->cards);
     column->addStretch();
     scroll->setWidget(page);
     layout->addWidget(scroll, 1);
 
-    connect(&m_user, &auth::CurrentUser::changed, this, [this] {
+    connect(&m->user, &auth::CurrentUser::changed, this, [this] {
         applyRights();
         rebuild();
     });
     applyRights();
     rebuild();
-    m_groupsWatch = watchItemGroups(m_db, this, [this](const std::vector<ItemGroup> &groups) {
-        if (groups == m_groups)
+    m->groupsWatch = watchItemGroups(m->db, this, [this](const std::vector<ItemGroup> &groups) {
+        if (groups == m->groups)
             return;
-        m_groups = groups;
+        m->groups = groups;
         rebuild();
     });
-    m_mapWatch = watchItemGroupMap(m_db, this, [this](const ItemIdMap &map) {
-        if (map == m_map)
+    m->mapWatch = watchItemGroupMap(m->db, this, [this](const ItemIdMap &map) {
+        if (map == m->map)
             return;
-        m_map = map;
+        m->map = map;
         rebuild();
     });
-    m_addButton->setFocus();
+    m->addButton->setFocus();
 }
 
 ItemGroupsScreen::~ItemGroupsScreen()
 {
-    m_groupsWatch.cancel();
-    m_mapWatch.cancel();
+    m->groupsWatch.cancel();
+    m->mapWatch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QString ItemGroupsScreen::countText(const ItemGroup &group, const ItemIdMap &map)
@@ -199,18 +232,18 @@ QString ItemGroupsScreen::countText(const ItemGroup &group, const ItemIdMap &map
 
 bool ItemGroupsScreen::allowed() const
 {
-    return m_user.can(auth::Permission::manageItems);
+    return m->user.can(auth::Permission::manageItems);
 }
 
 void ItemGroupsScreen::applyRights()
 {
-    m_addButton->setVisible(allowed());
-    m_readOnlyNote->setVisible(!allowed());
+    m->addButton->setVisible(allowed());
+    m->readOnlyNote->setVisible(!allowed());
 }
 
 void ItemGroupsScreen::rebuild()
 {
-    while (QLayoutItem *item = m_cardsLayout->takeAt(0)) {
+    while (QLayoutItem *item = m->cardsLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             // A card's own button may be running the handler that rebuilds the list.
             w->hide();
@@ -219,11 +252,11 @@ void ItemGroupsScreen::rebuild()
         }
         delete item;
     }
-    m_empty->setVisible(m_groups.empty());
+    m->empty->setVisible(m->groups.empty());
     const bool canEdit = allowed();
-    for (size_t i = 0; i < m_groups.size(); ++i) {
-        const ItemGroup group = m_groups[i];
-        auto *card = new QFrame(m_cards);
+    for (size_t i = 0; i < m->groups.size(); ++i) {
+        const ItemGroup group = m->groups[i];
+        auto *card = new QFrame(m->cards);
         card->setObjectName(QStringLiteral("groupCard%1").arg(i));
         card->setProperty("card", true);
         auto *row = new QHBoxLayout(card);
@@ -235,7 +268,7 @@ void ItemGroupsScreen::rebuild()
         QFont bold = name->font();
         bold.setWeight(QFont::DemiBold);
         name->setFont(bold);
-        auto *count = wrappedLabel(countText(group, m_map), card, "secondary");
+        auto *count = wrappedLabel(countText(group, m->map), card, "secondary");
         count->setObjectName(QStringLiteral("groupCount"));
         texts->addWidget(name);
         texts->addWidget(count);
@@ -254,7 +287,7 @@ void ItemGroupsScreen::rebuild()
                 this, [this, group] { openEditor(group); });
         connect(action(Glyph::remove, QStringLiteral("deleteGroupButton"), QStringLiteral("Delete")),
                 &QToolButton::clicked, this, [this, group] { _delete(group); });
-        m_cardsLayout->addWidget(card);
+        m->cardsLayout->addWidget(card);
     }
     emit shown();
 }
@@ -265,7 +298,7 @@ void ItemGroupsScreen::openEditor(const std::optional<ItemGroup> &group)
         showMessage(this, manageItemsRefusal());
         return;
     }
-    showItemGroupEditor(this, m_db, m_user, m_clock, group);
+    showItemGroupEditor(this, m->db, m->user, m->clock, group);
 }
 
 void ItemGroupsScreen::_delete(const ItemGroup &group)
@@ -278,7 +311,9 @@ void ItemGroupsScreen::_delete(const ItemGroup &group)
                  QStringLiteral("Items in this group are not deleted — they just go back to having no group."),
                  QStringLiteral("Delete"), true))
         return;
-    deleteItemGroup(m_db, group.id).onFailed(this, [this](const std::exception &error) {
+    deleteItemGroup(m->db, group.id).onFailed(this, [this](const std::exception &error) {
         showMessage(this, errorText(FailedAction::remove, error));
     });
 }
+
+QLineEdit *ItemGroupEditorDialog::nameField() const { return m->name; }

@@ -7,16 +7,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
-class BusyButton;
 class Clock;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
 namespace auth {
 class CurrentUser;
 }
@@ -30,8 +27,9 @@ class ItemGroupEditorDialog : public QDialog
 public:
     ItemGroupEditorDialog(AppDatabase &db, const auth::CurrentUser &user, const Clock &clock,
                           std::optional<ItemGroup> existing, QWidget *parent = nullptr);
+    ~ItemGroupEditorDialog() override;
 
-    QLineEdit *nameField() const { return m_name; }
+    QLineEdit *nameField() const;
 
 signals:
     void saved(const QString &groupId);
@@ -39,12 +37,8 @@ signals:
 private:
     void save();
 
-    AppDatabase &m_db;
-    const auth::CurrentUser &m_user;
-    const Clock &m_clock;
-    std::optional<ItemGroup> m_existing;
-    QLineEdit *m_name = nullptr;
-    BusyButton *m_save = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // Opens the group editor over `parent` (a new group without `existing`); `onSaved` gets the saved group's id
@@ -80,16 +74,6 @@ private:
     bool allowed() const;
     void openEditor(const std::optional<ItemGroup> &group);
 
-    AppDatabase &m_db;
-    auth::CurrentUser &m_user;
-    const Clock &m_clock;
-    sql::WatchHandle m_groupsWatch;
-    sql::WatchHandle m_mapWatch;
-    std::vector<ItemGroup> m_groups;
-    ItemIdMap m_map;
-    QPushButton *m_addButton = nullptr;
-    QLabel *m_readOnlyNote = nullptr;
-    QLabel *m_empty = nullptr;
-    QWidget *m_cards = nullptr;
-    QVBoxLayout *m_cardsLayout = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

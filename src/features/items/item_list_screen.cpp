@@ -1,4 +1,5 @@
 #include "features/items/item_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -322,8 +323,32 @@ void ItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
 // ---- screen
 
+struct ItemListScreen::Parts
+{
+    AppDatabase &db;
+    auth::CurrentUser &user;
+    Actions actions;
+    sql::WatchHandle itemsWatch{};
+    sql::WatchHandle summaryWatch{};
+    sql::WatchHandle groupsWatch{};
+    sql::WatchHandle mapWatch{};
+    bool applyPending = false;
+    std::optional<QString> group{};
+    std::vector<ItemGroup> chipGroups{};
+    bool chipsBuilt = false;
+    ItemListModel *model{};
+    QPushButton *addButton{};
+    QLineEdit *search{};
+    GroupChips *chipScroll{};
+    QLabel *readOnlyNote{};
+    QStackedWidget *body{};
+    QWidget *loadingPage{};
+    QLabel *empty{};
+    QListView *list{};
+};
+
 ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_user(user), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .user = user, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("itemListScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -331,8 +356,8 @@ ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions
     layout->setSpacing(0);
 
     auto *bar = new TitleBar(QStringLiteral("Items"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
+    if (m->actions.close)
+        bar->addBackButton([this] { m->actions.close(); });
     const auto tool = [bar](Glyph glyph, const QString &name, const QString &tip) {
         auto *b = new QPushButton(tip, bar);
         b->setObjectName(name);
@@ -344,207 +369,210 @@ ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions
     };
     connect(tool(Glyph::folder, QStringLiteral("groupsButton"), QStringLiteral("Groups")), &QPushButton::clicked, this,
             [this] {
-                if (m_actions.openGroups)
-                    m_actions.openGroups();
+                if (m->actions.openGroups)
+                    m->actions.openGroups();
             });
-    connect(tool(Glyph::tag, QStringLiteral("unitsButton"), QStringLiteral("Units")), &QPushButton::clicked, this, [this] {
-        if (m_actions.openUnits)
-            m_actions.openUnits();
-    });
-    m_addButton = new QPushButton(QStringLiteral("Add Item"), bar);
-    m_addButton->setObjectName(QStringLiteral("addItemButton"));
-    m_addButton->setProperty("filled", true);
-    setGlyphIcon(m_addButton, Glyph::add, 18, QPalette::HighlightedText);
-    bar->addTrailing(m_addButton);
+    connect(tool(Glyph::tag, QStringLiteral("unitsButton"), QStringLiteral("Units")), &QPushButton::clicked, this,
+            [this] {
+                if (m->actions.openUnits)
+                    m->actions.openUnits();
+            });
+    m->addButton = new QPushButton(QStringLiteral("Add Item"), bar);
+    m->addButton->setObjectName(QStringLiteral("addItemButton"));
+    m->addButton->setProperty("filled", true);
+    setGlyphIcon(m->addButton, Glyph::add, 18, QPalette::HighlightedText);
+    bar->addTrailing(m->addButton);
     layout->addWidget(bar);
-    connect(m_addButton, &QPushButton::clicked, this, [this] {
+    connect(m->addButton, &QPushButton::clicked, this, [this] {
         if (!allowed()) {
             showMessage(this, manageItemsRefusal());
             return;
         }
-        if (m_actions.openForm)
-            m_actions.openForm(std::nullopt);
+        if (m->actions.openForm)
+            m->actions.openForm(std::nullopt);
     });
 
     auto *top = new QWidget(this);
     auto *topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(16, 12, 16, 4);
     topColumn->setSpacing(8);
-    m_search = new QLineEdit(top);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search items"));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
-                        QLineEdit::LeadingPosition);
-    topColumn->addWidget(m_search);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { scheduleApply(); });
+    m->search = new QLineEdit(top);
+    m->search->setObjectName(QStringLiteral("searchField"));
+    m->search->setPlaceholderText(QStringLiteral("Search items"));
+    m->search->setClearButtonEnabled(true);
+    m->search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
+                         QLineEdit::LeadingPosition);
+    topColumn->addWidget(m->search);
+    connect(m->search, &QLineEdit::textChanged, this, [this] { scheduleApply(); });
 
-    m_chipScroll = new GroupChips({0, 0, 0, 0}, 6, top);
-    m_chipScroll->onChoose([this](const std::optional<QString> &group) { chooseGroup(group); });
-    m_chipScroll->hide();
-    topColumn->addWidget(m_chipScroll);
+    m->chipScroll = new GroupChips({0, 0, 0, 0}, 6, top);
+    m->chipScroll->onChoose([this](const std::optional<QString> &group) { chooseGroup(group); });
+    m->chipScroll->hide();
+    topColumn->addWidget(m->chipScroll);
 
-    m_readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), top, "secondary");
-    m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
-    topColumn->addWidget(m_readOnlyNote);
+    m->readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), top, "secondary");
+    m->readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
+    topColumn->addWidget(m->readOnlyNote);
     layout->addWidget(top);
 
-    m_body = new QStackedWidget(this);
-    m_loadingPage = makeLoadingPage(m_body);
-    m_body->addWidget(m_loadingPage);
-    m_empty = wrappedLabel(QString(), m_body, "secondary");
-    m_empty->setObjectName(QStringLiteral("emptyText"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_empty);
-    m_model = new ItemListModel(this);
-    m_list = paintedRowList(QStringLiteral("itemList"), m_model, m_body);
-    m_list->setItemDelegate(new ItemRowDelegate(m_list));
-    m_list->setMouseTracking(true);
-    m_list->viewport()->installEventFilter(this);
-    m_body->addWidget(m_list);
-    layout->addWidget(m_body, 1);
+    m->body = new QStackedWidget(this);
+    m->loadingPage = makeLoadingPage(m->body);
+    m->body->addWidget(m->loadingPage);
+    m->empty = wrappedLabel(QString(), m->body, "secondary");
+    m->empty->setObjectName(QStringLiteral("emptyText"));
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->body->addWidget(m->empty);
+    m->model = new ItemListModel(this);
+    m->list = paintedRowList(QStringLiteral("itemList"), m->model, m->body);
+    m->list->setItemDelegate(new ItemRowDelegate(m->list));
+    m->list->setMouseTracking(true);
+    m->list->viewport()->installEventFilter(this);
+    m->body->addWidget(m->list);
+    layout->addWidget(m->body, 1);
 
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
+    connect(m->list, &QListView::activated, this, [this](const QModelIndex &index) {
         if (index.isValid())
             _edit(index.data(ItemListModel::idRole).toLongLong());
     });
-    auto *deleteKey = new QShortcut(QKeySequence::Delete, m_list);
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, m->list);
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, [this] {
-        if (m_list->currentIndex().isValid())
-            _delete(m_list->currentIndex().data(ItemListModel::idRole).toLongLong());
+        if (m->list->currentIndex().isValid())
+            _delete(m->list->currentIndex().data(ItemListModel::idRole).toLongLong());
     });
     // Down from the search goes into the list.
-    m_search->installEventFilter(this);
+    m->search->installEventFilter(this);
 
-    connect(&m_user, &auth::CurrentUser::changed, this, &ItemListScreen::applyRights);
+    connect(&m->user, &auth::CurrentUser::changed, this, &ItemListScreen::applyRights);
     applyRights();
-    m_body->setCurrentWidget(m_loadingPage);
+    m->body->setCurrentWidget(m->loadingPage);
 
     // The names first: they read only the items table, so they arrive while the summary still runs.
-    m_itemsWatch = watchStockSummaryItems(m_db, this, [this](const std::vector<StockSummaryRow> &rows) {
-        m_model->setItems(rows);
+    m->itemsWatch = watchStockSummaryItems(m->db, this, [this](const std::vector<StockSummaryRow> &rows) {
+        m->model->setItems(rows);
         scheduleApply();
     });
-    m_summaryWatch = watchStockSummary(m_db, this, [this](const std::vector<StockSummaryRow> &rows) {
-        m_model->setSummary(rows);
+    m->summaryWatch = watchStockSummary(m->db, this, [this](const std::vector<StockSummaryRow> &rows) {
+        m->model->setSummary(rows);
         scheduleApply();
     });
-    m_groupsWatch = watchItemGroups(m_db, this, [this](const std::vector<ItemGroup> &groups) {
-        m_model->setGroups(groups);
+    m->groupsWatch = watchItemGroups(m->db, this, [this](const std::vector<ItemGroup> &groups) {
+        m->model->setGroups(groups);
         scheduleApply();
     });
-    m_mapWatch = watchItemGroupMap(m_db, this, [this](const ItemIdMap &map) {
-        m_model->setGroupMap(map);
+    m->mapWatch = watchItemGroupMap(m->db, this, [this](const ItemIdMap &map) {
+        m->model->setGroupMap(map);
         scheduleApply();
     });
-    setFocusProxy(m_search);
-    m_search->setFocus();
+    setFocusProxy(m->search);
+    m->search->setFocus();
 }
 
 ItemListScreen::~ItemListScreen()
 {
-    m_itemsWatch.cancel();
-    m_summaryWatch.cancel();
-    m_groupsWatch.cancel();
-    m_mapWatch.cancel();
+    m->itemsWatch.cancel();
+    m->summaryWatch.cancel();
+    m->groupsWatch.cancel();
+    m->mapWatch.cancel();
+    deleteChildrenFirst(this);
 }
 
 bool ItemListScreen::allowed() const
 {
-    return m_user.can(auth::Permission::manageItems);
+    return m->user.can(auth::Permission::manageItems);
 }
 
 void ItemListScreen::applyRights()
 {
-    m_addButton->setVisible(allowed());
-    m_readOnlyNote->setVisible(!allowed());
-    m_model->setEditable(allowed());
-    if (m_model->rowCount() > 0)
-        emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));
+    m->addButton->setVisible(allowed());
+    m->readOnlyNote->setVisible(!allowed());
+    m->model->setEditable(allowed());
+    if (m->model->rowCount() > 0)
+        emit m->model->dataChanged(m->model->index(0), m->model->index(m->model->rowCount() - 1));
 }
 
 // Results that arrive together (the names, the summary, the groups and the map after one save) are shown once.
 void ItemListScreen::scheduleApply()
 {
-    if (m_applyPending)
+    if (m->applyPending)
         return;
-    m_applyPending = true;
+    m->applyPending = true;
     QMetaObject::invokeMethod(this, &ItemListScreen::applyNow, Qt::QueuedConnection);
 }
 
 void ItemListScreen::applyNow()
 {
-    m_applyPending = false;
+    m->applyPending = false;
     rebuildChips();
     const int64_t current =
-        m_list->currentIndex().isValid() ? m_list->currentIndex().data(ItemListModel::idRole).toLongLong() : 0;
-    m_model->setFilter(m_search->text(), m_group);
-    m_model->apply();
-    if (!m_model->hasItems()) {
-        m_body->setCurrentWidget(m_loadingPage);
-    } else if (!m_model->anyItem()) {
-        m_empty->setText(QStringLiteral("No items yet"));
-        m_body->setCurrentWidget(m_empty);
-    } else if (m_model->rowCount() == 0) {
-        m_empty->setText(QStringLiteral("No item matches this filter"));
-        m_body->setCurrentWidget(m_empty);
+        m->list->currentIndex().isValid() ? m->list->currentIndex().data(ItemListModel::idRole).toLongLong() : 0;
+    m->model->setFilter(m->search->text(), m->group);
+    m->model->apply();
+    if (!m->model->hasItems()) {
+        m->body->setCurrentWidget(m->loadingPage);
+    } else if (!m->model->anyItem()) {
+        m->empty->setText(QStringLiteral("No items yet"));
+        m->body->setCurrentWidget(m->empty);
+    } else if (m->model->rowCount() == 0) {
+        m->empty->setText(QStringLiteral("No item matches this filter"));
+        m->body->setCurrentWidget(m->empty);
     } else {
-        m_body->setCurrentWidget(m_list);
-        const int row = current ? m_model->rowOf(current) : -1;
-        if (row >= 0 && m_list->currentIndex().row() != row)
-            m_list->setCurrentIndex(m_model->index(row));
-        else if (!m_list->currentIndex().isValid())
-            m_list->setCurrentIndex(m_model->index(0));
+        m->body->setCurrentWidget(m->list);
+        const int row = current ? m->model->rowOf(current) : -1;
+        if (row >= 0 && m->list->currentIndex().row() != row)
+            m->list->setCurrentIndex(m->model->index(row));
+        else if (!m->list->currentIndex().isValid())
+            m->list->setCurrentIndex(m->model->index(0));
     }
     emit shown();
 }
 
 void ItemListScreen::rebuildChips()
 {
-    const std::vector<ItemGroup> &groups = m_model->groups();
-    if (m_chipsBuilt && groups == m_chipGroups)
+    const std::vector<ItemGroup> &groups = m->model->groups();
+    if (m->chipsBuilt && groups == m->chipGroups)
         return;
-    m_chipsBuilt = true;
-    m_chipGroups = groups;
-    m_chipScroll->setVisible(!groups.empty());
+    m->chipsBuilt = true;
+    m->chipGroups = groups;
+    m->chipScroll->setVisible(!groups.empty());
     if (groups.empty()) {
-        m_chipScroll->clear();
-        m_group.reset();
+        m->chipScroll->clear();
+        m->group.reset();
         return;
     }
     // A chosen group that is gone falls back to "All".
-    if (m_group && !m_group->isEmpty() &&
-        std::none_of(groups.begin(), groups.end(), [&](const ItemGroup &g) { return g.id == *m_group; }))
-        m_group.reset();
-    m_chipScroll->setGroups(groups, m_group);
-    m_chipScroll->fitHeight();
+    if (m->group && !m->group->isEmpty() &&
+        std::none_of(groups.begin(), groups.end(), [&](const ItemGroup &g) { return g.id == *m->group; }))
+        m->group.reset();
+    m->chipScroll->setGroups(groups, m->group);
+    m->chipScroll->fitHeight();
 }
 
 void ItemListScreen::chooseGroup(const std::optional<QString> &group)
 {
-    m_group = group;
+    m->group = group;
     scheduleApply();
 }
 
 bool ItemListScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m->list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        const QModelIndex index = m->list->indexAt(mouse->position().toPoint());
         if (index.isValid() && mouse->button() == Qt::LeftButton) {
-            const auto action = ItemRowDelegate::actionAt(m_list->visualRect(index), mouse->position().toPoint(), index);
-            m_list->setCurrentIndex(index);
+            const auto action =
+                ItemRowDelegate::actionAt(m->list->visualRect(index), mouse->position().toPoint(), index);
+            m->list->setCurrentIndex(index);
             runAction(index, action == ItemRowDelegate::noAction ? ItemRowDelegate::editAction : action);
             return true;
         }
     }
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
+    if (watched == m->search && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) && m_model->rowCount() > 0) {
-            m_list->setFocus();
-            if (!m_list->currentIndex().isValid())
-                m_list->setCurrentIndex(m_model->index(0));
+        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) && m->model->rowCount() > 0) {
+            m->list->setFocus();
+            if (!m->list->currentIndex().isValid())
+                m->list->setCurrentIndex(m->model->index(0));
             return true;
         }
     }
@@ -559,8 +587,8 @@ void ItemListScreen::runAction(const QModelIndex &index, ItemRowDelegate::Action
         _showVariantBreakdown(id);
         break;
     case ItemRowDelegate::ledgerAction:
-        if (m_actions.openLedger)
-            m_actions.openLedger(id);
+        if (m->actions.openLedger)
+            m->actions.openLedger(id);
         break;
     case ItemRowDelegate::deleteAction:
         _delete(id);
@@ -573,8 +601,8 @@ void ItemListScreen::runAction(const QModelIndex &index, ItemRowDelegate::Action
 
 void ItemListScreen::_edit(int64_t itemId)
 {
-    if (m_actions.openForm)
-        m_actions.openForm(itemId);
+    if (m->actions.openForm)
+        m->actions.openForm(itemId);
 }
 
 void ItemListScreen::_delete(int64_t itemId)
@@ -583,7 +611,7 @@ void ItemListScreen::_delete(int64_t itemId)
         showMessage(this, manageItemsRefusal());
         return;
     }
-    const StockSummaryRow *row = m_model->item(itemId);
+    const StockSummaryRow *row = m->model->item(itemId);
     if (!row)
         return;
     const QString name = row->name;
@@ -592,7 +620,7 @@ void ItemListScreen::_delete(int64_t itemId)
                                 "there are any, the deletion is refused."),
                  QStringLiteral("Delete"), true))
         return;
-    deleteItem(m_db, itemId)
+    deleteItem(m->db, itemId)
         .then(this,
               [this, name](const std::optional<QString> &refusal) {
                   if (refusal)
@@ -615,7 +643,7 @@ void ItemListScreen::_delete(int64_t itemId)
 
 void ItemListScreen::_showVariantBreakdown(int64_t itemId)
 {
-    const StockSummaryRow *row = m_model->item(itemId);
+    const StockSummaryRow *row = m->model->item(itemId);
     if (!row)
         return;
     struct Loaded
@@ -627,7 +655,7 @@ void ItemListScreen::_showVariantBreakdown(int64_t itemId)
     };
     auto loaded = std::make_shared<Loaded>();
     const QString name = row->name, unit = row->unit;
-    AppDatabase &db = m_db;
+    AppDatabase &db = m->db;
     itemColorsFor(db, itemId)
         .then(this,
               [&db, loaded, itemId](const std::vector<ItemColour> &colours) {
@@ -714,3 +742,6 @@ void ItemListScreen::_showVariantBreakdown(int64_t itemId)
               })
         .onFailed(this, [this](const std::exception &error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
+
+ItemListModel *ItemListScreen::model() const { return m->model; }
+QListView *ItemListScreen::list() const { return m->list; }

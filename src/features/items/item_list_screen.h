@@ -10,19 +10,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
-class GroupChips;
-class QButtonGroup;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
 class QListView;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
 namespace auth {
 class CurrentUser;
 }
@@ -140,8 +133,8 @@ public:
     ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent = nullptr);
     ~ItemListScreen() override;
 
-    ItemListModel *model() const { return m_model; }
-    QListView *list() const { return m_list; }
+    ItemListModel *model() const;
+    QListView *list() const;
 
     void _edit(int64_t itemId);
     void _delete(int64_t itemId);
@@ -163,25 +156,6 @@ private:
     void chooseGroup(const std::optional<QString> &group);
     void runAction(const QModelIndex &index, ItemRowDelegate::Action action);
 
-    AppDatabase &m_db;
-    auth::CurrentUser &m_user;
-    Actions m_actions;
-    sql::WatchHandle m_itemsWatch;
-    sql::WatchHandle m_summaryWatch;
-    sql::WatchHandle m_groupsWatch;
-    sql::WatchHandle m_mapWatch;
-    bool m_applyPending = false;
-    std::optional<QString> m_group;
-    std::vector<ItemGroup> m_chipGroups;
-    bool m_chipsBuilt = false;
-
-    ItemListModel *m_model = nullptr;
-    QPushButton *m_addButton = nullptr;
-    QLineEdit *m_search = nullptr;
-    GroupChips *m_chipScroll = nullptr;
-    QLabel *m_readOnlyNote = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QLabel *m_empty = nullptr;
-    QListView *m_list = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

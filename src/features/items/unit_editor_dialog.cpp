@@ -1,4 +1,5 @@
 #include "features/items/unit_editor_dialog.h"
+#include "features/common/screen_parts.h"
 
 #include "core/inventory/uqc_codes.h"
 #include "data/database/app_database.h"
@@ -56,12 +57,26 @@ QString manageItemsRefusal()
     return QStringLiteral("Only an owner or a cashier can change items and units");
 }
 
+struct UnitEditorDialog::Parts
+{
+    AppDatabase &db;
+    const auth::CurrentUser &user;
+    std::optional<Unit> existing;
+    QString savedCode{};
+    QLineEdit *code{};
+    QLineEdit *name{};
+    QComboBox *uqc{};
+    FieldError *codeError{};
+    FieldError *nameError{};
+    BusyButton *save{};
+};
+
 UnitEditorDialog::UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &user, std::optional<Unit> existing,
                                    QWidget *parent)
-    : QDialog(parent), m_db(db), m_user(user), m_existing(std::move(existing))
+    : QDialog(parent), m(new Parts{.db = db, .user = user, .existing = std::move(existing)})
 {
     setObjectName(QStringLiteral("unitEditorDialog"));
-    setWindowTitle(m_existing ? QStringLiteral("Edit unit") : QStringLiteral("New unit"));
+    setWindowTitle(m->existing ? QStringLiteral("Edit unit") : QStringLiteral("New unit"));
     setMinimumWidth(380);
 
     auto *layout = new QVBoxLayout(this);
@@ -72,47 +87,52 @@ UnitEditorDialog::UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &use
     title->setProperty("role", "heading");
     layout->addWidget(title);
 
-    m_code = new QLineEdit(this);
-    m_code->setObjectName(QStringLiteral("codeField"));
-    m_code->setPlaceholderText(QStringLiteral("PCS, KG, BOX"));
-    m_code->setMaxLength(kCodeMax);
-    m_codeError = new FieldError(
-        m_code, _fieldBlock(layout, QStringLiteral("Short code *"), m_code,
-                            _small(QStringLiteral("Prints on the invoice"), QStringLiteral("secondary"), this)));
+    m->code = new QLineEdit(this);
+    m->code->setObjectName(QStringLiteral("codeField"));
+    m->code->setPlaceholderText(QStringLiteral("PCS, KG, BOX"));
+    m->code->setMaxLength(kCodeMax);
+    m->codeError = new FieldError(
+        m->code, _fieldBlock(layout, QStringLiteral("Short code *"), m->code,
+                             _small(QStringLiteral("Prints on the invoice"), QStringLiteral("secondary"), this)));
 
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    m_name->setPlaceholderText(QStringLiteral("Pieces"));
-    m_name->setMaxLength(kNameMax);
-    m_nameError = new FieldError(m_name, _fieldBlock(layout, QStringLiteral("Full name *"), m_name, nullptr));
+    m->name = new QLineEdit(this);
+    m->name->setObjectName(QStringLiteral("nameField"));
+    m->name->setPlaceholderText(QStringLiteral("Pieces"));
+    m->name->setMaxLength(kNameMax);
+    m->nameError = new FieldError(m->name, _fieldBlock(layout, QStringLiteral("Full name *"), m->name, nullptr));
 
-    m_uqc = new QComboBox(this);
-    m_uqc->setObjectName(QStringLiteral("uqcField"));
-    m_uqc->addItems(uqcCodes());
-    m_uqc->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_uqc->setMinimumContentsLength(16);
-    if (auto *list = qobject_cast<QListView *>(m_uqc->view()))
+    m->uqc = new QComboBox(this);
+    m->uqc->setObjectName(QStringLiteral("uqcField"));
+    m->uqc->addItems(uqcCodes());
+    m->uqc->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m->uqc->setMinimumContentsLength(16);
+    if (auto *list = qobject_cast<QListView *>(m->uqc->view()))
         list->setTextElideMode(Qt::ElideRight);
     auto *uqcHelp = _small(QStringLiteral("Used in the GSTR-1 HSN summary"), QStringLiteral("secondary"), this);
     uqcHelp->setMaximumHeight(uqcHelp->fontMetrics().lineSpacing() * 2 + 2);
-    _fieldBlock(layout, QStringLiteral("GST unit code (UQC)"), m_uqc, uqcHelp);
+    _fieldBlock(layout, QStringLiteral("GST unit code (UQC)"), m->uqc, uqcHelp);
 
     QString uqc = QString::fromLatin1(kDefaultUqc);
-    if (m_existing) {
-        m_code->setText(m_existing->code);
-        m_name->setText(m_existing->name);
-        if (!m_existing->uqc.isEmpty())
-            uqc = m_existing->uqc;
+    if (m->existing) {
+        m->code->setText(m->existing->code);
+        m->name->setText(m->existing->name);
+        if (!m->existing->uqc.isEmpty())
+            uqc = m->existing->uqc;
     }
     // A stored code that is not in the list is still shown, so saving does not change it unasked.
-    if (m_uqc->findText(uqc) < 0)
-        m_uqc->addItem(uqc);
-    m_uqc->setCurrentText(uqc);
+    if (m->uqc->findText(uqc) < 0)
+        m->uqc->addItem(uqc);
+    m->uqc->setCurrentText(uqc);
 
-    m_save = addSaveCancelRow(this, layout);
-    m_save->setDefault(true);
-    connect(m_save, &QPushButton::clicked, this, &UnitEditorDialog::save);
-    m_code->setFocus();
+    m->save = addSaveCancelRow(this, layout);
+    m->save->setDefault(true);
+    connect(m->save, &QPushButton::clicked, this, &UnitEditorDialog::save);
+    m->code->setFocus();
+}
+
+UnitEditorDialog::~UnitEditorDialog()
+{
+    deleteChildrenFirst(this);
 }
 
 void UnitEditorDialog::notify(const QString &text)
@@ -122,46 +142,46 @@ void UnitEditorDialog::notify(const QString &text)
 
 void UnitEditorDialog::save()
 {
-    if (m_save->isBusy())
+    if (m->save->isBusy())
         return;
-    m_codeError->clear();
-    m_nameError->clear();
-    if (!m_user.can(auth::Permission::manageItems)) {
+    m->codeError->clear();
+    m->nameError->clear();
+    if (!m->user.can(auth::Permission::manageItems)) {
         notify(manageItemsRefusal());
         return;
     }
-    const QString code = m_code->text().trimmed().toUpper();
-    const QString name = m_name->text().trimmed();
+    const QString code = m->code->text().trimmed().toUpper();
+    const QString name = m->name->text().trimmed();
     bool valid = true;
     if (code.isEmpty()) {
-        m_codeError->show(QStringLiteral("Short code: required"));
+        m->codeError->show(QStringLiteral("Short code: required"));
         valid = false;
     }
     if (name.isEmpty()) {
-        m_nameError->show(QStringLiteral("Full name: required"));
+        m->nameError->show(QStringLiteral("Full name: required"));
         valid = false;
     }
     if (!valid) {
-        (code.isEmpty() ? m_code : m_name)->setFocus();
+        (code.isEmpty() ? m->code : m->name)->setFocus();
         return;
     }
 
     UnitsChanges changes = UnitsChanges::insert(code, name);
-    changes.uqc = m_uqc->currentText().isEmpty() ? QString::fromLatin1(kDefaultUqc) : m_uqc->currentText();
+    changes.uqc = m->uqc->currentText().isEmpty() ? QString::fromLatin1(kDefaultUqc) : m->uqc->currentText();
     // Saving from the editor always switches the unit on; the sort order is left as it is (100 when new).
     changes.active = true;
-    m_save->setBusy(true);
-    upsertUnit(m_db, changes, m_existing ? std::optional<int64_t>(m_existing->id) : std::nullopt)
+    m->save->setBusy(true);
+    upsertUnit(m->db, changes, m->existing ? std::optional<int64_t>(m->existing->id) : std::nullopt)
         .then(this,
               [this, code](int64_t) {
-                  m_save->setBusy(false);
-                  m_savedCode = code;
+                  m->save->setBusy(false);
+                  m->savedCode = code;
                   emit saved(code);
                   accept();
               })
         .onFailed(this, [this, code] {
             // Runs inside Qt's catch-all, so the failure is the current exception.
-            m_save->setBusy(false);
+            m->save->setBusy(false);
             showFailure(std::current_exception(), code);
         });
 }
@@ -170,8 +190,8 @@ void UnitEditorDialog::showFailure(std::exception_ptr error, const QString &code
 {
     if (isDuplicateUnitCode(error)) {
         const QString text = QStringLiteral("Unit ") + code + QStringLiteral(" already exists");
-        m_codeError->show(text);
-        m_code->setFocus();
+        m->codeError->show(text);
+        m->code->setFocus();
         notify(text);
         return;
     }
@@ -180,7 +200,7 @@ void UnitEditorDialog::showFailure(std::exception_ptr error, const QString &code
     const QList<FieldMessage> fields = fieldMessages(error, {{QStringLiteral("code"), QStringLiteral("Short code")},
                                                              {QStringLiteral("name"), QStringLiteral("Full name")}});
     for (const FieldMessage &message : fields) {
-        FieldError *beside = message.field == QLatin1String("code") ? m_codeError : m_nameError;
+        FieldError *beside = message.field == QLatin1String("code") ? m->codeError : m->nameError;
         beside->show(message.text);
         beside->field()->setFocus();
     }
@@ -216,3 +236,5 @@ BusyButton *addSaveCancelRow(QDialog *dialog, QBoxLayout *layout)
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return save;
 }
+
+const QString &UnitEditorDialog::savedCode() const { return m->savedCode; }

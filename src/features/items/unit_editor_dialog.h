@@ -5,15 +5,12 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
 class BusyButton;
-class FieldError;
 class QBoxLayout;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 namespace auth {
 class CurrentUser;
 }
@@ -27,9 +24,10 @@ class UnitEditorDialog : public QDialog
 public:
     UnitEditorDialog(AppDatabase &db, const auth::CurrentUser &user, std::optional<Unit> existing,
                      QWidget *parent = nullptr);
+    ~UnitEditorDialog() override;
 
     // The code written by the last successful save.
-    const QString &savedCode() const { return m_savedCode; }
+    const QString &savedCode() const;
 
 signals:
     void saved(const QString &code);
@@ -40,16 +38,8 @@ private:
     // Shows `text` at the bottom of the window the dialog was opened from (or of the dialog, without one).
     void notify(const QString &text);
 
-    AppDatabase &m_db;
-    const auth::CurrentUser &m_user;
-    std::optional<Unit> m_existing;
-    QString m_savedCode;
-    QLineEdit *m_code = nullptr;
-    QLineEdit *m_name = nullptr;
-    QComboBox *m_uqc = nullptr;
-    FieldError *m_codeError = nullptr;
-    FieldError *m_nameError = nullptr;
-    BusyButton *m_save = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // Opens the unit editor over `parent` (a new unit without `existing`); `onSaved` gets the saved code. The

@@ -1,4 +1,5 @@
 #include "features/items/unit_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "services/auth/current_user.h"
 #include "data/database/app_database.h"
@@ -153,8 +154,22 @@ bool UnitTableModel::setData(const QModelIndex &index, const QVariant &value, in
     return true;
 }
 
+struct UnitListScreen::Parts
+{
+    AppDatabase &db;
+    auth::CurrentUser &user;
+    sql::WatchHandle watch{};
+    UnitTableModel *model{};
+    QPushButton *addButton{};
+    QStackedWidget *body{};
+    QWidget *loadingPage{};
+    QWidget *listPage{};
+    QLabel *readOnlyNote{};
+    QTableView *table{};
+};
+
 UnitListScreen::UnitListScreen(AppDatabase &db, auth::CurrentUser &user, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_db(db), m_user(user)
+    : QWidget(parent), m(new Parts{.db = db, .user = user})
 {
     setObjectName(QStringLiteral("unitListScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -165,45 +180,45 @@ UnitListScreen::UnitListScreen(AppDatabase &db, auth::CurrentUser &user, std::fu
     if (close) {
         titleBar->addBackButton(close);
     }
-    m_addButton = new QPushButton(QStringLiteral("Unit"), titleBar);
-    m_addButton->setObjectName(QStringLiteral("addUnitButton"));
-    m_addButton->setProperty("filled", true);
-    setGlyphIcon(m_addButton, Glyph::add, 18, QPalette::HighlightedText);
-    m_addButton->setToolTip(QStringLiteral("Add a unit"));
-    titleBar->addTrailing(m_addButton);
+    m->addButton = new QPushButton(QStringLiteral("Unit"), titleBar);
+    m->addButton->setObjectName(QStringLiteral("addUnitButton"));
+    m->addButton->setProperty("filled", true);
+    setGlyphIcon(m->addButton, Glyph::add, 18, QPalette::HighlightedText);
+    m->addButton->setToolTip(QStringLiteral("Add a unit"));
+    titleBar->addTrailing(m->addButton);
     layout->addWidget(titleBar);
-    connect(m_addButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    connect(m->addButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
-    m_body = new QStackedWidget(this);
-    layout->addWidget(m_body, 1);
+    m->body = new QStackedWidget(this);
+    layout->addWidget(m->body, 1);
 
-    m_loadingPage = makeLoadingPage(m_body);
-    m_body->addWidget(m_loadingPage);
+    m->loadingPage = makeLoadingPage(m->body);
+    m->body->addWidget(m->loadingPage);
 
-    m_listPage = new QWidget(m_body);
-    auto *listLayout = new QVBoxLayout(m_listPage);
+    m->listPage = new QWidget(m->body);
+    auto *listLayout = new QVBoxLayout(m->listPage);
     listLayout->setContentsMargins(16, 12, 16, 12);
     listLayout->setSpacing(10);
-    listLayout->addWidget(new FirstTimeTip(m_db, QStringLiteral("units"), _tipText, Glyph::info, m_listPage));
-    m_readOnlyNote = new QLabel(manageItemsRefusal() + QLatin1Char('.'), m_listPage);
-    m_readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
-    m_readOnlyNote->setProperty("role", "secondary");
-    m_readOnlyNote->setTextFormat(Qt::PlainText);
-    listLayout->addWidget(m_readOnlyNote);
+    listLayout->addWidget(new FirstTimeTip(m->db, QStringLiteral("units"), _tipText, Glyph::info, m->listPage));
+    m->readOnlyNote = new QLabel(manageItemsRefusal() + QLatin1Char('.'), m->listPage);
+    m->readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
+    m->readOnlyNote->setProperty("role", "secondary");
+    m->readOnlyNote->setTextFormat(Qt::PlainText);
+    listLayout->addWidget(m->readOnlyNote);
 
-    m_model = new UnitTableModel(this);
-    m_table = new QTableView(m_listPage);
-    m_table->setObjectName(QStringLiteral("unitTable"));
-    m_table->setModel(m_model);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setShowGrid(false);
-    m_table->setAlternatingRowColors(true);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(30);
-    QHeaderView *header = m_table->horizontalHeader();
+    m->model = new UnitTableModel(this);
+    m->table = new QTableView(m->listPage);
+    m->table->setObjectName(QStringLiteral("unitTable"));
+    m->table->setModel(m->model);
+    m->table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m->table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m->table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m->table->setShowGrid(false);
+    m->table->setAlternatingRowColors(true);
+    m->table->setWordWrap(false);
+    m->table->verticalHeader()->hide();
+    m->table->verticalHeader()->setDefaultSectionSize(30);
+    QHeaderView *header = m->table->horizontalHeader();
     header->setHighlightSections(false);
     header->setSectionResizeMode(UnitTableModel::codeColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(UnitTableModel::nameColumn, QHeaderView::Stretch);
@@ -213,63 +228,64 @@ UnitListScreen::UnitListScreen(AppDatabase &db, auth::CurrentUser &user, std::fu
     header->resizeSection(UnitTableModel::codeColumn, 90);
     header->resizeSection(UnitTableModel::activeColumn, 70);
     header->resizeSection(UnitTableModel::deleteColumn, 44);
-    listLayout->addWidget(m_table, 1);
-    m_body->addWidget(m_listPage);
+    listLayout->addWidget(m->table, 1);
+    m->body->addWidget(m->listPage);
 
-    connect(m_model, &UnitTableModel::activeToggled, this, &UnitListScreen::setActive);
-    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+    connect(m->model, &UnitTableModel::activeToggled, this, &UnitListScreen::setActive);
+    connect(m->table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == UnitTableModel::deleteColumn)
             deleteRow(index.row());
     });
-    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
+    connect(m->table, &QTableView::activated, this, [this](const QModelIndex &index) {
         if (index.column() != UnitTableModel::deleteColumn && index.column() != UnitTableModel::activeColumn)
-            openEditor(m_model->unitAt(index.row()));
+            openEditor(m->model->unitAt(index.row()));
     });
-    auto *deleteKey = new QShortcut(QKeySequence::Delete, m_table);
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, m->table);
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, [this] {
-        if (m_table->currentIndex().isValid())
-            deleteRow(m_table->currentIndex().row());
+        if (m->table->currentIndex().isValid())
+            deleteRow(m->table->currentIndex().row());
     });
 
-    connect(&m_user, &auth::CurrentUser::changed, this, &UnitListScreen::applyRights);
+    connect(&m->user, &auth::CurrentUser::changed, this, &UnitListScreen::applyRights);
     applyRights();
-    m_body->setCurrentWidget(m_loadingPage);
-    m_watch = watchUnits(m_db, this, false, [this](const std::vector<Unit> &units) { showUnits(units); });
+    m->body->setCurrentWidget(m->loadingPage);
+    m->watch = watchUnits(m->db, this, false, [this](const std::vector<Unit> &units) { showUnits(units); });
 }
 
 UnitListScreen::~UnitListScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 bool UnitListScreen::allowed() const
 {
-    return m_user.can(auth::Permission::manageItems);
+    return m->user.can(auth::Permission::manageItems);
 }
 
 void UnitListScreen::applyRights()
 {
     const bool canManage = allowed();
-    m_addButton->setVisible(canManage);
-    m_readOnlyNote->setVisible(!canManage);
-    m_model->setEditable(canManage);
-    m_table->setColumnHidden(UnitTableModel::deleteColumn, !canManage);
+    m->addButton->setVisible(canManage);
+    m->readOnlyNote->setVisible(!canManage);
+    m->model->setEditable(canManage);
+    m->table->setColumnHidden(UnitTableModel::deleteColumn, !canManage);
 }
 
 void UnitListScreen::showUnits(const std::vector<Unit> &units)
 {
     const QString current =
-        m_table->currentIndex().isValid() ? m_model->unitAt(m_table->currentIndex().row()).code : QString();
-    m_model->setUnits(units);
-    if (const int row = m_model->rowOf(current); row >= 0)
-        m_table->setCurrentIndex(m_model->index(row, UnitTableModel::codeColumn));
+        m->table->currentIndex().isValid() ? m->model->unitAt(m->table->currentIndex().row()).code : QString();
+    m->model->setUnits(units);
+    if (const int row = m->model->rowOf(current); row >= 0)
+        m->table->setCurrentIndex(m->model->index(row, UnitTableModel::codeColumn));
     // The list may be empty once every unit is deleted; that is shown as an empty table, not as loading.
-    if (m_body->currentWidget() == m_loadingPage) {
-        m_body->setCurrentWidget(m_listPage);
-        m_table->setFocus();
-        if (m_model->rowCount() > 0)
-            m_table->setCurrentIndex(m_model->index(0, UnitTableModel::codeColumn));
+    if (m->body->currentWidget() == m->loadingPage) {
+        m->body->setCurrentWidget(m->listPage);
+        m->table->setFocus();
+        if (m->model->rowCount() > 0)
+            m->table->setCurrentIndex(m->model->index(0, UnitTableModel::codeColumn));
     }
 }
 
@@ -280,9 +296,9 @@ void UnitListScreen::openEditor(const std::optional<Unit> &unit)
             showMessage(this, manageItemsRefusal());
         return;
     }
-    showUnitEditor(this, m_db, m_user, unit, [this](const QString &code) {
-        if (const int row = m_model->rowOf(code); row >= 0)
-            m_table->setCurrentIndex(m_model->index(row, UnitTableModel::codeColumn));
+    showUnitEditor(this, m->db, m->user, unit, [this](const QString &code) {
+        if (const int row = m->model->rowOf(code); row >= 0)
+            m->table->setCurrentIndex(m->model->index(row, UnitTableModel::codeColumn));
     });
 }
 
@@ -293,7 +309,7 @@ void UnitListScreen::setActive(int64_t unitId, bool active)
     UnitsChanges changes;
     changes.active = active;
     // A refused switch is said in the message bar; the watched list keeps showing the stored state.
-    (void)upsertUnit(m_db, changes, unitId).onFailed(this, [this](const std::exception &error) {
+    (void)upsertUnit(m->db, changes, unitId).onFailed(this, [this](const std::exception &error) {
         showMessage(this, errorText(FailedAction::save, error));
         return int64_t(0);
     });
@@ -305,14 +321,15 @@ void UnitListScreen::deleteRow(int row)
         showMessage(this, manageItemsRefusal());
         return;
     }
-    const int64_t id = m_model->unitAt(row).id;
-    deleteUnit(m_db, id)
+    const int64_t id = m->model->unitAt(row).id;
+    deleteUnit(m->db, id)
         .then(this,
               [this](const std::optional<QString> &refusal) {
                   if (refusal)
                       showMessage(this, *refusal, MessageBar::kDefaultMs);
               })
-        .onFailed(this, [this](const std::exception &error) {
-            showMessage(this, errorText(FailedAction::remove, error));
-        });
+        .onFailed(this,
+                  [this](const std::exception &error) { showMessage(this, errorText(FailedAction::remove, error)); });
 }
+
+UnitTableModel *UnitListScreen::model() const { return m->model; }

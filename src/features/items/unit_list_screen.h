@@ -7,13 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppDatabase;
-class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QTableView;
 namespace auth {
 class CurrentUser;
 }
@@ -70,7 +67,7 @@ public:
                    QWidget *parent = nullptr);
     ~UnitListScreen() override;
 
-    UnitTableModel *model() const { return m_model; }
+    UnitTableModel *model() const;
 
 private:
     void showUnits(const std::vector<Unit> &units);
@@ -80,14 +77,6 @@ private:
     void setActive(int64_t unitId, bool active);
     void deleteRow(int row);
 
-    AppDatabase &m_db;
-    auth::CurrentUser &m_user;
-    sql::WatchHandle m_watch;
-    UnitTableModel *m_model = nullptr;
-    QPushButton *m_addButton = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QWidget *m_listPage = nullptr;
-    QLabel *m_readOnlyNote = nullptr;
-    QTableView *m_table = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

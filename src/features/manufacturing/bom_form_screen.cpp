@@ -1,4 +1,5 @@
 #include "features/manufacturing/bom_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -64,14 +65,37 @@ QLineEdit *_moneyField(const QString &name, QWidget *parent)
 
 } // namespace
 
-BomFormScreen::BomFormScreen(CompanyContext &context, std::optional<int64_t> bomId, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m_bomId(bomId), m_actions(std::move(actions)),
-      m_edits(this, [this] { return formValues(this) + m_outputs->state() + m_components->state(); })
+struct BomFormScreen::Parts
 {
+    std::optional<int64_t> bomId;
+    Actions actions;
+    bool loaded = false;
+    bool saving = false;
+    QStackedWidget *pages = nullptr;
+    QLabel *loadProblem = nullptr;
+    QLineEdit *name = nullptr;
+    QCheckBox *active = nullptr;
+    ItemLinesEditor *outputs = nullptr;
+    ItemLinesEditor *components = nullptr;
+    QLineEdit *labour = nullptr;
+    QLineEdit *overhead = nullptr;
+    QLabel *materialCost = nullptr;
+    QVBoxLayout *unitCosts = nullptr;
+    QPlainTextEdit *notes = nullptr;
+    BusyButton *saveButton = nullptr;
+};
+
+BomFormScreen::BomFormScreen(CompanyContext &context, std::optional<int64_t> bomId, Actions actions, QWidget *parent)
+    : QWidget(parent), m_context(context),
+      m_edits(this, [this] { return formValues(this) + m->outputs->state() + m->components->state(); }),
+      m(std::make_unique<Parts>())
+{
+    m->bomId = bomId;
+    m->actions = std::move(actions);
     setObjectName(QStringLiteral("bomFormScreen"));
     new EscapeOverride(this, [this] { leave(); });
-    if (!m_actions.confirmDelete) {
-        m_actions.confirmDelete = [](QWidget *parent) {
+    if (!m->actions.confirmDelete) {
+        m->actions.confirmDelete = [](QWidget *parent) {
             return confirm(parent, QStringLiteral("Delete this recipe?"),
                            QStringLiteral("Past production runs made from it keep their own history — only the "
                                           "recipe itself goes away."),
@@ -79,15 +103,35 @@ BomFormScreen::BomFormScreen(CompanyContext &context, std::optional<int64_t> bom
         };
     }
     buildBody();
-    if (m_bomId) {
-        load(*m_bomId);
+    if (m->bomId) {
+        load(*m->bomId);
     } else {
-        m_loaded = true;
-        m_pages->setCurrentIndex(1);
+        m->loaded = true;
+        m->pages->setCurrentIndex(1);
         refreshEstimates();
         m_edits.markClean();
     }
-    m_name->setFocus();
+    m->name->setFocus();
+}
+
+BomFormScreen::~BomFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+bool BomFormScreen::isLoaded() const
+{
+    return m->loaded;
+}
+
+const std::vector<BomFormRow> &BomFormScreen::components() const
+{
+    return m->components->lines();
+}
+
+const std::vector<BomFormRow> &BomFormScreen::outputs() const
+{
+    return m->outputs->lines();
 }
 
 void BomFormScreen::buildBody()
@@ -95,10 +139,10 @@ void BomFormScreen::buildBody()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new TitleBar(m_bomId ? QStringLiteral("Edit Recipe") : QStringLiteral("New Recipe"), this);
-    if (m_actions.close)
+    auto *bar = new TitleBar(m->bomId ? QStringLiteral("Edit Recipe") : QStringLiteral("New Recipe"), this);
+    if (m->actions.close)
         bar->addBackButton([this] { leave(); });
-    if (m_bomId) {
+    if (m->bomId) {
         auto *remove = new QToolButton(bar);
         remove->setObjectName(QStringLiteral("deleteRecipeButton"));
         remove->setAutoRaise(true);
@@ -109,10 +153,10 @@ void BomFormScreen::buildBody()
     }
     layout->addWidget(bar);
 
-    m_pages = new QStackedWidget(this);
-    QWidget *loading = makeLoadingPage(m_pages);
-    m_pages->addWidget(loading);
-    layout->addWidget(m_pages, 1);
+    m->pages = new QStackedWidget(this);
+    QWidget *loading = makeLoadingPage(m->pages);
+    m->pages->addWidget(loading);
+    layout->addWidget(m->pages, 1);
 
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
@@ -120,32 +164,32 @@ void BomFormScreen::buildBody()
     column->setSpacing(8);
 
     column->addWidget(makeFieldCaption(QStringLiteral("Recipe name *"), form));
-    m_name = new QLineEdit(form);
-    m_name->setObjectName(QStringLiteral("nameField"));
-    column->addWidget(m_name);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int at = m_name->cursorPosition();
-        m_name->setText(_capitalised(text));
-        m_name->setCursorPosition(at);
+    m->name = new QLineEdit(form);
+    m->name->setObjectName(QStringLiteral("nameField"));
+    column->addWidget(m->name);
+    connect(m->name, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int at = m->name->cursorPosition();
+        m->name->setText(_capitalised(text));
+        m->name->setCursorPosition(at);
     });
     column->addWidget(goodsform::wrappedText(QStringLiteral("e.g. \"Standard mix\" — lets you keep alternates side by side"),
                             QStringLiteral("nameHelp"), form));
-    m_active = new QCheckBox(QStringLiteral("Active"), form);
-    m_active->setObjectName(QStringLiteral("activeSwitch"));
-    m_active->setChecked(true);
-    column->addWidget(m_active);
+    m->active = new QCheckBox(QStringLiteral("Active"), form);
+    m->active->setObjectName(QStringLiteral("activeSwitch"));
+    m->active->setChecked(true);
+    column->addWidget(m->active);
     column->addWidget(goodsform::wrappedText(QStringLiteral("Inactive recipes stay for history but drop out of the \"make this\" "
                                            "picker"),
                             QStringLiteral("activeHelp"), form));
     column->addWidget(goodsform::divider(form));
 
-    ItemLinesEditor::Actions lineActions = goodsLineActions(m_context.database(), m_actions.pages, false);
+    ItemLinesEditor::Actions lineActions = goodsLineActions(m_context.database(), m->actions.pages, false);
     lineActions.chooseVariants = nullptr; // a recipe names items; a production run chooses sizes and colours
-    if (m_actions.pickItem)
-        lineActions.pickItem = m_actions.pickItem;
+    if (m->actions.pickItem)
+        lineActions.pickItem = m->actions.pickItem;
     // An output is never offered among the components, nor a component among the outputs.
-    lineActions.excluded = [this] { return m_components->itemIds(); };
-    m_outputs = new ItemLinesEditor(
+    lineActions.excluded = [this] { return m->components->itemIds(); };
+    m->outputs = new ItemLinesEditor(
         {QStringLiteral("Outputs"), QStringLiteral("Add output"), QStringLiteral("No output item selected yet"),
          QStringLiteral("What one run of this recipe makes. Almost always just one item — add a second only when "
                         "this process unavoidably yields two or more different finished items from the same run "
@@ -154,18 +198,18 @@ void BomFormScreen::buildBody()
          QStringLiteral("outputRow"), QStringLiteral("outputsHelp")},
         lineActions, form);
     // The only output cannot be removed.
-    m_outputs->setKeepOne(true);
-    column->addWidget(m_outputs);
+    m->outputs->setKeepOne(true);
+    column->addWidget(m->outputs);
     column->addWidget(goodsform::divider(form));
-    lineActions.excluded = [this] { return m_outputs->itemIds(); };
-    m_components = new ItemLinesEditor(
+    lineActions.excluded = [this] { return m->outputs->itemIds(); };
+    m->components = new ItemLinesEditor(
         {QStringLiteral("Components"), QStringLiteral("Add component"), QStringLiteral("No components added yet")},
         {QStringLiteral("componentsHeading"), QStringLiteral("addComponentButton"), QStringLiteral("noComponentsText"),
          QStringLiteral("componentRow")},
         lineActions, form);
-    column->addWidget(m_components);
+    column->addWidget(m->components);
     column->addWidget(goodsform::divider(form));
-    for (ItemLinesEditor *editor : {m_outputs, m_components}) {
+    for (ItemLinesEditor *editor : {m->outputs, m->components}) {
         connect(editor, &ItemLinesEditor::changed, this, [this] { refreshEstimates(); });
         connect(editor, &ItemLinesEditor::submitted, this, [this] { save(); });
     }
@@ -177,8 +221,9 @@ void BomFormScreen::buildBody()
                                            "point — still editable per run there."),
                             QStringLiteral("costsHelp"), form));
     auto *costs = new QHBoxLayout;
-    for (auto [caption, name, field] : {std::tuple{QStringLiteral("Labour cost"), QStringLiteral("labourField"), &m_labour},
-                                        std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &m_overhead}}) {
+    for (auto [caption, name, field] :
+         {std::tuple{QStringLiteral("Labour cost"), QStringLiteral("labourField"), &m->labour},
+          std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &m->overhead}}) {
         auto *cell = new QVBoxLayout;
         cell->addWidget(makeFieldCaption(caption, form));
         *field = _moneyField(name, form);
@@ -197,24 +242,24 @@ void BomFormScreen::buildBody()
     cardColumn->setContentsMargins(14, 10, 14, 10);
     auto *materialRow = new QHBoxLayout;
     materialRow->addWidget(goodsform::wrappedText(QStringLiteral("Material cost"), QStringLiteral("materialCostCaption"), card, nullptr), 1);
-    m_materialCost = plainLabel(QStringLiteral("materialCostValue"), card);
-    materialRow->addWidget(m_materialCost);
+    m->materialCost = plainLabel(QStringLiteral("materialCostValue"), card);
+    materialRow->addWidget(m->materialCost);
     cardColumn->addLayout(materialRow);
-    m_unitCosts = new QVBoxLayout;
-    m_unitCosts->setSpacing(4);
-    cardColumn->addLayout(m_unitCosts);
+    m->unitCosts = new QVBoxLayout;
+    m->unitCosts->setSpacing(4);
+    cardColumn->addLayout(m->unitCosts);
     column->addWidget(card);
 
-    m_notes = goodsform::addNotes(column, form);
+    m->notes = goodsform::addNotes(column, form);
     column->addSpacing(8);
-    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Recipe"), [this] { save(); });
-    connect(m_name, &QLineEdit::returnPressed, this, [this] { save(); });
-    m_pages->addWidget(goodsform::scrolled(form, m_pages));
+    m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Recipe"), [this] { save(); });
+    connect(m->name, &QLineEdit::returnPressed, this, [this] { save(); });
+    m->pages->addWidget(goodsform::scrolled(form, m->pages));
 
-    m_loadProblem = goodsform::wrappedText({}, QStringLiteral("loadProblemText"), m_pages);
-    m_loadProblem->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_loadProblem);
-    m_pages->setCurrentIndex(0);
+    m->loadProblem = goodsform::wrappedText({}, QStringLiteral("loadProblemText"), m->pages);
+    m->loadProblem->setAlignment(Qt::AlignCenter);
+    m->pages->addWidget(m->loadProblem);
+    m->pages->setCurrentIndex(0);
 }
 
 void BomFormScreen::load(int64_t id)
@@ -225,53 +270,53 @@ void BomFormScreen::load(int64_t id)
             try {
                 read = done.result();
             } catch (...) {
-                m_loadProblem->setText(errorText(FailedAction::load, std::current_exception()));
-                m_pages->setCurrentIndex(2);
+                m->loadProblem->setText(errorText(FailedAction::load, std::current_exception()));
+                m->pages->setCurrentIndex(2);
                 return;
             }
             if (!read) {
                 // Deleted meanwhile (in another window), or one of its items is gone: nothing to edit.
-                m_loadProblem->setText(QStringLiteral("That recipe no longer exists"));
-                m_pages->setCurrentIndex(2);
+                m->loadProblem->setText(QStringLiteral("That recipe no longer exists"));
+                m->pages->setCurrentIndex(2);
                 return;
             }
             const BomWithLines &bom = read->first;
             const std::vector<Item> &items = read->second;
-            m_name->setText(bom.bom.name);
-            m_notes->setPlainText(bom.bom.notes.value_or(QString()));
-            m_labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
-            m_overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
-            m_active->setChecked(bom.bom.active);
+            m->name->setText(bom.bom.name);
+            m->notes->setPlainText(bom.bom.notes.value_or(QString()));
+            m->labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
+            m->overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
+            m->active->setChecked(bom.bom.active);
             size_t at = 0;
             std::vector<ItemLine> components, outputs;
             for (const BomLine &l : bom.lines)
                 components.push_back({items[at++], typedtext::quantityFieldText(l.qty, true)});
             for (const BomOutput &o : bom.outputs)
                 outputs.push_back({items[at++], typedtext::quantityFieldText(o.qty, true)});
-            m_components->setLines(std::move(components));
-            m_outputs->setLines(std::move(outputs));
-            m_loaded = true;
+            m->components->setLines(std::move(components));
+            m->outputs->setLines(std::move(outputs));
+            m->loaded = true;
             refreshEstimates();
-            m_pages->setCurrentIndex(1);
+            m->pages->setCurrentIndex(1);
             m_edits.markClean();
-            m_name->setFocus();
+            m->name->setFocus();
         });
 }
 
 void BomFormScreen::leave()
 {
-    if (m_actions.close)
-        m_edits.leave(this, m_actions.close);
+    if (m->actions.close)
+        m_edits.leave(this, m->actions.close);
 }
 
 void BomFormScreen::addComponent(const Item &item)
 {
-    m_components->addItem(item);
+    m->components->addItem(item);
 }
 
 void BomFormScreen::addOutput(const Item &item)
 {
-    m_outputs->addItem(item, m_outputs->isEmpty() ? typedtext::quantityFieldText(1) : QString());
+    m->outputs->addItem(item, m->outputs->isEmpty() ? typedtext::quantityFieldText(1) : QString());
 }
 
 RunCost costOfFormRows(const std::vector<BomFormRow> &inputs, const std::vector<BomFormRow> &outputs,
@@ -289,7 +334,7 @@ RunCost costOfFormRows(const std::vector<BomFormRow> &inputs, const std::vector<
 
 RunCost BomFormScreen::estimate() const
 {
-    return costOfFormRows(m_components->lines(), m_outputs->lines(), m_labour->text(), m_overhead->text());
+    return costOfFormRows(m->components->lines(), m->outputs->lines(), m->labour->text(), m->overhead->text());
 }
 
 double BomFormScreen::estimatedMaterialCost() const
@@ -304,14 +349,14 @@ std::vector<double> BomFormScreen::estimatedOutputUnitCosts() const
 
 void BomFormScreen::refreshEstimates()
 {
-    m_materialCost->setText(inr(estimatedMaterialCost()));
+    m->materialCost->setText(inr(estimatedMaterialCost()));
     // Nothing here is the sender of what called this: the old lines go at once.
-    while (QLayoutItem *item = m_unitCosts->takeAt(0)) {
+    while (QLayoutItem *item = m->unitCosts->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     const std::vector<double> unitCosts = estimatedOutputUnitCosts();
-    QWidget *card = m_materialCost->parentWidget();
+    QWidget *card = m->materialCost->parentWidget();
     const auto line = [&](const QString &caption, const QString &value, const QString &name, bool bold) {
         auto *row = new QWidget(card);
         row->setObjectName(name);
@@ -328,9 +373,9 @@ void BomFormScreen::refreshEstimates()
         }
         h->addWidget(left, 1);
         h->addWidget(right);
-        m_unitCosts->addWidget(row);
+        m->unitCosts->addWidget(row);
     };
-    const std::vector<ItemLine> &outputs = m_outputs->lines();
+    const std::vector<ItemLine> &outputs = m->outputs->lines();
     if (outputs.size() <= 1) {
         line(QStringLiteral("Estimated cost / unit"), inr(unitCosts.empty() ? 0.0 : unitCosts.front()),
              QStringLiteral("unitCost"), true);
@@ -341,20 +386,20 @@ void BomFormScreen::refreshEstimates()
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    m_unitCosts->addWidget(heading);
+    m->unitCosts->addWidget(heading);
     for (size_t i = 0; i < outputs.size(); ++i)
         line(outputs[i].item.name, inr(unitCosts[i]), QStringLiteral("outputUnitCost"), false);
-    m_unitCosts->addWidget(goodsform::wrappedText(QStringLiteral("Split by each output's relative sale value."),
-                                 QStringLiteral("splitNote"), card));
+    m->unitCosts->addWidget(goodsform::wrappedText(QStringLiteral("Split by each output's relative sale value."),
+                                                   QStringLiteral("splitNote"), card));
 }
 
 QString BomFormScreen::unreadNumber() const
 {
-    for (const auto &[caption, field] : {std::pair{QStringLiteral("Labour cost"), m_labour},
-                                          std::pair{QStringLiteral("Overhead cost"), m_overhead}})
+    for (const auto &[caption, field] :
+         {std::pair{QStringLiteral("Labour cost"), m->labour}, std::pair{QStringLiteral("Overhead cost"), m->overhead}})
         if (const typedtext::Reading r = typedtext::parseAmount(field->text()); !r.ok())
             return caption + QStringLiteral(": ") + r.message;
-    for (const ItemLinesEditor *lines : {m_outputs, m_components})
+    for (const ItemLinesEditor *lines : {m->outputs, m->components})
         if (const QString problem = lines->problem(); !problem.isEmpty())
             return problem;
     return {};
@@ -362,57 +407,58 @@ QString BomFormScreen::unreadNumber() const
 
 void BomFormScreen::save()
 {
-    if (m_saving || !m_loaded)
+    if (m->saving || !m->loaded)
         return;
-    const QString name = m_name->text().trimmed();
-    const QString refusal = name.isEmpty()           ? QStringLiteral("Enter a recipe name")
-                            : m_outputs->isEmpty()    ? QStringLiteral("Add at least one output item")
-                            : m_components->isEmpty() ? QStringLiteral("Add at least one component")
-                                                     : unreadNumber();
+    const QString name = m->name->text().trimmed();
+    const QString refusal = name.isEmpty()             ? QStringLiteral("Enter a recipe name")
+                            : m->outputs->isEmpty()    ? QStringLiteral("Add at least one output item")
+                            : m->components->isEmpty() ? QStringLiteral("Add at least one component")
+                                                       : unreadNumber();
     if (!refusal.isEmpty()) {
         showMessage(this, refusal, 4000);
         return;
     }
-    m_saving = true;
-    m_saveButton->setBusy(true);
+    m->saving = true;
+    m->saveButton->setBusy(true);
     std::vector<BomItemQty> components;
     std::vector<BomItemQty> outputs;
-    for (const BomFormRow &r : m_components->lines())
+    for (const BomFormRow &r : m->components->lines())
         components.push_back({r.item.id, typedtext::parseQuantity(r.qtyText).value});
-    for (const BomFormRow &r : m_outputs->lines())
+    for (const BomFormRow &r : m->outputs->lines())
         outputs.push_back({r.item.id, typedtext::parseQuantity(r.qtyText).value});
-    const QString notes = m_notes->toPlainText().trimmed();
-    saveBom(m_context.database(), m_bomId, name, notes.isEmpty() ? std::nullopt : std::optional<QString>(notes),
-            m_active->isChecked(), typedtext::parseAmount(m_labour->text()).value,
-            typedtext::parseAmount(m_overhead->text()).value, components,
-            outputs)
+    const QString notes = m->notes->toPlainText().trimmed();
+    saveBom(m_context.database(), m->bomId, name, notes.isEmpty() ? std::nullopt : std::optional<QString>(notes),
+            m->active->isChecked(), typedtext::parseAmount(m->labour->text()).value,
+            typedtext::parseAmount(m->overhead->text()).value, components, outputs)
         .then(this,
               [this](const std::optional<QString> &refused) {
                   if (!refused) {
-                      if (m_actions.close)
-                          m_actions.close();
+                      if (m->actions.close)
+                          m->actions.close();
                       return;
                   }
-                  m_saving = false;
-                  m_saveButton->setBusy(false);
+                  m->saving = false;
+                  m->saveButton->setBusy(false);
                   showMessage(this, *refused, 4000);
               })
         .onFailed(this, [this](const std::exception &e) {
             // A failure the store raises (a name over 120 characters, a database error): the input stays.
-            m_saving = false;
-            m_saveButton->setBusy(false);
+            m->saving = false;
+            m->saveButton->setBusy(false);
             showMessage(this, errorText(FailedAction::save, e), 4000);
         });
 }
 
 void BomFormScreen::deleteRecipe()
 {
-    if (!m_bomId || !m_actions.confirmDelete(this))
+    if (!m->bomId || !m->actions.confirmDelete(this))
         return;
-    deleteBom(m_context.database(), *m_bomId)
-        .then(this, [this] {
-            if (m_actions.close)
-                m_actions.close();
-        })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::remove, e), 4000); });
+    deleteBom(m_context.database(), *m->bomId)
+        .then(this,
+              [this] {
+                  if (m->actions.close)
+                      m->actions.close();
+              })
+        .onFailed(this,
+                  [this](const std::exception &e) { showMessage(this, errorText(FailedAction::remove, e), 4000); });
 }

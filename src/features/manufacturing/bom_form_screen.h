@@ -9,21 +9,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
-class BusyButton;
 class CompanyContext;
 class PageStack;
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
 
 // One component or output row of the recipe and production forms.
 using BomFormRow = ItemLine;
@@ -54,10 +46,11 @@ public:
     };
 
     BomFormScreen(CompanyContext &context, std::optional<int64_t> bomId, Actions actions, QWidget *parent = nullptr);
+    ~BomFormScreen() override;
 
-    bool isLoaded() const { return m_loaded; }
-    const std::vector<BomFormRow> &components() const { return m_components->lines(); }
-    const std::vector<BomFormRow> &outputs() const { return m_outputs->lines(); }
+    bool isLoaded() const;
+    const std::vector<BomFormRow> &components() const;
+    const std::vector<BomFormRow> &outputs() const;
 
     // The card's figures, from what is on the form.
     // The run one batch of this recipe would be, as typed, costed by the one costing of runs.
@@ -81,22 +74,8 @@ private:
     void leave();
 
     CompanyContext &m_context;
-    std::optional<int64_t> m_bomId;
-    Actions m_actions;
-    bool m_loaded = false;
-    bool m_saving = false;
 
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_loadProblem = nullptr;
-    QLineEdit *m_name = nullptr;
-    QCheckBox *m_active = nullptr;
-    ItemLinesEditor *m_outputs = nullptr;
-    ItemLinesEditor *m_components = nullptr;
-    QLineEdit *m_labour = nullptr;
-    QLineEdit *m_overhead = nullptr;
-    QLabel *m_materialCost = nullptr;
-    QVBoxLayout *m_unitCosts = nullptr;
-    QPlainTextEdit *m_notes = nullptr;
-    BusyButton *m_saveButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
     EditGuard m_edits;
 };

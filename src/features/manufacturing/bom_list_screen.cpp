@@ -1,4 +1,5 @@
 #include "features/manufacturing/bom_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/company_context.h"
@@ -11,35 +12,64 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-BomListScreen::BomListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m_actions(std::move(actions))
+struct BomListScreen::Parts
 {
+    Actions actions;
+    sql::WatchHandle watch;
+    std::vector<BomListRow> rows;
+    std::vector<QLabel *> subtitles;
+    int generation = 0;
+    bool estimatesLoaded = false;
+    QPushButton *create = nullptr;
+    RowList *list = nullptr;
+};
+
+BomListScreen::BomListScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+{
+    m->actions = std::move(actions);
     setObjectName(QStringLiteral("bomListScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_create = newButton(QStringLiteral("New Recipe"), QStringLiteral("newRecipeButton"), Glyph::add, this);
-    connect(m_create, &QPushButton::clicked, this, [this] {
-        if (m_actions.openRecipe && m_context.currentUser().can(auth::Permission::createVoucher))
-            m_actions.openRecipe(std::nullopt);
+    m->create = newButton(QStringLiteral("New Recipe"), QStringLiteral("newRecipeButton"), Glyph::add, this);
+    connect(m->create, &QPushButton::clicked, this, [this] {
+        if (m->actions.openRecipe && m_context.currentUser().can(auth::Permission::createVoucher))
+            m->actions.openRecipe(std::nullopt);
     });
 
-    m_list = new RowList(QStringLiteral("recipeList"),
-                         QStringLiteral("No recipes yet. A recipe lists which raw materials (and how much of each) go "
-                                        "into one production run of a finished item."),
-                         this);
-    layout->addWidget(m_list, 1);
-    m_list->onOpen([this](int row) { openRow(row); });
+    m->list = new RowList(QStringLiteral("recipeList"),
+                          QStringLiteral("No recipes yet. A recipe lists which raw materials (and how much of each) go "
+                                         "into one production run of a finished item."),
+                          this);
+    layout->addWidget(m->list, 1);
+    m->list->onOpen([this](int row) { openRow(row); });
 
     // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
-    m_create->setProperty("offered", bool(m_actions.openRecipe));
-    m_watch = watchBoms(
+    m->create->setProperty("offered", bool(m->actions.openRecipe));
+    m->watch = watchBoms(
         m_context.database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { m_list->showFailure(error); });
+        [this](std::exception_ptr error) { m->list->showFailure(error); });
 }
 
 BomListScreen::~BomListScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
+}
+
+QPushButton *BomListScreen::createButton() const
+{
+    return m->create;
+}
+
+const std::vector<BomListRow> &BomListScreen::rows() const
+{
+    return m->rows;
+}
+
+bool BomListScreen::estimatesLoaded() const
+{
+    return m->estimatesLoaded;
 }
 
 QString BomListScreen::titleFor(const BomListRow &row)
@@ -64,10 +94,10 @@ QString BomListScreen::subtitleFor(const BomListRow &row, std::optional<double> 
 
 void BomListScreen::showRows(const std::vector<BomListRow> &rows)
 {
-    m_rows = rows;
-    m_subtitles.clear();
-    m_list->showRows([this] {
-        for (const BomListRow &row : m_rows) {
+    m->rows = rows;
+    m->subtitles.clear();
+    m->list->showRows([this] {
+        for (const BomListRow &row : m->rows) {
             QLabel *badge =
                 makeToneBadge(Glyph::factory, row.active ? StatusTone::waiting : StatusTone::cancelled, nullptr);
             QLabel *title = nullptr;
@@ -76,8 +106,8 @@ void BomListScreen::showRows(const std::vector<BomListRow> &rows)
                 makeListRow(badge, titleFor(row), subtitleFor(row, std::nullopt), nullptr, &title, &subtitle);
             if (!row.active)
                 title->setProperty("role", "secondary");
-            m_subtitles.push_back(subtitle);
-            m_list->addRow(widget, row.id);
+            m->subtitles.push_back(subtitle);
+            m->list->addRow(widget, row.id);
         }
     });
     loadEstimates();
@@ -85,17 +115,17 @@ void BomListScreen::showRows(const std::vector<BomListRow> &rows)
 
 void BomListScreen::loadEstimates()
 {
-    const int generation = ++m_generation;
-    m_estimatesLoaded = false;
+    const int generation = ++m->generation;
+    m->estimatesLoaded = false;
     std::vector<int64_t> ids;
-    for (const BomListRow &row : m_rows)
+    for (const BomListRow &row : m->rows)
         ids.push_back(row.id);
     // One reading for every row, costed as the recipe form costs a batch; a recipe that cannot be costed,
     // or a failed reading, leaves the estimate out.
     recipeUnitCostEstimates(m_context.database(), ids).then(this, [this, generation](QFuture<RecipeEstimates> done) {
-        if (generation != m_generation)
+        if (generation != m->generation)
             return;
-        m_estimatesLoaded = true;
+        m->estimatesLoaded = true;
         if (done.isCanceled() || done.resultCount() == 0)
             return;
         RecipeEstimates costs;
@@ -104,19 +134,19 @@ void BomListScreen::loadEstimates()
         } catch (...) {
             return;
         }
-        for (size_t i = 0; i < m_rows.size() && i < m_subtitles.size(); ++i) {
-            const auto found = costs.find(m_rows[i].id);
+        for (size_t i = 0; i < m->rows.size() && i < m->subtitles.size(); ++i) {
+            const auto found = costs.find(m->rows[i].id);
             if (found != costs.end())
-                m_subtitles[i]->setText(subtitleFor(m_rows[i], found->second));
+                m->subtitles[i]->setText(subtitleFor(m->rows[i], found->second));
         }
     });
 }
 
 void BomListScreen::openRow(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_rows.size()))
+    if (index < 0 || index >= static_cast<int>(m->rows.size()))
         return;
-    if (!m_context.currentUser().can(auth::Permission::createVoucher) || !m_actions.openRecipe)
+    if (!m_context.currentUser().can(auth::Permission::createVoucher) || !m->actions.openRecipe)
         return;
-    m_actions.openRecipe(m_rows[static_cast<size_t>(index)].id);
+    m->actions.openRecipe(m->rows[static_cast<size_t>(index)].id);
 }

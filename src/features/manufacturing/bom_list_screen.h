@@ -6,14 +6,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 class CompanyContext;
-class QLabel;
 class QPushButton;
-class RowList;
 
 // The recipes of the company, each with its first output, how much one run makes and the estimated material
 // cost of one unit rolled up through the active recipes (one reading of the recipes and prices per refresh).
@@ -33,9 +32,9 @@ public:
     ~BomListScreen() override;
 
     // "New Recipe", shown only to a role that may create vouchers.
-    QPushButton *createButton() const { return m_create; }
-    const std::vector<BomListRow> &rows() const { return m_rows; }
-    bool estimatesLoaded() const { return m_estimatesLoaded; }
+    QPushButton *createButton() const;
+    const std::vector<BomListRow> &rows() const;
+    bool estimatesLoaded() const;
     // What tapping a row does: opens the recipe for a role that may create vouchers, else nothing.
     void openRow(int index);
 
@@ -48,12 +47,6 @@ private:
     void loadEstimates();
 
     CompanyContext &m_context;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    std::vector<BomListRow> m_rows;
-    std::vector<QLabel *> m_subtitles;
-    int m_generation = 0;
-    bool m_estimatesLoaded = false;
-    QPushButton *m_create = nullptr;
-    RowList *m_list = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/manufacturing/jobwork_challan_screens.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -87,55 +88,84 @@ QWidget *_titled(const QString &title, std::function<void()> close, QWidget *sel
 
 // ---- the challan --------------------------------------------------------------------------------------------
 
+struct JobWorkChallanDetailScreen::Parts
+{
+    int64_t challanId;
+    Actions actions;
+    std::optional<JobWorkChallanDetail> detail;
+    QStackedWidget *pages = nullptr;
+    QScrollArea *scroll = nullptr;
+    QLabel *missing = nullptr;
+};
+
 JobWorkChallanDetailScreen::JobWorkChallanDetailScreen(CompanyContext &context, int64_t challanId, Actions actions,
                                                        QWidget *parent)
-    : QWidget(parent), m_context(context), m_challanId(challanId), m_actions(std::move(actions))
+    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
 {
+    m->challanId = challanId;
+    m->actions = std::move(actions);
     setObjectName(QStringLiteral("jobWorkChallanDetailScreen"));
-    if (!m_actions.confirmCancel) {
-        m_actions.confirmCancel = [](QWidget *parent) {
+    if (!m->actions.confirmCancel) {
+        m->actions.confirmCancel = [](QWidget *parent) {
             return confirm(parent, QStringLiteral("Cancel this challan?"),
                            QStringLiteral("The material is treated as never having moved. This cannot be undone."),
                            QStringLiteral("Cancel challan"), true);
         };
     }
-    if (!m_actions.askReason) {
-        m_actions.askReason = [](QWidget *parent) {
+    if (!m->actions.askReason) {
+        m->actions.askReason = [](QWidget *parent) {
             return askReason(parent, QStringLiteral("Reason for cancelling"), {}, QStringLiteral("Cancel challan"));
         };
     }
-    _titled(QStringLiteral("Delivery Challan"), m_actions.close, this, m_pages);
-    m_scroll = new QScrollArea(m_pages);
-    m_scroll->setObjectName(QStringLiteral("detailScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_pages->addWidget(m_scroll);
-    m_missing = _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m_pages, "secondary");
-    m_missing->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_missing);
+    _titled(QStringLiteral("Delivery Challan"), m->actions.close, this, m->pages);
+    m->scroll = new QScrollArea(m->pages);
+    m->scroll->setObjectName(QStringLiteral("detailScroll"));
+    m->scroll->setWidgetResizable(true);
+    m->scroll->setFrameShape(QFrame::NoFrame);
+    m->pages->addWidget(m->scroll);
+    m->missing =
+        _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m->pages, "secondary");
+    m->missing->setAlignment(Qt::AlignCenter);
+    m->pages->addWidget(m->missing);
     reload();
+}
+
+JobWorkChallanDetailScreen::~JobWorkChallanDetailScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+bool JobWorkChallanDetailScreen::isLoaded() const
+{
+    return m->detail.has_value();
+}
+
+const std::optional<JobWorkChallanDetail> &JobWorkChallanDetailScreen::detail() const
+{
+    return m->detail;
 }
 
 void JobWorkChallanDetailScreen::reload()
 {
-    challanDetail(m_context.database(), m_challanId).then(this, [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
-        try {
-            m_detail = done.result();
-        } catch (...) {
-            showMessage(this, errorText(FailedAction::load, std::current_exception()));
-            return;
-        }
-        if (!m_detail) {
-            m_pages->setCurrentIndex(2);
-            return;
-        }
-        showDetail();
-    });
+    challanDetail(m_context.database(), m->challanId)
+        .then(this, [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
+            try {
+                m->detail = done.result();
+            } catch (...) {
+                showMessage(this, errorText(FailedAction::load, std::current_exception()));
+                return;
+            }
+            if (!m->detail) {
+                m->pages->setCurrentIndex(2);
+                return;
+            }
+            showDetail();
+        });
 }
 
 void JobWorkChallanDetailScreen::showDetail()
 {
-    const JobWorkChallan &c = m_detail->challan;
+    const JobWorkChallan &c = m->detail->challan;
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 16, 0, 16);
@@ -150,10 +180,11 @@ void JobWorkChallanDetailScreen::showDetail()
                                                  "treatment if this stays unreturned."),
                                   QStringLiteral("overdueBanner"), body));
     const QString docNo = jobWorkDocNo(c.direction, c.number, c.docNo);
-    column->addWidget(_label(docNo + QStringLiteral(" · ") +
-                                 (c.direction == QLatin1String("sent") ? QStringLiteral("Sent to") : QStringLiteral("Received from")) +
-                                 QLatin1Char(' ') + m_detail->party.name,
-                             QStringLiteral("challanHeading"), body, "heading"));
+    column->addWidget(_label(
+        docNo + QStringLiteral(" · ") +
+            (c.direction == QLatin1String("sent") ? QStringLiteral("Sent to") : QStringLiteral("Received from")) +
+            QLatin1Char(' ') + m->detail->party.name,
+        QStringLiteral("challanHeading"), body, "heading"));
     QString dates = dmy(c.date);
     if (c.expectedReturnDate)
         dates += QStringLiteral(" · expected back ") + dmy(*c.expectedReturnDate);
@@ -166,7 +197,7 @@ void JobWorkChallanDetailScreen::showDetail()
     line->setForegroundRole(QPalette::Mid);
     column->addWidget(line);
     column->addWidget(_label(QStringLiteral("Items"), QStringLiteral("itemsHeading"), body, "heading"));
-    for (const JobWorkDetailLine &l : m_detail->lines) {
+    for (const JobWorkDetailLine &l : m->detail->lines) {
         auto *row = new QWidget(body);
         row->setObjectName(QStringLiteral("challanLine"));
         auto *h = new QHBoxLayout(row);
@@ -198,8 +229,8 @@ void JobWorkChallanDetailScreen::showDetail()
         column->addSpacing(8);
         column->addWidget(record);
         connect(record, &QPushButton::clicked, this, [this] {
-            if (m_actions.recordReturn)
-                m_actions.recordReturn(m_challanId, [self = QPointer<JobWorkChallanDetailScreen>(this)] {
+            if (m->actions.recordReturn)
+                m->actions.recordReturn(m->challanId, [self = QPointer<JobWorkChallanDetailScreen>(this)] {
                     if (self)
                         self->reload();
                 });
@@ -214,23 +245,23 @@ void JobWorkChallanDetailScreen::showDetail()
         connect(cancel, &QPushButton::clicked, this, [this] { cancelChallan(); });
     }
     column->addStretch();
-    if (QWidget *old = m_scroll->takeWidget())
+    if (QWidget *old = m->scroll->takeWidget())
         old->deleteLater();
-    m_scroll->setWidget(authui::makeCentredColumn(body, m_scroll, 640));
-    m_pages->setCurrentIndex(1);
+    m->scroll->setWidget(authui::makeCentredColumn(body, m->scroll, 640));
+    m->pages->setCurrentIndex(1);
 }
 
 void JobWorkChallanDetailScreen::cancelChallan()
 {
-    if (!m_detail || m_detail->challan.status != QLatin1String("open") ||
+    if (!m->detail || m->detail->challan.status != QLatin1String("open") ||
         !m_context.currentUser().can(auth::Permission::cancelVoucher))
         return;
-    if (!m_actions.confirmCancel(this))
+    if (!m->actions.confirmCancel(this))
         return;
-    const std::optional<QString> reason = m_actions.askReason(this);
+    const std::optional<QString> reason = m->actions.askReason(this);
     if (!reason)
         return;
-    cancelJobWorkChallan(m_context.database(), m_context.clock(), m_challanId, reason->trimmed())
+    cancelJobWorkChallan(m_context.database(), m_context.clock(), m->challanId, reason->trimmed())
         .then(this, [this](int) { reload(); })
         .onFailed(this, [this](const std::exception &e) {
             showMessage(this, errorText(FailedAction::cancel, e), 4000);
@@ -240,106 +271,140 @@ void JobWorkChallanDetailScreen::cancelChallan()
 
 // ---- a return -----------------------------------------------------------------------------------------------
 
+struct JobWorkReturnFormScreen::Parts
+{
+    int64_t challanId;
+    QDateTime date;
+    std::vector<ReturnLine> lines;
+    bool loaded = false;
+    bool saving = false;
+    QStackedWidget *pages = nullptr;
+    QPushButton *dateButton = nullptr;
+    QLabel *nothingPending = nullptr;
+    QVBoxLayout *cards = nullptr;
+    QPlainTextEdit *notes = nullptr;
+    BusyButton *saveButton = nullptr;
+};
+
 JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_t challanId,
                                                  std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_context(context), m_challanId(challanId), m_close(std::move(close)),
-      m_date(context.clock().now())
+    : QWidget(parent), m_context(context), m_close(std::move(close)), m(std::make_unique<Parts>())
 {
+    m->challanId = challanId;
+    m->date = context.clock().now();
     setObjectName(QStringLiteral("jobWorkReturnFormScreen"));
-    _titled(QStringLiteral("Record Return"), m_close, this, m_pages);
+    _titled(QStringLiteral("Record Return"), m_close, this, m->pages);
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(8);
-    m_dateButton = goodsform::addDateRow(column, form);
+    m->dateButton = goodsform::addDateRow(column, form);
     const auto showDate = [this] {
-        showDateOn(m_dateButton, m_date);
-        m_dateButton->setText(dmy(m_date));
+        showDateOn(m->dateButton, m->date);
+        m->dateButton->setText(dmy(m->date));
     };
     showDate();
-    connect(m_dateButton, &QPushButton::clicked, this, [this, showDate] {
-        if (const auto day = pickDay(this, m_date.date())) {
-            m_date = day->startOfDay();
+    connect(m->dateButton, &QPushButton::clicked, this, [this, showDate] {
+        if (const auto day = pickDay(this, m->date.date())) {
+            m->date = day->startOfDay();
             showDate();
         }
     });
-    m_nothingPending = _label(QStringLiteral("Everything on this challan is already back."),
-                              QStringLiteral("nothingPendingText"), form, "secondary");
-    m_nothingPending->hide();
-    column->addWidget(m_nothingPending);
-    m_cards = new QVBoxLayout;
-    m_cards->setSpacing(8);
-    column->addLayout(m_cards);
-    m_notes = goodsform::addNotes(column, form);
-    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Return"), [this] { save(); });
-    m_pages->addWidget(goodsform::scrolled(form, m_pages));
-    auto *missing = _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m_pages,
-                           "secondary");
+    m->nothingPending = _label(QStringLiteral("Everything on this challan is already back."),
+                               QStringLiteral("nothingPendingText"), form, "secondary");
+    m->nothingPending->hide();
+    column->addWidget(m->nothingPending);
+    m->cards = new QVBoxLayout;
+    m->cards->setSpacing(8);
+    column->addLayout(m->cards);
+    m->notes = goodsform::addNotes(column, form);
+    m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Return"), [this] { save(); });
+    m->pages->addWidget(goodsform::scrolled(form, m->pages));
+    auto *missing =
+        _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m->pages, "secondary");
     missing->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(missing);
+    m->pages->addWidget(missing);
     load();
+}
+
+JobWorkReturnFormScreen::~JobWorkReturnFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+bool JobWorkReturnFormScreen::isLoaded() const
+{
+    return m->loaded;
+}
+
+int JobWorkReturnFormScreen::lineCount() const
+{
+    return static_cast<int>(m->lines.size());
 }
 
 void JobWorkReturnFormScreen::load()
 {
-    challanDetail(m_context.database(), m_challanId).then(this, [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
-        std::optional<JobWorkChallanDetail> detail;
-        try {
-            detail = done.result();
-        } catch (...) {
-            showMessage(this, errorText(FailedAction::load, std::current_exception()));
-            return;
-        }
-        if (!detail) {
-            m_pages->setCurrentIndex(2);
-            return;
-        }
-        for (const JobWorkDetailLine &l : detail->lines) {
-            if (!(l.pendingQty > 0.0001))
-                continue;
-            auto *card = new QFrame;
-            card->setObjectName(QStringLiteral("returnCard"));
-            card->setProperty("card", true);
-            auto *cardColumn = new QVBoxLayout(card);
-            cardColumn->setContentsMargins(12, 8, 12, 10);
-            QLabel *title = _label(l.itemName + QStringLiteral(" — pending ") + qty(l.pendingQty) + QLatin1Char(' ') +
-                                       l.itemUnit,
-                                   QStringLiteral("returnLineTitle"), card);
-            QFont semi = title->font();
-            semi.setWeight(QFont::DemiBold);
-            title->setFont(semi);
-            cardColumn->addWidget(title);
-            auto *fields = new QHBoxLayout;
-            ReturnLine line{l};
-            for (auto [field, caption, name, text] :
-                 {std::tuple{&line.returned, QStringLiteral("Qty returned"), QStringLiteral("returnedField"), QString()},
-                  std::tuple{&line.scrap, QStringLiteral("Scrap/wastage"), QStringLiteral("scrapField"), QStringLiteral("0")}}) {
-                auto *cell = new QVBoxLayout;
-                cell->addWidget(makeFieldCaption(caption, card));
-                *field = new QLineEdit(text, card);
-                (*field)->setObjectName(name);
-                (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-                connect(*field, &QLineEdit::returnPressed, this, [this] { save(); });
-                cell->addWidget(*field);
-                fields->addLayout(cell, 1);
+    challanDetail(m_context.database(), m->challanId)
+        .then(this, [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
+            std::optional<JobWorkChallanDetail> detail;
+            try {
+                detail = done.result();
+            } catch (...) {
+                showMessage(this, errorText(FailedAction::load, std::current_exception()));
+                return;
             }
-            cardColumn->addLayout(fields);
-            m_cards->addWidget(card);
-            m_lines.push_back(line);
-        }
-        m_nothingPending->setVisible(m_lines.empty());
-        m_saveButton->setEnabled(!m_lines.empty());
-        m_loaded = true;
-        m_pages->setCurrentIndex(1);
-    });
+            if (!detail) {
+                m->pages->setCurrentIndex(2);
+                return;
+            }
+            for (const JobWorkDetailLine &l : detail->lines) {
+                if (!(l.pendingQty > 0.0001))
+                    continue;
+                auto *card = new QFrame;
+                card->setObjectName(QStringLiteral("returnCard"));
+                card->setProperty("card", true);
+                auto *cardColumn = new QVBoxLayout(card);
+                cardColumn->setContentsMargins(12, 8, 12, 10);
+                QLabel *title = _label(l.itemName + QStringLiteral(" — pending ") + qty(l.pendingQty) +
+                                           QLatin1Char(' ') + l.itemUnit,
+                                       QStringLiteral("returnLineTitle"), card);
+                QFont semi = title->font();
+                semi.setWeight(QFont::DemiBold);
+                title->setFont(semi);
+                cardColumn->addWidget(title);
+                auto *fields = new QHBoxLayout;
+                ReturnLine line{l};
+                for (auto [field, caption, name, text] :
+                     {std::tuple{&line.returned, QStringLiteral("Qty returned"), QStringLiteral("returnedField"),
+                                 QString()},
+                      std::tuple{&line.scrap, QStringLiteral("Scrap/wastage"), QStringLiteral("scrapField"),
+                                 QStringLiteral("0")}}) {
+                    auto *cell = new QVBoxLayout;
+                    cell->addWidget(makeFieldCaption(caption, card));
+                    *field = new QLineEdit(text, card);
+                    (*field)->setObjectName(name);
+                    (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                    connect(*field, &QLineEdit::returnPressed, this, [this] { save(); });
+                    cell->addWidget(*field);
+                    fields->addLayout(cell, 1);
+                }
+                cardColumn->addLayout(fields);
+                m->cards->addWidget(card);
+                m->lines.push_back(line);
+            }
+            m->nothingPending->setVisible(m->lines.empty());
+            m->saveButton->setEnabled(!m->lines.empty());
+            m->loaded = true;
+            m->pages->setCurrentIndex(1);
+        });
 }
 
 void JobWorkReturnFormScreen::save()
 {
-    if (m_saving || !m_loaded || m_lines.empty())
+    if (m->saving || !m->loaded || m->lines.empty())
         return;
     std::vector<NewJobWorkReturnLine> lines;
-    for (const ReturnLine &l : m_lines) {
+    for (const ReturnLine &l : m->lines) {
         const typedtext::Reading returnedRead = typedtext::parseQuantity(l.returned->text());
         const typedtext::Reading scrapRead = typedtext::parseQuantity(l.scrap->text());
         if (!returnedRead.ok() || !scrapRead.ok()) {
@@ -356,59 +421,81 @@ void JobWorkReturnFormScreen::save()
         showMessage(this, QStringLiteral("Enter a returned or scrap quantity for at least one item"), 4000);
         return;
     }
-    m_saving = true;
-    m_saveButton->setBusy(true);
-    const QString notes = m_notes->toPlainText().trimmed();
-    recordJobWorkReturn(m_context.database(), m_challanId, m_date, lines,
+    m->saving = true;
+    m->saveButton->setBusy(true);
+    const QString notes = m->notes->toPlainText().trimmed();
+    recordJobWorkReturn(m_context.database(), m->challanId, m->date, lines,
                         notes.isEmpty() ? std::nullopt : std::optional<QString>(notes))
-        .then(this, [this] {
-            if (m_close)
-                m_close();
-        })
+        .then(this,
+              [this] {
+                  if (m_close)
+                      m_close();
+              })
         .onFailed(this, [this](const std::exception &e) {
-            m_saving = false;
-            m_saveButton->setBusy(false);
+            m->saving = false;
+            m->saveButton->setBusy(false);
             showMessage(this, errorText(FailedAction::save, e), 4000);
         });
 }
 
 // ---- a new challan ------------------------------------------------------------------------------------------
 
+struct JobWorkChallanFormScreen::Parts
+{
+    QString direction;
+    Actions actions;
+    QDateTime date;
+    std::optional<QDateTime> expected;
+    std::optional<Party> party;
+    std::vector<Line> lines;
+    bool saving = false;
+    QPushButton *partyButton = nullptr;
+    QPushButton *dateButton = nullptr;
+    QPushButton *expectedButton = nullptr;
+    QLineEdit *purpose = nullptr;
+    QLabel *noLines = nullptr;
+    QVBoxLayout *cards = nullptr;
+    QPlainTextEdit *notes = nullptr;
+    BusyButton *saveButton = nullptr;
+};
+
 JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
                                                    QWidget *parent)
-    : QWidget(parent), m_context(context), m_direction(direction), m_actions(std::move(actions)),
-      m_date(context.clock().now())
+    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
 {
+    m->direction = direction;
+    m->actions = std::move(actions);
+    m->date = context.clock().now();
     setObjectName(QStringLiteral("jobWorkChallanFormScreen"));
-    if (!m_actions.pickParty)
-        m_actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
-    if (!m_actions.pickItem)
-        m_actions.pickItem = [this](QWidget *caller) { return pickItem(caller, m_context.database()); };
+    if (!m->actions.pickParty)
+        m->actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
+    if (!m->actions.pickItem)
+        m->actions.pickItem = [this](QWidget *caller) { return pickItem(caller, m_context.database()); };
     QStackedWidget *pages = nullptr;
-    _titled(isSent() ? QStringLiteral("Send Material Out") : QStringLiteral("Receive Material In"), m_actions.close,
+    _titled(isSent() ? QStringLiteral("Send Material Out") : QStringLiteral("Receive Material In"), m->actions.close,
             this, pages);
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(8);
-    m_partyButton = goodsform::addPartyButton(column, form, m_actions.pickParty,
-                                              [this](const Party &party) { setParty(party); });
-    std::tie(m_dateButton, m_expectedButton) = goodsform::addDatePair(column, form, QStringLiteral("expectedButton"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] {
-        if (const auto day = pickDay(this, m_date.date()))
+    m->partyButton =
+        goodsform::addPartyButton(column, form, m->actions.pickParty, [this](const Party &party) { setParty(party); });
+    std::tie(m->dateButton, m->expectedButton) = goodsform::addDatePair(column, form, QStringLiteral("expectedButton"));
+    connect(m->dateButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m->date.date()))
             setDate(day->startOfDay());
     });
-    connect(m_expectedButton, &QPushButton::clicked, this, [this] {
-        if (const auto day = pickDay(this, m_expected.value_or(m_date).date())) {
-            m_expected = day->startOfDay();
-            setDate(m_date);
+    connect(m->expectedButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m->expected.value_or(m->date).date())) {
+            m->expected = day->startOfDay();
+            setDate(m->date);
         }
     });
     column->addWidget(makeFieldCaption(QStringLiteral("Purpose"), form));
-    m_purpose = new QLineEdit(form);
-    m_purpose->setObjectName(QStringLiteral("purposeField"));
-    m_purpose->setPlaceholderText(QStringLiteral("e.g. Stitching, electroplating, powder coating"));
-    column->addWidget(m_purpose);
+    m->purpose = new QLineEdit(form);
+    m->purpose->setObjectName(QStringLiteral("purposeField"));
+    m->purpose->setPlaceholderText(QStringLiteral("e.g. Stitching, electroplating, powder coating"));
+    column->addWidget(m->purpose);
     auto *line = new QFrame(form);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
@@ -424,7 +511,7 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     heading->addWidget(add);
     column->addLayout(heading);
     connect(add, &QPushButton::clicked, this, [this] {
-        m_actions.pickItem(this).then(this, [this](QFuture<std::optional<Item>> done) {
+        m->actions.pickItem(this).then(this, [this](QFuture<std::optional<Item>> done) {
             try {
                 if (const std::optional<Item> item = done.result())
                     addLine(*item);
@@ -432,40 +519,55 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
             }
         });
     });
-    m_noLines = _label(QStringLiteral("No items added yet"), QStringLiteral("noItemsText"), form, "secondary");
-    column->addWidget(m_noLines);
-    m_cards = new QVBoxLayout;
-    m_cards->setSpacing(8);
-    column->addLayout(m_cards);
-    m_notes = goodsform::addNotes(column, form);
-    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Challan"), [this] { save(); });
+    m->noLines = _label(QStringLiteral("No items added yet"), QStringLiteral("noItemsText"), form, "secondary");
+    column->addWidget(m->noLines);
+    m->cards = new QVBoxLayout;
+    m->cards->setSpacing(8);
+    column->addLayout(m->cards);
+    m->notes = goodsform::addNotes(column, form);
+    m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Challan"), [this] { save(); });
     pages->addWidget(goodsform::scrolled(form, pages));
     pages->setCurrentIndex(1);
     showParty();
-    setDate(m_date);
+    setDate(m->date);
+}
+
+JobWorkChallanFormScreen::~JobWorkChallanFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+bool JobWorkChallanFormScreen::isSent() const
+{
+    return m->direction == QLatin1String("sent");
+}
+
+const std::vector<JobWorkChallanFormScreen::Line> &JobWorkChallanFormScreen::lines() const
+{
+    return m->lines;
 }
 
 void JobWorkChallanFormScreen::showParty()
 {
-    const QString text = m_party ? m_party->name
+    const QString text = m->party   ? m->party->name
                          : isSent() ? QStringLiteral("Select job worker *")
                                     : QStringLiteral("Select customer *");
-    m_partyButton->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m->partyButton->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 void JobWorkChallanFormScreen::setParty(const Party &party)
 {
-    m_party = party;
+    m->party = party;
     showParty();
 }
 
 void JobWorkChallanFormScreen::setDate(const QDateTime &date)
 {
-    m_date = date;
-    showDateOn(m_dateButton, m_date);
-    m_dateButton->setText(QStringLiteral("Date: ") + dmy(m_date));
-    m_expectedButton->setText(m_expected ? QStringLiteral("Expected back: ") + dmy(*m_expected)
-                                         : QStringLiteral("Expected return date (optional)"));
+    m->date = date;
+    showDateOn(m->dateButton, m->date);
+    m->dateButton->setText(QStringLiteral("Date: ") + dmy(m->date));
+    m->expectedButton->setText(m->expected ? QStringLiteral("Expected back: ") + dmy(*m->expected)
+                                           : QStringLiteral("Expected return date (optional)"));
 }
 
 void JobWorkChallanFormScreen::addLine(const Item &item)
@@ -516,37 +618,37 @@ void JobWorkChallanFormScreen::addLine(const Item &item)
     line.description->setObjectName(QStringLiteral("descriptionField"));
     line.description->setPlaceholderText(QStringLiteral("If what comes back is a different item"));
     cardColumn->addWidget(line.description);
-    m_cards->addWidget(card);
-    m_lines.push_back(line);
+    m->cards->addWidget(card);
+    m->lines.push_back(line);
     connect(remove, &QToolButton::clicked, this, [this, card] {
-        for (size_t i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].qty->parentWidget() == card)
+        for (size_t i = 0; i < m->lines.size(); ++i)
+            if (m->lines[i].qty->parentWidget() == card)
                 removeLine(i);
     });
-    m_noLines->setVisible(m_lines.empty());
+    m->noLines->setVisible(m->lines.empty());
 }
 
 void JobWorkChallanFormScreen::removeLine(size_t index)
 {
-    if (index >= m_lines.size())
+    if (index >= m->lines.size())
         return;
-    QWidget *card = m_lines[index].qty->parentWidget();
-    m_lines.erase(m_lines.begin() + static_cast<long>(index));
+    QWidget *card = m->lines[index].qty->parentWidget();
+    m->lines.erase(m->lines.begin() + static_cast<long>(index));
     card->hide();
     card->deleteLater();
-    m_noLines->setVisible(m_lines.empty());
+    m->noLines->setVisible(m->lines.empty());
 }
 
 void JobWorkChallanFormScreen::save()
 {
-    if (m_saving)
+    if (m->saving)
         return;
-    if (!m_party) {
+    if (!m->party) {
         showMessage(this, isSent() ? QStringLiteral("Select the job worker") : QStringLiteral("Select the customer"), 4000);
         return;
     }
     NewJobWorkChallan challan;
-    for (const Line &l : m_lines) {
+    for (const Line &l : m->lines) {
         const typedtext::Reading qtyRead = typedtext::parseQuantity(l.qty->text());
         const typedtext::Reading valueRead = typedtext::parseAmount(l.value->text());
         if (!qtyRead.ok() || !valueRead.ok()) {
@@ -570,10 +672,11 @@ void JobWorkChallanFormScreen::save()
         return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
     };
     challan.direction = isSent() ? QStringLiteral("sent") : QStringLiteral("received");
-    challan.partyId = m_party->id;
-    challan.date = m_date;
-    challan.expectedReturnDate = m_expected;
-    challan.purpose = trimmedOrNone(m_purpose->text());
-    challan.notes = trimmedOrNone(m_notes->toPlainText());
-    goodsform::saveThen(this, createJobWorkChallan(m_context.database(), challan), m_saveButton, m_saving, m_actions.close);
+    challan.partyId = m->party->id;
+    challan.date = m->date;
+    challan.expectedReturnDate = m->expected;
+    challan.purpose = trimmedOrNone(m->purpose->text());
+    challan.notes = trimmedOrNone(m->notes->toPlainText());
+    goodsform::saveThen(this, createJobWorkChallan(m_context.database(), challan), m->saveButton, m->saving,
+                        m->actions.close);
 }

@@ -10,18 +10,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class BusyButton;
 class CompanyContext;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
 
 // One job-work challan ("Delivery Challan"): a banner when it is cancelled or overdue, who it went to or came
 // from, its dates and purpose, each line with what is still pending, notes, and while it is open "Record
@@ -40,9 +34,10 @@ public:
     };
 
     JobWorkChallanDetailScreen(CompanyContext &context, int64_t challanId, Actions actions, QWidget *parent = nullptr);
+    ~JobWorkChallanDetailScreen() override;
 
-    bool isLoaded() const { return m_detail.has_value(); }
-    const std::optional<JobWorkChallanDetail> &detail() const { return m_detail; }
+    bool isLoaded() const;
+    const std::optional<JobWorkChallanDetail> &detail() const;
     void reload();
     void cancelChallan();
 
@@ -50,12 +45,8 @@ private:
     void showDetail();
 
     CompanyContext &m_context;
-    int64_t m_challanId;
-    Actions m_actions;
-    std::optional<JobWorkChallanDetail> m_detail;
-    QStackedWidget *m_pages = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QLabel *m_missing = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // Records what came back against a challan: a date, for each line still out the quantity returned and the
@@ -66,9 +57,10 @@ class JobWorkReturnFormScreen : public QWidget
 public:
     JobWorkReturnFormScreen(CompanyContext &context, int64_t challanId, std::function<void()> close,
                             QWidget *parent = nullptr);
+    ~JobWorkReturnFormScreen() override;
 
-    bool isLoaded() const { return m_loaded; }
-    int lineCount() const { return static_cast<int>(m_lines.size()); }
+    bool isLoaded() const;
+    int lineCount() const;
     void save();
 
 private:
@@ -81,18 +73,9 @@ private:
     void load();
 
     CompanyContext &m_context;
-    int64_t m_challanId;
     std::function<void()> m_close;
-    QDateTime m_date;
-    std::vector<ReturnLine> m_lines;
-    bool m_loaded = false;
-    bool m_saving = false;
-    QStackedWidget *m_pages = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QLabel *m_nothingPending = nullptr;
-    QVBoxLayout *m_cards = nullptr;
-    QPlainTextEdit *m_notes = nullptr;
-    BusyButton *m_saveButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // Raises a new job-work challan in one direction ("sent": material out to a job worker; anything else: a
@@ -119,9 +102,10 @@ public:
 
     JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
                              QWidget *parent = nullptr);
+    ~JobWorkChallanFormScreen() override;
 
-    bool isSent() const { return m_direction == QLatin1String("sent"); }
-    const std::vector<Line> &lines() const { return m_lines; }
+    bool isSent() const;
+    const std::vector<Line> &lines() const;
     void setParty(const Party &party);
     void addLine(const Item &item);
     void removeLine(size_t index);
@@ -132,19 +116,6 @@ private:
     void showParty();
 
     CompanyContext &m_context;
-    QString m_direction;
-    Actions m_actions;
-    QDateTime m_date;
-    std::optional<QDateTime> m_expected;
-    std::optional<Party> m_party;
-    std::vector<Line> m_lines;
-    bool m_saving = false;
-    QPushButton *m_partyButton = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QPushButton *m_expectedButton = nullptr;
-    QLineEdit *m_purpose = nullptr;
-    QLabel *m_noLines = nullptr;
-    QVBoxLayout *m_cards = nullptr;
-    QPlainTextEdit *m_notes = nullptr;
-    BusyButton *m_saveButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/manufacturing/jobwork_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -27,16 +28,31 @@ QString _emptyText(const QString &direction)
 
 } // namespace
 
-JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m_actions(std::move(actions))
+struct JobWorkListScreen::Parts
 {
+    Actions actions;
+    sql::WatchHandle watch;
+    QString direction = QStringLiteral("sent");
+    int limit = kPage;
+    std::vector<JobWorkChallanRow> rows;
+    bool loaded = false;
+    QPushButton *create = nullptr;
+    QPushButton *sent = nullptr;
+    QPushButton *received = nullptr;
+    RowList *list = nullptr;
+};
+
+JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+{
+    m->actions = std::move(actions);
     setObjectName(QStringLiteral("jobWorkListScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_create = newButton(QStringLiteral("New Challan"), QStringLiteral("newChallanButton"), Glyph::add, this);
-    connect(m_create, &QPushButton::clicked, this, [this] {
-        if (m_actions.newChallan && m_context.currentUser().can(auth::Permission::createVoucher))
-            m_actions.newChallan(m_direction);
+    m->create = newButton(QStringLiteral("New Challan"), QStringLiteral("newChallanButton"), Glyph::add, this);
+    connect(m->create, &QPushButton::clicked, this, [this] {
+        if (m->actions.newChallan && m_context.currentUser().can(auth::Permission::createVoucher))
+            m->actions.newChallan(m->direction);
     });
 
     // The two-part selector of the direction.
@@ -46,8 +62,8 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     for (auto [button, text, name, glyph] :
-         {std::tuple{&m_sent, QStringLiteral("Sent out"), QStringLiteral("sentButton"), Glyph::arrowOutward},
-          std::tuple{&m_received, QStringLiteral("Received in"), QStringLiteral("receivedButton"),
+         {std::tuple{&m->sent, QStringLiteral("Sent out"), QStringLiteral("sentButton"), Glyph::arrowOutward},
+          std::tuple{&m->received, QStringLiteral("Received in"), QStringLiteral("receivedButton"),
                      Glyph::arrowInward}}) {
         *button = new QPushButton(text, this);
         (*button)->setObjectName(name);
@@ -58,70 +74,91 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
         group->addButton(*button);
         selector->addWidget(*button, 1);
     }
-    m_sent->setChecked(true);
+    m->sent->setChecked(true);
     {
         const ColorScheme &scheme = currentColorScheme();
         const QString checked = QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %1; }")
                                     .arg(scheme.primaryContainer.name(), scheme.onPrimaryContainer.name());
-        m_sent->setStyleSheet(checked);
-        m_received->setStyleSheet(checked);
+        m->sent->setStyleSheet(checked);
+        m->received->setStyleSheet(checked);
     }
     layout->addLayout(selector);
-    connect(m_sent, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("sent")); });
-    connect(m_received, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("received")); });
+    connect(m->sent, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("sent")); });
+    connect(m->received, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("received")); });
 
-    m_list = new RowList(QStringLiteral("challanList"), QString(), this);
-    layout->addWidget(m_list, 1);
-    m_list->onOpen([this](int row) { openRow(row); });
+    m->list = new RowList(QStringLiteral("challanList"), QString(), this);
+    layout->addWidget(m->list, 1);
+    m->list->onOpen([this](int row) { openRow(row); });
     // The newest page first; scrolling to the end reads the next.
-    m_list->onNearEnd([this] {
-        if (static_cast<int>(m_rows.size()) >= m_limit) {
-            m_limit += kPage;
+    m->list->onNearEnd([this] {
+        if (static_cast<int>(m->rows.size()) >= m->limit) {
+            m->limit += kPage;
             widen();
         }
     });
     // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
-    m_create->setProperty("offered", bool(m_actions.newChallan));
+    m->create->setProperty("offered", bool(m->actions.newChallan));
     watchRows();
 }
 
 JobWorkListScreen::~JobWorkListScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
+}
+
+QPushButton *JobWorkListScreen::createButton() const
+{
+    return m->create;
+}
+
+const QString &JobWorkListScreen::direction() const
+{
+    return m->direction;
+}
+
+const std::vector<JobWorkChallanRow> &JobWorkListScreen::rows() const
+{
+    return m->rows;
+}
+
+bool JobWorkListScreen::isLoaded() const
+{
+    return m->loaded;
 }
 
 void JobWorkListScreen::setDirection(const QString &direction)
 {
-    if (direction == m_direction)
+    if (direction == m->direction)
         return;
-    m_direction = direction;
-    m_limit = kPage;
-    m_sent->setChecked(direction == QLatin1String("sent"));
-    m_received->setChecked(direction != QLatin1String("sent"));
+    m->direction = direction;
+    m->limit = kPage;
+    m->sent->setChecked(direction == QLatin1String("sent"));
+    m->received->setChecked(direction != QLatin1String("sent"));
     watchRows();
 }
 
 void JobWorkListScreen::widen()
 {
-    m_watch.cancel();
-    m_watch = watchJobWorkChallans(
-        m_context.database(), m_context.clock(), this, m_direction,
+    m->watch.cancel();
+    m->watch = watchJobWorkChallans(
+        m_context.database(), m_context.clock(), this, m->direction,
         [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { m_list->showFailure(error); }, m_limit);
+        [this](std::exception_ptr error) { m->list->showFailure(error); }, m->limit);
 }
 
 void JobWorkListScreen::watchRows()
 {
-    m_watch.cancel();
-    m_loaded = false;
+    m->watch.cancel();
+    m->loaded = false;
     // Until the direction's first rows arrive its own empty text shows, not the other direction's rows.
-    m_rows.clear();
-    m_list->setEmptyText(_emptyText(m_direction));
-    m_list->clear();
-    m_watch = watchJobWorkChallans(
-        m_context.database(), m_context.clock(), this, m_direction,
+    m->rows.clear();
+    m->list->setEmptyText(_emptyText(m->direction));
+    m->list->clear();
+    m->watch = watchJobWorkChallans(
+        m_context.database(), m_context.clock(), this, m->direction,
         [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { m_list->showFailure(error); }, m_limit);
+        [this](std::exception_ptr error) { m->list->showFailure(error); }, m->limit);
 }
 
 QString JobWorkListScreen::subtitleFor(const JobWorkChallanRow &row)
@@ -136,10 +173,10 @@ QString JobWorkListScreen::subtitleFor(const JobWorkChallanRow &row)
 
 void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
 {
-    m_rows = rows;
-    m_loaded = true;
-    m_list->showRows([this] {
-        for (const JobWorkChallanRow &row : m_rows) {
+    m->rows = rows;
+    m->loaded = true;
+    m->list->showRows([this] {
+        for (const JobWorkChallanRow &row : m->rows) {
             const bool cancelled = row.status == QLatin1String("cancelled");
             const bool closed = row.status == QLatin1String("closed");
             const StatusTone tone = cancelled     ? StatusTone::cancelled
@@ -157,14 +194,14 @@ void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
                 subtitle->setProperty("role", "error");
                 subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(chipColors(StatusTone::alert).fg.name()));
             }
-            m_list->addRow(widget, row.id);
+            m->list->addRow(widget, row.id);
         }
     });
 }
 
 void JobWorkListScreen::openRow(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_rows.size()) || !m_actions.openChallan)
+    if (index < 0 || index >= static_cast<int>(m->rows.size()) || !m->actions.openChallan)
         return;
-    m_actions.openChallan(m_rows[static_cast<size_t>(index)].id);
+    m->actions.openChallan(m->rows[static_cast<size_t>(index)].id);
 }

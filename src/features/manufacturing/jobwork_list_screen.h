@@ -6,13 +6,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CompanyContext;
-class QButtonGroup;
-class QLabel;
 class QPushButton;
-class RowList;
 
 // The job-work challans of one direction ("Sent out" or "Received in"), newest first, each with its state:
 // open (orange, red when past its expected return), closed (green) or cancelled (grey). The body of the
@@ -33,11 +31,11 @@ public:
     JobWorkListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~JobWorkListScreen() override;
 
-    QPushButton *createButton() const { return m_create; }
-    const QString &direction() const { return m_direction; }
+    QPushButton *createButton() const;
+    const QString &direction() const;
     void setDirection(const QString &direction);
-    const std::vector<JobWorkChallanRow> &rows() const { return m_rows; }
-    bool isLoaded() const { return m_loaded; }
+    const std::vector<JobWorkChallanRow> &rows() const;
+    bool isLoaded() const;
     void openRow(int index);
 
     static QString subtitleFor(const JobWorkChallanRow &row);
@@ -48,14 +46,6 @@ private:
     void showRows(const std::vector<JobWorkChallanRow> &rows);
 
     CompanyContext &m_context;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    QString m_direction = QStringLiteral("sent");
-    int m_limit = kPage;
-    std::vector<JobWorkChallanRow> m_rows;
-    bool m_loaded = false;
-    QPushButton *m_create = nullptr;
-    QPushButton *m_sent = nullptr;
-    QPushButton *m_received = nullptr;
-    RowList *m_list = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/manufacturing/production_detail_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/format/money.h"
@@ -77,13 +78,24 @@ QWidget *_figures(const NamedProductionLine &l, QWidget *parent)
 
 } // namespace
 
+struct ProductionDetailScreen::Parts
+{
+    int64_t voucherId;
+    Actions actions;
+    std::optional<ProductionVoucherDetail> detail;
+    QStackedWidget *pages = nullptr;
+    QScrollArea *scroll = nullptr;
+};
+
 ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t voucherId, Actions actions,
                                                QWidget *parent)
-    : QWidget(parent), m_context(context), m_voucherId(voucherId), m_actions(std::move(actions))
+    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
 {
+    m->voucherId = voucherId;
+    m->actions = std::move(actions);
     setObjectName(QStringLiteral("productionDetailScreen"));
-    if (!m_actions.confirmCancel) {
-        m_actions.confirmCancel = [](QWidget *parent) {
+    if (!m->actions.confirmCancel) {
+        m->actions.confirmCancel = [](QWidget *parent) {
             return confirm(parent, QStringLiteral("Cancel this production run?"),
                            QStringLiteral("It stays in the records with its number, but the stock it moved and any "
                                           "labour/overhead cost posted are reversed out of every balance and stock "
@@ -91,8 +103,8 @@ ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t 
                            QStringLiteral("Cancel run"), true);
         };
     }
-    if (!m_actions.askReason) {
-        m_actions.askReason = [](QWidget *parent) {
+    if (!m->actions.askReason) {
+        m->actions.askReason = [](QWidget *parent) {
             return askReason(parent, QStringLiteral("Reason for cancelling"),
                              QStringLiteral("Shown in this transaction's edit history."), QStringLiteral("Cancel run"));
         };
@@ -101,40 +113,55 @@ ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("Production Run"), this);
-    if (m_actions.close) {
-        bar->addBackButton(m_actions.close);
+    if (m->actions.close) {
+        bar->addBackButton(m->actions.close);
     }
     layout->addWidget(bar);
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(makeLoadingPage(m_pages));
-    m_scroll = new QScrollArea(m_pages);
-    m_scroll->setObjectName(QStringLiteral("detailScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_pages->addWidget(m_scroll);
-    layout->addWidget(m_pages, 1);
+    m->pages = new QStackedWidget(this);
+    m->pages->addWidget(makeLoadingPage(m->pages));
+    m->scroll = new QScrollArea(m->pages);
+    m->scroll->setObjectName(QStringLiteral("detailScroll"));
+    m->scroll->setWidgetResizable(true);
+    m->scroll->setFrameShape(QFrame::NoFrame);
+    m->pages->addWidget(m->scroll);
+    layout->addWidget(m->pages, 1);
     reload();
+}
+
+ProductionDetailScreen::~ProductionDetailScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+bool ProductionDetailScreen::isLoaded() const
+{
+    return m->detail.has_value();
+}
+
+const std::optional<ProductionVoucherDetail> &ProductionDetailScreen::detail() const
+{
+    return m->detail;
 }
 
 void ProductionDetailScreen::reload()
 {
-    productionVoucherDetail(m_context.database(), m_voucherId)
+    productionVoucherDetail(m_context.database(), m->voucherId)
         .then(this, [this](QFuture<std::optional<ProductionVoucherDetail>> done) {
             try {
-                m_detail = done.result();
+                m->detail = done.result();
             } catch (...) {
                 showMessage(this, errorText(FailedAction::load, std::current_exception()));
                 return;
             }
             // No run with the id: the progress indicator stays.
-            if (m_detail)
+            if (m->detail)
                 showDetail();
         });
 }
 
 void ProductionDetailScreen::showDetail()
 {
-    const ProductionVoucherDetail &d = *m_detail;
+    const ProductionVoucherDetail &d = *m->detail;
     const Voucher &v = d.voucher;
     const bool cancelled = v.status == QLatin1String("cancelled");
     auto *body = new QWidget;
@@ -193,21 +220,21 @@ void ProductionDetailScreen::showDetail()
         column->addWidget(cancel, 0, Qt::AlignLeft);
     }
     column->addStretch();
-    QWidget *old = m_scroll->takeWidget();
+    QWidget *old = m->scroll->takeWidget();
     if (old)
         old->deleteLater();
-    m_scroll->setWidget(authui::makeCentredColumn(body, m_scroll, 640));
-    m_pages->setCurrentIndex(1);
+    m->scroll->setWidget(authui::makeCentredColumn(body, m->scroll, 640));
+    m->pages->setCurrentIndex(1);
 }
 
 void ProductionDetailScreen::cancelRun()
 {
-    if (!m_detail || m_detail->voucher.status == QLatin1String("cancelled") ||
+    if (!m->detail || m->detail->voucher.status == QLatin1String("cancelled") ||
         !m_context.currentUser().can(auth::Permission::cancelVoucher))
         return;
-    if (!m_actions.confirmCancel(this))
+    if (!m->actions.confirmCancel(this))
         return;
-    const std::optional<QString> reason = m_actions.askReason(this);
+    const std::optional<QString> reason = m->actions.askReason(this);
     if (!reason)
         return;
     const std::optional<AppUser> &user = m_context.currentUser().user();
@@ -216,7 +243,7 @@ void ProductionDetailScreen::cancelRun()
         who.id = user->id;
         who.name = user->displayName;
     }
-    cancelVoucher(m_context.database(), m_context.clock(), who, *reason, m_voucherId)
+    cancelVoucher(m_context.database(), m_context.clock(), who, *reason, m->voucherId)
         .then(this, [this](bool) { reload(); })
         .onFailed(this, [this](const std::exception &e) {
             // The run stays as stored; say so rather than leave the press unanswered.

@@ -5,11 +5,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CompanyContext;
-class QScrollArea;
-class QStackedWidget;
 
 // One production run: a red card when it is cancelled, its number and date, the outputs added to stock with
 // their unit costs, the inputs consumed, labour, overhead and their total, notes, and "Cancel this run" for
@@ -27,9 +26,10 @@ public:
     };
 
     ProductionDetailScreen(CompanyContext &context, int64_t voucherId, Actions actions, QWidget *parent = nullptr);
+    ~ProductionDetailScreen() override;
 
-    bool isLoaded() const { return m_detail.has_value(); }
-    const std::optional<ProductionVoucherDetail> &detail() const { return m_detail; }
+    bool isLoaded() const;
+    const std::optional<ProductionVoucherDetail> &detail() const;
     // What "Cancel this run" does.
     void cancelRun();
 
@@ -38,9 +38,6 @@ private:
     void showDetail();
 
     CompanyContext &m_context;
-    int64_t m_voucherId;
-    Actions m_actions;
-    std::optional<ProductionVoucherDetail> m_detail;
-    QStackedWidget *m_pages = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/manufacturing/production_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -66,21 +67,58 @@ QString _recipeSubtitle(const BomListRow &row)
 
 } // namespace
 
-ProductionFormScreen::ProductionFormScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m_actions(std::move(actions)), m_date(context.clock().now()),
-      m_edits(this, [this] {
-          // The paid-from list fills in later; the date and the party are the form's own.
-          return formValues(this, false) + m_outputs->state() + m_inputs->state()
-                 << m_date.toString(Qt::ISODate) << QString::number(m_party ? m_party->id : 0)
-                 << QString::number(m_recipe ? m_recipe->bom.id : 0);
-      })
+struct ProductionFormScreen::Parts
 {
+    Actions actions;
+    QDateTime date;
+    ItemLinesEditor *outputs = nullptr;
+    ItemLinesEditor *inputs = nullptr;
+    std::optional<BomWithLines> recipe;
+    QString recipeLabel;
+    std::optional<Party> party;
+    std::vector<Account> accounts;
+    std::optional<int64_t> accountId;
+    bool accountsLoaded = false;
+    bool recipesLoaded = false;
+    std::vector<BomListRow> recipes;
+    sql::WatchHandle recipesWatch;
+    bool saving = false;
+    QPushButton *recipeButton = nullptr;
+    QPushButton *rescaleButton = nullptr;
+    QLineEdit *labour = nullptr;
+    QLineEdit *overhead = nullptr;
+    QWidget *settlement = nullptr;
+    QCheckBox *notPaid = nullptr;
+    QPushButton *partyButton = nullptr;
+    QWidget *paidFromRow = nullptr;
+    QComboBox *paidFrom = nullptr;
+    QPushButton *dateButton = nullptr;
+    QLineEdit *notes = nullptr;
+    QLabel *materialCost = nullptr;
+    QLabel *runCost = nullptr;
+    QVBoxLayout *unitCosts = nullptr;
+    BusyButton *saveButton = nullptr;
+};
+
+ProductionFormScreen::ProductionFormScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m_context(context),
+      m_edits(this,
+              [this] {
+                  // The paid-from list fills in later; the date and the party are the form's own.
+                  return formValues(this, false) + m->outputs->state() + m->inputs->state()
+                         << m->date.toString(Qt::ISODate) << QString::number(m->party ? m->party->id : 0)
+                         << QString::number(m->recipe ? m->recipe->bom.id : 0);
+              }),
+      m(std::make_unique<Parts>())
+{
+    m->actions = std::move(actions);
+    m->date = context.clock().now();
     setObjectName(QStringLiteral("productionFormScreen"));
     new EscapeOverride(this, [this] { leave(); });
-    if (!m_actions.pickParty)
-        m_actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
-    if (!m_actions.pickRecipe) {
-        m_actions.pickRecipe = [](QWidget *caller, const std::vector<BomListRow> &recipes) {
+    if (!m->actions.pickParty)
+        m->actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
+    if (!m->actions.pickRecipe) {
+        m->actions.pickRecipe = [](QWidget *caller, const std::vector<BomListRow> &recipes) {
             return pickFromList<BomListRow>(caller, QStringLiteral("Select recipe"), recipes, _recipeTitle,
                                             _recipeSubtitle,
                                             QStringLiteral("No active recipes yet — add one from Recipes first"));
@@ -90,35 +128,61 @@ ProductionFormScreen::ProductionFormScreen(CompanyContext &context, Actions acti
     refresh();
     m_edits.markClean();
     // The first step: a recipe to fill from, or the first output.
-    m_recipeButton->setFocus();
+    m->recipeButton->setFocus();
     invoiceform::moneyAccounts(m_context.database()).then(this, [this](QFuture<std::vector<Account>> done) {
         try {
-            m_accounts = done.result();
+            m->accounts = done.result();
         } catch (...) {
             showMessage(this, errorText(FailedAction::load, std::current_exception()));
             return;
         }
-        m_accountsLoaded = true;
-        m_paidFrom->clear();
-        for (const Account &a : m_accounts)
-            m_paidFrom->addItem(a.name, QVariant::fromValue<qlonglong>(a.id));
-        if (!m_accountId && !m_accounts.empty())
-            m_accountId = m_accounts.front().id;
+        m->accountsLoaded = true;
+        m->paidFrom->clear();
+        for (const Account &a : m->accounts)
+            m->paidFrom->addItem(a.name, QVariant::fromValue<qlonglong>(a.id));
+        if (!m->accountId && !m->accounts.empty())
+            m->accountId = m->accounts.front().id;
         refresh();
     });
     // The recipes the picker offers, kept up to date.
-    m_recipesWatch = watchBoms(
+    m->recipesWatch = watchBoms(
         m_context.database(), this,
         [this](const std::vector<BomListRow> &rows) {
-            m_recipes = rows;
-            m_recipesLoaded = true;
+            m->recipes = rows;
+            m->recipesLoaded = true;
         },
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 ProductionFormScreen::~ProductionFormScreen()
 {
-    m_recipesWatch.cancel();
+    m->recipesWatch.cancel();
+    deleteChildrenFirst(this);
+}
+
+const std::vector<BomFormRow> &ProductionFormScreen::outputs() const
+{
+    return m->outputs->lines();
+}
+
+const std::vector<BomFormRow> &ProductionFormScreen::inputs() const
+{
+    return m->inputs->lines();
+}
+
+bool ProductionFormScreen::hasRecipe() const
+{
+    return m->recipe.has_value();
+}
+
+bool ProductionFormScreen::moneyAccountsLoaded() const
+{
+    return m->accountsLoaded;
+}
+
+bool ProductionFormScreen::recipesLoaded() const
+{
+    return m->recipesLoaded;
 }
 
 void ProductionFormScreen::buildBody()
@@ -127,7 +191,7 @@ void ProductionFormScreen::buildBody()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("New Production Run"), this);
-    if (m_actions.close)
+    if (m->actions.close)
         bar->addBackButton([this] { leave(); });
     layout->addWidget(bar);
 
@@ -135,52 +199,53 @@ void ProductionFormScreen::buildBody()
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 16, 0, 16);
     column->setSpacing(8);
-    m_recipeButton = new QPushButton(form);
-    m_recipeButton->setObjectName(QStringLiteral("recipeButton"));
-    m_recipeButton->setAutoDefault(false);
-    setGlyphIcon(m_recipeButton, Glyph::book, 18, QPalette::ButtonText);
-    column->addWidget(m_recipeButton);
-    connect(m_recipeButton, &QPushButton::clicked, this, [this] { chooseRecipe(); });
-    m_rescaleButton = new QPushButton(QStringLiteral("Rescale to output quantity"), form);
-    m_rescaleButton->setObjectName(QStringLiteral("rescaleButton"));
-    m_rescaleButton->setProperty("flat", true);
-    m_rescaleButton->setAutoDefault(false);
-    setGlyphIcon(m_rescaleButton, Glyph::redo, 18, QPalette::Highlight);
-    column->addWidget(m_rescaleButton, 0, Qt::AlignLeft);
-    connect(m_rescaleButton, &QPushButton::clicked, this, [this] { rescaleFromRecipe(); });
+    m->recipeButton = new QPushButton(form);
+    m->recipeButton->setObjectName(QStringLiteral("recipeButton"));
+    m->recipeButton->setAutoDefault(false);
+    setGlyphIcon(m->recipeButton, Glyph::book, 18, QPalette::ButtonText);
+    column->addWidget(m->recipeButton);
+    connect(m->recipeButton, &QPushButton::clicked, this, [this] { chooseRecipe(); });
+    m->rescaleButton = new QPushButton(QStringLiteral("Rescale to output quantity"), form);
+    m->rescaleButton->setObjectName(QStringLiteral("rescaleButton"));
+    m->rescaleButton->setProperty("flat", true);
+    m->rescaleButton->setAutoDefault(false);
+    setGlyphIcon(m->rescaleButton, Glyph::redo, 18, QPalette::Highlight);
+    column->addWidget(m->rescaleButton, 0, Qt::AlignLeft);
+    connect(m->rescaleButton, &QPushButton::clicked, this, [this] { rescaleFromRecipe(); });
     column->addWidget(goodsform::divider(form));
 
-    ItemLinesEditor::Actions lineActions = goodsLineActions(m_context.database(), m_actions.pages, true);
-    if (m_actions.pickItem)
-        lineActions.pickItem = m_actions.pickItem;
-    if (m_actions.chooseVariants)
-        lineActions.chooseVariants = m_actions.chooseVariants;
+    ItemLinesEditor::Actions lineActions = goodsLineActions(m_context.database(), m->actions.pages, true);
+    if (m->actions.pickItem)
+        lineActions.pickItem = m->actions.pickItem;
+    if (m->actions.chooseVariants)
+        lineActions.chooseVariants = m->actions.chooseVariants;
     // Inputs and outputs never offer each other's items.
-    lineActions.excluded = [this] { return m_inputs->itemIds(); };
-    m_outputs = new ItemLinesEditor(
+    lineActions.excluded = [this] { return m->inputs->itemIds(); };
+    m->outputs = new ItemLinesEditor(
         {QStringLiteral("Outputs"), QStringLiteral("Add output"), QStringLiteral("No output item selected yet")},
         {QStringLiteral("outputsHeading"), QStringLiteral("addOutputButton"), QStringLiteral("noOutputsText"),
          QStringLiteral("outputRow")},
         lineActions, form);
-    m_outputs->setKeepOne(true);
-    column->addWidget(m_outputs);
+    m->outputs->setKeepOne(true);
+    column->addWidget(m->outputs);
     column->addWidget(goodsform::divider(form));
-    lineActions.excluded = [this] { return m_outputs->itemIds(); };
-    m_inputs = new ItemLinesEditor(
+    lineActions.excluded = [this] { return m->outputs->itemIds(); };
+    m->inputs = new ItemLinesEditor(
         {QStringLiteral("Inputs consumed"), QStringLiteral("Add input"), QStringLiteral("No inputs added yet")},
         {QStringLiteral("inputsHeading"), QStringLiteral("addInputButton"), QStringLiteral("noInputsText"),
          QStringLiteral("inputRow")},
         lineActions, form);
-    column->addWidget(m_inputs);
+    column->addWidget(m->inputs);
     column->addWidget(goodsform::divider(form));
-    for (ItemLinesEditor *editor : {m_outputs, m_inputs}) {
+    for (ItemLinesEditor *editor : {m->outputs, m->inputs}) {
         connect(editor, &ItemLinesEditor::changed, this, [this] { refresh(); });
         connect(editor, &ItemLinesEditor::submitted, this, [this] { save(); });
     }
 
     auto *costs = new QHBoxLayout;
-    for (auto [caption, name, field] : {std::tuple{QStringLiteral("Labour cost"), QStringLiteral("labourField"), &m_labour},
-                                        std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &m_overhead}}) {
+    for (auto [caption, name, field] :
+         {std::tuple{QStringLiteral("Labour cost"), QStringLiteral("labourField"), &m->labour},
+          std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &m->overhead}}) {
         auto *cell = new QVBoxLayout;
         cell->addWidget(makeFieldCaption(caption, form));
         *field = new QLineEdit(typedtext::amountFieldText(0), form);
@@ -199,46 +264,47 @@ void ProductionFormScreen::buildBody()
     }
     column->addLayout(costs);
 
-    m_settlement = new QWidget(form);
-    m_settlement->setObjectName(QStringLiteral("settlement"));
-    auto *settle = new QVBoxLayout(m_settlement);
+    m->settlement = new QWidget(form);
+    m->settlement->setObjectName(QStringLiteral("settlement"));
+    auto *settle = new QVBoxLayout(m->settlement);
     settle->setContentsMargins(0, 0, 0, 0);
-    m_notPaid = new QCheckBox(QStringLiteral("Not paid yet"), m_settlement);
-    m_notPaid->setObjectName(QStringLiteral("notPaidSwitch"));
-    settle->addWidget(m_notPaid);
-    settle->addWidget(goodsform::wrappedText(QStringLiteral("Keeps the labour/overhead cost on a party's account instead of cash"),
-                            QStringLiteral("notPaidHelp"), m_settlement));
-    connect(m_notPaid, &QCheckBox::toggled, this, [this] { refresh(); });
-    m_partyButton = goodsform::addPartyButton(settle, m_settlement, m_actions.pickParty,
-                                              [this](const Party &party) { setParty(party); });
-    m_paidFromRow = new QWidget(m_settlement);
-    auto *paidFrom = new QVBoxLayout(m_paidFromRow);
+    m->notPaid = new QCheckBox(QStringLiteral("Not paid yet"), m->settlement);
+    m->notPaid->setObjectName(QStringLiteral("notPaidSwitch"));
+    settle->addWidget(m->notPaid);
+    settle->addWidget(
+        goodsform::wrappedText(QStringLiteral("Keeps the labour/overhead cost on a party's account instead of cash"),
+                               QStringLiteral("notPaidHelp"), m->settlement));
+    connect(m->notPaid, &QCheckBox::toggled, this, [this] { refresh(); });
+    m->partyButton = goodsform::addPartyButton(settle, m->settlement, m->actions.pickParty,
+                                               [this](const Party &party) { setParty(party); });
+    m->paidFromRow = new QWidget(m->settlement);
+    auto *paidFrom = new QVBoxLayout(m->paidFromRow);
     paidFrom->setContentsMargins(0, 0, 0, 0);
-    paidFrom->addWidget(makeFieldCaption(QStringLiteral("Paid from"), m_paidFromRow));
-    m_paidFrom = new QComboBox(m_paidFromRow);
-    m_paidFrom->setObjectName(QStringLiteral("paidFromBox"));
-    paidFrom->addWidget(m_paidFrom);
-    settle->addWidget(m_paidFromRow);
-    connect(m_paidFrom, &QComboBox::activated, this, [this](int index) {
+    paidFrom->addWidget(makeFieldCaption(QStringLiteral("Paid from"), m->paidFromRow));
+    m->paidFrom = new QComboBox(m->paidFromRow);
+    m->paidFrom->setObjectName(QStringLiteral("paidFromBox"));
+    paidFrom->addWidget(m->paidFrom);
+    settle->addWidget(m->paidFromRow);
+    connect(m->paidFrom, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
-            m_accountId = m_paidFrom->itemData(index).toLongLong();
+            m->accountId = m->paidFrom->itemData(index).toLongLong();
     });
-    column->addWidget(m_settlement);
+    column->addWidget(m->settlement);
 
-    m_dateButton = makeDateButton(QStringLiteral("dateButton"), form);
-    m_dateButton->setAutoDefault(false);
-    column->addWidget(m_dateButton, 0, Qt::AlignLeft);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] {
-        if (const auto day = pickDay(this, m_date.date())) {
-            m_date = day->startOfDay();
+    m->dateButton = makeDateButton(QStringLiteral("dateButton"), form);
+    m->dateButton->setAutoDefault(false);
+    column->addWidget(m->dateButton, 0, Qt::AlignLeft);
+    connect(m->dateButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m->date.date())) {
+            m->date = day->startOfDay();
             refresh();
         }
     });
     column->addWidget(makeFieldCaption(QStringLiteral("Notes"), form));
-    m_notes = new QLineEdit(form);
-    m_notes->setObjectName(QStringLiteral("notesField"));
-    connect(m_notes, &QLineEdit::returnPressed, this, [this] { save(); });
-    column->addWidget(m_notes);
+    m->notes = new QLineEdit(form);
+    m->notes->setObjectName(QStringLiteral("notesField"));
+    connect(m->notes, &QLineEdit::returnPressed, this, [this] { save(); });
+    column->addWidget(m->notes);
 
     auto *card = new QFrame(form);
     card->setObjectName(QStringLiteral("costCard"));
@@ -246,8 +312,8 @@ void ProductionFormScreen::buildBody()
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(14, 10, 14, 10);
     for (auto [caption, name, value] :
-         {std::tuple{QStringLiteral("Material cost"), QStringLiteral("materialCost"), &m_materialCost},
-          std::tuple{QStringLiteral("Labour + overhead"), QStringLiteral("runCost"), &m_runCost}}) {
+         {std::tuple{QStringLiteral("Material cost"), QStringLiteral("materialCost"), &m->materialCost},
+          std::tuple{QStringLiteral("Labour + overhead"), QStringLiteral("runCost"), &m->runCost}}) {
         auto *row = new QHBoxLayout;
         row->addWidget(goodsform::wrappedText(caption, name + QStringLiteral("Caption"), card, nullptr), 1);
         *value = plainLabel(name + QStringLiteral("Value"), card);
@@ -255,44 +321,44 @@ void ProductionFormScreen::buildBody()
         cardColumn->addLayout(row);
     }
     cardColumn->addWidget(goodsform::divider(card));
-    m_unitCosts = new QVBoxLayout;
-    cardColumn->addLayout(m_unitCosts);
+    m->unitCosts = new QVBoxLayout;
+    cardColumn->addLayout(m->unitCosts);
     column->addWidget(card);
 
-    m_saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Production Run"), [this] { save(); });
+    m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Production Run"), [this] { save(); });
 
     layout->addWidget(goodsform::scrolled(form, this), 1);
 }
 
 void ProductionFormScreen::leave()
 {
-    if (m_actions.close)
-        m_edits.leave(this, m_actions.close);
+    if (m->actions.close)
+        m_edits.leave(this, m->actions.close);
 }
 
 void ProductionFormScreen::addInput(const Item &item)
 {
-    m_inputs->addItem(item);
+    m->inputs->addItem(item);
 }
 
 void ProductionFormScreen::addOutput(const Item &item)
 {
-    m_outputs->addItem(item, m_outputs->isEmpty() ? typedtext::quantityFieldText(1) : QString());
+    m->outputs->addItem(item, m->outputs->isEmpty() ? typedtext::quantityFieldText(1) : QString());
 }
 
 void ProductionFormScreen::setParty(const Party &party)
 {
-    m_party = party;
+    m->party = party;
     refresh();
 }
 
 void ProductionFormScreen::chooseRecipe()
 {
     std::vector<BomListRow> active;
-    for (const BomListRow &r : m_recipes)
+    for (const BomListRow &r : m->recipes)
         if (r.active)
             active.push_back(r);
-    m_actions.pickRecipe(this, active).then(this, [this](QFuture<std::optional<BomListRow>> done) {
+    m->actions.pickRecipe(this, active).then(this, [this](QFuture<std::optional<BomListRow>> done) {
         std::optional<BomListRow> picked;
         try {
             picked = done.result();
@@ -335,8 +401,8 @@ void ProductionFormScreen::applyRecipe(const BomWithLines &bom, const std::vecto
         showMessage(this, QStringLiteral("That recipe no longer exists"), 4000);
         return;
     }
-    m_recipe = bom;
-    m_recipeLabel = label;
+    m->recipe = bom;
+    m->recipeLabel = label;
     // Each line keeps the recipe line it came from, so that rescaling finds it after a split by size and colour.
     std::vector<ItemLine> outputs, inputs;
     size_t at = 0;
@@ -344,25 +410,25 @@ void ProductionFormScreen::applyRecipe(const BomWithLines &bom, const std::vecto
         inputs.push_back({items[at++], typedtext::quantityFieldText(bom.lines[i].qty, true), {}, {}, int(i)});
     for (size_t i = 0; i < bom.outputs.size(); ++i)
         outputs.push_back({items[at++], typedtext::quantityFieldText(bom.outputs[i].qty, true), {}, {}, int(i)});
-    m_outputs->setLines(std::move(outputs));
-    m_inputs->setLines(std::move(inputs));
+    m->outputs->setLines(std::move(outputs));
+    m->inputs->setLines(std::move(inputs));
     // A recipe fixes the outputs' items; inputs stay free.
-    m_outputs->setFixed(true);
-    m_labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
-    m_overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
+    m->outputs->setFixed(true);
+    m->labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
+    m->overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
     refresh();
 }
 
 void ProductionFormScreen::rescaleFromRecipe()
 {
-    if (!m_recipe || m_recipe->outputs.empty())
+    if (!m->recipe || m->recipe->outputs.empty())
         return;
-    const double recipeQty = m_recipe->outputs.front().qty;
+    const double recipeQty = m->recipe->outputs.front().qty;
     if (recipeQty == 0)
         return;
     // The first output as typed, over all its sizes and colours, against the recipe's.
     double made = 0;
-    for (const ItemLine &line : m_outputs->lines())
+    for (const ItemLine &line : m->outputs->lines())
         if (line.source == 0)
             made += typedtext::parseQuantity(line.qtyText).value;
     const double factor = made / recipeQty;
@@ -387,16 +453,16 @@ void ProductionFormScreen::rescaleFromRecipe()
         }
         editor->setLines(std::move(lines));
     };
-    rescale(m_outputs, m_recipe->outputs);
-    rescale(m_inputs, m_recipe->lines);
-    m_labour->setText(typedtext::amountFieldText(m_recipe->bom.defaultLabourCost * factor));
-    m_overhead->setText(typedtext::amountFieldText(m_recipe->bom.defaultOverheadCost * factor));
+    rescale(m->outputs, m->recipe->outputs);
+    rescale(m->inputs, m->recipe->lines);
+    m->labour->setText(typedtext::amountFieldText(m->recipe->bom.defaultLabourCost * factor));
+    m->overhead->setText(typedtext::amountFieldText(m->recipe->bom.defaultOverheadCost * factor));
     refresh();
 }
 
 RunCost ProductionFormScreen::cost() const
 {
-    return costOfFormRows(m_inputs->lines(), m_outputs->lines(), m_labour->text(), m_overhead->text());
+    return costOfFormRows(m->inputs->lines(), m->outputs->lines(), m->labour->text(), m->overhead->text());
 }
 
 double ProductionFormScreen::materialCost() const
@@ -406,7 +472,7 @@ double ProductionFormScreen::materialCost() const
 
 double ProductionFormScreen::runCost() const
 {
-    return typedtext::parseAmount(m_labour->text()).value + typedtext::parseAmount(m_overhead->text()).value;
+    return typedtext::parseAmount(m->labour->text()).value + typedtext::parseAmount(m->overhead->text()).value;
 }
 
 std::vector<double> ProductionFormScreen::outputUnitCosts() const
@@ -416,25 +482,25 @@ std::vector<double> ProductionFormScreen::outputUnitCosts() const
 
 void ProductionFormScreen::refresh()
 {
-    m_recipeButton->setText(m_recipe ? QStringLiteral("Recipe: ") + m_recipe->bom.name + QStringLiteral(" (") +
-                                           m_recipeLabel + QStringLiteral(")")
-                                     : QStringLiteral("Fill from a recipe (optional)"));
-    m_rescaleButton->setVisible(m_recipe.has_value());
+    m->recipeButton->setText(m->recipe ? QStringLiteral("Recipe: ") + m->recipe->bom.name + QStringLiteral(" (") +
+                                             m->recipeLabel + QStringLiteral(")")
+                                       : QStringLiteral("Fill from a recipe (optional)"));
+    m->rescaleButton->setVisible(m->recipe.has_value());
     const bool costs = runCost() > 0;
-    m_settlement->setVisible(costs);
-    m_partyButton->setVisible(m_notPaid->isChecked());
-    m_partyButton->setText(m_party ? QString(m_party->name).replace(QLatin1Char('&'), QStringLiteral("&&"))
-                                   : QStringLiteral("Select party *"));
-    m_paidFromRow->setVisible(!m_notPaid->isChecked() && !m_accounts.empty());
-    for (int i = 0; i < m_paidFrom->count(); ++i)
-        if (m_accountId && m_paidFrom->itemData(i).toLongLong() == *m_accountId)
-            m_paidFrom->setCurrentIndex(i);
-    showDateOn(m_dateButton, m_date);
-    m_dateButton->setText(dmy(m_date));
-    m_materialCost->setText(inr(materialCost()));
-    m_runCost->setText(inr(runCost()));
-    _clear(m_unitCosts);
-    QWidget *card = m_materialCost->parentWidget();
+    m->settlement->setVisible(costs);
+    m->partyButton->setVisible(m->notPaid->isChecked());
+    m->partyButton->setText(m->party ? QString(m->party->name).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                                     : QStringLiteral("Select party *"));
+    m->paidFromRow->setVisible(!m->notPaid->isChecked() && !m->accounts.empty());
+    for (int i = 0; i < m->paidFrom->count(); ++i)
+        if (m->accountId && m->paidFrom->itemData(i).toLongLong() == *m->accountId)
+            m->paidFrom->setCurrentIndex(i);
+    showDateOn(m->dateButton, m->date);
+    m->dateButton->setText(dmy(m->date));
+    m->materialCost->setText(inr(materialCost()));
+    m->runCost->setText(inr(runCost()));
+    _clear(m->unitCosts);
+    QWidget *card = m->materialCost->parentWidget();
     const std::vector<double> unitCosts = outputUnitCosts();
     const auto line = [&](const QString &caption, double amount, const QString &name, bool bold) {
         auto *row = new QWidget(card);
@@ -452,19 +518,19 @@ void ProductionFormScreen::refresh()
         }
         h->addWidget(left, 1);
         h->addWidget(right);
-        m_unitCosts->addWidget(row);
+        m->unitCosts->addWidget(row);
     };
-    const std::vector<ItemLine> &outputs = m_outputs->lines();
+    const std::vector<ItemLine> &outputs = m->outputs->lines();
     if (outputs.size() >= 2) {
         QLabel *heading = goodsform::wrappedText(QStringLiteral("Unit cost, by output"), QStringLiteral("byOutputHeading"), card, nullptr);
         QFont f = heading->font();
         f.setBold(true);
         heading->setFont(f);
-        m_unitCosts->addWidget(heading);
+        m->unitCosts->addWidget(heading);
         for (size_t i = 0; i < outputs.size(); ++i)
             line(outputs[i].title(), unitCosts[i], QStringLiteral("outputUnitCost"), false);
-        m_unitCosts->addWidget(goodsform::wrappedText(QStringLiteral("Split by each output's relative sale value."),
-                                     QStringLiteral("splitNote"), card));
+        m->unitCosts->addWidget(goodsform::wrappedText(QStringLiteral("Split by each output's relative sale value."),
+                                                       QStringLiteral("splitNote"), card));
     } else {
         line(QStringLiteral("Unit cost of output"), unitCosts.empty() ? 0.0 : unitCosts.front(),
              QStringLiteral("unitCost"), true);
@@ -473,55 +539,55 @@ void ProductionFormScreen::refresh()
 
 void ProductionFormScreen::save()
 {
-    if (m_saving)
+    if (m->saving)
         return;
     // A number that does not read is named, never taken as 0.
-    for (const auto &[caption, field] : {std::pair{QStringLiteral("Labour cost"), m_labour},
-                                          std::pair{QStringLiteral("Overhead cost"), m_overhead}})
+    for (const auto &[caption, field] :
+         {std::pair{QStringLiteral("Labour cost"), m->labour}, std::pair{QStringLiteral("Overhead cost"), m->overhead}})
         if (const typedtext::Reading r = typedtext::parseAmount(field->text()); !r.ok()) {
             showMessage(this, caption + QStringLiteral(": ") + r.message, 4000);
             return;
         }
     // A number that does not read, or a line still waiting for its size and colour, is named; never dropped.
-    for (const ItemLinesEditor *lines : {m_outputs, m_inputs})
+    for (const ItemLinesEditor *lines : {m->outputs, m->inputs})
         if (const QString problem = lines->problem(); !problem.isEmpty()) {
             showMessage(this, problem, 4000);
             return;
         }
     NewProductionRun run;
-    for (const BomFormRow &r : m_outputs->lines())
+    for (const BomFormRow &r : m->outputs->lines())
         if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
             run.outputs.push_back({r.item.id, q, r.variantId});
     if (run.outputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one output with a quantity above zero"), 4000);
         return;
     }
-    for (const BomFormRow &r : m_inputs->lines())
+    for (const BomFormRow &r : m->inputs->lines())
         if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
             run.inputs.push_back({r.item.id, q, r.variantId});
     if (run.inputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one input with a quantity"), 4000);
         return;
     }
-    run.labourCost = typedtext::parseAmount(m_labour->text()).value;
-    run.overheadCost = typedtext::parseAmount(m_overhead->text()).value;
+    run.labourCost = typedtext::parseAmount(m->labour->text()).value;
+    run.overheadCost = typedtext::parseAmount(m->overhead->text()).value;
     const bool costs = run.labourCost + run.overheadCost > 0;
-    if (costs && m_notPaid->isChecked() && !m_party) {
+    if (costs && m->notPaid->isChecked() && !m->party) {
         showMessage(this, QStringLiteral("Select who the cost is owed to"), 4000);
         return;
     }
-    run.date = m_date;
-    if (m_recipe)
-        run.bomId = m_recipe->bom.id;
+    run.date = m->date;
+    if (m->recipe)
+        run.bomId = m->recipe->bom.id;
     if (const std::optional<AppUser> &user = m_context.currentUser().user())
         run.createdBy = user->id;
-    const QString notes = m_notes->text().trimmed();
+    const QString notes = m->notes->text().trimmed();
     if (!notes.isEmpty())
         run.notes = notes;
-    if (costs && m_notPaid->isChecked())
-        run.partyId = m_party->id;
+    if (costs && m->notPaid->isChecked())
+        run.partyId = m->party->id;
     else if (costs)
-        run.paymentAccountId = m_accountId;
-    goodsform::saveThen(this, createProductionVoucher(m_context.database(), run), m_saveButton, m_saving,
-                        m_actions.close);
+        run.paymentAccountId = m->accountId;
+    goodsform::saveThen(this, createProductionVoucher(m_context.database(), run), m->saveButton, m->saving,
+                        m->actions.close);
 }

@@ -13,19 +13,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
-class BusyButton;
 class CompanyContext;
 class PageStack;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
 
 // Records a production run: what was made and what was used up, by hand or filled from a recipe and rescaled
 // to the quantity made; labour and overhead with how they were settled (owed to a party, or paid from a
@@ -51,11 +45,11 @@ public:
     ProductionFormScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~ProductionFormScreen() override;
 
-    const std::vector<BomFormRow> &outputs() const { return m_outputs->lines(); }
-    const std::vector<BomFormRow> &inputs() const { return m_inputs->lines(); }
-    bool hasRecipe() const { return m_recipe.has_value(); }
-    bool moneyAccountsLoaded() const { return m_accountsLoaded; }
-    bool recipesLoaded() const { return m_recipesLoaded; }
+    const std::vector<BomFormRow> &outputs() const;
+    const std::vector<BomFormRow> &inputs() const;
+    bool hasRecipe() const;
+    bool moneyAccountsLoaded() const;
+    bool recipesLoaded() const;
     // The run as typed, costed by the one costing of runs the store uses.
     RunCost cost() const;
     double materialCost() const;
@@ -78,35 +72,8 @@ private:
     void applyRecipe(const BomWithLines &bom, const std::vector<Item> &items, const QString &label);
 
     CompanyContext &m_context;
-    Actions m_actions;
-    QDateTime m_date;
-    ItemLinesEditor *m_outputs = nullptr;
-    ItemLinesEditor *m_inputs = nullptr;
-    std::optional<BomWithLines> m_recipe;
-    QString m_recipeLabel;
-    std::optional<Party> m_party;
-    std::vector<Account> m_accounts;
-    std::optional<int64_t> m_accountId;
-    bool m_accountsLoaded = false;
-    bool m_recipesLoaded = false;
-    std::vector<BomListRow> m_recipes;
-    sql::WatchHandle m_recipesWatch;
-    bool m_saving = false;
 
-    QPushButton *m_recipeButton = nullptr;
-    QPushButton *m_rescaleButton = nullptr;
-    QLineEdit *m_labour = nullptr;
-    QLineEdit *m_overhead = nullptr;
-    QWidget *m_settlement = nullptr;
-    QCheckBox *m_notPaid = nullptr;
-    QPushButton *m_partyButton = nullptr;
-    QWidget *m_paidFromRow = nullptr;
-    QComboBox *m_paidFrom = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QLineEdit *m_notes = nullptr;
-    QLabel *m_materialCost = nullptr;
-    QLabel *m_runCost = nullptr;
-    QVBoxLayout *m_unitCosts = nullptr;
-    BusyButton *m_saveButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
     EditGuard m_edits;
 };

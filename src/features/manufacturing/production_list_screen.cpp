@@ -1,4 +1,5 @@
 #include "features/manufacturing/production_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/company_context.h"
@@ -11,46 +12,68 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ProductionListScreen::ProductionListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m_actions(std::move(actions))
+struct ProductionListScreen::Parts
 {
+    Actions actions;
+    sql::WatchHandle watch;
+    int limit = kPage;
+    std::vector<ProductionListRow> rows;
+    QPushButton *create = nullptr;
+    RowList *list = nullptr;
+};
+
+ProductionListScreen::ProductionListScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+{
+    m->actions = std::move(actions);
     setObjectName(QStringLiteral("productionListScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_create = newButton(QStringLiteral("New Production"), QStringLiteral("newProductionButton"), Glyph::add, this);
-    connect(m_create, &QPushButton::clicked, this, [this] {
-        if (m_actions.newRun && m_context.currentUser().can(auth::Permission::createVoucher))
-            m_actions.newRun();
+    m->create = newButton(QStringLiteral("New Production"), QStringLiteral("newProductionButton"), Glyph::add, this);
+    connect(m->create, &QPushButton::clicked, this, [this] {
+        if (m->actions.newRun && m_context.currentUser().can(auth::Permission::createVoucher))
+            m->actions.newRun();
     });
 
-    m_list = new RowList(QStringLiteral("productionList"),
-                         QStringLiteral("No production runs yet. Raise one to consume raw materials and add the "
-                                        "finished item to stock."),
-                         this);
-    layout->addWidget(m_list, 1);
-    m_list->onOpen([this](int row) { openRow(row); });
-    m_list->onNearEnd([this] {
-        if (static_cast<int>(m_rows.size()) >= m_limit) {
-            m_limit += kPage;
+    m->list = new RowList(QStringLiteral("productionList"),
+                          QStringLiteral("No production runs yet. Raise one to consume raw materials and add the "
+                                         "finished item to stock."),
+                          this);
+    layout->addWidget(m->list, 1);
+    m->list->onOpen([this](int row) { openRow(row); });
+    m->list->onNearEnd([this] {
+        if (static_cast<int>(m->rows.size()) >= m->limit) {
+            m->limit += kPage;
             watchRows();
         }
     });
     // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
-    m_create->setProperty("offered", bool(m_actions.newRun));
+    m->create->setProperty("offered", bool(m->actions.newRun));
     watchRows();
 }
 
 ProductionListScreen::~ProductionListScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
+}
+
+QPushButton *ProductionListScreen::createButton() const
+{
+    return m->create;
+}
+
+const std::vector<ProductionListRow> &ProductionListScreen::rows() const
+{
+    return m->rows;
 }
 
 void ProductionListScreen::watchRows()
 {
-    m_watch.cancel();
-    m_watch = watchProductionVouchers(
+    m->watch.cancel();
+    m->watch = watchProductionVouchers(
         m_context.database(), this, [this](const std::vector<ProductionListRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { m_list->showFailure(error); }, m_limit);
+        [this](std::exception_ptr error) { m->list->showFailure(error); }, m->limit);
 }
 
 QString ProductionListScreen::titleFor(const ProductionListRow &row)
@@ -77,9 +100,9 @@ QString ProductionListScreen::subtitleFor(const ProductionListRow &row)
 
 void ProductionListScreen::showRows(const std::vector<ProductionListRow> &rows)
 {
-    m_rows = rows;
-    m_list->showRows([this] {
-        for (const ProductionListRow &row : m_rows) {
+    m->rows = rows;
+    m->list->showRows([this] {
+        for (const ProductionListRow &row : m->rows) {
             const bool cancelled = row.status == QLatin1String("cancelled");
             QLabel *badge =
                 makeToneBadge(Glyph::factory, cancelled ? StatusTone::cancelled : StatusTone::waiting, nullptr);
@@ -91,14 +114,14 @@ void ProductionListScreen::showRows(const std::vector<ProductionListRow> &rows)
                 struck.setStrikeOut(true);
                 title->setFont(struck);
             }
-            m_list->addRow(widget, row.id);
+            m->list->addRow(widget, row.id);
         }
     });
 }
 
 void ProductionListScreen::openRow(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_rows.size()) || !m_actions.openRun)
+    if (index < 0 || index >= static_cast<int>(m->rows.size()) || !m->actions.openRun)
         return;
-    m_actions.openRun(m_rows[static_cast<size_t>(index)].id);
+    m->actions.openRun(m->rows[static_cast<size_t>(index)].id);
 }

@@ -6,11 +6,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CompanyContext;
 class QPushButton;
-class RowList;
 
 // The production runs, newest first, with their outputs; cancelled runs greyed and struck through. The body
 // of the manufacturing home's "Production" tab; its "New Production" button goes in the home's title row.
@@ -30,8 +30,8 @@ public:
     ~ProductionListScreen() override;
 
     // "New Production", shown only to a role that may create vouchers and when a form is there to open.
-    QPushButton *createButton() const { return m_create; }
-    const std::vector<ProductionListRow> &rows() const { return m_rows; }
+    QPushButton *createButton() const;
+    const std::vector<ProductionListRow> &rows() const;
     void openRow(int index);
 
     static QString titleFor(const ProductionListRow &row);
@@ -42,10 +42,6 @@ private:
     void showRows(const std::vector<ProductionListRow> &rows);
 
     CompanyContext &m_context;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    int m_limit = kPage;
-    std::vector<ProductionListRow> m_rows;
-    QPushButton *m_create = nullptr;
-    RowList *m_list = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

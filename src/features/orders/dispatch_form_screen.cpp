@@ -1,4 +1,5 @@
 #include "features/orders/dispatch_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -36,14 +37,49 @@ double DispatchLine::pending() const
     return pendingQuantity(ordered, moved);
 }
 
+struct DispatchFormScreen::Parts
+{
+    DispatchFormKind kind;
+    int64_t orderId;
+    std::optional<Voucher> order;
+    std::vector<DispatchLine> lines;
+    QDateTime date;
+    bool loaded = false;
+    bool saving = false;
+    QStackedWidget *pages = nullptr;
+    QLabel *title = nullptr;
+    QPushButton *dateButton = nullptr;
+    QLabel *allDone = nullptr;
+    QVBoxLayout *linesLayout = nullptr;
+    QPlainTextEdit *notes = nullptr;
+    BusyButton *saveButton = nullptr;
+};
+
 DispatchFormScreen::DispatchFormScreen(CompanyContext &context, DispatchFormKind kind, int64_t orderId,
                                        std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_context(context), m_kind(std::move(kind)), m_orderId(orderId), m_close(std::move(close)),
-      m_date(context.clock().now())
+    : QWidget(parent), m_context(context), m_close(std::move(close)), m(std::make_unique<Parts>())
 {
-    setObjectName(m_kind.type + QStringLiteral("FormScreen"));
+    m->kind = std::move(kind);
+    m->orderId = orderId;
+    m->date = context.clock().now();
+    setObjectName(m->kind.type + QStringLiteral("FormScreen"));
     buildBody();
     load();
+}
+
+DispatchFormScreen::~DispatchFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+bool DispatchFormScreen::isLoaded() const
+{
+    return m->loaded;
+}
+
+const std::vector<DispatchLine> &DispatchFormScreen::lines() const
+{
+    return m->lines;
 }
 
 void DispatchFormScreen::buildBody()
@@ -51,23 +87,23 @@ void DispatchFormScreen::buildBody()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new TitleBar(m_kind.titlePrefix.trimmed(), this);
-    m_title = bar->titleLabel();
+    auto *bar = new TitleBar(m->kind.titlePrefix.trimmed(), this);
+    m->title = bar->titleLabel();
     if (m_close) {
         bar->addBackButton(m_close);
     }
     layout->addWidget(bar);
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(makeLoadingPage(m_pages));
-    layout->addWidget(m_pages, 1);
+    m->pages = new QStackedWidget(this);
+    m->pages->addWidget(makeLoadingPage(m->pages));
+    layout->addWidget(m->pages, 1);
 
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 8, 0, 16);
     column->setSpacing(8);
-    m_dateButton = goodsform::addDateRow(column, form);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] {
-        if (const auto day = pickDay(this, m_date.date()))
+    m->dateButton = goodsform::addDateRow(column, form);
+    connect(m->dateButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m->date.date()))
             setDate(day->startOfDay());
     });
     auto *divider = new QFrame(form);
@@ -78,38 +114,38 @@ void DispatchFormScreen::buildBody()
     auto *heading = plainLabel(QStringLiteral("itemsHeading"), form, "heading");
     heading->setText(QStringLiteral("Items"));
     column->addWidget(heading);
-    m_allDone = plainLabel(QStringLiteral("allDoneText"), form, "secondary");
-    m_allDone->setText(m_kind.allDoneText);
-    m_allDone->setWordWrap(true);
-    m_allDone->hide();
-    column->addWidget(m_allDone);
-    m_linesLayout = new QVBoxLayout;
-    m_linesLayout->setSpacing(8);
-    column->addLayout(m_linesLayout);
+    m->allDone = plainLabel(QStringLiteral("allDoneText"), form, "secondary");
+    m->allDone->setText(m->kind.allDoneText);
+    m->allDone->setWordWrap(true);
+    m->allDone->hide();
+    column->addWidget(m->allDone);
+    m->linesLayout = new QVBoxLayout;
+    m->linesLayout->setSpacing(8);
+    column->addLayout(m->linesLayout);
 
-    m_notes = goodsform::addNotes(column, form);
-    m_notes->setPlaceholderText(m_kind.notesHint);
-    const int lineHeight = m_notes->fontMetrics().lineSpacing();
-    m_notes->setMinimumHeight(lineHeight + 16);
-    m_notes->setMaximumHeight(lineHeight * 3 + 16);
+    m->notes = goodsform::addNotes(column, form);
+    m->notes->setPlaceholderText(m->kind.notesHint);
+    const int lineHeight = m->notes->fontMetrics().lineSpacing();
+    m->notes->setMinimumHeight(lineHeight + 16);
+    m->notes->setMaximumHeight(lineHeight * 3 + 16);
     column->addSpacing(8);
-    m_saveButton = goodsform::addSaveButton(column, form, m_kind.saveText, [this] { save(); });
+    m->saveButton = goodsform::addSaveButton(column, form, m->kind.saveText, [this] { save(); });
 
-    m_pages->addWidget(goodsform::scrolled(form, m_pages));
-    m_pages->setCurrentIndex(0);
-    setDate(m_date);
+    m->pages->addWidget(goodsform::scrolled(form, m->pages));
+    m->pages->setCurrentIndex(0);
+    setDate(m->date);
 }
 
 void DispatchFormScreen::setDate(const QDateTime &date)
 {
-    m_date = date;
-    showDateOn(m_dateButton, m_date);
-    m_dateButton->setText(QStringLiteral("Date: ") + dmy(m_date));
+    m->date = date;
+    showDateOn(m->dateButton, m->date);
+    m->dateButton->setText(QStringLiteral("Date: ") + dmy(m->date));
 }
 
 void DispatchFormScreen::load()
 {
-    orderProgress(m_context.database(), m_orderId, m_kind.type).then(this, [this](QFuture<OrderProgress> done) {
+    orderProgress(m_context.database(), m->orderId, m->kind.type).then(this, [this](QFuture<OrderProgress> done) {
         if (const auto error = authui::failureOf(done)) {
             showMessage(this, errorText(FailedAction::load, error));
             return;
@@ -121,12 +157,13 @@ void DispatchFormScreen::load()
                 m_close();
             return;
         }
-        m_order = progress.order;
+        m->order = progress.order;
         // What was noted on the order goes with the goods unless the user changes it.
-        if (m_order->notes && m_notes->toPlainText().isEmpty())
-            m_notes->setPlainText(*m_order->notes);
-        m_title->setText(m_kind.titlePrefix + printedDocNo(m_order->number, VoucherTypeDefaults::prefixFor(m_kind.childOf),
-                                                           m_order->docNo));
+        if (m->order->notes && m->notes->toPlainText().isEmpty())
+            m->notes->setPlainText(*m->order->notes);
+        m->title->setText(m->kind.titlePrefix + printedDocNo(m->order->number,
+                                                             VoucherTypeDefaults::prefixFor(m->kind.childOf),
+                                                             m->order->docNo));
         std::vector<OrderedLine> ordered;
         for (const auto &[line, item] : progress.lines)
             ordered.push_back(OrderedLine{item.id, line.qty});
@@ -151,7 +188,7 @@ void DispatchFormScreen::load()
             cardColumn->addWidget(name);
             QString text = QStringLiteral("Ordered ") + fmtNum(d.ordered) + QLatin1Char(' ') + item.unit;
             if (d.moved > 0)
-                text += m_kind.movedText + fmtNum(d.moved);
+                text += m->kind.movedText + fmtNum(d.moved);
             text += QStringLiteral(" · pending ") + fmtNum(d.pending());
             auto *summary = plainLabel(QStringLiteral("lineSummary"), card, "secondary");
             summary->setText(text);
@@ -160,7 +197,7 @@ void DispatchFormScreen::load()
             summary->setFont(small);
             cardColumn->addWidget(summary);
             auto *caption = plainLabel(QStringLiteral("qtyCaption"), card, "secondary");
-            caption->setText(m_kind.fieldLabel);
+            caption->setText(m->kind.fieldLabel);
             caption->setFont(small);
             cardColumn->addWidget(caption);
             auto *fieldRow = new QHBoxLayout;
@@ -175,24 +212,24 @@ void DispatchFormScreen::load()
             fieldRow->addStretch();
             cardColumn->addLayout(fieldRow);
             connect(d.field, &QLineEdit::returnPressed, this, [this] { save(); });
-            m_linesLayout->addWidget(card);
-            m_lines.push_back(d);
+            m->linesLayout->addWidget(card);
+            m->lines.push_back(d);
         }
-        m_allDone->setVisible(!anyPending);
-        m_loaded = true;
-        m_pages->setCurrentIndex(1);
-        if (!m_lines.empty())
-            m_lines.front().field->setFocus();
+        m->allDone->setVisible(!anyPending);
+        m->loaded = true;
+        m->pages->setCurrentIndex(1);
+        if (!m->lines.empty())
+            m->lines.front().field->setFocus();
     });
 }
 
 void DispatchFormScreen::save()
 {
-    if (m_saving || !m_loaded || !m_order)
+    if (m->saving || !m->loaded || !m->order)
         return;
     DocumentHeader header;
     std::vector<DocumentLine> lines;
-    for (const DispatchLine &l : m_lines) {
+    for (const DispatchLine &l : m->lines) {
         const double qty = typedtext::parseQuantity(l.field->text()).value;
         if (!(qty > 0))
             continue;
@@ -202,25 +239,26 @@ void DispatchFormScreen::save()
         lines.push_back(std::move(d));
     }
     if (lines.empty()) {
-        showMessage(this, m_kind.noQuantityText, 4000);
+        showMessage(this, m->kind.noQuantityText, 4000);
         return;
     }
-    m_saving = true;
-    m_saveButton->setBusy(true);
-    header.date = m_date;
-    header.partyId = m_order->partyId;
-    const QString notes = m_notes->toPlainText().trimmed();
+    m->saving = true;
+    m->saveButton->setBusy(true);
+    header.date = m->date;
+    header.partyId = m->order->partyId;
+    const QString notes = m->notes->toPlainText().trimmed();
     if (!notes.isEmpty())
         header.notes = notes;
-    createNumberedDocument(m_context.database(), m_kind.type, numberingFor(m_kind.type, m_context.settings()), header,
-                           lines, std::nullopt, m_orderId)
-        .then(this, [this](const NumberedDocument &) {
-            if (m_close)
-                m_close();
-        })
+    createNumberedDocument(m_context.database(), m->kind.type, numberingFor(m->kind.type, m_context.settings()), header,
+                           lines, std::nullopt, m->orderId)
+        .then(this,
+              [this](const NumberedDocument &) {
+                  if (m_close)
+                      m_close();
+              })
         .onFailed(this, [this](const std::exception &e) {
-            m_saving = false;
-            m_saveButton->setBusy(false);
+            m->saving = false;
+            m->saveButton->setBusy(false);
             showMessage(this, errorText(FailedAction::save, e), 4000);
         });
 }

@@ -8,17 +8,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class BusyButton;
 class CompanyContext;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 // The words in which the delivery challan and goods received note forms differ.
 struct DispatchFormKind
@@ -56,9 +51,10 @@ class DispatchFormScreen : public QWidget
 public:
     DispatchFormScreen(CompanyContext &context, DispatchFormKind kind, int64_t orderId, std::function<void()> close,
                        QWidget *parent = nullptr);
+    ~DispatchFormScreen() override;
 
-    bool isLoaded() const { return m_loaded; }
-    const std::vector<DispatchLine> &lines() const { return m_lines; }
+    bool isLoaded() const;
+    const std::vector<DispatchLine> &lines() const;
     void setDate(const QDateTime &date);
     void save();
 
@@ -67,20 +63,8 @@ private:
     void load();
 
     CompanyContext &m_context;
-    DispatchFormKind m_kind;
-    int64_t m_orderId;
     std::function<void()> m_close;
-    std::optional<Voucher> m_order;
-    std::vector<DispatchLine> m_lines;
-    QDateTime m_date;
-    bool m_loaded = false;
-    bool m_saving = false;
 
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_title = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QLabel *m_allDone = nullptr;
-    QVBoxLayout *m_linesLayout = nullptr;
-    QPlainTextEdit *m_notes = nullptr;
-    BusyButton *m_saveButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

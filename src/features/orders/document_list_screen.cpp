@@ -1,4 +1,5 @@
 #include "features/orders/document_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
@@ -64,30 +65,42 @@ std::optional<QString> promptCancelReason(QWidget *parent, const QString &title,
     return dialog.value().trimmed();
 }
 
-DocumentListScreen::DocumentListScreen(CompanyContext &context, DocumentListKind kind, Actions actions,
-                                       QWidget *parent)
-    : QWidget(parent), m_context(context), m_kind(std::move(kind)), m_actions(std::move(actions))
+struct DocumentListScreen::Parts
 {
-    setObjectName(m_kind.type + QStringLiteral("ListScreen"));
-    if (!m_actions.cancelReason)
-        m_actions.cancelReason = promptCancelReason;
+    DocumentListKind kind;
+    Actions actions;
+    sql::WatchHandle watch;
+    int limit = kPage;
+    std::vector<DocumentListRow> rows;
+    QLabel *empty = nullptr;
+    QListWidget *list = nullptr;
+};
+
+DocumentListScreen::DocumentListScreen(CompanyContext &context, DocumentListKind kind, Actions actions, QWidget *parent)
+    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+{
+    m->kind = std::move(kind);
+    m->actions = std::move(actions);
+    setObjectName(m->kind.type + QStringLiteral("ListScreen"));
+    if (!m->actions.cancelReason)
+        m->actions.cancelReason = promptCancelReason;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new TitleBar(m_kind.title, this);
-    if (m_actions.close) {
-        bar->addBackButton(m_actions.close);
+    auto *bar = new TitleBar(m->kind.title, this);
+    if (m->actions.close) {
+        bar->addBackButton(m->actions.close);
     }
-    if (!m_kind.newText.isEmpty()) {
-        auto *add = new QPushButton(m_kind.newText, bar);
+    if (!m->kind.newText.isEmpty()) {
+        auto *add = new QPushButton(m->kind.newText, bar);
         add->setObjectName(QStringLiteral("newDocumentButton"));
         add->setProperty("filled", true);
         add->setAutoDefault(false);
         setGlyphIcon(add, Glyph::add, 18, QPalette::HighlightedText);
         bar->addTrailing(add);
         connect(add, &QPushButton::clicked, this, [this] {
-            if (m_actions.newDocument)
-                m_actions.newDocument();
+            if (m->actions.newDocument)
+                m->actions.newDocument();
         });
     }
     layout->addWidget(bar);
@@ -95,71 +108,87 @@ DocumentListScreen::DocumentListScreen(CompanyContext &context, DocumentListKind
     auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 12);
-    m_empty = plainLabel(QStringLiteral("emptyText"), body, "secondary");
-    m_empty->setText(m_kind.emptyText);
-    m_empty->setWordWrap(true);
-    m_empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_empty, 1);
-    m_list = new QListWidget(body);
-    m_list->setObjectName(QStringLiteral("documentList"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->hide();
-    column->addWidget(m_list, 1);
+    m->empty = plainLabel(QStringLiteral("emptyText"), body, "secondary");
+    m->empty->setText(m->kind.emptyText);
+    m->empty->setWordWrap(true);
+    m->empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(m->empty, 1);
+    m->list = new QListWidget(body);
+    m->list->setObjectName(QStringLiteral("documentList"));
+    m->list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m->list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m->list->setFrameShape(QFrame::NoFrame);
+    m->list->hide();
+    column->addWidget(m->list, 1);
     layout->addWidget(body, 1);
 
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
+    connect(m->list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m->list->row(item)); });
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *enter = new QShortcut(key, m_list);
+        auto *enter = new QShortcut(key, m->list);
         enter->setContext(Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, this, [this] { openRow(m_list->currentRow()); });
+        connect(enter, &QShortcut::activated, this, [this] { openRow(m->list->currentRow()); });
     }
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeWiden(); });
+    connect(m->list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeWiden(); });
     watchRows();
 }
 
 DocumentListScreen::~DocumentListScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
+}
+
+QListWidget *DocumentListScreen::list() const
+{
+    return m->list;
+}
+
+const std::vector<DocumentListRow> &DocumentListScreen::rows() const
+{
+    return m->rows;
+}
+
+bool DocumentListScreen::isOrderList() const
+{
+    return !m->kind.menu.empty();
 }
 
 void DocumentListScreen::watchRows()
 {
-    m_watch.cancel();
-    m_watch = watchDocumentList(
-        m_context.database(), this, m_kind.type, m_limit,
+    m->watch.cancel();
+    m->watch = watchDocumentList(
+        m_context.database(), this, m->kind.type, m->limit,
         [this](const std::vector<DocumentListRow> &rows) { showRows(rows); },
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void DocumentListScreen::maybeWiden()
 {
-    QScrollBar *scroll = m_list->verticalScrollBar();
-    if (scroll->value() < scroll->maximum() - 40 || static_cast<int>(m_rows.size()) < m_limit)
+    QScrollBar *scroll = m->list->verticalScrollBar();
+    if (scroll->value() < scroll->maximum() - 40 || static_cast<int>(m->rows.size()) < m->limit)
         return;
-    m_limit += kPage;
+    m->limit += kPage;
     watchRows();
 }
 
 void DocumentListScreen::showRows(const std::vector<DocumentListRow> &rows)
 {
-    const int scroll = m_list->verticalScrollBar()->value();
-    const int64_t current = m_list->currentItem() ? m_list->currentItem()->data(idRole).toLongLong() : 0;
-    m_rows = rows;
-    m_list->clear();
-    for (const DocumentListRow &row : m_rows) {
-        auto *item = new QListWidgetItem(m_list);
+    const int scroll = m->list->verticalScrollBar()->value();
+    const int64_t current = m->list->currentItem() ? m->list->currentItem()->data(idRole).toLongLong() : 0;
+    m->rows = rows;
+    m->list->clear();
+    for (const DocumentListRow &row : m->rows) {
+        auto *item = new QListWidgetItem(m->list);
         item->setData(idRole, QVariant::fromValue<qlonglong>(row.id));
         QWidget *widget = rowWidget(row);
         item->setSizeHint(widget->sizeHint());
-        m_list->setItemWidget(item, widget);
+        m->list->setItemWidget(item, widget);
         if (row.id == current)
-            m_list->setCurrentItem(item);
+            m->list->setCurrentItem(item);
     }
-    m_empty->setVisible(m_rows.empty());
-    m_list->setVisible(!m_rows.empty());
-    m_list->verticalScrollBar()->setValue(scroll);
+    m->empty->setVisible(m->rows.empty());
+    m->list->setVisible(!m->rows.empty());
+    m->list->verticalScrollBar()->setValue(scroll);
 }
 
 QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
@@ -172,7 +201,7 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const bool cancelled = isOrderList() && row.status == QLatin1String("cancelled");
-    QString title = printedDocNo(row.number, m_kind.defaultPrefix, row.docNo);
+    QString title = printedDocNo(row.number, m->kind.defaultPrefix, row.docNo);
     if (cancelled)
         title += QStringLiteral("  (cancelled)");
     auto *titleLabel = plainLabel(QStringLiteral("rowTitle"), widget);
@@ -183,7 +212,7 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
     texts->addWidget(titleLabel);
     QString subtitle = row.partyName + QStringLiteral(" · ") + dmy(row.date);
     if (!isOrderList() && row.sourceVoucherId)
-        subtitle += m_kind.sourceSuffix;
+        subtitle += m->kind.sourceSuffix;
     auto *subtitleLabel = plainLabel(QStringLiteral("rowSubtitle"), widget, "secondary");
     subtitleLabel->setText(subtitle);
     subtitleLabel->setToolTip(subtitle);
@@ -196,8 +225,8 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
         total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->setMinimumWidth(total->fontMetrics().horizontalAdvance(QStringLiteral("₹00,00,000.00")));
         layout->addWidget(total);
-        if (m_kind.status) {
-            const StatusChip chip = m_kind.status(row);
+        if (m->kind.status) {
+            const StatusChip chip = m->kind.status(row);
             layout->addWidget(_chip(chip.text, chip.tone, widget));
         }
         if (!cancelled) {
@@ -211,7 +240,7 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
             setGlyphIcon(menuButton, Glyph::more, 18, QPalette::WindowText);
             auto *menu = new QMenu(menuButton);
             menu->setObjectName(QStringLiteral("rowMenu"));
-            for (const auto &[key, label] : m_kind.menu) {
+            for (const auto &[key, label] : m->kind.menu) {
                 QAction *action = menu->addAction(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
                 action->setObjectName(key + QStringLiteral("Action"));
                 connect(action, &QAction::triggered, this, [this, id = row.id, key = key] { runMenuAction(id, key); });
@@ -222,10 +251,10 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
             // A cancelled row has no menu; its place is kept so that its total and chip stay in their columns.
             layout->addSpacing(kMenuButtonSize);
         }
-    } else if (row.childTypes.count(m_kind.doneChildType)) {
-        layout->addWidget(_chip(m_kind.doneText, StatusTone::done, widget));
+    } else if (row.childTypes.count(m->kind.doneChildType)) {
+        layout->addWidget(_chip(m->kind.doneText, StatusTone::done, widget));
     } else {
-        auto *button = new QPushButton(m_kind.convertText, widget);
+        auto *button = new QPushButton(m->kind.convertText, widget);
         button->setObjectName(QStringLiteral("convertButton"));
         button->setProperty("filled", true);
         button->setAutoDefault(false);
@@ -237,9 +266,9 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
 
 void DocumentListScreen::openRow(int index)
 {
-    if (!isOrderList() || index < 0 || index >= static_cast<int>(m_rows.size()))
+    if (!isOrderList() || index < 0 || index >= static_cast<int>(m->rows.size()))
         return;
-    const DocumentListRow &row = m_rows[static_cast<size_t>(index)];
+    const DocumentListRow &row = m->rows[static_cast<size_t>(index)];
     if (row.status == QLatin1String("cancelled"))
         return;
     runMenuAction(row.id, QStringLiteral("edit"));
@@ -251,13 +280,13 @@ void DocumentListScreen::runMenuAction(int64_t id, const QString &key)
         cancelDocument(id);
         return;
     }
-    if (m_actions.menuAction)
-        m_actions.menuAction(key, id);
+    if (m->actions.menuAction)
+        m->actions.menuAction(key, id);
 }
 
 void DocumentListScreen::cancelDocument(int64_t id)
 {
-    const std::optional<QString> reason = m_actions.cancelReason(this, m_kind.cancelTitle, m_kind.cancelButton);
+    const std::optional<QString> reason = m->actions.cancelReason(this, m->kind.cancelTitle, m->kind.cancelButton);
     if (!reason)
         return;
     cancelDocumentVoucher(m_context.database(), m_context.clock(), id, reason->trimmed())
@@ -269,8 +298,9 @@ void DocumentListScreen::cancelDocument(int64_t id)
 
 void DocumentListScreen::convert(int64_t id)
 {
-    const auto found = std::find_if(m_rows.begin(), m_rows.end(), [id](const DocumentListRow &r) { return r.id == id; });
-    if (found == m_rows.end())
+    const auto found =
+        std::find_if(m->rows.begin(), m->rows.end(), [id](const DocumentListRow &r) { return r.id == id; });
+    if (found == m->rows.end())
         return;
     const std::optional<int64_t> partyId = found->partyId;
     documentForEdit(m_context.database(), id).then(this, [this, partyId](QFuture<std::optional<DocumentForEdit>> done) {
@@ -283,7 +313,7 @@ void DocumentListScreen::convert(int64_t id)
             return;
         VoucherPrefill prefill = prefillFromDocument(*document);
         prefill.partyId = partyId;
-        if (m_actions.convert)
-            m_actions.convert(m_kind.invoiceType, prefill);
+        if (m->actions.convert)
+            m->actions.convert(m->kind.invoiceType, prefill);
     });
 }

@@ -8,14 +8,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class CompanyContext;
-class QLabel;
 class QListWidget;
-class QPushButton;
 
 // The text and colour of a document's status chip.
 struct StatusChip
@@ -71,9 +70,9 @@ public:
     DocumentListScreen(CompanyContext &context, DocumentListKind kind, Actions actions, QWidget *parent = nullptr);
     ~DocumentListScreen() override;
 
-    QListWidget *list() const { return m_list; }
-    const std::vector<DocumentListRow> &rows() const { return m_rows; }
-    bool isOrderList() const { return !m_kind.menu.empty(); }
+    QListWidget *list() const;
+    const std::vector<DocumentListRow> &rows() const;
+    bool isOrderList() const;
 
     // The row actions, public so that tests reach them as the menu and buttons do.
     void runMenuAction(int64_t id, const QString &key);
@@ -88,13 +87,8 @@ private:
     void maybeWiden();
 
     CompanyContext &m_context;
-    DocumentListKind m_kind;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    int m_limit = kPage;
-    std::vector<DocumentListRow> m_rows;
-    QLabel *m_empty = nullptr;
-    QListWidget *m_list = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // The cancel dialog of the order lists: "Reason (optional)", "Back" and the red button.

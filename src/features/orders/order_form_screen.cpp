@@ -1,4 +1,5 @@
 #include "features/orders/order_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "features/manufacturing/goods_line_actions.h"
 
@@ -78,31 +79,92 @@ QWidget *_totalRow(const QString &caption, QLabel *&value, const QString &name, 
 
 } // namespace
 
+struct OrderFormScreen::Parts
+{
+    OrderFormKind kind;
+    std::optional<int64_t> documentId;
+    std::optional<int64_t> sourceId;
+    Actions actions;
+    std::optional<Voucher> document;
+    std::optional<Party> party;
+    std::vector<OrderFormLine> lines;
+    QDateTime date;
+    std::optional<QDate> secondDate;
+    bool loaded = false;
+    bool saving = false;
+    QStackedWidget *pages = nullptr;
+    QLabel *title = nullptr;
+    QPushButton *onward = nullptr;
+    QPushButton *partyButton = nullptr;
+    QPushButton *dateButton = nullptr;
+    QPushButton *secondDateButton = nullptr;
+    QLabel *noLines = nullptr;
+    QVBoxLayout *linesLayout = nullptr;
+    std::vector<QLabel *> lineAmounts;
+    QFrame *totals = nullptr;
+    QLabel *subtotal = nullptr;
+    QWidget *gstRow = nullptr;
+    QLabel *gst = nullptr;
+    QWidget *roundRow = nullptr;
+    QLabel *roundOff = nullptr;
+    QLabel *total = nullptr;
+    QPlainTextEdit *notes = nullptr;
+    BusyButton *saveButton = nullptr;
+};
+
 OrderFormScreen::OrderFormScreen(CompanyContext &context, OrderFormKind kind, std::optional<int64_t> documentId,
                                  std::optional<int64_t> fromQuotationId, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m_kind(std::move(kind)), m_documentId(documentId),
-      m_sourceId(documentId ? std::nullopt : fromQuotationId), m_actions(std::move(actions)),
-      m_date(context.clock().now())
+    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
 {
-    setObjectName(m_kind.type + QStringLiteral("FormScreen"));
-    if (!m_actions.pickers.party) {
-        m_actions.pickers.party = [](QWidget *caller, AppDatabase &db, const QString &type) {
+    m->kind = std::move(kind);
+    m->documentId = documentId;
+    m->sourceId = documentId ? std::nullopt : fromQuotationId;
+    m->actions = std::move(actions);
+    m->date = context.clock().now();
+    setObjectName(m->kind.type + QStringLiteral("FormScreen"));
+    if (!m->actions.pickers.party) {
+        m->actions.pickers.party = [](QWidget *caller, AppDatabase &db, const QString &type) {
             return pickParty(caller, db, type);
         };
     }
-    if (!m_actions.pickers.item) {
-        m_actions.pickers.item = [this](QWidget *caller) { return pickItem(caller, m_context.database()); };
+    if (!m->actions.pickers.item) {
+        m->actions.pickers.item = [this](QWidget *caller) { return pickItem(caller, m_context.database()); };
     }
     buildBody();
-    if (m_documentId)
-        loadDocument(*m_documentId, false);
-    else if (m_sourceId)
-        loadDocument(*m_sourceId, true);
+    if (m->documentId)
+        loadDocument(*m->documentId, false);
+    else if (m->sourceId)
+        loadDocument(*m->sourceId, true);
     else {
-        m_loaded = true;
-        m_pages->setCurrentIndex(1);
+        m->loaded = true;
+        m->pages->setCurrentIndex(1);
         refresh();
     }
+}
+
+OrderFormScreen::~OrderFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+bool OrderFormScreen::isEditing() const
+{
+    return m->documentId.has_value();
+}
+
+bool OrderFormScreen::isLoaded() const
+{
+    return m->loaded;
+}
+
+const std::optional<Party> &OrderFormScreen::party() const
+{
+    return m->party;
+}
+
+const std::vector<OrderFormLine> &OrderFormScreen::lines() const
+{
+    return m->lines;
 }
 
 void OrderFormScreen::buildBody()
@@ -110,49 +172,49 @@ void OrderFormScreen::buildBody()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new TitleBar(isEditing() ? m_kind.editTitle : m_kind.newTitle, this);
-    m_title = bar->titleLabel();
-    if (m_actions.close) {
-        bar->addBackButton(m_actions.close);
+    auto *bar = new TitleBar(isEditing() ? m->kind.editTitle : m->kind.newTitle, this);
+    m->title = bar->titleLabel();
+    if (m->actions.close) {
+        bar->addBackButton(m->actions.close);
     }
-    m_onward = new QPushButton(m_kind.actionText, bar);
-    m_onward->setObjectName(m_kind.actionName);
-    m_onward->setProperty("flat", true);
-    m_onward->setAutoDefault(false);
-    setGlyphIcon(m_onward, m_kind.actionGlyph, 18, QPalette::Highlight);
-    m_onward->hide();
-    bar->addTrailing(m_onward);
-    connect(m_onward, &QPushButton::clicked, this, [this] {
-        if (m_document && m_actions.onward)
-            m_actions.onward(*m_document);
+    m->onward = new QPushButton(m->kind.actionText, bar);
+    m->onward->setObjectName(m->kind.actionName);
+    m->onward->setProperty("flat", true);
+    m->onward->setAutoDefault(false);
+    setGlyphIcon(m->onward, m->kind.actionGlyph, 18, QPalette::Highlight);
+    m->onward->hide();
+    bar->addTrailing(m->onward);
+    connect(m->onward, &QPushButton::clicked, this, [this] {
+        if (m->document && m->actions.onward)
+            m->actions.onward(*m->document);
     });
     layout->addWidget(bar);
 
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(makeLoadingPage(m_pages));
-    layout->addWidget(m_pages, 1);
+    m->pages = new QStackedWidget(this);
+    m->pages->addWidget(makeLoadingPage(m->pages));
+    layout->addWidget(m->pages, 1);
 
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 8, 0, 16);
     column->setSpacing(8);
 
-    m_partyButton = new QPushButton(form);
-    m_partyButton->setObjectName(QStringLiteral("partyButton"));
-    m_partyButton->setAutoDefault(false);
-    setGlyphIcon(m_partyButton, Glyph::person, 18, QPalette::ButtonText);
-    column->addWidget(m_partyButton);
-    connect(m_partyButton, &QPushButton::clicked, this, [this] { pickPartyFromSheet(); });
+    m->partyButton = new QPushButton(form);
+    m->partyButton->setObjectName(QStringLiteral("partyButton"));
+    m->partyButton->setAutoDefault(false);
+    setGlyphIcon(m->partyButton, Glyph::person, 18, QPalette::ButtonText);
+    column->addWidget(m->partyButton);
+    connect(m->partyButton, &QPushButton::clicked, this, [this] { pickPartyFromSheet(); });
 
-    std::tie(m_dateButton, m_secondDateButton) =
+    std::tie(m->dateButton, m->secondDateButton) =
         goodsform::addDatePair(column, form, QStringLiteral("secondDateButton"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] {
-        if (const auto day = pickDay(this, m_date.date()))
+    connect(m->dateButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m->date.date()))
             setDate(day->startOfDay());
     });
-    connect(m_secondDateButton, &QPushButton::clicked, this, [this] {
-        if (const auto day = pickDay(this, m_secondDate.value_or(m_date.date()))) {
-            m_secondDate = *day;
+    connect(m->secondDateButton, &QPushButton::clicked, this, [this] {
+        if (const auto day = pickDay(this, m->secondDate.value_or(m->date.date()))) {
+            m->secondDate = *day;
             refresh();
         }
     });
@@ -172,41 +234,40 @@ void OrderFormScreen::buildBody()
     column->addLayout(heading);
     connect(add, &QPushButton::clicked, this, [this] { pickItemFromSheet(); });
 
-    m_noLines = plainLabel(QStringLiteral("noItemsText"), form, "secondary");
-    m_noLines->setText(QStringLiteral("No items added yet"));
-    m_noLines->setAlignment(Qt::AlignCenter);
-    m_noLines->setContentsMargins(0, 16, 0, 16);
-    column->addWidget(m_noLines);
-    m_linesLayout = new QVBoxLayout;
-    m_linesLayout->setSpacing(8);
-    column->addLayout(m_linesLayout);
+    m->noLines = plainLabel(QStringLiteral("noItemsText"), form, "secondary");
+    m->noLines->setText(QStringLiteral("No items added yet"));
+    m->noLines->setAlignment(Qt::AlignCenter);
+    m->noLines->setContentsMargins(0, 16, 0, 16);
+    column->addWidget(m->noLines);
+    m->linesLayout = new QVBoxLayout;
+    m->linesLayout->setSpacing(8);
+    column->addLayout(m->linesLayout);
 
-    m_totals = new QFrame(form);
-    m_totals->setObjectName(QStringLiteral("totalsCard"));
-    m_totals->setProperty("card", true);
-    auto *totals = new QVBoxLayout(m_totals);
+    m->totals = new QFrame(form);
+    m->totals->setObjectName(QStringLiteral("totalsCard"));
+    m->totals->setProperty("card", true);
+    auto *totals = new QVBoxLayout(m->totals);
     totals->setContentsMargins(14, 10, 14, 10);
-    totals->addWidget(_totalRow(QStringLiteral("Subtotal"), m_subtotal, QStringLiteral("subtotalValue"), m_totals));
-    m_gstRow = _totalRow(QStringLiteral("GST"), m_gst, QStringLiteral("gstValue"), m_totals);
-    totals->addWidget(m_gstRow);
-    m_roundRow = _totalRow(QStringLiteral("Round off"), m_roundOff, QStringLiteral("roundOffValue"), m_totals);
-    totals->addWidget(m_roundRow);
-    totals->addWidget(goodsform::divider(m_totals));
-    totals->addWidget(_totalRow(QStringLiteral("Total"), m_total, QStringLiteral("totalValue"), m_totals, true));
-    column->addWidget(m_totals);
+    totals->addWidget(_totalRow(QStringLiteral("Subtotal"), m->subtotal, QStringLiteral("subtotalValue"), m->totals));
+    m->gstRow = _totalRow(QStringLiteral("GST"), m->gst, QStringLiteral("gstValue"), m->totals);
+    totals->addWidget(m->gstRow);
+    m->roundRow = _totalRow(QStringLiteral("Round off"), m->roundOff, QStringLiteral("roundOffValue"), m->totals);
+    totals->addWidget(m->roundRow);
+    totals->addWidget(goodsform::divider(m->totals));
+    totals->addWidget(_totalRow(QStringLiteral("Total"), m->total, QStringLiteral("totalValue"), m->totals, true));
+    column->addWidget(m->totals);
 
-    m_notes = goodsform::addNotes(column, form);
-    const int lineHeight = m_notes->fontMetrics().lineSpacing();
-    m_notes->setMinimumHeight(lineHeight + 16);
-    m_notes->setMaximumHeight(lineHeight * 3 + 16);
+    m->notes = goodsform::addNotes(column, form);
+    const int lineHeight = m->notes->fontMetrics().lineSpacing();
+    m->notes->setMinimumHeight(lineHeight + 16);
+    m->notes->setMaximumHeight(lineHeight * 3 + 16);
 
     column->addSpacing(8);
-    m_saveButton = goodsform::addSaveButton(column, form,
-                                            isEditing() ? QStringLiteral("Save changes") : m_kind.saveText,
-                                            [this] { save(); });
+    m->saveButton = goodsform::addSaveButton(
+        column, form, isEditing() ? QStringLiteral("Save changes") : m->kind.saveText, [this] { save(); });
 
-    m_pages->addWidget(goodsform::scrolled(form, m_pages));
-    m_pages->setCurrentIndex(0);
+    m->pages->addWidget(goodsform::scrolled(form, m->pages));
+    m->pages->setCurrentIndex(0);
 }
 
 void OrderFormScreen::loadDocument(int64_t id, bool asSource)
@@ -219,22 +280,22 @@ void OrderFormScreen::loadDocument(int64_t id, bool asSource)
         const std::optional<DocumentForEdit> doc = done.result();
         if (!doc) {
             showMessage(this, QStringLiteral("That document no longer exists"));
-            if (m_actions.close)
-                m_actions.close();
+            if (m->actions.close)
+                m->actions.close();
             return;
         }
         if (!asSource) {
-            m_document = doc->voucher;
-            m_date = doc->voucher.date;
+            m->document = doc->voucher;
+            m->date = doc->voucher.date;
         }
-        m_notes->setPlainText(doc->voucher.notes.value_or(QString()));
-        m_party = doc->party;
+        m->notes->setPlainText(doc->voucher.notes.value_or(QString()));
+        m->party = doc->party;
         for (const auto &[line, item] : doc->lines)
-            m_lines.push_back(OrderFormLine{item, line.qty, line.rate, line.discountPct, line.description});
-        m_loaded = true;
-        m_onward->setVisible(m_document && m_document->status != QLatin1String("cancelled") && m_actions.onward);
+            m->lines.push_back(OrderFormLine{item, line.qty, line.rate, line.discountPct, line.description});
+        m->loaded = true;
+        m->onward->setVisible(m->document && m->document->status != QLatin1String("cancelled") && m->actions.onward);
         rebuildLines();
-        m_pages->setCurrentIndex(1);
+        m->pages->setCurrentIndex(1);
     });
 }
 
@@ -247,45 +308,45 @@ GstInvoiceResult OrderFormScreen::computation() const
 {
     const SettingsMap &settings = m_context.settings();
     const SupplyType supply =
-        supplyTypeFor(m_party ? m_party->gstin : std::nullopt, m_party ? m_party->stateCode : std::nullopt,
+        supplyTypeFor(m->party ? m->party->gstin : std::nullopt, m->party ? m->party->stateCode : std::nullopt,
                       _setting(settings, "gstin"), _setting(settings, "state_code"));
     const bool gst = chargesGst();
     std::vector<GstLineInput> inputs;
-    inputs.reserve(m_lines.size());
-    for (const OrderFormLine &l : m_lines)
+    inputs.reserve(m->lines.size());
+    for (const OrderFormLine &l : m->lines)
         inputs.push_back(GstLineInput{l.qty, l.rate, gst ? l.item.gstRate : 0.0, l.discountPct});
     return computeInvoice(inputs, supply);
 }
 
 void OrderFormScreen::setParty(const Party &party)
 {
-    m_party = party;
+    m->party = party;
     refresh();
 }
 
 void OrderFormScreen::addLine(const Item &item)
 {
-    m_lines.push_back(OrderFormLine{item, 1.0, m_kind.purchaseRate ? item.purchasePrice : item.salePrice, 0.0, {}});
+    m->lines.push_back(OrderFormLine{item, 1.0, m->kind.purchaseRate ? item.purchasePrice : item.salePrice, 0.0, {}});
     rebuildLines();
 }
 
 void OrderFormScreen::removeLine(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_lines.size()))
+    if (index < 0 || index >= static_cast<int>(m->lines.size()))
         return;
-    m_lines.erase(m_lines.begin() + index);
+    m->lines.erase(m->lines.begin() + index);
     rebuildLines();
 }
 
 void OrderFormScreen::setDate(const QDateTime &date)
 {
-    m_date = date;
+    m->date = date;
     refresh();
 }
 
 void OrderFormScreen::pickPartyFromSheet()
 {
-    m_actions.pickers.party(this, m_context.database(), m_kind.partyType)
+    m->actions.pickers.party(this, m_context.database(), m->kind.partyType)
         .then(this, [this](QFuture<std::optional<Party>> done) {
             if (authui::failureOf(done))
                 return;
@@ -296,7 +357,7 @@ void OrderFormScreen::pickPartyFromSheet()
 
 void OrderFormScreen::pickItemFromSheet()
 {
-    m_actions.pickers.item(this).then(this, [this](QFuture<std::optional<Item>> done) {
+    m->actions.pickers.item(this).then(this, [this](QFuture<std::optional<Item>> done) {
         if (authui::failureOf(done))
             return;
         if (const std::optional<Item> item = done.result())
@@ -306,14 +367,14 @@ void OrderFormScreen::pickItemFromSheet()
 
 void OrderFormScreen::rebuildLines()
 {
-    while (QLayoutItem *item = m_linesLayout->takeAt(0)) {
+    while (QLayoutItem *item = m->linesLayout->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
         delete item;
     }
-    m_lineAmounts.clear();
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        const OrderFormLine &line = m_lines[i];
+    m->lineAmounts.clear();
+    for (size_t i = 0; i < m->lines.size(); ++i) {
+        const OrderFormLine &line = m->lines[i];
         auto *card = new QFrame;
         card->setObjectName(QStringLiteral("lineCard"));
         card->setProperty("card", true);
@@ -328,7 +389,7 @@ void OrderFormScreen::rebuildLines()
         name->setText(line.item.name);
         name->setToolTip(line.item.name);
         auto *amount = plainLabel(QStringLiteral("lineAmount"), card);
-        m_lineAmounts.push_back(amount);
+        m->lineAmounts.push_back(amount);
         auto *remove = new QToolButton(card);
         remove->setObjectName(QStringLiteral("removeLineButton"));
         remove->setAutoRaise(true);
@@ -375,70 +436,72 @@ void OrderFormScreen::rebuildLines()
                  [this, i](double v) {
                      if (v < 0)
                          return false;
-                     m_lines[i].qty = v;
+                     m->lines[i].qty = v;
                      return true;
                  });
-        addField(1, QStringLiteral("Rate (ex-GST)"), QStringLiteral("rateField"), typedtext::priceFieldText(line.rate), {},
-                 [this, i](double v) {
-                     m_lines[i].rate = v;
+        addField(1, QStringLiteral("Rate (ex-GST)"), QStringLiteral("rateField"), typedtext::priceFieldText(line.rate),
+                 {}, [this, i](double v) {
+                     m->lines[i].rate = v;
                      return true;
                  });
-        addField(2, QStringLiteral("Disc %"), QStringLiteral("discField"), typedtext::quantityFieldText(line.discountPct), {},
-                 [this, i](double v) {
-                     m_lines[i].discountPct = v;
+        addField(2, QStringLiteral("Disc %"), QStringLiteral("discField"),
+                 typedtext::quantityFieldText(line.discountPct), {}, [this, i](double v) {
+                     m->lines[i].discountPct = v;
                      return true;
                  });
         cardColumn->addLayout(fields);
         cardColumn->addWidget(_small(QStringLiteral("GST %1%").arg(QString::number(line.item.gstRate, 'f', 0)),
                                      QStringLiteral("lineGstRate"), card));
-        m_linesLayout->addWidget(card);
+        m->linesLayout->addWidget(card);
     }
     refresh();
 }
 
 void OrderFormScreen::showParty()
 {
-    const QString text = m_party ? m_party->name : m_kind.partyPlaceholder;
-    m_partyButton->setText(m_partyButton->fontMetrics().elidedText(text, Qt::ElideRight, 520).replace(
-        QLatin1Char('&'), QStringLiteral("&&")));
-    m_partyButton->setToolTip(text);
+    const QString text = m->party ? m->party->name : m->kind.partyPlaceholder;
+    m->partyButton->setText(m->partyButton->fontMetrics()
+                                .elidedText(text, Qt::ElideRight, 520)
+                                .replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m->partyButton->setToolTip(text);
 }
 
 void OrderFormScreen::refresh()
 {
     showParty();
-    showDateOn(m_dateButton, m_date);
-    m_dateButton->setText(QStringLiteral("Date: ") + dmy(m_date));
-    m_secondDateButton->setText(m_secondDate ? m_kind.secondDatePrefix + dmy(*m_secondDate) : m_kind.secondDateEmpty);
+    showDateOn(m->dateButton, m->date);
+    m->dateButton->setText(QStringLiteral("Date: ") + dmy(m->date));
+    m->secondDateButton->setText(m->secondDate ? m->kind.secondDatePrefix + dmy(*m->secondDate)
+                                               : m->kind.secondDateEmpty);
 
     const GstInvoiceResult result = computation();
-    for (size_t i = 0; i < m_lineAmounts.size() && i < result.lines.size(); ++i) {
+    for (size_t i = 0; i < m->lineAmounts.size() && i < result.lines.size(); ++i) {
         const GstLineResult &l = result.lines[i];
-        m_lineAmounts[i]->setText(inr(r2(l.taxableValue + r2(l.cgst + l.sgst + l.igst))));
+        m->lineAmounts[i]->setText(inr(r2(l.taxableValue + r2(l.cgst + l.sgst + l.igst))));
     }
-    m_noLines->setVisible(m_lines.empty());
-    m_totals->setVisible(!m_lines.empty());
+    m->noLines->setVisible(m->lines.empty());
+    m->totals->setVisible(!m->lines.empty());
     const double tax = r2(result.cgst + result.sgst + result.igst);
-    m_subtotal->setText(inr(result.taxableValue));
-    m_gst->setText(inr(tax));
-    m_gstRow->setVisible(chargesGst() && tax > 0);
-    m_roundOff->setText(inr(result.roundOff));
-    m_roundRow->setVisible(result.roundOff != 0);
-    m_total->setText(inr(result.grandTotal));
+    m->subtotal->setText(inr(result.taxableValue));
+    m->gst->setText(inr(tax));
+    m->gstRow->setVisible(chargesGst() && tax > 0);
+    m->roundOff->setText(inr(result.roundOff));
+    m->roundRow->setVisible(result.roundOff != 0);
+    m->total->setText(inr(result.grandTotal));
 }
 
 void OrderFormScreen::save()
 {
-    if (m_saving || !m_loaded)
+    if (m->saving || !m->loaded)
         return;
-    if (!m_party) {
-        showMessage(this, m_kind.noPartyMessage, 4000);
+    if (!m->party) {
+        showMessage(this, m->kind.noPartyMessage, 4000);
         return;
     }
     const GstInvoiceResult result = computation();
     std::vector<DocumentLine> lines;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        const OrderFormLine &l = m_lines[i];
+    for (size_t i = 0; i < m->lines.size(); ++i) {
+        const OrderFormLine &l = m->lines[i];
         if (!(l.qty > 0))
             continue;
         const GstLineResult &r = result.lines[i];
@@ -463,39 +526,41 @@ void OrderFormScreen::save()
         showMessage(this, QStringLiteral("Add at least one item with a quantity"), 4000);
         return;
     }
-    m_saving = true;
-    m_saveButton->setBusy(true);
+    m->saving = true;
+    m->saveButton->setBusy(true);
     DocumentHeader header;
-    header.date = m_date;
-    header.partyId = m_party->id;
+    header.date = m->date;
+    header.partyId = m->party->id;
     header.subtotal = result.taxableValue;
     header.taxAmount = r2(result.cgst + result.sgst + result.igst);
     header.roundOff = result.roundOff;
     header.total = result.grandTotal;
-    const QString notes = m_notes->toPlainText().trimmed();
+    const QString notes = m->notes->toPlainText().trimmed();
     if (!notes.isEmpty())
         header.notes = notes;
 
     const auto failed = [this](const std::exception &e) {
-        m_saving = false;
-        m_saveButton->setBusy(false);
+        m->saving = false;
+        m->saveButton->setBusy(false);
         showMessage(this, errorText(FailedAction::save, e), 4000);
     };
-    if (m_documentId) {
-        updateDocumentVoucher(m_context.database(), *m_documentId, header, lines)
-            .then(this, [this] {
-                if (m_actions.close)
-                    m_actions.close();
-            })
+    if (m->documentId) {
+        updateDocumentVoucher(m_context.database(), *m->documentId, header, lines)
+            .then(this,
+                  [this] {
+                      if (m->actions.close)
+                          m->actions.close();
+                  })
             .onFailed(this, failed);
         return;
     }
     const std::optional<AppUser> &user = m_context.currentUser().user();
-    createNumberedDocument(m_context.database(), m_kind.type, numberingFor(m_kind.type, m_context.settings()), header,
-                           lines, user ? std::optional<int64_t>(user->id) : std::nullopt, m_sourceId)
-        .then(this, [this](const NumberedDocument &) {
-            if (m_actions.close)
-                m_actions.close();
-        })
+    createNumberedDocument(m_context.database(), m->kind.type, numberingFor(m->kind.type, m_context.settings()), header,
+                           lines, user ? std::optional<int64_t>(user->id) : std::nullopt, m->sourceId)
+        .then(this,
+              [this](const NumberedDocument &) {
+                  if (m->actions.close)
+                      m->actions.close();
+              })
         .onFailed(this, failed);
 }

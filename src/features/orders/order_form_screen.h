@@ -11,21 +11,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 class AppDatabase;
-class BusyButton;
 class CompanyContext;
-class QFrame;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 // The words in which the quotation, sales order and purchase order forms differ.
 struct OrderFormKind
@@ -80,11 +72,12 @@ public:
 
     OrderFormScreen(CompanyContext &context, OrderFormKind kind, std::optional<int64_t> documentId,
                     std::optional<int64_t> fromQuotationId, Actions actions, QWidget *parent = nullptr);
+    ~OrderFormScreen() override;
 
-    bool isEditing() const { return m_documentId.has_value(); }
-    bool isLoaded() const { return m_loaded; }
-    const std::optional<Party> &party() const { return m_party; }
-    const std::vector<OrderFormLine> &lines() const { return m_lines; }
+    bool isEditing() const;
+    bool isLoaded() const;
+    const std::optional<Party> &party() const;
+    const std::vector<OrderFormLine> &lines() const;
     // The latest computation, as a save would store it.
     GstInvoiceResult computation() const;
     bool chargesGst() const;
@@ -106,34 +99,7 @@ private:
     void showParty();
 
     CompanyContext &m_context;
-    OrderFormKind m_kind;
-    std::optional<int64_t> m_documentId;
-    std::optional<int64_t> m_sourceId;
-    Actions m_actions;
-    std::optional<Voucher> m_document;
-    std::optional<Party> m_party;
-    std::vector<OrderFormLine> m_lines;
-    QDateTime m_date;
-    std::optional<QDate> m_secondDate;
-    bool m_loaded = false;
-    bool m_saving = false;
 
-    QStackedWidget *m_pages = nullptr;
-    QLabel *m_title = nullptr;
-    QPushButton *m_onward = nullptr;
-    QPushButton *m_partyButton = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QPushButton *m_secondDateButton = nullptr;
-    QLabel *m_noLines = nullptr;
-    QVBoxLayout *m_linesLayout = nullptr;
-    std::vector<QLabel *> m_lineAmounts;
-    QFrame *m_totals = nullptr;
-    QLabel *m_subtotal = nullptr;
-    QWidget *m_gstRow = nullptr;
-    QLabel *m_gst = nullptr;
-    QWidget *m_roundRow = nullptr;
-    QLabel *m_roundOff = nullptr;
-    QLabel *m_total = nullptr;
-    QPlainTextEdit *m_notes = nullptr;
-    BusyButton *m_saveButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

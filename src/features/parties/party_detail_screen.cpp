@@ -1,4 +1,5 @@
 #include "features/parties/party_detail_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -47,19 +48,47 @@ QString partyBalanceSide(double balance)
     return balance < 0 ? QStringLiteral("You will pay") : QStringLiteral("You will receive");
 }
 
+struct PartyDetailScreen::Parts
+{
+    AppDatabase &db;
+    Party party;
+    const Clock &clock;
+    UrlLauncher &launcher;
+    ShareSheet &share;
+    Actions actions;
+    SettingsMap settings{};
+    sql::WatchHandle settingsWatch{};
+    sql::WatchHandle balanceWatch{};
+    sql::WatchHandle statementWatch{};
+    std::vector<Voucher> vouchers{};
+    double balance = 0;
+    bool balanceLoaded = false;
+    bool statementLoaded = false;
+    QLabel *side{};
+    QLabel *amount{};
+    QStackedWidget *body{};
+    QLabel *empty{};
+    QListView *list{};
+    PartyRowsModel *model{};
+};
+
 PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &clock, UrlLauncher &launcher,
                                      ShareSheet &share, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_party(std::move(party)), m_clock(clock), m_launcher(launcher), m_share(share),
-      m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db,
+                                   .party = std::move(party),
+                                   .clock = clock,
+                                   .launcher = launcher,
+                                   .share = share,
+                                   .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("partyDetailScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *bar = new TitleBar(m_party.name, this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
+    auto *bar = new TitleBar(m->party.name, this);
+    if (m->actions.close)
+        bar->addBackButton([this] { m->actions.close(); });
     auto *ledger = _toolButton(QStringLiteral("viewLedgerButton"), Glyph::book, QStringLiteral("View ledger"), bar);
     auto *edit = _toolButton(QStringLiteral("editPartyButton"), Glyph::rename, QStringLiteral("Edit party"), bar);
     auto *send = _toolButton(QStringLiteral("sendMenuButton"), Glyph::send, QStringLiteral("Send ledger on WhatsApp"), bar);
@@ -79,12 +108,12 @@ PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &
         bar->addTrailing(w);
     layout->addWidget(bar);
     connect(ledger, &QToolButton::clicked, this, [this] {
-        if (m_actions.openLedger)
-            m_actions.openLedger(m_party.id, m_party.name);
+        if (m->actions.openLedger)
+            m->actions.openLedger(m->party.id, m->party.name);
     });
     connect(edit, &QToolButton::clicked, this, [this] {
-        if (m_actions.editParty)
-            m_actions.editParty(m_party);
+        if (m->actions.editParty)
+            m->actions.editParty(m->party);
     });
     connect(remind, &QAction::triggered, this, &PartyDetailScreen::sendReminder);
     connect(statement, &QAction::triggered, this, &PartyDetailScreen::sendStatement);
@@ -102,27 +131,27 @@ PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &
     cardRow->setContentsMargins(16, 12, 16, 12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_side = plainLabel(QStringLiteral("balanceSide"), card);
-    QFont strong = m_side->font();
+    m->side = plainLabel(QStringLiteral("balanceSide"), card);
+    QFont strong = m->side->font();
     strong.setWeight(QFont::DemiBold);
-    m_side->setFont(strong);
+    m->side->setFont(strong);
     auto *contact = plainLabel(QStringLiteral("contactLine"), card, "secondary");
     QStringList parts;
-    if (m_party.phone && !m_party.phone->isEmpty())
-        parts << *m_party.phone;
-    if (m_party.gstin && !m_party.gstin->isEmpty())
-        parts << QStringLiteral("GSTIN ") + *m_party.gstin;
+    if (m->party.phone && !m->party.phone->isEmpty())
+        parts << *m->party.phone;
+    if (m->party.gstin && !m->party.gstin->isEmpty())
+        parts << QStringLiteral("GSTIN ") + *m->party.gstin;
     contact->setText(parts.join(QStringLiteral(" \u00B7 ")));
-    texts->addWidget(m_side);
+    texts->addWidget(m->side);
     texts->addWidget(contact);
     cardRow->addLayout(texts, 1);
-    m_amount = plainLabel(QStringLiteral("balanceAmount"), card);
-    QFont big = m_amount->font();
+    m->amount = plainLabel(QStringLiteral("balanceAmount"), card);
+    QFont big = m->amount->font();
     big.setPointSizeF(18);
     big.setBold(true);
-    m_amount->setFont(big);
-    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    cardRow->addWidget(m_amount);
+    m->amount->setFont(big);
+    m->amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cardRow->addWidget(m->amount);
     column->addWidget(card);
 
     auto *buttons = new QHBoxLayout;
@@ -148,60 +177,65 @@ PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &
     column->addWidget(heading);
     layout->addWidget(content);
 
-    m_body = new QStackedWidget(this);
-    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
-    m_empty->setText(QStringLiteral("No transactions yet"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_body->addWidget(m_empty);
-    m_model = new PartyRowsModel(this);
-    m_list = makePartyRowsView(m_model, QStringLiteral("statementList"), m_body);
-    m_body->addWidget(m_list);
-    layout->addWidget(m_body, 1);
-    connect(m_list, &QListView::activated, this, &PartyDetailScreen::openRow);
-    connect(m_list, &QListView::clicked, this, &PartyDetailScreen::openRow);
+    m->body = new QStackedWidget(this);
+    m->empty = plainLabel(QStringLiteral("emptyText"), m->body, "secondary");
+    m->empty->setText(QStringLiteral("No transactions yet"));
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->body->addWidget(m->empty);
+    m->model = new PartyRowsModel(this);
+    m->list = makePartyRowsView(m->model, QStringLiteral("statementList"), m->body);
+    m->body->addWidget(m->list);
+    layout->addWidget(m->body, 1);
+    connect(m->list, &QListView::activated, this, &PartyDetailScreen::openRow);
+    connect(m->list, &QListView::clicked, this, &PartyDetailScreen::openRow);
 
     showBalance(0);
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        m_settings = settings;
-        if (m_statementLoaded)
-            showStatement(m_vouchers);
+    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        m->settings = settings;
+        if (m->statementLoaded)
+            showStatement(m->vouchers);
     });
-    m_balanceWatch = watchPartyBalance(m_db, this, m_party.id, [this](const double &balance) {
-        m_balanceLoaded = true;
+    m->balanceWatch = watchPartyBalance(m->db, this, m->party.id, [this](const double &balance) {
+        m->balanceLoaded = true;
         showBalance(balance);
         if (isLoaded())
             emit shown();
     });
-    m_statementWatch = watchPartyStatement(m_db, this, m_party.id, [this](const std::vector<Voucher> &vouchers) {
-        m_statementLoaded = true;
+    m->statementWatch = watchPartyStatement(m->db, this, m->party.id, [this](const std::vector<Voucher> &vouchers) {
+        m->statementLoaded = true;
         showStatement(vouchers);
         if (isLoaded())
             emit shown();
     });
-    m_list->setFocus();
+    m->list->setFocus();
+}
+
+PartyDetailScreen::~PartyDetailScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void PartyDetailScreen::showBalance(double balance)
 {
-    m_balance = balance;
-    m_side->setText(partyBalanceSide(balance));
-    m_amount->setText(inr(std::abs(balance)));
+    m->balance = balance;
+    m->side->setText(partyBalanceSide(balance));
+    m->amount->setText(inr(std::abs(balance)));
     const ColorScheme &scheme = currentColorScheme();
-    QPalette pal = m_amount->palette();
+    QPalette pal = m->amount->palette();
     pal.setColor(QPalette::WindowText, balance < 0 ? scheme.error : scheme.success);
-    m_amount->setPalette(pal);
-    m_amount->setProperty("negative", balance < 0);
+    m->amount->setPalette(pal);
+    m->amount->setProperty("negative", balance < 0);
 }
 
 void PartyDetailScreen::showStatement(const std::vector<Voucher> &vouchers)
 {
-    m_vouchers = vouchers;
+    m->vouchers = vouchers;
     std::vector<PartyRowView> rows;
     rows.reserve(vouchers.size());
     for (const Voucher &v : vouchers) {
         PartyRowView row;
         row.id = v.id;
-        row.name = voucherTitle(v, m_settings);
+        row.name = voucherTitle(v, m->settings);
         row.subtitle = dmy(v.date);
         row.subtitleMuted = true;
         row.amount = inr(std::abs(v.total));
@@ -209,41 +243,42 @@ void PartyDetailScreen::showStatement(const std::vector<Voucher> &vouchers)
         row.leading = out ? PartyRowView::Leading::arrowOut : PartyRowView::Leading::arrowIn;
         rows.push_back(std::move(row));
     }
-    m_model->setRows(std::move(rows));
-    m_body->setCurrentWidget(vouchers.empty() ? static_cast<QWidget *>(m_empty) : m_list);
+    m->model->setRows(std::move(rows));
+    m->body->setCurrentWidget(vouchers.empty() ? static_cast<QWidget *>(m->empty) : m->list);
 }
 
 void PartyDetailScreen::openRow(const QModelIndex &index)
 {
-    if (!index.isValid() || index.row() >= int(m_vouchers.size()) || !m_actions.openRoute)
+    if (!index.isValid() || index.row() >= int(m->vouchers.size()) || !m->actions.openRoute)
         return;
-    const Voucher &v = m_vouchers[size_t(index.row())];
+    const Voucher &v = m->vouchers[size_t(index.row())];
     static const QStringList invoices{QStringLiteral("sale"), QStringLiteral("purchase"), QStringLiteral("sales_return"),
                                       QStringLiteral("purchase_return")};
     if (invoices.contains(v.type))
-        m_actions.openRoute(route::InvoicePreview{v.id});
+        m->actions.openRoute(route::InvoicePreview{v.id});
 }
 
 void PartyDetailScreen::openSheet(const QString &title, QFuture<QString> text)
 {
-    const std::optional<QString> phone = m_party.phone;
-    const QString code = shareCallingCode(m_settings);
-    SendSheet *sheet = showSendSheet(
-        this, {title, phone, std::move(text), [sender = WhatsAppSender(m_launcher, m_share), phone, code](const QString &message) {
-                   return sender.sendText(message, phone, code);
-               }});
+    const std::optional<QString> phone = m->party.phone;
+    const QString code = shareCallingCode(m->settings);
+    SendSheet *sheet =
+        showSendSheet(this, {title, phone, std::move(text),
+                             [sender = WhatsAppSender(m->launcher, m->share), phone, code](const QString &message) {
+                                 return sender.sendText(message, phone, code);
+                             }});
     emit sheetOpened(sheet);
 }
 
 void PartyDetailScreen::sendReminder()
 {
-    partyBalance(m_db, m_party.id)
+    partyBalance(m->db, m->party.id)
         .then(this,
               [this](double balance) {
                   if (balance > kSettledWithin)
-                      openSheet(QStringLiteral("Payment reminder"), reminderText(m_db, m_settings, m_party.id));
+                      openSheet(QStringLiteral("Payment reminder"), reminderText(m->db, m->settings, m->party.id));
                   else
-                      showMessage(this, m_party.name + QStringLiteral(" has nothing pending"), 4000);
+                      showMessage(this, m->party.name + QStringLiteral(" has nothing pending"), 4000);
               })
         // A balance that could not be read is a failure, never "nothing pending".
         .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e), 4000); });
@@ -251,10 +286,10 @@ void PartyDetailScreen::sendReminder()
 
 void PartyDetailScreen::sendStatement()
 {
-    openSheet(QStringLiteral("Send statement"), statementText(m_db, m_settings, m_party.id, m_clock.now()));
+    openSheet(QStringLiteral("Send statement"), statementText(m->db, m->settings, m->party.id, m->clock.now()));
 }
 
-void PartyDetailScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+double PartyDetailScreen::balance() const { return m->balance; }
+PartyRowsModel *PartyDetailScreen::statementModel() const { return m->model; }
+QListView *PartyDetailScreen::statementList() const { return m->list; }
+bool PartyDetailScreen::isLoaded() const { return m->balanceLoaded && m->statementLoaded; }

@@ -11,16 +11,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class AppDatabase;
 class Clock;
 class PartyRowsModel;
-class QLabel;
 class QListView;
-class QPushButton;
-class QStackedWidget;
 class SendSheet;
 class ShareSheet;
 class UrlLauncher;
@@ -45,11 +43,12 @@ public:
 
     PartyDetailScreen(AppDatabase &db, Party party, const Clock &clock, UrlLauncher &launcher, ShareSheet &share,
                       Actions actions, QWidget *parent = nullptr);
+    ~PartyDetailScreen() override;
 
-    double balance() const { return m_balance; }
-    PartyRowsModel *statementModel() const { return m_model; }
-    QListView *statementList() const { return m_list; }
-    bool isLoaded() const { return m_balanceLoaded && m_statementLoaded; }
+    double balance() const;
+    PartyRowsModel *statementModel() const;
+    QListView *statementList() const;
+    bool isLoaded() const;
 
     void sendReminder();
     void sendStatement();
@@ -58,36 +57,14 @@ signals:
     void shown();
     void sheetOpened(SendSheet *sheet);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void showBalance(double balance);
     void showStatement(const std::vector<Voucher> &vouchers);
     void openRow(const QModelIndex &index);
     void openSheet(const QString &title, QFuture<QString> text);
 
-    AppDatabase &m_db;
-    Party m_party;
-    const Clock &m_clock;
-    UrlLauncher &m_launcher;
-    ShareSheet &m_share;
-    Actions m_actions;
-    SettingsMap m_settings;
-    sql::WatchHandle m_settingsWatch;
-    sql::WatchHandle m_balanceWatch;
-    sql::WatchHandle m_statementWatch;
-    std::vector<Voucher> m_vouchers;
-    double m_balance = 0;
-    bool m_balanceLoaded = false;
-    bool m_statementLoaded = false;
-
-    QLabel *m_side = nullptr;
-    QLabel *m_amount = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QLabel *m_empty = nullptr;
-    QListView *m_list = nullptr;
-    PartyRowsModel *m_model = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "You will receive" for a balance of zero or more, "You will pay" below zero.

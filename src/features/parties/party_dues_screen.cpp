@@ -1,4 +1,5 @@
 #include "features/parties/party_dues_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/share/whatsapp.h"
@@ -57,9 +58,34 @@ QLabel *_label(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
+struct PartyDuesScreen::Parts
+{
+    Kind kind;
+    AppDatabase &db;
+    UrlLauncher &launcher;
+    ShareSheet &share;
+    Actions actions;
+    SettingsMap settings{};
+    sql::WatchHandle settingsWatch{};
+    sql::WatchHandle watch{};
+    std::vector<PartyBalanceRow> all{};
+    std::vector<PartyBalanceRow> shown{};
+    QString needle{};
+    bool loaded = false;
+    QLineEdit *search{};
+    QAction *clear{};
+    QStackedWidget *body{};
+    QLabel *noMatch{};
+    QLabel *count{};
+    QLabel *total{};
+    QListView *list{};
+    PartyRowsModel *model{};
+};
+
 PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launcher, ShareSheet &share, Actions actions,
                                  QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_db(db), m_launcher(launcher), m_share(share), m_actions(std::move(actions))
+    : QWidget(parent),
+      m(new Parts{.kind = kind, .db = db, .launcher = launcher, .share = share, .actions = std::move(actions)})
 {
     const Texts &t = _texts(kind);
     const bool pay = kind == Kind::payables;
@@ -68,22 +94,22 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launch
     const QColor accent = pay ? scheme.error : scheme.success;
 
     const ListHead head =
-        listHead(this, QString::fromUtf8(t.title), m_actions.close, QStringLiteral("Search name or phone"));
+        listHead(this, QString::fromUtf8(t.title), m->actions.close, QStringLiteral("Search name or phone"));
     QVBoxLayout *layout = head.layout;
-    m_search = head.search;
-    m_clear = m_search->addAction(glyphIcon(Glyph::close, palette().color(QPalette::PlaceholderText), 18),
-                                  QLineEdit::TrailingPosition);
-    m_clear->setObjectName(QStringLiteral("clearSearch"));
-    m_clear->setToolTip(QStringLiteral("Clear"));
-    m_clear->setVisible(false);
-    connect(m_clear, &QAction::triggered, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::textChanged, this, &PartyDuesScreen::searchEdited);
+    m->search = head.search;
+    m->clear = m->search->addAction(glyphIcon(Glyph::close, palette().color(QPalette::PlaceholderText), 18),
+                                    QLineEdit::TrailingPosition);
+    m->clear->setObjectName(QStringLiteral("clearSearch"));
+    m->clear->setToolTip(QStringLiteral("Clear"));
+    m->clear->setVisible(false);
+    connect(m->clear, &QAction::triggered, m->search, &QLineEdit::clear);
+    connect(m->search, &QLineEdit::textChanged, this, &PartyDuesScreen::searchEdited);
 
-    m_body = new QStackedWidget(this);
+    m->body = new QStackedWidget(this);
     // 0: waiting for the first list.
-    m_body->addWidget(makeLoadingPage(m_body));
+    m->body->addWidget(makeLoadingPage(m->body));
     // 1: nobody in the list at all.
-    auto *empty = new QWidget(m_body);
+    auto *empty = new QWidget(m->body);
     empty->setObjectName(QStringLiteral("emptyPanel"));
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
@@ -97,12 +123,12 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launch
     line->setProperty("role", "secondary");
     emptyColumn->addWidget(line, 0, Qt::AlignCenter);
     emptyColumn->addStretch();
-    m_body->addWidget(empty);
+    m->body->addWidget(empty);
     // 2: the search leaves nobody.
-    m_noMatch = listNote(QStringLiteral("noMatchText"), QString(), m_body);
-    m_body->addWidget(m_noMatch);
+    m->noMatch = listNote(QStringLiteral("noMatchText"), QString(), m->body);
+    m->body->addWidget(m->noMatch);
     // 3: the card and the rows.
-    auto *page = new QWidget(m_body);
+    auto *page = new QWidget(m->body);
     auto *pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     auto *card = new QFrame(page);
@@ -120,85 +146,90 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launch
     QFont strong = cardTitle->font();
     strong.setWeight(QFont::DemiBold);
     cardTitle->setFont(strong);
-    m_count = _label(QStringLiteral("cardCount"), QString(), card);
-    m_count->setProperty("role", "secondary");
+    m->count = _label(QStringLiteral("cardCount"), QString(), card);
+    m->count->setProperty("role", "secondary");
     cardTexts->addWidget(cardTitle);
-    cardTexts->addWidget(m_count);
+    cardTexts->addWidget(m->count);
     cardRow->addLayout(cardTexts, 1);
-    m_total = _label(QStringLiteral("cardTotal"), QString(), card);
-    QFont big = m_total->font();
+    m->total = _label(QStringLiteral("cardTotal"), QString(), card);
+    QFont big = m->total->font();
     big.setPointSizeF(18);
     big.setBold(true);
-    m_total->setFont(big);
-    cardRow->addWidget(m_total);
+    m->total->setFont(big);
+    cardRow->addWidget(m->total);
     auto *cardMargin = new QVBoxLayout;
     cardMargin->setContentsMargins(16, 4, 16, 8);
     cardMargin->addWidget(card);
     pageColumn->addLayout(cardMargin);
-    m_model = new PartyRowsModel(this);
-    m_list = makePartyRowsView(m_model, QStringLiteral("duesList"), page);
-    pageColumn->addWidget(m_list, 1);
-    m_body->addWidget(page);
-    layout->addWidget(m_body, 1);
-    m_body->setCurrentIndex(0);
+    m->model = new PartyRowsModel(this);
+    m->list = makePartyRowsView(m->model, QStringLiteral("duesList"), page);
+    pageColumn->addWidget(m->list, 1);
+    m->body->addWidget(page);
+    layout->addWidget(m->body, 1);
+    m->body->setCurrentIndex(0);
 
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &i) { activateRow(i.row()); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &i) { activateRow(i.row()); });
+    connect(m->list, &QListView::activated, this, [this](const QModelIndex &i) { activateRow(i.row()); });
+    connect(m->list, &QListView::clicked, this, [this](const QModelIndex &i) { activateRow(i.row()); });
 
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        m_settings = settings;
-        if (m_loaded)
+    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        m->settings = settings;
+        if (m->loaded)
             refresh();
     });
     const auto onRows = [this](const std::vector<PartyBalanceRow> &rows) {
-        m_all = rows;
-        m_loaded = true;
+        m->all = rows;
+        m->loaded = true;
         refresh();
         emit shown();
     };
-    m_watch = pay ? watchPayables(m_db, this, onRows) : watchReceivables(m_db, this, onRows);
-    m_search->setFocus();
+    m->watch = pay ? watchPayables(m->db, this, onRows) : watchReceivables(m->db, this, onRows);
+    m->search->setFocus();
+}
+
+PartyDuesScreen::~PartyDuesScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void PartyDuesScreen::searchEdited(const QString &text)
 {
     const QString needle = text.trimmed().toLower();
-    m_clear->setVisible(!needle.isEmpty());
-    if (needle == m_needle)
+    m->clear->setVisible(!needle.isEmpty());
+    if (needle == m->needle)
         return;
-    m_needle = needle;
-    if (m_loaded)
+    m->needle = needle;
+    if (m->loaded)
         refresh();
 }
 
 void PartyDuesScreen::refresh()
 {
-    const Texts &t = _texts(m_kind);
-    const bool pay = m_kind == Kind::payables;
-    if (m_all.empty()) {
-        m_shown.clear();
-        m_model->setRows({});
-        m_body->setCurrentIndex(1);
+    const Texts &t = _texts(m->kind);
+    const bool pay = m->kind == Kind::payables;
+    if (m->all.empty()) {
+        m->shown.clear();
+        m->model->setRows({});
+        m->body->setCurrentIndex(1);
         return;
     }
-    m_shown.clear();
-    for (const PartyBalanceRow &r : m_all) {
-        if (!m_needle.isEmpty() &&
-            !(r.name + QLatin1Char(' ') + r.phone.value_or(QString())).toLower().contains(m_needle))
+    m->shown.clear();
+    for (const PartyBalanceRow &r : m->all) {
+        if (!m->needle.isEmpty() &&
+            !(r.name + QLatin1Char(' ') + r.phone.value_or(QString())).toLower().contains(m->needle))
             continue;
-        m_shown.push_back(r);
+        m->shown.push_back(r);
     }
-    if (m_shown.empty()) {
-        m_noMatch->setText(QString::fromUtf8(t.noMatch) + QLatin1Char('"') + m_search->text().trimmed() +
-                           QLatin1Char('"'));
-        m_model->setRows({});
-        m_body->setCurrentIndex(2);
+    if (m->shown.empty()) {
+        m->noMatch->setText(QString::fromUtf8(t.noMatch) + QLatin1Char('"') + m->search->text().trimmed() +
+                            QLatin1Char('"'));
+        m->model->setRows({});
+        m->body->setCurrentIndex(2);
         return;
     }
     double sum = 0;
     std::vector<PartyRowView> views;
-    views.reserve(m_shown.size());
-    for (const PartyBalanceRow &r : m_shown) {
+    views.reserve(m->shown.size());
+    for (const PartyBalanceRow &r : m->shown) {
         sum += r.balance;
         PartyRowView v;
         v.id = r.id;
@@ -209,51 +240,52 @@ void PartyDuesScreen::refresh()
             v.subtitle = r.phone ? *r.phone : QStringLiteral("No phone number saved");
             v.subtitleMuted = true;
         } else {
-            const bool reachable = canReach(m_settings, r.phone);
+            const bool reachable = canReach(m->settings, r.phone);
             v.subtitle = reachable ? *r.phone : QStringLiteral("No phone number saved \u2014 click to send anyway");
             v.subtitleMuted = !reachable;
             v.note = QStringLiteral("Remind");
         }
         views.push_back(std::move(v));
     }
-    const int n = int(m_shown.size());
-    m_count->setText(QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? t.one : t.many));
-    m_total->setText(inr(sum));
-    m_model->setRows(std::move(views));
-    m_body->setCurrentIndex(3);
+    const int n = int(m->shown.size());
+    m->count->setText(QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? t.one : t.many));
+    m->total->setText(inr(sum));
+    m->model->setRows(std::move(views));
+    m->body->setCurrentIndex(3);
 }
 
 QString PartyDuesScreen::cardCount() const
 {
-    return m_count->text();
+    return m->count->text();
 }
 
 QString PartyDuesScreen::cardTotal() const
 {
-    return m_total->text();
+    return m->total->text();
 }
 
 void PartyDuesScreen::activateRow(int row)
 {
-    if (row < 0 || row >= int(m_shown.size()))
+    if (row < 0 || row >= int(m->shown.size()))
         return;
-    const PartyBalanceRow r = m_shown[size_t(row)];
-    if (m_kind == Kind::payables) {
-        partyById(m_db, r.id).then(this, [this](const std::optional<Party> &party) {
-            if (party && m_actions.openParty)
-                m_actions.openParty(*party);
+    const PartyBalanceRow r = m->shown[size_t(row)];
+    if (m->kind == Kind::payables) {
+        partyById(m->db, r.id).then(this, [this](const std::optional<Party> &party) {
+            if (party && m->actions.openParty)
+                m->actions.openParty(*party);
         });
         return;
     }
-    const QString code = shareCallingCode(m_settings);
+    const QString code = shareCallingCode(m->settings);
     SendSheet *sheet =
-        showSendSheet(this, {QStringLiteral("Remind ") + r.name, r.phone, reminderText(m_db, m_settings, r.id),
-                             [sender = WhatsAppSender(m_launcher, m_share), phone = r.phone,
+        showSendSheet(this, {QStringLiteral("Remind ") + r.name, r.phone, reminderText(m->db, m->settings, r.id),
+                             [sender = WhatsAppSender(m->launcher, m->share), phone = r.phone,
                               code](const QString &text) { return sender.sendText(text, phone, code); }});
     emit sheetOpened(sheet);
 }
 
-void PartyDuesScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+PartyDuesScreen::Kind PartyDuesScreen::kind() const { return m->kind; }
+QLineEdit *PartyDuesScreen::searchField() const { return m->search; }
+PartyRowsModel *PartyDuesScreen::model() const { return m->model; }
+QListView *PartyDuesScreen::list() const { return m->list; }
+bool PartyDuesScreen::isLoaded() const { return m->loaded; }

@@ -7,16 +7,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppDatabase;
 class PartyRowsModel;
-class QAction;
-class QFrame;
-class QLabel;
 class QLineEdit;
 class QListView;
-class QStackedWidget;
 class SendSheet;
 class ShareSheet;
 class UrlLauncher;
@@ -38,12 +35,13 @@ public:
 
     PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launcher, ShareSheet &share, Actions actions,
                     QWidget *parent = nullptr);
+    ~PartyDuesScreen() override;
 
-    Kind kind() const { return m_kind; }
-    QLineEdit *searchField() const { return m_search; }
-    PartyRowsModel *model() const { return m_model; }
-    QListView *list() const { return m_list; }
-    bool isLoaded() const { return m_loaded; }
+    Kind kind() const;
+    QLineEdit *searchField() const;
+    PartyRowsModel *model() const;
+    QListView *list() const;
+    bool isLoaded() const;
     QString cardCount() const;
     QString cardTotal() const;
 
@@ -53,34 +51,12 @@ signals:
     void shown();
     void sheetOpened(SendSheet *sheet);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void searchEdited(const QString &text);
     void refresh();
 
-    Kind m_kind;
-    AppDatabase &m_db;
-    UrlLauncher &m_launcher;
-    ShareSheet &m_share;
-    Actions m_actions;
-    SettingsMap m_settings;
-    sql::WatchHandle m_settingsWatch;
-    sql::WatchHandle m_watch;
-    std::vector<PartyBalanceRow> m_all;
-    std::vector<PartyBalanceRow> m_shown;
-    QString m_needle;
-    bool m_loaded = false;
-
-    QLineEdit *m_search = nullptr;
-    QAction *m_clear = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QLabel *m_noMatch = nullptr;
-    QLabel *m_count = nullptr;
-    QLabel *m_total = nullptr;
-    QListView *m_list = nullptr;
-    PartyRowsModel *m_model = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "Money to Pay": the parties the business owes; a row opens the party's page.

@@ -9,17 +9,10 @@
 #include <QMetaType>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class AmountField;
 class AppDatabase;
-class BusyButton;
-class FieldError;
-class QButtonGroup;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class StateDropdown;
 
 // What the party form opens with: its route.
 using PartyFormInputs = route::PartyForm;
@@ -35,8 +28,9 @@ class PartyFormScreen : public FormPage
 public:
     PartyFormScreen(AppDatabase &db, PartyFormInputs inputs, std::function<void()> close = {},
                     QWidget *parent = nullptr);
+    ~PartyFormScreen() override;
 
-    bool isReady() const { return m_ready; }
+    bool isReady() const;
     std::optional<QString> stateCode() const;
     QString type() const;
     void save();
@@ -53,22 +47,8 @@ private:
     void settingsArrived(const SettingsMap &settings);
     void gstinEdited(const QString &text);
 
-    AppDatabase &m_db;
-    PartyFormInputs m_inputs;
-    sql::WatchHandle m_settingsWatch;
-    bool m_companyStateFilled = false;
-    bool m_ready = false;
-
-    QLineEdit *m_name = nullptr;
-    FieldError *m_nameError = nullptr;
-    QLineEdit *m_phone = nullptr;
-    QButtonGroup *m_types = nullptr;
-    QLineEdit *m_gstin = nullptr;
-    QLabel *m_gstinCounter = nullptr;
-    FieldError *m_gstinError = nullptr;
-    StateDropdown *m_state = nullptr;
-    QPlainTextEdit *m_address = nullptr;
-    AmountField *m_opening = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // The state a GSTIN names: its first two characters, trimmed, when both are digits and the code is in the

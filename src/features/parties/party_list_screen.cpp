@@ -1,4 +1,5 @@
 #include "features/parties/party_list_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/error_text.h"
@@ -17,58 +18,79 @@
 
 #include <cmath>
 
+struct PartyListScreen::Parts
+{
+    AppDatabase &db;
+    Actions actions;
+    sql::WatchHandle watch{};
+    std::vector<PartyListRow> rows{};
+    bool loaded = false;
+    QLineEdit *search{};
+    QStackedWidget *body{};
+    QLabel *empty{};
+    QLabel *failure{};
+    QListView *list{};
+    PartyRowsModel *model{};
+    QPushButton *add{};
+};
+
 PartyListScreen::PartyListScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("partyListScreen"));
-    const ListHead head = listHead(this, QStringLiteral("Parties"), m_actions.close, QStringLiteral("Search party"));
+    const ListHead head = listHead(this, QStringLiteral("Parties"), m->actions.close, QStringLiteral("Search party"));
     QVBoxLayout *layout = head.layout;
-    m_search = head.search;
-    m_search->setMaxLength(120);
+    m->search = head.search;
+    m->search->setMaxLength(120);
 
-    m_body = new QStackedWidget(this);
-    m_empty = listNote(QStringLiteral("emptyText"), QStringLiteral("No parties yet"), m_body);
-    m_body->addWidget(m_empty);
-    m_failure = listNote(QStringLiteral("loadError"), QString(), m_body);
-    m_failure->setProperty("role", "error");
-    m_failure->setWordWrap(true);
-    m_body->addWidget(m_failure);
-    m_model = new PartyRowsModel(this);
-    m_list = makePartyRowsView(m_model, QStringLiteral("partyList"), m_body);
-    m_body->addWidget(m_list);
-    layout->addWidget(m_body, 1);
+    m->body = new QStackedWidget(this);
+    m->empty = listNote(QStringLiteral("emptyText"), QStringLiteral("No parties yet"), m->body);
+    m->body->addWidget(m->empty);
+    m->failure = listNote(QStringLiteral("loadError"), QString(), m->body);
+    m->failure->setProperty("role", "error");
+    m->failure->setWordWrap(true);
+    m->body->addWidget(m->failure);
+    m->model = new PartyRowsModel(this);
+    m->list = makePartyRowsView(m->model, QStringLiteral("partyList"), m->body);
+    m->body->addWidget(m->list);
+    layout->addWidget(m->body, 1);
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(16, 8, 16, 16);
     footer->addStretch();
-    m_add = new QPushButton(QStringLiteral("Add Party"), this);
-    m_add->setObjectName(QStringLiteral("addPartyButton"));
-    m_add->setProperty("filled", true);
-    m_add->setAutoDefault(false);
-    setGlyphIcon(m_add, Glyph::personAdd, 18, QPalette::ButtonText);
-    footer->addWidget(m_add);
+    m->add = new QPushButton(QStringLiteral("Add Party"), this);
+    m->add->setObjectName(QStringLiteral("addPartyButton"));
+    m->add->setProperty("filled", true);
+    m->add->setAutoDefault(false);
+    setGlyphIcon(m->add, Glyph::personAdd, 18, QPalette::ButtonText);
+    footer->addWidget(m->add);
     layout->addLayout(footer);
 
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        if (m_actions.addParty)
-            m_actions.addParty();
+    connect(m->add, &QPushButton::clicked, this, [this] {
+        if (m->actions.addParty)
+            m->actions.addParty();
     });
     const auto open = [this](const QModelIndex &index) {
-        if (!index.isValid() || index.row() >= int(m_rows.size()) || !m_actions.openParty)
+        if (!index.isValid() || index.row() >= int(m->rows.size()) || !m->actions.openParty)
             return;
-        m_actions.openParty(m_rows[size_t(index.row())].party);
+        m->actions.openParty(m->rows[size_t(index.row())].party);
     };
-    connect(m_list, &QListView::activated, this, open);
-    connect(m_list, &QListView::clicked, this, open);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { watch(); });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (m_model->rowCount() > 0) {
-            m_list->setCurrentIndex(m_model->index(0));
-            m_list->setFocus();
+    connect(m->list, &QListView::activated, this, open);
+    connect(m->list, &QListView::clicked, this, open);
+    connect(m->search, &QLineEdit::textChanged, this, [this] { watch(); });
+    connect(m->search, &QLineEdit::returnPressed, this, [this] {
+        if (m->model->rowCount() > 0) {
+            m->list->setCurrentIndex(m->model->index(0));
+            m->list->setFocus();
         }
     });
     watch();
-    m_search->setFocus();
+    m->search->setFocus();
+}
+
+PartyListScreen::~PartyListScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 QString PartyListScreen::balanceText(double balance)
@@ -78,16 +100,16 @@ QString PartyListScreen::balanceText(double balance)
 
 void PartyListScreen::watch()
 {
-    m_watch.cancel();
+    m->watch.cancel();
     // The search is taken as typed: blanks are part of it.
-    m_watch = watchPartyList(
-        m_db, this, m_search->text(), [this](const std::vector<PartyListRow> &rows) { showRows(rows); },
+    m->watch = watchPartyList(
+        m->db, this, m->search->text(), [this](const std::vector<PartyListRow> &rows) { showRows(rows); },
         [this](std::exception_ptr error) { showFailure(error); });
 }
 
 void PartyListScreen::showRows(const std::vector<PartyListRow> &rows)
 {
-    m_rows = rows;
+    m->rows = rows;
     std::vector<PartyRowView> views;
     views.reserve(rows.size());
     for (const PartyListRow &r : rows) {
@@ -101,23 +123,23 @@ void PartyListScreen::showRows(const std::vector<PartyListRow> &rows)
         v.tone = r.balance < 0 ? PartyRowView::Tone::bad : PartyRowView::Tone::good;
         views.push_back(std::move(v));
     }
-    m_model->setRows(std::move(views));
-    m_body->setCurrentWidget(rows.empty() ? static_cast<QWidget *>(m_empty) : m_list);
-    m_loaded = true;
+    m->model->setRows(std::move(views));
+    m->body->setCurrentWidget(rows.empty() ? static_cast<QWidget *>(m->empty) : m->list);
+    m->loaded = true;
     emit shown();
 }
 
 void PartyListScreen::showFailure(std::exception_ptr error)
 {
-    m_rows.clear();
-    m_model->setRows({});
-    m_failure->setText(errorText(FailedAction::load, error));
-    m_body->setCurrentWidget(m_failure);
-    m_loaded = true;
+    m->rows.clear();
+    m->model->setRows({});
+    m->failure->setText(errorText(FailedAction::load, error));
+    m->body->setCurrentWidget(m->failure);
+    m->loaded = true;
     emit shown();
 }
 
-void PartyListScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+QListView *PartyListScreen::list() const { return m->list; }
+PartyRowsModel *PartyListScreen::model() const { return m->model; }
+QLineEdit *PartyListScreen::searchField() const { return m->search; }
+bool PartyListScreen::isLoaded() const { return m->loaded; }

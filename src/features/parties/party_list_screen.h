@@ -6,14 +6,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppDatabase;
-class QLabel;
 class QLineEdit;
 class QListView;
-class QPushButton;
-class QStackedWidget;
 class PartyRowsModel;
 
 // "Parties": every customer and supplier by name with its balance (green when the party owes or is settled,
@@ -31,11 +29,12 @@ public:
     };
 
     PartyListScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    ~PartyListScreen() override;
 
-    QListView *list() const { return m_list; }
-    PartyRowsModel *model() const { return m_model; }
-    QLineEdit *searchField() const { return m_search; }
-    bool isLoaded() const { return m_loaded; }
+    QListView *list() const;
+    PartyRowsModel *model() const;
+    QLineEdit *searchField() const;
+    bool isLoaded() const;
 
     // The row text of a balance: the amount without its sign.
     static QString balanceText(double balance);
@@ -44,24 +43,11 @@ signals:
     // After a result has been shown.
     void shown();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void watch();
     void showRows(const std::vector<PartyListRow> &rows);
     void showFailure(std::exception_ptr error);
 
-    AppDatabase &m_db;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    std::vector<PartyListRow> m_rows;
-    bool m_loaded = false;
-    QLineEdit *m_search = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QLabel *m_empty = nullptr;
-    QLabel *m_failure = nullptr;
-    QListView *m_list = nullptr;
-    PartyRowsModel *m_model = nullptr;
-    QPushButton *m_add = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/reports/ageing_tab.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -81,28 +82,48 @@ QVariant AgeingRowModel::data(const QModelIndex &index, int role) const
 
 // ---- one schedule
 
+struct AgeingScheduleList::Parts
+{
+    AppDatabase &db;
+    const Clock &clock;
+    bool receivable;
+    OpenParty openParty;
+    bool loaded = false;
+    SettingsMap settings{};
+    sql::WatchHandle settingsWatch{};
+    QStackedWidget *stack{};
+    QLabel *empty{};
+    QWidget *content{};
+    QLabel *total{};
+    QWidget *chips{};
+    FlowLayout *chipFlow{};
+    QListView *list{};
+    AgeingRowModel *model{};
+};
+
 AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool receivable, OpenParty openParty,
                                        QWidget *parent)
-    : QWidget(parent), m_db(db), m_clock(clock), m_receivable(receivable), m_openParty(std::move(openParty))
+    : QWidget(parent),
+      m(new Parts{.db = db, .clock = clock, .receivable = receivable, .openParty = std::move(openParty)})
 {
     setObjectName(receivable ? QStringLiteral("receivableSchedule") : QStringLiteral("payableSchedule"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack);
-    m_stack->addWidget(makeLoadingPage(m_stack));
-    m_empty = plainLabel(QStringLiteral("emptyText"), m_stack, "secondary");
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setText(receivable ? QStringLiteral("Nothing outstanding from any customer")
-                                : QStringLiteral("Nothing outstanding to any supplier"));
-    m_stack->addWidget(m_empty);
+    m->stack = new QStackedWidget(this);
+    layout->addWidget(m->stack);
+    m->stack->addWidget(makeLoadingPage(m->stack));
+    m->empty = plainLabel(QStringLiteral("emptyText"), m->stack, "secondary");
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->empty->setText(receivable ? QStringLiteral("Nothing outstanding from any customer")
+                                 : QStringLiteral("Nothing outstanding to any supplier"));
+    m->stack->addWidget(m->empty);
 
-    m_content = new QWidget(m_stack);
-    auto *column = new QVBoxLayout(m_content);
+    m->content = new QWidget(m->stack);
+    auto *column = new QVBoxLayout(m->content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const StatusColors &colors = currentStatusColors();
-    auto *card = new QFrame(m_content);
+    auto *card = new QFrame(m->content);
     card->setObjectName(QStringLiteral("summaryCard"));
     card->setStyleSheet(QStringLiteral("QFrame#summaryCard { background: %1; border-radius: 12px; } "
                                        "QFrame#summaryCard QLabel { color: %2; background: transparent; } "
@@ -118,124 +139,148 @@ AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool
     QFont caption = totalCaption->font();
     caption.setPointSizeF(caption.pointSizeF() * 15.0 / 13.0);
     totalCaption->setFont(caption);
-    m_total = plainLabel(QStringLiteral("totalAmount"), card);
-    QFont big = m_total->font();
+    m->total = plainLabel(QStringLiteral("totalAmount"), card);
+    QFont big = m->total->font();
     big.setPointSizeF(big.pointSizeF() * 18.0 / 13.0);
     big.setBold(true);
-    m_total->setFont(big);
+    m->total->setFont(big);
     totalRow->addWidget(totalCaption);
     totalRow->addStretch();
-    totalRow->addWidget(m_total);
+    totalRow->addWidget(m->total);
     cardColumn->addLayout(totalRow);
-    m_chips = new QWidget(card);
-    m_chips->setObjectName(QStringLiteral("bucketChips"));
-    m_chipFlow = new FlowLayout(m_chips, 8, 8);
-    m_chipFlow->setContentsMargins(0, 0, 0, 0);
-    cardColumn->addWidget(m_chips);
-    auto *cardHolder = new QWidget(m_content);
+    m->chips = new QWidget(card);
+    m->chips->setObjectName(QStringLiteral("bucketChips"));
+    m->chipFlow = new FlowLayout(m->chips, 8, 8);
+    m->chipFlow->setContentsMargins(0, 0, 0, 0);
+    cardColumn->addWidget(m->chips);
+    auto *cardHolder = new QWidget(m->content);
     auto *holderLayout = new QVBoxLayout(cardHolder);
     holderLayout->setContentsMargins(12, 12, 12, 12);
     holderLayout->addWidget(card);
     column->addWidget(cardHolder);
 
-    m_model = new AgeingRowModel(receivable, this);
-    m_list = paintedRowList(QStringLiteral("ageingList"), m_model, m_content);
-    m_list->setItemDelegate(new ReportRowDelegate(m_list));
-    column->addWidget(m_list, 1);
-    m_stack->addWidget(m_content);
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) { openRow(index.row()); });
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    m->model = new AgeingRowModel(receivable, this);
+    m->list = paintedRowList(QStringLiteral("ageingList"), m->model, m->content);
+    m->list->setItemDelegate(new ReportRowDelegate(m->list));
+    column->addWidget(m->list, 1);
+    m->stack->addWidget(m->content);
+    connect(m->list, &QListView::activated, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    connect(m->list, &QListView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
 
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        m_settings = settings;
-        if (m_loaded)
+    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        m->settings = settings;
+        if (m->loaded)
             showBuckets();
     });
-    const KpiQueries kpi(m_db, m_clock);
+    const KpiQueries kpi(m->db, m->clock);
     (receivable ? kpi.receivableAgeingRows() : kpi.payableAgeingRows())
         .then(this, [this](std::vector<AgeingRow> rows) { showRows(std::move(rows)); })
         .onFailed(this, [this] { showFailure(describeFailure(std::current_exception())); });
 }
 
+AgeingScheduleList::~AgeingScheduleList()
+{
+    deleteChildrenFirst(this);
+}
+
 // A failed read says so: an empty schedule would tell the user that nothing is owed.
 void AgeingScheduleList::showFailure(const QString &reason)
 {
-    m_loaded = true;
-    m_empty->setProperty("role", "error");
-    m_empty->setText(QStringLiteral("Could not load the ageing: ") + reason);
-    m_empty->style()->unpolish(m_empty);
-    m_empty->style()->polish(m_empty);
-    m_stack->setCurrentWidget(m_empty);
+    m->loaded = true;
+    m->empty->setProperty("role", "error");
+    m->empty->setText(QStringLiteral("Could not load the ageing: ") + reason);
+    m->empty->style()->unpolish(m->empty);
+    m->empty->style()->polish(m->empty);
+    m->stack->setCurrentWidget(m->empty);
     emit loaded();
 }
 
 void AgeingScheduleList::showRows(std::vector<AgeingRow> rows)
 {
-    m_loaded = true;
+    m->loaded = true;
     if (rows.empty()) {
-        m_stack->setCurrentWidget(m_empty);
+        m->stack->setCurrentWidget(m->empty);
         emit loaded();
         return;
     }
-    m_model->setRows(std::move(rows), m_clock.now());
+    m->model->setRows(std::move(rows), m->clock.now());
     double total = 0;
-    for (const AgeingRow &r : m_model->rows())
+    for (const AgeingRow &r : m->model->rows())
         total += r.due;
-    m_total->setText(inr(total));
+    m->total->setText(inr(total));
     showBuckets();
-    m_stack->setCurrentWidget(m_content);
+    m->stack->setCurrentWidget(m->content);
     emit loaded();
 }
 
 void AgeingScheduleList::showBuckets()
 {
-    while (QLayoutItem *item = m_chipFlow->takeAt(0)) {
+    while (QLayoutItem *item = m->chipFlow->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const std::array<int, 3> days = ageingBucketDaysFromSettings(m_settings);
-    const auto buckets =
-        KpiQueries::bucketizeAgeing(m_model->rows(), {days[0], days[1], days[2]}, m_clock.now());
+    const std::array<int, 3> days = ageingBucketDaysFromSettings(m->settings);
+    const auto buckets = KpiQueries::bucketizeAgeing(m->model->rows(), {days[0], days[1], days[2]}, m->clock.now());
     int index = 0;
     for (const AgeingBucket &bucket : buckets) {
-        QLabel *chip = plainLabel(QStringLiteral("bucketChip%1").arg(index++), m_chips);
+        QLabel *chip = plainLabel(QStringLiteral("bucketChip%1").arg(index++), m->chips);
         chip->setProperty("chip", true);
         chip->setText(ageingChipText(bucket));
-        m_chipFlow->addWidget(chip);
+        m->chipFlow->addWidget(chip);
     }
 }
 
 void AgeingScheduleList::openRow(int row)
 {
-    if (row < 0 || row >= int(m_model->rows().size()) || !m_openParty)
+    if (row < 0 || row >= int(m->model->rows().size()) || !m->openParty)
         return;
-    partyById(m_db, m_model->rows()[size_t(row)].partyId).then(this, [this](const std::optional<Party> &party) {
+    partyById(m->db, m->model->rows()[size_t(row)].partyId).then(this, [this](const std::optional<Party> &party) {
         if (party)
-            m_openParty(*party);
+            m->openParty(*party);
     });
 }
 
 // ---- tab
 
-AgeingTab::AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent) : QWidget(parent)
+struct AgeingTab::Parts
+{
+    QTabBar *tabs{};
+    AgeingScheduleList *receivable{};
+    AgeingScheduleList *payable{};
+};
+
+AgeingTab::AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{})
 {
     setObjectName(QStringLiteral("ageingTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("ageingTabs"));
-    m_tabs->addTab(QStringLiteral("Debtors (Receivable)"));
-    m_tabs->addTab(QStringLiteral("Creditors (Payable)"));
-    m_tabs->setExpanding(true);
-    m_tabs->setDrawBase(false);
-    layout->addWidget(m_tabs);
+    m->tabs = new QTabBar(this);
+    m->tabs->setObjectName(QStringLiteral("ageingTabs"));
+    m->tabs->addTab(QStringLiteral("Debtors (Receivable)"));
+    m->tabs->addTab(QStringLiteral("Creditors (Payable)"));
+    m->tabs->setExpanding(true);
+    m->tabs->setDrawBase(false);
+    layout->addWidget(m->tabs);
     layout->addWidget(divider(this));
     auto *pages = new QStackedWidget(this);
-    m_receivable = new AgeingScheduleList(db, clock, true, actions.openParty, pages);
-    m_payable = new AgeingScheduleList(db, clock, false, actions.openParty, pages);
-    pages->addWidget(m_receivable);
-    pages->addWidget(m_payable);
+    m->receivable = new AgeingScheduleList(db, clock, true, actions.openParty, pages);
+    m->payable = new AgeingScheduleList(db, clock, false, actions.openParty, pages);
+    pages->addWidget(m->receivable);
+    pages->addWidget(m->payable);
     layout->addWidget(pages, 1);
-    connect(m_tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+    connect(m->tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
 }
+
+AgeingTab::~AgeingTab()
+{
+    deleteChildrenFirst(this);
+}
+
+bool AgeingScheduleList::isLoaded() const { return m->loaded; }
+AgeingRowModel *AgeingScheduleList::model() const { return m->model; }
+QListView *AgeingScheduleList::list() const { return m->list; }
+QTabBar *AgeingTab::tabBar() const { return m->tabs; }
+AgeingScheduleList *AgeingTab::receivable() const { return m->receivable; }
+AgeingScheduleList *AgeingTab::payable() const { return m->payable; }

@@ -9,15 +9,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppDatabase;
 class Clock;
-class FlowLayout;
-class QFrame;
-class QLabel;
 class QListView;
-class QStackedWidget;
 class QTabBar;
 struct Party;
 
@@ -49,10 +46,11 @@ public:
 
     AgeingScheduleList(AppDatabase &db, const Clock &clock, bool receivable, OpenParty openParty,
                        QWidget *parent = nullptr);
+    ~AgeingScheduleList() override;
 
-    bool isLoaded() const { return m_loaded; }
-    AgeingRowModel *model() const { return m_model; }
-    QListView *list() const { return m_list; }
+    bool isLoaded() const;
+    AgeingRowModel *model() const;
+    QListView *list() const;
     // Opens the party of the row at `row` (after reading it; nothing when it is gone).
     void openRow(int row);
 
@@ -64,22 +62,8 @@ private:
     void showFailure(const QString &reason);
     void showBuckets();
 
-    AppDatabase &m_db;
-    const Clock &m_clock;
-    bool m_receivable;
-    OpenParty m_openParty;
-    bool m_loaded = false;
-    SettingsMap m_settings;
-    sql::WatchHandle m_settingsWatch;
-
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_empty = nullptr;
-    QWidget *m_content = nullptr;
-    QLabel *m_total = nullptr;
-    QWidget *m_chips = nullptr;
-    FlowLayout *m_chipFlow = nullptr;
-    QListView *m_list = nullptr;
-    AgeingRowModel *m_model = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "Ageing": what customers owe and what the business owes its suppliers, bill by bill, with their ages.
@@ -93,15 +77,15 @@ public:
     };
 
     AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent = nullptr);
+    ~AgeingTab() override;
 
-    QTabBar *tabBar() const { return m_tabs; }
-    AgeingScheduleList *receivable() const { return m_receivable; }
-    AgeingScheduleList *payable() const { return m_payable; }
+    QTabBar *tabBar() const;
+    AgeingScheduleList *receivable() const;
+    AgeingScheduleList *payable() const;
 
 private:
-    QTabBar *m_tabs = nullptr;
-    AgeingScheduleList *m_receivable = nullptr;
-    AgeingScheduleList *m_payable = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "#12 • 05 Apr 2025 • 1 day".

@@ -1,4 +1,5 @@
 #include "features/reports/bulk_print_tab.h"
+#include "features/common/screen_parts.h"
 
 #include "core/export/ledger_display_options.h"
 #include "core/export/zip_writer.h"
@@ -38,17 +39,36 @@ QString ledgerArchiveName(const QDateTime &at)
     return QStringLiteral("Ledgers-") + at.toString(QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".zip");
 }
 
+struct BulkPrintTab::Parts
+{
+    AppDatabase &db;
+    const Clock &clock;
+    ShareSheet &share;
+    Actions actions;
+    DateRange period;
+    SettingsMap settings{};
+    sql::WatchHandle settingsWatch{};
+    bool combinedBusy = false;
+    bool zipBusy = false;
+    QLabel *periodLabel{};
+    BusyButton *combined{};
+    BusyButton *separate{};
+};
+
 BulkPrintTab::BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &share, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_clock(clock), m_share(share), m_actions(std::move(actions)),
-      m_period(financialYearOf(clock.now().date()))
+    : QWidget(parent), m(new Parts{.db = db,
+                                   .clock = clock,
+                                   .share = share,
+                                   .actions = std::move(actions),
+                                   .period = financialYearOf(clock.now().date())})
 {
     setObjectName(QStringLiteral("bulkPrintTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("Bulk Print"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
+    if (m->actions.close)
+        bar->addBackButton([this] { m->actions.close(); });
     layout->addWidget(bar);
 
     auto *content = new QWidget(this);
@@ -57,7 +77,7 @@ BulkPrintTab::BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &shar
     column->setSpacing(12);
 
     const PeriodCard period = periodCard(content);
-    m_periodLabel = period.period;
+    m->periodLabel = period.period;
     column->addWidget(period.card);
     connect(period.change, &QPushButton::clicked, this, &BulkPrintTab::pickRange);
 
@@ -69,71 +89,76 @@ BulkPrintTab::BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &shar
     note->setProperty("role", "secondary");
     column->addWidget(note);
 
-    m_combined = new BusyButton(QStringLiteral("Preview && print \u2014 one combined PDF"),
-                                QStringLiteral("Building the book\u2026"), content);
-    m_combined->setObjectName(QStringLiteral("combinedButton"));
-    m_combined->setProperty("filled", true);
-    m_combined->setAutoDefault(false);
-    setGlyphIcon(m_combined, Glyph::printer, 18, QPalette::HighlightedText);
-    m_separate = new BusyButton(QStringLiteral("Share as separate PDFs (.zip)"),
-                                QStringLiteral("Packing the PDFs\u2026"), content);
-    m_separate->setObjectName(QStringLiteral("separateButton"));
-    m_separate->setAutoDefault(false);
-    setGlyphIcon(m_separate, Glyph::zipFolder, 18, QPalette::ButtonText);
-    column->addWidget(m_combined);
-    column->addWidget(m_separate);
+    m->combined = new BusyButton(QStringLiteral("Preview && print \u2014 one combined PDF"),
+                                 QStringLiteral("Building the book\u2026"), content);
+    m->combined->setObjectName(QStringLiteral("combinedButton"));
+    m->combined->setProperty("filled", true);
+    m->combined->setAutoDefault(false);
+    setGlyphIcon(m->combined, Glyph::printer, 18, QPalette::HighlightedText);
+    m->separate = new BusyButton(QStringLiteral("Share as separate PDFs (.zip)"),
+                                 QStringLiteral("Packing the PDFs\u2026"), content);
+    m->separate->setObjectName(QStringLiteral("separateButton"));
+    m->separate->setAutoDefault(false);
+    setGlyphIcon(m->separate, Glyph::zipFolder, 18, QPalette::ButtonText);
+    column->addWidget(m->combined);
+    column->addWidget(m->separate);
     column->addStretch();
     layout->addWidget(content, 1);
-    connect(m_combined, &QPushButton::clicked, this, &BulkPrintTab::runCombined);
-    connect(m_separate, &QPushButton::clicked, this, &BulkPrintTab::runSeparate);
+    connect(m->combined, &QPushButton::clicked, this, &BulkPrintTab::runCombined);
+    connect(m->separate, &QPushButton::clicked, this, &BulkPrintTab::runSeparate);
 
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { m_settings = settings; });
-    setPeriod(m_period);
-    m_combined->setFocus();
+    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) { m->settings = settings; });
+    setPeriod(m->period);
+    m->combined->setFocus();
+}
+
+BulkPrintTab::~BulkPrintTab()
+{
+    deleteChildrenFirst(this);
 }
 
 void BulkPrintTab::setPeriod(const DateRange &period)
 {
-    m_period = period;
-    m_periodLabel->setText(dmy(m_period.from) + QStringLiteral(" \u2014 ") + dmy(m_period.to.date().addDays(-1)));
+    m->period = period;
+    m->periodLabel->setText(dmy(m->period.from) + QStringLiteral(" \u2014 ") + dmy(m->period.to.date().addDays(-1)));
 }
 
 void BulkPrintTab::pickRange()
 {
-    const QDate first = m_period.from.date(), last = m_period.to.date().addDays(-1);
-    if (!m_actions.pickRange)
+    const QDate first = m->period.from.date(), last = m->period.to.date().addDays(-1);
+    if (!m->actions.pickRange)
         return;
-    const auto range = m_actions.pickRange(first, last);
+    const auto range = m->actions.pickRange(first, last);
     if (range)
         setPeriod({range->first.startOfDay(), range->second.addDays(1).startOfDay()});
 }
 
 QString BulkPrintTab::businessName() const
 {
-    const QString name = m_settings.value(QStringLiteral("business_name")).trimmed();
+    const QString name = m->settings.value(QStringLiteral("business_name")).trimmed();
     return name.isEmpty() ? QStringLiteral("My Business") : name;
 }
 
 void BulkPrintTab::setBusy(bool combined, bool busy)
 {
-    (combined ? m_combinedBusy : m_zipBusy) = busy;
-    m_combined->setBusy(m_combinedBusy);
-    m_separate->setBusy(m_zipBusy);
+    (combined ? m->combinedBusy : m->zipBusy) = busy;
+    m->combined->setBusy(m->combinedBusy);
+    m->separate->setBusy(m->zipBusy);
     // While either runs, neither can start.
-    m_combined->setEnabled(!isBusy());
-    m_separate->setEnabled(!isBusy());
+    m->combined->setEnabled(!isBusy());
+    m->separate->setEnabled(!isBusy());
 }
 
 template <typename Build> auto BulkPrintTab::buildFromLedgers(Build build)
 {
-    const SettingsMap settings = m_settings;
+    const SettingsMap settings = m->settings;
     const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(settings);
     const QString name = businessName();
-    const DateRange period = m_period;
-    return ledgerEntries(m_db, period.from, period.to)
+    const DateRange period = m->period;
+    return ledgerEntries(m->db, period.from, period.to)
         .then(this,
               [this, build, settings, options, name, period](std::vector<BulkLedgerEntry> entries) {
-                  return build(name, m_db, std::move(entries), options, settings, period.from, period.to);
+                  return build(name, m->db, std::move(entries), options, settings, period.from, period.to);
               })
         .unwrap();
 }
@@ -149,8 +174,8 @@ void BulkPrintTab::runCombined()
         setBusy(true, false);
         try {
             const QByteArray book = done.result();
-            if (m_actions.openPreview)
-                m_actions.openPreview(book);
+            if (m->actions.openPreview)
+                m->actions.openPreview(book);
         } catch (...) {
             showMessage(this, _failure(QStringLiteral("Could not build the combined PDF: "), std::current_exception()));
         }
@@ -170,19 +195,19 @@ void BulkPrintTab::runSeparate()
         setBusy(false, false);
         try {
             const QList<std::pair<QString, QByteArray>> pdfs = done.result();
-            const QDateTime now = m_clock.now();
+            const QDateTime now = m->clock.now();
             const QByteArray archive = zipPdfs(pdfs, now);
             const QString fileName = ledgerArchiveName(now);
-            if (!QDir().mkpath(m_actions.exportsFolder))
+            if (!QDir().mkpath(m->actions.exportsFolder))
                 throw std::runtime_error("The exports folder could not be created.");
-            const QString path = QDir(m_actions.exportsFolder).filePath(fileName);
+            const QString path = QDir(m->actions.exportsFolder).filePath(fileName);
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
                 throw std::runtime_error("The file could not be saved in the exports folder.");
             const QString saved = QStringLiteral("Saved as ") + fileName + QStringLiteral(" (") +
                                   QString::number(pdfs.size()) + QStringLiteral(" PDFs inside)");
             // The file is kept in the exports folder either way; only the hand-over can fail.
-            if (m_share.shareFiles({path}, QStringLiteral("Ledgers \u2014 ") + name))
+            if (m->share.shareFiles({path}, QStringLiteral("Ledgers \u2014 ") + name))
                 showMessage(this, saved);
             else
                 showMessage(this, saved + QStringLiteral(" in the exports folder, but it could not be shared"));
@@ -193,7 +218,5 @@ void BulkPrintTab::runSeparate()
     });
 }
 
-void BulkPrintTab::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+const DateRange &BulkPrintTab::period() const { return m->period; }
+bool BulkPrintTab::isBusy() const { return m->combinedBusy || m->zipBusy; }

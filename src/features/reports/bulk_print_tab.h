@@ -9,13 +9,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
-class BusyButton;
 class Clock;
-class QLabel;
-class QPushButton;
 class ShareSheet;
 
 // "Bulk Print": every account's and every party's ledger for one period (today's financial year at first),
@@ -37,10 +35,11 @@ public:
     };
 
     BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &share, Actions actions, QWidget *parent = nullptr);
+    ~BulkPrintTab() override;
 
-    const DateRange &period() const { return m_period; }
+    const DateRange &period() const;
     void setPeriod(const DateRange &period);
-    bool isBusy() const { return m_combinedBusy || m_zipBusy; }
+    bool isBusy() const;
 
     void pickRange();
     void runCombined();
@@ -50,9 +49,6 @@ signals:
     // After a run has ended, well or not.
     void finished();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void setBusy(bool combined, bool busy);
     QString businessName() const;
@@ -60,18 +56,8 @@ private:
     // and the settings, off the screen's thread.
     template <typename Build> auto buildFromLedgers(Build build);
 
-    AppDatabase &m_db;
-    const Clock &m_clock;
-    ShareSheet &m_share;
-    Actions m_actions;
-    DateRange m_period;
-    SettingsMap m_settings;
-    sql::WatchHandle m_settingsWatch;
-    bool m_combinedBusy = false;
-    bool m_zipBusy = false;
-    QLabel *m_periodLabel = nullptr;
-    BusyButton *m_combined = nullptr;
-    BusyButton *m_separate = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "Ledgers-<yyyyMMdd-HHmm>.zip".

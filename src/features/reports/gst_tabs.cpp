@@ -1,4 +1,5 @@
 #include "features/reports/gst_tabs.h"
+#include "features/common/screen_parts.h"
 
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
@@ -225,10 +226,11 @@ void MonthStepper::step(int months)
 
 // --- Gstr1Tab ---
 
-Gstr1Tab::Gstr1Tab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
+MonthlyGstTab::MonthlyGstTab(const QString &objectName, AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs,
+                             Actions actions, QWidget *parent)
     : StatementTab(db, clock, dialogs, std::move(actions), parent)
 {
-    setObjectName(QStringLiteral("gstr1Tab"));
+    setObjectName(objectName);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -239,19 +241,32 @@ Gstr1Tab::Gstr1Tab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, 
     layout->addWidget(m_stepper);
     layout->addWidget(m_body, 1);
     m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { m_settings = settings; });
-    load();
 }
 
-QString Gstr1Tab::messageText() const
+QString MonthlyGstTab::messageText() const
 {
     return m_body->currentIndex() == kMessagePage ? m_message->text() : QString();
+}
+
+void MonthlyGstTab::endList()
+{
+    auto *gap = new QWidget;
+    gap->setFixedHeight(32);
+    addLine(gap);
+    m_list->addStretch(1);
+}
+
+Gstr1Tab::Gstr1Tab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
+    : MonthlyGstTab(QStringLiteral("gstr1Tab"), db, clock, dialogs, std::move(actions), parent)
+{
+    load();
 }
 
 void Gstr1Tab::load()
 {
     const quint64 generation = startLoad();
     m_report.reset();
-    const QDate month = m_stepper->month();
+    const QDate month = stepper()->month();
     if (m_export)
         m_export->setFileTitle(QStringLiteral("GSTR1-") + _mmmYyyy(month), QStringLiteral("GSTR-1 ") + monthTitle(month));
     gstr1(m_db, month.startOfDay(), month.addMonths(1).startOfDay()).then(this, [this, generation](const Gstr1Report &r) {
@@ -346,15 +361,12 @@ void Gstr1Tab::render(const Gstr1Report &r)
         card->setProperty("card", false);
         addLine(_padded(card));
     }
-    auto *gap = new QWidget;
-    gap->setFixedHeight(32);
-    addLine(gap);
-    m_list->addStretch(1);
+    endList();
 }
 
 QFuture<std::shared_ptr<Workbook>> Gstr1Tab::buildWorkbook()
 {
-    const QDate month = m_stepper->month();
+    const QDate month = stepper()->month();
     const QString name = businessName();
     const QString gstin = m_settings.value(QStringLiteral("gstin"));
     return gstr1(m_db, month.startOfDay(), month.addMonths(1).startOfDay())
@@ -367,31 +379,15 @@ QFuture<std::shared_ptr<Workbook>> Gstr1Tab::buildWorkbook()
 
 InputCreditTab::InputCreditTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                                QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent)
+    : MonthlyGstTab(QStringLiteral("inputCreditTab"), db, clock, dialogs, std::move(actions), parent)
 {
-    setObjectName(QStringLiteral("inputCreditTab"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_stepper = new MonthStepper(clock.now().date(), this);
-    connect(m_stepper, &MonthStepper::monthChanged, this, [this] { load(); });
-    if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QString()))
-        m_stepper->addTrailing(button);
-    layout->addWidget(m_stepper);
-    layout->addWidget(m_body, 1);
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { m_settings = settings; });
     load();
-}
-
-QString InputCreditTab::messageText() const
-{
-    return m_body->currentIndex() == kMessagePage ? m_message->text() : QString();
 }
 
 void InputCreditTab::load()
 {
     const quint64 generation = startLoad();
-    const QDate month = m_stepper->month();
+    const QDate month = stepper()->month();
     if (m_export)
         m_export->setFileTitle(QStringLiteral("Input-Credit-") + _mmmYyyy(month),
                                QStringLiteral("Input tax credit ") + monthTitle(month));
@@ -472,15 +468,12 @@ void InputCreditTab::render(const InputCreditReport &r)
         layout->addLayout(amounts);
         addLine(entry);
     }
-    auto *gap = new QWidget;
-    gap->setFixedHeight(32);
-    addLine(gap);
-    m_list->addStretch(1);
+    endList();
 }
 
 QFuture<std::shared_ptr<Workbook>> InputCreditTab::buildWorkbook()
 {
-    const QDate month = m_stepper->month();
+    const QDate month = stepper()->month();
     const QString name = businessName();
     return inputCreditRegister(m_db, month.startOfDay(), month.addMonths(1).startOfDay())
         .then(QtFuture::Launch::Async,
@@ -489,10 +482,25 @@ QFuture<std::shared_ptr<Workbook>> InputCreditTab::buildWorkbook()
 
 // --- RegistersTab ---
 
+struct RegistersTab::Parts
+{
+    QString type = QStringLiteral("sale");
+    DateRange range;
+    PeriodBar *bar{};
+    std::vector<QPushButton *> segments{};
+    QWidget *summary{};
+    QVBoxLayout *entries{};
+    int loadedRows = 0;
+    bool more = false;
+    bool fetching = false;
+    quint64 generation = 0;
+    std::function<void(int64_t)> openVoucher;
+};
+
 RegistersTab::RegistersTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                            std::function<void(int64_t)> openVoucher, QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent), m_range(financialYearOf(clock.now().date())),
-      m_openVoucher(std::move(openVoucher))
+    : StatementTab(db, clock, dialogs, std::move(actions), parent),
+      m(new Parts{.range = financialYearOf(clock.now().date()), .openVoucher = std::move(openVoucher)})
 {
     setObjectName(QStringLiteral("registersTab"));
     auto *layout = new QVBoxLayout(this);
@@ -510,33 +518,38 @@ RegistersTab::RegistersTab(AppDatabase &db, const Clock &clock, PeriodDialogs &d
         b->setProperty("registerType", QString::fromLatin1(type));
         connect(b, &QPushButton::clicked, this, [this, t = QString::fromLatin1(type)] { setType(t); });
         segments->addWidget(b);
-        m_segments.push_back(b);
+        m->segments.push_back(b);
     }
     segments->addStretch(1);
     layout->addLayout(segments);
-    m_bar = new PeriodBar(m_range, clock, dialogs, this);
-    connect(m_bar, &PeriodBar::periodChanged, this, &RegistersTab::setPeriod);
+    m->bar = new PeriodBar(m->range, clock, dialogs, this);
+    connect(m->bar, &PeriodBar::periodChanged, this, &RegistersTab::setPeriod);
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QString()))
-        m_bar->addTrailing(button);
-    layout->addWidget(m_bar);
+        m->bar->addTrailing(button);
+    layout->addWidget(m->bar);
     layout->addWidget(m_body, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= m_scroll->verticalScrollBar()->maximum() - 40)
             fetchMore();
     });
     m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { m_settings = settings; });
-    setType(m_type);
+    setType(m->type);
+}
+
+RegistersTab::~RegistersTab()
+{
+    deleteChildrenFirst(this);
 }
 
 QString RegistersTab::typeLabel() const
 {
-    return VoucherTypeDefaults::titleFor(m_type);
+    return VoucherTypeDefaults::titleFor(m->type);
 }
 
 void RegistersTab::setType(const QString &type)
 {
-    m_type = type;
-    for (QPushButton *b : m_segments) {
+    m->type = type;
+    for (QPushButton *b : m->segments) {
         const bool on = b->property("registerType").toString() == type;
         b->setChecked(on);
         b->setProperty("filled", on);
@@ -548,8 +561,8 @@ void RegistersTab::setType(const QString &type)
 
 void RegistersTab::setPeriod(const DateRange &period)
 {
-    m_range = period;
-    m_bar->setPeriod(period);
+    m->range = period;
+    m->bar->setPeriod(period);
     load();
 }
 
@@ -561,21 +574,21 @@ QString RegistersTab::messageText() const
 void RegistersTab::load()
 {
     const quint64 generation = startLoad();
-    m_generation = generation;
+    m->generation = generation;
     if (m_export)
         m_export->setFileTitle(QString(typeLabel()).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral("-Register"),
                                typeLabel() + QStringLiteral(" register"));
-    m_loadedRows = 0;
-    m_more = false;
-    m_fetching = true;
-    m_summary = nullptr;
-    m_entries = nullptr;
+    m->loadedRows = 0;
+    m->more = false;
+    m->fetching = true;
+    m->summary = nullptr;
+    m->entries = nullptr;
     // The first page first, so rows show at once; the totals follow from one aggregate query.
-    salesRegister(m_db, m_range.from, m_range.to, m_type, kPageSize, 0)
+    salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, 0)
         .then(this, [this, generation](const std::vector<RegisterEntry> &entries) {
             if (!isCurrent(generation))
                 return;
-            m_fetching = false;
+            m->fetching = false;
             if (entries.empty()) {
                 m_message->setText(QStringLiteral("No ") + typeLabel().toLower() + QStringLiteral("s in this period"));
                 m_body->setCurrentIndex(kMessagePage);
@@ -583,56 +596,58 @@ void RegistersTab::load()
                 return;
             }
             resetList();
-            m_summary = new QWidget;
-            m_summary->setObjectName(QStringLiteral("registerSummaryBox"));
-            new QVBoxLayout(m_summary);
-            m_summary->layout()->setContentsMargins(0, 0, 0, 0);
-            addLine(m_summary);
+            m->summary = new QWidget;
+            m->summary->setObjectName(QStringLiteral("registerSummaryBox"));
+            new QVBoxLayout(m->summary);
+            m->summary->layout()->setContentsMargins(0, 0, 0, 0);
+            addLine(m->summary);
             auto *list = new QWidget;
             list->setObjectName(QStringLiteral("registerEntries"));
-            m_entries = new QVBoxLayout(list);
-            m_entries->setContentsMargins(0, 0, 0, 0);
-            m_entries->setSpacing(0);
+            m->entries = new QVBoxLayout(list);
+            m->entries->setContentsMargins(0, 0, 0, 0);
+            m->entries->setSpacing(0);
             addLine(list);
             m_list->addStretch(1);
             addEntries(entries);
             finishLoad();
-            registerSummary(m_db, m_range.from, m_range.to, m_type).then(this, [this, generation](const RegisterSummary &s) {
-                if (!isCurrent(generation) || !m_summary)
-                    return;
-                const bool sale = m_type == QLatin1String("sale") || m_type == QLatin1String("sales_return");
-                m_summary->layout()->addWidget(_padded(_valueCard(
-                    {{QString::number(s.count) + QStringLiteral(" bills"), QString(), false},
-                     {QStringLiteral("Taxable"), inr(s.taxable), false},
-                     {QStringLiteral("Tax"), inr(s.tax), false},
-                     {QStringLiteral("Total"), inr(s.total), true},
-                     {sale ? QStringLiteral("Still to collect") : QStringLiteral("Still to pay"), inr(s.unpaid), false}},
-                    nullptr)));
-            });
+            registerSummary(m_db, m->range.from, m->range.to, m->type)
+                .then(this, [this, generation](const RegisterSummary &s) {
+                    if (!isCurrent(generation) || !m->summary)
+                        return;
+                    const bool sale = m->type == QLatin1String("sale") || m->type == QLatin1String("sales_return");
+                    m->summary->layout()->addWidget(
+                        _padded(_valueCard({{QString::number(s.count) + QStringLiteral(" bills"), QString(), false},
+                                            {QStringLiteral("Taxable"), inr(s.taxable), false},
+                                            {QStringLiteral("Tax"), inr(s.tax), false},
+                                            {QStringLiteral("Total"), inr(s.total), true},
+                                            {sale ? QStringLiteral("Still to collect") : QStringLiteral("Still to pay"),
+                                             inr(s.unpaid), false}},
+                                           nullptr)));
+                });
         });
 }
 
 void RegistersTab::fetchMore()
 {
-    if (!m_more || m_fetching || !m_entries)
+    if (!m->more || m->fetching || !m->entries)
         return;
-    m_fetching = true;
-    const quint64 generation = m_generation;
-    salesRegister(m_db, m_range.from, m_range.to, m_type, kPageSize, m_loadedRows)
+    m->fetching = true;
+    const quint64 generation = m->generation;
+    salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, m->loadedRows)
         .then(this, [this, generation](const std::vector<RegisterEntry> &entries) {
             if (!isCurrent(generation))
                 return;
-            m_fetching = false;
+            m->fetching = false;
             addEntries(entries);
         });
 }
 
 void RegistersTab::addEntries(const std::vector<RegisterEntry> &entries)
 {
-    m_loadedRows += int(entries.size());
-    m_more = int(entries.size()) == kPageSize;
+    m->loadedRows += int(entries.size());
+    m->more = int(entries.size()) == kPageSize;
     for (const RegisterEntry &e : entries) {
-        auto *entry = new ClickableCard([open = m_openVoucher, id = e.id] {
+        auto *entry = new ClickableCard([open = m->openVoucher, id = e.id] {
             if (open)
                 open(id);
         });
@@ -665,22 +680,22 @@ void RegistersTab::addEntries(const std::vector<RegisterEntry> &entries)
             amounts->addWidget(dueLabel);
         }
         layout->addLayout(amounts);
-        m_entries->addWidget(entry);
+        m->entries->addWidget(entry);
     }
 }
 
 QStringList RegistersTab::summaryLines() const
 {
-    return _cardLines(m_summary);
+    return _cardLines(m->summary);
 }
 
 QStringList RegistersTab::entryLines() const
 {
     QStringList out;
-    if (!m_entries)
+    if (!m->entries)
         return out;
-    for (int i = 0; i < m_entries->count(); ++i) {
-        QWidget *w = m_entries->itemAt(i)->widget();
+    for (int i = 0; i < m->entries->count(); ++i) {
+        QWidget *w = m->entries->itemAt(i)->widget();
         if (!w)
             continue;
         const auto *due = w->findChild<QLabel *>(QStringLiteral("entryDue"));
@@ -694,8 +709,8 @@ QStringList RegistersTab::entryLines() const
 
 QFuture<std::shared_ptr<Workbook>> RegistersTab::buildWorkbook()
 {
-    const DateRange range = m_range;
-    const QString type = m_type;
+    const DateRange range = m->range;
+    const QString type = m->type;
     const QString name = businessName();
     return salesRegister(m_db, range.from, range.to, type)
         .then(QtFuture::Launch::Async, [range, type, name](const std::vector<RegisterEntry> &entries) {
@@ -706,3 +721,7 @@ QFuture<std::shared_ptr<Workbook>> RegistersTab::buildWorkbook()
             return std::make_shared<Workbook>(salesRegisterWorkbook(rows, name, range.from, range.to, type));
         });
 }
+
+const QString &RegistersTab::type() const { return m->type; }
+const DateRange &RegistersTab::period() const { return m->range; }
+PeriodBar *RegistersTab::periodBar() const { return m->bar; }

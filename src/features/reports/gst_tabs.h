@@ -5,10 +5,9 @@
 #include "features/reports/statements_tabs.h"
 
 #include <QDate>
+#include <memory>
 
 class QLabel;
-class QPushButton;
-class QToolButton;
 
 // "MMMM yyyy" in English ("April 2025").
 QString monthTitle(const QDate &month);
@@ -32,45 +31,59 @@ private:
     QLabel *m_title = nullptr;
 };
 
+// A tab of one month's GST figures: the month stepper (with the export button) above the statement; stepping to
+// another month reads it again.
+class MonthlyGstTab : public StatementTab
+{
+    Q_OBJECT
+public:
+    MonthStepper *stepper() const { return m_stepper; }
+    QString messageText() const;
+    virtual QFuture<std::shared_ptr<Workbook>> buildWorkbook() = 0;
+
+protected:
+    MonthlyGstTab(const QString &objectName, AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs,
+                  Actions actions, QWidget *parent);
+    virtual void load() = 0;
+    // Closes the statement's list with a gap under its last line.
+    void endList();
+
+private:
+    MonthStepper *m_stepper = nullptr;
+};
+
 // "GSTR-1": one calendar month of sales as the return is filed: the summary, B2B, B2CL, B2CS, the HSN summary
 // and the document series, with the month's workbook.
-class Gstr1Tab : public StatementTab
+class Gstr1Tab : public MonthlyGstTab
 {
     Q_OBJECT
 public:
     Gstr1Tab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions = {}, QWidget *parent = nullptr);
 
-    MonthStepper *stepper() const { return m_stepper; }
-    QString messageText() const;
     const std::optional<gst_returns::Gstr1Report> &report() const { return m_report; }
-    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
+    QFuture<std::shared_ptr<Workbook>> buildWorkbook() override;
 
 private:
-    void load();
+    void load() override;
     void render(const gst_returns::Gstr1Report &report);
 
-    MonthStepper *m_stepper = nullptr;
     std::optional<gst_returns::Gstr1Report> m_report;
 };
 
 // "Input Credit": the month's input credit register: the credit, what cannot be claimed yet, by rate and bill
 // by bill.
-class InputCreditTab : public StatementTab
+class InputCreditTab : public MonthlyGstTab
 {
     Q_OBJECT
 public:
     InputCreditTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions = {},
                    QWidget *parent = nullptr);
 
-    MonthStepper *stepper() const { return m_stepper; }
-    QString messageText() const;
-    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
+    QFuture<std::shared_ptr<Workbook>> buildWorkbook() override;
 
 private:
-    void load();
+    void load() override;
     void render(const gst_returns::InputCreditReport &report);
-
-    MonthStepper *m_stepper = nullptr;
 };
 
 // "Registers": the sales, purchase, sales return or purchase return vouchers of a period, with their totals;
@@ -83,12 +96,13 @@ public:
 
     RegistersTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                  std::function<void(int64_t voucherId)> openVoucher, QWidget *parent = nullptr);
+    ~RegistersTab() override;
 
-    const QString &type() const { return m_type; }
+    const QString &type() const;
     void setType(const QString &type);
-    const DateRange &period() const { return m_range; }
+    const DateRange &period() const;
     void setPeriod(const DateRange &period);
-    PeriodBar *periodBar() const { return m_bar; }
+    PeriodBar *periodBar() const;
     QString messageText() const;
     // The summary card's lines ("2 bills", "Taxable | ₹…", …) once it has arrived.
     QStringList summaryLines() const;
@@ -102,15 +116,6 @@ private:
     void addEntries(const std::vector<gst_returns::RegisterEntry> &entries);
     QString typeLabel() const;
 
-    QString m_type = QStringLiteral("sale");
-    DateRange m_range;
-    std::function<void(int64_t)> m_openVoucher;
-    PeriodBar *m_bar = nullptr;
-    std::vector<QPushButton *> m_segments;
-    QWidget *m_summary = nullptr;
-    QVBoxLayout *m_entries = nullptr;
-    int m_loadedRows = 0;
-    bool m_more = false;
-    bool m_fetching = false;
-    quint64 m_generation = 0;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/reports/item_stock_ledger_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -93,46 +94,68 @@ void StockLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
 
 // ---- screen
 
+struct ItemStockLedgerScreen::Parts
+{
+    AppDatabase &db;
+    int64_t itemId;
+    Actions actions;
+    DateRange range;
+    quint64 generation = 0;
+    bool loaded = false;
+    PeriodBar *periodBar{};
+    QStackedWidget *body{};
+    QLabel *error{};
+    QWidget *content{};
+    QLabel *name{};
+    QLabel *opening{};
+    QLabel *closing{};
+    QStackedWidget *rowsStack{};
+    QLabel *empty{};
+    QListView *list{};
+    StockLedgerModel *model{};
+};
+
 ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, const QDate &today, Actions actions,
                                              QWidget *parent)
-    : QWidget(parent), m_db(db), m_itemId(itemId), m_actions(std::move(actions)), m_range(financialYearOf(today))
+    : QWidget(parent),
+      m(new Parts{.db = db, .itemId = itemId, .actions = std::move(actions), .range = financialYearOf(today)})
 {
     setObjectName(QStringLiteral("itemStockLedgerScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("Stock Ledger"), this);
-    if (m_actions.close)
-        bar->addBackButton([this] { m_actions.close(); });
+    if (m->actions.close)
+        bar->addBackButton([this] { m->actions.close(); });
     layout->addWidget(bar);
-    m_periodBar = new PeriodBar(m_range, today, this);
-    layout->addWidget(m_periodBar);
-    connect(m_periodBar, &PeriodBar::periodChanged, this, &ItemStockLedgerScreen::setPeriod);
+    m->periodBar = new PeriodBar(m->range, today, this);
+    layout->addWidget(m->periodBar);
+    connect(m->periodBar, &PeriodBar::periodChanged, this, &ItemStockLedgerScreen::setPeriod);
     layout->addWidget(divider(this));
 
-    m_body = new QStackedWidget(this);
-    m_body->addWidget(makeLoadingPage(m_body));
-    m_error = plainLabel(QStringLiteral("loadError"), m_body, "error");
-    m_error->setAlignment(Qt::AlignCenter);
-    m_error->setWordWrap(true);
-    m_body->addWidget(m_error);
+    m->body = new QStackedWidget(this);
+    m->body->addWidget(makeLoadingPage(m->body));
+    m->error = plainLabel(QStringLiteral("loadError"), m->body, "error");
+    m->error->setAlignment(Qt::AlignCenter);
+    m->error->setWordWrap(true);
+    m->body->addWidget(m->error);
 
-    m_content = new QWidget(m_body);
-    auto *column = new QVBoxLayout(m_content);
+    m->content = new QWidget(m->body);
+    auto *column = new QVBoxLayout(m->content);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(10);
-    auto *card = new QFrame(m_content);
+    auto *card = new QFrame(m->content);
     card->setObjectName(QStringLiteral("balanceCard"));
     card->setProperty("card", true);
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 12, 16, 12);
     cardColumn->setSpacing(6);
-    m_name = plainLabel(QStringLiteral("itemName"), card);
-    QFont big = m_name->font();
+    m->name = plainLabel(QStringLiteral("itemName"), card);
+    QFont big = m->name->font();
     big.setPointSizeF(big.pointSizeF() * 1.35);
     big.setWeight(QFont::DemiBold);
-    m_name->setFont(big);
-    cardColumn->addWidget(m_name);
+    m->name->setFont(big);
+    cardColumn->addWidget(m->name);
     const auto kv = [card, cardColumn](const QString &key, const QString &name, bool bold) {
         auto *row = new QHBoxLayout;
         auto *k = plainLabel(name + QStringLiteral("Label"), card);
@@ -150,71 +173,81 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
         cardColumn->addLayout(row);
         return v;
     };
-    m_opening = kv(QStringLiteral("Opening balance"), QStringLiteral("openingBalance"), false);
-    m_closing = kv(QStringLiteral("Closing balance"), QStringLiteral("closingBalance"), true);
+    m->opening = kv(QStringLiteral("Opening balance"), QStringLiteral("openingBalance"), false);
+    m->closing = kv(QStringLiteral("Closing balance"), QStringLiteral("closingBalance"), true);
     column->addWidget(card);
 
-    m_rowsStack = new QStackedWidget(m_content);
-    m_empty = plainLabel(QStringLiteral("emptyText"), m_rowsStack, "secondary");
-    m_empty->setText(QStringLiteral("No movement in this period"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_rowsStack->addWidget(m_empty);
-    m_model = new StockLedgerModel(this);
-    m_list = paintedRowList(QStringLiteral("stockLedgerList"), m_model, m_rowsStack);
-    m_list->setItemDelegate(new StockLedgerRowDelegate(m_list));
-    m_rowsStack->addWidget(m_list);
-    column->addWidget(m_rowsStack, 1);
-    m_body->addWidget(m_content);
-    layout->addWidget(m_body, 1);
+    m->rowsStack = new QStackedWidget(m->content);
+    m->empty = plainLabel(QStringLiteral("emptyText"), m->rowsStack, "secondary");
+    m->empty->setText(QStringLiteral("No movement in this period"));
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->rowsStack->addWidget(m->empty);
+    m->model = new StockLedgerModel(this);
+    m->list = paintedRowList(QStringLiteral("stockLedgerList"), m->model, m->rowsStack);
+    m->list->setItemDelegate(new StockLedgerRowDelegate(m->list));
+    m->rowsStack->addWidget(m->list);
+    column->addWidget(m->rowsStack, 1);
+    m->body->addWidget(m->content);
+    layout->addWidget(m->body, 1);
 
     const auto open = [this](const QModelIndex &index) {
-        if (index.isValid() && m_actions.openVoucher)
-            m_actions.openVoucher(index.data(StockLedgerModel::voucherRole).toLongLong());
+        if (index.isValid() && m->actions.openVoucher)
+            m->actions.openVoucher(index.data(StockLedgerModel::voucherRole).toLongLong());
     };
-    connect(m_list, &QListView::activated, this, open);
-    connect(m_list, &QListView::clicked, this, open);
+    connect(m->list, &QListView::activated, this, open);
+    connect(m->list, &QListView::clicked, this, open);
     load();
-    m_list->setFocus();
+    m->list->setFocus();
+}
+
+ItemStockLedgerScreen::~ItemStockLedgerScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void ItemStockLedgerScreen::setPeriod(const DateRange &period)
 {
-    m_range = period;
-    m_periodBar->setPeriod(period);
+    m->range = period;
+    m->periodBar->setPeriod(period);
     load();
 }
 
 void ItemStockLedgerScreen::load()
 {
-    const quint64 generation = ++m_generation;
-    m_loaded = false;
-    m_body->setCurrentIndex(0);
-    itemStockLedger(m_db, m_itemId, m_range.from, m_range.to)
+    const quint64 generation = ++m->generation;
+    m->loaded = false;
+    m->body->setCurrentIndex(0);
+    itemStockLedger(m->db, m->itemId, m->range.from, m->range.to)
         .then(this,
               [this, generation](const ItemStockLedger &ledger) {
-                  if (generation == m_generation)
+                  if (generation == m->generation)
                       showLedger(ledger);
               })
         .onFailed(this, [this, generation] {
             // Runs inside Qt's catch-all, so the failure is the current exception.
-            if (generation != m_generation)
+            if (generation != m->generation)
                 return;
-            m_error->setText(errorText(FailedAction::load, std::current_exception()));
-            m_body->setCurrentWidget(m_error);
+            m->error->setText(errorText(FailedAction::load, std::current_exception()));
+            m->body->setCurrentWidget(m->error);
             emit shown();
         });
 }
 
 void ItemStockLedgerScreen::showLedger(const ItemStockLedger &ledger)
 {
-    m_name->setText(ledger.item.name);
-    m_opening->setText(qty(ledger.opening) + QLatin1Char(' ') + ledger.item.unit);
-    m_closing->setText(qty(ledger.closing) + QLatin1Char(' ') + ledger.item.unit);
-    m_model->setRows(ledger.rows);
-    m_rowsStack->setCurrentWidget(ledger.rows.empty() ? static_cast<QWidget *>(m_empty) : m_list);
+    m->name->setText(ledger.item.name);
+    m->opening->setText(qty(ledger.opening) + QLatin1Char(' ') + ledger.item.unit);
+    m->closing->setText(qty(ledger.closing) + QLatin1Char(' ') + ledger.item.unit);
+    m->model->setRows(ledger.rows);
+    m->rowsStack->setCurrentWidget(ledger.rows.empty() ? static_cast<QWidget *>(m->empty) : m->list);
     if (!ledger.rows.empty())
-        m_list->setCurrentIndex(m_model->index(0));
-    m_body->setCurrentWidget(m_content);
-    m_loaded = true;
+        m->list->setCurrentIndex(m->model->index(0));
+    m->body->setCurrentWidget(m->content);
+    m->loaded = true;
     emit shown();
 }
+
+const DateRange &ItemStockLedgerScreen::period() const { return m->range; }
+PeriodBar *ItemStockLedgerScreen::periodBar() const { return m->periodBar; }
+StockLedgerModel *ItemStockLedgerScreen::model() const { return m->model; }
+bool ItemStockLedgerScreen::isLoaded() const { return m->loaded; }

@@ -8,12 +8,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AppDatabase;
 class PeriodBar;
-class QLabel;
-class QListView;
-class QStackedWidget;
 
 // The rows of one item's stock ledger.
 class StockLedgerModel : public RowsModel<StockLedgerRow>
@@ -57,12 +55,13 @@ public:
 
     ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, const QDate &today, Actions actions,
                           QWidget *parent = nullptr);
+    ~ItemStockLedgerScreen() override;
 
-    const DateRange &period() const { return m_range; }
+    const DateRange &period() const;
     void setPeriod(const DateRange &period);
-    PeriodBar *periodBar() const { return m_periodBar; }
-    StockLedgerModel *model() const { return m_model; }
-    bool isLoaded() const { return m_loaded; }
+    PeriodBar *periodBar() const;
+    StockLedgerModel *model() const;
+    bool isLoaded() const;
 
 signals:
     // After a ledger, or the failure to load one, has been shown.
@@ -72,22 +71,6 @@ private:
     void load();
     void showLedger(const ItemStockLedger &ledger);
 
-    AppDatabase &m_db;
-    int64_t m_itemId;
-    Actions m_actions;
-    DateRange m_range;
-    quint64 m_generation = 0;
-    bool m_loaded = false;
-
-    PeriodBar *m_periodBar = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QLabel *m_error = nullptr;
-    QWidget *m_content = nullptr;
-    QLabel *m_name = nullptr;
-    QLabel *m_opening = nullptr;
-    QLabel *m_closing = nullptr;
-    QStackedWidget *m_rowsStack = nullptr;
-    QLabel *m_empty = nullptr;
-    QListView *m_list = nullptr;
-    StockLedgerModel *m_model = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/display_switches_sheet.h"
+#include "features/common/display_switch_table.h"
 
 // "Configure columns": the four ledger switches, shared by every ledger of the company.
 class LedgerDisplaySettingsSheet : public DisplaySwitchesSheet
@@ -10,4 +10,7 @@ public:
     explicit LedgerDisplaySettingsSheet(AppDatabase &db, QWidget *parent = nullptr);
 };
 
-void showLedgerDisplaySettingsSheet(QWidget *parent, AppDatabase &db);
+inline void showLedgerDisplaySettingsSheet(QWidget *parent, AppDatabase &db)
+{
+    switchtable::exec<LedgerDisplaySettingsSheet>(parent, db);
+}

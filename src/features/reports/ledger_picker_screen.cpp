@@ -1,4 +1,5 @@
 #include "features/reports/ledger_picker_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/account_queries.h"
 #include "data/database/app_database.h"
@@ -30,65 +31,83 @@ constexpr int kIdRole = Qt::UserRole + 2;
 
 } // namespace
 
+struct LedgerPickerScreen::Parts
+{
+    AppDatabase &db;
+    Actions actions;
+    sql::WatchHandle watch{};
+    LedgerChoices lists{};
+    bool loaded = false;
+    QLineEdit *search{};
+    QStackedWidget *body{};
+    QLabel *none{};
+    QTreeWidget *tree{};
+};
+
 LedgerPickerScreen::LedgerPickerScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("ledgerPickerScreen"));
     const ListHead head =
-        listHead(this, QStringLiteral("Ledger"), m_actions.close, QStringLiteral("Search by ledger name"));
+        listHead(this, QStringLiteral("Ledger"), m->actions.close, QStringLiteral("Search by ledger name"));
     QVBoxLayout *layout = head.layout;
-    m_search = head.search;
+    m->search = head.search;
 
-    m_body = new QStackedWidget(this);
-    m_body->addWidget(makeLoadingPage(m_body));
-    m_none = listNote(QStringLiteral("noMatchText"), QStringLiteral("No ledger matches this name"), m_body);
-    m_body->addWidget(m_none);
-    m_tree = new QTreeWidget(m_body);
-    m_tree->setObjectName(QStringLiteral("ledgerTree"));
-    m_tree->setColumnCount(3);
-    m_tree->setHeaderHidden(true);
-    m_tree->setRootIsDecorated(false);
-    m_tree->setIndentation(0);
-    m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->setUniformRowHeights(true);
-    m_tree->header()->setStretchLastSection(false);
-    m_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_tree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    m_body->addWidget(m_tree);
-    layout->addWidget(m_body, 1);
+    m->body = new QStackedWidget(this);
+    m->body->addWidget(makeLoadingPage(m->body));
+    m->none = listNote(QStringLiteral("noMatchText"), QStringLiteral("No ledger matches this name"), m->body);
+    m->body->addWidget(m->none);
+    m->tree = new QTreeWidget(m->body);
+    m->tree->setObjectName(QStringLiteral("ledgerTree"));
+    m->tree->setColumnCount(3);
+    m->tree->setHeaderHidden(true);
+    m->tree->setRootIsDecorated(false);
+    m->tree->setIndentation(0);
+    m->tree->setFrameShape(QFrame::NoFrame);
+    m->tree->setUniformRowHeights(true);
+    m->tree->header()->setStretchLastSection(false);
+    m->tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m->tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m->tree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m->body->addWidget(m->tree);
+    layout->addWidget(m->body, 1);
 
-    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
-    connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { open(item); });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { open(item); });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-            if (m_tree->topLevelItem(i)->data(0, kKindRole).toInt() != headingItem) {
-                m_tree->setCurrentItem(m_tree->topLevelItem(i));
-                m_tree->setFocus();
+    connect(m->search, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    connect(m->tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { open(item); });
+    connect(m->tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { open(item); });
+    connect(m->search, &QLineEdit::returnPressed, this, [this] {
+        for (int i = 0; i < m->tree->topLevelItemCount(); ++i)
+            if (m->tree->topLevelItem(i)->data(0, kKindRole).toInt() != headingItem) {
+                m->tree->setCurrentItem(m->tree->topLevelItem(i));
+                m->tree->setFocus();
                 return;
             }
     });
 
-    m_watch = watchLedgerChoices(m_db, this, [this](const LedgerChoices &lists) {
-        m_lists = lists;
-        m_loaded = true;
+    m->watch = watchLedgerChoices(m->db, this, [this](const LedgerChoices &lists) {
+        m->lists = lists;
+        m->loaded = true;
         rebuild();
         emit shown();
     });
-    m_search->setFocus();
+    m->search->setFocus();
+}
+
+LedgerPickerScreen::~LedgerPickerScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void LedgerPickerScreen::rebuild()
 {
-    if (!m_loaded)
+    if (!m->loaded)
         return;
-    const QString needle = m_search->text().trimmed().toLower();
+    const QString needle = m->search->text().trimmed().toLower();
     const auto matches = [&needle](const QString &name) { return needle.isEmpty() || name.toLower().contains(needle); };
-    m_tree->clear();
+    m->tree->clear();
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     const auto heading = [&](const QString &text) {
-        auto *item = new QTreeWidgetItem(m_tree, {text});
+        auto *item = new QTreeWidgetItem(m->tree, {text});
         item->setData(0, kKindRole, headingItem);
         item->setFlags(Qt::ItemIsEnabled);
         QFont font = item->font(0);
@@ -98,7 +117,7 @@ void LedgerPickerScreen::rebuild()
     };
     const QIcon printer = glyphIcon(Glyph::printer, secondary, 18);
     const auto entry = [&](Kind kind, int64_t id, const QString &name, const QString &subtitle, Glyph glyph) {
-        auto *item = new QTreeWidgetItem(m_tree, {name, subtitle, QString()});
+        auto *item = new QTreeWidgetItem(m->tree, {name, subtitle, QString()});
         item->setData(0, kKindRole, kind);
         item->setData(0, kIdRole, QVariant::fromValue<qlonglong>(id));
         item->setIcon(0, glyphIcon(glyph, palette().color(QPalette::Highlight), 20));
@@ -108,7 +127,7 @@ void LedgerPickerScreen::rebuild()
     };
     bool any = false;
     bool headed = false;
-    for (const Account &a : m_lists.accounts) {
+    for (const Account &a : m->lists.accounts) {
         if (!matches(a.name))
             continue;
         if (!headed) {
@@ -120,7 +139,7 @@ void LedgerPickerScreen::rebuild()
         any = true;
     }
     headed = false;
-    for (const Party &p : m_lists.parties) {
+    for (const Party &p : m->lists.parties) {
         if (!matches(p.name))
             continue;
         if (!headed) {
@@ -130,14 +149,14 @@ void LedgerPickerScreen::rebuild()
         entry(partyItem, p.id, p.name, p.type, Glyph::person);
         any = true;
     }
-    m_body->setCurrentWidget(any ? static_cast<QWidget *>(m_tree) : m_none);
+    m->body->setCurrentWidget(any ? static_cast<QWidget *>(m->tree) : m->none);
 }
 
 QStringList LedgerPickerScreen::listedTexts() const
 {
     QStringList texts;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        texts << m_tree->topLevelItem(i)->text(0);
+    for (int i = 0; i < m->tree->topLevelItemCount(); ++i)
+        texts << m->tree->topLevelItem(i)->text(0);
     return texts;
 }
 
@@ -147,13 +166,12 @@ void LedgerPickerScreen::open(QTreeWidgetItem *item)
         return;
     const int kind = item->data(0, kKindRole).toInt();
     const int64_t id = item->data(0, kIdRole).toLongLong();
-    if (kind == accountItem && m_actions.openAccountLedger)
-        m_actions.openAccountLedger(id);
-    else if (kind == partyItem && m_actions.openPartyLedger)
-        m_actions.openPartyLedger(id, item->text(0));
+    if (kind == accountItem && m->actions.openAccountLedger)
+        m->actions.openAccountLedger(id);
+    else if (kind == partyItem && m->actions.openPartyLedger)
+        m->actions.openPartyLedger(id, item->text(0));
 }
 
-void LedgerPickerScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+QLineEdit *LedgerPickerScreen::searchField() const { return m->search; }
+QTreeWidget *LedgerPickerScreen::tree() const { return m->tree; }
+bool LedgerPickerScreen::isLoaded() const { return m->loaded; }

@@ -8,12 +8,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppDatabase;
-class QLabel;
 class QLineEdit;
-class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -32,30 +31,21 @@ public:
     };
 
     LedgerPickerScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    ~LedgerPickerScreen() override;
 
-    QLineEdit *searchField() const { return m_search; }
-    QTreeWidget *tree() const { return m_tree; }
-    bool isLoaded() const { return m_loaded; }
+    QLineEdit *searchField() const;
+    QTreeWidget *tree() const;
+    bool isLoaded() const;
     // The names listed, headings included, in order.
     QStringList listedTexts() const;
 
 signals:
     void shown();
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void rebuild();
     void open(QTreeWidgetItem *item);
 
-    AppDatabase &m_db;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    LedgerChoices m_lists;
-    bool m_loaded = false;
-    QLineEdit *m_search = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QLabel *m_none = nullptr;
-    QTreeWidget *m_tree = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/reports/statement_rows.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -30,8 +31,16 @@ QLabel *makeSectionHeader(const QString &text, QWidget *parent)
     return label;
 }
 
+struct AmountRow::Parts
+{
+    bool bold;
+    QLabel *label{};
+    QLabel *amount{};
+    std::function<void()> onTap;
+};
+
 AmountRow::AmountRow(const QString &label, double amount, Options options, QWidget *parent)
-    : QFrame(parent), m_bold(options.bold), m_onTap(std::move(options.onTap))
+    : QFrame(parent), m(new Parts{.bold = options.bold, .onTap = std::move(options.onTap)})
 {
     setObjectName(QStringLiteral("amountRow"));
     auto *row = new QHBoxLayout(this);
@@ -39,10 +48,10 @@ AmountRow::AmountRow(const QString &label, double amount, Options options, QWidg
     row->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_label = plainLabel(QStringLiteral("amountRowLabel"), this);
-    m_label->setText(label);
-    m_label->setWordWrap(true);
-    texts->addWidget(m_label);
+    m->label = plainLabel(QStringLiteral("amountRowLabel"), this);
+    m->label->setText(label);
+    m->label->setWordWrap(true);
+    texts->addWidget(m->label);
     if (options.sub) {
         auto *sub = plainLabel(QStringLiteral("amountRowSub"), this, "secondary");
         sub->setText(*options.sub);
@@ -53,31 +62,36 @@ AmountRow::AmountRow(const QString &label, double amount, Options options, QWidg
         texts->addWidget(sub);
     }
     row->addLayout(texts, 1);
-    m_amount = plainLabel(QStringLiteral("amountRowAmount"), this);
-    m_amount->setText(inr(amount));
-    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_amount);
-    if (m_bold) {
-        for (QLabel *l : {m_label, m_amount}) {
+    m->amount = plainLabel(QStringLiteral("amountRowAmount"), this);
+    m->amount->setText(inr(amount));
+    m->amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m->amount);
+    if (m->bold) {
+        for (QLabel *l : {m->label, m->amount}) {
             QFont f = l->font();
             f.setBold(true);
             l->setFont(f);
         }
     }
-    if (m_onTap) {
+    if (m->onTap) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setToolTip(QStringLiteral("Open the ledger"));
     }
 }
 
-QString AmountRow::label() const { return m_label->text(); }
-QString AmountRow::amountText() const { return m_amount->text(); }
+AmountRow::~AmountRow()
+{
+    deleteChildrenFirst(this);
+}
+
+QString AmountRow::label() const { return m->label->text(); }
+QString AmountRow::amountText() const { return m->amount->text(); }
 
 void AmountRow::activate()
 {
-    if (m_onTap)
-        m_onTap();
+    if (m->onTap)
+        m->onTap();
 }
 
 void AmountRow::mouseReleaseEvent(QMouseEvent *event)
@@ -89,45 +103,60 @@ void AmountRow::mouseReleaseEvent(QMouseEvent *event)
 
 void AmountRow::keyPressEvent(QKeyEvent *event)
 {
-    if (m_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (m->onTap &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         activate();
         return;
     }
     QFrame::keyPressEvent(event);
 }
 
-StatusCard::StatusCard(QWidget *parent) : QFrame(parent)
+struct StatusCard::Parts
+{
+    Tone tone = Tone::positive;
+    QLabel *icon{};
+    QLabel *title{};
+    QLabel *subtitle{};
+    QLabel *amount{};
+};
+
+StatusCard::StatusCard(QWidget *parent) : QFrame(parent), m(new Parts{})
 {
     setObjectName(QStringLiteral("statusCard"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    m_icon = new QLabel(this);
-    m_icon->setObjectName(QStringLiteral("statusIcon"));
-    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    m->icon = new QLabel(this);
+    m->icon->setObjectName(QStringLiteral("statusIcon"));
+    row->addWidget(m->icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = plainLabel(QStringLiteral("statusTitle"), this);
-    QFont bold = m_title->font();
+    m->title = plainLabel(QStringLiteral("statusTitle"), this);
+    QFont bold = m->title->font();
     bold.setBold(true);
-    m_title->setFont(bold);
-    m_subtitle = plainLabel(QStringLiteral("statusSubtitle"), this, "secondary");
-    m_subtitle->setWordWrap(true);
-    texts->addWidget(m_title);
-    texts->addWidget(m_subtitle);
+    m->title->setFont(bold);
+    m->subtitle = plainLabel(QStringLiteral("statusSubtitle"), this, "secondary");
+    m->subtitle->setWordWrap(true);
+    texts->addWidget(m->title);
+    texts->addWidget(m->subtitle);
     row->addLayout(texts, 1);
-    m_amount = plainLabel(QStringLiteral("statusAmount"), this);
-    QFont big = m_amount->font();
+    m->amount = plainLabel(QStringLiteral("statusAmount"), this);
+    QFont big = m->amount->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
-    m_amount->setFont(big);
-    m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_amount);
+    m->amount->setFont(big);
+    m->amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m->amount);
+}
+
+StatusCard::~StatusCard()
+{
+    deleteChildrenFirst(this);
 }
 
 void StatusCard::setStatus(Tone tone, const QString &title, const QString &subtitle, const QString &amount)
 {
-    m_tone = tone;
+    m->tone = tone;
     // Good news is a tinted card, bad news the alert frame, caution the banner.
     setProperty("card", tone == Tone::positive);
     setProperty("success", tone == Tone::positive);
@@ -138,59 +167,78 @@ void StatusCard::setStatus(Tone tone, const QString &title, const QString &subti
     style()->polish(this);
     const ColorScheme &scheme = currentColorScheme();
     const QColor iconColor = tone == Tone::positive ? scheme.success : tone == Tone::negative ? scheme.error : scheme.onBanner;
-    m_icon->setPixmap(glyphIcon(tone == Tone::positive ? Glyph::checkCircle : Glyph::warning, iconColor, 24).pixmap(24, 24));
-    m_title->setText(title);
-    m_subtitle->setText(subtitle);
-    m_subtitle->setVisible(!subtitle.isEmpty());
-    m_amount->setText(amount);
-    m_amount->setVisible(!amount.isEmpty());
+    m->icon->setPixmap(
+        glyphIcon(tone == Tone::positive ? Glyph::checkCircle : Glyph::warning, iconColor, 24).pixmap(24, 24));
+    m->title->setText(title);
+    m->subtitle->setText(subtitle);
+    m->subtitle->setVisible(!subtitle.isEmpty());
+    m->amount->setText(amount);
+    m->amount->setVisible(!amount.isEmpty());
     setVisible(true);
 }
 
-QString StatusCard::title() const { return m_title->text(); }
-QString StatusCard::subtitle() const { return m_subtitle->text(); }
-QString StatusCard::amount() const { return m_amount->text(); }
+QString StatusCard::title() const { return m->title->text(); }
+QString StatusCard::subtitle() const { return m->subtitle->text(); }
+QString StatusCard::amount() const { return m->amount->text(); }
+
+struct PdfPrintButton::Parts
+{
+    QString title;
+    QString fileName;
+    Build build;
+    Open open;
+    bool busy = false;
+    QStackedWidget *stack{};
+    QToolButton *button{};
+};
 
 PdfPrintButton::PdfPrintButton(QString title, QString fileName, Build build, Open open, QWidget *parent)
-    : QWidget(parent), m_title(std::move(title)), m_fileName(std::move(fileName)), m_build(std::move(build)),
-      m_open(std::move(open))
+    : QWidget(parent), m(new Parts{.title = std::move(title),
+                                   .fileName = std::move(fileName),
+                                   .build = std::move(build),
+                                   .open = std::move(open)})
 {
     setObjectName(QStringLiteral("pdfPrintButton"));
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    outer->addWidget(m_stack);
-    m_button = new QToolButton(m_stack);
-    m_button->setObjectName(QStringLiteral("pdfPrintToolButton"));
-    m_button->setToolTip(QStringLiteral("Print / view PDF"));
-    m_button->setAccessibleName(QStringLiteral("Print / view PDF"));
-    setGlyphIcon(m_button, Glyph::printer, 20, QPalette::Text);
-    m_stack->addWidget(m_button);
-    auto *busy = new QWidget(m_stack);
+    m->stack = new QStackedWidget(this);
+    outer->addWidget(m->stack);
+    m->button = new QToolButton(m->stack);
+    m->button->setObjectName(QStringLiteral("pdfPrintToolButton"));
+    m->button->setToolTip(QStringLiteral("Print / view PDF"));
+    m->button->setAccessibleName(QStringLiteral("Print / view PDF"));
+    setGlyphIcon(m->button, Glyph::printer, 20, QPalette::Text);
+    m->stack->addWidget(m->button);
+    auto *busy = new QWidget(m->stack);
     auto *busyRow = new QHBoxLayout(busy);
     busyRow->setContentsMargins(0, 0, 0, 0);
     auto *spinner = new Spinner(20, busy);
     spinner->setObjectName(QStringLiteral("pdfBusy"));
     busyRow->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(busy);
-    m_stack->setFixedSize(m_button->sizeHint().expandedTo(QSize(48, 48)));
-    connect(m_button, &QToolButton::clicked, this, &PdfPrintButton::press);
+    m->stack->addWidget(busy);
+    m->stack->setFixedSize(m->button->sizeHint().expandedTo(QSize(48, 48)));
+    connect(m->button, &QToolButton::clicked, this, &PdfPrintButton::press);
+}
+
+PdfPrintButton::~PdfPrintButton()
+{
+    deleteChildrenFirst(this);
 }
 
 void PdfPrintButton::setBusy(bool busy)
 {
-    m_busy = busy;
-    m_stack->setCurrentIndex(busy ? 1 : 0);
+    m->busy = busy;
+    m->stack->setCurrentIndex(busy ? 1 : 0);
 }
 
 void PdfPrintButton::press()
 {
-    if (m_busy)
+    if (m->busy)
         return;
     setBusy(true);
     QFuture<QByteArray> built;
     try {
-        built = m_build();
+        built = m->build();
     } catch (const std::exception &error) {
         showMessage(this, errorText(FailedAction::buildPdf, error));
         setBusy(false);
@@ -201,7 +249,7 @@ void PdfPrintButton::press()
         .then(this,
               [this](const QByteArray &bytes) {
                   // The tab was left while the document was drawn: nothing opens.
-                  QWidget *page = isVisible() && m_open ? m_open(m_title, bytes, m_fileName) : nullptr;
+                  QWidget *page = isVisible() && m->open ? m->open(m->title, bytes, m->fileName) : nullptr;
                   if (!page) {
                       setBusy(false);
                       emit finished();
@@ -219,3 +267,8 @@ void PdfPrintButton::press()
             emit finished();
         });
 }
+
+bool PdfPrintButton::isBusy() const { return m->busy; }
+StatusCard::Tone StatusCard::tone() const { return m->tone; }
+bool AmountRow::isBold() const { return m->bold; }
+bool AmountRow::isTappable() const { return static_cast<bool>(m->onTap); }

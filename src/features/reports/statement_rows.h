@@ -7,11 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
-class QStackedWidget;
-class QToolButton;
 
 // The pieces the statement tabs share: section titles, amount rows, the coloured summary card and the PDF
 // button.
@@ -35,9 +34,10 @@ public:
     AmountRow(const QString &label, double amount, QWidget *parent = nullptr) : AmountRow(label, amount, {}, parent) {}
 
     QString label() const;
+    ~AmountRow() override;
     QString amountText() const;
-    bool isBold() const { return m_bold; }
-    bool isTappable() const { return static_cast<bool>(m_onTap); }
+    bool isBold() const;
+    bool isTappable() const;
     void activate();
 
 protected:
@@ -45,10 +45,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool m_bold;
-    std::function<void()> m_onTap;
-    QLabel *m_label = nullptr;
-    QLabel *m_amount = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // The card on top of a statement: an icon, a bold title, a second line and optionally an amount at the right.
@@ -65,19 +63,17 @@ public:
         caution,
     };
     explicit StatusCard(QWidget *parent = nullptr);
+    ~StatusCard() override;
 
     void setStatus(Tone tone, const QString &title, const QString &subtitle, const QString &amount = {});
-    Tone tone() const { return m_tone; }
+    Tone tone() const;
     QString title() const;
     QString subtitle() const;
     QString amount() const;
 
 private:
-    Tone m_tone = Tone::positive;
-    QLabel *m_icon = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_subtitle = nullptr;
-    QLabel *m_amount = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "Print / view PDF": builds the statement's PDF as it is now and opens it in a preview; a ring takes the
@@ -92,8 +88,9 @@ public:
     using Open = std::function<QWidget *(const QString &title, const QByteArray &bytes, const QString &fileName)>;
 
     PdfPrintButton(QString title, QString fileName, Build build, Open open, QWidget *parent = nullptr);
+    ~PdfPrintButton() override;
 
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
     void press();
 
 signals:
@@ -103,11 +100,6 @@ signals:
 private:
     void setBusy(bool busy);
 
-    QString m_title;
-    QString m_fileName;
-    Build m_build;
-    Open m_open;
-    bool m_busy = false;
-    QStackedWidget *m_stack = nullptr;
-    QToolButton *m_button = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/reports/statements_tabs.h"
+#include "features/common/screen_parts.h"
 
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
@@ -186,23 +187,41 @@ QStringList StatementTab::lines() const
 
 // --- TrialBalanceTab ---
 
+struct TrialBalanceTab::Parts
+{
+    DateRange range;
+    bool periodChosen = false;
+    bool grouped = false;
+    bool settingsKnown = false;
+    TrialBalanceDisplayOptions options{};
+    PeriodBar *bar{};
+    PdfPrintButton *pdf{};
+    QPushButton *ledgerView{};
+    QPushButton *groupedView{};
+    QToolButton *configure{};
+    StatusCard *card{};
+    QTableWidget *table{};
+    QPointer<TrialBalanceDisplaySettingsSheet> sheet{};
+};
+
 TrialBalanceTab::TrialBalanceTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                                  QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent), m_range(_financialYearOfToday(clock))
+    : StatementTab(db, clock, dialogs, std::move(actions), parent), m(new Parts{.range = _financialYearOfToday(clock)})
 {
     setObjectName(QStringLiteral("trialBalanceTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_bar = new PeriodBar(m_range, clock, dialogs, this);
-    connect(m_bar, &PeriodBar::periodChanged, this, &TrialBalanceTab::setPeriod);
-    m_pdf = new PdfPrintButton(QStringLiteral("Trial Balance"), QStringLiteral("trial_balance.pdf"),
-                               [this] { return buildPdf(); }, m_actions.openPdf);
-    m_bar->addTrailing(m_pdf);
+    m->bar = new PeriodBar(m->range, clock, dialogs, this);
+    connect(m->bar, &PeriodBar::periodChanged, this, &TrialBalanceTab::setPeriod);
+    m->pdf = new PdfPrintButton(
+        QStringLiteral("Trial Balance"), QStringLiteral("trial_balance.pdf"), [this] { return buildPdf(); },
+        m_actions.openPdf);
+    m->bar->addTrailing(m->pdf);
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QStringLiteral("Trial-Balance")))
-        m_bar->addTrailing(button);
-    layout->addWidget(m_bar);
+        m->bar->addTrailing(button);
+    layout->addWidget(m->bar);
 
     auto *viewRow = new QHBoxLayout;
     viewRow->setContentsMargins(16, 0, 16, 4);
@@ -220,20 +239,20 @@ TrialBalanceTab::TrialBalanceTab(AppDatabase &db, const Clock &clock, PeriodDial
         viewRow->addWidget(b);
         return b;
     };
-    m_ledgerView = segment(QStringLiteral("Ledger"), QStringLiteral("ledgerViewButton"));
-    m_groupedView = segment(QStringLiteral("Grouped"), QStringLiteral("groupedViewButton"));
-    m_ledgerView->setChecked(true);
-    m_ledgerView->setProperty("filled", true);
-    connect(m_ledgerView, &QPushButton::clicked, this, [this] { setGrouped(false); });
-    connect(m_groupedView, &QPushButton::clicked, this, [this] { setGrouped(true); });
+    m->ledgerView = segment(QStringLiteral("Ledger"), QStringLiteral("ledgerViewButton"));
+    m->groupedView = segment(QStringLiteral("Grouped"), QStringLiteral("groupedViewButton"));
+    m->ledgerView->setChecked(true);
+    m->ledgerView->setProperty("filled", true);
+    connect(m->ledgerView, &QPushButton::clicked, this, [this] { setGrouped(false); });
+    connect(m->groupedView, &QPushButton::clicked, this, [this] { setGrouped(true); });
     viewRow->addStretch(1);
-    m_configure = new QToolButton(this);
-    m_configure->setObjectName(QStringLiteral("configureButton"));
-    m_configure->setToolTip(QStringLiteral("Configure"));
-    m_configure->setAccessibleName(QStringLiteral("Configure"));
-    setGlyphIcon(m_configure, Glyph::tune, 20, QPalette::Text);
-    connect(m_configure, &QToolButton::clicked, this, [this] { openConfigure(); });
-    viewRow->addWidget(m_configure);
+    m->configure = new QToolButton(this);
+    m->configure->setObjectName(QStringLiteral("configureButton"));
+    m->configure->setToolTip(QStringLiteral("Configure"));
+    m->configure->setAccessibleName(QStringLiteral("Configure"));
+    setGlyphIcon(m->configure, Glyph::tune, 20, QPalette::Text);
+    connect(m->configure, &QToolButton::clicked, this, [this] { openConfigure(); });
+    viewRow->addWidget(m->configure);
     layout->addLayout(viewRow);
 
     // The statement page: the card above a table that scrolls both ways.
@@ -242,28 +261,28 @@ TrialBalanceTab::TrialBalanceTab(AppDatabase &db, const Clock &clock, PeriodDial
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(12, 4, 12, 24);
     pageLayout->setSpacing(8);
-    m_card = new StatusCard(page);
-    pageLayout->addWidget(m_card);
-    m_table = new QTableWidget(page);
-    m_table->setObjectName(QStringLiteral("trialBalanceTable"));
-    m_table->verticalHeader()->hide();
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setWordWrap(false);
-    m_table->setTextElideMode(Qt::ElideRight);
-    pageLayout->addWidget(m_table, 1);
+    m->card = new StatusCard(page);
+    pageLayout->addWidget(m->card);
+    m->table = new QTableWidget(page);
+    m->table->setObjectName(QStringLiteral("trialBalanceTable"));
+    m->table->verticalHeader()->hide();
+    m->table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m->table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m->table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m->table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m->table->setWordWrap(false);
+    m->table->setTextElideMode(Qt::ElideRight);
+    pageLayout->addWidget(m->table, 1);
     // The account name opens its ledger, by click or by Enter on its row.
     const auto openRow = [this](int row, int column) {
-        if (column != 0 || m_grouped)
+        if (column != 0 || m->grouped)
             return;
-        const QTableWidgetItem *item = m_table->item(row, 0);
+        const QTableWidgetItem *item = m->table->item(row, 0);
         if (item && m_actions.openLedger && item->data(Qt::UserRole).isValid())
             m_actions.openLedger(item->data(Qt::UserRole).toLongLong());
     };
-    connect(m_table, &QTableWidget::cellClicked, this, openRow);
-    connect(m_table, &QTableWidget::cellActivated, this, [openRow](int row, int) { openRow(row, 0); });
+    connect(m->table, &QTableWidget::cellClicked, this, openRow);
+    connect(m->table, &QTableWidget::cellActivated, this, [openRow](int row, int) { openRow(row, 0); });
     // The tab's own page replaces the shared list page.
     m_body->removeWidget(m_scroll);
     m_scroll->hide();
@@ -273,47 +292,52 @@ TrialBalanceTab::TrialBalanceTab(AppDatabase &db, const Clock &clock, PeriodDial
     m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { applySettings(settings); });
 }
 
+TrialBalanceTab::~TrialBalanceTab()
+{
+    deleteChildrenFirst(this);
+}
+
 void TrialBalanceTab::applySettings(const SettingsMap &settings)
 {
     m_settings = settings;
     const TrialBalanceDisplayOptions options = TrialBalanceDisplayOptions::fromSettings(settings);
-    const bool first = !m_settingsKnown;
-    m_settingsKnown = true;
-    const bool changed = options != m_options;
-    m_options = options;
+    const bool first = !m->settingsKnown;
+    m->settingsKnown = true;
+    const bool changed = options != m->options;
+    m->options = options;
     if (first || changed)
         load();
 }
 
 void TrialBalanceTab::setPeriod(const DateRange &period)
 {
-    m_range = period;
-    m_periodChosen = true;
-    m_bar->setPeriod(period);
+    m->range = period;
+    m->periodChosen = true;
+    m->bar->setPeriod(period);
     load();
 }
 
 void TrialBalanceTab::setGrouped(bool grouped)
 {
-    m_ledgerView->setChecked(!grouped);
-    m_groupedView->setChecked(grouped);
-    for (QPushButton *b : {m_ledgerView, m_groupedView}) {
+    m->ledgerView->setChecked(!grouped);
+    m->groupedView->setChecked(grouped);
+    for (QPushButton *b : {m->ledgerView, m->groupedView}) {
         b->setProperty("filled", b->isChecked());
         b->style()->unpolish(b);
         b->style()->polish(b);
     }
-    if (grouped == m_grouped)
+    if (grouped == m->grouped)
         return;
-    m_grouped = grouped;
+    m->grouped = grouped;
     load();
 }
 
 TrialBalanceDisplaySettingsSheet *TrialBalanceTab::openConfigure()
 {
-    if (m_sheet)
-        return m_sheet;
-    m_sheet = showTrialBalanceDisplaySettingsSheet(this, m_db);
-    return m_sheet;
+    if (m->sheet)
+        return m->sheet;
+    m->sheet = showTrialBalanceDisplaySettingsSheet(this, m_db);
+    return m->sheet;
 }
 
 QString TrialBalanceTab::messageText() const
@@ -323,13 +347,13 @@ QString TrialBalanceTab::messageText() const
 
 void TrialBalanceTab::load()
 {
-    if (!m_settingsKnown)
+    if (!m->settingsKnown)
         return;
     const quint64 generation = startLoad();
     // The opening balances are needed only by the transactions view; both come from one job then.
-    const bool withOpening = !m_grouped && m_options.showTransactions;
+    const bool withOpening = !m->grouped && m->options.showTransactions;
     QFuture<TrialBalancePair> pair =
-        withOpening ? trialBalancePair(m_db, m_range.from, statementEnd())
+        withOpening ? trialBalancePair(m_db, m->range.from, statementEnd())
                     : trialBalance(m_db, statementEnd()).then([](const std::vector<TrialBalanceRow> &rows) {
                           return TrialBalancePair{.opening = {}, .closing = rows};
                       });
@@ -376,24 +400,24 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
     const double difference = r2(debits - credits);
     const QString totals = QStringLiteral("Debits ") + inr(debits) + QStringLiteral(" \u00b7 Credits ") + inr(credits);
     if (difference == 0)
-        m_card->setStatus(StatusCard::Tone::positive, QStringLiteral("Books balance"), totals);
+        m->card->setStatus(StatusCard::Tone::positive, QStringLiteral("Books balance"), totals);
     else
-        m_card->setStatus(StatusCard::Tone::negative,
-                          QStringLiteral("Out of balance by ") + inr(std::fabs(difference)), totals);
+        m->card->setStatus(StatusCard::Tone::negative,
+                           QStringLiteral("Out of balance by ") + inr(std::fabs(difference)), totals);
 
-    m_table->clear();
-    m_table->setRowCount(0);
-    QHeaderView *header = m_table->horizontalHeader();
+    m->table->clear();
+    m->table->setRowCount(0);
+    QHeaderView *header = m->table->horizontalHeader();
     const auto headings = [&](const QStringList &names) {
-        m_table->setColumnCount(int(names.size()));
+        m->table->setColumnCount(int(names.size()));
         for (int c = 0; c < names.size(); ++c) {
             QTableWidgetItem *item = _item(names[c], c > 0);
             if (c == 0)
                 item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            m_table->setHorizontalHeaderItem(c, item);
+            m->table->setHorizontalHeaderItem(c, item);
         }
     };
-    const QBrush link = m_table->palette().brush(QPalette::Link);
+    const QBrush link = m->table->palette().brush(QPalette::Link);
     const auto nameItem = [link](const TrialBalanceRow &r) {
         QTableWidgetItem *item = _item(r.name);
         item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(r.accountId));
@@ -402,27 +426,27 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
         return item;
     };
 
-    if (m_grouped) {
+    if (m->grouped) {
         headings({QStringLiteral("Group"), QStringLiteral("Debit"), QStringLiteral("Credit")});
         const std::vector<TrialBalanceGroupRow> groups = rollUpTrialBalance(closing);
-        m_table->setRowCount(int(groups.size()));
+        m->table->setRowCount(int(groups.size()));
         for (int i = 0; i < int(groups.size()); ++i) {
             const TrialBalanceGroupRow &g = groups[size_t(i)];
-            m_table->setItem(i, 0, _item(g.groupName));
-            m_table->setItem(i, 1, _item(_shown(g.debit, g.debit != 0), true));
-            m_table->setItem(i, 2, _item(_shown(g.credit, g.credit != 0), true));
+            m->table->setItem(i, 0, _item(g.groupName));
+            m->table->setItem(i, 1, _item(_shown(g.debit, g.debit != 0), true));
+            m->table->setItem(i, 2, _item(_shown(g.credit, g.credit != 0), true));
         }
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         header->setMinimumSectionSize(80);
-    } else if (m_options.showTransactions) {
+    } else if (m->options.showTransactions) {
         headings({QStringLiteral("Account"), QStringLiteral("Opening Dr"), QStringLiteral("Opening Cr"),
                   QStringLiteral("Trans. Dr"), QStringLiteral("Trans. Cr"), QStringLiteral("Closing Dr"),
                   QStringLiteral("Closing Cr")});
         std::unordered_map<int64_t, const TrialBalanceRow *> opening;
         for (const TrialBalanceRow &r : pair.opening)
             opening.emplace(r.accountId, &r);
-        m_table->setRowCount(int(closing.size()));
+        m->table->setRowCount(int(closing.size()));
         for (int i = 0; i < int(closing.size()); ++i) {
             const TrialBalanceRow &r = closing[size_t(i)];
             const auto found = opening.find(r.accountId);
@@ -430,26 +454,26 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
             const double oc = found != opening.end() ? found->second->credit : 0;
             const double open = od - oc, close = r.debit - r.credit;
             const double moveDr = r.debit - od, moveCr = r.credit - oc;
-            m_table->setItem(i, 0, nameItem(r));
-            m_table->setItem(i, 1, _item(_shown(open, open > 0), true));
-            m_table->setItem(i, 2, _item(_shown(-open, open < 0), true));
-            m_table->setItem(i, 3, _item(_shown(moveDr, moveDr != 0), true));
-            m_table->setItem(i, 4, _item(_shown(moveCr, moveCr != 0), true));
-            m_table->setItem(i, 5, _item(_shown(close, close > 0), true));
-            m_table->setItem(i, 6, _item(_shown(-close, close < 0), true));
+            m->table->setItem(i, 0, nameItem(r));
+            m->table->setItem(i, 1, _item(_shown(open, open > 0), true));
+            m->table->setItem(i, 2, _item(_shown(-open, open < 0), true));
+            m->table->setItem(i, 3, _item(_shown(moveDr, moveDr != 0), true));
+            m->table->setItem(i, 4, _item(_shown(moveCr, moveCr != 0), true));
+            m->table->setItem(i, 5, _item(_shown(close, close > 0), true));
+            m->table->setItem(i, 6, _item(_shown(-close, close < 0), true));
         }
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Interactive);
         header->resizeSection(0, 220);
     } else {
         headings({QStringLiteral("Account"), QStringLiteral("Debit"), QStringLiteral("Credit")});
-        m_table->setRowCount(int(closing.size()));
+        m->table->setRowCount(int(closing.size()));
         for (int i = 0; i < int(closing.size()); ++i) {
             const TrialBalanceRow &r = closing[size_t(i)];
             const double net = r.debit - r.credit;
-            m_table->setItem(i, 0, nameItem(r));
-            m_table->setItem(i, 1, _item(_shown(net, net > 0), true));
-            m_table->setItem(i, 2, _item(_shown(-net, net < 0), true));
+            m->table->setItem(i, 0, nameItem(r));
+            m->table->setItem(i, 1, _item(_shown(net, net > 0), true));
+            m->table->setItem(i, 2, _item(_shown(-net, net < 0), true));
         }
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -461,9 +485,9 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
 QDateTime TrialBalanceTab::statementEnd() const
 {
     const QDateTime endOfToday = m_clock.now().date().addDays(1).startOfDay();
-    if (!m_periodChosen && m_range.to > endOfToday)
+    if (!m->periodChosen && m->range.to > endOfToday)
         return endOfToday;
-    return m_range.to;
+    return m->range.to;
 }
 
 QFuture<QByteArray> TrialBalanceTab::buildPdf()
@@ -471,7 +495,7 @@ QFuture<QByteArray> TrialBalanceTab::buildPdf()
     const QDateTime end = statementEnd();
     const QDate asOf = end.date().addDays(-1);
     const QString name = businessName();
-    const bool grouped = m_grouped;
+    const bool grouped = m->grouped;
     AppDatabase &db = m_db;
     return trialBalance(m_db, end)
         .then(this, [&db, asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
@@ -485,7 +509,7 @@ QFuture<std::shared_ptr<Workbook>> TrialBalanceTab::buildWorkbook()
     const QDateTime end = statementEnd();
     const QDate asOf = end.date().addDays(-1);
     const QString name = businessName();
-    const bool grouped = m_grouped;
+    const bool grouped = m->grouped;
     return trialBalance(m_db, end)
         .then(QtFuture::Launch::Async, [asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
             return std::make_shared<Workbook>(trialBalanceWorkbook(rows, asOf, name, grouped));
@@ -494,31 +518,46 @@ QFuture<std::shared_ptr<Workbook>> TrialBalanceTab::buildWorkbook()
 
 // --- ProfitLossTab ---
 
+struct ProfitLossTab::Parts
+{
+    DateRange range;
+    std::optional<ProfitAndLoss> figures{};
+    PeriodBar *bar{};
+    PdfPrintButton *pdf{};
+    StatusCard *card{};
+};
+
 ProfitLossTab::ProfitLossTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                              QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent), m_range(_financialYearOfToday(clock))
+    : StatementTab(db, clock, dialogs, std::move(actions), parent), m(new Parts{.range = _financialYearOfToday(clock)})
 {
     setObjectName(QStringLiteral("profitLossTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bar = new PeriodBar(m_range, clock, dialogs, this);
-    connect(m_bar, &PeriodBar::periodChanged, this, &ProfitLossTab::setPeriod);
-    m_pdf = new PdfPrintButton(QStringLiteral("Profit & Loss"), QStringLiteral("profit_and_loss.pdf"),
-                               [this] { return buildPdf(); }, m_actions.openPdf);
-    m_bar->addTrailing(m_pdf);
+    m->bar = new PeriodBar(m->range, clock, dialogs, this);
+    connect(m->bar, &PeriodBar::periodChanged, this, &ProfitLossTab::setPeriod);
+    m->pdf = new PdfPrintButton(
+        QStringLiteral("Profit & Loss"), QStringLiteral("profit_and_loss.pdf"), [this] { return buildPdf(); },
+        m_actions.openPdf);
+    m->bar->addTrailing(m->pdf);
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QStringLiteral("Profit-and-Loss")))
-        m_bar->addTrailing(button);
-    layout->addWidget(m_bar);
+        m->bar->addTrailing(button);
+    layout->addWidget(m->bar);
     layout->addWidget(m_body, 1);
     m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { m_settings = settings; });
     load();
 }
 
+ProfitLossTab::~ProfitLossTab()
+{
+    deleteChildrenFirst(this);
+}
+
 void ProfitLossTab::setPeriod(const DateRange &period)
 {
-    m_range = period;
-    m_bar->setPeriod(period);
+    m->range = period;
+    m->bar->setPeriod(period);
     load();
 }
 
@@ -530,15 +569,16 @@ QString ProfitLossTab::messageText() const
 void ProfitLossTab::load()
 {
     const quint64 generation = startLoad();
-    m_figures.reset();
+    m->figures.reset();
     // A failed load keeps the progress indicator.
-    profitAndLossWithStockOverride(m_db, m_range.from, m_range.to).then(this, [this, generation](const ProfitAndLoss &pl) {
-        if (!isCurrent(generation))
-            return;
-        m_figures = pl;
-        render(pl);
-        finishLoad();
-    });
+    profitAndLossWithStockOverride(m_db, m->range.from, m->range.to)
+        .then(this, [this, generation](const ProfitAndLoss &pl) {
+            if (!isCurrent(generation))
+                return;
+            m->figures = pl;
+            render(pl);
+            finishLoad();
+        });
 }
 
 void ProfitLossTab::render(const ProfitAndLoss &pl)
@@ -551,13 +591,13 @@ void ProfitLossTab::render(const ProfitAndLoss &pl)
     resetList();
     const double net = pl.netProfit();
     const QString netTitle = net >= 0 ? QStringLiteral("Net profit") : QStringLiteral("Net loss");
-    m_card = new StatusCard;
-    m_card->setStatus(net >= 0 ? StatusCard::Tone::positive : StatusCard::Tone::negative, netTitle,
-                      QString::number(pl.netMarginPct(), 'f', 1) + QStringLiteral("% of income"), inr(std::fabs(net)));
+    m->card = new StatusCard;
+    m->card->setStatus(net >= 0 ? StatusCard::Tone::positive : StatusCard::Tone::negative, netTitle,
+                       QString::number(pl.netMarginPct(), 'f', 1) + QStringLiteral("% of income"), inr(std::fabs(net)));
     auto *cardBox = new QWidget;
     auto *cardLayout = new QVBoxLayout(cardBox);
     cardLayout->setContentsMargins(12, 12, 12, 0);
-    cardLayout->addWidget(m_card);
+    cardLayout->addWidget(m->card);
     addLine(cardBox);
 
     addLine(makeSectionHeader(QStringLiteral("INCOME")));
@@ -594,9 +634,9 @@ void ProfitLossTab::render(const ProfitAndLoss &pl)
 
 ClosingStockDialog *ProfitLossTab::editStockValue()
 {
-    if (!m_figures)
+    if (!m->figures)
         return nullptr;
-    const ProfitAndLoss &pl = *m_figures;
+    const ProfitAndLoss &pl = *m->figures;
     auto *dialog = new ClosingStockDialog(pl.closingStock, pl.systemClosingStock, pl.closingStockOverridden, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this, dialog](int answer) {
@@ -612,7 +652,7 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
         return;
     // The figures on screen are stale from here until the reload.
     startLoad();
-    const QString key = stockValueOverrideKey(m_range.to);
+    const QString key = stockValueOverrideKey(m->range.to);
     QFuture<void> write;
     const std::optional<double> value = typedtext::parseAmount(text).number();
     if (answer == ClosingStockDialog::reset || !value)
@@ -627,7 +667,7 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
 
 QFuture<QByteArray> ProfitLossTab::buildPdf()
 {
-    const DateRange range = m_range;
+    const DateRange range = m->range;
     const QString name = businessName();
     AppDatabase &db = m_db;
     return profitAndLossWithStockOverride(m_db, range.from, range.to)
@@ -640,7 +680,7 @@ QFuture<QByteArray> ProfitLossTab::buildPdf()
 
 QFuture<std::shared_ptr<Workbook>> ProfitLossTab::buildWorkbook()
 {
-    const DateRange range = m_range;
+    const DateRange range = m->range;
     const QString name = businessName();
     return profitAndLossWithStockOverride(m_db, range.from, range.to)
         .then(QtFuture::Launch::Async, [range, name](const ProfitAndLoss &pl) {
@@ -650,9 +690,17 @@ QFuture<std::shared_ptr<Workbook>> ProfitLossTab::buildWorkbook()
 
 // --- BalanceSheetTab ---
 
+struct BalanceSheetTab::Parts
+{
+    QDateTime asOf;
+    QLabel *asOfText{};
+    PdfPrintButton *pdf{};
+    StatusCard *card{};
+};
+
 BalanceSheetTab::BalanceSheetTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                                  QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent), m_asOf(clock.now())
+    : StatementTab(db, clock, dialogs, std::move(actions), parent), m(new Parts{.asOf = clock.now()})
 {
     setObjectName(QStringLiteral("balanceSheetTab"));
     auto *layout = new QVBoxLayout(this);
@@ -663,11 +711,11 @@ BalanceSheetTab::BalanceSheetTab(AppDatabase &db, const Clock &clock, PeriodDial
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(8);
-    m_asOfText = plainLabel(QStringLiteral("asOfText"), header);
-    QFont strong = m_asOfText->font();
+    m->asOfText = plainLabel(QStringLiteral("asOfText"), header);
+    QFont strong = m->asOfText->font();
     strong.setWeight(QFont::DemiBold);
-    m_asOfText->setFont(strong);
-    row->addWidget(m_asOfText, 1);
+    m->asOfText->setFont(strong);
+    row->addWidget(m->asOfText, 1);
     auto *pick = new QToolButton(header);
     pick->setObjectName(QStringLiteral("asOfButton"));
     pick->setToolTip(QStringLiteral("Choose the date"));
@@ -675,9 +723,10 @@ BalanceSheetTab::BalanceSheetTab(AppDatabase &db, const Clock &clock, PeriodDial
     setGlyphIcon(pick, Glyph::calendar, 20, QPalette::Highlight);
     connect(pick, &QToolButton::clicked, this, &BalanceSheetTab::pickDate);
     row->addWidget(pick);
-    m_pdf = new PdfPrintButton(QStringLiteral("Balance Sheet"), QStringLiteral("balance_sheet.pdf"),
-                               [this] { return buildPdf(); }, m_actions.openPdf, header);
-    row->addWidget(m_pdf);
+    m->pdf = new PdfPrintButton(
+        QStringLiteral("Balance Sheet"), QStringLiteral("balance_sheet.pdf"), [this] { return buildPdf(); },
+        m_actions.openPdf, header);
+    row->addWidget(m->pdf);
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QStringLiteral("Balance-Sheet"))) {
         button->setParent(header);
         row->addWidget(button);
@@ -685,25 +734,30 @@ BalanceSheetTab::BalanceSheetTab(AppDatabase &db, const Clock &clock, PeriodDial
     layout->addWidget(header);
     layout->addWidget(m_body, 1);
     m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) { m_settings = settings; });
-    setAsOf(m_asOf);
+    setAsOf(m->asOf);
+}
+
+BalanceSheetTab::~BalanceSheetTab()
+{
+    deleteChildrenFirst(this);
 }
 
 void BalanceSheetTab::setAsOf(const QDateTime &asOf)
 {
-    m_asOf = asOf;
-    m_asOfText->setText(QStringLiteral("As at ") + dmy(asOf));
+    m->asOf = asOf;
+    m->asOfText->setText(QStringLiteral("As at ") + dmy(asOf));
     load();
 }
 
 void BalanceSheetTab::pickDate()
 {
-    if (const std::optional<QDate> day = m_dialogs.pickDay(this, m_asOf.date()))
+    if (const std::optional<QDate> day = m_dialogs.pickDay(this, m->asOf.date()))
         setAsOf(day->startOfDay());
 }
 
 QDateTime BalanceSheetTab::queryMoment() const
 {
-    return m_asOf.date().addDays(1).startOfDay();
+    return m->asOf.date().addDays(1).startOfDay();
 }
 
 void BalanceSheetTab::load()
@@ -720,16 +774,16 @@ void BalanceSheetTab::load()
 void BalanceSheetTab::render(const BalanceSheet &sheet)
 {
     resetList();
-    m_card = nullptr;
+    m->card = nullptr;
     const double difference = sheet.difference();
     if (difference != 0) {
-        m_card = new StatusCard;
-        m_card->setStatus(StatusCard::Tone::negative, QStringLiteral("Sides differ by ") + inr(std::fabs(difference)),
-                          QStringLiteral("Try Rebuild ledger in Business Profile."));
+        m->card = new StatusCard;
+        m->card->setStatus(StatusCard::Tone::negative, QStringLiteral("Sides differ by ") + inr(std::fabs(difference)),
+                           QStringLiteral("Try Rebuild ledger in Business Profile."));
         auto *cardBox = new QWidget;
         auto *cardLayout = new QVBoxLayout(cardBox);
         cardLayout->setContentsMargins(12, 12, 12, 0);
-        cardLayout->addWidget(m_card);
+        cardLayout->addWidget(m->card);
         addLine(cardBox);
     }
     const auto rows = [this](const std::vector<PlRow> &list) {
@@ -762,7 +816,7 @@ void BalanceSheetTab::render(const BalanceSheet &sheet)
 
 QFuture<QByteArray> BalanceSheetTab::buildPdf()
 {
-    const QDate asOf = m_asOf.date();
+    const QDate asOf = m->asOf.date();
     const QString name = businessName();
     AppDatabase &db = m_db;
     return balanceSheet(m_db, queryMoment())
@@ -772,7 +826,7 @@ QFuture<QByteArray> BalanceSheetTab::buildPdf()
 
 QFuture<std::shared_ptr<Workbook>> BalanceSheetTab::buildWorkbook()
 {
-    const QDate asOf = m_asOf.date();
+    const QDate asOf = m->asOf.date();
     const QString name = businessName();
     return balanceSheet(m_db, queryMoment()).then(QtFuture::Launch::Async, [asOf, name](const BalanceSheet &sheet) {
         return std::make_shared<Workbook>(balanceSheetWorkbook(sheet, asOf, name));
@@ -781,25 +835,38 @@ QFuture<std::shared_ptr<Workbook>> BalanceSheetTab::buildWorkbook()
 
 // --- GstLiabilityTab ---
 
+struct GstLiabilityTab::Parts
+{
+    DateRange range;
+    PeriodBar *bar{};
+    StatusCard *card{};
+};
+
 GstLiabilityTab::GstLiabilityTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                                  QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent), m_range(calendarMonthOf(clock.now().date()))
+    : StatementTab(db, clock, dialogs, std::move(actions), parent),
+      m(new Parts{.range = calendarMonthOf(clock.now().date())})
 {
     setObjectName(QStringLiteral("gstLiabilityTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_bar = new PeriodBar(m_range, clock, dialogs, this);
-    connect(m_bar, &PeriodBar::periodChanged, this, &GstLiabilityTab::setPeriod);
-    layout->addWidget(m_bar);
+    m->bar = new PeriodBar(m->range, clock, dialogs, this);
+    connect(m->bar, &PeriodBar::periodChanged, this, &GstLiabilityTab::setPeriod);
+    layout->addWidget(m->bar);
     layout->addWidget(m_body, 1);
     load();
 }
 
+GstLiabilityTab::~GstLiabilityTab()
+{
+    deleteChildrenFirst(this);
+}
+
 void GstLiabilityTab::setPeriod(const DateRange &period)
 {
-    m_range = period;
-    m_bar->setPeriod(period);
+    m->range = period;
+    m->bar->setPeriod(period);
     load();
 }
 
@@ -807,7 +874,7 @@ void GstLiabilityTab::load()
 {
     const quint64 generation = startLoad();
     // A failed query keeps the progress indicator; another period asks again.
-    gstLiability(m_db, m_range.from, m_range.to).then(this, [this, generation](const GstLiability &gst) {
+    gstLiability(m_db, m->range.from, m->range.to).then(this, [this, generation](const GstLiability &gst) {
         if (!isCurrent(generation))
             return;
         render(gst);
@@ -819,14 +886,15 @@ void GstLiabilityTab::render(const GstLiability &gst)
 {
     resetList();
     const double net = gst.netPayable();
-    m_card = new StatusCard;
-    m_card->setStatus(net > 0 ? StatusCard::Tone::caution : StatusCard::Tone::positive,
-                      net > 0 ? QStringLiteral("GST payable this period") : QStringLiteral("Input credit carried forward"),
-                      QStringLiteral("Output tax collected less input credit claimed"), inr(std::fabs(net)));
+    m->card = new StatusCard;
+    m->card->setStatus(net > 0 ? StatusCard::Tone::caution : StatusCard::Tone::positive,
+                       net > 0 ? QStringLiteral("GST payable this period")
+                               : QStringLiteral("Input credit carried forward"),
+                       QStringLiteral("Output tax collected less input credit claimed"), inr(std::fabs(net)));
     auto *cardBox = new QWidget;
     auto *cardLayout = new QVBoxLayout(cardBox);
     cardLayout->setContentsMargins(12, 12, 12, 0);
-    cardLayout->addWidget(m_card);
+    cardLayout->addWidget(m->card);
     addLine(cardBox);
     addLine(makeSectionHeader(QStringLiteral("OUTPUT TAX (on your sales)")));
     addLine(new AmountRow(QStringLiteral("CGST"), gst.outputCgst));
@@ -841,3 +909,22 @@ void GstLiabilityTab::render(const GstLiability &gst)
     addLine(_gap(24, nullptr));
     m_list->addStretch(1);
 }
+
+const DateRange &TrialBalanceTab::period() const { return m->range; }
+bool TrialBalanceTab::isGrouped() const { return m->grouped; }
+const TrialBalanceDisplayOptions &TrialBalanceTab::options() const { return m->options; }
+PeriodBar *TrialBalanceTab::periodBar() const { return m->bar; }
+StatusCard *TrialBalanceTab::statusCard() const { return m->card; }
+QTableWidget *TrialBalanceTab::table() const { return m->table; }
+PdfPrintButton *TrialBalanceTab::pdfButton() const { return m->pdf; }
+const DateRange &ProfitLossTab::period() const { return m->range; }
+PeriodBar *ProfitLossTab::periodBar() const { return m->bar; }
+StatusCard *ProfitLossTab::statusCard() const { return m->card; }
+const std::optional<ProfitAndLoss> &ProfitLossTab::figures() const { return m->figures; }
+PdfPrintButton *ProfitLossTab::pdfButton() const { return m->pdf; }
+const QDateTime &BalanceSheetTab::asOf() const { return m->asOf; }
+StatusCard *BalanceSheetTab::statusCard() const { return m->card; }
+PdfPrintButton *BalanceSheetTab::pdfButton() const { return m->pdf; }
+const DateRange &GstLiabilityTab::period() const { return m->range; }
+PeriodBar *GstLiabilityTab::periodBar() const { return m->bar; }
+StatusCard *GstLiabilityTab::statusCard() const { return m->card; }

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
@@ -21,11 +22,9 @@ class Clock;
 class PeriodBar;
 class PeriodDialogs;
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
-class QToolButton;
 class QVBoxLayout;
 class ClosingStockDialog;
 class TrialBalanceDisplaySettingsSheet;
@@ -102,18 +101,19 @@ class TrialBalanceTab : public StatementTab
 public:
     TrialBalanceTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                     QWidget *parent = nullptr);
+    ~TrialBalanceTab() override;
 
-    const DateRange &period() const { return m_range; }
+    const DateRange &period() const;
     void setPeriod(const DateRange &period);
-    bool isGrouped() const { return m_grouped; }
+    bool isGrouped() const;
     void setGrouped(bool grouped);
-    const TrialBalanceDisplayOptions &options() const { return m_options; }
-    PeriodBar *periodBar() const { return m_bar; }
-    StatusCard *statusCard() const { return m_card; }
-    QTableWidget *table() const { return m_table; }
+    const TrialBalanceDisplayOptions &options() const;
+    PeriodBar *periodBar() const;
+    StatusCard *statusCard() const;
+    QTableWidget *table() const;
     // The text shown in place of the table ("Nothing posted yet", a failed load).
     QString messageText() const;
-    PdfPrintButton *pdfButton() const { return m_pdf; }
+    PdfPrintButton *pdfButton() const;
     // Opens the "Configure" sheet (non-blocking) and returns it.
     TrialBalanceDisplaySettingsSheet *openConfigure();
 
@@ -128,19 +128,8 @@ private:
     // the tab opened with and runs past today (a statement never claims a day that has not come).
     QDateTime statementEnd() const;
 
-    DateRange m_range;
-    bool m_periodChosen = false;
-    bool m_grouped = false;
-    bool m_settingsKnown = false;
-    TrialBalanceDisplayOptions m_options;
-    PeriodBar *m_bar = nullptr;
-    PdfPrintButton *m_pdf = nullptr;
-    QPushButton *m_ledgerView = nullptr;
-    QPushButton *m_groupedView = nullptr;
-    QToolButton *m_configure = nullptr;
-    StatusCard *m_card = nullptr;
-    QTableWidget *m_table = nullptr;
-    QPointer<TrialBalanceDisplaySettingsSheet> m_sheet;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "Profit & Loss": income and expenses of a period (today's financial year at first) with the closing stock,
@@ -151,16 +140,17 @@ class ProfitLossTab : public StatementTab
 public:
     ProfitLossTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                   QWidget *parent = nullptr);
+    ~ProfitLossTab() override;
 
-    const DateRange &period() const { return m_range; }
+    const DateRange &period() const;
     void setPeriod(const DateRange &period);
-    PeriodBar *periodBar() const { return m_bar; }
-    StatusCard *statusCard() const { return m_card; }
-    const std::optional<ProfitAndLoss> &figures() const { return m_figures; }
+    PeriodBar *periodBar() const;
+    StatusCard *statusCard() const;
+    const std::optional<ProfitAndLoss> &figures() const;
     QString messageText() const;
     // Opens the "Closing stock value" dialog (non-blocking) on the figures shown and returns it.
     ClosingStockDialog *editStockValue();
-    PdfPrintButton *pdfButton() const { return m_pdf; }
+    PdfPrintButton *pdfButton() const;
 
     QFuture<QByteArray> buildPdf();
     QFuture<std::shared_ptr<Workbook>> buildWorkbook();
@@ -170,11 +160,8 @@ private:
     void render(const ProfitAndLoss &pl);
     void applyStockAnswer(int answer, const QString &text);
 
-    DateRange m_range;
-    std::optional<ProfitAndLoss> m_figures;
-    PeriodBar *m_bar = nullptr;
-    PdfPrintButton *m_pdf = nullptr;
-    StatusCard *m_card = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "Balance Sheet": assets, liabilities and equity at the end of a chosen day (today at first).
@@ -184,12 +171,13 @@ class BalanceSheetTab : public StatementTab
 public:
     BalanceSheetTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
                     QWidget *parent = nullptr);
+    ~BalanceSheetTab() override;
 
-    const QDateTime &asOf() const { return m_asOf; }
+    const QDateTime &asOf() const;
     void setAsOf(const QDateTime &asOf);
     void pickDate();
-    StatusCard *statusCard() const { return m_card; }
-    PdfPrintButton *pdfButton() const { return m_pdf; }
+    StatusCard *statusCard() const;
+    PdfPrintButton *pdfButton() const;
 
     QFuture<QByteArray> buildPdf();
     QFuture<std::shared_ptr<Workbook>> buildWorkbook();
@@ -200,10 +188,8 @@ private:
     void load();
     void render(const BalanceSheet &sheet);
 
-    QDateTime m_asOf;
-    QLabel *m_asOfText = nullptr;
-    PdfPrintButton *m_pdf = nullptr;
-    StatusCard *m_card = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "GST Liability": output tax less input credit over a period (this month at first).
@@ -213,19 +199,19 @@ class GstLiabilityTab : public StatementTab
 public:
     GstLiabilityTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions = {},
                     QWidget *parent = nullptr);
+    ~GstLiabilityTab() override;
 
-    const DateRange &period() const { return m_range; }
+    const DateRange &period() const;
     void setPeriod(const DateRange &period);
-    PeriodBar *periodBar() const { return m_bar; }
-    StatusCard *statusCard() const { return m_card; }
+    PeriodBar *periodBar() const;
+    StatusCard *statusCard() const;
 
 private:
     void load();
     void render(const GstLiability &gst);
 
-    DateRange m_range;
-    PeriodBar *m_bar = nullptr;
-    StatusCard *m_card = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // The calendar month holding `day`: its first day to the first day of the next month.

@@ -1,4 +1,5 @@
 #include "features/reports/stock_tab.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -88,160 +89,195 @@ QVariant StockRowModel::data(const QModelIndex &index, int role) const
 
 // ---- tab
 
+struct StockTab::Parts
+{
+    AppDatabase &db;
+    Actions actions;
+    std::shared_ptr<const std::vector<StockSummaryRow>> rows = std::make_shared<const std::vector<StockSummaryRow>>();
+    std::vector<ItemGroup> groups{};
+    QHash<int64_t, QString> groupOf{};
+    std::optional<QString> filter{};
+    bool byGroup = false;
+    bool loaded = false;
+    QHash<QString, std::vector<size_t>> buckets{}; // group id → rows, for the grouped view
+    sql::WatchHandle stockWatch{};
+    sql::WatchHandle groupsWatch{};
+    sql::WatchHandle mapWatch{};
+    QStackedWidget *stack{};
+    QLabel *noItems{};
+    QWidget *content{};
+    QCheckBox *switchBox{};
+    GroupChips *chipScroll{};
+    QStackedWidget *views{};
+    QStackedWidget *flat{};
+    QListView *list{};
+    QLabel *emptyGroup{};
+    StockRowModel *model{};
+    QStackedWidget *grouped{};
+    QTreeWidget *tree{};
+    QLabel *noGroups{};
+};
+
 StockTab::StockTab(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("stockTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack);
-    m_noItems = plainLabel(QStringLiteral("noItemsText"), m_stack, "secondary");
-    m_noItems->setAlignment(Qt::AlignCenter);
-    m_noItems->setText(QStringLiteral("No items"));
-    m_stack->addWidget(m_noItems);
+    m->stack = new QStackedWidget(this);
+    layout->addWidget(m->stack);
+    m->noItems = plainLabel(QStringLiteral("noItemsText"), m->stack, "secondary");
+    m->noItems->setAlignment(Qt::AlignCenter);
+    m->noItems->setText(QStringLiteral("No items"));
+    m->stack->addWidget(m->noItems);
 
-    m_content = new QWidget(m_stack);
-    auto *column = new QVBoxLayout(m_content);
+    m->content = new QWidget(m->stack);
+    auto *column = new QVBoxLayout(m->content);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(4);
     auto *switchRow = new QHBoxLayout;
     switchRow->setContentsMargins(16, 0, 16, 0);
-    auto *switchLabel = new QLabel(QStringLiteral("By group"), m_content);
-    m_switch = new QCheckBox(m_content);
-    m_switch->setObjectName(QStringLiteral("byGroupSwitch"));
-    m_switch->setAccessibleName(QStringLiteral("By group"));
-    switchLabel->setBuddy(m_switch);
+    auto *switchLabel = new QLabel(QStringLiteral("By group"), m->content);
+    m->switchBox = new QCheckBox(m->content);
+    m->switchBox->setObjectName(QStringLiteral("byGroupSwitch"));
+    m->switchBox->setAccessibleName(QStringLiteral("By group"));
+    switchLabel->setBuddy(m->switchBox);
     switchRow->addWidget(switchLabel);
     switchRow->addStretch();
-    switchRow->addWidget(m_switch);
+    switchRow->addWidget(m->switchBox);
     column->addLayout(switchRow);
-    connect(m_switch, &QCheckBox::toggled, this, &StockTab::setByGroup);
+    connect(m->switchBox, &QCheckBox::toggled, this, &StockTab::setByGroup);
 
     const ColorScheme &scheme = currentColorScheme();
-    m_chipScroll = new GroupChips({16, 4, 16, 4}, 8, m_content);
-    m_chipScroll->row()->setStyleSheet(QStringLiteral("QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 14px; "
-                                            "padding: 4px 12px; background: transparent; } "
-                                            "QPushButton[chip=\"true\"]:checked { background: %2; color: %3; "
-                                            "border-color: %2; }")
-                                 .arg(scheme.outline.name(), scheme.primaryContainer.name(),
-                                      scheme.onPrimaryContainer.name()));
-    m_chipScroll->setFixedHeight(m_chipScroll->row()->sizeHint().height() + 28);
-    m_chipScroll->onChoose([this](const std::optional<QString> &value) { setFilter(value); });
-    column->addWidget(m_chipScroll);
+    m->chipScroll = new GroupChips({16, 4, 16, 4}, 8, m->content);
+    m->chipScroll->row()->setStyleSheet(
+        QStringLiteral("QPushButton[chip=\"true\"] { border: 1px solid %1; border-radius: 14px; "
+                       "padding: 4px 12px; background: transparent; } "
+                       "QPushButton[chip=\"true\"]:checked { background: %2; color: %3; "
+                       "border-color: %2; }")
+            .arg(scheme.outline.name(), scheme.primaryContainer.name(), scheme.onPrimaryContainer.name()));
+    m->chipScroll->setFixedHeight(m->chipScroll->row()->sizeHint().height() + 28);
+    m->chipScroll->onChoose([this](const std::optional<QString> &value) { setFilter(value); });
+    column->addWidget(m->chipScroll);
 
-    m_views = new QStackedWidget(m_content);
-    column->addWidget(m_views, 1);
+    m->views = new QStackedWidget(m->content);
+    column->addWidget(m->views, 1);
 
-    m_flat = new QStackedWidget(m_views);
-    m_model = new StockRowModel(this);
-    m_list = paintedRowList(QStringLiteral("stockList"), m_model, m_flat);
-    m_list->setItemDelegate(new ReportRowDelegate(m_list));
-    m_list->setUniformItemSizes(false);
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(200);
-    m_flat->addWidget(m_list);
-    m_emptyGroup = plainLabel(QStringLiteral("emptyGroupText"), m_flat, "secondary");
-    m_emptyGroup->setAlignment(Qt::AlignCenter);
-    m_emptyGroup->setText(QStringLiteral("No items in this group"));
-    m_flat->addWidget(m_emptyGroup);
-    m_views->addWidget(m_flat);
+    m->flat = new QStackedWidget(m->views);
+    m->model = new StockRowModel(this);
+    m->list = paintedRowList(QStringLiteral("stockList"), m->model, m->flat);
+    m->list->setItemDelegate(new ReportRowDelegate(m->list));
+    m->list->setUniformItemSizes(false);
+    m->list->setLayoutMode(QListView::Batched);
+    m->list->setBatchSize(200);
+    m->flat->addWidget(m->list);
+    m->emptyGroup = plainLabel(QStringLiteral("emptyGroupText"), m->flat, "secondary");
+    m->emptyGroup->setAlignment(Qt::AlignCenter);
+    m->emptyGroup->setText(QStringLiteral("No items in this group"));
+    m->flat->addWidget(m->emptyGroup);
+    m->views->addWidget(m->flat);
 
-    m_grouped = new QStackedWidget(m_views);
-    m_tree = new QTreeWidget(m_grouped);
-    m_tree->setObjectName(QStringLiteral("groupTree"));
-    m_tree->setHeaderHidden(true);
-    m_tree->setColumnCount(1);
-    m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->setItemDelegate(new ReportRowDelegate(m_tree));
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grouped->addWidget(m_tree);
-    m_noGroups = plainLabel(QStringLiteral("noGroupsText"), m_grouped, "secondary");
-    m_noGroups->setAlignment(Qt::AlignCenter);
-    m_noGroups->setText(QStringLiteral("No groups added yet"));
-    m_grouped->addWidget(m_noGroups);
-    m_views->addWidget(m_grouped);
-    m_stack->addWidget(m_content);
+    m->grouped = new QStackedWidget(m->views);
+    m->tree = new QTreeWidget(m->grouped);
+    m->tree->setObjectName(QStringLiteral("groupTree"));
+    m->tree->setHeaderHidden(true);
+    m->tree->setColumnCount(1);
+    m->tree->setFrameShape(QFrame::NoFrame);
+    m->tree->setItemDelegate(new ReportRowDelegate(m->tree));
+    m->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m->grouped->addWidget(m->tree);
+    m->noGroups = plainLabel(QStringLiteral("noGroupsText"), m->grouped, "secondary");
+    m->noGroups->setAlignment(Qt::AlignCenter);
+    m->noGroups->setText(QStringLiteral("No groups added yet"));
+    m->grouped->addWidget(m->noGroups);
+    m->views->addWidget(m->grouped);
+    m->stack->addWidget(m->content);
 
     const auto openItem = [this](const QModelIndex &index) {
         const QVariant id = index.data(reportrows::idRole);
-        if (id.isValid() && m_actions.openItemLedger)
-            m_actions.openItemLedger(id.toLongLong());
+        if (id.isValid() && m->actions.openItemLedger)
+            m->actions.openItemLedger(id.toLongLong());
     };
-    connect(m_list, &QListView::activated, this, openItem);
-    connect(m_list, &QListView::clicked, this, openItem);
-    connect(m_tree, &QTreeWidget::activated, this, openItem);
-    connect(m_tree, &QTreeWidget::clicked, this, openItem);
-    connect(m_tree, &QTreeWidget::itemExpanded, this, &StockTab::fillGroup);
+    connect(m->list, &QListView::activated, this, openItem);
+    connect(m->list, &QListView::clicked, this, openItem);
+    connect(m->tree, &QTreeWidget::activated, this, openItem);
+    connect(m->tree, &QTreeWidget::clicked, this, openItem);
+    connect(m->tree, &QTreeWidget::itemExpanded, this, &StockTab::fillGroup);
 
-    m_stockWatch = watchStockSummary(m_db, this, [this](const std::vector<StockSummaryRow> &rows) { setStockRows(rows); });
-    m_groupsWatch = watchItemGroups(m_db, this, [this](const std::vector<ItemGroup> &groups) { setGroups(groups); });
-    m_mapWatch = watchItemGroupMap(m_db, this, [this](const ItemIdMap &map) { setGroupMap(map); });
-    m_chipScroll->setGroups(m_groups, m_filter);
+    m->stockWatch =
+        watchStockSummary(m->db, this, [this](const std::vector<StockSummaryRow> &rows) { setStockRows(rows); });
+    m->groupsWatch = watchItemGroups(m->db, this, [this](const std::vector<ItemGroup> &groups) { setGroups(groups); });
+    m->mapWatch = watchItemGroupMap(m->db, this, [this](const ItemIdMap &map) { setGroupMap(map); });
+    m->chipScroll->setGroups(m->groups, m->filter);
+}
+
+StockTab::~StockTab()
+{
+    deleteChildrenFirst(this);
 }
 
 QString StockTab::groupOf(int64_t itemId) const
 {
-    return m_groupOf.value(itemId);
+    return m->groupOf.value(itemId);
 }
 
 void StockTab::setStockRows(std::vector<StockSummaryRow> rows)
 {
-    m_rows = std::make_shared<const std::vector<StockSummaryRow>>(std::move(rows));
-    m_loaded = true;
+    m->rows = std::make_shared<const std::vector<StockSummaryRow>>(std::move(rows));
+    m->loaded = true;
     rebuild();
 }
 
 void StockTab::setGroups(std::vector<ItemGroup> groups)
 {
-    m_groups = std::move(groups);
-    m_chipScroll->setGroups(m_groups, m_filter);
+    m->groups = std::move(groups);
+    m->chipScroll->setGroups(m->groups, m->filter);
     rebuild();
 }
 
 void StockTab::setGroupMap(const ItemIdMap &map)
 {
-    m_groupOf.clear();
-    m_groupOf.reserve(qsizetype(map.size()));
+    m->groupOf.clear();
+    m->groupOf.reserve(qsizetype(map.size()));
     for (const auto &[itemId, groupId] : map.entries())
-        m_groupOf.insert(itemId, groupId);
+        m->groupOf.insert(itemId, groupId);
     rebuild();
 }
 
 void StockTab::setFilter(const std::optional<QString> &filter)
 {
-    if (filter == m_filter)
+    if (filter == m->filter)
         return;
-    m_filter = filter;
-    m_chipScroll->check(m_filter);
+    m->filter = filter;
+    m->chipScroll->check(m->filter);
     rebuildList();
 }
 
 void StockTab::setByGroup(bool on)
 {
-    if (on == m_byGroup)
+    if (on == m->byGroup)
         return;
-    m_byGroup = on;
-    if (m_switch->isChecked() != on)
-        m_switch->setChecked(on);
+    m->byGroup = on;
+    if (m->switchBox->isChecked() != on)
+        m->switchBox->setChecked(on);
     rebuild();
 }
 
 void StockTab::rebuild()
 {
-    if (m_rows->empty()) {
-        m_stack->setCurrentWidget(m_noItems);
+    if (m->rows->empty()) {
+        m->stack->setCurrentWidget(m->noItems);
         emit refreshed();
         return;
     }
-    m_stack->setCurrentWidget(m_content);
-    m_chipScroll->setVisible(!m_byGroup && !m_groups.empty());
-    if (m_byGroup) {
+    m->stack->setCurrentWidget(m->content);
+    m->chipScroll->setVisible(!m->byGroup && !m->groups.empty());
+    if (m->byGroup) {
         rebuildTree();
-        m_views->setCurrentWidget(m_grouped);
+        m->views->setCurrentWidget(m->grouped);
     } else {
         rebuildList();
-        m_views->setCurrentWidget(m_flat);
+        m->views->setCurrentWidget(m->flat);
     }
     emit refreshed();
 }
@@ -249,59 +285,59 @@ void StockTab::rebuild()
 void StockTab::rebuildList()
 {
     std::optional<std::vector<size_t>> shown;
-    if (m_filter) {
+    if (m->filter) {
         shown.emplace();
-        for (size_t i = 0; i < m_rows->size(); ++i) {
-            if (groupOf((*m_rows)[i].id) == *m_filter)
+        for (size_t i = 0; i < m->rows->size(); ++i) {
+            if (groupOf((*m->rows)[i].id) == *m->filter)
                 shown->push_back(i);
         }
     }
-    const bool empty = shown ? shown->empty() : m_rows->empty();
-    m_flat->setCurrentWidget(empty ? static_cast<QWidget *>(m_emptyGroup) : m_list);
-    m_model->setRows(m_rows, std::move(shown));
+    const bool empty = shown ? shown->empty() : m->rows->empty();
+    m->flat->setCurrentWidget(empty ? static_cast<QWidget *>(m->emptyGroup) : m->list);
+    m->model->setRows(m->rows, std::move(shown));
 }
 
 void StockTab::rebuildTree()
 {
     QSet<QString> expanded;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        if (m_tree->topLevelItem(i)->isExpanded())
-            expanded.insert(m_tree->topLevelItem(i)->data(0, kHeadingKeyRole).toString());
+    for (int i = 0; i < m->tree->topLevelItemCount(); ++i) {
+        if (m->tree->topLevelItem(i)->isExpanded())
+            expanded.insert(m->tree->topLevelItem(i)->data(0, kHeadingKeyRole).toString());
     }
-    m_tree->clear();
-    m_buckets.clear();
-    for (size_t i = 0; i < m_rows->size(); ++i)
-        m_buckets[groupOf((*m_rows)[i].id)].push_back(i);
+    m->tree->clear();
+    m->buckets.clear();
+    for (size_t i = 0; i < m->rows->size(); ++i)
+        m->buckets[groupOf((*m->rows)[i].id)].push_back(i);
 
     std::vector<std::pair<QString, QString>> headings;
-    for (const ItemGroup &g : m_groups)
+    for (const ItemGroup &g : m->groups)
         headings.emplace_back(g.id, g.name);
-    if (m_buckets.contains(QString()))
+    if (m->buckets.contains(QString()))
         headings.emplace_back(QString(), QStringLiteral("No group"));
     if (headings.empty()) {
-        m_grouped->setCurrentWidget(m_noGroups);
+        m->grouped->setCurrentWidget(m->noGroups);
         return;
     }
-    m_grouped->setCurrentWidget(m_tree);
+    m->grouped->setCurrentWidget(m->tree);
     QSet<QString> shownKeys;
     for (const auto &[key, title] : headings) {
-        const auto bucket = m_buckets.constFind(key);
-        if (bucket == m_buckets.constEnd() || shownKeys.contains(key))
+        const auto bucket = m->buckets.constFind(key);
+        if (bucket == m->buckets.constEnd() || shownKeys.contains(key))
             continue;
         shownKeys.insert(key);
         const std::vector<size_t> &members = *bucket;
         bool oneUnit = true;
         double total = 0;
         for (size_t i : members) {
-            oneUnit = oneUnit && (*m_rows)[i].unit == (*m_rows)[members.front()].unit;
-            total += (*m_rows)[i].stock;
+            oneUnit = oneUnit && (*m->rows)[i].unit == (*m->rows)[members.front()].unit;
+            total += (*m->rows)[i].stock;
         }
-        auto *heading = new QTreeWidgetItem(m_tree);
+        auto *heading = new QTreeWidgetItem(m->tree);
         heading->setText(0, title);
         heading->setData(0, kHeadingKeyRole, key);
         heading->setData(0, reportrows::subtitleRole, QStringLiteral("%1 item(s)").arg(members.size()));
         if (oneUnit)
-            heading->setData(0, reportrows::trailingRole, _quantity(total, (*m_rows)[members.front()].unit));
+            heading->setData(0, reportrows::trailingRole, _quantity(total, (*m->rows)[members.front()].unit));
         heading->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         if (expanded.contains(key)) {
             fillGroup(heading);
@@ -314,13 +350,13 @@ void StockTab::fillGroup(QTreeWidgetItem *heading)
 {
     if (!heading || heading->parent() || heading->childCount() > 0)
         return;
-    const auto bucket = m_buckets.constFind(heading->data(0, kHeadingKeyRole).toString());
-    if (bucket == m_buckets.constEnd())
+    const auto bucket = m->buckets.constFind(heading->data(0, kHeadingKeyRole).toString());
+    if (bucket == m->buckets.constEnd())
         return;
     QList<QTreeWidgetItem *> children;
     children.reserve(qsizetype(bucket->size()));
     for (size_t i : *bucket) {
-        const StockSummaryRow &r = (*m_rows)[i];
+        const StockSummaryRow &r = (*m->rows)[i];
         auto *child = new QTreeWidgetItem;
         child->setText(0, r.name);
         child->setToolTip(0, r.name);
@@ -330,3 +366,10 @@ void StockTab::fillGroup(QTreeWidgetItem *heading)
     }
     heading->addChildren(children);
 }
+
+const std::optional<QString> &StockTab::filter() const { return m->filter; }
+bool StockTab::byGroup() const { return m->byGroup; }
+StockRowModel *StockTab::model() const { return m->model; }
+QListView *StockTab::list() const { return m->list; }
+QTreeWidget *StockTab::groupTree() const { return m->tree; }
+bool StockTab::isLoaded() const { return m->loaded; }

@@ -14,15 +14,7 @@
 #include <vector>
 
 class AppDatabase;
-class GroupChips;
-class QButtonGroup;
-class QCheckBox;
-class QHBoxLayout;
-class QLabel;
 class QListView;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -63,18 +55,19 @@ public:
     };
 
     StockTab(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    ~StockTab() override;
 
     // The group filter: none for all, a group id, or the empty text for items without a group.
-    const std::optional<QString> &filter() const { return m_filter; }
+    const std::optional<QString> &filter() const;
     void setFilter(const std::optional<QString> &filter);
-    bool byGroup() const { return m_byGroup; }
+    bool byGroup() const;
     void setByGroup(bool on);
 
-    StockRowModel *model() const { return m_model; }
-    QListView *list() const { return m_list; }
-    QTreeWidget *groupTree() const { return m_tree; }
+    StockRowModel *model() const;
+    QListView *list() const;
+    QTreeWidget *groupTree() const;
     // Whether the first stock figures have arrived.
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const;
 
 signals:
     // After new stock figures, groups or group map have been shown.
@@ -90,30 +83,6 @@ private:
     void fillGroup(QTreeWidgetItem *heading);
     QString groupOf(int64_t itemId) const;
 
-    AppDatabase &m_db;
-    Actions m_actions;
-    std::shared_ptr<const std::vector<StockSummaryRow>> m_rows = std::make_shared<const std::vector<StockSummaryRow>>();
-    std::vector<ItemGroup> m_groups;
-    QHash<int64_t, QString> m_groupOf;
-    std::optional<QString> m_filter;
-    bool m_byGroup = false;
-    bool m_loaded = false;
-    QHash<QString, std::vector<size_t>> m_buckets; // group id → rows, for the grouped view
-    sql::WatchHandle m_stockWatch;
-    sql::WatchHandle m_groupsWatch;
-    sql::WatchHandle m_mapWatch;
-
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_noItems = nullptr;
-    QWidget *m_content = nullptr;
-    QCheckBox *m_switch = nullptr;
-    GroupChips *m_chipScroll = nullptr;
-    QStackedWidget *m_views = nullptr;
-    QStackedWidget *m_flat = nullptr;
-    QListView *m_list = nullptr;
-    QLabel *m_emptyGroup = nullptr;
-    StockRowModel *m_model = nullptr;
-    QStackedWidget *m_grouped = nullptr;
-    QTreeWidget *m_tree = nullptr;
-    QLabel *m_noGroups = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

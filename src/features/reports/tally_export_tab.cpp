@@ -1,4 +1,5 @@
 #include "features/reports/tally_export_tab.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
@@ -36,10 +37,31 @@ QString tallySkippedTitle(int count)
                           "export:");
 }
 
+struct TallyExportTab::Parts
+{
+    AppDatabase &db;
+    ExportService service;
+    Actions actions;
+    DateRange range;
+    bool busy = false;
+    std::optional<TallyExportSummary> last{};
+    QLabel *periodLabel{};
+    QPushButton *change{};
+    QPushButton *xml{};
+    QPushButton *json{};
+    Spinner *spinner{};
+    QLabel *counts{};
+    QFrame *skippedCard{};
+    QLabel *skippedTitle{};
+    QLabel *skippedLines{};
+};
+
 TallyExportTab::TallyExportTab(AppDatabase &db, const Clock &clock, ExportService service, Actions actions,
                                QWidget *parent)
-    : QWidget(parent), m_db(db), m_service(std::move(service)), m_actions(std::move(actions)),
-      m_range(financialYearOf(clock.now().date()))
+    : QWidget(parent), m(new Parts{.db = db,
+                                   .service = std::move(service),
+                                   .actions = std::move(actions),
+                                   .range = financialYearOf(clock.now().date())})
 {
     setObjectName(QStringLiteral("tallyExportTab"));
     auto *outer = new QVBoxLayout(this);
@@ -56,10 +78,10 @@ TallyExportTab::TallyExportTab(AppDatabase &db, const Clock &clock, ExportServic
     column->setSpacing(12);
 
     const PeriodCard period = periodCard(content);
-    m_periodLabel = period.period;
-    m_change = period.change;
+    m->periodLabel = period.period;
+    m->change = period.change;
     column->addWidget(period.card);
-    connect(m_change, &QPushButton::clicked, this, &TallyExportTab::pickRange);
+    connect(m->change, &QPushButton::clicked, this, &TallyExportTab::pickRange);
 
     auto *note = new QLabel(
         QStringLiteral("Exports every voucher and journal entry in the period above as a Tally-importable file. In "
@@ -72,98 +94,103 @@ TallyExportTab::TallyExportTab(AppDatabase &db, const Clock &clock, ExportServic
     note->setProperty("role", "secondary");
     column->addWidget(note);
 
-    m_xml = new QPushButton(QStringLiteral("Export (.xml)"), content);
-    m_xml->setObjectName(QStringLiteral("exportXmlButton"));
-    m_xml->setProperty("filled", true);
-    m_xml->setAutoDefault(false);
-    setGlyphIcon(m_xml, Glyph::arrowOutward, 18, QPalette::HighlightedText);
+    m->xml = new QPushButton(QStringLiteral("Export (.xml)"), content);
+    m->xml->setObjectName(QStringLiteral("exportXmlButton"));
+    m->xml->setProperty("filled", true);
+    m->xml->setAutoDefault(false);
+    setGlyphIcon(m->xml, Glyph::arrowOutward, 18, QPalette::HighlightedText);
     // While an export runs a small progress ring stands where the icon was.
-    auto *xmlRow = new QHBoxLayout(m_xml);
+    auto *xmlRow = new QHBoxLayout(m->xml);
     xmlRow->setContentsMargins(12, 0, 0, 0);
-    m_spinner = new Spinner(18, m_xml);
-    m_spinner->setObjectName(QStringLiteral("exportSpinner"));
-    m_spinner->hide();
-    xmlRow->addWidget(m_spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m->spinner = new Spinner(18, m->xml);
+    m->spinner->setObjectName(QStringLiteral("exportSpinner"));
+    m->spinner->hide();
+    xmlRow->addWidget(m->spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
     xmlRow->addStretch();
-    column->addWidget(m_xml);
+    column->addWidget(m->xml);
 
-    m_json = new QPushButton(QStringLiteral("Also share a readable copy (.json)"), content);
-    m_json->setObjectName(QStringLiteral("exportJsonButton"));
-    m_json->setAutoDefault(false);
-    setGlyphIcon(m_json, Glyph::list, 18, QPalette::ButtonText);
-    column->addWidget(m_json);
-    connect(m_xml, &QPushButton::clicked, this, [this] { run(false); });
-    connect(m_json, &QPushButton::clicked, this, [this] { run(true); });
+    m->json = new QPushButton(QStringLiteral("Also share a readable copy (.json)"), content);
+    m->json->setObjectName(QStringLiteral("exportJsonButton"));
+    m->json->setAutoDefault(false);
+    setGlyphIcon(m->json, Glyph::list, 18, QPalette::ButtonText);
+    column->addWidget(m->json);
+    connect(m->xml, &QPushButton::clicked, this, [this] { run(false); });
+    connect(m->json, &QPushButton::clicked, this, [this] { run(true); });
 
-    m_counts = plainLabel(QStringLiteral("lastExportCounts"), content, "secondary");
-    m_counts->hide();
-    column->addWidget(m_counts);
+    m->counts = plainLabel(QStringLiteral("lastExportCounts"), content, "secondary");
+    m->counts->hide();
+    column->addWidget(m->counts);
 
     const StatusColors &colors = currentStatusColors();
-    m_skippedCard = new QFrame(content);
-    m_skippedCard->setObjectName(QStringLiteral("skippedCard"));
-    m_skippedCard->setStyleSheet(QStringLiteral("QFrame#skippedCard { background: %1; border-radius: 12px; } "
-                                                "QFrame#skippedCard QLabel { color: %2; background: transparent; }")
-                                     .arg(colors.noticeFill.name(), colors.onFill.name()));
-    auto *skippedColumn = new QVBoxLayout(m_skippedCard);
+    m->skippedCard = new QFrame(content);
+    m->skippedCard->setObjectName(QStringLiteral("skippedCard"));
+    m->skippedCard->setStyleSheet(QStringLiteral("QFrame#skippedCard { background: %1; border-radius: 12px; } "
+                                                 "QFrame#skippedCard QLabel { color: %2; background: transparent; }")
+                                      .arg(colors.noticeFill.name(), colors.onFill.name()));
+    auto *skippedColumn = new QVBoxLayout(m->skippedCard);
     skippedColumn->setContentsMargins(14, 12, 14, 12);
     skippedColumn->setSpacing(6);
-    m_skippedTitle = plainLabel(QStringLiteral("skippedTitle"), m_skippedCard);
-    m_skippedTitle->setWordWrap(true);
-    QFont bold = m_skippedTitle->font();
+    m->skippedTitle = plainLabel(QStringLiteral("skippedTitle"), m->skippedCard);
+    m->skippedTitle->setWordWrap(true);
+    QFont bold = m->skippedTitle->font();
     bold.setBold(true);
-    m_skippedTitle->setFont(bold);
-    m_skippedLines = plainLabel(QStringLiteral("skippedLines"), m_skippedCard);
-    m_skippedLines->setWordWrap(true);
-    m_skippedLines->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    skippedColumn->addWidget(m_skippedTitle);
-    skippedColumn->addWidget(m_skippedLines);
-    m_skippedCard->hide();
-    column->addWidget(m_skippedCard);
+    m->skippedTitle->setFont(bold);
+    m->skippedLines = plainLabel(QStringLiteral("skippedLines"), m->skippedCard);
+    m->skippedLines->setWordWrap(true);
+    m->skippedLines->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    skippedColumn->addWidget(m->skippedTitle);
+    skippedColumn->addWidget(m->skippedLines);
+    m->skippedCard->hide();
+    column->addWidget(m->skippedCard);
     column->addStretch();
 
     showPeriod();
 }
 
+TallyExportTab::~TallyExportTab()
+{
+    deleteChildrenFirst(this);
+}
+
 void TallyExportTab::showPeriod()
 {
-    m_periodLabel->setText(dmy(m_range.from) + QStringLiteral(" \u2014 ") + dmy(m_range.to.date().addDays(-1)));
+    m->periodLabel->setText(dmy(m->range.from) + QStringLiteral(" \u2014 ") + dmy(m->range.to.date().addDays(-1)));
 }
 
 void TallyExportTab::pickRange()
 {
-    if (m_busy || !m_actions.pickRange)
+    if (m->busy || !m->actions.pickRange)
         return;
-    const auto picked = m_actions.pickRange(m_range.from.date(), m_range.to.date().addDays(-1));
+    const auto picked = m->actions.pickRange(m->range.from.date(), m->range.to.date().addDays(-1));
     if (!picked)
         return;
-    m_range = {picked->first.startOfDay(), picked->second.addDays(1).startOfDay()};
+    m->range = {picked->first.startOfDay(), picked->second.addDays(1).startOfDay()};
     showPeriod();
 }
 
 void TallyExportTab::setBusy(bool busy)
 {
-    m_busy = busy;
-    m_change->setEnabled(!busy);
-    m_xml->setEnabled(!busy);
-    m_json->setEnabled(!busy);
+    m->busy = busy;
+    m->change->setEnabled(!busy);
+    m->xml->setEnabled(!busy);
+    m->json->setEnabled(!busy);
     if (busy) {
-        m_xml->setIcon(QIcon());
-        m_spinner->show();
+        m->xml->setIcon(QIcon());
+        m->spinner->show();
     } else {
-        m_spinner->hide();
-        setGlyphIcon(m_xml, Glyph::arrowOutward, 18, QPalette::HighlightedText);
+        m->spinner->hide();
+        setGlyphIcon(m->xml, Glyph::arrowOutward, 18, QPalette::HighlightedText);
     }
 }
 
 void TallyExportTab::run(bool asJson)
 {
-    if (m_busy)
+    if (m->busy)
         return;
     setBusy(true);
     const TallyFormat format = asJson ? TallyFormat::json : TallyFormat::xml;
-    const QString periodText = dmy(m_range.from) + QStringLiteral(" to ") + dmy(m_range.to.date().addDays(-1));
-    saveTallyExport(m_db, m_service, m_range.from, m_range.to, format)
+    const QString periodText = dmy(m->range.from) + QStringLiteral(" to ") + dmy(m->range.to.date().addDays(-1));
+    saveTallyExport(m->db, m->service, m->range.from, m->range.to, format)
         .then(this,
               [this, format, periodText](const SavedTallyExport &saved) {
                   const QString &name = saved.businessName;
@@ -171,9 +198,9 @@ void TallyExportTab::run(bool asJson)
                       (format == TallyFormat::json ? QStringLiteral("Tally export (readable copy) \u2014 ")
                                                    : QStringLiteral("Tally export \u2014 ")) +
                       name;
-                  m_service.shareStored(saved.path, tallyExportMimeType(format), subject,
-                                        name + QStringLiteral(" \u2014 ") + periodText);
-                  m_last = saved.summary;
+                  m->service.shareStored(saved.path, tallyExportMimeType(format), subject,
+                                         name + QStringLiteral(" \u2014 ") + periodText);
+                  m->last = saved.summary;
                   showLastExport();
                   showMessage(this, QStringLiteral("Saved as ") + QFileInfo(saved.path).fileName());
                   setBusy(false);
@@ -188,22 +215,26 @@ void TallyExportTab::run(bool asJson)
 
 void TallyExportTab::showLastExport()
 {
-    if (!m_last) {
-        m_counts->hide();
-        m_skippedCard->hide();
+    if (!m->last) {
+        m->counts->hide();
+        m->skippedCard->hide();
         return;
     }
-    m_counts->setText(tallyCountsText(m_last->vouchers, m_last->masters));
-    m_counts->show();
-    const auto &skipped = m_last->skippedUnbalancedEntries;
+    m->counts->setText(tallyCountsText(m->last->vouchers, m->last->masters));
+    m->counts->show();
+    const auto &skipped = m->last->skippedUnbalancedEntries;
     if (skipped.empty()) {
-        m_skippedCard->hide();
+        m->skippedCard->hide();
         return;
     }
-    m_skippedTitle->setText(tallySkippedTitle(int(skipped.size())));
+    m->skippedTitle->setText(tallySkippedTitle(int(skipped.size())));
     QStringList lines;
     for (const QString &s : skipped)
         lines << QStringLiteral("\u2022 ") + s;
-    m_skippedLines->setText(lines.join(QLatin1Char('\n')));
-    m_skippedCard->show();
+    m->skippedLines->setText(lines.join(QLatin1Char('\n')));
+    m->skippedCard->show();
 }
+
+const DateRange &TallyExportTab::period() const { return m->range; }
+bool TallyExportTab::isBusy() const { return m->busy; }
+const std::optional<TallyExportSummary> &TallyExportTab::lastExport() const { return m->last; }

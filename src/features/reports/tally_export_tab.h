@@ -8,16 +8,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class AppDatabase;
 class Clock;
-class QFrame;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
-class Spinner;
 
 // "Export (XML/JSON)": the journal of a period (today's financial year at first) as a Tally import file, or as
 // its readable JSON copy, saved among the exports and handed to the share sheet. Below the buttons: what the
@@ -34,10 +30,11 @@ public:
 
     TallyExportTab(AppDatabase &db, const Clock &clock, ExportService service, Actions actions,
                    QWidget *parent = nullptr);
+    ~TallyExportTab() override;
 
-    const DateRange &period() const { return m_range; }
-    bool isBusy() const { return m_busy; }
-    const std::optional<TallyExportSummary> &lastExport() const { return m_last; }
+    const DateRange &period() const;
+    bool isBusy() const;
+    const std::optional<TallyExportSummary> &lastExport() const;
 
     void pickRange();
     void run(bool asJson);
@@ -51,22 +48,8 @@ private:
     void showPeriod();
     void showLastExport();
 
-    AppDatabase &m_db;
-    ExportService m_service;
-    Actions m_actions;
-    DateRange m_range;
-    bool m_busy = false;
-    std::optional<TallyExportSummary> m_last;
-
-    QLabel *m_periodLabel = nullptr;
-    QPushButton *m_change = nullptr;
-    QPushButton *m_xml = nullptr;
-    QPushButton *m_json = nullptr;
-    Spinner *m_spinner = nullptr;
-    QLabel *m_counts = nullptr;
-    QFrame *m_skippedCard = nullptr;
-    QLabel *m_skippedTitle = nullptr;
-    QLabel *m_skippedLines = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // "12 vouchers, 1 ledger in the last export."

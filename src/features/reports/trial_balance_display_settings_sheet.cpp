@@ -1,4 +1,5 @@
 #include "features/reports/trial_balance_display_settings_sheet.h"
+#include "features/common/screen_parts.h"
 
 #include "data/database/settings_queries.h"
 #include "features/common/error_text.h"
@@ -12,8 +13,18 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+struct TrialBalanceDisplaySettingsSheet::Parts
+{
+    AppDatabase &db;
+    TrialBalanceDisplayOptions options{};
+    sql::WatchHandle watch{};
+    QPushButton *closing{};
+    QPushButton *transactions{};
+    QLabel *description{};
+};
+
 TrialBalanceDisplaySettingsSheet::TrialBalanceDisplaySettingsSheet(AppDatabase &db, QWidget *parent)
-    : QDialog(parent), m_db(db)
+    : QDialog(parent), m(new Parts{.db = db})
 {
     setObjectName(QStringLiteral("trialBalanceDisplaySheet"));
     setWindowTitle(QStringLiteral("Configure"));
@@ -44,51 +55,57 @@ TrialBalanceDisplaySettingsSheet::TrialBalanceDisplaySettingsSheet(AppDatabase &
         segments->addWidget(b);
         return b;
     };
-    m_closing = segment(QStringLiteral("Closing balance"), QStringLiteral("closingBalanceSegment"));
-    m_transactions = segment(QStringLiteral("Transactions"), QStringLiteral("transactionsSegment"));
+    m->closing = segment(QStringLiteral("Closing balance"), QStringLiteral("closingBalanceSegment"));
+    m->transactions = segment(QStringLiteral("Transactions"), QStringLiteral("transactionsSegment"));
     segments->addStretch(1);
     layout->addLayout(segments);
-    m_description = plainLabel(QStringLiteral("sheetDescription"), this, "secondary");
-    m_description->setWordWrap(true);
-    layout->addWidget(m_description);
-    connect(m_closing, &QPushButton::clicked, this, [this] { choose(false); });
-    connect(m_transactions, &QPushButton::clicked, this, [this] { choose(true); });
+    m->description = plainLabel(QStringLiteral("sheetDescription"), this, "secondary");
+    m->description->setWordWrap(true);
+    layout->addWidget(m->description);
+    connect(m->closing, &QPushButton::clicked, this, [this] { choose(false); });
+    connect(m->transactions, &QPushButton::clicked, this, [this] { choose(true); });
 
-    showOptions(m_options);
-    m_watch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
+    showOptions(m->options);
+    m->watch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
         showOptions(TrialBalanceDisplayOptions::fromSettings(settings));
     });
 }
 
+TrialBalanceDisplaySettingsSheet::~TrialBalanceDisplaySettingsSheet()
+{
+    deleteChildrenFirst(this);
+}
+
 QString TrialBalanceDisplaySettingsSheet::description() const
 {
-    return m_description->text();
+    return m->description->text();
 }
 
 void TrialBalanceDisplaySettingsSheet::showOptions(const TrialBalanceDisplayOptions &options)
 {
-    m_options = options;
-    m_closing->setChecked(!options.showTransactions);
-    m_transactions->setChecked(options.showTransactions);
-    for (QPushButton *b : {m_closing, m_transactions})
+    m->options = options;
+    m->closing->setChecked(!options.showTransactions);
+    m->transactions->setChecked(options.showTransactions);
+    for (QPushButton *b : {m->closing, m->transactions})
         b->setProperty("filled", b->isChecked());
-    for (QPushButton *b : {m_closing, m_transactions}) {
+    for (QPushButton *b : {m->closing, m->transactions}) {
         b->style()->unpolish(b);
         b->style()->polish(b);
     }
-    m_description->setText(
+    m->description->setText(
         options.showTransactions
             ? QStringLiteral("Shows Opening, Transaction and Closing balances for every ledger, each as its own "
                              "Debit/Credit pair.")
-            : QStringLiteral("Shows one figure per ledger \u2014 its closing balance, on whichever side it actually sits."));
+            : QStringLiteral(
+                  "Shows one figure per ledger \u2014 its closing balance, on whichever side it actually sits."));
 }
 
 void TrialBalanceDisplaySettingsSheet::choose(bool showTransactions)
 {
     // Shown at once; the settings watch confirms it, or the previous choice comes back on failure.
-    const TrialBalanceDisplayOptions previous = m_options;
+    const TrialBalanceDisplayOptions previous = m->options;
     showOptions({.showTransactions = showTransactions});
-    saveSetting(m_db, TrialBalanceDisplayOptions::kShowTransactionsKey,
+    saveSetting(m->db, TrialBalanceDisplayOptions::kShowTransactionsKey,
                 showTransactions ? QStringLiteral("1") : QStringLiteral("0"))
         .onFailed(this, [this, previous] {
             showOptions(previous);
@@ -105,3 +122,5 @@ TrialBalanceDisplaySettingsSheet *showTrialBalanceDisplaySettingsSheet(QWidget *
     sheet->open();
     return sheet;
 }
+
+bool TrialBalanceDisplaySettingsSheet::showsTransactions() const { return m->options.showTransactions; }

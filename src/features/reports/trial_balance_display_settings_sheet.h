@@ -4,10 +4,9 @@
 #include "data/sql/watch_hub.h"
 
 #include <QDialog>
+#include <memory>
 
 class AppDatabase;
-class QLabel;
-class QPushButton;
 
 // "Configure": how each ledger row of the trial balance is shown, its closing balance or its transactions.
 // A choice is saved at once; the sheet stays open and follows the settings, as the tab behind it does.
@@ -16,8 +15,9 @@ class TrialBalanceDisplaySettingsSheet : public QDialog
     Q_OBJECT
 public:
     explicit TrialBalanceDisplaySettingsSheet(AppDatabase &db, QWidget *parent = nullptr);
+    ~TrialBalanceDisplaySettingsSheet() override;
 
-    bool showsTransactions() const { return m_options.showTransactions; }
+    bool showsTransactions() const;
     QString description() const;
     // Saves the choice ("1" for the transactions, "0" for the closing balance).
     void choose(bool showTransactions);
@@ -29,12 +29,8 @@ signals:
 private:
     void showOptions(const TrialBalanceDisplayOptions &options);
 
-    AppDatabase &m_db;
-    TrialBalanceDisplayOptions m_options;
-    sql::WatchHandle m_watch;
-    QPushButton *m_closing = nullptr;
-    QPushButton *m_transactions = nullptr;
-    QLabel *m_description = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // Opens the sheet over `parent` without waiting; it deletes itself when closed.

@@ -1,4 +1,5 @@
 #include "features/settings/gst_rate_slabs_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
 #include "core/profile/business_profile.h"
@@ -20,12 +21,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+struct GstRateSlabsScreen::Parts
+{
+    AppDatabase &db;
+    Actions actions;
+    sql::WatchHandle watch{};
+    QList<double> rates{};
+    QVBoxLayout *list{};
+    QWidget *listHost{};
+};
+
 GstRateSlabsScreen::GstRateSlabsScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("gstRateSlabsScreen"));
-    if (!m_actions.askRate)
-        m_actions.askRate = [](QWidget *from) {
+    if (!m->actions.askRate)
+        m->actions.askRate = [](QWidget *from) {
             TextPromptDialog::Options options;
             options.title = QStringLiteral("Add GST rate");
             options.label = QStringLiteral("Rate (%)");
@@ -33,7 +44,7 @@ GstRateSlabsScreen::GstRateSlabsScreen(AppDatabase &db, Actions actions, QWidget
             options.acceptText = QStringLiteral("Add");
             return askText(from, options);
         };
-    const CentredPage page = centredPage(this, QStringLiteral("GST Rates"), &m_actions.close);
+    const CentredPage page = centredPage(this, QStringLiteral("GST Rates"), &m->actions.close);
     QFrame *intro = introCard(QStringLiteral("ratesIntro"),
                               QStringLiteral("These are the percentages offered when setting an item's GST rate. If "
                                              "the government introduces a new rate or moves an item to a different "
@@ -41,31 +52,32 @@ GstRateSlabsScreen::GstRateSlabsScreen(AppDatabase &db, Actions actions, QWidget
                                              "does not change any item already using it."),
                               page.column);
     const CentredList cards = centredList(page, intro, QStringLiteral("Rate"), QStringLiteral("addRateButton"));
-    m_listHost = cards.host;
-    m_list = cards.rows;
+    m->listHost = cards.host;
+    m->list = cards.rows;
     QPushButton *addButton = cards.add;
     connect(addButton, &QPushButton::clicked, this, &GstRateSlabsScreen::add);
 
     showRates(gstRateSlabsFromSettings({}));
-    m_watch = watchSettings(m_db, this,
-                            [this](const SettingsMap &settings) { showRates(gstRateSlabsFromSettings(settings)); });
+    m->watch = watchSettings(m->db, this,
+                             [this](const SettingsMap &settings) { showRates(gstRateSlabsFromSettings(settings)); });
     addButton->setFocus();
 }
 
 GstRateSlabsScreen::~GstRateSlabsScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 void GstRateSlabsScreen::showRates(const QList<double> &rates)
 {
-    m_rates = rates;
-    while (QLayoutItem *item = m_list->takeAt(0)) {
+    m->rates = rates;
+    while (QLayoutItem *item = m->list->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     for (double rate : rates) {
-        auto *card = new QFrame(m_listHost);
+        auto *card = new QFrame(m->listHost);
         card->setObjectName(QStringLiteral("rateCard"));
         card->setProperty("card", true);
         auto *row = new QHBoxLayout(card);
@@ -85,29 +97,29 @@ void GstRateSlabsScreen::showRates(const QList<double> &rates)
         remove->setEnabled(rates.size() > 1);
         connect(remove, &QToolButton::clicked, this, [this, rate] { this->remove(rate); });
         row->addWidget(remove);
-        m_list->addWidget(card);
+        m->list->addWidget(card);
     }
 }
 
 void GstRateSlabsScreen::add()
 {
-    const auto text = m_actions.askRate(this);
+    const auto text = m->actions.askRate(this);
     if (!text)
         return;
     const auto rate = typedtext::parseQuantity(*text).number();
     if (!rate || *rate < 0)
         return;
-    QList<double> next = m_rates;
+    QList<double> next = m->rates;
     next.append(*rate);
     store(next);
 }
 
 void GstRateSlabsScreen::remove(double rate)
 {
-    if (m_rates.size() <= 1)
+    if (m->rates.size() <= 1)
         return;
     QList<double> next;
-    for (double r : m_rates)
+    for (double r : m->rates)
         if (r != rate)
             next.append(r);
     store(next);
@@ -118,12 +130,9 @@ void GstRateSlabsScreen::store(const QList<double> &rates)
     const QString text = encodeGstRateSlabs(rates);
     // The next add or remove starts from this list, not from one the watched settings have not caught up with.
     showRates(gstRateSlabsFromSettings({{QStringLiteral("gst_rate_slabs"), text}}));
-    saveSetting(m_db, QStringLiteral("gst_rate_slabs"), text).onFailed(this, [this](const std::exception &error) {
+    saveSetting(m->db, QStringLiteral("gst_rate_slabs"), text).onFailed(this, [this](const std::exception &error) {
         showMessage(this, errorText(FailedAction::save, error));
     });
 }
 
-void GstRateSlabsScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+const QList<double> &GstRateSlabsScreen::rates() const { return m->rates; }

@@ -7,10 +7,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDatabase;
-class QVBoxLayout;
 
 // "GST Rates": the company's list of GST percentages offered when an item's tax slab is chosen, with a way to
 // add a rate and to remove any but the last. Each change is stored at once under "gst_rate_slabs".
@@ -30,19 +30,12 @@ public:
 
     void add();
     void remove(double rate);
-    const QList<double> &rates() const { return m_rates; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    const QList<double> &rates() const;
 
 private:
     void showRates(const QList<double> &rates);
     void store(const QList<double> &rates);
 
-    AppDatabase &m_db;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    QList<double> m_rates;
-    QVBoxLayout *m_list;
-    QWidget *m_listHost;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/settings/invoice_series_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/platform/clock.h"
 #include "core/profile/business_profile.h"
@@ -91,26 +92,36 @@ SeriesFields SeriesDialog::fields() const
     return {m_type->currentData().toString(), m_name->text(), m_prefix->text(), m_next->text()};
 }
 
+struct InvoiceSeriesScreen::Parts
+{
+    AppDatabase &db;
+    const Clock &clock;
+    Actions actions;
+    sql::WatchHandle watch{};
+    QVBoxLayout *list{};
+    QWidget *listHost{};
+};
+
 InvoiceSeriesScreen::InvoiceSeriesScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_clock(clock), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .clock = clock, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("invoiceSeriesScreen"));
-    if (!m_actions.editSeries)
-        m_actions.editSeries = [](QWidget *from,
-                                  const std::optional<InvoiceSeries> &series) -> std::optional<SeriesFields> {
+    if (!m->actions.editSeries)
+        m->actions.editSeries = [](QWidget *from,
+                                   const std::optional<InvoiceSeries> &series) -> std::optional<SeriesFields> {
             SeriesDialog dialog(series, from);
             if (dialog.exec() != QDialog::Accepted)
                 return std::nullopt;
             return dialog.fields();
         };
-    if (!m_actions.confirmDelete)
-        m_actions.confirmDelete = [](QWidget *from, const InvoiceSeries &series) {
+    if (!m->actions.confirmDelete)
+        m->actions.confirmDelete = [](QWidget *from, const InvoiceSeries &series) {
             return confirm(from, QStringLiteral("Delete \"") + series.name + QStringLiteral("\"?"),
                            QStringLiteral("Bills already issued under this series keep their printed number — this "
                                           "only stops it being offered for new ones."),
                            QStringLiteral("Delete"), true);
         };
-    const CentredPage page = centredPage(this, QStringLiteral("Numbering Series"), &m_actions.close);
+    const CentredPage page = centredPage(this, QStringLiteral("Numbering Series"), &m->actions.close);
     QFrame *intro = introCard(QStringLiteral("seriesIntro"),
                               QStringLiteral("Add a series for each numbering line a Sale, Purchase, Sales Return or "
                                              "Purchase Return needs — a second branch, a wholesale counter, and so "
@@ -119,26 +130,27 @@ InvoiceSeriesScreen::InvoiceSeriesScreen(AppDatabase &db, const Clock &clock, Ac
                                              "default prefix and counter."),
                               page.column);
     const CentredList cards = centredList(page, intro, QStringLiteral("Series"), QStringLiteral("addSeriesButton"));
-    m_listHost = cards.host;
-    m_list = cards.rows;
+    m->listHost = cards.host;
+    m->list = cards.rows;
     QPushButton *addButton = cards.add;
     connect(addButton, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
 
     showSeries({});
-    m_watch = watchInvoiceSeries(
-        m_db, this, [this](const std::vector<InvoiceSeries> &list) { showSeries(list); },
+    m->watch = watchInvoiceSeries(
+        m->db, this, [this](const std::vector<InvoiceSeries> &list) { showSeries(list); },
         [this](std::exception_ptr error) { showFailure(error); });
     addButton->setFocus();
 }
 
 InvoiceSeriesScreen::~InvoiceSeriesScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 void InvoiceSeriesScreen::clearList()
 {
-    while (QLayoutItem *item = m_list->takeAt(0)) {
+    while (QLayoutItem *item = m->list->takeAt(0)) {
         delete item->widget();
         delete item;
     }
@@ -148,21 +160,21 @@ void InvoiceSeriesScreen::showFailure(std::exception_ptr error)
 {
     clearList();
     auto *failure =
-        wrappedLabel(errorText(FailedAction::load, error), m_listHost, "error", QStringLiteral("loadError"));
+        wrappedLabel(errorText(FailedAction::load, error), m->listHost, "error", QStringLiteral("loadError"));
     failure->setAlignment(Qt::AlignCenter);
     failure->setMinimumHeight(120);
-    m_list->addWidget(failure);
+    m->list->addWidget(failure);
 }
 
 void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
 {
     clearList();
     if (list.empty()) {
-        auto *empty = new QLabel(QStringLiteral("No series added yet"), m_listHost);
+        auto *empty = new QLabel(QStringLiteral("No series added yet"), m->listHost);
         empty->setObjectName(QStringLiteral("emptyText"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(120);
-        m_list->addWidget(empty);
+        m->list->addWidget(empty);
         return;
     }
     for (const auto &[type, label] : seriesVoucherTypes()) {
@@ -171,16 +183,16 @@ void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
             if (series.voucherType != type)
                 continue;
             if (!headed) {
-                auto *heading = new QLabel(label, m_listHost);
+                auto *heading = new QLabel(label, m->listHost);
                 heading->setObjectName(QStringLiteral("typeHeading_") + type);
                 heading->setProperty("role", "secondary");
                 QFont bold = heading->font();
                 bold.setWeight(QFont::DemiBold);
                 heading->setFont(bold);
-                m_list->addWidget(heading);
+                m->list->addWidget(heading);
                 headed = true;
             }
-            auto *card = new QFrame(m_listHost);
+            auto *card = new QFrame(m->listHost);
             card->setObjectName(QStringLiteral("seriesCard_") + type);
             card->setProperty("card", true);
             auto *row = new QHBoxLayout(card);
@@ -213,21 +225,21 @@ void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
             connect(deleteButton, &QToolButton::clicked, this, [this, series] { remove(series); });
             row->addWidget(editButton);
             row->addWidget(deleteButton);
-            m_list->addWidget(card);
+            m->list->addWidget(card);
         }
     }
 }
 
 void InvoiceSeriesScreen::edit(const std::optional<InvoiceSeries> &series)
 {
-    const auto fields = m_actions.editSeries(this, series);
+    const auto fields = m->actions.editSeries(this, series);
     if (!fields)
         return;
     const QString name = fields->name.trimmed();
     if (name.isEmpty())
         return;
     const std::int64_t next = wholeNumber(fields->nextNumber).value_or(series ? series->nextNumber : 1);
-    upsertInvoiceSeries(m_db, m_clock, series ? std::optional<QString>(series->id) : std::nullopt, name, next,
+    upsertInvoiceSeries(m->db, m->clock, series ? std::optional<QString>(series->id) : std::nullopt, name, next,
                         fields->prefix.trimmed(), fields->voucherType)
         .then(this, [](const QString &) {})
         .onFailed(this,
@@ -236,14 +248,9 @@ void InvoiceSeriesScreen::edit(const std::optional<InvoiceSeries> &series)
 
 void InvoiceSeriesScreen::remove(const InvoiceSeries &series)
 {
-    if (!m_actions.confirmDelete(this, series))
+    if (!m->actions.confirmDelete(this, series))
         return;
-    deleteInvoiceSeries(m_db, series.id).onFailed(this, [this](const std::exception &error) {
+    deleteInvoiceSeries(m->db, series.id).onFailed(this, [this](const std::exception &error) {
         showMessage(this, errorText(FailedAction::remove, error));
     });
-}
-
-void InvoiceSeriesScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
 }

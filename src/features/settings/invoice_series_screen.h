@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,6 @@ class AppDatabase;
 class Clock;
 class QComboBox;
 class QLineEdit;
-class QVBoxLayout;
 
 // What the series dialog hands back: the fields as typed.
 struct SeriesFields
@@ -66,21 +66,14 @@ public:
     void edit(const std::optional<InvoiceSeries> &series);
     void remove(const InvoiceSeries &series);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void showSeries(const std::vector<InvoiceSeries> &list);
     // Says why the series could not be read, in place of the list.
     void showFailure(std::exception_ptr error);
     void clearList();
 
-    AppDatabase &m_db;
-    const Clock &m_clock;
-    Actions m_actions;
-    sql::WatchHandle m_watch;
-    QVBoxLayout *m_list;
-    QWidget *m_listHost;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // The voucher types a series may number, in display order, with their labels.

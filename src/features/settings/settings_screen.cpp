@@ -1,4 +1,5 @@
 #include "features/settings/settings_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/gst/gst_engine.h"
@@ -192,28 +193,87 @@ ClickableCard *_linkRow(const QString &name, const QString &title, const QString
 
 } // namespace
 
+struct SettingsScreen::Parts
+{
+    AppDatabase &db;
+    const Clock &clock;
+    Actions actions;
+    sql::WatchHandle settingsWatch{};
+    sql::WatchHandle seriesWatch{};
+    bool loaded = false;
+    bool rebuilding = false;
+    bool hasLogo = false;
+    int previewToken = 0;
+    GstRegistrationType type{};
+    InvoiceTemplate templateChoice{};
+    std::optional<QDate> openingDate{};
+    QLineEdit *name{};
+    QList<ClickableCard *> typeCards{};
+    QList<QRadioButton *> typeRadios{};
+    QFrame *typeNotice{};
+    QLabel *typeNoticeText{};
+    QWidget *compositionBox{};
+    QComboBox *category{};
+    QLineEdit *rate{};
+    QPlainTextEdit *complianceLine{};
+    QWidget *gstinBox{};
+    QLineEdit *gstin{};
+    FieldError *gstinError{};
+    QLabel *gstinCounter{};
+    StateDropdown *state{};
+    QLabel *stateWarning{};
+    QPlainTextEdit *address{};
+    QLineEdit *phone{};
+    QLabel *logoBox{};
+    QPushButton *uploadLogo{};
+    QPushButton *removeLogo{};
+    QLineEdit *prefix{};
+    QLineEdit *start{};
+    QCheckBox *manual{};
+    QLabel *manualNote{};
+    QCheckBox *reset{};
+    QLabel *resetNote{};
+    QFrame *previewCard{};
+    QLabel *previewTitle{};
+    QLabel *previewNote{};
+    QLabel *seriesNote{};
+    QList<ClickableCard *> templateCards{};
+    QList<QRadioButton *> templateRadios{};
+    QPlainTextEdit *terms{};
+    QLineEdit *upi{};
+    QLineEdit *country{};
+    QLineEdit *deadStock{};
+    QPushButton *openingButton{};
+    QToolButton *clearOpening{};
+    BusyButton *saveButton{};
+    ClickableCard *rebuildRow{};
+    QLabel *rebuildChevron{};
+    Spinner *rebuildSpinner{};
+    QLineEdit *ageing[3]{};
+};
+
 SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent)
-    : QWidget(parent), m_db(db), m_clock(clock), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.db = db, .clock = clock, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("settingsScreen"));
-    if (!m_actions.chooseLogo)
-        m_actions.chooseLogo = [](QWidget *from) { return chooseFile(from, QStringLiteral("logo image")); };
-    if (!m_actions.pickDate)
-        m_actions.pickDate = [](QWidget *from, const QDate &current) {
+    if (!m->actions.chooseLogo)
+        m->actions.chooseLogo = [](QWidget *from) { return chooseFile(from, QStringLiteral("logo image")); };
+    if (!m->actions.pickDate)
+        m->actions.pickDate = [](QWidget *from, const QDate &current) {
             return pickDay(from, current, QDate(2000, 1, 1), QDate(2100, 1, 1));
         };
 
     const CentredPage page =
-        centredPage(this, QStringLiteral("Business Profile"), &m_actions.close, {720, 12, QMargins(16, 16, 16, 24)});
+        centredPage(this, QStringLiteral("Business Profile"), &m->actions.close, {720, 12, QMargins(16, 16, 16, 24)});
     QWidget *column = page.column;
     QVBoxLayout *body = page.body;
     page.scroll->setObjectName(QStringLiteral("profileScroll"));
     followFocus(page.scroll);
 
     // 1. Name
-    m_name = _line(QStringLiteral("businessNameField"), column);
-    capitaliseWordsAsTyped(m_name);
-    body->addWidget(_field(QStringLiteral("Business name"), m_name, {}, column));
+    m->name = _line(QStringLiteral("businessNameField"), column);
+    capitaliseWordsAsTyped(m->name);
+    body->addWidget(_field(QStringLiteral("Business name"), m->name, {}, column));
     body->addWidget(_divider(column));
 
     // 2-4. Registration
@@ -222,48 +282,48 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
                                                 "Purchases are never affected by this."),
                                  column, "secondary"));
     _addChoiceCards<GstRegistrationType>(
-        QStringLiteral("registration_"), [this](GstRegistrationType type) { chooseType(type); }, body, m_typeCards,
-        m_typeRadios);
-    m_typeNotice = new QFrame(column);
-    m_typeNotice->setObjectName(QStringLiteral("registrationNotice"));
-    m_typeNotice->setProperty("banner", true);
-    auto *noticeRow = new QHBoxLayout(m_typeNotice);
+        QStringLiteral("registration_"), [this](GstRegistrationType type) { chooseType(type); }, body, m->typeCards,
+        m->typeRadios);
+    m->typeNotice = new QFrame(column);
+    m->typeNotice->setObjectName(QStringLiteral("registrationNotice"));
+    m->typeNotice->setProperty("banner", true);
+    auto *noticeRow = new QHBoxLayout(m->typeNotice);
     noticeRow->setContentsMargins(12, 10, 12, 10);
-    auto *noticeIcon = new QLabel(m_typeNotice);
+    auto *noticeIcon = new QLabel(m->typeNotice);
     noticeIcon->setPixmap(glyphIcon(Glyph::info, currentColorScheme().onBanner, 20).pixmap(20, 20));
     noticeRow->addWidget(noticeIcon, 0, Qt::AlignTop);
-    m_typeNoticeText = wrappedLabel({}, m_typeNotice, nullptr, QStringLiteral("registrationNoticeText"));
-    noticeRow->addWidget(m_typeNoticeText, 1);
-    body->addWidget(m_typeNotice);
+    m->typeNoticeText = wrappedLabel({}, m->typeNotice, nullptr, QStringLiteral("registrationNoticeText"));
+    noticeRow->addWidget(m->typeNoticeText, 1);
+    body->addWidget(m->typeNotice);
 
     // 5. Composition
-    m_compositionBox = new QWidget(column);
-    m_compositionBox->setObjectName(QStringLiteral("compositionBox"));
-    auto *comp = new QVBoxLayout(m_compositionBox);
+    m->compositionBox = new QWidget(column);
+    m->compositionBox->setObjectName(QStringLiteral("compositionBox"));
+    auto *comp = new QVBoxLayout(m->compositionBox);
     comp->setContentsMargins(0, 0, 0, 0);
     comp->setSpacing(8);
-    comp->addWidget(wrappedLabel(QStringLiteral("Composition scheme details"), m_compositionBox, "heading"));
-    m_category = new QComboBox(m_compositionBox);
-    m_category->setObjectName(QStringLiteral("compositionCategoryField"));
+    comp->addWidget(wrappedLabel(QStringLiteral("Composition scheme details"), m->compositionBox, "heading"));
+    m->category = new QComboBox(m->compositionBox);
+    m->category->setObjectName(QStringLiteral("compositionCategoryField"));
     for (CompositionCategory category : CompositionCategory::all())
-        m_category->addItem(category.label(), category.id());
-    comp->addWidget(_field(QStringLiteral("Composition category"), m_category, {}, m_compositionBox));
-    m_rate = _line(QStringLiteral("compositionRateField"), m_compositionBox);
-    comp->addWidget(_field(QStringLiteral("Composition tax rate (%)"), m_rate,
+        m->category->addItem(category.label(), category.id());
+    comp->addWidget(_field(QStringLiteral("Composition category"), m->category, {}, m->compositionBox));
+    m->rate = _line(QStringLiteral("compositionRateField"), m->compositionBox);
+    comp->addWidget(_field(QStringLiteral("Composition tax rate (%)"), m->rate,
                            QStringLiteral("Pre-filled from the category above but always editable — check the "
                                           "current CBIC rate before saving."),
-                           m_compositionBox));
-    m_complianceLine = _lines(QStringLiteral("complianceLineField"), 3, m_compositionBox);
-    comp->addWidget(_field(QStringLiteral("Bill of Supply compliance line"), m_complianceLine,
+                           m->compositionBox));
+    m->complianceLine = _lines(QStringLiteral("complianceLineField"), 3, m->compositionBox);
+    comp->addWidget(_field(QStringLiteral("Bill of Supply compliance line"), m->complianceLine,
                            QStringLiteral("Printed on every sale under this scheme. Please review it and edit if your "
                                           "wording needs to change — an incorrect or outdated line here is a "
                                           "compliance risk for your business, not something this app can be held "
                                           "responsible for."),
-                           m_compositionBox));
-    connect(m_category, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        m_rate->setText(rateText(CompositionCategory::all().at(size_t(index)).defaultRate()));
+                           m->compositionBox));
+    connect(m->category, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        m->rate->setText(rateText(CompositionCategory::all().at(size_t(index)).defaultRate()));
     });
-    body->addWidget(m_compositionBox);
+    body->addWidget(m->compositionBox);
 
     // 6. GST rates
     body->addWidget(_linkRow(
@@ -272,59 +332,59 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
                        "if the government changes a rate."),
         Glyph::tag,
         [this] {
-            if (m_actions.openRateSlabs)
-                m_actions.openRateSlabs();
+            if (m->actions.openRateSlabs)
+                m->actions.openRateSlabs();
         },
         column));
 
     // 7-8. GSTIN and state
-    m_gstinBox = new QWidget(column);
-    auto *gstinColumn = new QVBoxLayout(m_gstinBox);
+    m->gstinBox = new QWidget(column);
+    auto *gstinColumn = new QVBoxLayout(m->gstinBox);
     gstinColumn->setContentsMargins(0, 0, 0, 0);
     gstinColumn->setSpacing(4);
-    gstinColumn->addWidget(wrappedLabel(QStringLiteral("GSTIN"), m_gstinBox));
-    m_gstin = _line(QStringLiteral("gstinField"), m_gstinBox);
-    m_gstin->setMaxLength(15);
-    gstinColumn->addWidget(m_gstin);
-    m_gstinError = new FieldError(m_gstin, gstinColumn);
-    m_gstinCounter = wrappedLabel(QStringLiteral("0/15"), m_gstinBox, "secondary", QStringLiteral("gstinCounter"));
-    m_gstinCounter->setAlignment(Qt::AlignRight);
-    gstinColumn->addWidget(m_gstinCounter);
-    connect(m_gstin, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int cursor = m_gstin->cursorPosition();
+    gstinColumn->addWidget(wrappedLabel(QStringLiteral("GSTIN"), m->gstinBox));
+    m->gstin = _line(QStringLiteral("gstinField"), m->gstinBox);
+    m->gstin->setMaxLength(15);
+    gstinColumn->addWidget(m->gstin);
+    m->gstinError = new FieldError(m->gstin, gstinColumn);
+    m->gstinCounter = wrappedLabel(QStringLiteral("0/15"), m->gstinBox, "secondary", QStringLiteral("gstinCounter"));
+    m->gstinCounter->setAlignment(Qt::AlignRight);
+    gstinColumn->addWidget(m->gstinCounter);
+    connect(m->gstin, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int cursor = m->gstin->cursorPosition();
         if (text != text.toUpper()) {
-            m_gstin->setText(text.toUpper());
-            m_gstin->setCursorPosition(cursor);
+            m->gstin->setText(text.toUpper());
+            m->gstin->setCursorPosition(cursor);
         }
     });
-    connect(m_gstin, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_gstinCounter->setText(QStringLiteral("%1/15").arg(text.size()));
+    connect(m->gstin, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m->gstinCounter->setText(QStringLiteral("%1/15").arg(text.size()));
         const auto code = stateCodeFromGstin(text);
         if (code && gstStateName(*code)) {
-            m_state->setCode(*code);
-            m_stateWarning->setVisible(false);
+            m->state->setCode(*code);
+            m->stateWarning->setVisible(false);
         }
     });
-    body->addWidget(m_gstinBox);
-    m_state = new StateDropdown(QStringLiteral("State"), QString(), true, column);
-    m_state->setObjectName(QStringLiteral("stateField"));
-    body->addWidget(m_state);
-    m_stateWarning =
+    body->addWidget(m->gstinBox);
+    m->state = new StateDropdown(QStringLiteral("State"), QString(), true, column);
+    m->state->setObjectName(QStringLiteral("stateField"));
+    body->addWidget(m->state);
+    m->stateWarning =
         wrappedLabel(QStringLiteral("Until this is set, purchase bills cannot tell a local purchase from an "
                                     "inter-state one."),
                      column, "error", QStringLiteral("stateWarning"));
-    QFont small = m_stateWarning->font();
+    QFont small = m->stateWarning->font();
     small.setPointSize(9);
-    m_stateWarning->setFont(small);
-    body->addWidget(m_stateWarning);
-    connect(m_state, &StateDropdown::codeChosen, this, [this] { m_stateWarning->setVisible(!m_state->code()); });
+    m->stateWarning->setFont(small);
+    body->addWidget(m->stateWarning);
+    connect(m->state, &StateDropdown::codeChosen, this, [this] { m->stateWarning->setVisible(!m->state->code()); });
 
     // 9. Address and phone
-    m_address = _lines(QStringLiteral("addressField"), 2, column);
-    body->addWidget(_field(QStringLiteral("Address"), m_address, {}, column));
-    m_phone = _line(QStringLiteral("phoneField"), column);
-    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    body->addWidget(_field(QStringLiteral("Phone"), m_phone, {}, column));
+    m->address = _lines(QStringLiteral("addressField"), 2, column);
+    body->addWidget(_field(QStringLiteral("Address"), m->address, {}, column));
+    m->phone = _line(QStringLiteral("phoneField"), column);
+    m->phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    body->addWidget(_field(QStringLiteral("Phone"), m->phone, {}, column));
     body->addWidget(_divider(column));
 
     // 10. Logo
@@ -335,13 +395,13 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     auto *logoRow = new QHBoxLayout(logoCard);
     logoRow->setContentsMargins(12, 12, 12, 12);
     logoRow->setSpacing(16);
-    m_logoBox = new QLabel(logoCard);
-    m_logoBox->setObjectName(QStringLiteral("logoBox"));
-    m_logoBox->setFixedSize(84, 84);
-    m_logoBox->setAlignment(Qt::AlignCenter);
-    m_logoBox->setProperty("card", true);
-    m_logoBox->setStyleSheet(QStringLiteral("QLabel#logoBox { border: 1px solid palette(mid); border-radius: 8px; }"));
-    logoRow->addWidget(m_logoBox, 0, Qt::AlignTop);
+    m->logoBox = new QLabel(logoCard);
+    m->logoBox->setObjectName(QStringLiteral("logoBox"));
+    m->logoBox->setFixedSize(84, 84);
+    m->logoBox->setAlignment(Qt::AlignCenter);
+    m->logoBox->setProperty("card", true);
+    m->logoBox->setStyleSheet(QStringLiteral("QLabel#logoBox { border: 1px solid palette(mid); border-radius: 8px; }"));
+    logoRow->addWidget(m->logoBox, 0, Qt::AlignTop);
     auto *logoColumn = new QVBoxLayout;
     auto *logoNote =
         wrappedLabel(QStringLiteral("Printed at the top of every invoice, purchase bill and receipt. PNG or JPEG, "
@@ -351,136 +411,136 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     logoNote->setFont(small);
     logoColumn->addWidget(logoNote);
     auto *logoButtons = new QHBoxLayout;
-    m_uploadLogo = new QPushButton(QStringLiteral("Upload logo"), logoCard);
-    m_uploadLogo->setObjectName(QStringLiteral("uploadLogoButton"));
-    m_uploadLogo->setAutoDefault(false);
-    setGlyphIcon(m_uploadLogo, Glyph::fileImport, 18);
-    m_removeLogo = new QPushButton(QStringLiteral("Remove"), logoCard);
-    m_removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
-    m_removeLogo->setProperty("flat", true);
-    m_removeLogo->setAutoDefault(false);
-    setGlyphIcon(m_removeLogo, Glyph::remove, 18);
-    logoButtons->addWidget(m_uploadLogo);
-    logoButtons->addWidget(m_removeLogo);
+    m->uploadLogo = new QPushButton(QStringLiteral("Upload logo"), logoCard);
+    m->uploadLogo->setObjectName(QStringLiteral("uploadLogoButton"));
+    m->uploadLogo->setAutoDefault(false);
+    setGlyphIcon(m->uploadLogo, Glyph::fileImport, 18);
+    m->removeLogo = new QPushButton(QStringLiteral("Remove"), logoCard);
+    m->removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
+    m->removeLogo->setProperty("flat", true);
+    m->removeLogo->setAutoDefault(false);
+    setGlyphIcon(m->removeLogo, Glyph::remove, 18);
+    logoButtons->addWidget(m->uploadLogo);
+    logoButtons->addWidget(m->removeLogo);
     logoButtons->addStretch();
     logoColumn->addLayout(logoButtons);
     logoRow->addLayout(logoColumn, 1);
-    connect(m_uploadLogo, &QPushButton::clicked, this, &SettingsScreen::uploadLogo);
-    connect(m_removeLogo, &QPushButton::clicked, this, &SettingsScreen::removeLogo);
+    connect(m->uploadLogo, &QPushButton::clicked, this, &SettingsScreen::uploadLogo);
+    connect(m->removeLogo, &QPushButton::clicked, this, &SettingsScreen::removeLogo);
     body->addWidget(logoCard);
     body->addWidget(_divider(column));
 
     // 11. Numbering
     body->addWidget(wrappedLabel(QStringLiteral("Invoice numbering"), column, "heading"));
     auto *numberRow = new QHBoxLayout;
-    m_prefix = _line(QStringLiteral("prefixField"), column);
-    m_start = _line(QStringLiteral("startNumberField"), column);
-    m_start->setInputMethodHints(Qt::ImhDigitsOnly);
-    numberRow->addWidget(_field(QStringLiteral("Prefix"), m_prefix, QStringLiteral("e.g. INV"), column), 1);
+    m->prefix = _line(QStringLiteral("prefixField"), column);
+    m->start = _line(QStringLiteral("startNumberField"), column);
+    m->start->setInputMethodHints(Qt::ImhDigitsOnly);
+    numberRow->addWidget(_field(QStringLiteral("Prefix"), m->prefix, QStringLiteral("e.g. INV"), column), 1);
     numberRow->addWidget(
-        _field(QStringLiteral("Start from"), m_start, QStringLiteral("First number of the series"), column), 1);
+        _field(QStringLiteral("Start from"), m->start, QStringLiteral("First number of the series"), column), 1);
     body->addLayout(numberRow);
-    connect(m_prefix, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(m->prefix, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (text != text.toUpper()) {
-            const int cursor = m_prefix->cursorPosition();
-            m_prefix->setText(text.toUpper());
-            m_prefix->setCursorPosition(cursor);
+            const int cursor = m->prefix->cursorPosition();
+            m->prefix->setText(text.toUpper());
+            m->prefix->setCursorPosition(cursor);
         }
     });
-    connect(m_prefix, &QLineEdit::textChanged, this, &SettingsScreen::refreshPreview);
-    connect(m_start, &QLineEdit::textChanged, this, &SettingsScreen::refreshPreview);
-    m_manual = new QCheckBox(QStringLiteral("Type the number on each bill"), column);
-    m_manual->setObjectName(QStringLiteral("manualNumberingSwitch"));
-    m_manualNote = wrappedLabel({}, column, "secondary", QStringLiteral("manualNumberingNote"));
-    m_reset = new QCheckBox(QStringLiteral("Restart numbering each financial year"), column);
-    m_reset->setObjectName(QStringLiteral("restartNumberingSwitch"));
-    m_resetNote = wrappedLabel({}, column, "secondary", QStringLiteral("restartNumberingNote"));
-    body->addWidget(m_manual);
-    body->addWidget(m_manualNote);
-    body->addWidget(m_reset);
-    body->addWidget(m_resetNote);
+    connect(m->prefix, &QLineEdit::textChanged, this, &SettingsScreen::refreshPreview);
+    connect(m->start, &QLineEdit::textChanged, this, &SettingsScreen::refreshPreview);
+    m->manual = new QCheckBox(QStringLiteral("Type the number on each bill"), column);
+    m->manual->setObjectName(QStringLiteral("manualNumberingSwitch"));
+    m->manualNote = wrappedLabel({}, column, "secondary", QStringLiteral("manualNumberingNote"));
+    m->reset = new QCheckBox(QStringLiteral("Restart numbering each financial year"), column);
+    m->reset->setObjectName(QStringLiteral("restartNumberingSwitch"));
+    m->resetNote = wrappedLabel({}, column, "secondary", QStringLiteral("restartNumberingNote"));
+    body->addWidget(m->manual);
+    body->addWidget(m->manualNote);
+    body->addWidget(m->reset);
+    body->addWidget(m->resetNote);
     const auto switchNotes = [this] {
-        m_manualNote->setText(m_manual->isChecked()
-                                  ? QStringLiteral("The sale screen lets you edit the invoice number. Letters are "
-                                                   "allowed — GJ/26-27/105 works.")
-                                  : QStringLiteral("The app numbers every bill for you. Turn this on to carry on a "
-                                                   "series from a paper book or another package."));
-        m_resetNote->setText(m_reset->isChecked()
-                                 ? QStringLiteral("On 1 April the series goes back to the start number.")
-                                 : QStringLiteral("Numbers keep climbing across years."));
+        m->manualNote->setText(m->manual->isChecked()
+                                   ? QStringLiteral("The sale screen lets you edit the invoice number. Letters are "
+                                                    "allowed — GJ/26-27/105 works.")
+                                   : QStringLiteral("The app numbers every bill for you. Turn this on to carry on a "
+                                                    "series from a paper book or another package."));
+        m->resetNote->setText(m->reset->isChecked()
+                                  ? QStringLiteral("On 1 April the series goes back to the start number.")
+                                  : QStringLiteral("Numbers keep climbing across years."));
     };
     switchNotes();
-    connect(m_manual, &QCheckBox::toggled, this, [this, switchNotes] {
+    connect(m->manual, &QCheckBox::toggled, this, [this, switchNotes] {
         switchNotes();
         refreshPreview();
     });
-    connect(m_reset, &QCheckBox::toggled, this, [this, switchNotes] {
+    connect(m->reset, &QCheckBox::toggled, this, [this, switchNotes] {
         switchNotes();
         refreshPreview();
     });
-    m_previewCard = new QFrame(column);
-    m_previewCard->setObjectName(QStringLiteral("nextBillCard"));
-    m_previewCard->setProperty("card", true);
-    auto *previewRow = new QHBoxLayout(m_previewCard);
+    m->previewCard = new QFrame(column);
+    m->previewCard->setObjectName(QStringLiteral("nextBillCard"));
+    m->previewCard->setProperty("card", true);
+    auto *previewRow = new QHBoxLayout(m->previewCard);
     previewRow->setContentsMargins(12, 8, 12, 8);
-    auto *receipt = new QLabel(m_previewCard);
+    auto *receipt = new QLabel(m->previewCard);
     receipt->setPixmap(glyphIcon(Glyph::receipt, palette().color(QPalette::Highlight), 20).pixmap(20, 20));
     previewRow->addWidget(receipt);
     auto *previewTexts = new QVBoxLayout;
     previewTexts->setSpacing(0);
-    m_previewTitle = wrappedLabel({}, m_previewCard, nullptr, QStringLiteral("nextBillText"));
-    m_previewNote = wrappedLabel({}, m_previewCard, "secondary", QStringLiteral("nextBillNote"));
-    previewTexts->addWidget(m_previewTitle);
-    previewTexts->addWidget(m_previewNote);
+    m->previewTitle = wrappedLabel({}, m->previewCard, nullptr, QStringLiteral("nextBillText"));
+    m->previewNote = wrappedLabel({}, m->previewCard, "secondary", QStringLiteral("nextBillNote"));
+    previewTexts->addWidget(m->previewTitle);
+    previewTexts->addWidget(m->previewNote);
     previewRow->addLayout(previewTexts, 1);
-    m_previewCard->hide();
-    body->addWidget(m_previewCard);
+    m->previewCard->hide();
+    body->addWidget(m->previewCard);
     body->addWidget(_linkRow(
         QStringLiteral("seriesRow"), QStringLiteral("Numbering Series"), QString(), Glyph::list,
         [this] {
-            if (m_actions.openSeries)
-                m_actions.openSeries();
+            if (m->actions.openSeries)
+                m->actions.openSeries();
         },
-        column, &m_seriesNote));
+        column, &m->seriesNote));
     body->addWidget(_divider(column));
 
     // 12. Design
     body->addWidget(wrappedLabel(QStringLiteral("Invoice design"), column, "heading"));
     _addChoiceCards<InvoiceTemplate>(
         QStringLiteral("template_"), [this](InvoiceTemplate layoutChoice) { chooseTemplate(layoutChoice); }, body,
-        m_templateCards, m_templateRadios);
+        m->templateCards, m->templateRadios);
     body->addWidget(_divider(column));
 
     // 13. Terms
-    m_terms = _lines(QStringLiteral("termsField"), 3, column);
-    body->addWidget(_field(QStringLiteral("Invoice terms & conditions"), m_terms,
+    m->terms = _lines(QStringLiteral("termsField"), 3, column);
+    body->addWidget(_field(QStringLiteral("Invoice terms & conditions"), m->terms,
                            QStringLiteral("Printed at the bottom of every invoice"), column));
     body->addWidget(_divider(column));
 
     // 14. Messages
     body->addWidget(wrappedLabel(QStringLiteral("WhatsApp messages"), column, "heading"));
-    m_upi = _line(QStringLiteral("upiField"), column);
-    m_upi->setPlaceholderText(QStringLiteral("yourname@okbank"));
-    m_upi->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
+    m->upi = _line(QStringLiteral("upiField"), column);
+    m->upi->setPlaceholderText(QStringLiteral("yourname@okbank"));
+    m->upi->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
     body->addWidget(_field(
-        QStringLiteral("Your UPI ID"), m_upi,
+        QStringLiteral("Your UPI ID"), m->upi,
         QStringLiteral("Added to bills and payment reminders sent on WhatsApp, so customers can pay straight away"),
         column));
     auto *countryBox = new QWidget(column);
     auto *countryRow = new QHBoxLayout(countryBox);
     countryRow->setContentsMargins(0, 0, 0, 0);
     countryRow->addWidget(wrappedLabel(QStringLiteral("+"), countryBox));
-    m_country = _line(QStringLiteral("countryCodeField"), countryBox);
-    m_country->setInputMethodHints(Qt::ImhDigitsOnly);
-    countryRow->addWidget(m_country, 1);
+    m->country = _line(QStringLiteral("countryCodeField"), countryBox);
+    m->country->setInputMethodHints(Qt::ImhDigitsOnly);
+    countryRow->addWidget(m->country, 1);
     body->addWidget(_field(QStringLiteral("Phone country code"), countryBox,
                            QStringLiteral("Added to 10-digit numbers when opening WhatsApp. 91 for India."), column));
     body->addWidget(_divider(column));
 
     // 15. Business health
     body->addWidget(wrappedLabel(QStringLiteral("Business Health"), column, "heading"));
-    m_deadStock = _line(QStringLiteral("deadStockField"), column);
-    body->addWidget(_field(QStringLiteral("Dead stock threshold (days)"), m_deadStock,
+    m->deadStock = _line(QStringLiteral("deadStockField"), column);
+    body->addWidget(_field(QStringLiteral("Dead stock threshold (days)"), m->deadStock,
                            QStringLiteral("An item with no sale in this many days is flagged as slow-moving / dead "
                                           "stock on the Business Health screen. Default 90."),
                            column));
@@ -494,8 +554,8 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     const QString captions[3] = {QStringLiteral("1st (days)"), QStringLiteral("2nd (days)"),
                                  QStringLiteral("3rd (days)")};
     for (int i = 0; i < 3; ++i) {
-        m_ageing[i] = _line(QStringLiteral("ageing%1Field").arg(i + 1), column);
-        ageingRow->addWidget(_field(captions[i], m_ageing[i], {}, column), 1);
+        m->ageing[i] = _line(QStringLiteral("ageing%1Field").arg(i + 1), column);
+        ageingRow->addWidget(_field(captions[i], m->ageing[i], {}, column), 1);
     }
     body->addLayout(ageingRow);
     body->addWidget(_divider(column));
@@ -511,59 +571,59 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
                        "opening entries already posted."),
         column, "secondary"));
     auto *openingRow = new QHBoxLayout;
-    m_openingButton = new QPushButton(column);
-    m_openingButton->setObjectName(QStringLiteral("openingBalanceDateButton"));
-    m_openingButton->setAutoDefault(false);
-    setGlyphIcon(m_openingButton, Glyph::calendar, 18);
-    m_clearOpening = new QToolButton(column);
-    m_clearOpening->setObjectName(QStringLiteral("clearOpeningBalanceDateButton"));
-    m_clearOpening->setToolTip(QStringLiteral("Clear"));
-    m_clearOpening->setAccessibleName(QStringLiteral("Clear"));
-    m_clearOpening->setAutoRaise(true);
-    setGlyphIcon(m_clearOpening, Glyph::close, 18);
-    openingRow->addWidget(m_openingButton);
-    openingRow->addWidget(m_clearOpening);
+    m->openingButton = new QPushButton(column);
+    m->openingButton->setObjectName(QStringLiteral("openingBalanceDateButton"));
+    m->openingButton->setAutoDefault(false);
+    setGlyphIcon(m->openingButton, Glyph::calendar, 18);
+    m->clearOpening = new QToolButton(column);
+    m->clearOpening->setObjectName(QStringLiteral("clearOpeningBalanceDateButton"));
+    m->clearOpening->setToolTip(QStringLiteral("Clear"));
+    m->clearOpening->setAccessibleName(QStringLiteral("Clear"));
+    m->clearOpening->setAutoRaise(true);
+    setGlyphIcon(m->clearOpening, Glyph::close, 18);
+    openingRow->addWidget(m->openingButton);
+    openingRow->addWidget(m->clearOpening);
     openingRow->addStretch();
     body->addLayout(openingRow);
-    connect(m_openingButton, &QPushButton::clicked, this, [this] {
-        const auto day = m_actions.pickDate(this, m_openingDate.value_or(m_clock.now().date()));
+    connect(m->openingButton, &QPushButton::clicked, this, [this] {
+        const auto day = m->actions.pickDate(this, m->openingDate.value_or(m->clock.now().date()));
         if (day) {
-            m_openingDate = *day;
+            m->openingDate = *day;
             showOpeningDate();
         }
     });
-    connect(m_clearOpening, &QToolButton::clicked, this, [this] {
-        m_openingDate.reset();
+    connect(m->clearOpening, &QToolButton::clicked, this, [this] {
+        m->openingDate.reset();
         showOpeningDate();
     });
 
     // 17. Save
-    m_saveButton = new BusyButton(QStringLiteral("Save Profile"), QStringLiteral("Saving…"), column);
-    m_saveButton->setObjectName(QStringLiteral("saveProfileButton"));
-    m_saveButton->setProperty("filled", true);
-    connect(m_saveButton, &QPushButton::clicked, this, &SettingsScreen::save);
-    body->addWidget(m_saveButton);
+    m->saveButton = new BusyButton(QStringLiteral("Save Profile"), QStringLiteral("Saving…"), column);
+    m->saveButton->setObjectName(QStringLiteral("saveProfileButton"));
+    m->saveButton->setProperty("filled", true);
+    connect(m->saveButton, &QPushButton::clicked, this, &SettingsScreen::save);
+    body->addWidget(m->saveButton);
     body->addWidget(_divider(column));
 
     // 18-20. Rebuild, split, version
-    m_rebuildRow = _linkRow(
+    m->rebuildRow = _linkRow(
         QStringLiteral("rebuildLedgerRow"), QStringLiteral("Rebuild ledger"),
         QStringLiteral("Re-posts every voucher into the accounts. Safe to run any time; nothing is "
                        "deleted."),
-        Glyph::refresh, [this] { rebuild(); }, column, nullptr, &m_rebuildChevron);
-    m_rebuildSpinner = new Spinner(18, m_rebuildRow);
-    m_rebuildSpinner->setObjectName(QStringLiteral("rebuildSpinner"));
-    m_rebuildSpinner->hide();
-    m_rebuildRow->layout()->addWidget(m_rebuildSpinner);
-    body->addWidget(m_rebuildRow);
+        Glyph::refresh, [this] { rebuild(); }, column, nullptr, &m->rebuildChevron);
+    m->rebuildSpinner = new Spinner(18, m->rebuildRow);
+    m->rebuildSpinner->setObjectName(QStringLiteral("rebuildSpinner"));
+    m->rebuildSpinner->hide();
+    m->rebuildRow->layout()->addWidget(m->rebuildSpinner);
+    body->addWidget(m->rebuildRow);
     body->addWidget(_linkRow(
         QStringLiteral("splitYearRow"), QStringLiteral("Split financial year"),
         QStringLiteral("Start a new financial year as its own company book, with every balance "
                        "carried forward automatically."),
         Glyph::swap,
         [this] {
-            if (m_actions.openSplit)
-                m_actions.openSplit();
+            if (m->actions.openSplit)
+                m->actions.openSplit();
         },
         column));
     auto *version =
@@ -579,211 +639,212 @@ SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions acti
     chooseType(GstRegistrationType::regular);
     chooseTemplate(InvoiceTemplate::classic);
     showOpeningDate();
-    m_stateWarning->setVisible(true);
+    m->stateWarning->setVisible(true);
     refreshLogo();
 
-    m_settingsWatch = watchSettings(m_db, this, [this](const SettingsMap &settings) {
-        if (!m_loaded)
+    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        if (!m->loaded)
             load(settings);
     });
-    m_seriesWatch = watchInvoiceSeries(m_db, this, [this](const std::vector<InvoiceSeries> &series) {
-        m_seriesNote->setText(series.empty()
-                                  ? QStringLiteral("Sale, Purchase, Sales Return and Purchase Return each bill under "
-                                                   "their own single prefix by default. Add a series for a second "
-                                                   "numbering line — retail, wholesale, another branch.")
-                                  : QString::number(series.size()) + QStringLiteral(" series configured"));
+    m->seriesWatch = watchInvoiceSeries(m->db, this, [this](const std::vector<InvoiceSeries> &series) {
+        m->seriesNote->setText(series.empty()
+                                   ? QStringLiteral("Sale, Purchase, Sales Return and Purchase Return each bill under "
+                                                    "their own single prefix by default. Add a series for a second "
+                                                    "numbering line — retail, wholesale, another branch.")
+                                   : QString::number(series.size()) + QStringLiteral(" series configured"));
     });
-    m_name->setFocus();
+    m->name->setFocus();
 }
 
 SettingsScreen::~SettingsScreen()
 {
-    m_settingsWatch.cancel();
-    m_seriesWatch.cancel();
+    m->settingsWatch.cancel();
+    m->seriesWatch.cancel();
+    deleteChildrenFirst(this);
 }
 
 void SettingsScreen::load(const SettingsMap &settings)
 {
-    m_loaded = true;
+    m->loaded = true;
     const BusinessProfile p = profileFromSettings(settings);
-    m_name->setText(p.businessName);
+    m->name->setText(p.businessName);
     chooseType(p.registrationType);
-    m_gstin->setText(p.gstin);
-    m_address->setPlainText(p.address);
-    m_phone->setText(p.phone);
-    m_prefix->setText(p.invoicePrefix);
-    m_start->setText(p.startNumber);
-    m_manual->setChecked(p.manualNumbering);
-    m_reset->setChecked(p.restartEachYear);
+    m->gstin->setText(p.gstin);
+    m->address->setPlainText(p.address);
+    m->phone->setText(p.phone);
+    m->prefix->setText(p.invoicePrefix);
+    m->start->setText(p.startNumber);
+    m->manual->setChecked(p.manualNumbering);
+    m->reset->setChecked(p.restartEachYear);
     chooseTemplate(p.invoiceTemplate);
-    m_terms->setPlainText(p.terms);
-    m_upi->setText(p.upiId);
-    m_country->setText(p.countryCode);
-    m_openingDate = p.openingBalanceDate;
+    m->terms->setPlainText(p.terms);
+    m->upi->setText(p.upiId);
+    m->country->setText(p.countryCode);
+    m->openingDate = p.openingBalanceDate;
     showOpeningDate();
-    m_state->setCode(p.stateCode);
-    m_stateWarning->setVisible(!p.stateCode);
-    m_category->setCurrentIndex(int(CompositionCategory::Value(p.compositionCategory)));
-    m_rate->setText(p.compositionRate);
-    m_complianceLine->setPlainText(p.complianceLine);
-    m_deadStock->setText(p.deadStockDays);
+    m->state->setCode(p.stateCode);
+    m->stateWarning->setVisible(!p.stateCode);
+    m->category->setCurrentIndex(int(CompositionCategory::Value(p.compositionCategory)));
+    m->rate->setText(p.compositionRate);
+    m->complianceLine->setPlainText(p.complianceLine);
+    m->deadStock->setText(p.deadStockDays);
     for (int i = 0; i < 3; ++i)
-        m_ageing[i]->setText(p.ageingDays[size_t(i)]);
+        m->ageing[i]->setText(p.ageingDays[size_t(i)]);
     refreshPreview();
 }
 
 BusinessProfile SettingsScreen::profileOnScreen() const
 {
     BusinessProfile p;
-    p.businessName = m_name->text();
-    p.registrationType = m_type;
-    p.compositionCategory = CompositionCategory::all().at(size_t(std::max(0, m_category->currentIndex())));
-    p.compositionRate = m_rate->text();
-    p.complianceLine = m_complianceLine->toPlainText();
-    p.gstin = m_gstin->text();
-    p.stateCode = m_state->code();
-    p.address = m_address->toPlainText();
-    p.phone = m_phone->text();
-    p.invoicePrefix = m_prefix->text();
-    p.startNumber = m_start->text();
-    p.manualNumbering = m_manual->isChecked();
-    p.restartEachYear = m_reset->isChecked();
-    p.invoiceTemplate = m_template;
-    p.terms = m_terms->toPlainText();
-    p.upiId = m_upi->text();
-    p.countryCode = m_country->text();
-    p.deadStockDays = m_deadStock->text();
+    p.businessName = m->name->text();
+    p.registrationType = m->type;
+    p.compositionCategory = CompositionCategory::all().at(size_t(std::max(0, m->category->currentIndex())));
+    p.compositionRate = m->rate->text();
+    p.complianceLine = m->complianceLine->toPlainText();
+    p.gstin = m->gstin->text();
+    p.stateCode = m->state->code();
+    p.address = m->address->toPlainText();
+    p.phone = m->phone->text();
+    p.invoicePrefix = m->prefix->text();
+    p.startNumber = m->start->text();
+    p.manualNumbering = m->manual->isChecked();
+    p.restartEachYear = m->reset->isChecked();
+    p.invoiceTemplate = m->templateChoice;
+    p.terms = m->terms->toPlainText();
+    p.upiId = m->upi->text();
+    p.countryCode = m->country->text();
+    p.deadStockDays = m->deadStock->text();
     for (int i = 0; i < 3; ++i)
-        p.ageingDays[size_t(i)] = m_ageing[i]->text();
-    p.openingBalanceDate = m_openingDate;
+        p.ageingDays[size_t(i)] = m->ageing[i]->text();
+    p.openingBalanceDate = m->openingDate;
     return p;
 }
 
 void SettingsScreen::chooseType(GstRegistrationType type)
 {
-    m_type = type;
+    m->type = type;
     if (type == GstRegistrationType::unregistered)
-        m_gstin->clear();
-    for (int i = 0; i < m_typeCards.size(); ++i)
-        _mark(m_typeCards[i], m_typeRadios[i], i == int(GstRegistrationType::Value(type)));
+        m->gstin->clear();
+    for (int i = 0; i < m->typeCards.size(); ++i)
+        _mark(m->typeCards[i], m->typeRadios[i], i == int(GstRegistrationType::Value(type)));
     showTypeParts();
 }
 
 void SettingsScreen::showTypeParts()
 {
-    const bool composition = m_type == GstRegistrationType::composition;
-    const bool unregistered = m_type == GstRegistrationType::unregistered;
-    m_typeNotice->setVisible(composition || unregistered);
-    m_typeNoticeText->setText(composition
-                                  ? QStringLiteral("Every sale prints as a Bill of Supply — no GST is charged, "
-                                                   "and the compliance line is added automatically.")
-                                  : QStringLiteral("Every sale prints as a plain Bill — no GST, no GST columns."));
-    m_compositionBox->setVisible(composition);
-    m_gstinBox->setVisible(!unregistered);
+    const bool composition = m->type == GstRegistrationType::composition;
+    const bool unregistered = m->type == GstRegistrationType::unregistered;
+    m->typeNotice->setVisible(composition || unregistered);
+    m->typeNoticeText->setText(composition
+                                   ? QStringLiteral("Every sale prints as a Bill of Supply — no GST is charged, "
+                                                    "and the compliance line is added automatically.")
+                                   : QStringLiteral("Every sale prints as a plain Bill — no GST, no GST columns."));
+    m->compositionBox->setVisible(composition);
+    m->gstinBox->setVisible(!unregistered);
     const QString note =
         unregistered ? QStringLiteral("Needed to work out tax on purchases from registered suppliers")
                      : QStringLiteral("Your state decides CGST+SGST vs IGST on purchases and, if Regular, on sales");
-    const auto labels = m_state->findChildren<QLabel *>();
+    const auto labels = m->state->findChildren<QLabel *>();
     for (QLabel *label : labels) {
         if (label->objectName() == QLatin1String("stateNote"))
             label->setText(note);
     }
-    if (!m_state->findChild<QLabel *>(QStringLiteral("stateNote"))) {
-        auto *noteLabel = wrappedLabel(note, m_state, "secondary", QStringLiteral("stateNote"));
-        m_state->layout()->addWidget(noteLabel);
+    if (!m->state->findChild<QLabel *>(QStringLiteral("stateNote"))) {
+        auto *noteLabel = wrappedLabel(note, m->state, "secondary", QStringLiteral("stateNote"));
+        m->state->layout()->addWidget(noteLabel);
     }
 }
 
 void SettingsScreen::chooseTemplate(InvoiceTemplate layoutChoice)
 {
-    m_template = layoutChoice;
-    for (int i = 0; i < m_templateCards.size(); ++i)
-        _mark(m_templateCards[i], m_templateRadios[i], i == int(InvoiceTemplate::Value(layoutChoice)));
+    m->templateChoice = layoutChoice;
+    for (int i = 0; i < m->templateCards.size(); ++i)
+        _mark(m->templateCards[i], m->templateRadios[i], i == int(InvoiceTemplate::Value(layoutChoice)));
 }
 
 void SettingsScreen::showOpeningDate()
 {
-    m_openingButton->setText(m_openingDate ? dmy(QDateTime(*m_openingDate, QTime(0, 0)))
-                                           : QStringLiteral("Not set — using each account/party's own date"));
-    m_clearOpening->setVisible(m_openingDate.has_value());
+    m->openingButton->setText(m->openingDate ? dmy(QDateTime(*m->openingDate, QTime(0, 0)))
+                                             : QStringLiteral("Not set — using each account/party's own date"));
+    m->clearOpening->setVisible(m->openingDate.has_value());
 }
 
 void SettingsScreen::refreshPreview()
 {
     const InvoiceNumbering numbering = numberingOnScreen(profileOnScreen());
-    const int token = ++m_previewToken;
-    nextSaleNumber(m_db, numbering, m_clock.now())
+    const int token = ++m->previewToken;
+    nextSaleNumber(m->db, numbering, m->clock.now())
         .then(this,
               [this, token, numbering](std::int64_t next) {
-                  if (token != m_previewToken)
+                  if (token != m->previewToken)
                       return;
-                  m_previewTitle->setText(QStringLiteral("Next bill: ") + numbering.format(next));
-                  m_previewNote->setText(
+                  m->previewTitle->setText(QStringLiteral("Next bill: ") + numbering.format(next));
+                  m->previewNote->setText(
                       numbering.mode == NumberingMode::manual
                           ? QStringLiteral("Offered as the default; you can change it while billing.")
                           : QStringLiteral("Numbers already issued are never reused or renumbered."));
-                  m_previewCard->show();
+                  m->previewCard->show();
               })
         .onFailed(this, [](const std::exception &) {});
 }
 
 void SettingsScreen::refreshLogo()
 {
-    m_logoBox->setPixmap(QPixmap());
-    readLogo(m_db)
+    m->logoBox->setPixmap(QPixmap());
+    readLogo(m->db)
         .then(this,
               [this](const std::optional<QByteArray> &bytes) {
-                  m_hasLogo = bytes.has_value();
-                  m_uploadLogo->setText(m_hasLogo ? QStringLiteral("Replace") : QStringLiteral("Upload logo"));
-                  m_removeLogo->setVisible(m_hasLogo);
+                  m->hasLogo = bytes.has_value();
+                  m->uploadLogo->setText(m->hasLogo ? QStringLiteral("Replace") : QStringLiteral("Upload logo"));
+                  m->removeLogo->setVisible(m->hasLogo);
                   const QColor grey = palette().color(QPalette::PlaceholderText);
                   if (!bytes) {
-                      m_logoBox->setPixmap(glyphIcon(Glyph::box, grey, 32).pixmap(32, 32));
+                      m->logoBox->setPixmap(glyphIcon(Glyph::box, grey, 32).pixmap(32, 32));
                       return;
                   }
                   QPixmap logo;
                   if (!logo.loadFromData(*bytes))
-                      m_logoBox->setPixmap(glyphIcon(Glyph::warning, grey, 32).pixmap(32, 32));
+                      m->logoBox->setPixmap(glyphIcon(Glyph::warning, grey, 32).pixmap(32, 32));
                   else
-                      m_logoBox->setPixmap(logo.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                      m->logoBox->setPixmap(logo.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
               })
         .onFailed(this, [this](const std::exception &) {
-            m_logoBox->setPixmap(
+            m->logoBox->setPixmap(
                 glyphIcon(Glyph::warning, palette().color(QPalette::PlaceholderText), 32).pixmap(32, 32));
         });
 }
 
 void SettingsScreen::save()
 {
-    if (m_saveButton->isBusy())
+    if (m->saveButton->isBusy())
         return;
     const ProfileWrites writes = profileWrites(profileOnScreen());
     if (writes.refusal) {
         if (writes.gstinRefused) {
-            m_gstinError->show(*writes.refusal);
-            m_gstin->setFocus();
+            m->gstinError->show(*writes.refusal);
+            m->gstin->setFocus();
         }
         showMessage(this, *writes.refusal, 4000);
         return;
     }
-    m_saveButton->setBusy(true);
-    saveSettings(m_db, writes.writes)
+    m->saveButton->setBusy(true);
+    saveSettings(m->db, writes.writes)
         .then(this,
               [this] {
-                  m_saveButton->setBusy(false);
+                  m->saveButton->setBusy(false);
                   showMessage(this, QStringLiteral("Profile saved"), 4000);
-                  if (m_actions.close)
-                      m_actions.close();
+                  if (m->actions.close)
+                      m->actions.close();
               })
         .onFailed(this, [this](const std::exception &error) {
-            m_saveButton->setBusy(false);
+            m->saveButton->setBusy(false);
             showMessage(this, errorText(FailedAction::save, error), 4000);
         });
 }
 
 void SettingsScreen::uploadLogo()
 {
-    const auto file = m_actions.chooseLogo(this);
+    const auto file = m->actions.chooseLogo(this);
     if (!file)
         return;
     if (!file->isImage()) {
@@ -811,7 +872,7 @@ void SettingsScreen::removeLogo()
 
 void SettingsScreen::writeLogo(const std::optional<QByteArray> &bytes, const QString &done)
 {
-    saveLogo(m_db, bytes)
+    saveLogo(m->db, bytes)
         .then(this,
               [this, done] {
                   refreshLogo();
@@ -824,19 +885,19 @@ void SettingsScreen::writeLogo(const std::optional<QByteArray> &bytes, const QSt
 
 void SettingsScreen::rebuild()
 {
-    if (m_rebuilding)
+    if (m->rebuilding)
         return;
-    m_rebuilding = true;
-    m_rebuildChevron->hide();
-    m_rebuildSpinner->show();
-    m_rebuildRow->setEnabled(false);
+    m->rebuilding = true;
+    m->rebuildChevron->hide();
+    m->rebuildSpinner->show();
+    m->rebuildRow->setEnabled(false);
     const auto done = [this] {
-        m_rebuilding = false;
-        m_rebuildSpinner->hide();
-        m_rebuildChevron->show();
-        m_rebuildRow->setEnabled(true);
+        m->rebuilding = false;
+        m->rebuildSpinner->hide();
+        m->rebuildChevron->show();
+        m->rebuildRow->setEnabled(true);
     };
-    rebuildLedger(m_db)
+    rebuildLedger(m->db)
         .then(this,
               [this, done] {
                   done();
@@ -852,7 +913,4 @@ void SettingsScreen::rebuild()
         });
 }
 
-void SettingsScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+bool SettingsScreen::isLoaded() const { return m->loaded; }

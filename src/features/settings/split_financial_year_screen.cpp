@@ -1,4 +1,5 @@
 #include "features/settings/split_financial_year_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
@@ -53,33 +54,46 @@ void _inform(QWidget *parent, const QString &title, const QString &text)
 
 } // namespace
 
+struct SplitFinancialYearScreen::Parts
+{
+    CompanyContext &company;
+    Actions actions;
+    QDate date{};
+    bool busy = false;
+    QWidget *column{};
+    QLabel *dateText{};
+    QRadioButton *restart{};
+    QRadioButton *continueChoice{};
+    QPushButton *splitButton{};
+};
+
 SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Actions actions, QWidget *parent)
-    : QWidget(parent), m_company(company), m_actions(std::move(actions))
+    : QWidget(parent), m(new Parts{.company = company, .actions = std::move(actions)})
 {
     // Esc leaves only while nothing is being read or written.
     new EscapeOverride(this, [this] {
-        if (!m_busy && m_actions.close)
-            m_actions.close();
+        if (!m->busy && m->actions.close)
+            m->actions.close();
     });
     setObjectName(QStringLiteral("splitFinancialYearScreen"));
-    if (!m_actions.pickDate)
-        m_actions.pickDate = [](QWidget *from, const QDate &current) { return pickDay(from, current); };
-    if (!m_actions.ask)
-        m_actions.ask = _ask;
-    if (!m_actions.inform)
-        m_actions.inform = _inform;
-    m_date = financialYearStart(m_company.clock().now()).date();
+    if (!m->actions.pickDate)
+        m->actions.pickDate = [](QWidget *from, const QDate &current) { return pickDay(from, current); };
+    if (!m->actions.ask)
+        m->actions.ask = _ask;
+    if (!m->actions.inform)
+        m->actions.inform = _inform;
+    m->date = financialYearStart(m->company.clock().now()).date();
 
     const CentredPage page = centredPage(this, QStringLiteral("Split Financial Year"),
                                          [this] {
-                                             if (!m_busy && m_actions.close)
-                                                 m_actions.close();
+                                             if (!m->busy && m->actions.close)
+                                                 m->actions.close();
                                          },
                                          {640, 12});
-    m_column = page.column;
+    m->column = page.column;
     QVBoxLayout *body = page.body;
 
-    const QString name = m_company.company().name;
+    const QString name = m->company.company().name;
     auto *intro =
         wrappedLabel(QStringLiteral("Starts a fresh financial year as its own company book. Every ledger, party and "
                                     "item balance in \"") +
@@ -89,18 +103,18 @@ SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Acti
                          name +
                          QStringLiteral("\" itself keeps working exactly as it does now, fully editable, with "
                                         "nothing locked."),
-                     m_column);
+                     m->column);
     intro->setObjectName(QStringLiteral("introText"));
     body->addWidget(intro);
 
     auto *dateCard = new ClickableCard(
         [this] {
-            if (m_busy)
+            if (m->busy)
                 return;
-            if (const auto day = m_actions.pickDate(this, m_date))
+            if (const auto day = m->actions.pickDate(this, m->date))
                 setSplitDate(*day);
         },
-        m_column);
+        m->column);
     dateCard->setObjectName(QStringLiteral("splitDateCard"));
     dateCard->setProperty("card", true);
     dateCard->setFocusPolicy(Qt::StrongFocus);
@@ -117,84 +131,89 @@ SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Acti
     bold.setWeight(QFont::DemiBold);
     dateTitle->setFont(bold);
     dateTexts->addWidget(dateTitle);
-    m_dateText = wrappedLabel({}, dateCard, "secondary");
-    m_dateText->setObjectName(QStringLiteral("splitDateText"));
-    dateTexts->addWidget(m_dateText);
+    m->dateText = wrappedLabel({}, dateCard, "secondary");
+    m->dateText->setObjectName(QStringLiteral("splitDateText"));
+    dateTexts->addWidget(m->dateText);
     dateRow->addLayout(dateTexts, 1);
     auto *chevron = new QLabel(dateCard);
     chevron->setPixmap(glyphIcon(Glyph::chevronRight, palette().color(QPalette::PlaceholderText), 20).pixmap(20, 20));
     dateRow->addWidget(chevron);
     body->addWidget(dateCard);
 
-    body->addWidget(wrappedLabel(QStringLiteral("Invoice / voucher numbering in the new book"), m_column, "heading"));
-    m_restart = new QRadioButton(QStringLiteral("Restart each series at 1"), m_column);
-    m_restart->setObjectName(QStringLiteral("restartNumberingChoice"));
-    m_restart->setChecked(true);
-    body->addWidget(m_restart);
+    body->addWidget(wrappedLabel(QStringLiteral("Invoice / voucher numbering in the new book"), m->column, "heading"));
+    m->restart = new QRadioButton(QStringLiteral("Restart each series at 1"), m->column);
+    m->restart->setObjectName(QStringLiteral("restartNumberingChoice"));
+    m->restart->setChecked(true);
+    body->addWidget(m->restart);
     body->addWidget(
         wrappedLabel(QStringLiteral("Standard practice — Sales, Purchase etc. each start fresh in the new book."),
-                     m_column, "secondary"));
-    m_continue = new QRadioButton(QStringLiteral("Continue from where this book left off"), m_column);
-    m_continue->setObjectName(QStringLiteral("continueNumberingChoice"));
-    body->addWidget(m_continue);
+                     m->column, "secondary"));
+    m->continueChoice = new QRadioButton(QStringLiteral("Continue from where this book left off"), m->column);
+    m->continueChoice->setObjectName(QStringLiteral("continueNumberingChoice"));
+    body->addWidget(m->continueChoice);
     body->addWidget(wrappedLabel(QStringLiteral("Numbers stay continuous across the split instead of resetting."),
-                                 m_column, "secondary"));
+                                 m->column, "secondary"));
 
-    m_splitButton = new QPushButton(QStringLiteral("Split Financial Year"), m_column);
-    m_splitButton->setObjectName(QStringLiteral("splitButton"));
-    m_splitButton->setProperty("filled", true);
-    setGlyphIcon(m_splitButton, Glyph::swap, 18, QPalette::ButtonText);
-    connect(m_splitButton, &QPushButton::clicked, this, &SplitFinancialYearScreen::split);
-    body->addWidget(m_splitButton, 0, Qt::AlignLeft);
+    m->splitButton = new QPushButton(QStringLiteral("Split Financial Year"), m->column);
+    m->splitButton->setObjectName(QStringLiteral("splitButton"));
+    m->splitButton->setProperty("filled", true);
+    setGlyphIcon(m->splitButton, Glyph::swap, 18, QPalette::ButtonText);
+    connect(m->splitButton, &QPushButton::clicked, this, &SplitFinancialYearScreen::split);
+    body->addWidget(m->splitButton, 0, Qt::AlignLeft);
     body->addStretch();
 
-    setSplitDate(m_date);
-    m_splitButton->setFocus();
+    setSplitDate(m->date);
+    m->splitButton->setFocus();
+}
+
+SplitFinancialYearScreen::~SplitFinancialYearScreen()
+{
+    deleteChildrenFirst(this);
 }
 
 void SplitFinancialYearScreen::setSplitDate(const QDate &date)
 {
-    m_date = date;
-    m_dateText->setText(dmy(date) + QStringLiteral(" — \"") + financialYearLabel(QDateTime(date, QTime(0, 0))) +
-                        QStringLiteral("\""));
+    m->date = date;
+    m->dateText->setText(dmy(date) + QStringLiteral(" — \"") + financialYearLabel(QDateTime(date, QTime(0, 0))) +
+                         QStringLiteral("\""));
 }
 
 void SplitFinancialYearScreen::setBusy(bool busy)
 {
-    m_busy = busy;
-    m_column->setEnabled(!busy);
+    m->busy = busy;
+    m->column->setEnabled(!busy);
     if (busy) {
-        auto *fade = new QGraphicsOpacityEffect(m_column);
+        auto *fade = new QGraphicsOpacityEffect(m->column);
         fade->setOpacity(0.5);
-        m_column->setGraphicsEffect(fade);
+        m->column->setGraphicsEffect(fade);
     } else {
-        m_column->setGraphicsEffect(nullptr);
+        m->column->setGraphicsEffect(nullptr);
     }
 }
 
 void SplitFinancialYearScreen::split()
 {
-    if (m_busy)
+    if (m->busy)
         return;
-    const CompanyInfo old = m_company.company();
-    const QDateTime at(m_date, QTime(0, 0));
+    const CompanyInfo old = m->company.company();
+    const QDateTime at(m->date, QTime(0, 0));
     const QString label = financialYearLabel(at);
     const QString newName = old.name + QStringLiteral(" (") + label + QLatin1Char(')');
     const QString question =
-        QStringLiteral("This creates a new company, \"") + newName + QStringLiteral("\", starting ") + dmy(m_date) +
+        QStringLiteral("This creates a new company, \"") + newName + QStringLiteral("\", starting ") + dmy(m->date) +
         QStringLiteral(". Every account, party and item balance as of that date carries forward as its opening "
                        "balance there.\n\n\"") +
         old.name +
         QStringLiteral("\" itself is not changed in any way — you can keep entering or correcting transactions in it "
                        "exactly as before.");
     const QPointer<SplitFinancialYearScreen> guard(this);
-    if (!m_actions.ask(this, QStringLiteral("Split financial year?"), question, QStringLiteral("Cancel"),
-                       QStringLiteral("Split")) ||
+    if (!m->actions.ask(this, QStringLiteral("Split financial year?"), question, QStringLiteral("Cancel"),
+                        QStringLiteral("Split")) ||
         !guard)
         return;
     setBusy(true);
-    const bool restart = m_restart->isChecked();
-    CompanyManager &companies = m_company.companies();
+    const bool restart = m->restart->isChecked();
+    CompanyManager &companies = m->company.companies();
     QtConcurrent::run([&companies, label, restart, old, at] {
         SplitOutcome outcome;
         try {
@@ -213,7 +232,7 @@ void SplitFinancialYearScreen::split()
             QString text = outcome.error;
             if (outcome.started)
                 text += QStringLiteral("\n\nNothing was created; the old book is unchanged.");
-            m_actions.inform(this, QStringLiteral("Split failed"), text);
+            m->actions.inform(this, QStringLiteral("Split failed"), text);
             return;
         }
         const FinancialYearSplitSummary &s = outcome.result->summary;
@@ -222,21 +241,19 @@ void SplitFinancialYearScreen::split()
                                  .arg(s.partiesCarried)
                                  .arg(s.itemsCarried) +
                              newName + QStringLiteral("\" now?");
-        const bool open = m_actions.ask(this, QStringLiteral("Split complete"), done, QStringLiteral("Stay here"),
-                                        QStringLiteral("Open it"));
+        const bool open = m->actions.ask(this, QStringLiteral("Split complete"), done, QStringLiteral("Stay here"),
+                                         QStringLiteral("Open it"));
         if (!self)
             return;
         if (open) {
-            m_company.switchCompany(outcome.result->company);
+            m->company.switchCompany(outcome.result->company);
             return;
         }
         setBusy(false);
-        if (m_actions.close)
-            m_actions.close();
+        if (m->actions.close)
+            m->actions.close();
     });
 }
 
-void SplitFinancialYearScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
-}
+QDate SplitFinancialYearScreen::splitDate() const { return m->date; }
+bool SplitFinancialYearScreen::isBusy() const { return m->busy; }

@@ -4,12 +4,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CompanyContext;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 // "Split Financial Year": starts a new financial year as a company book of its own, with every balance as of
 // the chosen date carried forward, then offers to open it. The old book is only read.
@@ -30,25 +28,16 @@ public:
     };
 
     SplitFinancialYearScreen(CompanyContext &company, Actions actions, QWidget *parent = nullptr);
+    ~SplitFinancialYearScreen() override;
 
     void setSplitDate(const QDate &date);
-    QDate splitDate() const { return m_date; }
+    QDate splitDate() const;
     void split();
-    bool isBusy() const { return m_busy; }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool isBusy() const;
 
 private:
     void setBusy(bool busy);
 
-    CompanyContext &m_company;
-    Actions m_actions;
-    QDate m_date;
-    bool m_busy = false;
-    QWidget *m_column;
-    QLabel *m_dateText;
-    QRadioButton *m_restart;
-    QRadioButton *m_continue;
-    QPushButton *m_splitButton;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

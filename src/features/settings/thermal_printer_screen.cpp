@@ -1,4 +1,5 @@
 #include "features/settings/thermal_printer_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/printing/escpos_encoder.h"
 #include "core/printing/thermal_ticket.h"
@@ -92,9 +93,36 @@ QString _describe(const std::exception &error)
 
 } // namespace
 
+struct ThermalPrinterScreen::Parts
+{
+    AppDatabase &db;
+    ThermalPrinterService &printer;
+    sql::WatchHandle watch{};
+    SettingsMap settings{};
+    QList<ThermalPrinterDevice> devices{};
+    bool scanning = true;
+    std::optional<QString> error{};
+    bool testing = false;
+    QToolButton *refresh{};
+    QButtonGroup *paperGroup{};
+    QPushButton *paper58{};
+    QPushButton *paper80{};
+    QFrame *rememberedCard{};
+    QLabel *rememberedTitle{};
+    QToolButton *testButton{};
+    Spinner *testSpinner{};
+    QToolButton *forgetButton{};
+    QFrame *errorCard{};
+    QLabel *errorText{};
+    QWidget *scanBox{};
+    Spinner *scanSpinner{};
+    QLabel *emptyText{};
+    QListWidget *deviceList{};
+};
+
 ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &settings, ThermalPrinterService &printer,
                                            QWidget *parent)
-    : QWidget(parent), m_db(db), m_printer(printer)
+    : QWidget(parent), m(new Parts{.db = db, .printer = printer})
 {
     setObjectName(QStringLiteral("thermalPrinterScreen"));
     const CentredPage page =
@@ -103,14 +131,14 @@ ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &s
     QWidget *column = page.column;
     QVBoxLayout *body = page.body;
     page.scroll->setObjectName(QStringLiteral("printerScroll"));
-    m_refresh = new QToolButton(titleBar);
-    m_refresh->setObjectName(QStringLiteral("refreshButton"));
-    m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
-    m_refresh->setAutoRaise(true);
-    setGlyphIcon(m_refresh, Glyph::refresh, 22);
-    connect(m_refresh, &QToolButton::clicked, this, &ThermalPrinterScreen::scan);
-    titleBar->addTrailing(m_refresh);
+    m->refresh = new QToolButton(titleBar);
+    m->refresh->setObjectName(QStringLiteral("refreshButton"));
+    m->refresh->setToolTip(QStringLiteral("Refresh"));
+    m->refresh->setAccessibleName(QStringLiteral("Refresh"));
+    m->refresh->setAutoRaise(true);
+    setGlyphIcon(m->refresh, Glyph::refresh, 22);
+    connect(m->refresh, &QToolButton::clicked, this, &ThermalPrinterScreen::scan);
+    titleBar->addTrailing(m->refresh);
 
     auto *intro =
         new QLabel(QStringLiteral("For a 58mm/80mm Bluetooth \"billing machine\" style receipt printer — pair "
@@ -125,147 +153,148 @@ ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &s
     paperRow->setSpacing(0);
     paperRow->addWidget(new QLabel(QStringLiteral("Paper width"), column));
     paperRow->addSpacing(12);
-    m_paperGroup = new QButtonGroup(this);
-    m_paperGroup->setExclusive(true);
-    m_paper58 = new QPushButton(QStringLiteral("58mm"), column);
-    m_paper58->setObjectName(QStringLiteral("paper58Button"));
-    m_paper80 = new QPushButton(QStringLiteral("80mm"), column);
-    m_paper80->setObjectName(QStringLiteral("paper80Button"));
-    for (QPushButton *segment : {m_paper58, m_paper80}) {
+    m->paperGroup = new QButtonGroup(this);
+    m->paperGroup->setExclusive(true);
+    m->paper58 = new QPushButton(QStringLiteral("58mm"), column);
+    m->paper58->setObjectName(QStringLiteral("paper58Button"));
+    m->paper80 = new QPushButton(QStringLiteral("80mm"), column);
+    m->paper80->setObjectName(QStringLiteral("paper80Button"));
+    for (QPushButton *segment : {m->paper58, m->paper80}) {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setMinimumWidth(72);
-        m_paperGroup->addButton(segment);
+        m->paperGroup->addButton(segment);
         paperRow->addWidget(segment);
     }
-    connect(m_paper58, &QPushButton::clicked, this, [this] { choosePaperWidth(QStringLiteral("58")); });
-    connect(m_paper80, &QPushButton::clicked, this, [this] { choosePaperWidth(QStringLiteral("80")); });
+    connect(m->paper58, &QPushButton::clicked, this, [this] { choosePaperWidth(QStringLiteral("58")); });
+    connect(m->paper80, &QPushButton::clicked, this, [this] { choosePaperWidth(QStringLiteral("80")); });
     paperRow->addStretch();
     body->addLayout(paperRow);
     body->addSpacing(16);
 
-    m_rememberedCard = _tintedCard(QStringLiteral("rememberedCard"), _rememberedTint, column);
-    auto *cardRow = new QHBoxLayout(m_rememberedCard);
+    m->rememberedCard = _tintedCard(QStringLiteral("rememberedCard"), _rememberedTint, column);
+    auto *cardRow = new QHBoxLayout(m->rememberedCard);
     cardRow->setContentsMargins(16, 10, 8, 10);
     cardRow->setSpacing(16);
-    auto *printerIcon = new QLabel(m_rememberedCard);
+    auto *printerIcon = new QLabel(m->rememberedCard);
     printerIcon->setPixmap(glyphIcon(Glyph::printer, _green, 24).pixmap(24, 24));
     cardRow->addWidget(printerIcon);
     auto *cardTexts = new QVBoxLayout;
     cardTexts->setSpacing(2);
-    m_rememberedTitle = new QLabel(m_rememberedCard);
-    m_rememberedTitle->setObjectName(QStringLiteral("rememberedTitle"));
-    m_rememberedTitle->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_rememberedTitle->font();
+    m->rememberedTitle = new QLabel(m->rememberedCard);
+    m->rememberedTitle->setObjectName(QStringLiteral("rememberedTitle"));
+    m->rememberedTitle->setTextFormat(Qt::PlainText);
+    QFont titleFont = m->rememberedTitle->font();
     titleFont.setWeight(QFont::DemiBold);
-    m_rememberedTitle->setFont(titleFont);
-    cardTexts->addWidget(m_rememberedTitle);
-    cardTexts->addWidget(new QLabel(QStringLiteral("Remembered as this shop's printer"), m_rememberedCard));
+    m->rememberedTitle->setFont(titleFont);
+    cardTexts->addWidget(m->rememberedTitle);
+    cardTexts->addWidget(new QLabel(QStringLiteral("Remembered as this shop's printer"), m->rememberedCard));
     cardRow->addLayout(cardTexts, 1);
-    m_testButton = new QToolButton(m_rememberedCard);
-    m_testButton->setObjectName(QStringLiteral("testPrintButton"));
-    m_testButton->setToolTip(QStringLiteral("Test print"));
-    m_testButton->setAccessibleName(QStringLiteral("Test print"));
-    m_testButton->setAutoRaise(true);
-    m_testButton->setIcon(glyphIcon(Glyph::bluetoothAudio, _cardText, 22));
-    connect(m_testButton, &QToolButton::clicked, this, &ThermalPrinterScreen::sendTestTicket);
-    cardRow->addWidget(m_testButton);
-    m_testSpinner = new Spinner(18, m_rememberedCard);
-    m_testSpinner->setObjectName(QStringLiteral("testSpinner"));
-    m_testSpinner->hide();
-    cardRow->addWidget(m_testSpinner);
-    m_forgetButton = new QToolButton(m_rememberedCard);
-    m_forgetButton->setObjectName(QStringLiteral("forgetButton"));
-    m_forgetButton->setToolTip(QStringLiteral("Forget"));
-    m_forgetButton->setAccessibleName(QStringLiteral("Forget"));
-    m_forgetButton->setAutoRaise(true);
-    m_forgetButton->setIcon(glyphIcon(Glyph::close, _cardText, 22));
-    connect(m_forgetButton, &QToolButton::clicked, this, &ThermalPrinterScreen::forgetPrinter);
-    cardRow->addWidget(m_forgetButton);
-    body->addWidget(m_rememberedCard);
+    m->testButton = new QToolButton(m->rememberedCard);
+    m->testButton->setObjectName(QStringLiteral("testPrintButton"));
+    m->testButton->setToolTip(QStringLiteral("Test print"));
+    m->testButton->setAccessibleName(QStringLiteral("Test print"));
+    m->testButton->setAutoRaise(true);
+    m->testButton->setIcon(glyphIcon(Glyph::bluetoothAudio, _cardText, 22));
+    connect(m->testButton, &QToolButton::clicked, this, &ThermalPrinterScreen::sendTestTicket);
+    cardRow->addWidget(m->testButton);
+    m->testSpinner = new Spinner(18, m->rememberedCard);
+    m->testSpinner->setObjectName(QStringLiteral("testSpinner"));
+    m->testSpinner->hide();
+    cardRow->addWidget(m->testSpinner);
+    m->forgetButton = new QToolButton(m->rememberedCard);
+    m->forgetButton->setObjectName(QStringLiteral("forgetButton"));
+    m->forgetButton->setToolTip(QStringLiteral("Forget"));
+    m->forgetButton->setAccessibleName(QStringLiteral("Forget"));
+    m->forgetButton->setAutoRaise(true);
+    m->forgetButton->setIcon(glyphIcon(Glyph::close, _cardText, 22));
+    connect(m->forgetButton, &QToolButton::clicked, this, &ThermalPrinterScreen::forgetPrinter);
+    cardRow->addWidget(m->forgetButton);
+    body->addWidget(m->rememberedCard);
     body->addSpacing(8);
 
-    m_errorCard = _tintedCard(QStringLiteral("errorCard"), _problemTint, column);
-    auto *errorRow = new QVBoxLayout(m_errorCard);
+    m->errorCard = _tintedCard(QStringLiteral("errorCard"), _problemTint, column);
+    auto *errorRow = new QVBoxLayout(m->errorCard);
     errorRow->setContentsMargins(12, 12, 12, 12);
-    m_errorText = new QLabel(m_errorCard);
-    m_errorText->setObjectName(QStringLiteral("errorText"));
-    m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setWordWrap(true);
-    errorRow->addWidget(m_errorText);
-    body->addWidget(m_errorCard);
+    m->errorText = new QLabel(m->errorCard);
+    m->errorText->setObjectName(QStringLiteral("errorText"));
+    m->errorText->setTextFormat(Qt::PlainText);
+    m->errorText->setWordWrap(true);
+    errorRow->addWidget(m->errorText);
+    body->addWidget(m->errorCard);
 
-    m_scanBox = new QWidget(column);
-    auto *spinnerRow = new QHBoxLayout(m_scanBox);
+    m->scanBox = new QWidget(column);
+    auto *spinnerRow = new QHBoxLayout(m->scanBox);
     spinnerRow->setContentsMargins(24, 24, 24, 24);
-    m_scanSpinner = new Spinner(32, m_scanBox);
-    m_scanSpinner->setObjectName(QStringLiteral("scanSpinner"));
+    m->scanSpinner = new Spinner(32, m->scanBox);
+    m->scanSpinner->setObjectName(QStringLiteral("scanSpinner"));
     spinnerRow->addStretch();
-    spinnerRow->addWidget(m_scanSpinner);
+    spinnerRow->addWidget(m->scanSpinner);
     spinnerRow->addStretch();
-    body->addWidget(m_scanBox);
+    body->addWidget(m->scanBox);
 
-    m_emptyText = new QLabel(QStringLiteral("No paired Bluetooth devices found. Pair the printer in this computer's "
-                                            "Bluetooth settings, then click refresh."),
-                             column);
-    m_emptyText->setObjectName(QStringLiteral("emptyText"));
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setWordWrap(true);
-    m_emptyText->setContentsMargins(24, 24, 24, 24);
-    m_emptyText->setProperty("role", "secondary");
-    body->addWidget(m_emptyText);
+    m->emptyText = new QLabel(QStringLiteral("No paired Bluetooth devices found. Pair the printer in this computer's "
+                                             "Bluetooth settings, then click refresh."),
+                              column);
+    m->emptyText->setObjectName(QStringLiteral("emptyText"));
+    m->emptyText->setAlignment(Qt::AlignCenter);
+    m->emptyText->setWordWrap(true);
+    m->emptyText->setContentsMargins(24, 24, 24, 24);
+    m->emptyText->setProperty("role", "secondary");
+    body->addWidget(m->emptyText);
 
-    m_deviceList = new QListWidget(column);
-    m_deviceList->setObjectName(QStringLiteral("deviceList"));
-    m_deviceList->setItemDelegate(new _DeviceDelegate(m_deviceList));
-    m_deviceList->setFrameShape(QFrame::NoFrame);
-    m_deviceList->setMinimumHeight(240);
-    m_deviceList->installEventFilter(this);
-    connect(m_deviceList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    m->deviceList = new QListWidget(column);
+    m->deviceList->setObjectName(QStringLiteral("deviceList"));
+    m->deviceList->setItemDelegate(new _DeviceDelegate(m->deviceList));
+    m->deviceList->setFrameShape(QFrame::NoFrame);
+    m->deviceList->setMinimumHeight(240);
+    m->deviceList->installEventFilter(this);
+    connect(m->deviceList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         chooseDevice({item->data(nameRole).toString(), item->data(addressRole).toString()});
     });
-    body->addWidget(m_deviceList, 1);
+    body->addWidget(m->deviceList, 1);
     body->addStretch();
 
-    setFocusProxy(m_deviceList);
+    setFocusProxy(m->deviceList);
     showSettings(settings);
     showState();
-    m_watch = watchSettings(m_db, this, [this](const SettingsMap &map) { showSettings(map); });
+    m->watch = watchSettings(m->db, this, [this](const SettingsMap &map) { showSettings(map); });
     scan();
 }
 
 ThermalPrinterScreen::~ThermalPrinterScreen()
 {
-    m_watch.cancel();
+    m->watch.cancel();
+    deleteChildrenFirst(this);
 }
 
 QString ThermalPrinterScreen::rememberedAddress() const
 {
-    return m_settings.value(_macKey);
+    return m->settings.value(_macKey);
 }
 
 void ThermalPrinterScreen::scan()
 {
-    m_scanning = true;
-    m_error.reset();
+    m->scanning = true;
+    m->error.reset();
     showState();
     const auto failed = [this](const QString &text) {
-        m_error = QStringLiteral("Could not read paired devices: ") + text;
-        m_scanning = false;
+        m->error = QStringLiteral("Could not read paired devices: ") + text;
+        m->scanning = false;
         showState();
     };
     try {
-        if (!m_printer.isBluetoothOn()) {
-            m_error = QStringLiteral("Turn on Bluetooth, then reopen this screen.");
-            m_scanning = false;
+        if (!m->printer.isBluetoothOn()) {
+            m->error = QStringLiteral("Turn on Bluetooth, then reopen this screen.");
+            m->scanning = false;
             showState();
             return;
         }
-        m_printer.pairedDevices()
+        m->printer.pairedDevices()
             .then(this,
                   [this](const QList<ThermalPrinterDevice> &devices) {
-                      m_devices = devices;
-                      m_scanning = false;
+                      m->devices = devices;
+                      m->scanning = false;
                       showState();
                   })
             .onFailed(this, [failed](const std::exception &error) { failed(_describe(error)); })
@@ -278,7 +307,7 @@ void ThermalPrinterScreen::scan()
 void ThermalPrinterScreen::chooseDevice(const ThermalPrinterDevice &device)
 {
     const QString shown = device.name.isEmpty() ? device.address : device.name;
-    rememberThermalPrinter(m_db, device.address, device.name)
+    rememberThermalPrinter(m->db, device.address, device.name)
         .then(this, [this, shown] { showMessage(this, shown + QStringLiteral(" set as this shop's printer")); })
         .onFailed(this, [this](const std::exception &error) {
             showMessage(this, QStringLiteral("Could not save: ") + _describe(error));
@@ -292,7 +321,7 @@ void ThermalPrinterScreen::choosePaperWidth(const QString &width)
 
 void ThermalPrinterScreen::forgetPrinter()
 {
-    forgetThermalPrinter(m_db).onFailed(this, [this](const std::exception &error) {
+    forgetThermalPrinter(m->db).onFailed(this, [this](const std::exception &error) {
         showMessage(this, QStringLiteral("Could not save: ") + _describe(error));
     });
 }
@@ -300,23 +329,23 @@ void ThermalPrinterScreen::forgetPrinter()
 void ThermalPrinterScreen::sendTestTicket()
 {
     const QString address = rememberedAddress();
-    if (m_testing || address.isEmpty())
+    if (m->testing || address.isEmpty())
         return;
-    m_testing = true;
+    m->testing = true;
     showState();
     const auto ended = [this](const QString &message) {
-        m_testing = false;
+        m->testing = false;
         showState();
         showMessage(this, message);
     };
     QByteArray bytes;
     try {
-        bytes = thermalTestTicketBytes(m_settings);
+        bytes = thermalTestTicketBytes(m->settings);
     } catch (const std::exception &error) {
         ended(QStringLiteral("Could not print: ") + _describe(error));
         return;
     }
-    m_printer.printTicket(address, bytes)
+    m->printer.printTicket(address, bytes)
         .then(this,
               [ended](const std::optional<QString> &result) {
                   ended(result.value_or(QStringLiteral("Test ticket sent — check the printer")));
@@ -328,26 +357,26 @@ void ThermalPrinterScreen::sendTestTicket()
 
 void ThermalPrinterScreen::save(const QString &key, const QString &value)
 {
-    saveSetting(m_db, key, value).onFailed(this, [this](const std::exception &error) {
+    saveSetting(m->db, key, value).onFailed(this, [this](const std::exception &error) {
         showMessage(this, QStringLiteral("Could not save: ") + _describe(error));
     });
 }
 
 void ThermalPrinterScreen::showSettings(const SettingsMap &settings)
 {
-    m_settings = settings;
+    m->settings = settings;
     const QString paper = settings.value(_paperKey, QStringLiteral("58"));
-    m_paper58->setChecked(paper == QLatin1String("58"));
-    m_paper80->setChecked(paper == QLatin1String("80"));
+    m->paper58->setChecked(paper == QLatin1String("58"));
+    m->paper80->setChecked(paper == QLatin1String("80"));
     if (paper != QLatin1String("58") && paper != QLatin1String("80")) {
         // A stored width of neither prints on 58 mm paper; no segment is chosen until one is picked.
-        m_paperGroup->setExclusive(false);
-        m_paper58->setChecked(false);
-        m_paper80->setChecked(false);
-        m_paperGroup->setExclusive(true);
+        m->paperGroup->setExclusive(false);
+        m->paper58->setChecked(false);
+        m->paper80->setChecked(false);
+        m->paperGroup->setExclusive(true);
     }
     // The chosen segment is drawn filled.
-    for (QPushButton *segment : {m_paper58, m_paper80}) {
+    for (QPushButton *segment : {m->paper58, m->paper80}) {
         if (segment->property("filled").toBool() != segment->isChecked()) {
             segment->setProperty("filled", segment->isChecked());
             segment->style()->unpolish(segment);
@@ -360,50 +389,45 @@ void ThermalPrinterScreen::showSettings(const SettingsMap &settings)
 void ThermalPrinterScreen::showState()
 {
     const QString address = rememberedAddress();
-    m_rememberedCard->setVisible(!address.isEmpty());
-    const QString name = m_settings.value(_nameKey);
-    m_rememberedTitle->setText(name.isEmpty() ? address : name);
-    m_testButton->setEnabled(!m_testing);
-    m_testButton->setVisible(!m_testing);
-    m_testSpinner->setVisible(m_testing);
+    m->rememberedCard->setVisible(!address.isEmpty());
+    const QString name = m->settings.value(_nameKey);
+    m->rememberedTitle->setText(name.isEmpty() ? address : name);
+    m->testButton->setEnabled(!m->testing);
+    m->testButton->setVisible(!m->testing);
+    m->testSpinner->setVisible(m->testing);
 
-    m_refresh->setEnabled(!m_scanning);
-    m_errorCard->setVisible(m_error.has_value());
-    m_errorText->setText(m_error.value_or(QString()));
-    m_scanBox->setVisible(m_scanning);
-    m_emptyText->setVisible(!m_scanning && m_devices.isEmpty() && !m_error);
-    m_deviceList->setVisible(!m_scanning && !m_devices.isEmpty());
+    m->refresh->setEnabled(!m->scanning);
+    m->errorCard->setVisible(m->error.has_value());
+    m->errorText->setText(m->error.value_or(QString()));
+    m->scanBox->setVisible(m->scanning);
+    m->emptyText->setVisible(!m->scanning && m->devices.isEmpty() && !m->error);
+    m->deviceList->setVisible(!m->scanning && !m->devices.isEmpty());
     showDevices();
 }
 
 void ThermalPrinterScreen::showDevices()
 {
     const QString remembered = rememberedAddress();
-    const int current = m_deviceList->currentRow();
-    m_deviceList->clear();
-    for (const ThermalPrinterDevice &device : m_devices) {
-        auto *item = new QListWidgetItem(device.name.isEmpty() ? device.address : device.name, m_deviceList);
+    const int current = m->deviceList->currentRow();
+    m->deviceList->clear();
+    for (const ThermalPrinterDevice &device : m->devices) {
+        auto *item = new QListWidgetItem(device.name.isEmpty() ? device.address : device.name, m->deviceList);
         item->setData(addressRole, device.address);
         item->setData(nameRole, device.name);
         item->setData(rememberedRole, !remembered.isEmpty() && device.address == remembered);
         item->setToolTip(device.address);
     }
-    if (current >= 0 && current < m_deviceList->count())
-        m_deviceList->setCurrentRow(current);
-}
-
-void ThermalPrinterScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
+    if (current >= 0 && current < m->deviceList->count())
+        m->deviceList->setCurrentRow(current);
 }
 
 bool ThermalPrinterScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter on a device chooses it, as a click does.
-    if (watched == m_deviceList && event->type() == QEvent::KeyPress) {
+    if (watched == m->deviceList && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_deviceList->currentItem()) {
-            QListWidgetItem *item = m_deviceList->currentItem();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m->deviceList->currentItem()) {
+            QListWidgetItem *item = m->deviceList->currentItem();
             chooseDevice({item->data(nameRole).toString(), item->data(addressRole).toString()});
             return true;
         }

@@ -8,16 +8,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class AppDatabase;
-class QButtonGroup;
-class QFrame;
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QToolButton;
-class Spinner;
 class ThermalPrinterService;
 
 // "Receipt Printer": the shop picks its Bluetooth receipt printer among the devices paired with this
@@ -43,7 +37,6 @@ signals:
     void backRequested();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -53,28 +46,6 @@ private:
     void save(const QString &key, const QString &value);
     QString rememberedAddress() const;
 
-    AppDatabase &m_db;
-    ThermalPrinterService &m_printer;
-    sql::WatchHandle m_watch;
-    SettingsMap m_settings;
-    QList<ThermalPrinterDevice> m_devices;
-    bool m_scanning = true;
-    std::optional<QString> m_error;
-    bool m_testing = false;
-
-    QToolButton *m_refresh;
-    QButtonGroup *m_paperGroup;
-    QPushButton *m_paper58;
-    QPushButton *m_paper80;
-    QFrame *m_rememberedCard;
-    QLabel *m_rememberedTitle;
-    QToolButton *m_testButton;
-    Spinner *m_testSpinner;
-    QToolButton *m_forgetButton;
-    QFrame *m_errorCard;
-    QLabel *m_errorText;
-    QWidget *m_scanBox;
-    Spinner *m_scanSpinner;
-    QLabel *m_emptyText;
-    QListWidget *m_deviceList;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

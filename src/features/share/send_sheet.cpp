@@ -1,4 +1,5 @@
 #include "features/share/send_sheet.h"
+#include "features/common/screen_parts.h"
 
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
@@ -12,8 +13,22 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+struct SendSheet::Parts
+{
+    SendAction send;
+    PdfAction sendPdf;
+    bool prepared = false;
+    bool busy = false;
+    bool sentOnce = false;
+    QStackedWidget *body{};
+    QPlainTextEdit *message{};
+    QLabel *failure{};
+    BusyButton *sendButton{};
+    BusyButton *pdfButton{};
+};
+
 SendSheet::SendSheet(Request request, QWidget *parent)
-    : QDialog(parent), m_send(std::move(request.send)), m_sendPdf(std::move(request.sendPdf))
+    : QDialog(parent), m(new Parts{.send = std::move(request.send), .sendPdf = std::move(request.sendPdf)})
 {
     const QString &title = request.title;
     const std::optional<QString> &phone = request.phone;
@@ -47,56 +62,57 @@ SendSheet::SendSheet(Request request, QWidget *parent)
     column->addWidget(to);
     column->addSpacing(12);
 
-    m_body = new QStackedWidget(this);
-    auto *waiting = new QWidget(m_body);
+    m->body = new QStackedWidget(this);
+    auto *waiting = new QWidget(m->body);
     auto *waitingColumn = new QVBoxLayout(waiting);
     waitingColumn->setContentsMargins(0, 40, 0, 40);
     waitingColumn->addWidget(new Spinner(32, waiting), 0, Qt::AlignCenter);
-    m_body->addWidget(waiting);
+    m->body->addWidget(waiting);
 
-    auto *ready = new QWidget(m_body);
+    auto *ready = new QWidget(m->body);
     auto *readyColumn = new QVBoxLayout(ready);
     readyColumn->setContentsMargins(0, 0, 0, 0);
     readyColumn->setSpacing(2);
     auto *label = new QLabel(QStringLiteral("Message"), ready);
     readyColumn->addWidget(label);
-    m_message = new QPlainTextEdit(ready);
-    m_message->setObjectName(QStringLiteral("messageField"));
-    m_message->setTabChangesFocus(true);
-    m_message->setMinimumHeight(180);
-    label->setBuddy(m_message);
-    readyColumn->addWidget(m_message, 1);
+    m->message = new QPlainTextEdit(ready);
+    m->message->setObjectName(QStringLiteral("messageField"));
+    m->message->setTabChangesFocus(true);
+    m->message->setMinimumHeight(180);
+    label->setBuddy(m->message);
+    readyColumn->addWidget(m->message, 1);
     auto *help = new QLabel(QStringLiteral("Edit it if you like before sending"), ready);
     help->setProperty("role", "secondary");
     readyColumn->addWidget(help);
-    m_body->addWidget(ready);
+    m->body->addWidget(ready);
 
-    m_failure = new QLabel(m_body);
-    m_failure->setObjectName(QStringLiteral("messageFailure"));
-    m_failure->setTextFormat(Qt::PlainText);
-    m_failure->setWordWrap(true);
-    m_failure->setAlignment(Qt::AlignCenter);
-    m_failure->setProperty("role", "error");
-    m_body->addWidget(m_failure);
-    column->addWidget(m_body, 1);
+    m->failure = new QLabel(m->body);
+    m->failure->setObjectName(QStringLiteral("messageFailure"));
+    m->failure->setTextFormat(Qt::PlainText);
+    m->failure->setWordWrap(true);
+    m->failure->setAlignment(Qt::AlignCenter);
+    m->failure->setProperty("role", "error");
+    m->body->addWidget(m->failure);
+    column->addWidget(m->body, 1);
     column->addSpacing(16);
 
-    m_sendButton = new BusyButton(QStringLiteral("Send on WhatsApp"), QStringLiteral("Sending\u2026"), this);
-    m_sendButton->setObjectName(QStringLiteral("sendButton"));
-    m_sendButton->setProperty("filled", true);
-    m_sendButton->setAutoDefault(false);
-    setGlyphIcon(m_sendButton, Glyph::send, 18, QPalette::ButtonText);
-    m_sendButton->setEnabled(false);
-    column->addWidget(m_sendButton);
-    connect(m_sendButton, &QPushButton::clicked, this, &SendSheet::send);
-    if (m_sendPdf) {
+    m->sendButton = new BusyButton(QStringLiteral("Send on WhatsApp"), QStringLiteral("Sending\u2026"), this);
+    m->sendButton->setObjectName(QStringLiteral("sendButton"));
+    m->sendButton->setProperty("filled", true);
+    m->sendButton->setAutoDefault(false);
+    setGlyphIcon(m->sendButton, Glyph::send, 18, QPalette::ButtonText);
+    m->sendButton->setEnabled(false);
+    column->addWidget(m->sendButton);
+    connect(m->sendButton, &QPushButton::clicked, this, &SendSheet::send);
+    if (m->sendPdf) {
         column->addSpacing(8);
-        m_pdfButton = new BusyButton(QStringLiteral("Also send the PDF"), QStringLiteral("Preparing the PDF\u2026"), this);
-        m_pdfButton->setObjectName(QStringLiteral("sendPdfButton"));
-        m_pdfButton->setAutoDefault(false);
-        setGlyphIcon(m_pdfButton, Glyph::pdf, 18, QPalette::ButtonText);
-        column->addWidget(m_pdfButton);
-        connect(m_pdfButton, &QPushButton::clicked, this, &SendSheet::sendPdf);
+        m->pdfButton =
+            new BusyButton(QStringLiteral("Also send the PDF"), QStringLiteral("Preparing the PDF\u2026"), this);
+        m->pdfButton->setObjectName(QStringLiteral("sendPdfButton"));
+        m->pdfButton->setAutoDefault(false);
+        setGlyphIcon(m->pdfButton, Glyph::pdf, 18, QPalette::ButtonText);
+        column->addWidget(m->pdfButton);
+        connect(m->pdfButton, &QPushButton::clicked, this, &SendSheet::sendPdf);
         column->addSpacing(4);
         auto *note = new QLabel(QStringLiteral("WhatsApp only accepts the text or the file at a time, so the PDF goes "
                                                "as a second message."),
@@ -107,50 +123,55 @@ SendSheet::SendSheet(Request request, QWidget *parent)
         note->setProperty("role", "secondary");
         column->addWidget(note);
     }
-    resize(480, m_sendPdf ? 600 : 520);
+    resize(480, m->sendPdf ? 600 : 520);
 
     message
         .then(this,
               [this](const QString &text) {
-                  m_message->setPlainText(text);
-                  m_prepared = true;
-                  m_body->setCurrentIndex(1);
-                  m_sendButton->setEnabled(!m_busy);
-                  m_message->setFocus();
+                  m->message->setPlainText(text);
+                  m->prepared = true;
+                  m->body->setCurrentIndex(1);
+                  m->sendButton->setEnabled(!m->busy);
+                  m->message->setFocus();
               })
         .onFailed(this, [this](const std::exception &error) {
-            m_failure->setText(errorText(FailedAction::load, error));
-            m_body->setCurrentWidget(m_failure);
+            m->failure->setText(errorText(FailedAction::load, error));
+            m->body->setCurrentWidget(m->failure);
         });
+}
+
+SendSheet::~SendSheet()
+{
+    deleteChildrenFirst(this);
 }
 
 QString SendSheet::text() const
 {
-    return m_message->toPlainText();
+    return m->message->toPlainText();
 }
 
 void SendSheet::setBusy(bool busy)
 {
-    m_busy = busy;
-    m_sendButton->setEnabled(m_prepared && !busy);
-    if (m_pdfButton)
-        m_pdfButton->setEnabled(!busy);
+    m->busy = busy;
+    m->sendButton->setEnabled(m->prepared && !busy);
+    if (m->pdfButton)
+        m->pdfButton->setEnabled(!busy);
 }
 
 void SendSheet::send()
 {
-    if (!m_prepared || m_busy || !m_send)
+    if (!m->prepared || m->busy || !m->send)
         return;
     setBusy(true);
-    m_sendButton->setBusy(true);
+    m->sendButton->setBusy(true);
     const QPointer<SendSheet> alive(this);
-    const SendOutcome outcome = m_send(text());
+    const SendOutcome outcome = m->send(text());
     if (!alive)
         return;
-    m_sentOnce = true;
-    m_sendButton->setBusy(false);
+    m->sentOnce = true;
+    m->sendButton->setBusy(false);
     setBusy(false);
-    m_sendButton->setText(QStringLiteral("Send Again"));
+    m->sendButton->setText(QStringLiteral("Send Again"));
     const QString said = sendOutcomeMessage(outcome);
     if (!said.isEmpty())
         showMessage(parentWidget() ? parentWidget() : this, said);
@@ -159,17 +180,17 @@ void SendSheet::send()
 
 void SendSheet::sendPdf()
 {
-    if (!m_sendPdf || m_busy)
+    if (!m->sendPdf || m->busy)
         return;
     setBusy(true);
-    m_pdfButton->setBusy(true);
+    m->pdfButton->setBusy(true);
     const QPointer<SendSheet> alive(this);
-    QFuture<void> done = m_sendPdf();
+    QFuture<void> done = m->sendPdf();
     if (!alive)
         return;
     // A document that cannot be sent ends the action without a word.
     const auto finish = [this] {
-        m_pdfButton->setBusy(false);
+        m->pdfButton->setBusy(false);
         setBusy(false);
         emit pdfSent();
     };
@@ -183,3 +204,6 @@ SendSheet *showSendSheet(QWidget *parent, SendSheet::Request request)
     sheet->open();
     return sheet;
 }
+
+bool SendSheet::isPrepared() const { return m->prepared; }
+bool SendSheet::isBusy() const { return m->busy; }

@@ -7,12 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
-
-class BusyButton;
-class QLabel;
-class QPlainTextEdit;
-class QStackedWidget;
 
 // The sheet in which a message to a party is read, edited and sent: the title, who it goes to, the message
 // (a progress indicator until it has been prepared) and "Send on WhatsApp" ("Send Again" after a send). The
@@ -38,9 +34,10 @@ public:
     };
 
     explicit SendSheet(Request request, QWidget *parent = nullptr);
+    ~SendSheet() override;
 
-    bool isPrepared() const { return m_prepared; }
-    bool isBusy() const { return m_busy; }
+    bool isPrepared() const;
+    bool isBusy() const;
     QString text() const;
     void send();
     void sendPdf();
@@ -52,16 +49,8 @@ signals:
 private:
     void setBusy(bool busy);
 
-    SendAction m_send;
-    PdfAction m_sendPdf;
-    bool m_prepared = false;
-    bool m_busy = false;
-    bool m_sentOnce = false;
-    QStackedWidget *m_body = nullptr;
-    QPlainTextEdit *m_message = nullptr;
-    QLabel *m_failure = nullptr;
-    BusyButton *m_sendButton = nullptr;
-    BusyButton *m_pdfButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // Opens the sheet over `parent` (not waiting for it); it deletes itself when closed.

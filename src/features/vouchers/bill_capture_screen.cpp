@@ -1,4 +1,5 @@
 #include "features/vouchers/bill_capture_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -116,14 +117,33 @@ QString billFieldsFoundText(const CapturedBill &bill)
                                  "a guess.");
 }
 
+struct BillCaptureScreen::Parts
+{
+    PickedFile file;
+    CapturedBill bill;
+    Done done;
+    std::optional<QDate> date;
+    std::set<size_t> chosen;
+    bool answered = false;
+    QLineEdit *invoiceNo = nullptr;
+    QPushButton *dateButton = nullptr;
+    QPushButton *toggleLines = nullptr;
+    std::vector<QCheckBox *> boxes;
+    QWidget *textBlock = nullptr;
+    QToolButton *textToggle = nullptr;
+};
+
 BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::optional<QString> notice, Done done,
                                      DatePicker pickDate, QWidget *parent)
-    : QWidget(parent), m_file(std::move(file)), m_bill(std::move(bill)), m_done(std::move(done)),
-      m_pickDate(pickDate ? std::move(pickDate) : DatePicker(_pickDate)), m_date(m_bill.date.value)
+    : QWidget(parent), m_pickDate(pickDate ? std::move(pickDate) : DatePicker(_pickDate)), m(std::make_unique<Parts>())
 {
+    m->file = std::move(file);
+    m->bill = std::move(bill);
+    m->done = std::move(done);
+    m->date = m->bill.date.value;
     setObjectName(QStringLiteral("billCaptureScreen"));
-    for (size_t i = 0; i < m_bill.lines.size(); ++i)
-        m_chosen.insert(i);
+    for (size_t i = 0; i < m->bill.lines.size(); ++i)
+        m->chosen.insert(i);
     const ColorScheme &scheme = currentColorScheme();
 
     auto *layout = new QVBoxLayout(this);
@@ -131,14 +151,14 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     layout->setSpacing(0);
     auto *bar = new TitleBar(QStringLiteral("Read supplier bill"), this, QStringLiteral("billCaptureTitle"));
     bar->addBackButton([this] { finish(std::nullopt); });
-    const bool hasText = !m_bill.rawText.trimmed().isEmpty();
+    const bool hasText = !m->bill.rawText.trimmed().isEmpty();
     if (hasText) {
-        m_textToggle = new QToolButton(bar);
-        m_textToggle->setObjectName(QStringLiteral("billTextToggle"));
-        m_textToggle->setToolTip(QStringLiteral("What was read from the file"));
-        m_textToggle->setCheckable(true);
-        connect(m_textToggle, &QToolButton::toggled, this, [this] { showState(); });
-        bar->addTrailing(m_textToggle);
+        m->textToggle = new QToolButton(bar);
+        m->textToggle->setObjectName(QStringLiteral("billTextToggle"));
+        m->textToggle->setToolTip(QStringLiteral("What was read from the file"));
+        m->textToggle->setCheckable(true);
+        connect(m->textToggle, &QToolButton::toggled, this, [this] { showState(); });
+        bar->addTrailing(m->textToggle);
     }
     layout->addWidget(bar);
 
@@ -165,15 +185,16 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     fileCard->setObjectName(QStringLiteral("billCaptureFileCard"));
     fileCard->setProperty("card", true);
     auto *fileRow = new QHBoxLayout(fileCard);
-    fileRow->addWidget(makeGlyphLabel(m_file.isPdf() ? Glyph::receipt : Glyph::spreadsheet, scheme.primary, 28, fileCard));
+    fileRow->addWidget(
+        makeGlyphLabel(m->file.isPdf() ? Glyph::receipt : Glyph::spreadsheet, scheme.primary, 28, fileCard));
     auto *fileTexts = new QVBoxLayout;
-    QLabel *fileName = wrappedLabel(m_file.name, fileCard, nullptr, QStringLiteral("billCaptureFileName"));
+    QLabel *fileName = wrappedLabel(m->file.name, fileCard, nullptr, QStringLiteral("billCaptureFileName"));
     QFont bold = fileName->font();
     bold.setBold(true);
     fileName->setFont(bold);
     fileTexts->addWidget(fileName);
-    fileTexts->addWidget(wrappedLabel(m_file.sizeText() + QStringLiteral(" · will be attached to this purchase"), fileCard,
-                               "secondary", QStringLiteral("billCaptureFileSize")));
+    fileTexts->addWidget(wrappedLabel(m->file.sizeText() + QStringLiteral(" · will be attached to this purchase"),
+                                      fileCard, "secondary", QStringLiteral("billCaptureFileSize")));
     fileRow->addLayout(fileTexts, 1);
     col->addWidget(fileCard);
 
@@ -194,61 +215,62 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     };
     if (notice)
         amberCard(QStringLiteral("Nothing could be read automatically"), *notice);
-    else if (m_bill.isEmpty())
+    else if (m->bill.isEmpty())
         amberCard(QStringLiteral("No fields recognised"),
                   QStringLiteral("The file was read but nothing in it looked like an invoice number, date or total. "
                                  "Attach it anyway and type the figures in."));
     else
-        col->addWidget(_small(billFieldsFoundText(m_bill), column, "secondary", QStringLiteral("billCaptureFound")));
+        col->addWidget(_small(billFieldsFoundText(m->bill), column, "secondary", QStringLiteral("billCaptureFound")));
 
     // The invoice number and date.
     col->addWidget(wrappedLabel(QStringLiteral("Supplier's invoice number"), column));
-    m_invoiceNo = new QLineEdit(m_bill.invoiceNo.value.value_or(QString()), column);
-    m_invoiceNo->setObjectName(QStringLiteral("billCaptureInvoiceNo"));
-    m_invoiceNo->setInputMethodHints(Qt::ImhUppercaseOnly);
-    col->addWidget(m_invoiceNo);
-    QLabel *hint = _small(_invoiceNoHint(m_bill.invoiceNo.confidence), column, "secondary", QStringLiteral("billCaptureInvoiceHint"));
+    m->invoiceNo = new QLineEdit(m->bill.invoiceNo.value.value_or(QString()), column);
+    m->invoiceNo->setObjectName(QStringLiteral("billCaptureInvoiceNo"));
+    m->invoiceNo->setInputMethodHints(Qt::ImhUppercaseOnly);
+    col->addWidget(m->invoiceNo);
+    QLabel *hint = _small(_invoiceNoHint(m->bill.invoiceNo.confidence), column, "secondary",
+                          QStringLiteral("billCaptureInvoiceHint"));
     hint->setMaximumHeight(hint->fontMetrics().lineSpacing() * 2 + 2);
     col->addWidget(hint);
-    m_dateButton = new QPushButton(column);
-    m_dateButton->setObjectName(QStringLiteral("billCaptureDateButton"));
-    m_dateButton->setAutoDefault(false);
-    m_dateButton->setStyleSheet(QStringLiteral("text-align: left;"));
-    setGlyphIcon(m_dateButton, Glyph::calendar, 18);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] {
-        m_pickDate(this, m_date.value_or(QDate::currentDate()), [this](const QDate &day) {
+    m->dateButton = new QPushButton(column);
+    m->dateButton->setObjectName(QStringLiteral("billCaptureDateButton"));
+    m->dateButton->setAutoDefault(false);
+    m->dateButton->setStyleSheet(QStringLiteral("text-align: left;"));
+    setGlyphIcon(m->dateButton, Glyph::calendar, 18);
+    connect(m->dateButton, &QPushButton::clicked, this, [this] {
+        m_pickDate(this, m->date.value_or(QDate::currentDate()), [this](const QDate &day) {
             if (day.isValid()) {
-                m_date = day;
+                m->date = day;
                 showState();
             }
         });
     });
-    col->addWidget(m_dateButton, 0, Qt::AlignLeft);
-    if (m_bill.date.confidence == Confidence::low && m_date)
+    col->addWidget(m->dateButton, 0, Qt::AlignLeft);
+    if (m->bill.date.confidence == Confidence::low && m->date)
         col->addWidget(_small(QStringLiteral("Check this — the date had no label next to it"), column, "warning",
                               QStringLiteral("billCaptureDateNote")));
 
     // The supplier.
-    if (m_bill.gstin.found() || m_bill.supplierName.found()) {
+    if (m->bill.gstin.found() || m->bill.supplierName.found()) {
         auto *card = new QFrame(column);
         card->setObjectName(QStringLiteral("billCaptureSupplierCard"));
         card->setProperty("card", true);
         auto *row = new QHBoxLayout(card);
         row->addWidget(makeGlyphLabel(Glyph::business, scheme.primary, 22, card));
         auto *texts = new QVBoxLayout;
-        QLabel *name = wrappedLabel(m_bill.supplierName.value.value_or(QStringLiteral("Supplier")), card, nullptr,
-                             QStringLiteral("billCaptureSupplierName"));
+        QLabel *name = wrappedLabel(m->bill.supplierName.value.value_or(QStringLiteral("Supplier")), card, nullptr,
+                                    QStringLiteral("billCaptureSupplierName"));
         name->setFont(bold);
         texts->addWidget(name);
-        texts->addWidget(_small(m_bill.gstin.value ? QStringLiteral("GSTIN ") + *m_bill.gstin.value
-                                                   : QStringLiteral("No GSTIN on the bill"),
+        texts->addWidget(_small(m->bill.gstin.value ? QStringLiteral("GSTIN ") + *m->bill.gstin.value
+                                                    : QStringLiteral("No GSTIN on the bill"),
                                 card, "secondary", QStringLiteral("billCaptureGstin")));
         row->addLayout(texts, 1);
         col->addWidget(card);
     }
 
     // The bill's own figures.
-    if (m_bill.total.found() || m_bill.taxable.found()) {
+    if (m->bill.total.found() || m->bill.taxable.found()) {
         auto *card = new QFrame(column);
         card->setObjectName(QStringLiteral("billCaptureFigures"));
         card->setStyleSheet(QStringLiteral("QFrame#billCaptureFigures { background: %1; border-radius: 12px; } "
@@ -259,15 +281,17 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
         QLabel *head = wrappedLabel(QStringLiteral("On the bill"), card, nullptr, QStringLiteral("billCaptureFiguresTitle"));
         head->setFont(bold);
         v->addWidget(head);
-        if (m_bill.taxable.value)
-            v->addWidget(wrappedLabel(QStringLiteral("Taxable value: ") + inr(*m_bill.taxable.value), card, nullptr,
-                               QStringLiteral("billCaptureTaxable")));
-        if (m_bill.tax.value)
-            v->addWidget(wrappedLabel(QStringLiteral("Tax: ") + inr(*m_bill.tax.value), card, nullptr, QStringLiteral("billCaptureTax")));
-        if (m_bill.total.value)
-            v->addWidget(wrappedLabel(QStringLiteral("Total: ") + inr(*m_bill.total.value) +
-                                   (m_bill.total.confidence == Confidence::low ? QStringLiteral("  (check this)") : QString()),
-                               card, nullptr, QStringLiteral("billCaptureTotal")));
+        if (m->bill.taxable.value)
+            v->addWidget(wrappedLabel(QStringLiteral("Taxable value: ") + inr(*m->bill.taxable.value), card, nullptr,
+                                      QStringLiteral("billCaptureTaxable")));
+        if (m->bill.tax.value)
+            v->addWidget(wrappedLabel(QStringLiteral("Tax: ") + inr(*m->bill.tax.value), card, nullptr,
+                                      QStringLiteral("billCaptureTax")));
+        if (m->bill.total.value)
+            v->addWidget(wrappedLabel(
+                QStringLiteral("Total: ") + inr(*m->bill.total.value) +
+                    (m->bill.total.confidence == Confidence::low ? QStringLiteral("  (check this)") : QString()),
+                card, nullptr, QStringLiteral("billCaptureTotal")));
         v->addWidget(_small(QStringLiteral("Shown for checking only. The purchase total is worked out from the lines "
                                            "you enter."),
                             card, nullptr, QStringLiteral("billCaptureFiguresNote")));
@@ -275,42 +299,42 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     }
 
     // The item rows.
-    if (!m_bill.lines.empty()) {
+    if (!m->bill.lines.empty()) {
         col->addWidget(_divider(column));
         auto *head = new QHBoxLayout;
         QLabel *title = wrappedLabel(QStringLiteral("Item rows"), column, "section");
         head->addWidget(title, 1);
-        m_toggleLines = new QPushButton(column);
-        m_toggleLines->setObjectName(QStringLiteral("billCaptureToggleLines"));
-        m_toggleLines->setProperty("flat", true);
-        m_toggleLines->setAutoDefault(false);
-        connect(m_toggleLines, &QPushButton::clicked, this, [this] {
-            const bool all = m_chosen.size() == m_bill.lines.size();
-            m_chosen.clear();
+        m->toggleLines = new QPushButton(column);
+        m->toggleLines->setObjectName(QStringLiteral("billCaptureToggleLines"));
+        m->toggleLines->setProperty("flat", true);
+        m->toggleLines->setAutoDefault(false);
+        connect(m->toggleLines, &QPushButton::clicked, this, [this] {
+            const bool all = m->chosen.size() == m->bill.lines.size();
+            m->chosen.clear();
             if (!all)
-                for (size_t i = 0; i < m_bill.lines.size(); ++i)
-                    m_chosen.insert(i);
+                for (size_t i = 0; i < m->bill.lines.size(); ++i)
+                    m->chosen.insert(i);
             showState();
         });
-        head->addWidget(m_toggleLines);
+        head->addWidget(m->toggleLines);
         col->addLayout(head);
         col->addWidget(_small(QStringLiteral("Rows you keep are added to the purchase. An item that is not already in "
                                              "your list is created, with this bill's rate as its purchase price."),
                               column, "secondary", QStringLiteral("billCaptureLinesNote")));
-        for (size_t i = 0; i < m_bill.lines.size(); ++i) {
-            const CapturedLine &line = m_bill.lines[i];
+        for (size_t i = 0; i < m->bill.lines.size(); ++i) {
+            const CapturedLine &line = m->bill.lines[i];
             auto *row = new QHBoxLayout;
             auto *box = new QCheckBox(column);
             box->setObjectName(QStringLiteral("billCaptureLine_%1").arg(i));
             connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
                 if (on)
-                    m_chosen.insert(i);
+                    m->chosen.insert(i);
                 else
-                    m_chosen.erase(i);
+                    m->chosen.erase(i);
                 showState();
             });
             row->addWidget(box, 0, Qt::AlignTop);
-            m_boxes.push_back(box);
+            m->boxes.push_back(box);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
             QLabel *d = wrappedLabel(line.description, column, nullptr, QStringLiteral("billCaptureLineText_%1").arg(i));
@@ -325,12 +349,12 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
 
     // The read text, on demand.
     if (hasText) {
-        m_textBlock = new QWidget(column);
-        auto *v = new QVBoxLayout(m_textBlock);
+        m->textBlock = new QWidget(column);
+        auto *v = new QVBoxLayout(m->textBlock);
         v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(_divider(m_textBlock));
-        v->addWidget(wrappedLabel(QStringLiteral("Read from the file"), m_textBlock, "section"));
-        auto *raw = new QPlainTextEdit(billTextShown(m_bill.rawText), m_textBlock);
+        v->addWidget(_divider(m->textBlock));
+        v->addWidget(wrappedLabel(QStringLiteral("Read from the file"), m->textBlock, "section"));
+        auto *raw = new QPlainTextEdit(billTextShown(m->bill.rawText), m->textBlock);
         raw->setObjectName(QStringLiteral("billCaptureRawText"));
         raw->setReadOnly(true);
         raw->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -340,7 +364,7 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
         raw->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; }").arg(scheme.surfaceVariant.name(QColor::HexArgb)));
         raw->setMinimumHeight(220);
         v->addWidget(raw);
-        col->addWidget(m_textBlock);
+        col->addWidget(m->textBlock);
     }
 
     // The answers.
@@ -354,7 +378,7 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     auto *attach = new QPushButton(QStringLiteral("Attach the file only"), column);
     attach->setObjectName(QStringLiteral("billCaptureAttachButton"));
     attach->setAutoDefault(false);
-    connect(attach, &QPushButton::clicked, this, [this] { finish(BillCaptureResult::attachOnly(m_file)); });
+    connect(attach, &QPushButton::clicked, this, [this] { finish(BillCaptureResult::attachOnly(m->file)); });
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), column);
     cancel->setObjectName(QStringLiteral("billCaptureCancelButton"));
     cancel->setProperty("flat", true);
@@ -371,47 +395,50 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
 
 BillCaptureResult BillCaptureScreen::result() const
 {
-    BillCaptureResult r = BillCaptureResult::attachOnly(m_file);
-    const QString number = m_invoiceNo->text().trimmed();
+    BillCaptureResult r = BillCaptureResult::attachOnly(m->file);
+    const QString number = m->invoiceNo->text().trimmed();
     if (!number.isEmpty())
         r.invoiceNo = number;
-    if (m_date)
-        r.billDate = QDateTime(*m_date, QTime(0, 0));
-    r.gstin = m_bill.gstin.value;
-    r.supplierName = m_bill.supplierName.value;
-    for (size_t i = 0; i < m_bill.lines.size(); ++i)
-        if (m_chosen.count(i))
-            r.lines.push_back(m_bill.lines[i]);
+    if (m->date)
+        r.billDate = QDateTime(*m->date, QTime(0, 0));
+    r.gstin = m->bill.gstin.value;
+    r.supplierName = m->bill.supplierName.value;
+    for (size_t i = 0; i < m->bill.lines.size(); ++i)
+        if (m->chosen.count(i))
+            r.lines.push_back(m->bill.lines[i]);
     return r;
 }
 
 void BillCaptureScreen::showState()
 {
-    m_dateButton->setText(m_date ? QStringLiteral("Invoice date: ") + dmy(*m_date)
-                                 : QStringLiteral("Invoice date — not found, click to set"));
-    if (m_toggleLines)
-        m_toggleLines->setText(m_chosen.size() == m_bill.lines.size() ? QStringLiteral("Clear all")
-                                                                       : QStringLiteral("Select all"));
-    for (size_t i = 0; i < m_boxes.size(); ++i) {
-        const QSignalBlocker block(m_boxes[i]);
-        m_boxes[i]->setChecked(m_chosen.count(i) > 0);
+    m->dateButton->setText(m->date ? QStringLiteral("Invoice date: ") + dmy(*m->date)
+                                   : QStringLiteral("Invoice date — not found, click to set"));
+    if (m->toggleLines)
+        m->toggleLines->setText(m->chosen.size() == m->bill.lines.size() ? QStringLiteral("Clear all")
+                                                                         : QStringLiteral("Select all"));
+    for (size_t i = 0; i < m->boxes.size(); ++i) {
+        const QSignalBlocker block(m->boxes[i]);
+        m->boxes[i]->setChecked(m->chosen.count(i) > 0);
     }
-    if (m_textToggle) {
-        const bool shown = m_textToggle->isChecked();
-        m_textBlock->setVisible(shown);
-        m_textToggle->setIcon(glyphIcon(shown ? Glyph::block : Glyph::notebook, palette().color(QPalette::ButtonText), 20));
+    if (m->textToggle) {
+        const bool shown = m->textToggle->isChecked();
+        m->textBlock->setVisible(shown);
+        m->textToggle->setIcon(
+            glyphIcon(shown ? Glyph::block : Glyph::notebook, palette().color(QPalette::ButtonText), 20));
     }
 }
 
-BillCaptureScreen::~BillCaptureScreen() { finish(std::nullopt, false); }
+BillCaptureScreen::~BillCaptureScreen() { finish(std::nullopt, false);
+    deleteChildrenFirst(this);
+}
 
 void BillCaptureScreen::finish(const std::optional<BillCaptureResult> &answer, bool closing)
 {
-    if (m_answered)
+    if (m->answered)
         return;
-    m_answered = true;
-    if (m_done)
-        m_done(answer);
+    m->answered = true;
+    if (m->done)
+        m->done(answer);
     if (closing && closePage)
         closePage();
 }

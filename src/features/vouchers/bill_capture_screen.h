@@ -7,16 +7,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
 class PageStack;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 
 // The read text as the review shows it: at most 4,000 characters, then "\n…".
 QString billTextShown(const QString &rawText);
@@ -49,19 +44,9 @@ private:
     void showState();
     void finish(const std::optional<BillCaptureResult> &answer, bool closing = true);
 
-    PickedFile m_file;
-    CapturedBill m_bill;
-    Done m_done;
     DatePicker m_pickDate;
-    std::optional<QDate> m_date;
-    std::set<size_t> m_chosen;
-    bool m_answered = false;
-    QLineEdit *m_invoiceNo = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QPushButton *m_toggleLines = nullptr;
-    std::vector<QCheckBox *> m_boxes;
-    QWidget *m_textBlock = nullptr;
-    QToolButton *m_textToggle = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };
 
 // The bill capture of the purchase form: asks for the file, refuses an old .xls file, reads the file away from

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/display_switches_sheet.h"
+#include "features/common/display_switch_table.h"
 
 // "Configure": the four extra details of each day-book row.
 class DaybookDisplaySettingsSheet : public DisplaySwitchesSheet
@@ -10,4 +10,7 @@ public:
     explicit DaybookDisplaySettingsSheet(AppDatabase &db, QWidget *parent = nullptr);
 };
 
-void showDaybookDisplaySettingsSheet(QWidget *parent, AppDatabase &db);
+inline void showDaybookDisplaySettingsSheet(QWidget *parent, AppDatabase &db)
+{
+    switchtable::exec<DaybookDisplaySettingsSheet>(parent, db);
+}

@@ -1,4 +1,5 @@
 #include "features/vouchers/expense_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/accounting/account_type.h"
 #include "core/accounting/manual_entry.h"
@@ -34,12 +35,48 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+struct ExpenseFormScreen::Parts
+{
+    QString type;
+    std::optional<int64_t> voucherId;
+    MoneyFormDialogs dialogs;
+    QDateTime date;
+    std::vector<Account> heads;
+    std::vector<Account> moneyAccounts;
+    std::optional<int64_t> headId;
+    std::optional<int64_t> moneyAccountId;
+    std::optional<Party> party;
+    bool loaded = false;
+    bool editLoaded = false;
+    std::optional<Voucher> saved;
+    QString loadedHeadLabel;
+    QString loadedPartyLabel;
+    AmountField *amount = nullptr;
+    QComboBox *headBox = nullptr;
+    QComboBox *rateBox = nullptr;
+    QCheckBox *inclusive = nullptr;
+    QFrame *splitCard = nullptr;
+    QLabel *taxable = nullptr;
+    QLabel *gst = nullptr;
+    QLabel *total = nullptr;
+    QCheckBox *credit = nullptr;
+    QPushButton *partyButton = nullptr;
+    QWidget *moneyRow = nullptr;
+    QComboBox *moneyBox = nullptr;
+    QPushButton *dateButton = nullptr;
+    QLineEdit *notes = nullptr;
+    BusyButton *saveButton = nullptr;
+};
+
 ExpenseFormScreen::ExpenseFormScreen(CompanyContext &context, PageStack &pages, const QString &type,
                                      std::optional<int64_t> voucherId, std::function<void()> close,
                                      MoneyFormDialogs dialogs, QWidget *parent)
-    : FormPage(QString(), std::move(close), parent), m_context(context), m_pages(pages), m_type(type),
-      m_voucherId(voucherId), m_dialogs(std::move(dialogs)), m_date(context.clock().now())
+    : FormPage(QString(), std::move(close), parent), m_context(context), m_pages(pages), m(std::make_unique<Parts>())
 {
+    m->type = type;
+    m->voucherId = voucherId;
+    m->dialogs = std::move(dialogs);
+    m->date = context.clock().now();
     setObjectName(QStringLiteral("expenseFormScreen"));
     const QString kind = isExpense() ? QStringLiteral("Expense") : QStringLiteral("Income");
     setTitle(isEditing() ? QStringLiteral("Edit ") + kind : QStringLiteral("Record ") + kind);
@@ -52,12 +89,37 @@ ExpenseFormScreen::ExpenseFormScreen(CompanyContext &context, PageStack &pages, 
     load();
 }
 
+ExpenseFormScreen::~ExpenseFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+bool ExpenseFormScreen::isExpense() const
+{
+    return m->type == QLatin1String("expense");
+}
+
+bool ExpenseFormScreen::isEditing() const
+{
+    return m->voucherId.has_value();
+}
+
+bool ExpenseFormScreen::isReady() const
+{
+    return m->loaded && (!isEditing() || m->editLoaded);
+}
+
+const QDateTime &ExpenseFormScreen::date() const
+{
+    return m->date;
+}
+
 void ExpenseFormScreen::buildForm()
 {
     QWidget *form = this->form();
     QVBoxLayout *column = this->column();
     column->addWidget(new FirstTimeTip(
-        m_context.database(), QStringLiteral("expense_") + m_type,
+        m_context.database(), QStringLiteral("expense_") + m->type,
         isExpense() ? QStringLiteral("Everything you spend that is not stock goes here. It comes straight off your "
                                      "profit and, if there is GST on the bill, adds to your input credit.")
                     : QStringLiteral("Money earned outside your normal sales — commission, scrap, interest, rent "
@@ -65,21 +127,21 @@ void ExpenseFormScreen::buildForm()
         Glyph::lightbulb, form));
 
     column->addWidget(makeFieldCaption(QStringLiteral("Amount *"), form));
-    column->addWidget(makeRupeeField(m_amount, QStringLiteral("amountField"), form));
-    connect(m_amount, &QLineEdit::textChanged, this, [this] { refreshSplit(); });
+    column->addWidget(makeRupeeField(m->amount, QStringLiteral("amountField"), form));
+    connect(m->amount, &QLineEdit::textChanged, this, [this] { refreshSplit(); });
 
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(isExpense() ? QStringLiteral("Expense head *") : QStringLiteral("Income head *"),
                                        form));
-    m_headBox = new QComboBox(form);
-    m_headBox->setObjectName(QStringLiteral("headField"));
-    m_headBox->setPlaceholderText(QStringLiteral("Choose a head"));
-    column->addWidget(m_headBox);
+    m->headBox = new QComboBox(form);
+    m->headBox->setObjectName(QStringLiteral("headField"));
+    m->headBox->setPlaceholderText(QStringLiteral("Choose a head"));
+    column->addWidget(m->headBox);
     column->addWidget(makeSmallNote(QStringLiteral("headCaption"), QStringLiteral("Where this shows up in your Profit & Loss"),
                              form));
-    connect(m_headBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(m->headBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
-            m_headId = m_headBox->itemData(index).toLongLong();
+            m->headId = m->headBox->itemData(index).toLongLong();
     });
     auto *newHead = new QPushButton(QStringLiteral("New ") + (isExpense() ? QStringLiteral("expense") : QStringLiteral("income")) +
                                         QStringLiteral(" head"),
@@ -99,27 +161,27 @@ void ExpenseFormScreen::buildForm()
     auto *rateColumn = new QVBoxLayout;
     rateColumn->addWidget(makeFieldCaption(isExpense() ? QStringLiteral("GST on bill") : QStringLiteral("GST charged"),
                                            form));
-    m_rateBox = new QComboBox(form);
-    m_rateBox->setObjectName(QStringLiteral("gstRateField"));
+    m->rateBox = new QComboBox(form);
+    m->rateBox->setObjectName(QStringLiteral("gstRateField"));
     for (double rate : kExpenseGstRates)
-        m_rateBox->addItem(expenseGstRateLabel(rate), rate);
-    rateColumn->addWidget(m_rateBox);
+        m->rateBox->addItem(expenseGstRateLabel(rate), rate);
+    rateColumn->addWidget(m->rateBox);
     gstRow->addLayout(rateColumn, 1);
-    m_inclusive = new QCheckBox(QStringLiteral("Incl. GST"), form);
-    m_inclusive->setObjectName(QStringLiteral("inclusiveSwitch"));
-    m_inclusive->setChecked(true);
-    gstRow->addWidget(m_inclusive, 0, Qt::AlignBottom);
+    m->inclusive = new QCheckBox(QStringLiteral("Incl. GST"), form);
+    m->inclusive->setObjectName(QStringLiteral("inclusiveSwitch"));
+    m->inclusive->setChecked(true);
+    gstRow->addWidget(m->inclusive, 0, Qt::AlignBottom);
     column->addLayout(gstRow);
-    connect(m_rateBox, &QComboBox::currentIndexChanged, this, [this] { refreshSplit(); });
-    connect(m_inclusive, &QCheckBox::toggled, this, [this] { refreshSplit(); });
+    connect(m->rateBox, &QComboBox::currentIndexChanged, this, [this] { refreshSplit(); });
+    connect(m->inclusive, &QCheckBox::toggled, this, [this] { refreshSplit(); });
 
-    m_splitCard = new QFrame(form);
-    m_splitCard->setObjectName(QStringLiteral("splitCard"));
-    m_splitCard->setProperty("card", true);
-    auto *grid = new QGridLayout(m_splitCard);
+    m->splitCard = new QFrame(form);
+    m->splitCard->setObjectName(QStringLiteral("splitCard"));
+    m->splitCard->setProperty("card", true);
+    auto *grid = new QGridLayout(m->splitCard);
     const auto row = [&](int r, const QString &caption, QLabel *&value, const QString &name, bool bold) {
-        auto *left = new QLabel(caption, m_splitCard);
-        value = plainLabel(name, m_splitCard);
+        auto *left = new QLabel(caption, m->splitCard);
+        value = plainLabel(name, m->splitCard);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (bold) {
             QFont f = left->font();
@@ -130,43 +192,43 @@ void ExpenseFormScreen::buildForm()
         grid->addWidget(left, r, 0);
         grid->addWidget(value, r, 1);
     };
-    row(0, QStringLiteral("Taxable value"), m_taxable, QStringLiteral("taxableValue"), false);
-    row(1, isExpense() ? QStringLiteral("GST (input credit)") : QStringLiteral("GST (payable by you)"), m_gst,
+    row(0, QStringLiteral("Taxable value"), m->taxable, QStringLiteral("taxableValue"), false);
+    row(1, isExpense() ? QStringLiteral("GST (input credit)") : QStringLiteral("GST (payable by you)"), m->gst,
         QStringLiteral("gstValue"), false);
-    grid->addWidget(makeRule(m_splitCard), 2, 0, 1, 2);
-    row(3, QStringLiteral("Total"), m_total, QStringLiteral("totalValue"), true);
-    column->addWidget(m_splitCard);
+    grid->addWidget(makeRule(m->splitCard), 2, 0, 1, 2);
+    row(3, QStringLiteral("Total"), m->total, QStringLiteral("totalValue"), true);
+    column->addWidget(m->splitCard);
     column->addWidget(makeRule(form));
 
-    m_credit = new QCheckBox(isExpense() ? QStringLiteral("Not paid yet") : QStringLiteral("Not received yet"), form);
-    m_credit->setObjectName(QStringLiteral("creditSwitch"));
-    column->addWidget(m_credit);
+    m->credit = new QCheckBox(isExpense() ? QStringLiteral("Not paid yet") : QStringLiteral("Not received yet"), form);
+    m->credit->setObjectName(QStringLiteral("creditSwitch"));
+    column->addWidget(m->credit);
     column->addWidget(makeSmallNote(QStringLiteral("creditCaption"),
                              isExpense() ? QStringLiteral("Keeps it on the supplier's account instead of cash")
                                          : QStringLiteral("Keeps it on the customer's account instead of cash"),
                              form));
-    connect(m_credit, &QCheckBox::toggled, this, [this] { refresh(); });
+    connect(m->credit, &QCheckBox::toggled, this, [this] { refresh(); });
 
-    m_partyButton = makePickButton(QStringLiteral("partyButton"), Glyph::person, form);
-    connect(m_partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
-    column->addWidget(m_partyButton);
+    m->partyButton = makePickButton(QStringLiteral("partyButton"), Glyph::person, form);
+    connect(m->partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
+    column->addWidget(m->partyButton);
 
-    m_moneyRow = makeMoneyAccountRow(isExpense() ? QStringLiteral("Paid from") : QStringLiteral("Received into"), 0, m_moneyBox, form,
-                                     [this](int64_t id) { m_moneyAccountId = id; });
-    column->addWidget(m_moneyRow);
+    m->moneyRow = makeMoneyAccountRow(isExpense() ? QStringLiteral("Paid from") : QStringLiteral("Received into"), 0,
+                                      m->moneyBox, form, [this](int64_t id) { m->moneyAccountId = id; });
+    column->addWidget(m->moneyRow);
 
     column->addSpacing(6);
-    m_dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+    m->dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
+    connect(m->dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
 
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("Note"), form));
-    m_notes = makeTextField(form, QStringLiteral("notesField"));
-    m_notes->setPlaceholderText(QStringLiteral("Bill no., month, who…"));
-    column->addWidget(m_notes);
+    m->notes = makeTextField(form, QStringLiteral("notesField"));
+    m->notes->setPlaceholderText(QStringLiteral("Bill no., month, who…"));
+    column->addWidget(m->notes);
 
-    m_saveButton = addSaveButton(QString());
-    setFirstField(m_amount);
+    m->saveButton = addSaveButton(QString());
+    setFirstField(m->amount);
 }
 
 void ExpenseFormScreen::load(std::optional<int64_t> chooseHead)
@@ -174,16 +236,16 @@ void ExpenseFormScreen::load(std::optional<int64_t> chooseHead)
     Page::load(expenseHeads(m_context.database(), !isExpense()), [this, chooseHead](const std::vector<Account> &heads) {
         Page::load(invoiceform::moneyAccounts(m_context.database()),
                    [this, heads, chooseHead](const std::vector<Account> &money) {
-                       m_heads = heads;
-                       m_moneyAccounts = money;
+                       m->heads = heads;
+                       m->moneyAccounts = money;
                        if (chooseHead)
-                           m_headId = chooseHead;
-                       if (!isEditing() && !m_moneyAccountId && !money.empty())
-                           m_moneyAccountId = money.front().id;
-                       m_loaded = true;
+                           m->headId = chooseHead;
+                       if (!isEditing() && !m->moneyAccountId && !money.empty())
+                           m->moneyAccountId = money.front().id;
+                       m->loaded = true;
                        refresh();
-                       if (isEditing() && !m_editLoaded)
-                           loadForEdit(*m_voucherId);
+                       if (isEditing() && !m->editLoaded)
+                           loadForEdit(*m->voucherId);
                        else if (!isEditing() && !chooseHead)
                            ready();
                    });
@@ -200,29 +262,29 @@ void ExpenseFormScreen::loadForEdit(int64_t voucherId)
                       return;
                   }
                   const Voucher &v = rows->voucher;
-                  m_saved = v;
-                  m_date = v.date;
-                  m_amount->setValue(v.total);
-                  m_inclusive->setChecked(true);
+                  m->saved = v;
+                  m->date = v.date;
+                  m->amount->setValue(v.total);
+                  m->inclusive->setChecked(true);
                   const double rate = savedGstRate(v.subtotal, v.taxAmount);
-                  int rateIndex = m_rateBox->findData(rate);
+                  int rateIndex = m->rateBox->findData(rate);
                   if (rateIndex < 0) {
                       // A rate outside the fixed list (written elsewhere) is offered as it is.
-                      m_rateBox->addItem(expenseGstRateLabel(rate), rate);
-                      rateIndex = m_rateBox->count() - 1;
+                      m->rateBox->addItem(expenseGstRateLabel(rate), rate);
+                      rateIndex = m->rateBox->count() - 1;
                   }
-                  m_rateBox->setCurrentIndex(rateIndex);
-                  m_notes->setText(v.notes.value_or(QString()));
-                  m_headId = v.accountId;
-                  m_credit->setChecked(v.partyId.has_value());
-                  m_party = rows->party;
-                  m_moneyAccountId = v.paymentAccountId;
-                  m_loadedHeadLabel.clear();
-                  for (const Account &head : m_heads)
+                  m->rateBox->setCurrentIndex(rateIndex);
+                  m->notes->setText(v.notes.value_or(QString()));
+                  m->headId = v.accountId;
+                  m->credit->setChecked(v.partyId.has_value());
+                  m->party = rows->party;
+                  m->moneyAccountId = v.paymentAccountId;
+                  m->loadedHeadLabel.clear();
+                  for (const Account &head : m->heads)
                       if (v.accountId && head.id == *v.accountId)
-                          m_loadedHeadLabel = head.name;
-                  m_loadedPartyLabel = rows->party ? rows->party->name : QString();
-                  m_editLoaded = true;
+                          m->loadedHeadLabel = head.name;
+                  m->loadedPartyLabel = rows->party ? rows->party->name : QString();
+                  m->editLoaded = true;
                   refresh();
                   ready();
               });
@@ -230,44 +292,44 @@ void ExpenseFormScreen::loadForEdit(int64_t voucherId)
 
 GstSplit ExpenseFormScreen::split() const
 {
-    return gstSplit(m_amount->value(), m_rateBox->currentData().toDouble(), m_inclusive->isChecked());
+    return gstSplit(m->amount->value(), m->rateBox->currentData().toDouble(), m->inclusive->isChecked());
 }
 
 void ExpenseFormScreen::refresh()
 {
     {
-        const QSignalBlocker quiet(m_headBox);
-        m_headBox->clear();
+        const QSignalBlocker quiet(m->headBox);
+        m->headBox->clear();
         int index = -1;
-        for (const Account &head : m_heads) {
-            if (m_headId && head.id == *m_headId)
-                index = m_headBox->count();
-            m_headBox->addItem(head.name, QVariant::fromValue<qlonglong>(head.id));
+        for (const Account &head : m->heads) {
+            if (m->headId && head.id == *m->headId)
+                index = m->headBox->count();
+            m->headBox->addItem(head.name, QVariant::fromValue<qlonglong>(head.id));
         }
-        m_headBox->setCurrentIndex(index);
+        m->headBox->setCurrentIndex(index);
     }
-    const bool onCredit = m_credit->isChecked();
-    m_partyButton->setVisible(onCredit);
-    m_partyButton->setText(m_party ? m_party->name
-                                   : (isExpense() ? QStringLiteral("Select supplier *")
-                                                  : QStringLiteral("Select customer *")));
-    m_moneyRow->setVisible(!onCredit && !m_moneyAccounts.empty());
-    fillMoneyAccounts(m_moneyBox, m_moneyAccounts, m_moneyAccountId);
-    showDateOn(m_dateButton, m_date);
+    const bool onCredit = m->credit->isChecked();
+    m->partyButton->setVisible(onCredit);
+    m->partyButton->setText(
+        m->party ? m->party->name
+                 : (isExpense() ? QStringLiteral("Select supplier *") : QStringLiteral("Select customer *")));
+    m->moneyRow->setVisible(!onCredit && !m->moneyAccounts.empty());
+    fillMoneyAccounts(m->moneyBox, m->moneyAccounts, m->moneyAccountId);
+    showDateOn(m->dateButton, m->date);
     refreshSplit();
 }
 
 void ExpenseFormScreen::refreshSplit()
 {
-    const double rate = m_rateBox->currentData().toDouble();
-    m_inclusive->setEnabled(rate != 0);
+    const double rate = m->rateBox->currentData().toDouble();
+    m->inclusive->setEnabled(rate != 0);
     const GstSplit s = split();
-    m_splitCard->setVisible(rate > 0);
-    m_taxable->setText(inr(s.taxable));
-    m_gst->setText(inr(s.gst));
-    m_total->setText(inr(s.total));
-    m_saveButton->setIdleText((isEditing() ? QStringLiteral("Save changes — ") : QStringLiteral("Save — ")) +
-                              inr(s.total));
+    m->splitCard->setVisible(rate > 0);
+    m->taxable->setText(inr(s.taxable));
+    m->gst->setText(inr(s.gst));
+    m->total->setText(inr(s.total));
+    m->saveButton->setIdleText((isEditing() ? QStringLiteral("Save changes — ") : QStringLiteral("Save — ")) +
+                               inr(s.total));
 }
 
 void ExpenseFormScreen::pickParty()
@@ -276,7 +338,7 @@ void ExpenseFormScreen::pickParty()
         .then(this,
               [this](const std::optional<Party> &party) {
                   if (party) {
-                      m_party = party;
+                      m->party = party;
                       refresh();
                   }
               })
@@ -285,8 +347,8 @@ void ExpenseFormScreen::pickParty()
 
 void ExpenseFormScreen::pickDate()
 {
-    if (const std::optional<QDate> day = m_dialogs.pickDate(this, m_date.date())) {
-        m_date = day->startOfDay();
+    if (const std::optional<QDate> day = m->dialogs.pickDate(this, m->date.date())) {
+        m->date = day->startOfDay();
         refresh();
     }
 }
@@ -306,20 +368,20 @@ void ExpenseFormScreen::addHead()
 ExpenseDraft ExpenseFormScreen::draft() const
 {
     ExpenseDraft d;
-    d.type = m_type;
-    d.date = m_date;
-    d.headId = m_headId;
-    for (const Account &head : m_heads)
-        if (m_headId && head.id == *m_headId)
+    d.type = m->type;
+    d.date = m->date;
+    d.headId = m->headId;
+    for (const Account &head : m->heads)
+        if (m->headId && head.id == *m->headId)
             d.headName = head.name;
     d.split = split();
-    d.onCredit = m_credit->isChecked();
-    if (m_party) {
-        d.partyId = m_party->id;
-        d.partyName = m_party->name;
+    d.onCredit = m->credit->isChecked();
+    if (m->party) {
+        d.partyId = m->party->id;
+        d.partyName = m->party->name;
     }
-    d.moneyAccountId = m_moneyAccounts.empty() ? std::nullopt : m_moneyAccountId;
-    d.notes = m_notes->text();
+    d.moneyAccountId = m->moneyAccounts.empty() ? std::nullopt : m->moneyAccountId;
+    d.notes = m->notes->text();
     if (const auto &user = m_context.currentUser().user())
         d.createdBy = user->id;
     return d;
@@ -327,7 +389,7 @@ ExpenseDraft ExpenseFormScreen::draft() const
 
 void ExpenseFormScreen::save()
 {
-    if (!isReady() || isBusy() || !m_amount->accept())
+    if (!isReady() || isBusy() || !m->amount->accept())
         return;
     const ExpenseDraft d = draft();
     if (const auto refusal = expenseRefusal(d.split.total, d.headId.has_value(), d.onCredit, d.partyId.has_value())) {
@@ -346,12 +408,12 @@ void ExpenseFormScreen::save()
             .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
         return;
     }
-    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m_dialogs);
+    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m->dialogs);
     if (!reason)
         return;
     setBusy(true);
-    editVoucher(db, expenseChanges(*m_saved, m_loadedHeadLabel, m_loadedPartyLabel, d),
-                auditUserOf(m_context.currentUser()), expenseEditRow(d), {}, *reason, *m_voucherId)
+    editVoucher(db, expenseChanges(*m->saved, m->loadedHeadLabel, m->loadedPartyLabel, d),
+                auditUserOf(m_context.currentUser()), expenseEditRow(d), {}, *reason, *m->voucherId)
         .then(this,
               [this] {
                   emit saved();

@@ -1,4 +1,5 @@
 #include "features/vouchers/payment_form_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
@@ -43,13 +44,42 @@ enum LoadChannel
 
 } // namespace
 
+struct PaymentFormScreen::Parts
+{
+    QString type;
+    std::optional<int64_t> voucherId;
+    MoneyFormDialogs dialogs;
+    std::optional<Party> party;
+    std::optional<Account> account;
+    std::vector<Account> otherAccounts;
+    QDateTime date;
+    std::optional<double> partyBalance;
+    std::vector<Account> moneyAccounts;
+    std::optional<int64_t> moneyAccountId;
+    bool editLoaded = false;
+    std::optional<Voucher> saved;
+    QString loadedPartyLabel;
+    QString loadedAccountLabel;
+    QPushButton *partyButton = nullptr;
+    QLabel *balanceLine = nullptr;
+    QPushButton *accountButton = nullptr;
+    AmountField *amount = nullptr;
+    QWidget *moneyRow = nullptr;
+    QComboBox *moneyBox = nullptr;
+    QPushButton *dateButton = nullptr;
+    QLineEdit *notes = nullptr;
+};
+
 PaymentFormScreen::PaymentFormScreen(CompanyContext &context, const QString &type, std::optional<int64_t> voucherId,
                                      std::function<void()> close, MoneyFormDialogs dialogs, QWidget *parent)
-    : FormPage(QString(), std::move(close), parent), m_context(context), m_type(type), m_voucherId(voucherId),
-      m_dialogs(std::move(dialogs)), m_date(context.clock().now())
+    : FormPage(QString(), std::move(close), parent), m_context(context), m(std::make_unique<Parts>())
 {
+    m->type = type;
+    m->voucherId = voucherId;
+    m->dialogs = std::move(dialogs);
+    m->date = context.clock().now();
     setObjectName(QStringLiteral("paymentFormScreen"));
-    const QString typeTitle = VoucherTypeDefaults::titleFor(m_type);
+    const QString typeTitle = VoucherTypeDefaults::titleFor(m->type);
     setTitle(isEditing() ? QStringLiteral("Edit ") + typeTitle : typeTitle);
     buildForm();
     setLoader([this] { load(); });
@@ -60,25 +90,50 @@ PaymentFormScreen::PaymentFormScreen(CompanyContext &context, const QString &typ
     refresh();
 }
 
+PaymentFormScreen::~PaymentFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+bool PaymentFormScreen::isIn() const
+{
+    return m->type == QLatin1String("payment_in");
+}
+
+bool PaymentFormScreen::isEditing() const
+{
+    return m->voucherId.has_value();
+}
+
+bool PaymentFormScreen::isReady() const
+{
+    return !isEditing() || m->editLoaded;
+}
+
+const QDateTime &PaymentFormScreen::date() const
+{
+    return m->date;
+}
+
 void PaymentFormScreen::load()
 {
     loadMoneyAccounts();
     loadOtherAccounts();
-    if (m_voucherId)
-        loadForEdit(*m_voucherId);
+    if (m->voucherId)
+        loadForEdit(*m->voucherId);
 }
 
 void PaymentFormScreen::buildForm()
 {
-    const QString typeTitle = VoucherTypeDefaults::titleFor(m_type);
+    const QString typeTitle = VoucherTypeDefaults::titleFor(m->type);
     QWidget *form = this->form();
     QVBoxLayout *column = this->column();
 
-    m_partyButton = makePickButton(QStringLiteral("partyButton"), Glyph::person, form);
-    connect(m_partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
-    column->addWidget(m_partyButton);
-    m_balanceLine = plainLabel(QStringLiteral("balanceLine"), form);
-    column->addWidget(m_balanceLine);
+    m->partyButton = makePickButton(QStringLiteral("partyButton"), Glyph::person, form);
+    connect(m->partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
+    column->addWidget(m->partyButton);
+    m->balanceLine = plainLabel(QStringLiteral("balanceLine"), form);
+    column->addWidget(m->balanceLine);
 
     auto *orRow = new QHBoxLayout;
     orRow->addWidget(makeRule(form), 1);
@@ -88,9 +143,9 @@ void PaymentFormScreen::buildForm()
     orRow->addWidget(makeRule(form), 1);
     column->addLayout(orRow);
 
-    m_accountButton = makePickButton(QStringLiteral("accountButton"), Glyph::book, form);
-    connect(m_accountButton, &QPushButton::clicked, this, [this] { pickAccount(); });
-    column->addWidget(m_accountButton);
+    m->accountButton = makePickButton(QStringLiteral("accountButton"), Glyph::book, form);
+    connect(m->accountButton, &QPushButton::clicked, this, [this] { pickAccount(); });
+    column->addWidget(m->accountButton);
     column->addWidget(makeSmallNote(QStringLiteral("accountHint"),
                                     QStringLiteral("Use this for capital introduced, an owner's drawing, a transfer, "
                                                    "or anything that isn't a customer/supplier bill."),
@@ -98,24 +153,24 @@ void PaymentFormScreen::buildForm()
 
     column->addSpacing(8);
     column->addWidget(makeFieldCaption(QStringLiteral("Amount *"), form));
-    m_amount = AmountField::make(AmountField::Kind::money, QStringLiteral("amountField"), form);
-    column->addWidget(m_amount->row());
+    m->amount = AmountField::make(AmountField::Kind::money, QStringLiteral("amountField"), form);
+    column->addWidget(m->amount->row());
 
-    m_moneyRow = makeMoneyAccountRow(isIn() ? QStringLiteral("Received into") : QStringLiteral("Paid from"), 6, m_moneyBox, form,
-                                     [this](int64_t id) { m_moneyAccountId = id; });
-    column->addWidget(m_moneyRow);
+    m->moneyRow = makeMoneyAccountRow(isIn() ? QStringLiteral("Received into") : QStringLiteral("Paid from"), 6,
+                                      m->moneyBox, form, [this](int64_t id) { m->moneyAccountId = id; });
+    column->addWidget(m->moneyRow);
 
     column->addSpacing(6);
-    m_dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+    m->dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
+    connect(m->dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
 
     column->addSpacing(6);
     column->addWidget(makeFieldCaption(QStringLiteral("Notes (cash / UPI / bank)"), form));
-    m_notes = makeTextField(form, QStringLiteral("notesField"));
-    column->addWidget(m_notes);
+    m->notes = makeTextField(form, QStringLiteral("notesField"));
+    column->addWidget(m->notes);
 
     addSaveButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Record ") + typeTitle);
-    setFirstField(m_amount);
+    setFirstField(m->amount);
 }
 
 void PaymentFormScreen::loadMoneyAccounts()
@@ -123,10 +178,10 @@ void PaymentFormScreen::loadMoneyAccounts()
     Page::load(
         invoiceform::moneyAccounts(m_context.database()),
         [this](const std::vector<Account> &accounts) {
-            m_moneyAccounts = accounts;
+            m->moneyAccounts = accounts;
             // A new payment starts on the first money account; an edited one keeps its own (or none).
-            if (!isEditing() && !m_moneyAccountId && !accounts.empty())
-                m_moneyAccountId = accounts.front().id;
+            if (!isEditing() && !m->moneyAccountId && !accounts.empty())
+                m->moneyAccountId = accounts.front().id;
             refresh();
             if (!isEditing())
                 ready();
@@ -139,7 +194,7 @@ void PaymentFormScreen::loadOtherAccounts(std::function<void()> then)
     Page::load(
         paymentLedgerAccounts(m_context.database()),
         [this, then](const std::vector<Account> &accounts) {
-            m_otherAccounts = accounts;
+            m->otherAccounts = accounts;
             if (then)
                 then();
         },
@@ -156,18 +211,18 @@ void PaymentFormScreen::loadForEdit(int64_t voucherId)
                       return;
                   }
                   const auto apply = [this, rows = *rows](std::optional<double> balance) {
-                      m_saved = rows.voucher;
+                      m->saved = rows.voucher;
                       const std::optional<Account> account =
                           rows.voucher.partyId ? std::nullopt : rows.account;
                       setParty(rows.party, balance);
-                      m_account = account;
-                      m_date = rows.voucher.date;
-                      m_amount->setValue(rows.voucher.total);
-                      m_notes->setText(rows.voucher.notes.value_or(QString()));
-                      m_moneyAccountId = rows.voucher.paymentAccountId;
-                      m_loadedPartyLabel = rows.party ? rows.party->name : QString();
-                      m_loadedAccountLabel = account ? account->name : QString();
-                      m_editLoaded = true;
+                      m->account = account;
+                      m->date = rows.voucher.date;
+                      m->amount->setValue(rows.voucher.total);
+                      m->notes->setText(rows.voucher.notes.value_or(QString()));
+                      m->moneyAccountId = rows.voucher.paymentAccountId;
+                      m->loadedPartyLabel = rows.party ? rows.party->name : QString();
+                      m->loadedAccountLabel = account ? account->name : QString();
+                      m->editLoaded = true;
                       refresh();
                       ready();
                   };
@@ -183,19 +238,19 @@ void PaymentFormScreen::loadForEdit(int64_t voucherId)
 
 void PaymentFormScreen::setParty(const std::optional<Party> &party, std::optional<double> balance)
 {
-    m_party = party;
-    m_partyBalance = party ? balance : std::nullopt;
+    m->party = party;
+    m->partyBalance = party ? balance : std::nullopt;
     if (party)
-        m_account.reset();
+        m->account.reset();
     refresh();
 }
 
 void PaymentFormScreen::setAccount(const std::optional<Account> &account)
 {
-    m_account = account;
+    m->account = account;
     if (account) {
-        m_party.reset();
-        m_partyBalance.reset();
+        m->party.reset();
+        m->partyBalance.reset();
     }
     refresh();
 }
@@ -218,7 +273,7 @@ void PaymentFormScreen::pickAccount()
 {
     const auto offer = [this] {
         pickFromList<Account>(
-            this, QStringLiteral("Select ledger account"), m_otherAccounts, [](const Account &a) { return a.name; },
+            this, QStringLiteral("Select ledger account"), m->otherAccounts, [](const Account &a) { return a.name; },
             [](const Account &a) { return a.groupName.value_or(QString()); },
             QStringLiteral("No ledger accounts — add one in the Chart of Accounts"))
             .then(this, [this](const std::optional<Account> &account) {
@@ -226,7 +281,7 @@ void PaymentFormScreen::pickAccount()
                     setAccount(account);
             });
     };
-    if (m_otherAccounts.empty())
+    if (m->otherAccounts.empty())
         loadOtherAccounts(offer);
     else
         offer();
@@ -234,48 +289,48 @@ void PaymentFormScreen::pickAccount()
 
 void PaymentFormScreen::pickDate()
 {
-    if (const std::optional<QDate> day = m_dialogs.pickDate(this, m_date.date())) {
-        m_date = day->startOfDay();
+    if (const std::optional<QDate> day = m->dialogs.pickDate(this, m->date.date())) {
+        m->date = day->startOfDay();
         refresh();
     }
 }
 
 void PaymentFormScreen::refresh()
 {
-    m_partyButton->setText(m_party ? m_party->name : QStringLiteral("Select party"));
-    m_accountButton->setText(m_account ? m_account->name
-                                       : QStringLiteral("Not against a party — pick a ledger account"));
-    if (m_party && m_partyBalance) {
-        const BalanceLine line = balanceLine(*m_partyBalance);
-        m_balanceLine->setText(line.text);
-        m_balanceLine->setProperty("role", line.toCollect ? "success" : "error");
-        m_balanceLine->style()->unpolish(m_balanceLine);
-        m_balanceLine->style()->polish(m_balanceLine);
-        m_balanceLine->show();
+    m->partyButton->setText(m->party ? m->party->name : QStringLiteral("Select party"));
+    m->accountButton->setText(m->account ? m->account->name
+                                         : QStringLiteral("Not against a party — pick a ledger account"));
+    if (m->party && m->partyBalance) {
+        const BalanceLine line = balanceLine(*m->partyBalance);
+        m->balanceLine->setText(line.text);
+        m->balanceLine->setProperty("role", line.toCollect ? "success" : "error");
+        m->balanceLine->style()->unpolish(m->balanceLine);
+        m->balanceLine->style()->polish(m->balanceLine);
+        m->balanceLine->show();
     } else {
-        m_balanceLine->hide();
+        m->balanceLine->hide();
     }
-    m_moneyRow->setVisible(!m_moneyAccounts.empty());
-    fillMoneyAccounts(m_moneyBox, m_moneyAccounts, m_moneyAccountId);
-    showDateOn(m_dateButton, m_date);
+    m->moneyRow->setVisible(!m->moneyAccounts.empty());
+    fillMoneyAccounts(m->moneyBox, m->moneyAccounts, m->moneyAccountId);
+    showDateOn(m->dateButton, m->date);
 }
 
 PaymentDraft PaymentFormScreen::draft() const
 {
     PaymentDraft d;
-    d.type = m_type;
-    d.date = m_date;
-    if (m_party) {
-        d.partyId = m_party->id;
-        d.partyName = m_party->name;
+    d.type = m->type;
+    d.date = m->date;
+    if (m->party) {
+        d.partyId = m->party->id;
+        d.partyName = m->party->name;
     }
-    if (m_account) {
-        d.accountId = m_account->id;
-        d.accountName = m_account->name;
+    if (m->account) {
+        d.accountId = m->account->id;
+        d.accountName = m->account->name;
     }
-    d.amount = m_amount->value();
-    d.moneyAccountId = m_moneyAccounts.empty() ? std::nullopt : m_moneyAccountId;
-    d.notes = m_notes->text();
+    d.amount = m->amount->value();
+    d.moneyAccountId = m->moneyAccounts.empty() ? std::nullopt : m->moneyAccountId;
+    d.notes = m->notes->text();
     if (const auto &user = m_context.currentUser().user())
         d.createdBy = user->id;
     return d;
@@ -283,7 +338,7 @@ PaymentDraft PaymentFormScreen::draft() const
 
 void PaymentFormScreen::save()
 {
-    if (!isReady() || isBusy() || !m_amount->accept())
+    if (!isReady() || isBusy() || !m->amount->accept())
         return;
     const PaymentDraft d = draft();
     if (const auto refusal = paymentRefusal(d.partyId.has_value(), d.accountId.has_value(), d.amount)) {
@@ -313,13 +368,13 @@ void PaymentFormScreen::saveNew(const PaymentDraft &d)
 
 void PaymentFormScreen::saveEdit(const PaymentDraft &d)
 {
-    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m_dialogs);
+    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m->dialogs);
     if (!reason)
         return;
-    const nlohmann::ordered_json changes = paymentChanges(*m_saved, m_loadedPartyLabel, m_loadedAccountLabel, d);
+    const nlohmann::ordered_json changes = paymentChanges(*m->saved, m->loadedPartyLabel, m->loadedAccountLabel, d);
     setBusy(true);
     editVoucher(m_context.database(), changes, auditUserOf(m_context.currentUser()), paymentEditRow(d), {}, *reason,
-                *m_voucherId)
+                *m->voucherId)
         .then(this,
               [this] {
                   showMessage(this, QStringLiteral("Changes saved"), 4000);

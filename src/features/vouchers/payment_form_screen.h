@@ -10,16 +10,11 @@
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class AmountField;
-class BusyButton;
 class CompanyContext;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // Payment In (money received) and Payment Out (money paid), from or to a party or a ledger account that is
 // not a party, new or edited. A payment names no invoice: it moves the party's balance by its amount. A new
@@ -30,11 +25,12 @@ class PaymentFormScreen : public FormPage
 public:
     PaymentFormScreen(CompanyContext &context, const QString &type, std::optional<int64_t> voucherId,
                       std::function<void()> close, MoneyFormDialogs dialogs = {}, QWidget *parent = nullptr);
+    ~PaymentFormScreen() override;
 
-    bool isIn() const { return m_type == QLatin1String("payment_in"); }
-    bool isEditing() const { return m_voucherId.has_value(); }
-    bool isReady() const { return !isEditing() || m_editLoaded; }
-    const QDateTime &date() const { return m_date; }
+    bool isIn() const;
+    bool isEditing() const;
+    bool isReady() const;
+    const QDateTime &date() const;
 
     // The actions of the screen, public so that tests reach them the way the buttons do.
     void pickParty();
@@ -57,28 +53,6 @@ private:
     void saveEdit(const PaymentDraft &draft);
 
     CompanyContext &m_context;
-    QString m_type;
-    std::optional<int64_t> m_voucherId;
-    MoneyFormDialogs m_dialogs;
-
-    std::optional<Party> m_party;
-    std::optional<Account> m_account;
-    std::vector<Account> m_otherAccounts;
-    QDateTime m_date;
-    std::optional<double> m_partyBalance;
-    std::vector<Account> m_moneyAccounts;
-    std::optional<int64_t> m_moneyAccountId;
-    bool m_editLoaded = false;
-    std::optional<Voucher> m_saved;
-    QString m_loadedPartyLabel;
-    QString m_loadedAccountLabel;
-
-    QPushButton *m_partyButton = nullptr;
-    QLabel *m_balanceLine = nullptr;
-    QPushButton *m_accountButton = nullptr;
-    AmountField *m_amount = nullptr;
-    QWidget *m_moneyRow = nullptr;
-    QComboBox *m_moneyBox = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QLineEdit *m_notes = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

@@ -1,4 +1,5 @@
 #include "features/vouchers/transactions_screen.h"
+#include "features/common/screen_parts.h"
 
 #include "core/files/attachment_store.h"
 #include "core/format/format.h"
@@ -208,21 +209,80 @@ TransactionsScreen::Dialogs::Dialogs()
 {
 }
 
+struct TransactionsScreen::Parts
+{
+    Dialogs dialogs;
+    QDate today;
+    std::optional<QString> type;
+    QString period = QStringLiteral("all");
+    std::optional<int> fyStart;
+    std::optional<DateRange> customRange;
+    QString query;
+    // The window: from `m_start` (the top when none), at most `m_limit` rows.
+    std::optional<DaybookKey> start;
+    int limit = 0;
+    bool moving = false;
+    bool atEnd = false;
+    bool loaded = false;
+    sql::WatchHandle watch;
+    DaybookRowsModel *model = nullptr;
+    QLineEdit *search = nullptr;
+    QWidget *chipRow = nullptr;
+    QPushButton *chip = nullptr;
+    // "New Expense" and the like while the list shows one type that has a form.
+    QPushButton *newButton = nullptr;
+    QToolButton *chipClose = nullptr;
+    QButtonGroup *typeChips = nullptr;
+    QStackedWidget *body = nullptr;
+    QListView *list = nullptr;
+    QLabel *empty = nullptr;
+    QMenu *periodMenu = nullptr;
+    QMenu *rowMenu = nullptr;
+};
+
 TransactionsScreen::TransactionsScreen(CompanyContext &context, PageStack &pages, std::optional<QString> initialType,
                                        std::optional<DateRange> initialRange, std::function<void()> close,
                                        Dialogs dialogs, QWidget *parent)
-    : QWidget(parent), m_context(context), m_pages(pages), m_close(std::move(close)), m_dialogs(std::move(dialogs)),
-      m_today(context.clock().now().date()), m_type(std::move(initialType)), m_customRange(std::move(initialRange))
+    : QWidget(parent), m_context(context), m_pages(pages), m_close(std::move(close)), m(std::make_unique<Parts>())
 {
+    m->dialogs = std::move(dialogs);
+    m->today = context.clock().now().date();
+    m->type = std::move(initialType);
+    m->customRange = std::move(initialRange);
     setObjectName(QStringLiteral("transactionsScreen"));
-    m_model = new DaybookRowsModel(this);
+    m->model = new DaybookRowsModel(this);
     buildBody();
     const auto look = [this] {
-        m_model->setLook(m_context.settings(), DaybookDisplayOptions::fromSettings(m_context.settings()));
+        m->model->setLook(m_context.settings(), DaybookDisplayOptions::fromSettings(m_context.settings()));
     };
     look();
     m_context.onSettingsChanged(this, look);
     restart();
+}
+
+TransactionsScreen::~TransactionsScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+const std::optional<QString> &TransactionsScreen::type() const
+{
+    return m->type;
+}
+
+const QString &TransactionsScreen::period() const
+{
+    return m->period;
+}
+
+DaybookRowsModel &TransactionsScreen::model()
+{
+    return *m->model;
+}
+
+QListView *TransactionsScreen::list() const
+{
+    return m->list;
 }
 
 void TransactionsScreen::buildBody()
@@ -249,65 +309,65 @@ void TransactionsScreen::buildBody()
     periodButton->setPopupMode(QToolButton::InstantPopup);
     periodButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     setGlyphIcon(periodButton, Glyph::calendar, 22, QPalette::ButtonText);
-    m_periodMenu = new QMenu(periodButton);
-    m_periodMenu->setObjectName(QStringLiteral("periodMenu"));
+    m->periodMenu = new QMenu(periodButton);
+    m->periodMenu->setObjectName(QStringLiteral("periodMenu"));
     for (const QString &key : daybookPeriodKeys()) {
-        QAction *a = m_periodMenu->addAction(daybookPeriodEntry(key));
+        QAction *a = m->periodMenu->addAction(daybookPeriodEntry(key));
         a->setObjectName(QStringLiteral("period_") + key);
         connect(a, &QAction::triggered, this, [this, key] { selectPeriod(key); });
     }
-    periodButton->setMenu(m_periodMenu);
+    periodButton->setMenu(m->periodMenu);
     bar->addTrailing(periodButton);
-    m_newButton = new QPushButton(bar);
-    m_newButton->setObjectName(QStringLiteral("newVoucherButton"));
-    m_newButton->setProperty("filled", true);
-    m_newButton->setAutoDefault(false);
-    m_newButton->setVisible(false);
-    connect(m_newButton, &QPushButton::clicked, this, [this] {
-        if (!m_type)
+    m->newButton = new QPushButton(bar);
+    m->newButton->setObjectName(QStringLiteral("newVoucherButton"));
+    m->newButton->setProperty("filled", true);
+    m->newButton->setAutoDefault(false);
+    m->newButton->setVisible(false);
+    connect(m->newButton, &QPushButton::clicked, this, [this] {
+        if (!m->type)
             return;
-        if (const std::optional<Route> form = VoucherActionsMenu::editFormFor(*m_type))
+        if (const std::optional<Route> form = VoucherActionsMenu::editFormFor(*m->type))
             m_pages.open(*form);
     });
-    bar->addTrailing(m_newButton);
+    bar->addTrailing(m->newButton);
     layout->addWidget(bar);
 
     auto *content = new QVBoxLayout;
     content->setContentsMargins(16, 0, 16, 0);
     content->setSpacing(8);
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("searchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search narration, voucher number or party"));
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
-                        QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+    m->search = new QLineEdit(this);
+    m->search->setObjectName(QStringLiteral("searchField"));
+    m->search->setPlaceholderText(QStringLiteral("Search narration, voucher number or party"));
+    m->search->setClearButtonEnabled(true);
+    m->search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
+                         QLineEdit::LeadingPosition);
+    connect(m->search, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString folded = foldSearchText(text);
-        if (folded == m_query)
+        if (folded == m->query)
             return;
-        m_query = folded;
+        m->query = folded;
         restart();
     });
-    content->addWidget(m_search);
+    content->addWidget(m->search);
 
-    m_chipRow = new QWidget(this);
-    auto *chipLayout = new QHBoxLayout(m_chipRow);
+    m->chipRow = new QWidget(this);
+    auto *chipLayout = new QHBoxLayout(m->chipRow);
     chipLayout->setContentsMargins(0, 0, 0, 0);
     chipLayout->setSpacing(2);
-    m_chip = new QPushButton(m_chipRow);
-    m_chip->setObjectName(QStringLiteral("periodChip"));
-    m_chip->setAutoDefault(false);
-    connect(m_chip, &QPushButton::clicked, this, [this] { clickChip(); });
-    chipLayout->addWidget(m_chip);
-    m_chipClose = new QToolButton(m_chipRow);
-    m_chipClose->setObjectName(QStringLiteral("periodChipDelete"));
-    m_chipClose->setToolTip(QStringLiteral("Remove"));
-    m_chipClose->setAutoRaise(true);
-    setGlyphIcon(m_chipClose, Glyph::close, 16, QPalette::ButtonText);
-    connect(m_chipClose, &QToolButton::clicked, this, [this] { clearChip(); });
-    chipLayout->addWidget(m_chipClose);
+    m->chip = new QPushButton(m->chipRow);
+    m->chip->setObjectName(QStringLiteral("periodChip"));
+    m->chip->setAutoDefault(false);
+    connect(m->chip, &QPushButton::clicked, this, [this] { clickChip(); });
+    chipLayout->addWidget(m->chip);
+    m->chipClose = new QToolButton(m->chipRow);
+    m->chipClose->setObjectName(QStringLiteral("periodChipDelete"));
+    m->chipClose->setToolTip(QStringLiteral("Remove"));
+    m->chipClose->setAutoRaise(true);
+    setGlyphIcon(m->chipClose, Glyph::close, 16, QPalette::ButtonText);
+    connect(m->chipClose, &QToolButton::clicked, this, [this] { clearChip(); });
+    chipLayout->addWidget(m->chipClose);
     chipLayout->addStretch();
-    content->addWidget(m_chipRow);
+    content->addWidget(m->chipRow);
 
     // The type chips wrap over as many rows as the window's width needs: every type stays in sight and a click
     // away, also in a narrow window.
@@ -315,8 +375,8 @@ void TransactionsScreen::buildBody()
     typeRow->setObjectName(QStringLiteral("typeChips"));
     auto *types = new FlowLayout(typeRow, 6, 6);
     types->setContentsMargins(0, 0, 0, 0);
-    m_typeChips = new QButtonGroup(this);
-    m_typeChips->setExclusive(true);
+    m->typeChips = new QButtonGroup(this);
+    m->typeChips->setExclusive(true);
     QStringList keys{QString()};
     keys << daybookTypes();
     for (const QString &key : keys) {
@@ -325,7 +385,7 @@ void TransactionsScreen::buildBody()
         chip->setCheckable(true);
         chip->setAutoDefault(false);
         chip->setProperty("typeKey", key);
-        m_typeChips->addButton(chip);
+        m->typeChips->addButton(chip);
         types->addWidget(chip);
         connect(chip, &QPushButton::clicked, this, [this, key] {
             setType(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
@@ -334,89 +394,89 @@ void TransactionsScreen::buildBody()
     content->addWidget(typeRow);
     layout->addLayout(content);
 
-    m_body = new QStackedWidget(this);
-    m_list = new QListView(m_body);
-    m_list->setObjectName(QStringLiteral("daybookList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new DaybookRowDelegate(m_list));
-    m_list->setUniformItemSizes(true);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setMouseTracking(true);
-    m_list->viewport()->installEventFilter(this);
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeMove(); });
-    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeMove(); });
-    m_body->addWidget(m_list);
-    m_empty = plainLabel(QStringLiteral("emptyText"), m_body, "secondary");
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setWordWrap(true);
-    m_body->addWidget(m_empty);
-    layout->addWidget(m_body, 1);
+    m->body = new QStackedWidget(this);
+    m->list = new QListView(m->body);
+    m->list->setObjectName(QStringLiteral("daybookList"));
+    m->list->setModel(m->model);
+    m->list->setItemDelegate(new DaybookRowDelegate(m->list));
+    m->list->setUniformItemSizes(true);
+    m->list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m->list->setSelectionMode(QAbstractItemView::NoSelection);
+    m->list->setFrameShape(QFrame::NoFrame);
+    m->list->setMouseTracking(true);
+    m->list->viewport()->installEventFilter(this);
+    connect(m->list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeMove(); });
+    connect(m->list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeMove(); });
+    m->body->addWidget(m->list);
+    m->empty = plainLabel(QStringLiteral("emptyText"), m->body, "secondary");
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->empty->setWordWrap(true);
+    m->body->addWidget(m->empty);
+    layout->addWidget(m->body, 1);
 
     // Until the first rows arrive the list counts as empty.
-    m_empty->setText(QStringLiteral("No transactions"));
-    m_body->setCurrentWidget(m_empty);
+    m->empty->setText(QStringLiteral("No transactions"));
+    m->body->setCurrentWidget(m->empty);
 
-    m_rowMenu = new QMenu(this);
-    m_rowMenu->setObjectName(QStringLiteral("daybookRowMenu"));
+    m->rowMenu = new QMenu(this);
+    m->rowMenu->setObjectName(QStringLiteral("daybookRowMenu"));
     // The page hands its focus on to the first field: the focus a child takes before the page is put in the
     // window is cleared when it is reparented.
-    setFocusProxy(m_search);
+    setFocusProxy(m->search);
 }
 
 std::optional<DateRange> TransactionsScreen::range() const
 {
-    if (m_customRange)
-        return m_customRange;
-    return daybookPeriodRange(m_period, m_today, m_fyStart);
+    if (m->customRange)
+        return m->customRange;
+    return daybookPeriodRange(m->period, m->today, m->fyStart);
 }
 
 QString TransactionsScreen::chipText() const
 {
-    if (m_customRange)
-        return dmy(m_customRange->from);
-    if (m_period != QLatin1String("all"))
-        return daybookPeriodLabel(m_period, m_fyStart);
+    if (m->customRange)
+        return dmy(m->customRange->from);
+    if (m->period != QLatin1String("all"))
+        return daybookPeriodLabel(m->period, m->fyStart);
     return {};
 }
 
 QString TransactionsScreen::emptyText() const
 {
-    return m_body->currentWidget() == m_empty ? m_empty->text() : QString();
+    return m->body->currentWidget() == m->empty ? m->empty->text() : QString();
 }
 
 DaybookFilter TransactionsScreen::filter() const
 {
     DaybookFilter f;
-    f.type = m_type;
+    f.type = m->type;
     if (const std::optional<DateRange> r = range()) {
         f.from = r->from;
         f.to = r->to;
     }
-    f.search = m_query;
+    f.search = m->query;
     return f;
 }
 
 void TransactionsScreen::restart()
 {
     refreshChrome();
-    m_moving = true; // no window move while the scroll goes back to the top
-    m_start.reset();
-    m_limit = kPageRows;
-    m_list->verticalScrollBar()->setValue(0);
+    m->moving = true; // no window move while the scroll goes back to the top
+    m->start.reset();
+    m->limit = kPageRows;
+    m->list->verticalScrollBar()->setValue(0);
     watchWindow();
 }
 
 void TransactionsScreen::watchWindow()
 {
-    m_watch.cancel();
-    m_moving = true;
-    m_watch = watchDaybookRows(
-        m_context.database(), this, filter(), m_start, m_limit,
+    m->watch.cancel();
+    m->moving = true;
+    m->watch = watchDaybookRows(
+        m_context.database(), this, filter(), m->start, m->limit,
         [this](const std::vector<DaybookRow> &rows) { rowsArrived(rows); },
         [this](std::exception_ptr error) {
-            m_moving = false;
+            m->moving = false;
             showMessage(this, errorText(FailedAction::load, error));
         });
 }
@@ -426,66 +486,66 @@ void TransactionsScreen::rowsArrived(const std::vector<DaybookRow> &rows)
     // Keep the row at the top of the view where it is, wherever it now sits in the window.
     std::optional<int64_t> anchorId;
     int anchorOffset = 0;
-    const QModelIndex top = m_list->indexAt(QPoint(4, 1));
+    const QModelIndex top = m->list->indexAt(QPoint(4, 1));
     if (top.isValid()) {
-        anchorId = m_model->rows()[static_cast<size_t>(top.row())].voucher.id;
-        anchorOffset = m_list->visualRect(top).top();
+        anchorId = m->model->rows()[static_cast<size_t>(top.row())].voucher.id;
+        anchorOffset = m->list->visualRect(top).top();
     }
-    m_model->setRows(rows);
-    m_atEnd = static_cast<int>(rows.size()) < m_limit;
-    m_loaded = true;
+    m->model->setRows(rows);
+    m->atEnd = static_cast<int>(rows.size()) < m->limit;
+    m->loaded = true;
     if (anchorId) {
         for (size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].voucher.id != *anchorId)
                 continue;
-            m_list->doItemsLayout();
-            const int rowHeight = m_list->sizeHintForRow(0);
-            m_list->verticalScrollBar()->setValue(static_cast<int>(i) * rowHeight - anchorOffset);
+            m->list->doItemsLayout();
+            const int rowHeight = m->list->sizeHintForRow(0);
+            m->list->verticalScrollBar()->setValue(static_cast<int>(i) * rowHeight - anchorOffset);
             break;
         }
     }
     if (rows.empty()) {
-        m_empty->setText(m_query.isEmpty() ? QStringLiteral("No transactions")
-                                           : QStringLiteral("No transactions match \"") + m_search->text() +
-                                                 QLatin1Char('"'));
-        m_body->setCurrentWidget(m_empty);
+        m->empty->setText(m->query.isEmpty()
+                              ? QStringLiteral("No transactions")
+                              : QStringLiteral("No transactions match \"") + m->search->text() + QLatin1Char('"'));
+        m->body->setCurrentWidget(m->empty);
     } else {
-        m_body->setCurrentWidget(m_list);
+        m->body->setCurrentWidget(m->list);
     }
-    m_moving = false;
+    m->moving = false;
     maybeMove();
 }
 
 void TransactionsScreen::maybeMove()
 {
-    if (m_moving || !m_loaded)
+    if (m->moving || !m->loaded)
         return;
-    QScrollBar *bar = m_list->verticalScrollBar();
-    const int margin = m_list->viewport()->height();
-    const auto &rows = m_model->rows();
-    if (!m_atEnd && bar->value() >= bar->maximum() - margin) {
-        if (m_limit + kPageRows <= kWindowRows) {
-            m_limit += kPageRows;
+    QScrollBar *bar = m->list->verticalScrollBar();
+    const int margin = m->list->viewport()->height();
+    const auto &rows = m->model->rows();
+    if (!m->atEnd && bar->value() >= bar->maximum() - margin) {
+        if (m->limit + kPageRows <= kWindowRows) {
+            m->limit += kPageRows;
         } else if (rows.size() > static_cast<size_t>(kPageRows)) {
-            m_start = rows[kPageRows].key();
-            m_limit = kWindowRows;
+            m->start = rows[kPageRows].key();
+            m->limit = kWindowRows;
         } else {
             return;
         }
         watchWindow();
         return;
     }
-    if (m_start && bar->value() <= margin) {
-        m_moving = true;
-        daybookKeyAbove(m_context.database(), filter(), *m_start, kPageRows)
+    if (m->start && bar->value() <= margin) {
+        m->moving = true;
+        daybookKeyAbove(m_context.database(), filter(), *m->start, kPageRows)
             .then(this,
                   [this](const std::optional<DaybookKey> &key) {
-                      m_start = key;
-                      m_limit = kWindowRows;
+                      m->start = key;
+                      m->limit = kWindowRows;
                       watchWindow();
                   })
             .onFailed(this, [this](const std::exception &e) {
-                m_moving = false;
+                m->moving = false;
                 showMessage(this, errorText(FailedAction::load, e));
             });
     }
@@ -494,16 +554,16 @@ void TransactionsScreen::maybeMove()
 void TransactionsScreen::refreshChrome()
 {
     const QString chip = chipText();
-    m_chipRow->setVisible(!chip.isEmpty());
-    m_chip->setText(chip);
-    m_chip->setIcon(m_customRange ? glyphIcon(Glyph::calendar, palette().color(QPalette::ButtonText), 16) : QIcon());
-    const bool hasForm = m_type && VoucherActionsMenu::editFormFor(*m_type);
-    m_newButton->setVisible(hasForm);
+    m->chipRow->setVisible(!chip.isEmpty());
+    m->chip->setText(chip);
+    m->chip->setIcon(m->customRange ? glyphIcon(Glyph::calendar, palette().color(QPalette::ButtonText), 16) : QIcon());
+    const bool hasForm = m->type && VoucherActionsMenu::editFormFor(*m->type);
+    m->newButton->setVisible(hasForm);
     if (hasForm)
-        m_newButton->setText(QStringLiteral("New ") + VoucherTypeDefaults::titleFor(*m_type));
-    for (QAbstractButton *b : m_typeChips->buttons()) {
+        m->newButton->setText(QStringLiteral("New ") + VoucherTypeDefaults::titleFor(*m->type));
+    for (QAbstractButton *b : m->typeChips->buttons()) {
         const QString key = b->property("typeKey").toString();
-        const bool chosen = m_type ? key == *m_type : key.isEmpty();
+        const bool chosen = m->type ? key == *m->type : key.isEmpty();
         b->setChecked(chosen);
         // The chosen chip is drawn filled, as the other chosen-one-of-several buttons are.
         if (b->property("filled").toBool() != chosen) {
@@ -518,43 +578,43 @@ void TransactionsScreen::selectPeriod(const QString &key)
 {
     if (key == QLatin1String("fy")) {
         QPointer<TransactionsScreen> self(this);
-        const std::optional<int> year = m_dialogs.pickYear(this, m_today);
+        const std::optional<int> year = m->dialogs.pickYear(this, m->today);
         if (!self || !year)
             return;
-        m_period = key;
-        m_fyStart = year;
-        m_customRange.reset();
+        m->period = key;
+        m->fyStart = year;
+        m->customRange.reset();
     } else {
-        m_period = key;
-        m_customRange.reset();
+        m->period = key;
+        m->customRange.reset();
     }
     restart();
 }
 
 void TransactionsScreen::setType(const std::optional<QString> &type)
 {
-    if (type == m_type) {
+    if (type == m->type) {
         refreshChrome();
         return;
     }
-    m_type = type;
+    m->type = type;
     restart();
 }
 
 void TransactionsScreen::clearChip()
 {
-    if (m_customRange) {
-        m_customRange.reset();
+    if (m->customRange) {
+        m->customRange.reset();
     } else {
-        m_period = QStringLiteral("all");
-        m_fyStart.reset();
+        m->period = QStringLiteral("all");
+        m->fyStart.reset();
     }
     restart();
 }
 
 void TransactionsScreen::clickChip()
 {
-    if (!m_customRange && m_period == QLatin1String("fy"))
+    if (!m->customRange && m->period == QLatin1String("fy"))
         selectPeriod(QStringLiteral("fy"));
 }
 
@@ -565,7 +625,7 @@ void TransactionsScreen::openConfigure()
 
 void TransactionsScreen::openRow(int row)
 {
-    const auto &rows = m_model->rows();
+    const auto &rows = m->model->rows();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
     const Voucher &v = rows[static_cast<size_t>(row)].voucher;
@@ -575,7 +635,7 @@ void TransactionsScreen::openRow(int row)
 
 QStringList TransactionsScreen::rowActions(int row) const
 {
-    const auto &rows = m_model->rows();
+    const auto &rows = m->model->rows();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return {};
     const Voucher &v = rows[static_cast<size_t>(row)].voucher;
@@ -586,7 +646,7 @@ void TransactionsScreen::chooseAction(int row, const QString &action)
 {
     if (!rowActions(row).contains(action))
         return;
-    const Voucher v = m_model->rows()[static_cast<size_t>(row)].voucher;
+    const Voucher v = m->model->rows()[static_cast<size_t>(row)].voucher;
     if (action == QLatin1String("edit"))
         editVoucher(v);
     else if (action == QLatin1String("cancel"))
@@ -599,13 +659,13 @@ void TransactionsScreen::chooseAction(int row, const QString &action)
 
 void TransactionsScreen::showRowMenu(int row, const QPoint &globalPos)
 {
-    m_rowMenu->clear();
+    m->rowMenu->clear();
     for (const QString &action : rowActions(row)) {
-        QAction *a = m_rowMenu->addAction(_actionText(action));
+        QAction *a = m->rowMenu->addAction(_actionText(action));
         a->setObjectName(QStringLiteral("action_") + action);
         connect(a, &QAction::triggered, this, [this, row, action] { chooseAction(row, action); });
     }
-    m_rowMenu->popup(globalPos);
+    m->rowMenu->popup(globalPos);
 }
 
 void TransactionsScreen::editVoucher(const Voucher &v)
@@ -625,9 +685,11 @@ void TransactionsScreen::cancelVoucher(const Voucher &v)
         return;
     }
     QPointer<TransactionsScreen> self(this);
-    if (!m_dialogs.voucher.confirm(window(), cancelConfirmPrompt(cancelledVoucherName(v.type, v.number, v.docNo, m_context.settings()))) || !self)
+    if (!m->dialogs.voucher.confirm(
+            window(), cancelConfirmPrompt(cancelledVoucherName(v.type, v.number, v.docNo, m_context.settings()))) ||
+        !self)
         return;
-    const std::optional<QString> reason = m_dialogs.voucher.reason(window(), cancelReasonPrompt());
+    const std::optional<QString> reason = m->dialogs.voucher.reason(window(), cancelReasonPrompt());
     if (!self || !reason)
         return;
     const AuditUser who = auditUserOf(m_context.currentUser());
@@ -643,7 +705,7 @@ void TransactionsScreen::confirmDelete(const Voucher &v)
         return;
     }
     QPointer<TransactionsScreen> self(this);
-    const bool yes = m_dialogs.confirmDelete(
+    const bool yes = m->dialogs.confirmDelete(
         window(), _numbered(QStringLiteral("Delete"), v),
         QStringLiteral("This removes the transaction and its effect on balances and stock. This cannot be undone."));
     if (!self || !yes)
@@ -655,11 +717,11 @@ void TransactionsScreen::confirmDelete(const Voucher &v)
 
 bool TransactionsScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m->list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        const QModelIndex index = m->list->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && index.isValid()) {
-            const QRect rect = m_list->visualRect(index);
+            const QRect rect = m->list->visualRect(index);
             if (DaybookRowDelegate::menuRect(rect).contains(mouse->position().toPoint()))
                 showRowMenu(index.row(), mouse->globalPosition().toPoint());
             else

@@ -12,19 +12,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class CompanyContext;
 class PageStack;
-class QButtonGroup;
-class QLabel;
-class QLineEdit;
 class QListView;
-class QMenu;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
 
 // The rows of the day book's window. Only the rows in view are painted; the model holds at most the window.
 class DaybookRowsModel : public QAbstractListModel
@@ -82,15 +76,16 @@ public:
     TransactionsScreen(CompanyContext &context, PageStack &pages, std::optional<QString> initialType,
                        std::optional<DateRange> initialRange, std::function<void()> close, Dialogs dialogs = {},
                        QWidget *parent = nullptr);
+    ~TransactionsScreen() override;
 
     // The range in force: the chosen day range, else the period's.
     std::optional<DateRange> range() const;
-    const std::optional<QString> &type() const { return m_type; }
-    const QString &period() const { return m_period; }
+    const std::optional<QString> &type() const;
+    const QString &period() const;
     // The chip under the search field: its text, or empty when none shows.
     QString chipText() const;
-    DaybookRowsModel &model() { return *m_model; }
-    QListView *list() const { return m_list; }
+    DaybookRowsModel &model();
+    QListView *list() const;
     // The centred text shown instead of the list ("No transactions"), empty while rows show.
     QString emptyText() const;
 
@@ -124,34 +119,7 @@ private:
     CompanyContext &m_context;
     PageStack &m_pages;
     std::function<void()> m_close;
-    Dialogs m_dialogs;
-    QDate m_today;
 
-    std::optional<QString> m_type;
-    QString m_period = QStringLiteral("all");
-    std::optional<int> m_fyStart;
-    std::optional<DateRange> m_customRange;
-    QString m_query;
-
-    // The window: from `m_start` (the top when none), at most `m_limit` rows.
-    std::optional<DaybookKey> m_start;
-    int m_limit = 0;
-    bool m_moving = false;
-    bool m_atEnd = false;
-    bool m_loaded = false;
-    sql::WatchHandle m_watch;
-
-    DaybookRowsModel *m_model = nullptr;
-    QLineEdit *m_search = nullptr;
-    QWidget *m_chipRow = nullptr;
-    QPushButton *m_chip = nullptr;
-    // "New Expense" and the like while the list shows one type that has a form.
-    QPushButton *m_newButton = nullptr;
-    QToolButton *m_chipClose = nullptr;
-    QButtonGroup *m_typeChips = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QListView *m_list = nullptr;
-    QLabel *m_empty = nullptr;
-    QMenu *m_periodMenu = nullptr;
-    QMenu *m_rowMenu = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
 };

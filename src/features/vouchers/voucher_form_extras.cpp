@@ -1,6 +1,7 @@
 // The invoice form's returns against an invoice, applied sales returns, supplier bills and the colour × size
 // grid: the parts of VoucherFormScreen that reach beyond entering lines by hand.
 #include "features/vouchers/voucher_form_screen.h"
+#include "features/vouchers/voucher_form_parts.h"
 
 #include "core/files/attachment_store.h"
 #include "core/format/format.h"
@@ -34,20 +35,20 @@ constexpr int kSourcePage = 500;
 
 void VoucherFormScreen::pickSourceInvoice()
 {
-    if (!m_form.isReturn() || m_form.isEdit())
+    if (!m->form.isReturn() || m->form.isEdit())
         return;
-    const std::optional<int64_t> partyId = m_form.party ? std::optional<int64_t>(m_form.party->id) : std::nullopt;
-    invoiceform::sourceInvoices(m_context.database(), sourceTypeOf(m_form), partyId, kSourcePage)
+    const std::optional<int64_t> partyId = m->form.party ? std::optional<int64_t>(m->form.party->id) : std::nullopt;
+    invoiceform::sourceInvoices(m_context.database(), sourceTypeOf(m->form), partyId, kSourcePage)
         .then(this,
               [this](const invoiceform::SourceInvoiceList &list) {
                   SearchSheetOptions options;
-                  options.hint = sourcePickerHint(m_form);
+                  options.hint = sourcePickerHint(m->form);
                   for (const Voucher &v : list.vouchers) {
                       options.labels << printedNumberOf(v);
                       options.subtitles << sourceSubtitle(v, list.partyNames);
                   }
                   options.noneLabel = QStringLiteral("No source invoice");
-                  m_dialogs.search(this, options, [this, vouchers = list.vouchers](const SearchAnswer &answer) {
+                  m->dialogs.search(this, options, [this, vouchers = list.vouchers](const SearchAnswer &answer) {
                       if (const auto *chosen = std::get_if<SearchChosen>(&answer))
                           applySourceInvoice(vouchers.at(size_t(chosen->index)));
                   });
@@ -57,9 +58,9 @@ void VoucherFormScreen::pickSourceInvoice()
 
 void VoucherFormScreen::applySourceInvoice(const Voucher &source)
 {
-    if (!m_form.lines.empty() &&
-        !m_dialogs.extras.confirm(this, QStringLiteral("Replace current lines?"),
-                                  replaceLinesText(printedNumberOf(source), m_form), QStringLiteral("Replace")))
+    if (!m->form.lines.empty() &&
+        !m->dialogs.extras.confirm(this, QStringLiteral("Replace current lines?"),
+                                   replaceLinesText(printedNumberOf(source), m->form), QStringLiteral("Replace")))
         return;
     invoiceform::loadSavedInvoice(m_context.database(), source.id)
         .then(this,
@@ -67,8 +68,8 @@ void VoucherFormScreen::applySourceInvoice(const Voucher &source)
                   if (!loaded)
                       return;
                   const auto take = [this, loaded](const std::vector<int> &chosen) {
-                      applySource(m_form, *loaded, linesFromSource(loaded->lines, chosen));
-                      m_outstanding.reset();
+                      applySource(m->form, *loaded, linesFromSource(loaded->lines, chosen));
+                      m->outstanding.reset();
                       loadOutstanding();
                       refresh(true);
                   };
@@ -79,22 +80,22 @@ void VoucherFormScreen::applySourceInvoice(const Voucher &source)
                   std::vector<ChecklistOption> options;
                   for (const invoiceform::SavedInvoiceLine &line : loaded->lines)
                       options.push_back({checklistTitle(line), checklistSubtitle(line)});
-                  m_dialogs.extras.checklist(this, QStringLiteral("Select items to return"), options, take);
+                  m->dialogs.extras.checklist(this, QStringLiteral("Select items to return"), options, take);
               })
         .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
 }
 
 void VoucherFormScreen::loadOutstanding()
 {
-    if (!m_form.isReturn() || !m_form.sourceVoucherId)
+    if (!m->form.isReturn() || !m->form.sourceVoucherId)
         return;
-    const int64_t sourceId = *m_form.sourceVoucherId;
+    const int64_t sourceId = *m->form.sourceVoucherId;
     invoiceOutstanding(m_context.database(), sourceId, m_context.clock().now())
         .then(this,
               [this, sourceId](const std::optional<double> &due) {
-                  if (m_form.sourceVoucherId != sourceId)
+                  if (m->form.sourceVoucherId != sourceId)
                       return;
-                  m_outstanding = due;
+                  m->outstanding = due;
                   refresh();
               })
         .onFailed(this, [](const std::exception &) {
@@ -106,10 +107,11 @@ void VoucherFormScreen::loadOutstanding()
 
 void VoucherFormScreen::pickAppliedReturn()
 {
-    if (!m_form.isSale() || !m_form.party)
+    if (!m->form.isSale() || !m->form.party)
         return;
-    const std::optional<int64_t> editedSale = m_form.loaded ? std::optional<int64_t>(m_form.loaded->id) : std::nullopt;
-    outstandingSalesReturns(m_context.database(), m_form.party->id, editedSale)
+    const std::optional<int64_t> editedSale =
+        m->form.loaded ? std::optional<int64_t>(m->form.loaded->id) : std::nullopt;
+    outstandingSalesReturns(m_context.database(), m->form.party->id, editedSale)
         .then(this,
               [this](const std::vector<OutstandingReturnRow> &rows) {
                   SearchSheetOptions options;
@@ -119,9 +121,9 @@ void VoucherFormScreen::pickAppliedReturn()
                       options.subtitles << outstandingReturnSubtitle(row);
                   }
                   options.noneLabel = QStringLiteral("Don't apply a Sales Return");
-                  m_dialogs.search(this, options, [this, rows](const SearchAnswer &answer) {
+                  m->dialogs.search(this, options, [this, rows](const SearchAnswer &answer) {
                       if (std::holds_alternative<SearchNone>(answer)) {
-                          clearAppliedReturn(m_form);
+                          clearAppliedReturn(m->form);
                           refresh();
                           return;
                       }
@@ -129,11 +131,12 @@ void VoucherFormScreen::pickAppliedReturn()
                       if (!chosen)
                           return;
                       const OutstandingReturnRow row = rows.at(size_t(chosen->index));
-                      const double cap = applyReturnCap(m_form.compute(m_settings).grandTotal, row.usable);
-                      m_dialogs.extras.applyAmount(this, row.label, row.usable, cap, [this, row, cap](const QString &text) {
-                          applyReturn(m_form, row, appliedAmountFrom(text, cap));
-                          refresh();
-                      });
+                      const double cap = applyReturnCap(m->form.compute(m->settings).grandTotal, row.usable);
+                      m->dialogs.extras.applyAmount(this, row.label, row.usable, cap,
+                                                    [this, row, cap](const QString &text) {
+                                                        applyReturn(m->form, row, appliedAmountFrom(text, cap));
+                                                        refresh();
+                                                    });
                   });
               })
         .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
@@ -143,29 +146,29 @@ void VoucherFormScreen::pickAppliedReturn()
 
 void VoucherFormScreen::pickBillDate()
 {
-    const QDate start = (m_form.supplierInvoiceDate ? *m_form.supplierInvoiceDate : m_form.date).date();
-    m_dialogs.extras.billDate(this, start, [this](const QDate &day) {
+    const QDate start = (m->form.supplierInvoiceDate ? *m->form.supplierInvoiceDate : m->form.date).date();
+    m->dialogs.extras.billDate(this, start, [this](const QDate &day) {
         if (!day.isValid())
             return;
-        m_form.supplierInvoiceDate = QDateTime(day, QTime(0, 0));
+        m->form.supplierInvoiceDate = QDateTime(day, QTime(0, 0));
         refresh();
     });
 }
 
 void VoucherFormScreen::captureBill()
 {
-    if (!m_dialogs.billCapture)
+    if (!m->dialogs.billCapture)
         return;
-    m_dialogs.billCapture->capture(this)
+    m->dialogs.billCapture->capture(this)
         .then(this,
               [this](const std::optional<BillCaptureResult> &result) {
                   if (!result)
                       return;
-                  m_billFile = result->file;
-                  applyCapturedFields(m_form, *result);
-                  m_supplierField->setText(m_form.supplierInvoiceNo);
+                  m->billFile = result->file;
+                  applyCapturedFields(m->form, *result);
+                  m->supplierField->setText(m->form.supplierInvoiceNo);
                   refresh();
-                  if (!m_form.party)
+                  if (!m->form.party)
                       matchSupplier(*result);
                   if (!result->lines.empty())
                       addCapturedLines(result->lines);
@@ -186,9 +189,9 @@ void VoucherFormScreen::matchSupplier(const BillCaptureResult &result)
                       matchSupplierByName(result);
                       return;
                   }
-                  if (m_form.party)
+                  if (m->form.party)
                       return; // chosen by hand meanwhile
-                  m_form.party = party;
+                  m->form.party = party;
                   showMessage(this, QStringLiteral("Supplier matched by GSTIN: ") + party->name);
                   refresh();
               })
@@ -207,9 +210,9 @@ void VoucherFormScreen::matchSupplierByName(const BillCaptureResult &result)
                       offerCreateSupplier(name.trimmed(), gstin);
                       return;
                   }
-                  if (m_form.party)
+                  if (m->form.party)
                       return;
-                  m_form.party = party;
+                  m->form.party = party;
                   showMessage(this, QStringLiteral("Supplier matched by name: ") + party->name);
                   refresh();
               })
@@ -240,7 +243,7 @@ void VoucherFormScreen::addCapturedLines(const std::vector<CapturedLine> &lines)
                   std::vector<FormLine> made = linesFromBill(items);
                   const int added = int(made.size());
                   for (FormLine &line : made)
-                      m_form.lines.push_back(std::move(line));
+                      m->form.lines.push_back(std::move(line));
                   refresh(true);
                   showMessage(this, capturedLinesMessage(added, items.created));
               })
@@ -249,27 +252,29 @@ void VoucherFormScreen::addCapturedLines(const std::vector<CapturedLine> &lines)
 
 void VoucherFormScreen::refreshBillFields()
 {
-    m_billDateButton->setText(m_form.supplierInvoiceDate ? dmy(*m_form.supplierInvoiceDate) : QStringLiteral("Bill date"));
-    m_uploadButton->setVisible(!m_billFile);
-    m_billCard->setVisible(m_billFile.has_value());
-    if (!m_billFile)
+    m->billDateButton->setText(m->form.supplierInvoiceDate ? dmy(*m->form.supplierInvoiceDate)
+                                                           : QStringLiteral("Bill date"));
+    m->uploadButton->setVisible(!m->billFile);
+    m->billCard->setVisible(m->billFile.has_value());
+    if (!m->billFile)
         return;
     const QColor tint = palette().color(QPalette::Text);
-    m_billIcon->setPixmap(glyphIcon(m_billFile->isPdf() ? Glyph::receipt : Glyph::spreadsheet, tint, 24).pixmap(24, 24));
-    m_billName->setText(m_billName->fontMetrics().elidedText(m_billFile->name, Qt::ElideRight,
-                                                             std::max(420, m_billName->width())));
-    m_billName->setToolTip(m_billFile->name);
-    m_billSize->setText(m_billFile->sizeText() + QStringLiteral(" · attached when you save"));
+    m->billIcon->setPixmap(
+        glyphIcon(m->billFile->isPdf() ? Glyph::receipt : Glyph::spreadsheet, tint, 24).pixmap(24, 24));
+    m->billName->setText(
+        m->billName->fontMetrics().elidedText(m->billFile->name, Qt::ElideRight, std::max(420, m->billName->width())));
+    m->billName->setToolTip(m->billFile->name);
+    m->billSize->setText(m->billFile->sizeText() + QStringLiteral(" · attached when you save"));
 }
 
 void VoucherFormScreen::afterSave(int64_t voucherId)
 {
-    if (!m_billFile || !m_form.isPurchase()) {
+    if (!m->billFile || !m->form.isPurchase()) {
         finish(voucherId);
         return;
     }
     const AttachmentStore store(m_context.company(), m_context.clock());
-    invoiceform::attachBillFile(m_context.database(), store, voucherId, *m_billFile)
+    invoiceform::attachBillFile(m_context.database(), store, voucherId, *m->billFile)
         .then(this, [this, voucherId] { finish(voucherId); })
         .onFailed(this, [this, voucherId](const std::exception &) {
             showMessage(this, QStringLiteral("The purchase was saved, but the bill file could not be attached."));
@@ -290,8 +295,8 @@ void VoucherFormScreen::pickVariantQuantities(const Item &item)
                       return;
                   }
                   auto grid = std::make_shared<const VariantGrid>(VariantGrid::build(
-                      item, m_form.sellSide(), data.colours, data.sizes, data.variants, data.stock));
-                  m_dialogs.extras.variantGrid(this, *grid, [this, grid](const VariantGridAnswer &answer) {
+                      item, m->form.sellSide(), data.colours, data.sizes, data.variants, data.stock));
+                  m->dialogs.extras.variantGrid(this, *grid, [this, grid](const VariantGridAnswer &answer) {
                       const double price = grid->priceFrom(answer.priceText);
                       const std::vector<VariantGrid::Cell> cells = grid->cellsToAdd(answer.cellTexts);
                       if (cells.empty())
@@ -303,7 +308,7 @@ void VoucherFormScreen::pickVariantQuantities(const Item &item)
                           .then(this,
                                 [this, grid, cells, price](const std::vector<int64_t> &ids) {
                                     for (size_t i = 0; i < cells.size() && i < ids.size(); ++i)
-                                        m_form.lines.push_back(grid->lineFor(cells[i], price, ids[i]));
+                                        m->form.lines.push_back(grid->lineFor(cells[i], price, ids[i]));
                                     refresh(true);
                                 })
                           .onFailed(this, [this](const std::exception &e) {

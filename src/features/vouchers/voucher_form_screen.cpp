@@ -1,4 +1,6 @@
 #include "features/vouchers/voucher_form_screen.h"
+#include "features/common/screen_parts.h"
+#include "features/vouchers/voucher_form_parts.h"
 
 #include "core/auth/user_role.h"
 #include "core/files/attachment_store.h"
@@ -79,76 +81,91 @@ void _fillAccounts(QComboBox *combo, const std::vector<Account> &accounts, std::
 VoucherFormScreen::VoucherFormScreen(CompanyContext &context, PageStack &pages, const QString &type,
                                      std::optional<int64_t> voucherId, std::optional<VoucherPrefill> prefill,
                                      std::function<void()> close, VoucherFormDialogs dialogs, QWidget *parent)
-    : QWidget(parent), m_context(context), m_pages(pages), m_close(std::move(close)), m_dialogs(std::move(dialogs)),
-      m_form(type, context.clock().now()), m_prefill(voucherId ? std::nullopt : std::move(prefill))
+    : QWidget(parent), m_context(context), m_pages(pages), m_close(std::move(close)), m(std::make_unique<Parts>())
 {
+    m->dialogs = std::move(dialogs);
+    m->form = VoucherForm(type, context.clock().now());
+    m->prefill = voucherId ? std::nullopt : std::move(prefill);
     setObjectName(QStringLiteral("voucherFormScreen"));
     new EscapeOverride(this, [this] { leave(); });
     if (voucherId)
-        m_form.numberSeeded = true;
+        m->form.numberSeeded = true;
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new TitleBar((voucherId ? QStringLiteral("Edit ") : QStringLiteral("New ")) + m_form.title(), this,
+    auto *bar = new TitleBar((voucherId ? QStringLiteral("Edit ") : QStringLiteral("New ")) + m->form.title(), this,
                              QStringLiteral("formTitle"));
     bar->addBackButton([this] { leave(); });
-    m_title = bar->titleLabel();
+    m->title = bar->titleLabel();
     layout->addWidget(bar);
-    m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack, 1);
-    m_stack->addWidget(makeLoadingPage(m_stack));
+    m->stack = new QStackedWidget(this);
+    layout->addWidget(m->stack, 1);
+    m->stack->addWidget(makeLoadingPage(m->stack));
     buildBody();
     if (!voucherId)
-        m_stack->setCurrentIndex(1);
+        m->stack->setCurrentIndex(1);
 
     AppDatabase &db = m_context.database();
-    m_settingsWatch = watchSettings(db, this, [this](const SettingsMap &map) {
-        m_settings = map;
-        m_settingsLoaded = true;
+    m->settingsWatch = watchSettings(db, this, [this](const SettingsMap &map) {
+        m->settings = map;
+        m->settingsLoaded = true;
         maybeSeedNumber();
         refresh();
     });
-    m_seriesWatch = watchInvoiceSeries(db, this, [this](const std::vector<InvoiceSeries> &all) {
+    m->seriesWatch = watchInvoiceSeries(db, this, [this](const std::vector<InvoiceSeries> &all) {
         std::vector<InvoiceSeries> mine;
         for (const InvoiceSeries &s : all)
-            if (s.voucherType == m_form.type)
+            if (s.voucherType == m->form.type)
                 mine.push_back(s);
-        m_series = mine;
+        m->series = mine;
         {
-            const QSignalBlocker block(m_seriesCombo);
-            m_seriesCombo->clear();
+            const QSignalBlocker block(m->seriesCombo);
+            m->seriesCombo->clear();
             for (const InvoiceSeries &s : mine)
-                m_seriesCombo->addItem(s.name + QStringLiteral(" (") + s.prefix + QStringLiteral(")"), s.id);
-            if (m_form.seriesId)
-                m_seriesCombo->setCurrentIndex(m_seriesCombo->findData(*m_form.seriesId));
+                m->seriesCombo->addItem(s.name + QStringLiteral(" (") + s.prefix + QStringLiteral(")"), s.id);
+            if (m->form.seriesId)
+                m->seriesCombo->setCurrentIndex(m->seriesCombo->findData(*m->form.seriesId));
         }
         maybeSeedNumber();
         refresh();
     });
     invoiceform::moneyAccounts(db).then(this, [this](const std::vector<Account> &accounts) {
         // An edit takes the accounts with the saved voucher.
-        if (!m_form.isEdit())
-            m_form.setMoneyAccounts(accounts);
+        if (!m->form.isEdit())
+            m->form.setMoneyAccounts(accounts);
         refresh(false, true);
     });
     if (voucherId)
         loadForEdit(*voucherId);
-    else if (m_prefill)
-        loadPrefill(*m_prefill);
+    else if (m->prefill)
+        loadPrefill(*m->prefill);
     refresh(true, true);
-    if (!voucherId && !m_prefill)
+    if (!voucherId && !m->prefill)
         m_edits.markClean();
 }
 
-VoucherFormScreen::~VoucherFormScreen() = default;
+VoucherFormScreen::~VoucherFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+const VoucherForm &VoucherFormScreen::form() const
+{
+    return m->form;
+}
+
+const std::optional<PickedFile> &VoucherFormScreen::billFile() const
+{
+    return m->billFile;
+}
 
 QStringList VoucherFormScreen::enteredValues() const
 {
-    QStringList values{m_form.party ? QString::number(m_form.party->id) : QString()};
-    for (const FormLine &line : m_form.lines)
+    QStringList values{m->form.party ? QString::number(m->form.party->id) : QString()};
+    for (const FormLine &line : m->form.lines)
         values << line.summary();
-    for (const QLineEdit *field : {m_notesField, m_supplierField, m_paidField})
+    for (const QLineEdit *field : {m->notesField, m->supplierField, m->paidField})
         values << (field ? field->text() : QString());
     return values;
 }
@@ -160,7 +177,7 @@ void VoucherFormScreen::leave()
 
 void VoucherFormScreen::buildBody()
 {
-    auto *scroll = new QScrollArea(m_stack);
+    auto *scroll = new QScrollArea(m->stack);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -173,19 +190,19 @@ void VoucherFormScreen::buildBody()
     outerRow->addWidget(column, 1);
     outerRow->addStretch();
     scroll->setWidget(outer);
-    m_stack->addWidget(scroll);
+    m->stack->addWidget(scroll);
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
     AppDatabase &db = m_context.database();
 
     // 2. The first-time hint.
-    if (m_form.isSale())
+    if (m->form.isSale())
         col->addWidget(new FirstTimeTip(db, QStringLiteral("new_sale"),
                                         QStringLiteral("Leave the customer blank for a quick cash sale. Enter what they "
                                                        "actually paid in \"Received\" — the rest becomes their balance."),
                                         Glyph::lightbulb, column));
-    else if (m_form.isPurchase())
+    else if (m->form.isPurchase())
         col->addWidget(new FirstTimeTip(db, QStringLiteral("new_purchase"),
                                         QStringLiteral("Recording a purchase increases your stock and what you owe the "
                                                        "supplier."),
@@ -193,179 +210,181 @@ void VoucherFormScreen::buildBody()
 
     // 3. Party and date.
     auto *partyRow = new QHBoxLayout;
-    m_partyButton = new QPushButton(column);
-    m_partyButton->setObjectName(QStringLiteral("partyButton"));
-    m_partyButton->setStyleSheet(QStringLiteral("text-align: left;"));
-    setGlyphIcon(m_partyButton, Glyph::person, 20);
-    m_partyButton->setAutoDefault(false);
-    connect(m_partyButton, &QPushButton::clicked, this, &VoucherFormScreen::pickParty);
-    partyRow->addWidget(m_partyButton, 1);
-    m_dateButton = new QPushButton(column);
-    m_dateButton->setObjectName(QStringLiteral("dateButton"));
-    m_dateButton->setAutoDefault(false);
-    connect(m_dateButton, &QPushButton::clicked, this, &VoucherFormScreen::pickDate);
-    partyRow->addWidget(m_dateButton);
+    m->partyButton = new QPushButton(column);
+    m->partyButton->setObjectName(QStringLiteral("partyButton"));
+    m->partyButton->setStyleSheet(QStringLiteral("text-align: left;"));
+    setGlyphIcon(m->partyButton, Glyph::person, 20);
+    m->partyButton->setAutoDefault(false);
+    connect(m->partyButton, &QPushButton::clicked, this, &VoucherFormScreen::pickParty);
+    partyRow->addWidget(m->partyButton, 1);
+    m->dateButton = new QPushButton(column);
+    m->dateButton->setObjectName(QStringLiteral("dateButton"));
+    m->dateButton->setAutoDefault(false);
+    connect(m->dateButton, &QPushButton::clicked, this, &VoucherFormScreen::pickDate);
+    partyRow->addWidget(m->dateButton);
     col->addLayout(partyRow);
 
     // 4. The source of a return, when known.
-    m_sourceLine = wrappedLabel({}, column, "secondary", QStringLiteral("sourceLine"));
-    col->addWidget(m_sourceLine);
-    m_sourceButton = new QPushButton(column);
-    m_sourceButton->setObjectName(QStringLiteral("sourceButton"));
-    m_sourceButton->setStyleSheet(QStringLiteral("text-align: left;"));
-    m_sourceButton->setAutoDefault(false);
-    setGlyphIcon(m_sourceButton, Glyph::receipt, 20);
-    connect(m_sourceButton, &QPushButton::clicked, this, &VoucherFormScreen::pickSourceInvoice);
-    col->addWidget(m_sourceButton);
+    m->sourceLine = wrappedLabel({}, column, "secondary", QStringLiteral("sourceLine"));
+    col->addWidget(m->sourceLine);
+    m->sourceButton = new QPushButton(column);
+    m->sourceButton->setObjectName(QStringLiteral("sourceButton"));
+    m->sourceButton->setStyleSheet(QStringLiteral("text-align: left;"));
+    m->sourceButton->setAutoDefault(false);
+    setGlyphIcon(m->sourceButton, Glyph::receipt, 20);
+    connect(m->sourceButton, &QPushButton::clicked, this, &VoucherFormScreen::pickSourceInvoice);
+    col->addWidget(m->sourceButton);
 
     // 5. What the source invoice still has due.
-    m_outstandingLine = wrappedLabel({}, column, "secondary", QStringLiteral("outstandingLine"));
-    col->addWidget(m_outstandingLine);
+    m->outstandingLine = wrappedLabel({}, column, "secondary", QStringLiteral("outstandingLine"));
+    col->addWidget(m->outstandingLine);
 
     // 6. Series.
-    m_seriesRow = new QWidget(column);
-    auto *seriesLayout = new QVBoxLayout(m_seriesRow);
+    m->seriesRow = new QWidget(column);
+    auto *seriesLayout = new QVBoxLayout(m->seriesRow);
     seriesLayout->setContentsMargins(0, 0, 0, 0);
-    m_seriesLabel = wrappedLabel(m_form.title() + QStringLiteral(" series"), m_seriesRow);
-    seriesLayout->addWidget(m_seriesLabel);
-    m_seriesCombo = new QComboBox(m_seriesRow);
-    m_seriesCombo->setObjectName(QStringLiteral("seriesCombo"));
-    seriesLayout->addWidget(m_seriesCombo);
-    connect(m_seriesCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+    m->seriesLabel = wrappedLabel(m->form.title() + QStringLiteral(" series"), m->seriesRow);
+    seriesLayout->addWidget(m->seriesLabel);
+    m->seriesCombo = new QComboBox(m->seriesRow);
+    m->seriesCombo->setObjectName(QStringLiteral("seriesCombo"));
+    seriesLayout->addWidget(m->seriesCombo);
+    connect(m->seriesCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
-        m_form.seriesId = m_seriesCombo->itemData(index).toString();
+        m->form.seriesId = m->seriesCombo->itemData(index).toString();
         seedDocNo();
     });
-    col->addWidget(m_seriesRow);
+    col->addWidget(m->seriesRow);
 
     // 7. The number.
-    m_numberLabel = wrappedLabel(m_form.title() + QStringLiteral(" number"), column);
-    col->addWidget(m_numberLabel);
-    m_numberField = new QLineEdit(column);
-    m_numberField->setObjectName(QStringLiteral("numberField"));
-    m_numberField->setMaxLength(60);
-    connect(m_numberField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int at = m_numberField->cursorPosition();
-        m_numberField->setText(text.toUpper());
-        m_numberField->setCursorPosition(at);
-        m_form.docNo = m_numberField->text();
+    m->numberLabel = wrappedLabel(m->form.title() + QStringLiteral(" number"), column);
+    col->addWidget(m->numberLabel);
+    m->numberField = new QLineEdit(column);
+    m->numberField->setObjectName(QStringLiteral("numberField"));
+    m->numberField->setMaxLength(60);
+    connect(m->numberField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int at = m->numberField->cursorPosition();
+        m->numberField->setText(text.toUpper());
+        m->numberField->setCursorPosition(at);
+        m->form.docNo = m->numberField->text();
     });
-    col->addWidget(m_numberField);
-    m_numberHelp = wrappedLabel({}, column, "secondary", QStringLiteral("numberHelp"));
-    col->addWidget(m_numberHelp);
+    col->addWidget(m->numberField);
+    m->numberHelp = wrappedLabel({}, column, "secondary", QStringLiteral("numberHelp"));
+    col->addWidget(m->numberHelp);
 
     // 8. The supplier's bill number of a purchase.
-    m_supplierRow = new QWidget(column);
-    auto *supplierLayout = new QVBoxLayout(m_supplierRow);
+    m->supplierRow = new QWidget(column);
+    auto *supplierLayout = new QVBoxLayout(m->supplierRow);
     supplierLayout->setContentsMargins(0, 0, 0, 0);
     auto *billRow = new QHBoxLayout;
     auto *numberColumn = new QVBoxLayout;
-    numberColumn->addWidget(wrappedLabel(QStringLiteral("Supplier's invoice no. *"), m_supplierRow));
-    m_supplierField = new QLineEdit(m_supplierRow);
-    m_supplierField->setObjectName(QStringLiteral("supplierInvoiceField"));
-    m_supplierField->setMaxLength(60);
-    connect(m_supplierField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int at = m_supplierField->cursorPosition();
-        m_supplierField->setText(text.toUpper());
-        m_supplierField->setCursorPosition(at);
-        m_form.supplierInvoiceNo = m_supplierField->text();
+    numberColumn->addWidget(wrappedLabel(QStringLiteral("Supplier's invoice no. *"), m->supplierRow));
+    m->supplierField = new QLineEdit(m->supplierRow);
+    m->supplierField->setObjectName(QStringLiteral("supplierInvoiceField"));
+    m->supplierField->setMaxLength(60);
+    connect(m->supplierField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int at = m->supplierField->cursorPosition();
+        m->supplierField->setText(text.toUpper());
+        m->supplierField->setCursorPosition(at);
+        m->form.supplierInvoiceNo = m->supplierField->text();
     });
-    numberColumn->addWidget(m_supplierField);
-    numberColumn->addWidget(wrappedLabel(QStringLiteral("As printed on their bill"), m_supplierRow, "secondary"));
+    numberColumn->addWidget(m->supplierField);
+    numberColumn->addWidget(wrappedLabel(QStringLiteral("As printed on their bill"), m->supplierRow, "secondary"));
     billRow->addLayout(numberColumn, 3);
-    m_billDateButton = new QPushButton(m_supplierRow);
-    m_billDateButton->setObjectName(QStringLiteral("billDateButton"));
-    m_billDateButton->setAutoDefault(false);
-    setGlyphIcon(m_billDateButton, Glyph::calendar, 18);
-    connect(m_billDateButton, &QPushButton::clicked, this, &VoucherFormScreen::pickBillDate);
-    billRow->addWidget(m_billDateButton, 2, Qt::AlignVCenter);
+    m->billDateButton = new QPushButton(m->supplierRow);
+    m->billDateButton->setObjectName(QStringLiteral("billDateButton"));
+    m->billDateButton->setAutoDefault(false);
+    setGlyphIcon(m->billDateButton, Glyph::calendar, 18);
+    connect(m->billDateButton, &QPushButton::clicked, this, &VoucherFormScreen::pickBillDate);
+    billRow->addWidget(m->billDateButton, 2, Qt::AlignVCenter);
     supplierLayout->addLayout(billRow);
-    m_uploadButton = new QPushButton(QStringLiteral("Upload supplier bill (PDF / Excel)"), m_supplierRow);
-    m_uploadButton->setObjectName(QStringLiteral("uploadBillButton"));
-    m_uploadButton->setAutoDefault(false);
-    setGlyphIcon(m_uploadButton, Glyph::fileImport, 20);
-    connect(m_uploadButton, &QPushButton::clicked, this, &VoucherFormScreen::captureBill);
-    supplierLayout->addWidget(m_uploadButton, 0, Qt::AlignLeft);
-    m_billCard = new ClickableCard([this] { captureBill(); }, m_supplierRow);
-    m_billCard->setObjectName(QStringLiteral("billFileCard"));
+    m->uploadButton = new QPushButton(QStringLiteral("Upload supplier bill (PDF / Excel)"), m->supplierRow);
+    m->uploadButton->setObjectName(QStringLiteral("uploadBillButton"));
+    m->uploadButton->setAutoDefault(false);
+    setGlyphIcon(m->uploadButton, Glyph::fileImport, 20);
+    connect(m->uploadButton, &QPushButton::clicked, this, &VoucherFormScreen::captureBill);
+    supplierLayout->addWidget(m->uploadButton, 0, Qt::AlignLeft);
+    m->billCard = new ClickableCard([this] { captureBill(); }, m->supplierRow);
+    m->billCard->setObjectName(QStringLiteral("billFileCard"));
     {
         const ColorScheme &scheme = currentColorScheme();
-        m_billCard->setStyleSheet(QStringLiteral("QFrame#billFileCard { background: %1; border-radius: 10px; }")
-                                      .arg(scheme.successContainer.name(QColor::HexArgb)));
+        m->billCard->setStyleSheet(QStringLiteral("QFrame#billFileCard { background: %1; border-radius: 10px; }")
+                                       .arg(scheme.successContainer.name(QColor::HexArgb)));
     }
-    auto *cardRow = new QHBoxLayout(m_billCard);
-    m_billIcon = new QLabel(m_billCard);
-    m_billIcon->setObjectName(QStringLiteral("billFileIcon"));
-    cardRow->addWidget(m_billIcon);
+    auto *cardRow = new QHBoxLayout(m->billCard);
+    m->billIcon = new QLabel(m->billCard);
+    m->billIcon->setObjectName(QStringLiteral("billFileIcon"));
+    cardRow->addWidget(m->billIcon);
     auto *cardTexts = new QVBoxLayout;
     cardTexts->setSpacing(2);
-    m_billName = new QLabel(m_billCard);
-    m_billName->setObjectName(QStringLiteral("billFileName"));
-    m_billName->setTextFormat(Qt::PlainText);
-    m_billName->setMinimumWidth(80);
-    m_billName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    cardTexts->addWidget(m_billName);
-    m_billSize = wrappedLabel({}, m_billCard, "secondary", QStringLiteral("billFileSize"));
-    cardTexts->addWidget(m_billSize);
+    m->billName = new QLabel(m->billCard);
+    m->billName->setObjectName(QStringLiteral("billFileName"));
+    m->billName->setTextFormat(Qt::PlainText);
+    m->billName->setMinimumWidth(80);
+    m->billName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    cardTexts->addWidget(m->billName);
+    m->billSize = wrappedLabel({}, m->billCard, "secondary", QStringLiteral("billFileSize"));
+    cardTexts->addWidget(m->billSize);
     cardRow->addLayout(cardTexts, 1);
-    auto *removeBill = new QToolButton(m_billCard);
+    auto *removeBill = new QToolButton(m->billCard);
     removeBill->setObjectName(QStringLiteral("removeBillButton"));
     removeBill->setToolTip(QStringLiteral("Remove"));
     setGlyphIcon(removeBill, Glyph::close, 18, QPalette::ButtonText);
     connect(removeBill, &QToolButton::clicked, this, [this] {
-        m_billFile.reset();
+        m->billFile.reset();
         refresh();
     });
     cardRow->addWidget(removeBill);
-    supplierLayout->addWidget(m_billCard);
-    col->addWidget(m_supplierRow);
+    supplierLayout->addWidget(m->billCard);
+    col->addWidget(m->supplierRow);
 
     // 9. Issued as.
-    m_issuedCard = _card(column, QStringLiteral("issuedAsCard"));
-    auto *issued = new QVBoxLayout(m_issuedCard);
-    m_issuedKind = wrappedLabel({}, m_issuedCard, "section", QStringLiteral("issuedAsKind"));
-    m_issuedText = wrappedLabel({}, m_issuedCard, "secondary", QStringLiteral("issuedAsText"));
-    issued->addWidget(m_issuedKind);
-    issued->addWidget(m_issuedText);
-    col->addWidget(m_issuedCard);
+    m->issuedCard = _card(column, QStringLiteral("issuedAsCard"));
+    auto *issued = new QVBoxLayout(m->issuedCard);
+    m->issuedKind = wrappedLabel({}, m->issuedCard, "section", QStringLiteral("issuedAsKind"));
+    m->issuedText = wrappedLabel({}, m->issuedCard, "secondary", QStringLiteral("issuedAsText"));
+    issued->addWidget(m->issuedKind);
+    issued->addWidget(m->issuedText);
+    col->addWidget(m->issuedCard);
 
     // 10. The seller's state, or the supply.
-    m_stateCard = new QFrame(column);
-    m_stateCard->setObjectName(QStringLiteral("stateWarningCard"));
-    m_stateCard->setProperty("alert", true);
-    auto *stateLayout = new QHBoxLayout(m_stateCard);
-    stateLayout->addWidget(makeGlyphLabel(Glyph::warning, currentColorScheme().error, 22, m_stateCard), 0, Qt::AlignTop);
+    m->stateCard = new QFrame(column);
+    m->stateCard->setObjectName(QStringLiteral("stateWarningCard"));
+    m->stateCard->setProperty("alert", true);
+    auto *stateLayout = new QHBoxLayout(m->stateCard);
+    stateLayout->addWidget(makeGlyphLabel(Glyph::warning, currentColorScheme().error, 22, m->stateCard), 0,
+                           Qt::AlignTop);
     auto *stateTexts = new QVBoxLayout;
-    stateTexts->addWidget(wrappedLabel(QStringLiteral("Your state is not set"), m_stateCard, "error"));
-    stateTexts->addWidget(wrappedLabel(QStringLiteral("Set it in Business Profile. Until then every bill is treated as a "
-                                                "local sale (CGST+SGST)."),
-                                 m_stateCard));
+    stateTexts->addWidget(wrappedLabel(QStringLiteral("Your state is not set"), m->stateCard, "error"));
+    stateTexts->addWidget(
+        wrappedLabel(QStringLiteral("Set it in Business Profile. Until then every bill is treated as a "
+                                    "local sale (CGST+SGST)."),
+                     m->stateCard));
     stateLayout->addLayout(stateTexts, 1);
-    col->addWidget(m_stateCard);
-    m_supplyLine = wrappedLabel({}, column, nullptr, QStringLiteral("supplyLine"));
-    col->addWidget(m_supplyLine);
+    col->addWidget(m->stateCard);
+    m->supplyLine = wrappedLabel({}, column, nullptr, QStringLiteral("supplyLine"));
+    col->addWidget(m->supplyLine);
 
     // 11. Lines.
     auto *lines = new QWidget(column);
-    m_linesLayout = new QVBoxLayout(lines);
-    m_linesLayout->setContentsMargins(0, 0, 0, 0);
-    m_linesLayout->setSpacing(6);
+    m->linesLayout = new QVBoxLayout(lines);
+    m->linesLayout->setContentsMargins(0, 0, 0, 0);
+    m->linesLayout->setSpacing(6);
     col->addWidget(lines);
 
     // 12. The barcode field: a scanner types the code and presses Enter.
     col->addWidget(wrappedLabel(QStringLiteral("Scan barcode"), column));
-    m_barcodeField = new QLineEdit(column);
-    m_barcodeField->setObjectName(QStringLiteral("barcodeField"));
-    m_barcodeField->addAction(glyphIcon(Glyph::tag, palette().color(QPalette::PlaceholderText), 18),
-                              QLineEdit::LeadingPosition);
-    connect(m_barcodeField, &QLineEdit::returnPressed, this, [this] {
-        const QString code = m_barcodeField->text();
-        m_barcodeField->clear();
-        m_barcodeField->setFocus();
+    m->barcodeField = new QLineEdit(column);
+    m->barcodeField->setObjectName(QStringLiteral("barcodeField"));
+    m->barcodeField->addAction(glyphIcon(Glyph::tag, palette().color(QPalette::PlaceholderText), 18),
+                               QLineEdit::LeadingPosition);
+    connect(m->barcodeField, &QLineEdit::returnPressed, this, [this] {
+        const QString code = m->barcodeField->text();
+        m->barcodeField->clear();
+        m->barcodeField->setFocus();
         addByBarcode(code);
     });
-    col->addWidget(m_barcodeField);
+    col->addWidget(m->barcodeField);
     col->addWidget(wrappedLabel(QStringLiteral("A barcode reader types the code here and presses Enter by itself — no need "
                                          "to click Add Item."),
                           column, "secondary"));
@@ -379,130 +398,130 @@ void VoucherFormScreen::buildBody()
     col->addWidget(addItem, 0, Qt::AlignLeft);
 
     // 14. Totals, payment and Save, while there are lines.
-    m_moneyBlock = new QWidget(column);
-    m_moneyBlock->setObjectName(QStringLiteral("moneyBlock"));
-    auto *money = new QVBoxLayout(m_moneyBlock);
+    m->moneyBlock = new QWidget(column);
+    m->moneyBlock->setObjectName(QStringLiteral("moneyBlock"));
+    auto *money = new QVBoxLayout(m->moneyBlock);
     money->setContentsMargins(0, 0, 0, 0);
     money->setSpacing(10);
-    m_totalsCard = _card(m_moneyBlock, QStringLiteral("totalsCard"));
-    auto *totals = new QVBoxLayout(m_totalsCard);
-    m_totalsGrid = new QGridLayout;
-    totals->addLayout(m_totalsGrid);
-    m_discountButton = new QPushButton(m_totalsCard);
-    m_discountButton->setObjectName(QStringLiteral("discountButton"));
-    m_discountButton->setProperty("flat", true);
-    m_discountButton->setAutoDefault(false);
-    setGlyphIcon(m_discountButton, Glyph::tag, 18);
-    connect(m_discountButton, &QPushButton::clicked, this, &VoucherFormScreen::editDiscount);
-    totals->addWidget(m_discountButton, 0, Qt::AlignRight);
-    m_applyReturnButton = new QPushButton(m_totalsCard);
-    m_applyReturnButton->setObjectName(QStringLiteral("applyReturnButton"));
-    m_applyReturnButton->setProperty("flat", true);
-    m_applyReturnButton->setAutoDefault(false);
-    setGlyphIcon(m_applyReturnButton, Glyph::undo, 18);
-    connect(m_applyReturnButton, &QPushButton::clicked, this, &VoucherFormScreen::pickAppliedReturn);
-    totals->addWidget(m_applyReturnButton, 0, Qt::AlignRight);
-    money->addWidget(m_totalsCard);
+    m->totalsCard = _card(m->moneyBlock, QStringLiteral("totalsCard"));
+    auto *totals = new QVBoxLayout(m->totalsCard);
+    m->totalsGrid = new QGridLayout;
+    totals->addLayout(m->totalsGrid);
+    m->discountButton = new QPushButton(m->totalsCard);
+    m->discountButton->setObjectName(QStringLiteral("discountButton"));
+    m->discountButton->setProperty("flat", true);
+    m->discountButton->setAutoDefault(false);
+    setGlyphIcon(m->discountButton, Glyph::tag, 18);
+    connect(m->discountButton, &QPushButton::clicked, this, &VoucherFormScreen::editDiscount);
+    totals->addWidget(m->discountButton, 0, Qt::AlignRight);
+    m->applyReturnButton = new QPushButton(m->totalsCard);
+    m->applyReturnButton->setObjectName(QStringLiteral("applyReturnButton"));
+    m->applyReturnButton->setProperty("flat", true);
+    m->applyReturnButton->setAutoDefault(false);
+    setGlyphIcon(m->applyReturnButton, Glyph::undo, 18);
+    connect(m->applyReturnButton, &QPushButton::clicked, this, &VoucherFormScreen::pickAppliedReturn);
+    totals->addWidget(m->applyReturnButton, 0, Qt::AlignRight);
+    money->addWidget(m->totalsCard);
 
-    m_modeRow = new QWidget(m_moneyBlock);
-    auto *modes = new QHBoxLayout(m_modeRow);
+    m->modeRow = new QWidget(m->moneyBlock);
+    auto *modes = new QHBoxLayout(m->modeRow);
     modes->setContentsMargins(0, 0, 0, 0);
     modes->setSpacing(0);
-    m_modes = new QButtonGroup(this);
+    m->modes = new QButtonGroup(this);
     const std::pair<const char *, const char *> kModes[] = {
         {"Credit", "credit"}, {"Cash", "cash"}, {"Bank", "bank"}, {"Split", "combo"}};
     for (const auto &[text, value] : kModes) {
-        auto *b = new QPushButton(QString::fromLatin1(text), m_modeRow);
+        auto *b = new QPushButton(QString::fromLatin1(text), m->modeRow);
         b->setObjectName(QStringLiteral("payMode_") + QString::fromLatin1(value));
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setProperty("mode", QString::fromLatin1(value));
-        m_modes->addButton(b);
+        m->modes->addButton(b);
         modes->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, v = QString::fromLatin1(value)] { choosePayMode(v); });
     }
     modes->addStretch();
-    money->addWidget(m_modeRow);
+    money->addWidget(m->modeRow);
 
-    m_comboCard = _card(m_moneyBlock, QStringLiteral("splitCard"));
-    auto *combo = new QVBoxLayout(m_comboCard);
-    m_comboHeading = wrappedLabel({}, m_comboCard, "section");
-    combo->addWidget(m_comboHeading);
-    auto *rows = new QWidget(m_comboCard);
-    m_comboRowsLayout = new QVBoxLayout(rows);
-    m_comboRowsLayout->setContentsMargins(0, 0, 0, 0);
+    m->comboCard = _card(m->moneyBlock, QStringLiteral("splitCard"));
+    auto *combo = new QVBoxLayout(m->comboCard);
+    m->comboHeading = wrappedLabel({}, m->comboCard, "section");
+    combo->addWidget(m->comboHeading);
+    auto *rows = new QWidget(m->comboCard);
+    m->comboRowsLayout = new QVBoxLayout(rows);
+    m->comboRowsLayout->setContentsMargins(0, 0, 0, 0);
     combo->addWidget(rows);
-    m_addComboRow = new QPushButton(m_comboCard);
-    m_addComboRow->setObjectName(QStringLiteral("addSplitRowButton"));
-    m_addComboRow->setProperty("flat", true);
-    m_addComboRow->setAutoDefault(false);
-    setGlyphIcon(m_addComboRow, Glyph::add, 18);
-    connect(m_addComboRow, &QPushButton::clicked, this, [this] {
-        m_form.addComboRow();
+    m->addComboRow = new QPushButton(m->comboCard);
+    m->addComboRow->setObjectName(QStringLiteral("addSplitRowButton"));
+    m->addComboRow->setProperty("flat", true);
+    m->addComboRow->setAutoDefault(false);
+    setGlyphIcon(m->addComboRow, Glyph::add, 18);
+    connect(m->addComboRow, &QPushButton::clicked, this, [this] {
+        m->form.addComboRow();
         refresh(false, true);
     });
-    combo->addWidget(m_addComboRow, 0, Qt::AlignLeft);
-    auto *divider = new QFrame(m_comboCard);
+    combo->addWidget(m->addComboRow, 0, Qt::AlignLeft);
+    auto *divider = new QFrame(m->comboCard);
     divider->setFrameShape(QFrame::HLine);
     combo->addWidget(divider);
     auto *coveredRow = new QGridLayout;
-    coveredRow->addWidget(wrappedLabel(QStringLiteral("Covered"), m_comboCard), 0, 0);
-    m_covered = wrappedLabel({}, m_comboCard, nullptr, QStringLiteral("splitCovered"));
-    m_covered->setAlignment(Qt::AlignRight);
-    coveredRow->addWidget(m_covered, 0, 1);
-    m_onAccountLabel = wrappedLabel({}, m_comboCard);
-    coveredRow->addWidget(m_onAccountLabel, 1, 0);
-    m_onAccount = wrappedLabel({}, m_comboCard, nullptr, QStringLiteral("splitOnAccount"));
-    m_onAccount->setAlignment(Qt::AlignRight);
-    coveredRow->addWidget(m_onAccount, 1, 1);
+    coveredRow->addWidget(wrappedLabel(QStringLiteral("Covered"), m->comboCard), 0, 0);
+    m->covered = wrappedLabel({}, m->comboCard, nullptr, QStringLiteral("splitCovered"));
+    m->covered->setAlignment(Qt::AlignRight);
+    coveredRow->addWidget(m->covered, 0, 1);
+    m->onAccountLabel = wrappedLabel({}, m->comboCard);
+    coveredRow->addWidget(m->onAccountLabel, 1, 0);
+    m->onAccount = wrappedLabel({}, m->comboCard, nullptr, QStringLiteral("splitOnAccount"));
+    m->onAccount->setAlignment(Qt::AlignRight);
+    coveredRow->addWidget(m->onAccount, 1, 1);
     combo->addLayout(coveredRow);
-    m_overNote = wrappedLabel(QStringLiteral("These lines add up to more than the invoice total."), m_comboCard, "error",
-                        QStringLiteral("splitOverNote"));
-    combo->addWidget(m_overNote);
-    money->addWidget(m_comboCard);
+    m->overNote = wrappedLabel(QStringLiteral("These lines add up to more than the invoice total."), m->comboCard,
+                               "error", QStringLiteral("splitOverNote"));
+    combo->addWidget(m->overNote);
+    money->addWidget(m->comboCard);
 
-    m_amountBlock = new QWidget(m_moneyBlock);
-    auto *amount = new QVBoxLayout(m_amountBlock);
+    m->amountBlock = new QWidget(m->moneyBlock);
+    auto *amount = new QVBoxLayout(m->amountBlock);
     amount->setContentsMargins(0, 0, 0, 0);
-    m_paidLabel = wrappedLabel({}, m_amountBlock);
-    amount->addWidget(m_paidLabel);
-    m_paidField = new QLineEdit(m_amountBlock);
-    m_paidField->setObjectName(QStringLiteral("paidField"));
-    m_paidField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(m_paidField, &QLineEdit::textEdited, this, [this](const QString &t) {
-        m_form.paid = t;
+    m->paidLabel = wrappedLabel({}, m->amountBlock);
+    amount->addWidget(m->paidLabel);
+    m->paidField = new QLineEdit(m->amountBlock);
+    m->paidField->setObjectName(QStringLiteral("paidField"));
+    m->paidField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(m->paidField, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m->form.paid = t;
         refresh();
     });
-    amount->addWidget(m_paidField);
-    m_paidHelp = wrappedLabel({}, m_amountBlock, "secondary", QStringLiteral("paidHelp"));
-    amount->addWidget(m_paidHelp);
-    m_accountLabel = wrappedLabel({}, m_amountBlock);
-    amount->addWidget(m_accountLabel);
-    m_accountCombo = new QComboBox(m_amountBlock);
-    m_accountCombo->setObjectName(QStringLiteral("moneyAccountCombo"));
-    connect(m_accountCombo, &QComboBox::activated, this, [this](int index) {
+    amount->addWidget(m->paidField);
+    m->paidHelp = wrappedLabel({}, m->amountBlock, "secondary", QStringLiteral("paidHelp"));
+    amount->addWidget(m->paidHelp);
+    m->accountLabel = wrappedLabel({}, m->amountBlock);
+    amount->addWidget(m->accountLabel);
+    m->accountCombo = new QComboBox(m->amountBlock);
+    m->accountCombo->setObjectName(QStringLiteral("moneyAccountCombo"));
+    connect(m->accountCombo, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
-            m_form.moneyAccountId = m_accountCombo->itemData(index).toLongLong();
+            m->form.moneyAccountId = m->accountCombo->itemData(index).toLongLong();
     });
-    amount->addWidget(m_accountCombo);
-    money->addWidget(m_amountBlock);
+    amount->addWidget(m->accountCombo);
+    money->addWidget(m->amountBlock);
 
-    money->addWidget(wrappedLabel(QStringLiteral("Notes"), m_moneyBlock));
-    m_notesField = new QLineEdit(m_moneyBlock);
-    m_notesField->setObjectName(QStringLiteral("notesField"));
-    connect(m_notesField, &QLineEdit::textEdited, this, [this](const QString &t) { m_form.notes = t; });
-    money->addWidget(m_notesField);
+    money->addWidget(wrappedLabel(QStringLiteral("Notes"), m->moneyBlock));
+    m->notesField = new QLineEdit(m->moneyBlock);
+    m->notesField->setObjectName(QStringLiteral("notesField"));
+    connect(m->notesField, &QLineEdit::textEdited, this, [this](const QString &t) { m->form.notes = t; });
+    money->addWidget(m->notesField);
 
-    m_saveButton = new QPushButton(m_moneyBlock);
-    m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    m_saveButton->setProperty("filled", true);
-    m_saveButton->setAutoDefault(false);
-    setGlyphIcon(m_saveButton, Glyph::check, 20, QPalette::HighlightedText);
-    connect(m_saveButton, &QPushButton::clicked, this, &VoucherFormScreen::save);
-    money->addWidget(m_saveButton);
-    col->addWidget(m_moneyBlock);
+    m->saveButton = new QPushButton(m->moneyBlock);
+    m->saveButton->setObjectName(QStringLiteral("saveButton"));
+    m->saveButton->setProperty("filled", true);
+    m->saveButton->setAutoDefault(false);
+    setGlyphIcon(m->saveButton, Glyph::check, 20, QPalette::HighlightedText);
+    connect(m->saveButton, &QPushButton::clicked, this, &VoucherFormScreen::save);
+    money->addWidget(m->saveButton);
+    col->addWidget(m->moneyBlock);
     col->addStretch();
-    m_barcodeField->setFocus();
+    m->barcodeField->setFocus();
 }
 
 // ----- loading -----
@@ -516,13 +535,13 @@ void VoucherFormScreen::loadForEdit(int64_t voucherId)
                       failed(QStringLiteral("That transaction no longer exists"));
                       return;
                   }
-                  m_form.applySaved(*saved);
-                  m_editLoaded = true;
+                  m->form.applySaved(*saved);
+                  m->editLoaded = true;
                   loadOutstanding();
-                  m_notesField->setText(m_form.notes);
-                  m_supplierField->setText(m_form.supplierInvoiceNo);
-                  m_paidField->setText(m_form.paid);
-                  m_stack->setCurrentIndex(1);
+                  m->notesField->setText(m->form.notes);
+                  m->supplierField->setText(m->form.supplierInvoiceNo);
+                  m->paidField->setText(m->form.paid);
+                  m->stack->setCurrentIndex(1);
                   refresh(true, true);
                   m_edits.markClean();
               })
@@ -534,8 +553,8 @@ void VoucherFormScreen::loadPrefill(const VoucherPrefill &prefill)
     loadPrefillData(m_context.database(), prefill)
         .then(this,
               [this, prefill](const PrefillData &loaded) {
-                  m_form.applyPrefill(prefill, loaded.party, loaded.items);
-                  m_notesField->setText(m_form.notes);
+                  m->form.applyPrefill(prefill, loaded.party, loaded.items);
+                  m->notesField->setText(m->form.notes);
                   refresh(true, true);
                   m_edits.markClean();
               })
@@ -544,25 +563,25 @@ void VoucherFormScreen::loadPrefill(const VoucherPrefill &prefill)
 
 void VoucherFormScreen::maybeSeedNumber()
 {
-    if (m_form.isEdit() || m_form.numberSeeded || !m_settingsLoaded || !m_series)
+    if (m->form.isEdit() || m->form.numberSeeded || !m->settingsLoaded || !m->series)
         return;
-    m_form.numberSeeded = true;
-    if (!m_series->empty()) {
-        m_form.seriesId = m_series->front().id;
-        const QSignalBlocker block(m_seriesCombo);
-        m_seriesCombo->setCurrentIndex(0);
+    m->form.numberSeeded = true;
+    if (!m->series->empty()) {
+        m->form.seriesId = m->series->front().id;
+        const QSignalBlocker block(m->seriesCombo);
+        m->seriesCombo->setCurrentIndex(0);
     }
     seedDocNo();
 }
 
 void VoucherFormScreen::seedDocNo()
 {
-    const InvoiceNumbering numbering = numberingFor(m_form.type, m_settings);
-    invoiceform::proposedDocNo(m_context.database(), m_form.type, numbering, m_form.seriesId, m_form.date)
+    const InvoiceNumbering numbering = numberingFor(m->form.type, m->settings);
+    invoiceform::proposedDocNo(m_context.database(), m->form.type, numbering, m->form.seriesId, m->form.date)
         .then(this,
               [this](const QString &docNo) {
-                  m_form.docNo = docNo;
-                  m_numberField->setText(docNo);
+                  m->form.docNo = docNo;
+                  m->numberField->setText(docNo);
               })
         .onFailed(this, [](const std::exception &) {
             // The number is only a preview; the save takes the real one.
@@ -573,34 +592,35 @@ void VoucherFormScreen::seedDocNo()
 
 void VoucherFormScreen::pickParty()
 {
-    const QString kind = m_form.partyKind();
+    const QString kind = m->form.partyKind();
     invoiceform::partiesOfKind(m_context.database(), kind)
-        .then(this, [this, kind](const std::vector<Party> &parties) {
-            SearchSheetOptions options;
-            options.hint = QStringLiteral("Select party");
-            for (const Party &p : parties) {
-                options.labels << p.name;
-                options.subtitles << p.phone.value_or(QString());
-            }
-            if (m_form.isSale())
-                options.noneLabel = QStringLiteral("Cash Sale (no party)");
-            options.newNoun = QStringLiteral("party");
-            m_dialogs.search(this, options, [this, parties, kind](const SearchAnswer &answer) {
-                if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
-                    m_form.party = parties.at(size_t(chosen->index));
-                } else if (std::holds_alternative<SearchNone>(answer)) {
-                    m_form.party.reset();
-                } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
-                    QWidget *page = m_pages.open(route::PartyForm{.presetName = add->text, .presetType = kind});
-                    if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
-                        connect(page, SIGNAL(saved(qint64)), this, SLOT(partySaved(qint64)));
-                    return;
-                } else {
-                    return;
-                }
-                refresh();
-            });
-        })
+        .then(this,
+              [this, kind](const std::vector<Party> &parties) {
+                  SearchSheetOptions options;
+                  options.hint = QStringLiteral("Select party");
+                  for (const Party &p : parties) {
+                      options.labels << p.name;
+                      options.subtitles << p.phone.value_or(QString());
+                  }
+                  if (m->form.isSale())
+                      options.noneLabel = QStringLiteral("Cash Sale (no party)");
+                  options.newNoun = QStringLiteral("party");
+                  m->dialogs.search(this, options, [this, parties, kind](const SearchAnswer &answer) {
+                      if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
+                          m->form.party = parties.at(size_t(chosen->index));
+                      } else if (std::holds_alternative<SearchNone>(answer)) {
+                          m->form.party.reset();
+                      } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
+                          QWidget *page = m_pages.open(route::PartyForm{.presetName = add->text, .presetType = kind});
+                          if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
+                              connect(page, SIGNAL(saved(qint64)), this, SLOT(partySaved(qint64)));
+                          return;
+                      } else {
+                          return;
+                      }
+                      refresh();
+                  });
+              })
         .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
 }
 
@@ -609,18 +629,18 @@ void VoucherFormScreen::partySaved(qint64 partyId)
     invoiceform::partyById(m_context.database(), partyId).then(this, [this](const std::optional<Party> &party) {
         if (!party)
             return;
-        m_form.party = party;
+        m->form.party = party;
         refresh();
     });
 }
 
 void VoucherFormScreen::pickDate()
 {
-    m_dialogs.pickDate(this, m_form.date.date(), [this](const QDate &day) {
+    m->dialogs.pickDate(this, m->form.date.date(), [this](const QDate &day) {
         if (!day.isValid())
             return;
-        m_form.date = QDateTime(day, QTime(0, 0));
-        if (!m_form.isEdit() && numberingFor(m_form.type, m_settings).fyReset)
+        m->form.date = QDateTime(day, QTime(0, 0));
+        if (!m->form.isEdit() && numberingFor(m->form.type, m->settings).fyReset)
             seedDocNo();
         refresh();
     });
@@ -629,31 +649,32 @@ void VoucherFormScreen::pickDate()
 void VoucherFormScreen::pickItem()
 {
     invoiceform::itemsByName(m_context.database())
-        .then(this, [this](const std::vector<Item> &items) {
-            SearchSheetOptions options;
-            options.hint = QStringLiteral("Select item");
-            options.labels.reserve(qsizetype(items.size()));
-            options.searchTexts.reserve(qsizetype(items.size()));
-            for (const Item &item : items) {
-                options.labels << item.name;
-                options.searchTexts << item.code.value_or(QString());
-            }
-            // The second lines are written only for the rows drawn, so a long item list opens at once.
-            auto shared = std::make_shared<const std::vector<Item>>(items);
-            options.subtitleOf = [shared, sell = m_form.sellSide()](int entry) {
-                return itemPickerSubtitle(shared->at(size_t(entry)), sell);
-            };
-            options.newNoun = QStringLiteral("item");
-            m_dialogs.search(this, options, [this, items](const SearchAnswer &answer) {
-                if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
-                    addItem(items.at(size_t(chosen->index)), false);
-                } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
-                    QWidget *page = m_pages.open(route::ItemForm{.suggestedName = add->text});
-                    if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
-                        connect(page, SIGNAL(saved(qint64)), this, SLOT(itemSaved(qint64)));
-                }
-            });
-        })
+        .then(this,
+              [this](const std::vector<Item> &items) {
+                  SearchSheetOptions options;
+                  options.hint = QStringLiteral("Select item");
+                  options.labels.reserve(qsizetype(items.size()));
+                  options.searchTexts.reserve(qsizetype(items.size()));
+                  for (const Item &item : items) {
+                      options.labels << item.name;
+                      options.searchTexts << item.code.value_or(QString());
+                  }
+                  // The second lines are written only for the rows drawn, so a long item list opens at once.
+                  auto shared = std::make_shared<const std::vector<Item>>(items);
+                  options.subtitleOf = [shared, sell = m->form.sellSide()](int entry) {
+                      return itemPickerSubtitle(shared->at(size_t(entry)), sell);
+                  };
+                  options.newNoun = QStringLiteral("item");
+                  m->dialogs.search(this, options, [this, items](const SearchAnswer &answer) {
+                      if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
+                          addItem(items.at(size_t(chosen->index)), false);
+                      } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
+                          QWidget *page = m_pages.open(route::ItemForm{.suggestedName = add->text});
+                          if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
+                              connect(page, SIGNAL(saved(qint64)), this, SLOT(itemSaved(qint64)));
+                      }
+                  });
+              })
         .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
 }
 
@@ -667,14 +688,14 @@ void VoucherFormScreen::itemSaved(qint64 itemId)
 
 void VoucherFormScreen::addItem(const Item &item, bool scanned)
 {
-    const LineAddition added = scanned ? m_form.addScannedItem(item) : m_form.addPickedItem(item);
+    const LineAddition added = scanned ? m->form.addScannedItem(item) : m->form.addPickedItem(item);
     if (added == LineAddition::variantGrid) {
         pickVariantQuantities(item);
         return;
     }
     refresh(true);
     if (!scanned && added == LineAddition::added)
-        editLine(int(m_form.lines.size()) - 1);
+        editLine(int(m->form.lines.size()) - 1);
 }
 
 void VoucherFormScreen::addByBarcode(const QString &typed)
@@ -700,37 +721,39 @@ void VoucherFormScreen::addByBarcode(const QString &typed)
 
 void VoucherFormScreen::editLine(int index)
 {
-    if (index < 0 || index >= int(m_form.lines.size()))
+    if (index < 0 || index >= int(m->form.lines.size()))
         return;
-    const FormLine line = m_form.lines[size_t(index)];
+    const FormLine line = m->form.lines[size_t(index)];
     QFuture<double> stock = line.itemVariantId ? itemVariantStock(m_context.database(), *line.itemVariantId)
                                                : itemStock(m_context.database(), line.item.id);
     const auto open = [this, index, line](double onHand) {
-        m_dialogs.editLine(this, line, stockBadge(onHand, line.item.unit), m_form.sellSide(),
-                           [this, index, id = line.item.id](const std::optional<LineEditor> &edited) {
-                               // The line may have been removed meanwhile.
-                               if (!edited || index >= int(m_form.lines.size()) || m_form.lines[size_t(index)].item.id != id)
-                                   return;
-                               edited->applyTo(m_form.lines[size_t(index)]);
-                               refresh(true);
-                           });
+        m->dialogs.editLine(this, line, stockBadge(onHand, line.item.unit), m->form.sellSide(),
+                            [this, index, id = line.item.id](const std::optional<LineEditor> &edited) {
+                                // The line may have been removed meanwhile.
+                                if (!edited || index >= int(m->form.lines.size()) ||
+                                    m->form.lines[size_t(index)].item.id != id)
+                                    return;
+                                edited->applyTo(m->form.lines[size_t(index)]);
+                                refresh(true);
+                            });
     };
     stock.then(this, open).onFailed(this, [open](const std::exception &) { open(0); });
 }
 
 void VoucherFormScreen::editDiscount()
 {
-    m_dialogs.discount(this, m_form.discountValue, m_form.discountIsPercent, [this](const QString &text, bool percent) {
-        m_form.applyDiscount(text, percent);
-        refresh();
-    });
+    m->dialogs.discount(this, m->form.discountValue, m->form.discountIsPercent,
+                        [this](const QString &text, bool percent) {
+                            m->form.applyDiscount(text, percent);
+                            refresh();
+                        });
 }
 
 void VoucherFormScreen::choosePayMode(const QString &mode)
 {
-    const double total = m_form.compute(m_settings).grandTotal;
-    m_form.choosePayMode(mode, total);
-    m_paidField->setText(m_form.paid);
+    const double total = m->form.compute(m->settings).grandTotal;
+    m->form.choosePayMode(mode, total);
+    m->paidField->setText(m->form.paid);
     refresh(false, true);
 }
 
@@ -738,21 +761,21 @@ void VoucherFormScreen::choosePayMode(const QString &mode)
 
 void VoucherFormScreen::setSaving(bool saving)
 {
-    m_saving = saving;
+    m->saving = saving;
     refresh();
 }
 
 void VoucherFormScreen::save()
 {
-    if (m_form.lines.empty() || m_saving)
+    if (m->form.lines.empty() || m->saving)
         return;
-    if (m_form.isEdit()) {
+    if (m->form.isEdit()) {
         saveEdit();
         return;
     }
     setSaving(true);
     const std::optional<AppUser> &user = m_context.currentUser().user();
-    saveNewInvoice(m_context.database(), m_form, m_settings, user ? std::optional<int64_t>(user->id) : std::nullopt)
+    saveNewInvoice(m_context.database(), m->form, m->settings, user ? std::optional<int64_t>(user->id) : std::nullopt)
         .then(this, [this](const SaveOutcome &outcome) { saveEnded(outcome); })
         .onFailed(this, [this](const std::exception &e) { saveFailed(e); });
 }
@@ -761,7 +784,7 @@ void VoucherFormScreen::saveEdit()
 {
     const bool canEdit = m_context.currentUser().can(auth::Permission::editVoucher);
     setSaving(true);
-    checkInvoiceEdit(m_context.database(), m_form, m_settings, canEdit)
+    checkInvoiceEdit(m_context.database(), m->form, m->settings, canEdit)
         .then(this,
               [this, canEdit](const std::optional<SaveRefusal> &refusal) {
                   if (refusal) {
@@ -769,7 +792,7 @@ void VoucherFormScreen::saveEdit()
                       showMessage(this, refusal->text, refusal->durationMs);
                       return;
                   }
-                  const std::optional<QString> reason = m_dialogs.reason(this, editReasonPrompt());
+                  const std::optional<QString> reason = m->dialogs.reason(this, editReasonPrompt());
                   if (!reason) {
                       setSaving(false);
                       return;
@@ -779,7 +802,7 @@ void VoucherFormScreen::saveEdit()
                       who.id = u->id;
                       who.name = u->displayName;
                   }
-                  saveInvoiceEdit(m_context.database(), m_form, m_settings, canEdit, who, *reason)
+                  saveInvoiceEdit(m_context.database(), m->form, m->settings, canEdit, who, *reason)
                       .then(this, [this](const SaveOutcome &outcome) { saveEnded(outcome); })
                       .onFailed(this, [this](const std::exception &e) { saveFailed(e); });
               })
@@ -813,145 +836,147 @@ void VoucherFormScreen::finish(int64_t voucherId)
 
 void VoucherFormScreen::failed(const QString &text)
 {
-    auto *page = new QWidget(m_stack);
+    auto *page = new QWidget(m->stack);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(wrappedLabel(text, page, "error", QStringLiteral("loadError")), 0, Qt::AlignCenter);
-    m_stack->addWidget(page);
-    m_stack->setCurrentWidget(page);
+    m->stack->addWidget(page);
+    m->stack->setCurrentWidget(page);
 }
 
 // ----- drawing the state -----
 
 void VoucherFormScreen::refresh(bool lines, bool comboRows)
 {
-    if (m_updating)
+    if (m->updating)
         return;
-    m_updating = true;
-    const GstInvoiceResult result = m_form.compute(m_settings);
-    const InvoiceNumbering numbering = numberingFor(m_form.type, m_settings);
-    const bool editing = m_form.isEdit();
+    m->updating = true;
+    const GstInvoiceResult result = m->form.compute(m->settings);
+    const InvoiceNumbering numbering = numberingFor(m->form.type, m->settings);
+    const bool editing = m->form.isEdit();
 
-    m_partyButton->setText(escapeAmpersands(m_form.partyButtonText()));
-    m_dateButton->setText(dmy(m_form.date));
-    if (m_form.sourceLabel && editing)
-        m_sourceLine->setText(QStringLiteral("Copied from ") + *m_form.sourceLabel);
-    m_sourceLine->setVisible(m_form.isReturn() && editing && m_form.sourceLabel);
-    m_sourceButton->setVisible(m_form.isReturn() && !editing);
-    m_sourceButton->setText(escapeAmpersands(sourceButtonText(m_form)));
-    const bool owing = m_form.isReturn() && m_form.sourceVoucherId && m_outstanding;
-    m_outstandingLine->setVisible(owing);
+    m->partyButton->setText(escapeAmpersands(m->form.partyButtonText()));
+    m->dateButton->setText(dmy(m->form.date));
+    if (m->form.sourceLabel && editing)
+        m->sourceLine->setText(QStringLiteral("Copied from ") + *m->form.sourceLabel);
+    m->sourceLine->setVisible(m->form.isReturn() && editing && m->form.sourceLabel);
+    m->sourceButton->setVisible(m->form.isReturn() && !editing);
+    m->sourceButton->setText(escapeAmpersands(sourceButtonText(m->form)));
+    const bool owing = m->form.isReturn() && m->form.sourceVoucherId && m->outstanding;
+    m->outstandingLine->setVisible(owing);
     if (owing)
-        m_outstandingLine->setText(outstandingLineText(*m_outstanding, result.grandTotal));
-    m_seriesRow->setVisible(!editing && numbering.mode == NumberingMode::automatic && m_series && !m_series->empty());
+        m->outstandingLine->setText(outstandingLineText(*m->outstanding, result.grandTotal));
+    m->seriesRow->setVisible(!editing && numbering.mode == NumberingMode::automatic && m->series &&
+                             !m->series->empty());
     const bool typed = !editing && numbering.mode == NumberingMode::manual;
-    m_numberField->setReadOnly(!typed);
-    if (m_numberField->actions().isEmpty() || m_numberField->property("typedIcon").toBool() != typed) {
-        for (QAction *a : m_numberField->actions())
-            m_numberField->removeAction(a);
-        m_numberField->addAction(glyphIcon(typed ? Glyph::rename : Glyph::lock, palette().color(QPalette::PlaceholderText), 18),
-                                 QLineEdit::LeadingPosition);
-        m_numberField->setProperty("typedIcon", typed);
+    m->numberField->setReadOnly(!typed);
+    if (m->numberField->actions().isEmpty() || m->numberField->property("typedIcon").toBool() != typed) {
+        for (QAction *a : m->numberField->actions())
+            m->numberField->removeAction(a);
+        m->numberField->addAction(
+            glyphIcon(typed ? Glyph::rename : Glyph::lock, palette().color(QPalette::PlaceholderText), 18),
+            QLineEdit::LeadingPosition);
+        m->numberField->setProperty("typedIcon", typed);
     }
-    m_numberField->setProperty("readOnlyLook", !typed);
-    if (m_numberField->text() != m_form.docNo)
-        m_numberField->setText(m_form.docNo);
-    m_numberHelp->setText(m_form.numberHelp(numbering.mode));
-    m_supplierRow->setVisible(m_form.isPurchase());
+    m->numberField->setProperty("readOnlyLook", !typed);
+    if (m->numberField->text() != m->form.docNo)
+        m->numberField->setText(m->form.docNo);
+    m->numberHelp->setText(m->form.numberHelp(numbering.mode));
+    m->supplierRow->setVisible(m->form.isPurchase());
     refreshBillFields();
-    const auto issued = m_form.issuedAsCard(m_settings);
-    m_issuedCard->setVisible(issued.has_value() && m_settingsLoaded);
+    const auto issued = m->form.issuedAsCard(m->settings);
+    m->issuedCard->setVisible(issued.has_value() && m->settingsLoaded);
     if (issued) {
-        m_issuedKind->setText(QStringLiteral("Issued as: ") + issued->first);
-        m_issuedText->setText(issued->second);
+        m->issuedKind->setText(QStringLiteral("Issued as: ") + issued->first);
+        m->issuedText->setText(issued->second);
     }
-    const SupplyNotice notice = m_form.supplyNotice(m_settings);
-    m_stateCard->setVisible(m_settingsLoaded && notice.kind == SupplyNotice::stateNotSet);
-    m_supplyLine->setVisible(notice.kind == SupplyNotice::interState || notice.kind == SupplyNotice::intraState);
-    m_supplyLine->setText(notice.text);
-    m_supplyLine->setProperty("role", notice.kind == SupplyNotice::interState ? "warning" : "success");
-    _repolish(m_supplyLine);
+    const SupplyNotice notice = m->form.supplyNotice(m->settings);
+    m->stateCard->setVisible(m->settingsLoaded && notice.kind == SupplyNotice::stateNotSet);
+    m->supplyLine->setVisible(notice.kind == SupplyNotice::interState || notice.kind == SupplyNotice::intraState);
+    m->supplyLine->setText(notice.text);
+    m->supplyLine->setProperty("role", notice.kind == SupplyNotice::interState ? "warning" : "success");
+    _repolish(m->supplyLine);
 
     if (lines)
         rebuildLines();
-    const bool hasLines = !m_form.lines.empty();
-    m_moneyBlock->setVisible(hasLines);
+    const bool hasLines = !m->form.lines.empty();
+    m->moneyBlock->setVisible(hasLines);
     refreshTotals(result);
-    m_discountButton->setText(m_form.discountButtonText());
-    m_applyReturnButton->setVisible(m_form.isSale() && m_form.party.has_value());
-    m_applyReturnButton->setText(applyReturnButtonText(m_form));
+    m->discountButton->setText(m->form.discountButtonText());
+    m->applyReturnButton->setVisible(m->form.isSale() && m->form.party.has_value());
+    m->applyReturnButton->setText(applyReturnButtonText(m->form));
 
-    const bool party = m_form.party.has_value();
-    m_modeRow->setVisible(party);
-    for (QAbstractButton *b : m_modes->buttons()) {
-        const bool chosen = b->property("mode").toString() == m_form.payMode;
+    const bool party = m->form.party.has_value();
+    m->modeRow->setVisible(party);
+    for (QAbstractButton *b : m->modes->buttons()) {
+        const bool chosen = b->property("mode").toString() == m->form.payMode;
         b->setChecked(chosen);
         b->setProperty("filled", chosen);
         _repolish(b);
     }
-    const bool split = party && m_form.payMode == QLatin1String("combo");
-    m_comboCard->setVisible(split);
+    const bool split = party && m->form.payMode == QLatin1String("combo");
+    m->comboCard->setVisible(split);
     if (comboRows)
         rebuildComboRows();
-    m_comboHeading->setText(m_form.sellSide() ? QStringLiteral("Received across") : QStringLiteral("Paid across"));
-    const bool anyBank = !m_form.bankAccounts().empty();
-    m_addComboRow->setText(anyBank ? QStringLiteral("Add another bank account") : QStringLiteral("Add another line"));
-    const double covered = m_form.comboTotal();
+    m->comboHeading->setText(m->form.sellSide() ? QStringLiteral("Received across") : QStringLiteral("Paid across"));
+    const bool anyBank = !m->form.bankAccounts().empty();
+    m->addComboRow->setText(anyBank ? QStringLiteral("Add another bank account") : QStringLiteral("Add another line"));
+    const double covered = m->form.comboTotal();
     const double total = result.grandTotal;
     const bool over = covered > total;
-    m_covered->setText(inr(covered));
-    m_covered->setProperty("role", over ? "error" : QVariant());
-    QFont bold = m_covered->font();
+    m->covered->setText(inr(covered));
+    m->covered->setProperty("role", over ? "error" : QVariant());
+    QFont bold = m->covered->font();
     bold.setBold(true);
-    m_covered->setFont(bold);
-    _repolish(m_covered);
-    m_onAccountLabel->setText(m_form.sellSide() ? QStringLiteral("On customer's account")
-                                                : QStringLiteral("On supplier's account"));
-    m_onAccount->setText(inr(std::max(0.0, std::min(total - covered, total))));
-    m_overNote->setVisible(over);
+    m->covered->setFont(bold);
+    _repolish(m->covered);
+    m->onAccountLabel->setText(m->form.sellSide() ? QStringLiteral("On customer's account")
+                                                  : QStringLiteral("On supplier's account"));
+    m->onAccount->setText(inr(std::max(0.0, std::min(total - covered, total))));
+    m->overNote->setVisible(over);
 
-    m_amountBlock->setVisible(m_form.showsAmountField());
-    m_paidLabel->setText(m_form.amountLabel());
-    m_paidHelp->setText(m_form.amountHelp());
-    if (m_paidField->text() != m_form.paid)
-        m_paidField->setText(m_form.paid);
+    m->amountBlock->setVisible(m->form.showsAmountField());
+    m->paidLabel->setText(m->form.amountLabel());
+    m->paidHelp->setText(m->form.amountHelp());
+    if (m->paidField->text() != m->form.paid)
+        m->paidField->setText(m->form.paid);
     refreshAccounts();
 
-    if (m_saving) {
-        m_saveButton->setText(QStringLiteral("Saving..."));
-        m_saveButton->setEnabled(false);
+    if (m->saving) {
+        m->saveButton->setText(QStringLiteral("Saving..."));
+        m->saveButton->setEnabled(false);
     } else {
-        m_saveButton->setText(escapeAmpersands(m_form.saveCaption(total)));
-        m_saveButton->setEnabled(true);
+        m->saveButton->setText(escapeAmpersands(m->form.saveCaption(total)));
+        m->saveButton->setEnabled(true);
     }
-    m_updating = false;
+    m->updating = false;
 }
 
 void VoucherFormScreen::refreshAccounts()
 {
-    const std::vector<Account> visible = m_form.visibleMoneyAccounts();
-    m_accountLabel->setText(m_form.accountLabel());
-    m_accountLabel->setVisible(!visible.empty());
-    m_accountCombo->setVisible(!visible.empty());
-    _fillAccounts(m_accountCombo, visible, m_form.moneyAccountId);
+    const std::vector<Account> visible = m->form.visibleMoneyAccounts();
+    m->accountLabel->setText(m->form.accountLabel());
+    m->accountLabel->setVisible(!visible.empty());
+    m->accountCombo->setVisible(!visible.empty());
+    _fillAccounts(m->accountCombo, visible, m->form.moneyAccountId);
 }
 
 void VoucherFormScreen::refreshTotals(const GstInvoiceResult &result)
 {
-    while (QLayoutItem *item = m_totalsGrid->takeAt(0)) {
+    while (QLayoutItem *item = m->totalsGrid->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const bool inter = m_form.supplyType(m_settings) == SupplyType::interState;
-    const std::vector<TotalsRow> rows = m_form.totalsRows(result, inter, m_form.chargesTax(m_settings));
+    const bool inter = m->form.supplyType(m->settings) == SupplyType::interState;
+    const std::vector<TotalsRow> rows = m->form.totalsRows(result, inter, m->form.chargesTax(m->settings));
     int r = 0;
     for (const TotalsRow &row : rows) {
         if (row.label == QLatin1String("Total")) {
-            auto *line = new QFrame(m_totalsCard);
+            auto *line = new QFrame(m->totalsCard);
             line->setFrameShape(QFrame::HLine);
-            m_totalsGrid->addWidget(line, r++, 0, 1, 2);
+            m->totalsGrid->addWidget(line, r++, 0, 1, 2);
         }
-        auto *label = wrappedLabel(row.label, m_totalsCard);
-        auto *amount = wrappedLabel(row.amount, m_totalsCard, nullptr, QStringLiteral("total_") + row.label);
+        auto *label = wrappedLabel(row.label, m->totalsCard);
+        auto *amount = wrappedLabel(row.amount, m->totalsCard, nullptr, QStringLiteral("total_") + row.label);
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (row.bold) {
             QFont f = label->font();
@@ -959,20 +984,20 @@ void VoucherFormScreen::refreshTotals(const GstInvoiceResult &result)
             label->setFont(f);
             amount->setFont(f);
         }
-        m_totalsGrid->addWidget(label, r, 0);
-        m_totalsGrid->addWidget(amount, r, 1);
+        m->totalsGrid->addWidget(label, r, 0);
+        m->totalsGrid->addWidget(amount, r, 1);
         ++r;
     }
 }
 
 void VoucherFormScreen::rebuildLines()
 {
-    while (QLayoutItem *item = m_linesLayout->takeAt(0)) {
+    while (QLayoutItem *item = m->linesLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (int i = 0; i < int(m_form.lines.size()); ++i) {
-        const FormLine &line = m_form.lines[size_t(i)];
+    for (int i = 0; i < int(m->form.lines.size()); ++i) {
+        const FormLine &line = m->form.lines[size_t(i)];
         auto *card = _card(nullptr, QStringLiteral("lineCard_%1").arg(i));
         auto *row = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
@@ -1009,20 +1034,20 @@ void VoucherFormScreen::rebuildLines()
         remove->setToolTip(QStringLiteral("Delete"));
         setGlyphIcon(remove, Glyph::remove, 20, QPalette::ButtonText);
         connect(remove, &QToolButton::clicked, this, [this, i] {
-            m_form.removeLine(i);
+            m->form.removeLine(i);
             refresh(true);
         });
         row->addWidget(remove);
         card->setCursor(Qt::PointingHandCursor);
         card->installEventFilter(this);
         card->setProperty("lineIndex", i);
-        m_linesLayout->addWidget(card);
+        m->linesLayout->addWidget(card);
     }
 }
 
 void VoucherFormScreen::rebuildComboRows()
 {
-    while (QLayoutItem *item = m_comboRowsLayout->takeAt(0)) {
+    while (QLayoutItem *item = m->comboRowsLayout->takeAt(0)) {
         if (item->layout()) {
             while (QLayoutItem *inner = item->layout()->takeAt(0)) {
                 delete inner->widget();
@@ -1032,41 +1057,41 @@ void VoucherFormScreen::rebuildComboRows()
         delete item->widget();
         delete item;
     }
-    const int count = int(m_form.comboRows.size());
+    const int count = int(m->form.comboRows.size());
     for (int i = 0; i < count; ++i) {
         auto *row = new QHBoxLayout;
-        auto *account = new QComboBox(m_comboCard);
+        auto *account = new QComboBox(m->comboCard);
         account->setObjectName(QStringLiteral("splitAccount_%1").arg(i));
         account->setPlaceholderText(QStringLiteral("Account"));
-        _fillAccounts(account, m_form.moneyAccounts, m_form.comboRows[size_t(i)].accountId);
+        _fillAccounts(account, m->form.moneyAccounts, m->form.comboRows[size_t(i)].accountId);
         connect(account, &QComboBox::activated, this, [this, i, account](int index) {
-            if (i < int(m_form.comboRows.size()) && index >= 0)
-                m_form.comboRows[size_t(i)].accountId = account->itemData(index).toLongLong();
+            if (i < int(m->form.comboRows.size()) && index >= 0)
+                m->form.comboRows[size_t(i)].accountId = account->itemData(index).toLongLong();
         });
         row->addWidget(account, 3);
-        row->addWidget(wrappedLabel(QStringLiteral("₹"), m_comboCard));
-        auto *amount = new QLineEdit(m_form.comboRows[size_t(i)].amount, m_comboCard);
+        row->addWidget(wrappedLabel(QStringLiteral("₹"), m->comboCard));
+        auto *amount = new QLineEdit(m->form.comboRows[size_t(i)].amount, m->comboCard);
         amount->setObjectName(QStringLiteral("splitAmount_%1").arg(i));
         amount->setPlaceholderText(QStringLiteral("Amount"));
         amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(amount, &QLineEdit::textEdited, this, [this, i](const QString &t) {
-            if (i < int(m_form.comboRows.size()))
-                m_form.comboRows[size_t(i)].amount = t;
+            if (i < int(m->form.comboRows.size()))
+                m->form.comboRows[size_t(i)].amount = t;
             refresh();
         });
         row->addWidget(amount, 2);
         if (count > 1) {
-            auto *remove = new QToolButton(m_comboCard);
+            auto *remove = new QToolButton(m->comboCard);
             remove->setObjectName(QStringLiteral("splitRemove_%1").arg(i));
             remove->setToolTip(QStringLiteral("Remove"));
             setGlyphIcon(remove, Glyph::close, 18, QPalette::ButtonText);
             connect(remove, &QToolButton::clicked, this, [this, i] {
-                m_form.removeComboRow(i);
+                m->form.removeComboRow(i);
                 refresh(false, true);
             });
             row->addWidget(remove);
         }
-        m_comboRowsLayout->addLayout(row);
+        m->comboRowsLayout->addLayout(row);
     }
 }
 

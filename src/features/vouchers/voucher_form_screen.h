@@ -9,21 +9,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class BusyButton;
 class CompanyContext;
 class PageStack;
-class QButtonGroup;
-class QComboBox;
-class QFrame;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QVBoxLayout;
 
 // The one screen on which sales, purchases, sales returns and purchase returns are entered: new, edited
 // (opened with the saved voucher's id) or pre-filled from an order document. Everything it decides is in
@@ -38,7 +29,7 @@ public:
                       std::function<void()> close, VoucherFormDialogs dialogs = {}, QWidget *parent = nullptr);
     ~VoucherFormScreen() override;
 
-    const VoucherForm &form() const { return m_form; }
+    const VoucherForm &form() const;
 
     // The actions of the screen, public so that tests can reach them the way the buttons do.
     void pickParty();
@@ -53,7 +44,7 @@ public:
     // A purchase filled from the supplier's bill, and the bill's date.
     void captureBill();
     void pickBillDate();
-    const std::optional<PickedFile> &billFile() const { return m_billFile; }
+    const std::optional<PickedFile> &billFile() const;
     // The colour × size grid of an item sold by variants.
     void pickVariantQuantities(const Item &item);
 
@@ -104,71 +95,9 @@ private:
     CompanyContext &m_context;
     PageStack &m_pages;
     std::function<void()> m_close;
-    VoucherFormDialogs m_dialogs;
-    VoucherForm m_form;
-    std::optional<VoucherPrefill> m_prefill;
-    SettingsMap m_settings;
-    bool m_settingsLoaded = false;
-    std::optional<std::vector<InvoiceSeries>> m_series;
-    bool m_editLoaded = false;
-    bool m_saving = false;
-    bool m_updating = false;
-    sql::WatchHandle m_settingsWatch;
-    sql::WatchHandle m_seriesWatch;
 
-    QStackedWidget *m_stack = nullptr;
-    QLabel *m_title = nullptr;
-    QPushButton *m_partyButton = nullptr;
-    QPushButton *m_dateButton = nullptr;
-    QLabel *m_sourceLine = nullptr;
-    QPushButton *m_sourceButton = nullptr;
-    QLabel *m_outstandingLine = nullptr;
-    std::optional<double> m_outstanding;
-    QPushButton *m_applyReturnButton = nullptr;
-    std::optional<PickedFile> m_billFile;
-    QPushButton *m_billDateButton = nullptr;
-    QPushButton *m_uploadButton = nullptr;
-    QFrame *m_billCard = nullptr;
-    QLabel *m_billIcon = nullptr;
-    QLabel *m_billName = nullptr;
-    QLabel *m_billSize = nullptr;
-    QWidget *m_seriesRow = nullptr;
-    QLabel *m_seriesLabel = nullptr;
-    QComboBox *m_seriesCombo = nullptr;
-    QLabel *m_numberLabel = nullptr;
-    QLineEdit *m_numberField = nullptr;
-    QLabel *m_numberHelp = nullptr;
-    QWidget *m_supplierRow = nullptr;
-    QLineEdit *m_supplierField = nullptr;
-    QFrame *m_issuedCard = nullptr;
-    QLabel *m_issuedKind = nullptr;
-    QLabel *m_issuedText = nullptr;
-    QFrame *m_stateCard = nullptr;
-    QLabel *m_supplyLine = nullptr;
-    QVBoxLayout *m_linesLayout = nullptr;
-    QLineEdit *m_barcodeField = nullptr;
-    QWidget *m_moneyBlock = nullptr;
-    QFrame *m_totalsCard = nullptr;
-    QGridLayout *m_totalsGrid = nullptr;
-    QPushButton *m_discountButton = nullptr;
-    QWidget *m_modeRow = nullptr;
-    QButtonGroup *m_modes = nullptr;
-    QFrame *m_comboCard = nullptr;
-    QLabel *m_comboHeading = nullptr;
-    QVBoxLayout *m_comboRowsLayout = nullptr;
-    QPushButton *m_addComboRow = nullptr;
-    QLabel *m_covered = nullptr;
-    QLabel *m_onAccountLabel = nullptr;
-    QLabel *m_onAccount = nullptr;
-    QLabel *m_overNote = nullptr;
-    QWidget *m_amountBlock = nullptr;
-    QLabel *m_paidLabel = nullptr;
-    QLineEdit *m_paidField = nullptr;
-    QLabel *m_paidHelp = nullptr;
-    QLabel *m_accountLabel = nullptr;
-    QComboBox *m_accountCombo = nullptr;
-    QLineEdit *m_notesField = nullptr;
-    QPushButton *m_saveButton = nullptr;
+    struct Parts;
+    std::unique_ptr<Parts> m;
     // What the user has put in: the party, the lines and the typed texts.
     EditGuard m_edits{this, [this] { return enteredValues(); }};
 };

@@ -52,7 +52,32 @@ QFuture<QImage> loadLedgerLogo(AppDatabase &db)
 
 QString ledgerAmount(double amount)
 {
-    return inr(amount).remove(QChar(0x20B9));
+    // A year of a busy ledger prints hundreds of thousands of amounts: written from whole paise here, with
+    // inr()'s rounding (half away from zero) and Indian grouping; beyond 10^13 rupees inr() writes them.
+    const double rounded = std::round(amount * 100.0) / 100.0;
+    if (!(std::fabs(rounded) < 1.0e13))
+        return inr(amount).remove(QChar(0x20B9));
+    const long long paise = std::llround(std::fabs(rounded) * 100.0);
+    char digits[32];
+    int n = 0;
+    digits[n++] = char('0' + paise % 10);
+    digits[n++] = char('0' + paise / 10 % 10);
+    digits[n++] = '.';
+    long long rupees = paise / 100;
+    int written = 0;
+    do {
+        if (written == 3 || (written > 3 && written % 2 == 1))
+            digits[n++] = ',';
+        digits[n++] = char('0' + rupees % 10);
+        rupees /= 10;
+        ++written;
+    } while (rupees > 0);
+    if (rounded < 0)
+        digits[n++] = '-';
+    QString text(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        text[i] = QLatin1Char(digits[n - 1 - i]);
+    return text;
 }
 
 QString ledgerBalanceCell(AccountType type, double balance)
@@ -140,8 +165,15 @@ std::vector<printing::BlockPtr> ledgerPageSection(const LedgerLetterhead &h, con
     t.rows.reserve(ledger.rows.size() + 2);
     if (options.showOpeningClosing)
         t.rows.push_back(summary(QStringLiteral("Opening balance"), ledger.openingBalance));
+    // Lines come in date order: one day's date text serves all of that day's lines.
+    QDate day;
+    QString dayText;
     for (const LedgerRow &r : ledger.rows) {
-        std::vector<TableCell> cells{dmy(r.date), r.particulars};
+        if (const QDate d = r.date.date(); d != day || dayText.isEmpty()) {
+            day = d;
+            dayText = dmy(d);
+        }
+        std::vector<TableCell> cells{dayText, r.particulars};
         if (options.showReference)
             cells.push_back(r.reference);
         cells.push_back(amount(r.debit));

@@ -447,9 +447,13 @@ private slots:
                 QTemporaryDir documents;
                 testsupport::FakeClock clock;
                 testsupport::RecordingShareSheet share;
+                std::optional<std::tuple<AccountLedger, QString, std::optional<QString>, DateRange>> asked;
                 LedgerScreen::Actions actions;
                 actions.close = [] {};
                 actions.exports = ExportButton::Setup{.service = ExportService(documents.path(), clock, share)};
+                actions.openPreview = [&](const AccountLedger &l, const QString &title,
+                                          const std::optional<QString> &group,
+                                          const DateRange &period) { asked.emplace(l, title, group, period); };
                 LedgerScreen screen(b.db(), debtors, kToday, actions);
                 screen.resize(width, 760);
                 screen.show();
@@ -459,6 +463,27 @@ private slots:
                                          .arg(brightness == Brightness::light ? "light" : "dark")
                                          .arg(width);
                 QVERIFY(screen.grab().save(QDir(dir).filePath(name)));
+
+                QTRY_VERIFY(child<QPushButton>(&screen, "printButton")->isEnabled());
+                child<QPushButton>(&screen, "printButton")->click();
+                QVERIFY(asked);
+                testsupport::RecordingPrinter printer;
+                LedgerPdfPreviewScreen preview(b.db(), std::get<0>(*asked), std::get<1>(*asked), std::get<2>(*asked),
+                                               std::get<3>(*asked), printer, share, [] {});
+                preview.resize(width, 760);
+                preview.show();
+                QTRY_VERIFY(preview.isReady());
+                // The view draws its pages off the user-interface thread: wait until the first one shows text.
+                const auto inked = [&preview] {
+                    const QImage shot = preview.grab().toImage();
+                    for (int y = 100; y < shot.height(); y += 4)
+                        for (int x = 20; x < shot.width() - 20; x += 2)
+                            if (qGray(shot.pixel(x, y)) < 100)
+                                return true;
+                    return false;
+                };
+                QTRY_VERIFY(inked());
+                QVERIFY(preview.grab().save(QDir(dir).filePath(QString(name).replace("ledger_", "ledger_preview_"))));
             }
             LedgerDisplaySettingsSheet sheet(b.db());
             sheet.show();

@@ -1,4 +1,5 @@
 #include "features/common/file_pickers.h"
+#include "features/common/message_bar.h"
 #include "features/common/page.h"
 #include "features/common/state_dropdown.h"
 #include "support/qt_test_registry.h"
@@ -161,6 +162,25 @@ private slots:
 
         StateDropdown optional("State", {}, false);
         QVERIFY(optional.validate());
+    }
+
+    // A page whose read fails while it is still being built (before it is in its window) still shows the
+    // message once it is placed; a widget already in a window without a bar shows nothing.
+    void aMessageRaisedBeforeThePageIsPlacedStillShows()
+    {
+        QWidget window;
+        auto *bar = new MessageBar(&window);
+        window.show();
+        auto *page = new QWidget;
+        showMessage(page, QStringLiteral("Could not load: the file is busy"));
+        page->setParent(&window);
+        QTRY_COMPARE(bar->text(), QString("Could not load: the file is busy"));
+
+        QWidget bare;
+        auto *child = new QWidget(&bare);
+        showMessage(child, QStringLiteral("nobody hears this"));
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->text(), QString("Could not load: the file is busy"));
     }
 };
 VARNELO_QTEST(CommonWidgetsTest)

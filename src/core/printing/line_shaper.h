@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
+#include <QStringView>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace printing {
+
+// Single lines of text in one font, measured and placed from each character's glyph instead of shaping every
+// string: shaping costs microseconds a string, and a long table's cells are mostly dates, amounts and names.
+//
+// A character is plain when the font's first face draws it alone as one glyph, with the line metrics of that
+// face. A pair of plain characters is plain when shaping the two together gives the same two glyphs, the
+// second at the first one's advance (no kerning, no ligature). A string of plain characters whose neighbours
+// are all plain pairs is laid out by QTextLayout glyph for glyph as the characters' own glyphs side by side,
+// so its width and glyphs come from the two caches; any other string (also one ending in a space) answers "not
+// plain" and its caller lays it out with QTextLayout. Widths are in 1/64 point, the fixed point QTextLayout adds
+// advances in, so the sums are the ones it finds.
+class LineShaper
+{
+public:
+    explicit LineShaper(const QFont &font);
+
+    // The font's first face; false when even a digit is not drawn by it alone (nothing is plain then).
+    bool usable() const { return m_usable; }
+    // The height and ascent of a line of plain characters (QTextLine::height() and ascent()).
+    double lineHeight() const { return m_lineHeight; }
+    double ascent() const { return m_ascent; }
+    const QRawFont &rawFont() const { return m_raw; }
+
+    static constexpr int64_t notPlain = -1;
+    // The width of the text in 1/64 point, or notPlain (also for an empty text or one ending in a space).
+    int64_t width64(QStringView text);
+    // Appends the glyphs of a plain text (as width64 accepted it) with the first at `origin` (on the baseline).
+    void appendGlyphs(QStringView text, QPointF origin, QList<quint32> &glyphs, QList<QPointF> &positions) const;
+
+private:
+    struct Glyph
+    {
+        quint32 index = 0;
+        int32_t advance64 = 0;
+        int8_t state = 0; // 0 unknown, 1 plain, -1 not plain
+    };
+    const Glyph &_glyph(char16_t c);
+    bool _plainPair(char16_t a, char16_t b);
+
+    QFont m_font;
+    QRawFont m_raw;
+    bool m_usable = false;
+    double m_lineHeight = 0;
+    double m_ascent = 0;
+    double m_descent = 0;
+    std::vector<Glyph> m_glyphs; // by UTF-16 code unit
+    std::vector<int8_t> m_asciiPairs; // 128 × 128: 0 unknown, 1 plain, -1 not
+    std::unordered_map<uint32_t, bool> m_otherPairs;
+};
+
+} // namespace printing

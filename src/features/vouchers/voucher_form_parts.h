@@ -1,0 +1,85 @@
+#pragma once
+
+// What the voucher form holds while it is open: its state and the widgets it refreshes. Shared by the
+// form's two sources (voucher_form_screen.cpp builds and saves, voucher_form_extras.cpp copies, captures
+// and looks up); nothing outside the form includes it.
+
+#include "features/vouchers/voucher_form_screen.h"
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+struct VoucherFormScreen::Parts
+{
+    VoucherFormDialogs dialogs;
+    VoucherForm form;
+    std::optional<VoucherPrefill> prefill;
+    SettingsMap settings;
+    bool settingsLoaded = false;
+    std::optional<std::vector<InvoiceSeries>> series;
+    bool editLoaded = false;
+    bool saving = false;
+    bool updating = false;
+    sql::WatchHandle settingsWatch;
+    sql::WatchHandle seriesWatch;
+    QStackedWidget *stack = nullptr;
+    QLabel *title = nullptr;
+    QPushButton *partyButton = nullptr;
+    QPushButton *dateButton = nullptr;
+    QLabel *sourceLine = nullptr;
+    QPushButton *sourceButton = nullptr;
+    QLabel *outstandingLine = nullptr;
+    std::optional<double> outstanding;
+    QPushButton *applyReturnButton = nullptr;
+    std::optional<PickedFile> billFile;
+    QPushButton *billDateButton = nullptr;
+    QPushButton *uploadButton = nullptr;
+    QFrame *billCard = nullptr;
+    QLabel *billIcon = nullptr;
+    QLabel *billName = nullptr;
+    QLabel *billSize = nullptr;
+    QWidget *seriesRow = nullptr;
+    QLabel *seriesLabel = nullptr;
+    QComboBox *seriesCombo = nullptr;
+    QLabel *numberLabel = nullptr;
+    QLineEdit *numberField = nullptr;
+    QLabel *numberHelp = nullptr;
+    QWidget *supplierRow = nullptr;
+    QLineEdit *supplierField = nullptr;
+    QFrame *issuedCard = nullptr;
+    QLabel *issuedKind = nullptr;
+    QLabel *issuedText = nullptr;
+    QFrame *stateCard = nullptr;
+    QLabel *supplyLine = nullptr;
+    QVBoxLayout *linesLayout = nullptr;
+    QLineEdit *barcodeField = nullptr;
+    QWidget *moneyBlock = nullptr;
+    QFrame *totalsCard = nullptr;
+    QGridLayout *totalsGrid = nullptr;
+    QPushButton *discountButton = nullptr;
+    QWidget *modeRow = nullptr;
+    QButtonGroup *modes = nullptr;
+    QFrame *comboCard = nullptr;
+    QLabel *comboHeading = nullptr;
+    QVBoxLayout *comboRowsLayout = nullptr;
+    QPushButton *addComboRow = nullptr;
+    QLabel *covered = nullptr;
+    QLabel *onAccountLabel = nullptr;
+    QLabel *onAccount = nullptr;
+    QLabel *overNote = nullptr;
+    QWidget *amountBlock = nullptr;
+    QLabel *paidLabel = nullptr;
+    QLineEdit *paidField = nullptr;
+    QLabel *paidHelp = nullptr;
+    QLabel *accountLabel = nullptr;
+    QComboBox *accountCombo = nullptr;
+    QLineEdit *notesField = nullptr;
+    QPushButton *saveButton = nullptr;
+};

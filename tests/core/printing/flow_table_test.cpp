@@ -1,0 +1,180 @@
+#include "core/printing/flow_layout.h"
+#include "core/printing/line_shaper.h"
+#include "services/invoice/pdf_probe.h"
+
+#include <QBuffer>
+#include <QGlyphRun>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+using namespace printing;
+
+namespace {
+
+// What a table cell's QTextLayout makes of a text: its width without trailing spaces, its line count and the
+// glyphs of its single line (empty for several lines or several fonts).
+struct Laid
+{
+    int64_t width64 = 0;
+    int lines = 0;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    QRawFont font;
+};
+
+Laid _laid(const QString &content, const QFont &font)
+{
+    Laid l;
+    QTextLayout layout(content, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1.0e6);
+        l.width64 = std::max(l.width64, int64_t(std::llround(line.naturalTextWidth() * 64.0)));
+        ++l.lines;
+    }
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() == 1) {
+        l.glyphs = runs.front().glyphIndexes();
+        l.positions = runs.front().positions();
+        l.font = runs.front().rawFont();
+    }
+    return l;
+}
+
+QFont _font(const TextStyle &style)
+{
+    static QPdfWriter *device = [] {
+        static QByteArray sink;
+        static QBuffer buffer(&sink);
+        buffer.open(QIODevice::WriteOnly);
+        auto *writer = new QPdfWriter(&buffer);
+        writer->setResolution(72);
+        return writer;
+    }();
+    return fontFor(style, device);
+}
+
+// A line the shaper accepts is the line QTextLayout lays out, glyph for glyph and to the 1/64 point; the texts a
+// ledger is made of are accepted, and what shaping would change (a second font, kerning, a break) is not.
+TEST(LineShaper, AcceptedLinesAreQTextLayoutsLines)
+{
+    struct Case
+    {
+        QString text;
+        bool plain; // must be accepted in the ledger's 9 pt body (its dates, amounts and names)
+    };
+    const Case cases[] = {
+        {QStringLiteral("05 May 2024"), true},
+        {QStringLiteral("1,23,456.50 Dr"), true},
+        {QStringLiteral("0.00 "), false}, // a zero balance: QTextLayout places the trailing space itself
+        {QStringLiteral("Customer 12"), true},
+        {QStringLiteral("Sale #101"), true},
+        {QStringLiteral("Opening balance"), true},
+        {QStringLiteral("  indented"), true},
+        {QStringLiteral("AVA Tyres, Wavy Toys & office"), false}, // kerning and ligatures: either way, exact
+        {QStringLiteral("Café Müller"), false},
+        {QStringLiteral("₹ 500.00"), false},
+        {QStringLiteral("Two\nlines"), false},
+        {QStringLiteral("tab\there"), false},
+        {QStringLiteral("   "), false},
+        {QString(), false},
+    };
+    for (const TextStyle &style : {TextStyle{.size = 9}, TextStyle{.size = 9, .bold = true}, TextStyle{.size = 13}}) {
+        const QFont font = _font(style);
+        LineShaper shaper(font);
+        ASSERT_TRUE(shaper.usable());
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.text.toStdString() + (style.bold ? " bold" : "") + " " + std::to_string(style.size));
+            const int64_t width = shaper.width64(c.text);
+            if (c.plain && style.size == 9)
+                ASSERT_NE(width, LineShaper::notPlain);
+            if (width == LineShaper::notPlain)
+                continue;
+            const Laid laid = _laid(c.text, font);
+            EXPECT_EQ(laid.lines, 1);
+            EXPECT_EQ(width, laid.width64);
+            EXPECT_EQ(laid.font, shaper.rawFont());
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+            shaper.appendGlyphs(c.text, QPointF(0, 0), glyphs, positions);
+            ASSERT_EQ(glyphs.size(), laid.glyphs.size());
+            EXPECT_EQ(glyphs, laid.glyphs);
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                EXPECT_NEAR(positions[i].x(), laid.positions[i].x(), 1.0 / 64.0) << i;
+        }
+        EXPECT_EQ(shaper.width64(QStringLiteral("₹ 500.00")), LineShaper::notPlain);
+        EXPECT_EQ(shaper.width64(QStringLiteral("Two\nlines")), LineShaper::notPlain);
+    }
+}
+
+// A long table over many pages: the header on every page, every row once and whole on one page, in order, with
+// rows of several lines and of the second font among the plain ones, and the text after it on the last page.
+TEST(FlowTable, BreaksBetweenWholeRowsAndRepeatsTheHeader)
+{
+    Table t;
+    t.columns = {{QStringLiteral("Date"), Align::left, {}, 0},
+                 {QStringLiteral("Particulars"), Align::left, {}, 0, true},
+                 {QStringLiteral("Debit"), Align::right, {}, 0},
+                 {QStringLiteral("Balance"), Align::right, {}, 0}};
+    t.style.header = TextStyle{.size = 9, .bold = true};
+    t.style.cell = TextStyle{.size = 9};
+    t.style.headerFill = QColor(0xE0, 0xE0, 0xE0);
+    t.style.borderWidth = 0.5;
+    t.style.cellPadding = QMarginsF(5, 5, 5, 5);
+    const int rows = 320;
+    for (int i = 0; i < rows; ++i) {
+        const QString id = QStringLiteral("Row%1").arg(i, 3, 10, QLatin1Char('0'));
+        QString particulars = id + QStringLiteral(" party");
+        if (i % 37 == 5) // four lines that must stay together
+            particulars += QStringLiteral(" first\n%1 second\n%1 third\n%1 fourth").arg(id);
+        const QString debit = i % 53 == 7 ? QStringLiteral("₹ %1.00").arg(i) : QStringLiteral("%1.00").arg(i);
+        t.rows.push_back({QStringLiteral("%1 Apr 2025").arg(1 + i % 28, 2, 10, QLatin1Char('0')), particulars, debit,
+                          QStringLiteral("%1,000.00 Dr").arg(i)});
+    }
+    FlowDocument doc;
+    doc.blocks = {text(QStringLiteral("STATEMENT OF ROWS"), TextStyle{.size = 16, .bold = true}), gap(10),
+                  table(std::move(t)), gap(10), text(QStringLiteral("End of the rows."), TextStyle{.size = 9})};
+    const testsupport::PdfProbe probe(renderPdf(doc));
+
+    const int pages = probe.pages();
+    ASSERT_GE(pages, 8);
+    static const QRegularExpression marker(QStringLiteral("Row(\\d{3})"));
+    std::vector<int> pageOf(rows, 0);
+    std::vector<int> seen(rows, 0);
+    int last = -1;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = probe.flatText(page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Date Particulars Debit Balance"))) << page;
+        EXPECT_EQ(text.contains(QStringLiteral("STATEMENT OF ROWS")), page == 1) << page;
+        EXPECT_EQ(text.contains(QStringLiteral("End of the rows.")), page == pages) << page;
+        for (auto it = marker.globalMatch(text); it.hasNext();) {
+            const int row = it.next().captured(1).toInt();
+            ++seen[size_t(row)];
+            if (pageOf[size_t(row)] == 0)
+                pageOf[size_t(row)] = page;
+            EXPECT_EQ(pageOf[size_t(row)], page) << "row " << row << " split over pages";
+            EXPECT_GE(row, last) << "row " << row << " out of order on page " << page;
+            last = row;
+        }
+    }
+    for (int i = 0; i < rows; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[size_t(i)], i % 37 == 5 ? 4 : 1); // "RowNNN" once a line
+    }
+    const QString lastPage = probe.flatText(pages);
+    EXPECT_TRUE(lastPage.contains(QStringLiteral("Row%1 party").arg(rows - 1))) << lastPage.toStdString();
+    EXPECT_EQ(pageOf[rows - 1], pages);
+    EXPECT_TRUE(lastPage.contains(QStringLiteral("%1,000.00 Dr").arg(rows - 1)));
+    const QString all = probe.flatText();
+    EXPECT_TRUE(all.contains(QStringLiteral("₹ 7.00"))) << "a cell of the second font";
+    EXPECT_TRUE(all.contains(QStringLiteral("01 Apr 2025 Row000 party 0.00 0,000.00 Dr")));
+}
+
+} // namespace
