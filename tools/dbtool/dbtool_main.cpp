@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 #include "data/database/day_totals.h"
 #include "data/database/item_day_sales.h"
+#include "data/database/item_day_stock.h"
 #include "data/database/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -94,14 +95,16 @@ int main(int argc, char **argv)
                     sql::transaction(ex, [&] {
                         rebuildDayTotals(ex);
                         rebuildItemDaySales(ex);
+                        rebuildItemDayStock(ex);
                     });
                 });
                 raw.close();
-                std::printf("rebuilt the day totals and the items' sales by day of %s\n", qPrintable(path));
+                std::printf("rebuilt the day totals and the items' sales and stock by day of %s\n", qPrintable(path));
                 return 0;
             }
             const auto mismatches = raw.runSync([](sql::Executor &ex) { return compareDayTotals(ex); });
             const auto salesMismatches = raw.runSync([](sql::Executor &ex) { return compareItemDaySales(ex); });
+            const auto stockMismatches = raw.runSync([](sql::Executor &ex) { return compareItemDayStock(ex); });
             raw.close();
             for (const ItemDaySalesMismatch &m : salesMismatches)
                 std::printf("item %lld %s %lld: stored %lld paise, %g units in %lld lines, %s %lld paise, %g units "
@@ -109,15 +112,21 @@ int main(int argc, char **argv)
                             (long long)m.itemId, m.month ? "month" : "day", (long long)m.day, (long long)m.storedTaxablePaise, m.storedQty,
                             (long long)m.storedLines, m.month ? "its days" : "sales", (long long)m.linesTaxablePaise, m.linesQty,
                             (long long)m.linesLines);
+            for (const ItemDayStockMismatch &m : stockMismatches)
+                std::printf("item %lld stock %s %lld: stored %g units in %lld lines, %s %g units in %lld lines\n",
+                            (long long)m.itemId, m.month ? "month" : "day", (long long)m.day, m.storedQty,
+                            (long long)m.storedLines, m.month ? "its days" : "voucher lines", m.linesQty,
+                            (long long)m.linesLines);
             for (const DayTotalsMismatch &m : mismatches)
                 std::printf("account %lld day %lld: stored %lld/%lld paise in %lld lines, journal %lld/%lld paise "
                             "in %lld lines\n",
                             (long long)m.accountId, (long long)m.day, (long long)m.storedDebitPaise,
                             (long long)m.storedCreditPaise, (long long)m.storedLines, (long long)m.journalDebitPaise,
                             (long long)m.journalCreditPaise, (long long)m.journalLines);
-            if (!mismatches.empty() || !salesMismatches.empty())
+            if (!mismatches.empty() || !salesMismatches.empty() || !stockMismatches.empty())
                 return 1;
             std::printf("the day totals agree with the journal and the items' sales by day with the sale lines\n");
+            std::printf("the items' stock by day agrees with the voucher lines\n");
             return 0;
         }
     } catch (const std::exception &e) {

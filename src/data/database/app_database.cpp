@@ -2,6 +2,7 @@
 
 #include "data/database/day_totals.h"
 #include "data/database/item_day_sales.h"
+#include "data/database/item_day_stock.h"
 #include "data/database/party_totals.h"
 #include "data/database/rebuild_progress.h"
 #include "data/database/daybook_search_index.h"
@@ -207,6 +208,7 @@ void AppDatabase::onCreate(sql::Executor &ex) const
     createSupplementaryIndexes(ex);
     createDayTotals(ex);
     createItemDaySales(ex);
+    createItemDayStock(ex);
     createPartyTotals(ex);
     createDaybookSearchIndex(ex);
 }
@@ -225,7 +227,7 @@ void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) con
         // Another window is writing; a later opening builds the index.
     }
     // A rebuild of the derived tables is told to the window in one scale: the day totals take the most time, then
-    // the search index, then the items' sales.
+    // the search index, then the items' sales and stock.
     bool rebuilt = false;
     const auto stage = [this, &rebuilt](int from, int to) {
         return [this, from, to, &rebuilt](int percent) {
@@ -239,7 +241,12 @@ void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) con
         // Another window is writing; the first read of the totals makes them ready.
     }
     try {
-        ensureItemDaySales(ex, stage(55, 70));
+        ensureItemDaySales(ex, stage(55, 63));
+    } catch (const sql::DatabaseBusy &) {
+        // Another window is writing; the first read of the figures makes them ready.
+    }
+    try {
+        ensureItemDayStock(ex, stage(63, 70));
     } catch (const sql::DatabaseBusy &) {
         // Another window is writing; the first read of the figures makes them ready.
     }

@@ -17,9 +17,6 @@
 // The vouchers whose lines count: sales that are not cancelled.
 #define VARNELO_COUNTED(v) v ".type = 'sale' AND " v ".status != 'cancelled'"
 
-// The local calendar month (YYYYMM) of a stored date.
-#define VARNELO_MONTH_OF(x) "CAST(strftime('%Y%m', " VARNELO_DAY_OF(x) " * 86400, 'unixepoch') AS INTEGER)"
-
 // One line in or out of `table`, under the key `keyOf` gives its voucher's date, when its voucher counts.
 #define VARNELO_SALE_LINE_IN_TO(line, table, key, keyOf)                                                               \
     "INSERT INTO " table " (" key ", item_id, taxable_paise, qty, lines) "                                          \
@@ -327,7 +324,6 @@ std::vector<ItemDaySalesMismatch> compareItemDaySales(sql::Executor &ex)
 #undef VARNELO_LINE_PAISE
 #undef VARNELO_LINE_QTY
 #undef VARNELO_COUNTED
-#undef VARNELO_MONTH_OF
 #undef VARNELO_SALE_LINE_IN_TO
 #undef VARNELO_SALE_LINE_KEY
 #undef VARNELO_SALE_LINE_OUT_OF

@@ -6,7 +6,7 @@
 #include <functional>
 
 // How far the opening of a company file has got with rebuilding the program's derived tables (the day totals, the
-// items' sales by day, the day-book search index) when they are missing or stale. The worker reports; a window
+// items' sales and stock by day, the day-book search index) when they are missing or stale. The worker reports; a window
 // reads the value and hears every change on its own thread (the signal crosses threads queued).
 class RebuildProgress : public QObject
 {

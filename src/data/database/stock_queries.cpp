@@ -2,8 +2,10 @@
 
 #include "core/format/money.h"
 #include "data/database/app_database.h"
+#include "data/database/item_day_stock.h"
 #include "data/sql/column.h"
 
+#include <cmath>
 #include <unordered_map>
 
 // The movement of one voucher line in the item's own unit, signed by its voucher's type.
@@ -67,6 +69,8 @@ const char *const kVariantStockMap =
     " WHERE iv.item_id = ?1";
 
 // One row per item: its quantity before the date and its purchase price. The lines are read as in the summary.
+// stockValueAsOf reads the same rows from the items' kept stock by day (item_day_stock.h); this is the plain walk
+// over every line those figures must equal.
 const char *const kStockValueRows =
     "SELECT i.opening_stock + COALESCE(vo.q, 0) + COALESCE(mv.q, 0) AS qty, i.purchase_price AS price"
     " FROM items i"
@@ -185,9 +189,10 @@ VariantStockMap itemVariantStockMap(sql::Executor &ex, const AppDatabase &, int6
 
 double stockValueAsOf(sql::Executor &ex, const AppDatabase &, const QDate &date)
 {
+    requireItemDayStock(ex);
     double total = 0.0;
-    ex.forEachRow(stocksql::kStockValueRows, {sql::toEpochSeconds(date.startOfDay())},
-                  [&](sql::Statement &st) { total = r2(total + r2(st.real(0) * st.real(1))); });
+    forEachItemStockBefore(ex, sql::toEpochSeconds(date.startOfDay()),
+                           [&](double qty, double price) { total = r2(total + itemStockValue(qty, price)); });
     return total;
 }
 
@@ -195,8 +200,13 @@ double openingStockValue(sql::Executor &ex, const AppDatabase &)
 {
     double total = 0.0;
     ex.forEachRow(stocksql::kOpeningStockRows, {},
-                  [&](sql::Statement &st) { total = r2(total + r2(st.real(0) * st.real(1))); });
+                  [&](sql::Statement &st) { total = r2(total + itemStockValue(st.real(0), st.real(1))); });
     return total;
+}
+
+double itemStockValue(double qty, double price)
+{
+    return r2(std::round(qty * 1e6) / 1e6 * price);
 }
 
 QFuture<double> itemStock(AppDatabase &db, int64_t itemId)

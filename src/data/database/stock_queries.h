@@ -19,8 +19,9 @@ namespace sql {
 class Executor;
 }
 
-// Stock on hand is never stored: every figure here is one statement over the item and variant openings, the
-// voucher lines and the production lines. A line moves its quantity in the item's own unit (base_qty, or qty
+// Stock on hand is never stored as the truth: every figure here is one statement over the item and variant
+// openings, the voucher lines and the production lines (stockValueAsOf reads the lines' movement from the kept
+// per-day figures that stand for them). A line moves its quantity in the item's own unit (base_qty, or qty
 // on lines written before base quantities existed): purchases and sales returns add, sales and purchase returns
 // subtract, every other voucher type moves nothing, and nothing of a cancelled voucher counts. A production
 // line moves its qty as stored: outputs add, inputs subtract.
@@ -53,11 +54,16 @@ double itemVariantStock(sql::Executor &ex, const AppDatabase &db, int64_t varian
 VariantStockMap itemVariantStockMap(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
 // The value of the stock before `date` (its first moment, local time): for every item its openings (whatever
 // their date) and its voucher lines dated earlier, times its current purchase price, each rounded to paise and
-// summed. Production is not counted; stock below zero lowers the total.
+// summed. Production is not counted; stock below zero lowers the total. The movement before the date is read from
+// the items' kept stock by day and month (item_day_stock.h), not from the lines.
 double stockValueAsOf(sql::Executor &ex, const AppDatabase &db, const QDate &date);
 // The value of the items' openings alone (items and their variants), valued as stockValueAsOf values them: the
 // stock the books were given without any voucher, which is what stockValueAsOf gives before the first voucher.
 double openingStockValue(sql::Executor &ex, const AppDatabase &db);
+// One item's value in those figures: its quantity taken to a millionth of its unit (quantities are entered to
+// three decimals, so this drops only the noise of adding fractions, which differs with the order of adding),
+// times its price, rounded to paise.
+double itemStockValue(double qty, double price);
 
 [[nodiscard]] QFuture<double> itemStock(AppDatabase &db, int64_t itemId);
 [[nodiscard]] QFuture<double> itemVariantStock(AppDatabase &db, int64_t variantId);
