@@ -93,8 +93,11 @@ TEST(DbTool, ComparesAndRebuildsTheDayTotals)
             ex.execute("INSERT INTO journal_lines (entry_id, account_id, debit, credit) VALUES "
                        "(last_insert_rowid(), (SELECT MAX(id) FROM accounts), 12.34, 0)");
             // A purchase of 2.5 units written without the items' stock by day.
+            // It is from a supplier, whose party total is not kept either.
             ex.execute("INSERT INTO items (name) VALUES ('Wire')");
-            ex.execute("INSERT INTO vouchers (type, number, date, total) VALUES ('purchase', 1, 1717200000, 25)");
+            ex.execute("INSERT INTO parties (name, type) VALUES ('Kumar Wires', 'supplier')");
+            ex.execute("INSERT INTO vouchers (type, number, date, total, party_id) VALUES ('purchase', 1, 1717200000, 25, "
+                       "(SELECT MAX(id) FROM parties))");
             ex.execute("INSERT INTO voucher_lines (voucher_id, item_id, description, qty, rate, taxable_value, "
                        "line_total) VALUES (last_insert_rowid(), (SELECT MAX(id) FROM items), 'Wire', 2.5, 10, 25, 25)");
         });
@@ -106,11 +109,14 @@ TEST(DbTool, ComparesAndRebuildsTheDayTotals)
     EXPECT_NE(stale.out.find("stock day 19875: stored 0 units in 0 lines, voucher lines 2.5 units in 1 lines"),
               std::string::npos)
         << stale.out;
+    EXPECT_NE(stale.out.find("stored 0 paise over 0 vouchers, vouchers -2500 paise over 1"), std::string::npos)
+        << stale.out;
     const ToolRun rebuilt = runTool({"rebuild-totals", path});
     EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.err;
     const ToolRun agreed = runTool({"compare-totals", path});
     EXPECT_EQ(agreed.exitCode, 0) << agreed.out << agreed.err;
     EXPECT_EQ(agreed.out, "the day totals agree with the journal and the items' sales by day with the sale lines\n"
-                          "the items' stock by day agrees with the voucher lines\n");
+                          "the items' stock by day agrees with the voucher lines\n"
+                          "the party totals agree with the vouchers\n");
     EXPECT_EQ(runTool({"compare-totals", dir.filePath("none.sqlite")}).exitCode, 1);
 }

@@ -2,6 +2,7 @@
 #include "data/database/day_totals.h"
 #include "data/database/item_day_sales.h"
 #include "data/database/item_day_stock.h"
+#include "data/database/party_totals.h"
 #include "data/database/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -96,15 +97,18 @@ int main(int argc, char **argv)
                         rebuildDayTotals(ex);
                         rebuildItemDaySales(ex);
                         rebuildItemDayStock(ex);
+                        rebuildPartyTotals(ex);
                     });
                 });
                 raw.close();
-                std::printf("rebuilt the day totals and the items' sales and stock by day of %s\n", qPrintable(path));
+                std::printf("rebuilt the day totals, the items' sales and stock by day and the party totals of %s\n",
+                            qPrintable(path));
                 return 0;
             }
             const auto mismatches = raw.runSync([](sql::Executor &ex) { return compareDayTotals(ex); });
             const auto salesMismatches = raw.runSync([](sql::Executor &ex) { return compareItemDaySales(ex); });
             const auto stockMismatches = raw.runSync([](sql::Executor &ex) { return compareItemDayStock(ex); });
+            const auto partyMismatches = raw.runSync([](sql::Executor &ex) { return comparePartyTotals(ex); });
             raw.close();
             for (const ItemDaySalesMismatch &m : salesMismatches)
                 std::printf("item %lld %s %lld: stored %lld paise, %g units in %lld lines, %s %lld paise, %g units "
@@ -123,10 +127,15 @@ int main(int argc, char **argv)
                             (long long)m.accountId, (long long)m.day, (long long)m.storedDebitPaise,
                             (long long)m.storedCreditPaise, (long long)m.storedLines, (long long)m.journalDebitPaise,
                             (long long)m.journalCreditPaise, (long long)m.journalLines);
-            if (!mismatches.empty() || !salesMismatches.empty() || !stockMismatches.empty())
+            for (const PartyTotalsMismatch &m : partyMismatches)
+                std::printf("party %lld: stored %lld paise over %lld vouchers, vouchers %lld paise over %lld\n",
+                            (long long)m.partyId, (long long)m.storedPaise, (long long)m.storedVouchers,
+                            (long long)m.vouchersPaise, (long long)m.vouchersCount);
+            if (!mismatches.empty() || !salesMismatches.empty() || !stockMismatches.empty() || !partyMismatches.empty())
                 return 1;
             std::printf("the day totals agree with the journal and the items' sales by day with the sale lines\n");
             std::printf("the items' stock by day agrees with the voucher lines\n");
+            std::printf("the party totals agree with the vouchers\n");
             return 0;
         }
     } catch (const std::exception &e) {
