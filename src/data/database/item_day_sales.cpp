@@ -1,11 +1,10 @@
 #include "data/database/item_day_sales.h"
 
+#include "data/database/day_spans.h"
 #include "data/database/day_sql.h"
 #include "data/database/day_totals.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
-
-#include <QDate>
 
 #include <cmath>
 #include <string>
@@ -146,26 +145,9 @@ constexpr const char *kLinesSpanSql =
     "COUNT(*) FROM vouchers v CROSS JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.date >= ? AND v.date < ? AND " VARNELO_COUNTED("v") " GROUP BY item";
 
-bool _tablesPresent(sql::Executor &ex)
-{
-    return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                                       "('aux_item_day_sales', 'aux_item_month_sales', 'aux_item_day_sales_stamp')")) ==
-           3;
-}
-
-bool _stampCurrent(sql::Executor &ex)
-{
-    const auto stored = ex.selectOne(kStoredSalesStampSql);
-    if (!stored)
-        return false;
-    const auto books = ex.selectOne(kSalesStampSql);
-    if (!books)
-        return false;
-    for (size_t i = 0; i < 4; ++i)
-        if (stored->at(i) != books->at(i))
-            return false;
-    return true;
-}
+const KeptFigures kItemDaySalesFigures{
+    {"aux_item_day_sales", "aux_item_month_sales", "aux_item_day_sales_stamp"}, kStoredSalesStampSql, kSalesStampSql,
+    kSalesTriggers[0].name};
 
 void _installTriggers(sql::Executor &ex)
 {
@@ -189,14 +171,9 @@ void createItemDaySales(sql::Executor &ex)
     _stamp(ex);
 }
 
-bool itemDaySalesCurrent(sql::Executor &ex) { return _tablesPresent(ex) && _stampCurrent(ex); }
+bool itemDaySalesCurrent(sql::Executor &ex) { return keptFiguresCurrent(ex, kItemDaySalesFigures); }
 
-bool itemDaySalesKept(sql::Executor &ex)
-{
-    return ex.selectOne("SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' AND name = ?",
-                        {QString::fromLatin1(kSalesTriggers[0].name)})
-        .has_value();
-}
+bool itemDaySalesKept(sql::Executor &ex) { return keptFiguresInstalled(ex, kItemDaySalesFigures); }
 
 void rebuildItemDaySales(sql::Executor &ex)
 {
@@ -215,21 +192,8 @@ void rebuildItemDaySales(sql::Executor &ex)
 
 void ensureItemDaySales(sql::Executor &ex, const std::function<void(int)> &progress)
 {
-    if (itemDaySalesKept(ex))
-        return;
-    if (!itemDaySalesCurrent(ex)) {
-        // The check and the rebuild under the write lock, so two windows opening one file rebuild it once.
-        sql::transaction(ex, [&] {
-            if (itemDaySalesCurrent(ex))
-                return;
-            if (progress)
-                progress(0);
-            rebuildItemDaySales(ex);
-            if (progress)
-                progress(100);
-        });
-    }
-    _installTriggers(ex);
+    ensureKeptFigures(ex, kItemDaySalesFigures, [&] { rebuildItemDaySales(ex); }, [&] { _installTriggers(ex); },
+                      progress);
 }
 
 void requireItemDaySales(sql::Executor &ex)
@@ -249,40 +213,17 @@ ItemSalesMap itemSalesBetween(sql::Executor &ex, int64_t from, int64_t to)
         s.baseQty += st.real(2);
         s.lines += st.int64(3);
     };
-    const auto addLines = [&](int64_t a, int64_t b) { ex.forEachRow(kLinesSpanSql, {a, b}, add); };
-    const auto addDays = [&](int64_t a, int64_t b) {
-        if (a < b)
-            ex.forEachRow("SELECT item_id, taxable_paise, qty, lines FROM aux_item_day_sales WHERE day >= ? AND day < ?",
-                          {a, b}, add);
-    };
     // Whole months from the month table, the days left at either end from the day table, and the parts of a day
     // at either end from the sale lines.
-    const int64_t fromDay = dayOfSeconds(from);
-    const int64_t firstDay = dayStartSeconds(fromDay) == from ? fromDay : fromDay + 1;
-    const int64_t endDay = dayOfSeconds(to);
-    if (firstDay >= endDay) {
-        addLines(from, to);
-    } else {
-        const QDate epoch(1970, 1, 1);
-        const QDate first = epoch.addDays(firstDay), end = epoch.addDays(endDay);
-        const QDate firstMonth = first.day() == 1 ? first : QDate(first.year(), first.month(), 1).addMonths(1);
-        const QDate endMonth(end.year(), end.month(), 1);
-        if (firstMonth < endMonth) {
-            ex.forEachRow("SELECT item_id, taxable_paise, qty, lines FROM aux_item_month_sales "
-                          "WHERE month >= ? AND month < ?",
-                          {int64_t(firstMonth.year() * 100 + firstMonth.month()),
-                           int64_t(endMonth.year() * 100 + endMonth.month())},
-                          add);
-            addDays(firstDay, epoch.daysTo(firstMonth));
-            addDays(epoch.daysTo(endMonth), endDay);
-        } else {
-            addDays(firstDay, endDay);
-        }
-        if (dayStartSeconds(firstDay) > from)
-            addLines(from, dayStartSeconds(firstDay));
-        if (dayStartSeconds(endDay) < to)
-            addLines(dayStartSeconds(endDay), to);
-    }
+    const DaySpans spans = daySpansOf(from, to);
+    if (spans.firstMonth < spans.endMonth)
+        ex.forEachRow("SELECT item_id, taxable_paise, qty, lines FROM aux_item_month_sales WHERE month >= ? AND month < ?",
+                      {spans.firstMonth, spans.endMonth}, add);
+    for (const auto &[a, b] : spans.days)
+        ex.forEachRow("SELECT item_id, taxable_paise, qty, lines FROM aux_item_day_sales WHERE day >= ? AND day < ?",
+                      {a, b}, add);
+    for (const auto &[a, b] : spans.seconds)
+        ex.forEachRow(kLinesSpanSql, {a, b}, add);
     for (auto it = sales.begin(); it != sales.end();)
         it = it->lines == 0 ? sales.erase(it) : std::next(it);
     return sales;

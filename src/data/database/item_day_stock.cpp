@@ -1,5 +1,6 @@
 #include "data/database/item_day_stock.h"
 
+#include "data/database/day_spans.h"
 #include "data/database/day_sql.h"
 #include "data/database/day_totals.h"
 #include "data/sql/executor.h"
@@ -150,26 +151,9 @@ constexpr const char *kStockBeforeRowsSql =
     "     ON l.voucher_id = v.id WHERE v.date >= ?4 AND v.date < ?5 AND " VARNELO_MOVES_STOCK("v") ")"
     "   GROUP BY item_id) mv ON mv.item_id = i.id";
 
-bool _tablesPresent(sql::Executor &ex)
-{
-    return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                                       "('aux_item_day_stock', 'aux_item_month_stock', 'aux_item_day_stock_stamp')")) ==
-           3;
-}
-
-bool _stampCurrent(sql::Executor &ex)
-{
-    const auto stored = ex.selectOne(kStoredStockStampSql);
-    if (!stored)
-        return false;
-    const auto books = ex.selectOne(kStockStampSql);
-    if (!books)
-        return false;
-    for (size_t i = 0; i < 4; ++i)
-        if (stored->at(i) != books->at(i))
-            return false;
-    return true;
-}
+const KeptFigures kItemDayStockFigures{
+    {"aux_item_day_stock", "aux_item_month_stock", "aux_item_day_stock_stamp"}, kStoredStockStampSql, kStockStampSql,
+    kStockTriggers[0].name};
 
 void _stamp(sql::Executor &ex)
 {
@@ -187,14 +171,9 @@ void createItemDayStock(sql::Executor &ex)
     _stamp(ex);
 }
 
-bool itemDayStockCurrent(sql::Executor &ex) { return _tablesPresent(ex) && _stampCurrent(ex); }
+bool itemDayStockCurrent(sql::Executor &ex) { return keptFiguresCurrent(ex, kItemDayStockFigures); }
 
-bool itemDayStockKept(sql::Executor &ex)
-{
-    return ex.selectOne("SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' AND name = ?",
-                        {QString::fromLatin1(kStockTriggers[0].name)})
-        .has_value();
-}
+bool itemDayStockKept(sql::Executor &ex) { return keptFiguresInstalled(ex, kItemDayStockFigures); }
 
 void rebuildItemDayStock(sql::Executor &ex)
 {
@@ -211,22 +190,13 @@ void rebuildItemDayStock(sql::Executor &ex)
 
 void ensureItemDayStock(sql::Executor &ex, const std::function<void(int)> &progress)
 {
-    if (itemDayStockKept(ex))
-        return;
-    if (!itemDayStockCurrent(ex)) {
-        // The check and the rebuild under the write lock, so two windows opening one file rebuild it once.
-        sql::transaction(ex, [&] {
-            if (itemDayStockCurrent(ex))
-                return;
-            if (progress)
-                progress(0);
-            rebuildItemDayStock(ex);
-            if (progress)
-                progress(100);
-        });
-    }
-    for (const StockTrigger &trigger : kStockTriggers)
-        ex.executeScript(trigger.statement);
+    ensureKeptFigures(
+        ex, kItemDayStockFigures, [&] { rebuildItemDayStock(ex); },
+        [&] {
+            for (const StockTrigger &trigger : kStockTriggers)
+                ex.executeScript(trigger.statement);
+        },
+        progress);
 }
 
 void requireItemDayStock(sql::Executor &ex)
