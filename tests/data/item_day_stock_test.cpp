@@ -6,6 +6,7 @@
 #include "data/database/voucher_queries.h"
 #include "data/sql/column.h"
 #include "support/fake_clock.h"
+#include "support/killed_write.h"
 #include "support/temp_database.h"
 #include "synthetic_books.h"
 
@@ -299,12 +300,7 @@ TEST_F(ItemDayStock, StaleOrMissingFiguresAreRebuiltOnOpening)
 
 namespace {
 
-struct StockKillPoint
-{
-    const char *name;
-    const char *prefix; // the statement the process dies before
-    int occurrence;
-};
+using StockKillPoint = testsupport::KillPoint;
 
 const StockKillPoint kStockKillPoints[] = {
     {"PurchaseEditAfterTheOldLinesWentAway", "INSERT INTO voucher_lines", 2},
@@ -315,34 +311,25 @@ const StockKillPoint kStockKillPoints[] = {
     {"RebuildAtTheStamp", "INSERT OR REPLACE INTO aux_item_day_stock_stamp", 1},
 };
 
-void writeStockAndDie(const QString &path, const StockKillPoint &point)
+// The write a kill case interrupts, by its name.
+void writeStock(sql::Executor &ex, AppDatabase &db, const std::string &name)
 {
-    auto db = AppDatabase::open(path);
-    db->connection().setStatementObserver(
-        [prefix = std::string(point.prefix), n = point.occurrence, seen = 0](const std::string &s) mutable {
-            if (s.rfind(prefix, 0) == 0 && ++seen == n)
-                _exit(9);
-        });
-    const std::string name = point.name;
     testsupport::FakeClock clock;
-    db->runSync([&](sql::Executor &ex) {
-        const int64_t purchase = firstOf(ex, "purchase");
-        if (name.rfind("PurchaseEdit", 0) == 0) {
-            sql::transaction(ex, [&] {
-                ex.execute("CREATE TEMP TABLE kept AS SELECT * FROM voucher_lines WHERE voucher_id = ?", {purchase});
-                ex.execute("DELETE FROM voucher_lines WHERE voucher_id = ?", {purchase});
-                ex.execute("UPDATE kept SET id = NULL, qty = qty + 1.25");
-                for (int i = 0; i < 3; ++i)
-                    ex.execute("INSERT INTO voucher_lines SELECT * FROM kept");
-                ex.execute("UPDATE vouchers SET date = date + 40 * 86400 WHERE id = ?", {purchase});
-            });
-        } else if (name.rfind("Cancel", 0) == 0) {
-            cancelVoucher(ex, *db, clock, {}, "wrong", purchase);
-        } else {
-            rebuildItemDayStock(ex);
-        }
-    });
-    _exit(0);
+    const int64_t purchase = firstOf(ex, "purchase");
+    if (name.rfind("PurchaseEdit", 0) == 0) {
+        sql::transaction(ex, [&] {
+            ex.execute("CREATE TEMP TABLE kept AS SELECT * FROM voucher_lines WHERE voucher_id = ?", {purchase});
+            ex.execute("DELETE FROM voucher_lines WHERE voucher_id = ?", {purchase});
+            ex.execute("UPDATE kept SET id = NULL, qty = qty + 1.25");
+            for (int i = 0; i < 3; ++i)
+                ex.execute("INSERT INTO voucher_lines SELECT * FROM kept");
+            ex.execute("UPDATE vouchers SET date = date + 40 * 86400 WHERE id = ?", {purchase});
+        });
+    } else if (name.rfind("Cancel", 0) == 0) {
+        cancelVoucher(ex, db, clock, {}, "wrong", purchase);
+    } else {
+        rebuildItemDayStock(ex);
+    }
 }
 
 } // namespace
@@ -355,24 +342,11 @@ class KilledDuringAStockWrite : public ::testing::TestWithParam<StockKillPoint>
 // voucher lines: they were written in the same transaction, which the next opening rolls back whole.
 TEST_P(KilledDuringAStockWrite, LeavesFiguresEqualToTheLines)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    constexpr const char *kFolderVariable = "VARNELO_TEST_STOCK_KILL_FOLDER";
-    std::optional<QTemporaryDir> own;
-    QString folder = qEnvironmentVariable(kFolderVariable);
-    if (folder.isEmpty()) {
-        own.emplace();
-        folder = own->path();
-        qputenv(kFolderVariable, folder.toUtf8());
-        auto db = AppDatabase::open(folder + "/company/varnelo.sqlite");
-        db->runSync([&](sql::Executor &ex) { fillSyntheticBooks(ex, *db, {.vouchers = 150, .parties = 6, .items = 5}); });
-        db->close();
-    }
-    const QString path = folder + "/company/varnelo.sqlite";
-    EXPECT_EXIT(writeStockAndDie(path, GetParam()), ::testing::ExitedWithCode(9), "");
-    qunsetenv(kFolderVariable);
-
-    sql::Connection raw(path); // rolls the killed transaction back
-    raw.runSync([](sql::Executor &ex) { expectStockEqualLines(ex, "the kill"); });
+    testsupport::expectKilledWriteLeaves(
+        "VARNELO_TEST_STOCK_KILL_FOLDER", GetParam(),
+        [](sql::Executor &ex, AppDatabase &db) { fillSyntheticBooks(ex, db, {.vouchers = 150, .parties = 6, .items = 5}); },
+        [name = std::string(GetParam().name)](sql::Executor &ex, AppDatabase &db) { writeStock(ex, db, name); },
+        [](sql::Executor &ex) { expectStockEqualLines(ex, "the kill"); });
 }
 
 INSTANTIATE_TEST_SUITE_P(ItemDayStock, KilledDuringAStockWrite, ::testing::ValuesIn(kStockKillPoints),

@@ -12,6 +12,7 @@
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/fake_clock.h"
+#include "support/killed_write.h"
 #include "support/temp_database.h"
 #include "synthetic_books.h"
 
@@ -410,3 +411,52 @@ TEST_F(KeptPartyTotals, TheWalkAndTheLaterSumsUseTheirIndexes)
         EXPECT_TRUE(text.contains("SEARCH r USING INDEX aux_vouchers_source_voucher_id")) << text.toStdString();
     });
 }
+
+namespace {
+
+using PartyKillPoint = testsupport::KillPoint;
+
+const PartyKillPoint kPartyKillPoints[] = {
+    {"SaleEditAtTheCommit", "COMMIT", 1},
+    {"CancelBeforeTheJournalGoes", "DELETE FROM \"journal_entries\"", 1},
+    {"CancelAtTheCommit", "COMMIT", 1},
+    {"RebuildAtTheTotals", "INSERT INTO aux_party_totals", 1},
+};
+
+// The write a kill case interrupts, by its name.
+void writePartyVouchers(sql::Executor &ex, AppDatabase &db, const std::string &name)
+{
+    testsupport::FakeClock clock;
+    const int64_t sale = std::get<int64_t>(ex.scalar(
+        "SELECT MIN(id) FROM vouchers WHERE type = 'sale' AND party_id IS NOT NULL AND status != 'cancelled'"));
+    if (name.rfind("SaleEdit", 0) == 0) {
+        sql::transaction(ex, [&] {
+            ex.execute("UPDATE vouchers SET total = total + 999.5, party_id = (SELECT MAX(id) FROM parties) WHERE id = ?",
+                       {sale});
+        });
+    } else if (name.rfind("Cancel", 0) == 0) {
+        cancelVoucher(ex, db, clock, {}, "wrong", sale);
+    } else {
+        rebuildPartyTotals(ex);
+    }
+}
+
+} // namespace
+
+class KilledDuringAPartyWrite : public ::testing::TestWithParam<PartyKillPoint>
+{
+};
+
+// A process killed in the middle of a sale's edit, its cancelling or a rebuild leaves party totals that equal the
+// vouchers: they were written in the same transaction, which the next opening rolls back whole.
+TEST_P(KilledDuringAPartyWrite, LeavesTotalsEqualToTheVouchers)
+{
+    testsupport::expectKilledWriteLeaves(
+        "VARNELO_TEST_PARTY_KILL_FOLDER", GetParam(),
+        [](sql::Executor &ex, AppDatabase &db) { fillSyntheticBooks(ex, db, {.vouchers = 150, .parties = 6, .items = 5}); },
+        [name = std::string(GetParam().name)](sql::Executor &ex, AppDatabase &db) { writePartyVouchers(ex, db, name); },
+        [](sql::Executor &ex) { expectTotalsEqualVouchers(ex, "the kill"); });
+}
+
+INSTANTIATE_TEST_SUITE_P(PartyTotals, KilledDuringAPartyWrite, ::testing::ValuesIn(kPartyKillPoints),
+                         [](const ::testing::TestParamInfo<PartyKillPoint> &p) { return std::string(p.param.name); });
