@@ -25,7 +25,7 @@ struct DaySpans
 
 DaySpans daySpansOf(int64_t from, int64_t to);
 
-// What the sets of figures kept with the sale lines (the items' sales and stock by day) share: a
+// What the sets of figures kept with the books (the items' sales and stock by day, the party totals) share: a
 // stamp row that says what they were made from, and TEMP triggers of the connection that keep them.
 struct KeptFigures
 {

@@ -1,5 +1,6 @@
 #include "data/database/party_totals.h"
 
+#include "data/database/day_spans.h"
 #include "data/database/day_sql.h"
 #include "data/database/party_contribution_sql.h"
 #include "data/sql/executor.h"
@@ -69,20 +70,9 @@ constexpr const char *kLaterPartySums =
     "WHERE v.type IN " VARNELO_PARTY_CONTRIBUTION_TYPES " AND v.date >= ? AND " VARNELO_PARTY_COUNTED("v") " "
     "GROUP BY v.party_id";
 
-bool _tablesPresent(sql::Executor &ex)
-{
-    return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                                       "('aux_party_totals', 'aux_party_totals_stamp')")) == 2;
-}
-
-bool _stampCurrent(sql::Executor &ex)
-{
-    const auto stored = ex.selectOne("SELECT vouchers, last_voucher_id FROM aux_party_totals_stamp WHERE id = 1");
-    if (!stored)
-        return false;
-    const auto now = ex.selectOne("SELECT " VARNELO_PARTY_TOTALS_STAMP);
-    return now && stored->at(0) == now->at(0) && stored->at(1) == now->at(1);
-}
+const KeptFigures kPartyTotalsFigures{{"aux_party_totals", "aux_party_totals_stamp"},
+                                      "SELECT vouchers, last_voucher_id FROM aux_party_totals_stamp WHERE id = 1",
+                                      "SELECT " VARNELO_PARTY_TOTALS_STAMP, kPartyTotalsTriggers[0].name};
 
 void _installTriggers(sql::Executor &ex)
 {
@@ -100,14 +90,9 @@ void createPartyTotals(sql::Executor &ex)
                VARNELO_PARTY_TOTALS_STAMP);
 }
 
-bool partyTotalsKept(sql::Executor &ex)
-{
-    return ex.selectOne("SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' AND name = ?",
-                        {QString::fromLatin1(kPartyTotalsTriggers[0].name)})
-        .has_value();
-}
+bool partyTotalsKept(sql::Executor &ex) { return keptFiguresInstalled(ex, kPartyTotalsFigures); }
 
-bool partyTotalsCurrent(sql::Executor &ex) { return _tablesPresent(ex) && _stampCurrent(ex); }
+bool partyTotalsCurrent(sql::Executor &ex) { return keptFiguresCurrent(ex, kPartyTotalsFigures); }
 
 void rebuildPartyTotals(sql::Executor &ex)
 {
@@ -121,21 +106,8 @@ void rebuildPartyTotals(sql::Executor &ex)
 
 void ensurePartyTotals(sql::Executor &ex, const std::function<void(int)> &progress)
 {
-    if (partyTotalsKept(ex))
-        return;
-    if (!partyTotalsCurrent(ex)) {
-        // The check and the rebuild under the write lock, so two windows opening one file rebuild it once.
-        sql::transaction(ex, [&] {
-            if (partyTotalsCurrent(ex))
-                return;
-            if (progress)
-                progress(0);
-            rebuildPartyTotals(ex);
-            if (progress)
-                progress(100);
-        });
-    }
-    _installTriggers(ex);
+    ensureKeptFigures(ex, kPartyTotalsFigures, [&] { rebuildPartyTotals(ex); }, [&] { _installTriggers(ex); },
+                      progress);
 }
 
 std::unordered_map<int64_t, int64_t> partyVoucherPaise(sql::Executor &ex, std::optional<int64_t> before)
