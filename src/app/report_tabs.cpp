@@ -52,7 +52,7 @@ StatementTab::Actions _statementActions(Navigator &nav, QObject *owner)
 template <class Tab> QWidget *_statementTab(Navigator &nav)
 {
     auto *holder = new QObject;
-    auto *tab = new Tab(nav.scope().database(), nav.scope().clock(), PeriodDialogs::standard(),
+    auto *tab = new Tab(nav.scope(), PeriodDialogs::standard(),
                         _statementActions(nav, holder));
     holder->setParent(tab);
     return tab;
@@ -61,7 +61,7 @@ template <class Tab> QWidget *_statementTab(Navigator &nav)
 QWidget *_registersTab(Navigator &nav)
 {
     auto *holder = new QObject;
-    auto *tab = new RegistersTab(nav.scope().database(), nav.scope().clock(), PeriodDialogs::standard(),
+    auto *tab = new RegistersTab(nav.scope(), PeriodDialogs::standard(),
                                  _statementActions(nav, holder), [&nav](int64_t voucherId) {
                                      nav.open(route::InvoicePreview{voucherId});
                                  });
@@ -76,7 +76,7 @@ QWidget *_ledgerTab(Navigator &nav)
     actions.openPartyLedger = [&nav](int64_t id, const QString &name) {
         nav.open(route::PartyLedger{id, name});
     };
-    return new LedgerPickerScreen(nav.scope().database(), actions);
+    return new LedgerPickerScreen(nav.scope(), actions);
 }
 
 QWidget *_bulkPrintTab(Navigator &nav)
@@ -90,7 +90,7 @@ QWidget *_bulkPrintTab(Navigator &nav)
         return PeriodDialogs::standard().pickDateRange(QApplication::activeWindow(), first, last);
     };
     auto *share = new DesktopShareSheet;
-    auto *tab = new BulkPrintTab(nav.scope().database(), nav.scope().clock(), *share, actions);
+    auto *tab = new BulkPrintTab(nav.scope(), *share, actions);
     share->setParent(tab);
     return tab;
 }
@@ -101,7 +101,7 @@ QWidget *_stockTab(Navigator &nav)
     actions.openItemLedger = [&nav](int64_t itemId) {
         nav.open(route::ItemStockLedger{itemId});
     };
-    return new StockTab(nav.scope().database(), actions);
+    return new StockTab(nav.scope(), actions);
 }
 
 QWidget *_ageingTab(Navigator &nav)
@@ -110,7 +110,7 @@ QWidget *_ageingTab(Navigator &nav)
     actions.openParty = [&nav](const Party &party) {
         nav.open(route::PartyDetail{.party = party});
     };
-    return new AgeingTab(nav.scope().database(), nav.scope().clock(), actions);
+    return new AgeingTab(nav.scope(), actions);
 }
 
 QWidget *_tallyExportTab(Navigator &nav)
@@ -120,7 +120,7 @@ QWidget *_tallyExportTab(Navigator &nav)
         return PeriodDialogs::standard().pickDateRange(QApplication::activeWindow(), first, last);
     };
     auto *share = new DesktopShareSheet;
-    auto *tab = new TallyExportTab(nav.scope().database(), nav.scope().clock(),
+    auto *tab = new TallyExportTab(nav.scope(),
                                    ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share),
                                    actions);
     share->setParent(tab);

@@ -25,12 +25,12 @@ QWidget *buildPage(const route::Accounts &, Navigator &nav)
     actions.openForm = [&nav](const AccountFormInputs &inputs) { nav.open(inputs); };
     actions.openLedger = [&nav](int64_t accountId) { nav.open(route::Ledger{accountId}); };
     actions.close = closer.action(nav);
-    return closer.bind(new AccountListScreen(nav.scope().database(), actions));
+    return closer.bind(new AccountListScreen(nav.scope(), actions));
 }
 
 QWidget *buildPage(const route::AccountForm &r, Navigator &nav)
 {
-    return pages::closingPage<AccountFormScreen>(nav, nav.scope().database(), r);
+    return pages::closingPage<AccountFormScreen>(nav, nav.scope(), r);
 }
 
 QWidget *buildPage(const route::Ledger &r, Navigator &nav)
@@ -49,7 +49,7 @@ QWidget *buildPage(const route::Ledger &r, Navigator &nav)
         .service = ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share),
         .businessName = [&scope = nav.scope()] { return exportBusinessName(scope.settings()); }};
     return closer.bind(pages::owning(
-        new LedgerScreen(nav.scope().database(), r.accountId, nav.scope().clock().now().date(), actions), share));
+        new LedgerScreen(nav.scope(), r.accountId, actions), share));
 }
 
 QWidget *buildPage(const route::LedgerPdfPreview &r, Navigator &nav)
@@ -57,7 +57,7 @@ QWidget *buildPage(const route::LedgerPdfPreview &r, Navigator &nav)
     PageCloser closer;
     auto *printer = new DesktopDocumentPrinter;
     auto *share = new DesktopShareSheet;
-    return closer.bind(pages::owning(new LedgerPdfPreviewScreen(nav.scope().database(),
+    return closer.bind(pages::owning(new LedgerPdfPreviewScreen(nav.scope(),
                                                                 r.ledger ? *r.ledger : AccountLedger{}, r.title,
                                                                 r.group, r.period, *printer, *share,
                                                                 closer.action(nav)),
@@ -70,15 +70,15 @@ QWidget *buildPage(const route::Journals &, Navigator &nav)
     JournalEntriesScreen::Actions actions;
     actions.openForm = [&nav](std::optional<int64_t> entryId) { nav.open(route::JournalForm{entryId}); };
     actions.close = closer.action(nav);
-    return closer.bind(new JournalEntriesScreen(nav.scope().database(), nav.scope().currentUser(), actions));
+    return closer.bind(new JournalEntriesScreen(nav.scope(), actions));
 }
 
 QWidget *buildPage(const route::JournalForm &r, Navigator &nav)
 {
-    return pages::closingPage<JournalEntryFormScreen>(nav, nav.scope().database(), r.entryId, nav.scope().clock().now());
+    return pages::closingPage<JournalEntryFormScreen>(nav, nav.scope(), r.entryId);
 }
 
 QWidget *buildPage(const route::Transfer &, Navigator &nav)
 {
-    return pages::closingPage<TransferFormScreen>(nav, nav.scope().database(), nav.scope().clock().now());
+    return pages::closingPage<TransferFormScreen>(nav, nav.scope());
 }

@@ -5,7 +5,7 @@
 
 QWidget *buildPage(const route::Appearance &, Navigator &nav)
 {
-    auto *screen = new AppearanceScreen(nav.scope().database(), nav.scope().settings());
+    auto *screen = new AppearanceScreen(nav.scope());
     QObject::connect(screen, &AppearanceScreen::backRequested, &nav, [&nav, guard = QPointer<QWidget>(screen)] {
         if (guard)
             nav.close(guard);

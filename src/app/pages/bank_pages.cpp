@@ -19,7 +19,7 @@ void openBankReconcile(Navigator &nav, const Account &account)
     actions.openRules = [&nav] { nav.open(route::BankRules{}); };
     actions.close = closer.action(nav);
     CompanyScope &scope = nav.scope();
-    nav.push(closer.bind(new BankReconcileScreen(scope.database(), scope.currentUser(), account, actions)));
+    nav.push(closer.bind(new BankReconcileScreen(scope, account, actions)));
 }
 
 void openBankImport(Navigator &nav, const Account &account)
@@ -33,7 +33,7 @@ void openBankImport(Navigator &nav, const Account &account)
         openBankReconcile(nav, imported);
     };
     CompanyScope &scope = nav.scope();
-    nav.push(closer.bind(new BankImportScreen(scope.database(), scope.currentUser(), account, actions)));
+    nav.push(closer.bind(new BankImportScreen(scope, account, actions)));
 }
 
 } // namespace
@@ -49,14 +49,14 @@ QWidget *buildPage(const route::Bank &, Navigator &nav)
         PageCloser pageCloser;
         CompanyScope &scope = nav.scope();
         nav.push(pageCloser.bind(
-            new BankStatementsScreen(scope.database(), scope.currentUser(), account, pageCloser.action(nav))));
+            new BankStatementsScreen(scope, account, pageCloser.action(nav))));
     };
     actions.addBankAccount = [&nav] {
         nav.open(route::AccountForm{.initialType = AccountType::asset, .asBankLedger = true});
     };
     actions.openAccounts = [&nav] { nav.open(route::Accounts{}); };
     actions.close = closer.action(nav);
-    return closer.bind(new BankScreen(nav.scope().database(), actions));
+    return closer.bind(new BankScreen(nav.scope(), actions));
 }
 
 QWidget *buildPage(const route::BankRules &, Navigator &nav)
@@ -65,8 +65,8 @@ QWidget *buildPage(const route::BankRules &, Navigator &nav)
     BankRulesScreen::Actions actions;
     actions.openForm = [&nav](const std::optional<BankRule> &rule) {
         PageCloser formCloser;
-        nav.push(formCloser.bind(new BankRuleFormScreen(nav.scope().database(), rule, formCloser.action(nav))));
+        nav.push(formCloser.bind(new BankRuleFormScreen(nav.scope(), rule, formCloser.action(nav))));
     };
     actions.close = closer.action(nav);
-    return closer.bind(new BankRulesScreen(nav.scope().database(), actions));
+    return closer.bind(new BankRulesScreen(nav.scope(), actions));
 }

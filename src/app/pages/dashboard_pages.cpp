@@ -20,7 +20,7 @@ QWidget *buildPage(const route::BusinessHealth &, Navigator &nav)
     actions.openReminders = [&nav] { nav.open(route::Reminders{}); };
     actions.openPayables = [&nav] { nav.open(route::Payables{}); };
     actions.close = closer.action(nav);
-    return closer.bind(new BusinessHealthScreen(nav.scope().database(), nav.scope().clock(), actions));
+    return closer.bind(new BusinessHealthScreen(nav.scope(), actions));
 }
 
 QWidget *buildPage(const route::Search &r, Navigator &nav)
@@ -36,5 +36,5 @@ QWidget *buildPage(const route::Search &r, Navigator &nav)
         });
     };
     actions.close = closer.action(nav);
-    return closer.bind(new GlobalSearchScreen(nav.scope().database(), r.query, actions));
+    return closer.bind(new GlobalSearchScreen(nav.scope(), r.query, actions));
 }

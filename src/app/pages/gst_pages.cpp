@@ -5,5 +5,5 @@
 
 QWidget *buildPage(const route::GstImport &, Navigator &nav)
 {
-    return pages::actionsPage<GstReturnImportScreen>(nav, {}, nav.scope().database(), nav.scope().currentUser());
+    return pages::actionsPage<GstReturnImportScreen>(nav, {}, nav.scope());
 }

@@ -19,7 +19,7 @@ QWidget *buildPage(const route::Items &, Navigator &nav)
     actions.openUnits = [&nav] { nav.open(route::Units{}); };
     actions.openLedger = [&nav](int64_t itemId) { nav.open(route::ItemStockLedger{itemId}); };
     actions.close = closer.action(nav);
-    return closer.bind(new ItemListScreen(nav.scope().database(), nav.scope().currentUser(), actions));
+    return closer.bind(new ItemListScreen(nav.scope(), actions));
 }
 
 QWidget *buildPage(const route::ItemForm &r, Navigator &nav)
@@ -32,18 +32,18 @@ QWidget *buildPage(const route::ItemForm &r, Navigator &nav)
     };
     CompanyScope &scope = nav.scope();
     return closer.bind(
-        new ItemFormScreen(scope.database(), scope.currentUser(), scope.clock(), r.itemId, r.suggestedName, actions));
+        new ItemFormScreen(scope, r.itemId, r.suggestedName, actions));
 }
 
 QWidget *buildPage(const route::ItemGroups &, Navigator &nav)
 {
     CompanyScope &scope = nav.scope();
-    return pages::closingPage<ItemGroupsScreen>(nav, scope.database(), scope.currentUser(), scope.clock());
+    return pages::closingPage<ItemGroupsScreen>(nav, scope);
 }
 
 QWidget *buildPage(const route::Units &, Navigator &nav)
 {
-    return pages::closingPage<UnitListScreen>(nav, nav.scope().database(), nav.scope().currentUser());
+    return pages::closingPage<UnitListScreen>(nav, nav.scope());
 }
 
 QWidget *buildPage(const route::BarcodeLabel &r, Navigator &nav)

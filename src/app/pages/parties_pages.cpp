@@ -32,7 +32,7 @@ template <class Screen> QWidget *duesPage(Navigator &nav)
     auto *launcher = new DesktopUrlLauncher;
     auto *share = new DesktopShareSheet;
     return closer.bind(
-        pages::owning(new Screen(nav.scope().database(), *launcher, *share, actions), launcher, share));
+        pages::owning(new Screen(nav.scope(), *launcher, *share, actions), launcher, share));
 }
 
 } // namespace
@@ -44,12 +44,12 @@ QWidget *buildPage(const route::Parties &, Navigator &nav)
     actions.openParty = [&nav](const Party &party) { nav.open(route::PartyDetail{.party = party}); };
     actions.addParty = [&nav] { nav.open(route::PartyForm{}); };
     actions.close = closer.action(nav);
-    return closer.bind(new PartyListScreen(nav.scope().database(), actions));
+    return closer.bind(new PartyListScreen(nav.scope(), actions));
 }
 
 QWidget *buildPage(const route::PartyForm &r, Navigator &nav)
 {
-    return pages::closingPage<PartyFormScreen>(nav, nav.scope().database(), r);
+    return pages::closingPage<PartyFormScreen>(nav, nav.scope(), r);
 }
 
 QWidget *buildPage(const route::PartyDetail &r, Navigator &nav)
@@ -71,8 +71,7 @@ QWidget *buildPage(const route::PartyDetail &r, Navigator &nav)
         };
         auto *launcher = new DesktopUrlLauncher;
         auto *share = new DesktopShareSheet;
-        auto *screen = new PartyDetailScreen(nav.scope().database(), party, nav.scope().clock(), *launcher, *share,
-                                             actions, page);
+        auto *screen = new PartyDetailScreen(nav.scope(), party, *launcher, *share, actions, page);
         pages::owning(screen, launcher, share);
         stack->addWidget(screen);
         stack->setCurrentWidget(screen);
@@ -108,7 +107,7 @@ QWidget *buildPage(const route::PartyLedger &r, Navigator &nav)
         .service = ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share),
         .businessName = [&scope = nav.scope()] { return exportBusinessName(scope.settings()); }};
     return closer.bind(pages::owning(
-        new PartyLedgerScreen(nav.scope().database(), r.partyId, r.partyName, nav.scope().clock().now().date(), actions),
+        new PartyLedgerScreen(nav.scope(), r.partyId, r.partyName, actions),
         share));
 }
 

@@ -28,7 +28,7 @@ QWidget *buildPage(const route::ItemStockLedger &r, Navigator &nav)
     actions.openVoucher = [&nav](int64_t voucherId) { nav.open(route::InvoicePreview{voucherId}); };
     actions.close = closer.action(nav);
     return closer.bind(
-        new ItemStockLedgerScreen(nav.scope().database(), r.itemId, nav.scope().clock().now().date(), actions));
+        new ItemStockLedgerScreen(nav.scope(), r.itemId, actions));
 }
 
 // The reports screen; each tab's content comes from makeReportTab.
@@ -52,7 +52,7 @@ QWidget *buildPage(const route::LedgerPicker &, Navigator &nav)
     actions.openAccountLedger = [&nav](int64_t id) { nav.open(route::Ledger{id}); };
     actions.openPartyLedger = [&nav](int64_t id, const QString &name) { nav.open(route::PartyLedger{id, name}); };
     actions.close = closer.action(nav);
-    return closer.bind(new LedgerPickerScreen(nav.scope().database(), actions));
+    return closer.bind(new LedgerPickerScreen(nav.scope(), actions));
 }
 
 QWidget *buildPage(const route::BulkPrint &, Navigator &nav)
@@ -67,7 +67,7 @@ QWidget *buildPage(const route::BulkPrint &, Navigator &nav)
     actions.close = closer.action(nav);
     auto *share = new DesktopShareSheet;
     return closer.bind(
-        pages::owning(new BulkPrintTab(nav.scope().database(), nav.scope().clock(), *share, actions), share));
+        pages::owning(new BulkPrintTab(nav.scope(), *share, actions), share));
 }
 
 QWidget *buildPage(const route::BulkLedgerPdfPreview &r, Navigator &nav)

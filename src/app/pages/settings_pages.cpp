@@ -31,7 +31,7 @@ QWidget *buildPage(const route::ReceiptPrinter &, Navigator &nav)
     if (!scope.currentUser().can(auth::Permission::manageSettings))
         return pages::refusalPage(nav, QStringLiteral("Receipt Printer"),
                                   QStringLiteral("Only the owner can set up the receipt printer"));
-    auto *screen = new ThermalPrinterScreen(scope.database(), scope.settings(), scope.printer());
+    auto *screen = new ThermalPrinterScreen(scope);
     QObject::connect(screen, &ThermalPrinterScreen::backRequested, &nav, [&nav, guard = QPointer<QWidget>(screen)] {
         if (guard)
             nav.close(guard);
@@ -47,21 +47,21 @@ QWidget *buildPage(const route::BusinessProfile &, Navigator &nav)
     actions.openRateSlabs = [&nav] { nav.open(route::GstRateSlabs{}); };
     actions.openSeries = [&nav] { nav.open(route::InvoiceSeries{}); };
     actions.openSplit = [&nav] { nav.open(route::SplitFinancialYear{}); };
-    return pages::actionsPage<SettingsScreen>(nav, std::move(actions), nav.scope().database(), nav.scope().clock());
+    return pages::actionsPage<SettingsScreen>(nav, std::move(actions), nav.scope());
 }
 
 QWidget *buildPage(const route::GstRateSlabs &, Navigator &nav)
 {
     if (QWidget *refusal = ownerOnly(nav, QStringLiteral("GST Rates")))
         return refusal;
-    return pages::actionsPage<GstRateSlabsScreen>(nav, {}, nav.scope().database());
+    return pages::actionsPage<GstRateSlabsScreen>(nav, {}, nav.scope());
 }
 
 QWidget *buildPage(const route::InvoiceSeries &, Navigator &nav)
 {
     if (QWidget *refusal = ownerOnly(nav, QStringLiteral("Numbering Series")))
         return refusal;
-    return pages::actionsPage<InvoiceSeriesScreen>(nav, {}, nav.scope().database(), nav.scope().clock());
+    return pages::actionsPage<InvoiceSeriesScreen>(nav, {}, nav.scope());
 }
 
 QWidget *buildPage(const route::SplitFinancialYear &, Navigator &nav)
@@ -82,7 +82,6 @@ QWidget *buildPage(const route::Backup &, Navigator &nav)
     static DesktopAppLifecycle lifecycle;
     auto *launcher = new DesktopUrlLauncher;
     auto *share = new DesktopShareSheet;
-    return closer.bind(pages::owning(new BackupScreen(nav.scope().database(), nav.scope().company(),
-                                                      nav.scope().clock(), *share, *launcher, lifecycle, actions),
+    return closer.bind(pages::owning(new BackupScreen(nav.scope(), *share, *launcher, lifecycle, actions),
                                      launcher, share));
 }

@@ -1,4 +1,5 @@
 #include "features/accounts/account_form_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/accounting/account_fields.h"
@@ -96,11 +97,11 @@ struct AccountFormScreen::Parts
     QCheckBox *active{};
 };
 
-AccountFormScreen::AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, std::function<void()> close,
+AccountFormScreen::AccountFormScreen(CompanyContext &context, AccountFormInputs inputs, std::function<void()> close,
                                      QWidget *parent)
     : FormPage(inputs.account ? QStringLiteral("Edit Account") : QStringLiteral("New Account"), std::move(close),
                parent, 620),
-      m(new Parts{.db = db, .inputs = std::move(inputs)})
+      m(new Parts{.db = context.database(), .inputs = std::move(inputs)})
 {
     setObjectName(QStringLiteral("accountFormScreen"));
     const std::optional<Account> &account = m->inputs.account;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 
 // What the account form opens with: its route.
 using AccountFormInputs = route::AccountForm;
@@ -26,7 +26,7 @@ class AccountFormScreen : public FormPage
 {
     Q_OBJECT
 public:
-    AccountFormScreen(AppDatabase &db, AccountFormInputs inputs, std::function<void()> close = {},
+    AccountFormScreen(CompanyContext &context, AccountFormInputs inputs, std::function<void()> close = {},
                       QWidget *parent = nullptr);
     ~AccountFormScreen() override;
 

@@ -1,4 +1,5 @@
 #include "features/accounts/account_list_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/accounting/account_type.h"
@@ -351,8 +352,8 @@ struct AccountListScreen::Parts
     QStandardItemModel *model{};
 };
 
-AccountListScreen::AccountListScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
+AccountListScreen::AccountListScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("accountListScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class QStandardItemModel;
 class QTreeView;
 
@@ -30,7 +30,7 @@ public:
         std::function<void()> close;
     };
 
-    AccountListScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    AccountListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~AccountListScreen() override;
 
     QTreeView *tree() const;

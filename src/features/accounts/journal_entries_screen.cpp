@@ -1,4 +1,5 @@
 #include "features/accounts/journal_entries_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -37,8 +38,8 @@ struct JournalEntriesScreen::Parts
     QListWidget *list{};
 };
 
-JournalEntriesScreen::JournalEntriesScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .user = user, .actions = std::move(actions)})
+JournalEntriesScreen::JournalEntriesScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("journalEntriesScreen"));
     auto *layout = new QVBoxLayout(this);

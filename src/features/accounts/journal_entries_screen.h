@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class QListWidget;
 namespace auth {
 class CurrentUser;
@@ -36,7 +36,7 @@ public:
     static constexpr int entryIdRole = Qt::UserRole + 1;
     static constexpr int subtitleRole = Qt::UserRole + 2;
 
-    JournalEntriesScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent = nullptr);
+    JournalEntriesScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~JournalEntriesScreen() override;
 
     QListWidget *list() const;

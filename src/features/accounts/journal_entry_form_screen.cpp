@@ -1,4 +1,6 @@
 #include "features/accounts/journal_entry_form_screen.h"
+#include "core/platform/clock.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -76,11 +78,11 @@ struct JournalEntryFormScreen::Parts
     QLabel *balanceAmount{};
 };
 
-JournalEntryFormScreen::JournalEntryFormScreen(AppDatabase &db, std::optional<int64_t> entryId, const QDateTime &now,
+JournalEntryFormScreen::JournalEntryFormScreen(CompanyContext &context, std::optional<int64_t> entryId,
                                                std::function<void()> close, QWidget *parent)
     : FormPage(entryId ? QStringLiteral("Edit Journal Entry") : QStringLiteral("Journal Entry"), std::move(close),
                parent, 720),
-      m(new Parts{.db = db, .entryId = entryId, .date = now})
+      m(new Parts{.db = context.database(), .entryId = entryId, .date = context.clock().now()})
 {
     setObjectName(QStringLiteral("journalEntryFormScreen"));
     buildForm();

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class QFrame;
 struct ManualJournalForm;
 
@@ -27,7 +27,7 @@ class JournalEntryFormScreen : public FormPage
     Q_OBJECT
 public:
     // `now` is the date a new entry starts with.
-    JournalEntryFormScreen(AppDatabase &db, std::optional<int64_t> entryId, const QDateTime &now,
+    JournalEntryFormScreen(CompanyContext &context, std::optional<int64_t> entryId,
                            std::function<void()> close = {}, QWidget *parent = nullptr);
     ~JournalEntryFormScreen() override;
 

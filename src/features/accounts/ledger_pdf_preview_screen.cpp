@@ -1,4 +1,5 @@
 #include "features/accounts/ledger_pdf_preview_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/export/ledger_display_options.h"
@@ -19,14 +20,14 @@ struct LedgerPdfPreviewScreen::Parts
     sql::WatchHandle settingsWatch{};
 };
 
-LedgerPdfPreviewScreen::LedgerPdfPreviewScreen(AppDatabase &db, AccountLedger ledger, QString title,
+LedgerPdfPreviewScreen::LedgerPdfPreviewScreen(CompanyContext &context, AccountLedger ledger, QString title,
                                                std::optional<QString> groupPath, DateRange period,
                                                DocumentPrinter &printer, ShareSheet &share, std::function<void()> close,
                                                QWidget *parent)
     : PdfPreviewPage({title + QStringLiteral(" \u2014 Ledger"), QStringLiteral("the ledger"), printer, share,
                       std::move(close), true},
                      parent),
-      m(new Parts{.db = db,
+      m(new Parts{.db = context.database(),
                   .ledger = std::move(ledger),
                   .title = std::move(title),
                   .groupPath = std::move(groupPath),

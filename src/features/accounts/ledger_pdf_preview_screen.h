@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 
 // "<title> — Ledger": the PDF of one ledger (A4 portrait) with print and share; the copy is offered as
 // "ledger_<title>.pdf". The document is built off the user-interface thread and again whenever the settings
@@ -16,7 +16,7 @@ class LedgerPdfPreviewScreen : public PdfPreviewPage
 {
     Q_OBJECT
 public:
-    LedgerPdfPreviewScreen(AppDatabase &db, AccountLedger ledger, QString title, std::optional<QString> groupPath,
+    LedgerPdfPreviewScreen(CompanyContext &context, AccountLedger ledger, QString title, std::optional<QString> groupPath,
                            DateRange period, DocumentPrinter &printer, ShareSheet &share,
                            std::function<void()> close = {}, QWidget *parent = nullptr);
     ~LedgerPdfPreviewScreen() override;

@@ -1,4 +1,5 @@
 #include "features/accounts/ledger_screen.h"
+#include "features/common/company_context.h"
 
 #include "features/accounts/ledger_view.h"
 
@@ -230,8 +231,8 @@ void LedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 
 // ---- screen
 
-LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &today, Actions actions, QWidget *parent)
-    : LedgerScreenBase(db, today,
+LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions actions, QWidget *parent)
+    : LedgerScreenBase(context,
                        Chrome{.objectName = QStringLiteral("ledgerScreen"),
                               .title = QStringLiteral("Ledger"),
                               .close = actions.close,
@@ -240,14 +241,14 @@ LedgerScreen::LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &toda
                               .exports = actions.exports,
                               .exportTitle = QStringLiteral("Ledger"),
                               .openVoucher = actions.openVoucher,
-                              .whole = [&db, accountId](const DateRange &period) {
+                              .whole = [&db = context.database(), accountId](const DateRange &period) {
                                   return accountLedger(db, accountId, period.from, period.to);
                               }},
                        parent),
       m_actions(std::move(actions))
 {
     LedgerView::Setup view;
-    view.page = [&db, accountId](const DateRange &period, std::optional<LedgerCursor> after, int limit) {
+    view.page = [&db = m_db, accountId](const DateRange &period, std::optional<LedgerCursor> after, int limit) {
         return accountLedgerPage(db, accountId, period.from, period.to, after, limit);
     };
     view.nameObjectName = QStringLiteral("accountName");

@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 
 // The page a ledger row's voucher opens on: invoices on their preview, money vouchers on the receipt
 // preview with its title; none for any other type (a production run) or a row without a voucher.
@@ -95,7 +95,7 @@ public:
         std::optional<ExportButton::Setup> exports;
     };
 
-    LedgerScreen(AppDatabase &db, int64_t accountId, const QDate &today, Actions actions, QWidget *parent = nullptr);
+    LedgerScreen(CompanyContext &context, int64_t accountId, Actions actions, QWidget *parent = nullptr);
 
 protected:
     void openOpening() override;

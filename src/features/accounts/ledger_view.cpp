@@ -1,5 +1,7 @@
 #include "features/accounts/ledger_view.h"
 #include "features/common/screen_parts.h"
+#include "core/platform/clock.h"
+#include "features/common/company_context.h"
 
 #include "core/export/ledger_display_options.h"
 #include "core/format/format.h"
@@ -235,9 +237,10 @@ struct LedgerScreenBase::Parts
     ExportButton *exportButton{};
 };
 
-LedgerScreenBase::LedgerScreenBase(AppDatabase &db, const QDate &today, Chrome chrome, QWidget *parent)
-    : QWidget(parent), m_db(db),
-      m(new Parts{.today = today, .chrome = std::move(chrome), .period = financialYearOf(today)})
+LedgerScreenBase::LedgerScreenBase(CompanyContext &context, Chrome chrome, QWidget *parent)
+    : QWidget(parent), m_db(context.database()),
+      m(new Parts{.today = context.clock().now().date(), .chrome = std::move(chrome),
+                  .period = financialYearOf(context.clock().now().date())})
 {
     setObjectName(m->chrome.objectName);
     auto *layout = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppDatabase;
+class CompanyContext;
 class LedgerRowsModel;
 class QListView;
 class QModelIndex;
@@ -116,7 +117,7 @@ signals:
     void shown();
 
 protected:
-    LedgerScreenBase(AppDatabase &db, const QDate &today, Chrome chrome, QWidget *parent);
+    LedgerScreenBase(CompanyContext &context, Chrome chrome, QWidget *parent);
     ~LedgerScreenBase() override;
     // Adds the view under the title bar and reads the period: the last step of a screen's constructor.
     void start(LedgerView::Setup view);

@@ -1,4 +1,6 @@
 #include "features/accounts/transfer_form_screen.h"
+#include "core/platform/clock.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "data/database/app_database.h"
@@ -58,9 +60,9 @@ struct TransferFormScreen::Parts
     QLineEdit *reference{};
 };
 
-TransferFormScreen::TransferFormScreen(AppDatabase &db, const QDateTime &now, std::function<void()> close,
+TransferFormScreen::TransferFormScreen(CompanyContext &context, std::function<void()> close,
                                        QWidget *parent)
-    : FormPage(QStringLiteral("Transfer"), std::move(close), parent), m(new Parts{.db = db, .date = now})
+    : FormPage(QStringLiteral("Transfer"), std::move(close), parent), m(new Parts{.db = context.database(), .date = context.clock().now()})
 {
     setObjectName(QStringLiteral("transferFormScreen"));
     buildForm();

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 struct TransferChoices;
 
 // "Transfer between accounts": money moved between two of the business's own money accounts, optionally with
@@ -23,7 +23,7 @@ class TransferFormScreen : public FormPage
     Q_OBJECT
 public:
     // `now` is the date the transfer starts with.
-    TransferFormScreen(AppDatabase &db, const QDateTime &now, std::function<void()> close = {},
+    TransferFormScreen(CompanyContext &context, std::function<void()> close = {},
                        QWidget *parent = nullptr);
     ~TransferFormScreen() override;
 

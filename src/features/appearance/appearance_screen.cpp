@@ -1,4 +1,5 @@
 #include "features/appearance/appearance_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
@@ -206,8 +207,8 @@ struct AppearanceScreen::Parts
     QLabel *infoIcon{};
 };
 
-AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db})
+AppearanceScreen::AppearanceScreen(CompanyContext &context, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database()})
 {
     setObjectName(QStringLiteral("appearanceScreen"));
     const CentredPage page = centredPage(
@@ -265,7 +266,7 @@ AppearanceScreen::AppearanceScreen(AppDatabase &db, const SettingsMap &settings,
     body->addWidget(info);
     body->addStretch();
 
-    showSettings(settings);
+    showSettings(context.settings());
     m->watch = watchSettings(m->db, this, [this](const SettingsMap &map) { showSettings(map); });
 }
 

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-class AppDatabase;
+class CompanyContext;
 class QLabel;
 
 // One accent colour: a filled circle 48 points across with its label under it, and a white check mark on
@@ -67,7 +67,7 @@ class AppearanceScreen : public QWidget
     Q_OBJECT
 public:
     // `settings` is the map as the window holds it now, shown until the watched one arrives.
-    AppearanceScreen(AppDatabase &db, const SettingsMap &settings, QWidget *parent = nullptr);
+    explicit AppearanceScreen(CompanyContext &context, QWidget *parent = nullptr);
     ~AppearanceScreen() override;
 
     void chooseThemeMode(const QString &mode);

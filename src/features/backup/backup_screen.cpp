@@ -1,4 +1,5 @@
 #include "features/backup/backup_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -109,15 +110,15 @@ struct BackupScreen::Parts
     QVBoxLayout *list{};
 };
 
-BackupScreen::BackupScreen(AppDatabase &db, const CompanyInfo &company, const Clock &clock, ShareSheet &share,
+BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share,
                            UrlLauncher &launcher, AppLifecycle &lifecycle, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db,
-                                   .clock = clock,
+    : QWidget(parent), m(new Parts{.db = context.database(),
+                                   .clock = context.clock(),
                                    .share = share,
                                    .launcher = launcher,
                                    .lifecycle = lifecycle,
                                    .actions = std::move(actions),
-                                   .service{company, clock}})
+                                   .service{context.company(), context.clock()}})
 {
     setObjectName(QStringLiteral("backupScreen"));
     if (!m->actions.saveToFolder)

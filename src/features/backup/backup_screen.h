@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 class AppLifecycle;
 class Clock;
 class ShareSheet;
@@ -62,7 +62,7 @@ public:
 
     // `lifecycle` must outlive the screen: a restore that finishes after the screen has gone still ends the
     // program through it.
-    BackupScreen(AppDatabase &db, const CompanyInfo &company, const Clock &clock, ShareSheet &share,
+    BackupScreen(CompanyContext &context, ShareSheet &share,
                  UrlLauncher &launcher, AppLifecycle &lifecycle, Actions actions, QWidget *parent = nullptr);
     ~BackupScreen() override;
 

@@ -1,4 +1,5 @@
 #include "features/bank/bank_import_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -162,10 +163,10 @@ struct BankImportScreen::Parts
     QPushButton *importButton{};
 };
 
-BankImportScreen::BankImportScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
+BankImportScreen::BankImportScreen(CompanyContext &context, Account account, Actions actions,
                                    QWidget *parent)
     : QWidget(parent),
-      m(new Parts{.db = db, .user = user, .account = std::move(account), .actions = std::move(actions)})
+      m(new Parts{.db = context.database(), .user = context.currentUser(), .account = std::move(account), .actions = std::move(actions)})
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {

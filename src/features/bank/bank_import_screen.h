@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 namespace auth {
 class CurrentUser;
 }
@@ -36,7 +36,7 @@ public:
         std::chrono::milliseconds slowReadingAfter = kSlowReadingAfter;
     };
 
-    BankImportScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
+    BankImportScreen(CompanyContext &context, Account account, Actions actions,
                      QWidget *parent = nullptr);
     ~BankImportScreen() override;
     // A read still running is abandoned.

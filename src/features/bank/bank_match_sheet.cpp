@@ -1,4 +1,5 @@
 #include "features/bank/bank_match_sheet.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "features/accounts/account_form_screen.h"
@@ -22,6 +23,7 @@
 
 struct BankMatchSheet::Parts
 {
+    CompanyContext &context;
     AppDatabase &db;
     bool moneyIn;
     std::optional<BankMatchChoices> choices{};
@@ -32,8 +34,8 @@ struct BankMatchSheet::Parts
     QLabel *nothing{};
 };
 
-BankMatchSheet::BankMatchSheet(AppDatabase &db, bool moneyIn, QWidget *parent)
-    : QDialog(parent), m(new Parts{.db = db, .moneyIn = moneyIn})
+BankMatchSheet::BankMatchSheet(CompanyContext &context, bool moneyIn, QWidget *parent)
+    : QDialog(parent), m(new Parts{.context = context, .db = context.database(), .moneyIn = moneyIn})
 {
     setObjectName(QStringLiteral("bankMatchSheet"));
     setWindowTitle(QStringLiteral("Choose party or account"));
@@ -200,7 +202,7 @@ void BankMatchSheet::createLedger()
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<QDialog> guard(dialog);
-    auto *form = new AccountFormScreen(m->db, AccountFormInputs{}, [guard] {
+    auto *form = new AccountFormScreen(m->context, AccountFormInputs{}, [guard] {
         if (guard)
             guard->close();
     });

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 class QLineEdit;
 class QListWidget;
 
@@ -28,7 +28,7 @@ class BankMatchSheet : public QDialog
 {
     Q_OBJECT
 public:
-    BankMatchSheet(AppDatabase &db, bool moneyIn, QWidget *parent = nullptr);
+    BankMatchSheet(CompanyContext &context, bool moneyIn, QWidget *parent = nullptr);
     ~BankMatchSheet() override;
 
     std::optional<BankMatch> match() const;

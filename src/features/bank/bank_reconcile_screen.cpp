@@ -1,4 +1,5 @@
 #include "features/bank/bank_reconcile_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -79,6 +80,7 @@ QString BankReconcileScreen::postAllMessage(const BankPostAllOutcome &outcome)
 
 struct BankReconcileScreen::Parts
 {
+    CompanyContext &context;
     AppDatabase &db;
     auth::CurrentUser &user;
     Account account;
@@ -99,10 +101,10 @@ struct BankReconcileScreen::Parts
     QVBoxLayout *cards{};
 };
 
-BankReconcileScreen::BankReconcileScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
+BankReconcileScreen::BankReconcileScreen(CompanyContext &context, Account account, Actions actions,
                                          QWidget *parent)
     : QWidget(parent),
-      m(new Parts{.db = db, .user = user, .account = std::move(account), .actions = std::move(actions)})
+      m(new Parts{.context = context, .db = context.database(), .user = context.currentUser(), .account = std::move(account), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankReconcileScreen"));
     QVBoxLayout *layout = bankui::titledPage(this, QStringLiteral("Reconcile \u2014 ") + m->account.name,
@@ -338,7 +340,7 @@ void BankReconcileScreen::_post(int64_t txnId)
 
 void BankReconcileScreen::_choose(const BankTxn &txn)
 {
-    auto *sheet = new BankMatchSheet(m->db, txn.amount > 0, this);
+    auto *sheet = new BankMatchSheet(m->context, txn.amount > 0, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t id = txn.id;
     QPointer<BankMatchSheet> guard(sheet);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 namespace auth {
 class CurrentUser;
 }
@@ -32,7 +32,7 @@ public:
 
     static constexpr int kPageSize = 100;
 
-    BankReconcileScreen(AppDatabase &db, auth::CurrentUser &user, Account account, Actions actions,
+    BankReconcileScreen(CompanyContext &context, Account account, Actions actions,
                         QWidget *parent = nullptr);
     ~BankReconcileScreen() override;
 

@@ -1,4 +1,5 @@
 #include "features/bank/bank_rules_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
@@ -67,8 +68,8 @@ struct BankRulesScreen::Parts
     QVBoxLayout *cards{};
 };
 
-BankRulesScreen::BankRulesScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
+BankRulesScreen::BankRulesScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankRulesScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -199,9 +200,9 @@ struct BankRuleFormScreen::Parts
     std::function<void()> close;
 };
 
-BankRuleFormScreen::BankRuleFormScreen(AppDatabase &db, std::optional<BankRule> rule, std::function<void()> close,
+BankRuleFormScreen::BankRuleFormScreen(CompanyContext &context, std::optional<BankRule> rule, std::function<void()> close,
                                        QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .rule = std::move(rule), .close = std::move(close)})
+    : QWidget(parent), m(new Parts{.db = context.database(), .rule = std::move(rule), .close = std::move(close)})
 {
     setObjectName(QStringLiteral("bankRuleFormScreen"));
     m->direction = m->rule ? m->rule->direction : QStringLiteral("both");

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 
 // "Bank matching rules": every rule of the company, active or not, in the order they are tried; a click
 // edits a rule, the delete button removes it after asking.
@@ -25,7 +25,7 @@ public:
         std::function<void()> close;
     };
 
-    BankRulesScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    BankRulesScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~BankRulesScreen() override;
 
     // "{target} · {direction}[ · posts automatically]".
@@ -52,7 +52,7 @@ class BankRuleFormScreen : public QWidget
 public:
     static constexpr int kPatternMaxLength = 120;
 
-    BankRuleFormScreen(AppDatabase &db, std::optional<BankRule> rule, std::function<void()> close = {},
+    BankRuleFormScreen(CompanyContext &context, std::optional<BankRule> rule, std::function<void()> close = {},
                        QWidget *parent = nullptr);
     ~BankRuleFormScreen() override;
 

@@ -1,4 +1,5 @@
 #include "features/bank/bank_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
@@ -81,8 +82,8 @@ struct BankScreen::Parts
     QVBoxLayout *cards{};
 };
 
-BankScreen::BankScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
+BankScreen::BankScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankScreen"));
     const bankui::TitledPage page =

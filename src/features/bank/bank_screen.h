@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 
 // "Bank": the company's money accounts (cash and bank ledgers) as cards, each with its bank details, how many
 // of its imported lines wait, are posted or ignored, and the ways to import a statement, reconcile it, list
@@ -34,7 +34,7 @@ public:
         std::function<void()> close;
     };
 
-    BankScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    BankScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~BankScreen() override;
 
     // "••••" and the last four characters of a number longer than four; a shorter number as it is.

@@ -1,4 +1,5 @@
 #include "features/bank/bank_statements_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "data/database/app_database.h"
@@ -58,9 +59,9 @@ struct BankStatementsScreen::Parts
     std::function<void()> close;
 };
 
-BankStatementsScreen::BankStatementsScreen(AppDatabase &db, auth::CurrentUser &user, Account account,
+BankStatementsScreen::BankStatementsScreen(CompanyContext &context, Account account,
                                            std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .user = user, .account = std::move(account), .close = std::move(close)})
+    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .account = std::move(account), .close = std::move(close)})
 {
     setObjectName(QStringLiteral("bankStatementsScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 namespace auth {
 class CurrentUser;
 }
@@ -22,7 +22,7 @@ class BankStatementsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    BankStatementsScreen(AppDatabase &db, auth::CurrentUser &user, Account account, std::function<void()> close = {},
+    BankStatementsScreen(CompanyContext &context, Account account, std::function<void()> close = {},
                          QWidget *parent = nullptr);
     ~BankStatementsScreen() override;
 

@@ -1,4 +1,5 @@
 #include "features/dashboard/business_health_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -413,12 +414,12 @@ struct BusinessHealthScreen::Parts
     QMenu *menu{};
 };
 
-BusinessHealthScreen::BusinessHealthScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db,
-                                   .clock = clock,
+BusinessHealthScreen::BusinessHealthScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(),
+                                   .clock = context.clock(),
                                    .actions = std::move(actions),
-                                   .kpi{db, clock},
-                                   .range = thisMonth(clock.now().date())})
+                                   .kpi{context.database(), context.clock()},
+                                   .range = thisMonth(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("businessHealthScreen"));
     auto *layout = new QVBoxLayout(this);

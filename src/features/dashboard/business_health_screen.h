@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class Clock;
 class QMenu;
 
@@ -90,7 +90,7 @@ public:
         gst,
     };
 
-    BusinessHealthScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent = nullptr);
+    BusinessHealthScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~BusinessHealthScreen() override;
 
     const DateRange &period() const;

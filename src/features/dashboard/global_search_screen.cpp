@@ -1,4 +1,5 @@
 #include "features/dashboard/global_search_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -120,8 +121,8 @@ struct GlobalSearchScreen::Parts
     SearchResultModel *model{};
 };
 
-GlobalSearchScreen::GlobalSearchScreen(AppDatabase &db, const QString &initialQuery, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
+GlobalSearchScreen::GlobalSearchScreen(CompanyContext &context, const QString &initialQuery, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("globalSearchScreen"));
     auto *layout = new QVBoxLayout(this);

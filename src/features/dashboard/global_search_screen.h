@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class QLineEdit;
 class QListView;
 
@@ -59,7 +59,7 @@ public:
         std::function<void()> close;
     };
 
-    GlobalSearchScreen(AppDatabase &db, const QString &initialQuery, Actions actions, QWidget *parent = nullptr);
+    GlobalSearchScreen(CompanyContext &context, const QString &initialQuery, Actions actions, QWidget *parent = nullptr);
     ~GlobalSearchScreen() override;
 
     QLineEdit *field() const;

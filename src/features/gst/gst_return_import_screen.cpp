@@ -1,4 +1,5 @@
 #include "features/gst/gst_return_import_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -112,8 +113,8 @@ struct GstReturnImportScreen::Parts
     QVBoxLayout *column{};
 };
 
-GstReturnImportScreen::GstReturnImportScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .user = user, .actions = std::move(actions)})
+GstReturnImportScreen::GstReturnImportScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {

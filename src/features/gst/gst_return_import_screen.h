@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 namespace auth {
 class CurrentUser;
 }
@@ -32,7 +32,7 @@ public:
         std::function<void()> close;
     };
 
-    GstReturnImportScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent = nullptr);
+    GstReturnImportScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~GstReturnImportScreen() override;
     // A read still running is abandoned.
 

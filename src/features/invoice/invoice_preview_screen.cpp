@@ -190,7 +190,7 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
 
     addActionAfterShare(new ThermalPrintButton(m_context, m_pages, m->voucherId, bar));
     m->actions = new VoucherActionsMenu(
-        {m_context.database(), m_context.currentUser(), m_context.clock(), m_pages, m_platform.dialogs}, m->voucherId,
+        {m_context, m_pages, m_platform.dialogs}, m->voucherId,
         [this] {
             ++m->reloads;
             reload();

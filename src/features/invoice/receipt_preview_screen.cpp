@@ -25,7 +25,7 @@ ReceiptPreviewScreen::ReceiptPreviewScreen(CompanyContext &context, PageStack &p
     setObjectName(QStringLiteral("receiptPreviewScreen"));
     addActionAfterShare(new ThermalPrintButton(m_context, pages, m_voucherId, titleBar()));
     m_actions = new VoucherActionsMenu(
-        {m_context.database(), m_context.currentUser(), m_context.clock(), pages, m_platform.dialogs}, m_voucherId,
+        {m_context, pages, m_platform.dialogs}, m_voucherId,
         [this] {
             ++m_reloads;
             reload();

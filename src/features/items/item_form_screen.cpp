@@ -1,4 +1,5 @@
 #include "features/items/item_form_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
@@ -245,13 +246,12 @@ struct ItemFormScreen::Parts
     EditGuard edits;
 };
 
-ItemFormScreen::ItemFormScreen(AppDatabase &db, auth::CurrentUser &user, const Clock &clock,
-                               std::optional<int64_t> itemId, const QString &suggestedName, Actions actions,
+ItemFormScreen::ItemFormScreen(CompanyContext &context, std::optional<int64_t> itemId, const QString &suggestedName, Actions actions,
                                QWidget *parent)
     : QWidget(parent),
-      m(new Parts{.db = db,
-                  .user = user,
-                  .clock = clock,
+      m(new Parts{.db = context.database(),
+                  .user = context.currentUser(),
+                  .clock = context.clock(),
                   .itemId = itemId,
                   .suggestedName = suggestedName,
                   .actions = std::move(actions),

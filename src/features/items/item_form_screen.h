@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class Clock;
 namespace auth {
 class CurrentUser;
@@ -41,7 +41,7 @@ public:
     };
 
     // With an item id the item is read first; without one a new item starts, named `suggestedName`.
-    ItemFormScreen(AppDatabase &db, auth::CurrentUser &user, const Clock &clock, std::optional<int64_t> itemId,
+    ItemFormScreen(CompanyContext &context, std::optional<int64_t> itemId,
                    const QString &suggestedName, Actions actions, QWidget *parent = nullptr);
     ~ItemFormScreen() override;
 

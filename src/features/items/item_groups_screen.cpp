@@ -1,4 +1,5 @@
 #include "features/items/item_groups_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "data/database/app_database.h"
@@ -138,9 +139,8 @@ struct ItemGroupsScreen::Parts
     QVBoxLayout *cardsLayout{};
 };
 
-ItemGroupsScreen::ItemGroupsScreen(AppDatabase &db, auth::CurrentUser &user, const Clock &clock,
-                                   std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .user = user, .clock = clock})
+ItemGroupsScreen::ItemGroupsScreen(CompanyContext &context, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .clock = context.clock()})
 {
     setObjectName(QStringLiteral("itemGroupsScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -12,6 +12,7 @@
 #include <vector>
 
 class AppDatabase;
+class CompanyContext;
 class Clock;
 class QLineEdit;
 namespace auth {
@@ -55,7 +56,7 @@ class ItemGroupsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ItemGroupsScreen(AppDatabase &db, auth::CurrentUser &user, const Clock &clock, std::function<void()> close = {},
+    ItemGroupsScreen(CompanyContext &context, std::function<void()> close = {},
                      QWidget *parent = nullptr);
     ~ItemGroupsScreen() override;
 

@@ -1,4 +1,5 @@
 #include "features/items/item_list_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -347,8 +348,8 @@ struct ItemListScreen::Parts
     QListView *list{};
 };
 
-ItemListScreen::ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .user = user, .actions = std::move(actions)})
+ItemListScreen::ItemListScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("itemListScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class QListView;
 namespace auth {
 class CurrentUser;
@@ -130,7 +130,7 @@ public:
         std::function<void()> close;
     };
 
-    ItemListScreen(AppDatabase &db, auth::CurrentUser &user, Actions actions, QWidget *parent = nullptr);
+    ItemListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~ItemListScreen() override;
 
     ItemListModel *model() const;

@@ -1,4 +1,5 @@
 #include "features/items/unit_list_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "services/auth/current_user.h"
@@ -168,8 +169,8 @@ struct UnitListScreen::Parts
     QTableView *table{};
 };
 
-UnitListScreen::UnitListScreen(AppDatabase &db, auth::CurrentUser &user, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .user = user})
+UnitListScreen::UnitListScreen(CompanyContext &context, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser()})
 {
     setObjectName(QStringLiteral("unitListScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 namespace auth {
 class CurrentUser;
 }
@@ -63,7 +63,7 @@ class UnitListScreen : public QWidget
 {
     Q_OBJECT
 public:
-    UnitListScreen(AppDatabase &db, auth::CurrentUser &user, std::function<void()> close = {},
+    UnitListScreen(CompanyContext &context, std::function<void()> close = {},
                    QWidget *parent = nullptr);
     ~UnitListScreen() override;
 

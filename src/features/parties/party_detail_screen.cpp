@@ -1,4 +1,5 @@
 #include "features/parties/party_detail_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -72,11 +73,10 @@ struct PartyDetailScreen::Parts
     PartyRowsModel *model{};
 };
 
-PartyDetailScreen::PartyDetailScreen(AppDatabase &db, Party party, const Clock &clock, UrlLauncher &launcher,
-                                     ShareSheet &share, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db,
+PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLauncher &launcher, ShareSheet &share, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(),
                                    .party = std::move(party),
-                                   .clock = clock,
+                                   .clock = context.clock(),
                                    .launcher = launcher,
                                    .share = share,
                                    .actions = std::move(actions)})

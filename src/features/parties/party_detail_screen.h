@@ -15,8 +15,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
-class Clock;
+class CompanyContext;
 class PartyRowsModel;
 class QListView;
 class SendSheet;
@@ -41,7 +40,7 @@ public:
         std::function<void()> close;
     };
 
-    PartyDetailScreen(AppDatabase &db, Party party, const Clock &clock, UrlLauncher &launcher, ShareSheet &share,
+    PartyDetailScreen(CompanyContext &context, Party party, UrlLauncher &launcher, ShareSheet &share,
                       Actions actions, QWidget *parent = nullptr);
     ~PartyDetailScreen() override;
 

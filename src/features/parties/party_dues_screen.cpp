@@ -1,4 +1,5 @@
 #include "features/parties/party_dues_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -82,10 +83,10 @@ struct PartyDuesScreen::Parts
     PartyRowsModel *model{};
 };
 
-PartyDuesScreen::PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launcher, ShareSheet &share, Actions actions,
+PartyDuesScreen::PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher &launcher, ShareSheet &share, Actions actions,
                                  QWidget *parent)
     : QWidget(parent),
-      m(new Parts{.kind = kind, .db = db, .launcher = launcher, .share = share, .actions = std::move(actions)})
+      m(new Parts{.kind = kind, .db = context.database(), .launcher = launcher, .share = share, .actions = std::move(actions)})
 {
     const Texts &t = _texts(kind);
     const bool pay = kind == Kind::payables;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class PartyRowsModel;
 class QLineEdit;
 class QListView;
@@ -33,7 +33,7 @@ public:
         std::function<void()> close;
     };
 
-    PartyDuesScreen(Kind kind, AppDatabase &db, UrlLauncher &launcher, ShareSheet &share, Actions actions,
+    PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher &launcher, ShareSheet &share, Actions actions,
                     QWidget *parent = nullptr);
     ~PartyDuesScreen() override;
 
@@ -64,8 +64,8 @@ class PayablesScreen : public PartyDuesScreen
 {
     Q_OBJECT
 public:
-    PayablesScreen(AppDatabase &db, UrlLauncher &launcher, ShareSheet &share, Actions actions, QWidget *parent = nullptr)
-        : PartyDuesScreen(Kind::payables, db, launcher, share, std::move(actions), parent)
+    PayablesScreen(CompanyContext &context, UrlLauncher &launcher, ShareSheet &share, Actions actions, QWidget *parent = nullptr)
+        : PartyDuesScreen(Kind::payables, context, launcher, share, std::move(actions), parent)
     {
     }
 };
@@ -75,8 +75,8 @@ class RemindersScreen : public PartyDuesScreen
 {
     Q_OBJECT
 public:
-    RemindersScreen(AppDatabase &db, UrlLauncher &launcher, ShareSheet &share, Actions actions, QWidget *parent = nullptr)
-        : PartyDuesScreen(Kind::receivables, db, launcher, share, std::move(actions), parent)
+    RemindersScreen(CompanyContext &context, UrlLauncher &launcher, ShareSheet &share, Actions actions, QWidget *parent = nullptr)
+        : PartyDuesScreen(Kind::receivables, context, launcher, share, std::move(actions), parent)
     {
     }
 };

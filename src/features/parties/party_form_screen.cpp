@@ -1,4 +1,5 @@
 #include "features/parties/party_form_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/accounting/account_fields.h"
@@ -69,10 +70,10 @@ struct PartyFormScreen::Parts
     AmountField *opening{};
 };
 
-PartyFormScreen::PartyFormScreen(AppDatabase &db, PartyFormInputs inputs, std::function<void()> close, QWidget *parent)
+PartyFormScreen::PartyFormScreen(CompanyContext &context, PartyFormInputs inputs, std::function<void()> close, QWidget *parent)
     : FormPage(inputs.party || inputs.partyId ? QStringLiteral("Edit Party") : QStringLiteral("Add Party"),
                std::move(close), parent, 620),
-      m(new Parts{.db = db, .inputs = std::move(inputs)})
+      m(new Parts{.db = context.database(), .inputs = std::move(inputs)})
 {
     setObjectName(QStringLiteral("partyFormScreen"));
     buildForm();

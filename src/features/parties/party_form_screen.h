@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 
 // What the party form opens with: its route.
 using PartyFormInputs = route::PartyForm;
@@ -26,7 +26,7 @@ class PartyFormScreen : public FormPage
 {
     Q_OBJECT
 public:
-    PartyFormScreen(AppDatabase &db, PartyFormInputs inputs, std::function<void()> close = {},
+    PartyFormScreen(CompanyContext &context, PartyFormInputs inputs, std::function<void()> close = {},
                     QWidget *parent = nullptr);
     ~PartyFormScreen() override;
 

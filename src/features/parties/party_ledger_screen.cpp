@@ -1,6 +1,7 @@
 #include "features/parties/party_ledger_screen.h"
 
 #include "data/database/party_queries.h"
+#include "features/common/company_context.h"
 
 QString partyLedgerSide(double closing)
 {
@@ -11,9 +12,9 @@ QString partyLedgerSide(double closing)
     return QStringLiteral("Nil");
 }
 
-PartyLedgerScreen::PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString partyName, const QDate &today,
-                                     Actions actions, QWidget *parent)
-    : LedgerScreenBase(db, today,
+PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, QString partyName, Actions actions,
+                                     QWidget *parent)
+    : LedgerScreenBase(context,
                        Chrome{.objectName = QStringLiteral("partyLedgerScreen"),
                               .title = partyName,
                               .close = actions.close,
@@ -23,7 +24,7 @@ PartyLedgerScreen::PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString p
                               .exports = actions.exports,
                               .exportTitle = partyName + QStringLiteral("-Ledger"),
                               .openVoucher = actions.openVoucher,
-                              .whole = [&db, partyId](const DateRange &period) {
+                              .whole = [&db = context.database(), partyId](const DateRange &period) {
                                   return partyLedger(db, partyId, period.from, period.to);
                               },
                               .workbookName = partyName},
@@ -31,7 +32,7 @@ PartyLedgerScreen::PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString p
       m_partyId(partyId), m_partyName(std::move(partyName)), m_actions(std::move(actions))
 {
     LedgerView::Setup view;
-    view.page = [&db, partyId](const DateRange &period, std::optional<LedgerCursor> after, int limit) {
+    view.page = [&db = m_db, partyId](const DateRange &period, std::optional<LedgerCursor> after, int limit) {
         return partyLedgerPage(db, partyId, period.from, period.to, after, limit);
     };
     view.nameObjectName = QStringLiteral("partyName");

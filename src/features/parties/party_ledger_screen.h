@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 
 // One party's ledger over a period (the financial year of today at first), read from the journal lines that
 // carry the party. The header reads the closing balance as "You will receive", "You will pay" or "Nil"; the
@@ -36,7 +36,7 @@ public:
         std::optional<ExportButton::Setup> exports;
     };
 
-    PartyLedgerScreen(AppDatabase &db, int64_t partyId, QString partyName, const QDate &today, Actions actions,
+    PartyLedgerScreen(CompanyContext &context, int64_t partyId, QString partyName, Actions actions,
                       QWidget *parent = nullptr);
 
 protected:

@@ -1,4 +1,5 @@
 #include "features/parties/party_list_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -34,8 +35,8 @@ struct PartyListScreen::Parts
     QPushButton *add{};
 };
 
-PartyListScreen::PartyListScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
+PartyListScreen::PartyListScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("partyListScreen"));
     const ListHead head = listHead(this, QStringLiteral("Parties"), m->actions.close, QStringLiteral("Search party"));

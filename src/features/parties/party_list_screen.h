@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class QLineEdit;
 class QListView;
 class PartyRowsModel;
@@ -28,7 +28,7 @@ public:
         std::function<void()> close;
     };
 
-    PartyListScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    PartyListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~PartyListScreen() override;
 
     QListView *list() const;

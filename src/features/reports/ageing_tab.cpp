@@ -1,4 +1,5 @@
 #include "features/reports/ageing_tab.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -249,7 +250,7 @@ struct AgeingTab::Parts
     AgeingScheduleList *payable{};
 };
 
-AgeingTab::AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent)
+AgeingTab::AgeingTab(CompanyContext &context, Actions actions, QWidget *parent)
     : QWidget(parent), m(new Parts{})
 {
     setObjectName(QStringLiteral("ageingTab"));
@@ -265,8 +266,8 @@ AgeingTab::AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidg
     layout->addWidget(m->tabs);
     layout->addWidget(divider(this));
     auto *pages = new QStackedWidget(this);
-    m->receivable = new AgeingScheduleList(db, clock, true, actions.openParty, pages);
-    m->payable = new AgeingScheduleList(db, clock, false, actions.openParty, pages);
+    m->receivable = new AgeingScheduleList(context.database(), context.clock(), true, actions.openParty, pages);
+    m->payable = new AgeingScheduleList(context.database(), context.clock(), false, actions.openParty, pages);
     pages->addWidget(m->receivable);
     pages->addWidget(m->payable);
     layout->addWidget(pages, 1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class AppDatabase;
+class CompanyContext;
 class Clock;
 class QListView;
 class QTabBar;
@@ -76,7 +77,7 @@ public:
         std::function<void(const Party &party)> openParty;
     };
 
-    AgeingTab(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent = nullptr);
+    AgeingTab(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~AgeingTab() override;
 
     QTabBar *tabBar() const;

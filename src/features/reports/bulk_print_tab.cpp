@@ -1,4 +1,5 @@
 #include "features/reports/bulk_print_tab.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/export/ledger_display_options.h"
@@ -55,12 +56,12 @@ struct BulkPrintTab::Parts
     BusyButton *separate{};
 };
 
-BulkPrintTab::BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &share, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db,
-                                   .clock = clock,
+BulkPrintTab::BulkPrintTab(CompanyContext &context, ShareSheet &share, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(),
+                                   .clock = context.clock(),
                                    .share = share,
                                    .actions = std::move(actions),
-                                   .period = financialYearOf(clock.now().date())})
+                                   .period = financialYearOf(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("bulkPrintTab"));
     auto *layout = new QVBoxLayout(this);

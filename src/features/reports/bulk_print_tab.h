@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 class Clock;
 class ShareSheet;
 
@@ -34,7 +34,7 @@ public:
         std::function<void()> close;
     };
 
-    BulkPrintTab(AppDatabase &db, const Clock &clock, ShareSheet &share, Actions actions, QWidget *parent = nullptr);
+    BulkPrintTab(CompanyContext &context, ShareSheet &share, Actions actions, QWidget *parent = nullptr);
     ~BulkPrintTab() override;
 
     const DateRange &period() const;

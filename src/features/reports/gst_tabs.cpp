@@ -1,4 +1,5 @@
 #include "features/reports/gst_tabs.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/export/xlsx_writer.h"
@@ -226,15 +227,15 @@ void MonthStepper::step(int months)
 
 // --- Gstr1Tab ---
 
-MonthlyGstTab::MonthlyGstTab(const QString &objectName, AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs,
+MonthlyGstTab::MonthlyGstTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs,
                              Actions actions, QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent)
+    : StatementTab(context, dialogs, std::move(actions), parent)
 {
     setObjectName(objectName);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_stepper = new MonthStepper(clock.now().date(), this);
+    m_stepper = new MonthStepper(context.clock().now().date(), this);
     connect(m_stepper, &MonthStepper::monthChanged, this, [this] { load(); });
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QString()))
         m_stepper->addTrailing(button);
@@ -256,8 +257,8 @@ void MonthlyGstTab::endList()
     m_list->addStretch(1);
 }
 
-Gstr1Tab::Gstr1Tab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
-    : MonthlyGstTab(QStringLiteral("gstr1Tab"), db, clock, dialogs, std::move(actions), parent)
+Gstr1Tab::Gstr1Tab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
+    : MonthlyGstTab(QStringLiteral("gstr1Tab"), context, dialogs, std::move(actions), parent)
 {
     load();
 }
@@ -377,9 +378,9 @@ QFuture<std::shared_ptr<Workbook>> Gstr1Tab::buildWorkbook()
 
 // --- InputCreditTab ---
 
-InputCreditTab::InputCreditTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+InputCreditTab::InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                                QWidget *parent)
-    : MonthlyGstTab(QStringLiteral("inputCreditTab"), db, clock, dialogs, std::move(actions), parent)
+    : MonthlyGstTab(QStringLiteral("inputCreditTab"), context, dialogs, std::move(actions), parent)
 {
     load();
 }
@@ -497,10 +498,10 @@ struct RegistersTab::Parts
     std::function<void(int64_t)> openVoucher;
 };
 
-RegistersTab::RegistersTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+RegistersTab::RegistersTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                            std::function<void(int64_t)> openVoucher, QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent),
-      m(new Parts{.range = financialYearOf(clock.now().date()), .openVoucher = std::move(openVoucher)})
+    : StatementTab(context, dialogs, std::move(actions), parent),
+      m(new Parts{.range = financialYearOf(context.clock().now().date()), .openVoucher = std::move(openVoucher)})
 {
     setObjectName(QStringLiteral("registersTab"));
     auto *layout = new QVBoxLayout(this);
@@ -522,7 +523,7 @@ RegistersTab::RegistersTab(AppDatabase &db, const Clock &clock, PeriodDialogs &d
     }
     segments->addStretch(1);
     layout->addLayout(segments);
-    m->bar = new PeriodBar(m->range, clock, dialogs, this);
+    m->bar = new PeriodBar(m->range, m_clock, dialogs, this);
     connect(m->bar, &PeriodBar::periodChanged, this, &RegistersTab::setPeriod);
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QString()))
         m->bar->addTrailing(button);

@@ -42,7 +42,7 @@ public:
     virtual QFuture<std::shared_ptr<Workbook>> buildWorkbook() = 0;
 
 protected:
-    MonthlyGstTab(const QString &objectName, AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs,
+    MonthlyGstTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs,
                   Actions actions, QWidget *parent);
     virtual void load() = 0;
     // Closes the statement's list with a gap under its last line.
@@ -58,7 +58,7 @@ class Gstr1Tab : public MonthlyGstTab
 {
     Q_OBJECT
 public:
-    Gstr1Tab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions = {}, QWidget *parent = nullptr);
+    Gstr1Tab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions = {}, QWidget *parent = nullptr);
 
     const std::optional<gst_returns::Gstr1Report> &report() const { return m_report; }
     QFuture<std::shared_ptr<Workbook>> buildWorkbook() override;
@@ -76,7 +76,7 @@ class InputCreditTab : public MonthlyGstTab
 {
     Q_OBJECT
 public:
-    InputCreditTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions = {},
+    InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions = {},
                    QWidget *parent = nullptr);
 
     QFuture<std::shared_ptr<Workbook>> buildWorkbook() override;
@@ -94,7 +94,7 @@ class RegistersTab : public StatementTab
 public:
     static constexpr int kPageSize = 200;
 
-    RegistersTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+    RegistersTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                  std::function<void(int64_t voucherId)> openVoucher, QWidget *parent = nullptr);
     ~RegistersTab() override;
 

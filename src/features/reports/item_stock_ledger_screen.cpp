@@ -1,4 +1,6 @@
 #include "features/reports/item_stock_ledger_screen.h"
+#include "core/platform/clock.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -115,10 +117,10 @@ struct ItemStockLedgerScreen::Parts
     StockLedgerModel *model{};
 };
 
-ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, const QDate &today, Actions actions,
+ItemStockLedgerScreen::ItemStockLedgerScreen(CompanyContext &context, int64_t itemId, Actions actions,
                                              QWidget *parent)
     : QWidget(parent),
-      m(new Parts{.db = db, .itemId = itemId, .actions = std::move(actions), .range = financialYearOf(today)})
+      m(new Parts{.db = context.database(), .itemId = itemId, .actions = std::move(actions), .range = financialYearOf(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("itemStockLedgerScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -128,7 +130,7 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, co
     if (m->actions.close)
         bar->addBackButton([this] { m->actions.close(); });
     layout->addWidget(bar);
-    m->periodBar = new PeriodBar(m->range, today, this);
+    m->periodBar = new PeriodBar(m->range, context.clock().now().date(), this);
     layout->addWidget(m->periodBar);
     connect(m->periodBar, &PeriodBar::periodChanged, this, &ItemStockLedgerScreen::setPeriod);
     layout->addWidget(divider(this));

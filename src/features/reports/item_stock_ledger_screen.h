@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class AppDatabase;
+class CompanyContext;
 class PeriodBar;
 
 // The rows of one item's stock ledger.
@@ -53,7 +53,7 @@ public:
         std::function<void()> close;
     };
 
-    ItemStockLedgerScreen(AppDatabase &db, int64_t itemId, const QDate &today, Actions actions,
+    ItemStockLedgerScreen(CompanyContext &context, int64_t itemId, Actions actions,
                           QWidget *parent = nullptr);
     ~ItemStockLedgerScreen() override;
 

@@ -1,4 +1,5 @@
 #include "features/reports/ledger_picker_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "data/database/account_queries.h"
@@ -44,8 +45,8 @@ struct LedgerPickerScreen::Parts
     QTreeWidget *tree{};
 };
 
-LedgerPickerScreen::LedgerPickerScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
+LedgerPickerScreen::LedgerPickerScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("ledgerPickerScreen"));
     const ListHead head =

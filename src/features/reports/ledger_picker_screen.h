@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -30,7 +30,7 @@ public:
         std::function<void()> close;
     };
 
-    LedgerPickerScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    LedgerPickerScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~LedgerPickerScreen() override;
 
     QLineEdit *searchField() const;

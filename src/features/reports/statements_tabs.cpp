@@ -1,4 +1,5 @@
 #include "features/reports/statements_tabs.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/export/xlsx_writer.h"
@@ -91,9 +92,9 @@ DateRange calendarMonthOf(const QDate &day)
 
 // --- StatementTab ---
 
-StatementTab::StatementTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+StatementTab::StatementTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                            QWidget *parent)
-    : QWidget(parent), m_db(db), m_clock(clock), m_dialogs(dialogs), m_actions(std::move(actions))
+    : QWidget(parent), m_db(context.database()), m_clock(context.clock()), m_dialogs(dialogs), m_actions(std::move(actions))
 {
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("statementBody"));
@@ -204,16 +205,16 @@ struct TrialBalanceTab::Parts
     QPointer<TrialBalanceDisplaySettingsSheet> sheet{};
 };
 
-TrialBalanceTab::TrialBalanceTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+TrialBalanceTab::TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                                  QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent), m(new Parts{.range = _financialYearOfToday(clock)})
+    : StatementTab(context, dialogs, std::move(actions), parent), m(new Parts{.range = _financialYearOfToday(context.clock())})
 {
     setObjectName(QStringLiteral("trialBalanceTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m->bar = new PeriodBar(m->range, clock, dialogs, this);
+    m->bar = new PeriodBar(m->range, m_clock, dialogs, this);
     connect(m->bar, &PeriodBar::periodChanged, this, &TrialBalanceTab::setPeriod);
     m->pdf = new PdfPrintButton(
         QStringLiteral("Trial Balance"), QStringLiteral("trial_balance.pdf"), [this] { return buildPdf(); },
@@ -527,15 +528,15 @@ struct ProfitLossTab::Parts
     StatusCard *card{};
 };
 
-ProfitLossTab::ProfitLossTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+ProfitLossTab::ProfitLossTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                              QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent), m(new Parts{.range = _financialYearOfToday(clock)})
+    : StatementTab(context, dialogs, std::move(actions), parent), m(new Parts{.range = _financialYearOfToday(context.clock())})
 {
     setObjectName(QStringLiteral("profitLossTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m->bar = new PeriodBar(m->range, clock, dialogs, this);
+    m->bar = new PeriodBar(m->range, m_clock, dialogs, this);
     connect(m->bar, &PeriodBar::periodChanged, this, &ProfitLossTab::setPeriod);
     m->pdf = new PdfPrintButton(
         QStringLiteral("Profit & Loss"), QStringLiteral("profit_and_loss.pdf"), [this] { return buildPdf(); },
@@ -698,9 +699,9 @@ struct BalanceSheetTab::Parts
     StatusCard *card{};
 };
 
-BalanceSheetTab::BalanceSheetTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+BalanceSheetTab::BalanceSheetTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                                  QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent), m(new Parts{.asOf = clock.now()})
+    : StatementTab(context, dialogs, std::move(actions), parent), m(new Parts{.asOf = context.clock().now()})
 {
     setObjectName(QStringLiteral("balanceSheetTab"));
     auto *layout = new QVBoxLayout(this);
@@ -842,16 +843,16 @@ struct GstLiabilityTab::Parts
     StatusCard *card{};
 };
 
-GstLiabilityTab::GstLiabilityTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+GstLiabilityTab::GstLiabilityTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                                  QWidget *parent)
-    : StatementTab(db, clock, dialogs, std::move(actions), parent),
-      m(new Parts{.range = calendarMonthOf(clock.now().date())})
+    : StatementTab(context, dialogs, std::move(actions), parent),
+      m(new Parts{.range = calendarMonthOf(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("gstLiabilityTab"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m->bar = new PeriodBar(m->range, clock, dialogs, this);
+    m->bar = new PeriodBar(m->range, m_clock, dialogs, this);
     connect(m->bar, &PeriodBar::periodChanged, this, &GstLiabilityTab::setPeriod);
     layout->addWidget(m->bar);
     layout->addWidget(m_body, 1);

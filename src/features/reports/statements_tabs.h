@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppDatabase;
+class CompanyContext;
 class Clock;
 class PeriodBar;
 class PeriodDialogs;
@@ -60,7 +61,7 @@ signals:
     void shown();
 
 protected:
-    StatementTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions, QWidget *parent);
+    StatementTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent);
 
     // The export button of the tab's row, or none without exports.
     ExportButton *makeExportButton(ExportButton::BuildWorkbook build, const QString &fileTitle,
@@ -99,7 +100,7 @@ class TrialBalanceTab : public StatementTab
 {
     Q_OBJECT
 public:
-    TrialBalanceTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+    TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                     QWidget *parent = nullptr);
     ~TrialBalanceTab() override;
 
@@ -138,7 +139,7 @@ class ProfitLossTab : public StatementTab
 {
     Q_OBJECT
 public:
-    ProfitLossTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+    ProfitLossTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                   QWidget *parent = nullptr);
     ~ProfitLossTab() override;
 
@@ -169,7 +170,7 @@ class BalanceSheetTab : public StatementTab
 {
     Q_OBJECT
 public:
-    BalanceSheetTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions,
+    BalanceSheetTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                     QWidget *parent = nullptr);
     ~BalanceSheetTab() override;
 
@@ -197,7 +198,7 @@ class GstLiabilityTab : public StatementTab
 {
     Q_OBJECT
 public:
-    GstLiabilityTab(AppDatabase &db, const Clock &clock, PeriodDialogs &dialogs, Actions actions = {},
+    GstLiabilityTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions = {},
                     QWidget *parent = nullptr);
     ~GstLiabilityTab() override;
 

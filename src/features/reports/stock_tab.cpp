@@ -1,4 +1,5 @@
 #include "features/reports/stock_tab.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -118,8 +119,8 @@ struct StockTab::Parts
     QLabel *noGroups{};
 };
 
-StockTab::StockTab(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
+StockTab::StockTab(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("stockTab"));
     auto *layout = new QVBoxLayout(this);

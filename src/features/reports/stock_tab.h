@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class QListView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -54,7 +54,7 @@ public:
         std::function<void(int64_t itemId)> openItemLedger;
     };
 
-    StockTab(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    StockTab(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~StockTab() override;
 
     // The group filter: none for all, a group id, or the empty text for items without a group.

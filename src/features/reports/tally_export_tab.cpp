@@ -1,4 +1,5 @@
 #include "features/reports/tally_export_tab.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -56,12 +57,12 @@ struct TallyExportTab::Parts
     QLabel *skippedLines{};
 };
 
-TallyExportTab::TallyExportTab(AppDatabase &db, const Clock &clock, ExportService service, Actions actions,
+TallyExportTab::TallyExportTab(CompanyContext &context, ExportService service, Actions actions,
                                QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db,
+    : QWidget(parent), m(new Parts{.db = context.database(),
                                    .service = std::move(service),
                                    .actions = std::move(actions),
-                                   .range = financialYearOf(clock.now().date())})
+                                   .range = financialYearOf(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("tallyExportTab"));
     auto *outer = new QVBoxLayout(this);

@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-class AppDatabase;
+class CompanyContext;
 class Clock;
 
 // "Export (XML/JSON)": the journal of a period (today's financial year at first) as a Tally import file, or as
@@ -28,7 +28,7 @@ public:
         std::function<std::optional<std::pair<QDate, QDate>>(const QDate &first, const QDate &last)> pickRange;
     };
 
-    TallyExportTab(AppDatabase &db, const Clock &clock, ExportService service, Actions actions,
+    TallyExportTab(CompanyContext &context, ExportService service, Actions actions,
                    QWidget *parent = nullptr);
     ~TallyExportTab() override;
 

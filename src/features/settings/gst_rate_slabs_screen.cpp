@@ -1,4 +1,5 @@
 #include "features/settings/gst_rate_slabs_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
@@ -31,8 +32,8 @@ struct GstRateSlabsScreen::Parts
     QWidget *listHost{};
 };
 
-GstRateSlabsScreen::GstRateSlabsScreen(AppDatabase &db, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .actions = std::move(actions)})
+GstRateSlabsScreen::GstRateSlabsScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("gstRateSlabsScreen"));
     if (!m->actions.askRate)

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 
 // "GST Rates": the company's list of GST percentages offered when an item's tax slab is chosen, with a way to
 // add a rate and to remove any but the last. Each change is stored at once under "gst_rate_slabs".
@@ -25,7 +25,7 @@ public:
         std::function<std::optional<QString>(QWidget *)> askRate;
     };
 
-    GstRateSlabsScreen(AppDatabase &db, Actions actions, QWidget *parent = nullptr);
+    GstRateSlabsScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~GstRateSlabsScreen() override;
 
     void add();

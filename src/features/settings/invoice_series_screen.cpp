@@ -1,4 +1,5 @@
 #include "features/settings/invoice_series_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/platform/clock.h"
@@ -102,8 +103,8 @@ struct InvoiceSeriesScreen::Parts
     QWidget *listHost{};
 };
 
-InvoiceSeriesScreen::InvoiceSeriesScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .clock = clock, .actions = std::move(actions)})
+InvoiceSeriesScreen::InvoiceSeriesScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .clock = context.clock(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("invoiceSeriesScreen"));
     if (!m->actions.editSeries)

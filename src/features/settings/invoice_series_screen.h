@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class Clock;
 class QComboBox;
 class QLineEdit;
@@ -60,7 +60,7 @@ public:
         std::function<bool(QWidget *, const InvoiceSeries &)> confirmDelete;
     };
 
-    InvoiceSeriesScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent = nullptr);
+    InvoiceSeriesScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~InvoiceSeriesScreen() override;
 
     void edit(const std::optional<InvoiceSeries> &series);

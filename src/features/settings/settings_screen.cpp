@@ -1,4 +1,5 @@
 #include "features/settings/settings_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -252,8 +253,8 @@ struct SettingsScreen::Parts
     QLineEdit *ageing[3]{};
 };
 
-SettingsScreen::SettingsScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .clock = clock, .actions = std::move(actions)})
+SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .clock = context.clock(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("settingsScreen"));
     if (!m->actions.chooseLogo)

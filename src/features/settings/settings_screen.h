@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 class Clock;
 class QLineEdit;
 
@@ -35,7 +35,7 @@ public:
         std::function<std::optional<QDate>(QWidget *, const QDate &current)> pickDate;
     };
 
-    SettingsScreen(AppDatabase &db, const Clock &clock, Actions actions, QWidget *parent = nullptr);
+    SettingsScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~SettingsScreen() override;
 
     void save();

@@ -1,4 +1,5 @@
 #include "features/settings/thermal_printer_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/printing/escpos_encoder.h"
@@ -120,9 +121,8 @@ struct ThermalPrinterScreen::Parts
     QListWidget *deviceList{};
 };
 
-ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &settings, ThermalPrinterService &printer,
-                                           QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = db, .printer = printer})
+ThermalPrinterScreen::ThermalPrinterScreen(CompanyContext &context, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(), .printer = context.printer()})
 {
     setObjectName(QStringLiteral("thermalPrinterScreen"));
     const CentredPage page =
@@ -256,7 +256,7 @@ ThermalPrinterScreen::ThermalPrinterScreen(AppDatabase &db, const SettingsMap &s
     body->addStretch();
 
     setFocusProxy(m->deviceList);
-    showSettings(settings);
+    showSettings(context.settings());
     showState();
     m->watch = watchSettings(m->db, this, [this](const SettingsMap &map) { showSettings(map); });
     scan();

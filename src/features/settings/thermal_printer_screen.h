@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class AppDatabase;
+class CompanyContext;
 class ThermalPrinterService;
 
 // "Receipt Printer": the shop picks its Bluetooth receipt printer among the devices paired with this
@@ -23,8 +23,7 @@ class ThermalPrinterScreen : public QWidget
     Q_OBJECT
 public:
     // `settings` is the map as the window holds it now, shown until the watched one arrives.
-    ThermalPrinterScreen(AppDatabase &db, const SettingsMap &settings, ThermalPrinterService &printer,
-                         QWidget *parent = nullptr);
+    explicit ThermalPrinterScreen(CompanyContext &context, QWidget *parent = nullptr);
     ~ThermalPrinterScreen() override;
 
     void scan();

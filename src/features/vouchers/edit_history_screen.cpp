@@ -49,7 +49,7 @@ QString actionTitle(const QString &action)
 
 } // namespace
 
-EditHistoryScreen::EditHistoryScreen(AppDatabase &db, int64_t voucherId, PageStack &pages, QWidget *parent)
+EditHistoryScreen::EditHistoryScreen(CompanyContext &context, int64_t voucherId, PageStack &pages, QWidget *parent)
     : QWidget(parent), m_pages(pages)
 {
     setObjectName(QStringLiteral("editHistoryScreen"));
@@ -91,7 +91,7 @@ EditHistoryScreen::EditHistoryScreen(AppDatabase &db, int64_t voucherId, PageSta
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
-    auditLogsFor(db, voucherId)
+    auditLogsFor(context.database(), voucherId)
         .then(this, [this](const std::vector<AuditLog> &logs) { display(logs); })
         .onFailed(this, [this](const std::exception &e) {
             m_busy->setVisible(false);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-class AppDatabase;
+class CompanyContext;
 class PageStack;
 class QLabel;
 class QProgressBar;
@@ -18,7 +18,7 @@ class EditHistoryScreen : public QWidget
 {
     Q_OBJECT
 public:
-    EditHistoryScreen(AppDatabase &db, int64_t voucherId, PageStack &pages, QWidget *parent = nullptr);
+    EditHistoryScreen(CompanyContext &context, int64_t voucherId, PageStack &pages, QWidget *parent = nullptr);
 
 private:
     void display(const std::vector<AuditLog> &logs);

@@ -652,7 +652,7 @@ void TransactionsScreen::chooseAction(int row, const QString &action)
     else if (action == QLatin1String("cancel"))
         cancelVoucher(v);
     else if (action == QLatin1String("history"))
-        m_pages.push(new EditHistoryScreen(m_context.database(), v.id, m_pages));
+        m_pages.push(new EditHistoryScreen(m_context, v.id, m_pages));
     else if (action == QLatin1String("delete"))
         confirmDelete(v);
 }

@@ -1,4 +1,5 @@
 #include "features/vouchers/voucher_actions_menu.h"
+#include "core/platform/clock.h"
 
 #include "core/auth/user_role.h"
 #include "data/database/settings_queries.h"
@@ -30,7 +31,7 @@ VoucherActionsMenu::VoucherActionsMenu(Services services, int64_t voucherId, std
     setGlyphIcon(this, Glyph::more, 24, QPalette::ButtonText);
     setVisible(false);
     // The cancel prompt names a sale by its printed number, which the invoice prefix decides.
-    m_settingsWatch = watchSettings(m_services.db, this, [this](const SettingsMap &map) { m_settings = map; });
+    m_settingsWatch = watchSettings(m_services.context.database(), this, [this](const SettingsMap &map) { m_settings = map; });
     reload();
 }
 
@@ -47,7 +48,7 @@ std::optional<Route> VoucherActionsMenu::editFormFor(const QString &type, std::o
 
 void VoucherActionsMenu::reload()
 {
-    voucherById(m_services.db, m_voucherId)
+    voucherById(m_services.context.database(), m_voucherId)
         .then(this, [this](const std::optional<Voucher> &v) { build(v); })
         .onFailed(this, [this](const std::exception &) { build(std::nullopt); });
 }
@@ -98,7 +99,7 @@ void VoucherActionsMenu::choose(const QString &value)
 
 void VoucherActionsMenu::edit()
 {
-    if (!m_services.user.can(auth::Permission::editVoucher)) {
+    if (!m_services.context.currentUser().can(auth::Permission::editVoucher)) {
         showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
         return;
     }
@@ -115,7 +116,7 @@ void VoucherActionsMenu::edit()
 
 void VoucherActionsMenu::cancel()
 {
-    if (!m_services.user.can(auth::Permission::cancelVoucher)) {
+    if (!m_services.context.currentUser().can(auth::Permission::cancelVoucher)) {
         showMessage(this, QStringLiteral("Only the owner can cancel a transaction"), 4000);
         return;
     }
@@ -125,11 +126,11 @@ void VoucherActionsMenu::cancel()
     if (!reason)
         return;
     AuditUser who;
-    if (const auto &u = m_services.user.user()) {
+    if (const auto &u = m_services.context.currentUser().user()) {
         who.id = u->id;
         who.name = u->displayName;
     }
-    cancelVoucher(m_services.db, m_services.clock, who, *reason, m_voucherId)
+    cancelVoucher(m_services.context.database(), m_services.context.clock(), who, *reason, m_voucherId)
         .then(this, [this](bool) {
             reload();
             if (m_onChanged)
@@ -142,5 +143,5 @@ void VoucherActionsMenu::cancel()
 
 void VoucherActionsMenu::history()
 {
-    m_services.pages.push(new EditHistoryScreen(m_services.db, m_voucherId, m_services.pages));
+    m_services.pages.push(new EditHistoryScreen(m_services.context, m_voucherId, m_services.pages));
 }

@@ -13,14 +13,10 @@
 #include <functional>
 #include <optional>
 
-class AppDatabase;
-class Clock;
+class CompanyContext;
 class PageStack;
 class QMenu;
 struct Voucher;
-namespace auth {
-class CurrentUser;
-}
 
 // The "more" menu of one saved voucher: Edit, Cancel and Edit history, by the voucher's status and type. The
 // rights are tested when an entry is chosen, so every role sees the same entries. Hidden while the voucher
@@ -31,9 +27,7 @@ class VoucherActionsMenu : public QToolButton
 public:
     struct Services
     {
-        AppDatabase &db;
-        auth::CurrentUser &user;
-        const Clock &clock;
+        CompanyContext &context;
         PageStack &pages;
         VoucherDialogs dialogs{};
     };

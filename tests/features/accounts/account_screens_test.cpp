@@ -9,6 +9,7 @@
 #include "features/common/message_bar.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +35,7 @@ template <class W> W *child(const QObject *parent, const QString &name)
 struct Books
 {
     testsupport::TempDatabase temp;
+    testsupport::TestCompanyContext context{temp.db()};
     QWidget window;
     MessageBar *bar = new MessageBar(&window);
 
@@ -138,7 +140,7 @@ private slots:
         b.temp.sync([&](sql::Executor &ex) {
             upsertAccountGroup(ex, b.db(), "Term Loans", AccountType::liability, std::nullopt, b.groupId("Loans"));
         });
-        AccountListScreen screen(b.db(), {});
+        AccountListScreen screen(b.context, {});
         QTRY_VERIFY(screen.isLoaded());
         const QAbstractItemModel &model = *screen.tree()->model();
 
@@ -184,7 +186,7 @@ private slots:
         std::vector<int64_t> ledgers;
         AccountListScreen::Actions actions;
         actions.openLedger = [&](int64_t id) { ledgers.push_back(id); };
-        AccountListScreen screen(b.db(), actions);
+        AccountListScreen screen(b.context, actions);
         QTRY_VERIFY(screen.isLoaded());
         const QModelIndex equipment = _find(*screen.tree()->model(), AccountListScreen::accountRow, "Equipment");
         screen.tree()->setCurrentIndex(equipment);
@@ -208,7 +210,7 @@ private slots:
             c.openingBalance = 900.0;
             upsertAccount(ex, b.db(), c, b.byCode("1410")->id);
         });
-        auto *screen = new AccountListScreen(b.db(), {}, &b.window);
+        auto *screen = new AccountListScreen(b.context, {}, &b.window);
         b.window.show();
         QTRY_VERIFY(screen->isLoaded());
         QTreeView *tree = screen->tree();
@@ -233,7 +235,7 @@ private slots:
     void newAccountStartsAsExpenseAndATypeChangeSuggestsAgain()
     {
         Books b;
-        AccountFormScreen form(b.db(), {});
+        AccountFormScreen form(b.context, {});
         auto *code = child<QLineEdit>(&form, "codeField");
         QTRY_COMPARE(code->text(), QString("5910"));
         QCOMPARE(child<QToolButton>(&form, "groupField")->text(), QString("No group"));
@@ -251,13 +253,13 @@ private slots:
     void bankLedgerWithoutAGroupIsListedUnderBankAccounts()
     {
         Books b;
-        auto *list = new AccountListScreen(b.db(), {}, &b.window);
+        auto *list = new AccountListScreen(b.context, {}, &b.window);
         AccountFormInputs inputs;
         inputs.initialType = AccountType::asset;
         inputs.asBankLedger = true;
         std::optional<Account> saved;
         bool closed = false;
-        auto *form = new AccountFormScreen(b.db(), inputs, [&] { closed = true; }, &b.window);
+        auto *form = new AccountFormScreen(b.context, inputs, [&] { closed = true; }, &b.window);
         QObject::connect(form, &AccountFormScreen::saved, form, [&](const Account &a) { saved = a; });
         b.window.show();
         QVERIFY(!child<QComboBox>(form, "typeField")->isEnabled());
@@ -286,7 +288,7 @@ private slots:
     {
         Books b;
         bool closed = false;
-        auto *form = new AccountFormScreen(b.db(), {}, [&] { closed = true; }, &b.window);
+        auto *form = new AccountFormScreen(b.context, {}, [&] { closed = true; }, &b.window);
         b.window.show();
         auto *code = child<QLineEdit>(form, "codeField");
         QTRY_COMPARE(code->text(), QString("5910"));
@@ -308,7 +310,7 @@ private slots:
         AccountFormInputs inputs;
         inputs.account = furniture;
         bool closed = false;
-        auto *form = new AccountFormScreen(b.db(), inputs, [&] { closed = true; }, &b.window);
+        auto *form = new AccountFormScreen(b.context, inputs, [&] { closed = true; }, &b.window);
         b.window.show();
         auto *opening = child<QLineEdit>(form, "openingField");
         QCOMPARE(opening->text(), QString());
@@ -339,7 +341,7 @@ private slots:
         // Editing shows the stored amount grouped, with its paise.
         AccountFormInputs again;
         again.account = *b.byCode("1400");
-        AccountFormScreen edit(b.db(), again);
+        AccountFormScreen edit(b.context, again);
         QCOMPARE(child<QLineEdit>(&edit, "openingField")->text(), QString("1,50,000.51"));
     }
 
@@ -347,7 +349,7 @@ private slots:
     {
         Books b;
         int saves = 0;
-        auto *form = new AccountFormScreen(b.db(), {}, {}, &b.window);
+        auto *form = new AccountFormScreen(b.context, {}, {}, &b.window);
         QObject::connect(form, &AccountFormScreen::saved, form, [&] { ++saves; });
         b.window.show();
         QTRY_COMPARE(child<QLineEdit>(form, "codeField")->text(), QString("5910"));
@@ -370,7 +372,7 @@ private slots:
     void blankNameAndCodeAreRefusedBesideTheirFields()
     {
         Books b;
-        auto *form = new AccountFormScreen(b.db(), {}, {}, &b.window);
+        auto *form = new AccountFormScreen(b.context, {}, {}, &b.window);
         b.window.show();
         QTRY_COMPARE(child<QLineEdit>(form, "codeField")->text(), QString("5910"));
         child<QLineEdit>(form, "codeField")->setText("   ");
@@ -386,7 +388,7 @@ private slots:
     {
         Books b;
         bool closed = false;
-        auto *form = new AccountFormScreen(b.db(), {.initialType = AccountType::asset}, [&] { closed = true; },
+        auto *form = new AccountFormScreen(b.context, {.initialType = AccountType::asset}, [&] { closed = true; },
                                            &b.window);
         b.window.show();
         QTRY_COMPARE(child<QLineEdit>(form, "codeField")->text(), QString("1420"));

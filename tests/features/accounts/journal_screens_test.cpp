@@ -9,6 +9,7 @@
 #include "services/auth/current_user.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,6 +60,7 @@ AppUser _user(const QString &role)
 struct Books
 {
     testsupport::TempDatabase temp;
+    testsupport::TestCompanyContext context{temp.db(), kNow};
     QWidget window;
     QVBoxLayout *layout = new QVBoxLayout(&window);
     MessageBar *bar = new MessageBar(&window);
@@ -79,7 +81,7 @@ struct Books
     }
     JournalEntryFormScreen *form(std::optional<int64_t> entryId = std::nullopt)
     {
-        auto *screen = show(new JournalEntryFormScreen(db(), entryId, kNow, [this] { ++closed; }));
+        auto *screen = show(new JournalEntryFormScreen(context, entryId, [this] { ++closed; }));
         if (!QTest::qWaitFor([screen] { return screen->isLoaded(); }, 5000))
             qFatal("the form did not load");
         return screen;
@@ -337,12 +339,12 @@ private slots:
     void theListFollowsTheRoleAndTheJournal()
     {
         Books b;
-        auth::CurrentUser user;
+        auth::CurrentUser &user = b.context.user;
         user.set(_user("viewer"));
         std::vector<std::optional<int64_t>> opened;
         JournalEntriesScreen::Actions actions;
         actions.openForm = [&](std::optional<int64_t> id) { opened.push_back(id); };
-        auto *screen = b.show(new JournalEntriesScreen(b.db(), user, actions));
+        auto *screen = b.show(new JournalEntriesScreen(b.context, actions));
         // Empty from the start, not loading.
         QVERIFY(child<QLabel>(screen, "emptyText")->isVisible());
 
@@ -376,7 +378,7 @@ private slots:
     void aTransferOpensOnCashToBankAndSaves()
     {
         Books b;
-        auto *form = b.show(new TransferFormScreen(b.db(), kNow, [&b] { ++b.closed; }));
+        auto *form = b.show(new TransferFormScreen(b.context, [&b] { ++b.closed; }));
         QTRY_VERIFY(form->isLoaded());
         QCOMPARE(child<QLabel>(form, "titleLabel")->text(), QString("Transfer between accounts"));
         QCOMPARE(child<QComboBox>(form, "fromField")->currentText(), QString("Cash in Hand"));
@@ -413,7 +415,7 @@ private slots:
     {
         Books b;
         b.temp.sync([&](sql::Executor &ex) { ex.execute("UPDATE accounts SET active = 0 WHERE code = '1010'"); });
-        auto *form = b.show(new TransferFormScreen(b.db(), kNow, [&b] { ++b.closed; }));
+        auto *form = b.show(new TransferFormScreen(b.context, [&b] { ++b.closed; }));
         QTRY_VERIFY(form->isLoaded());
         QCOMPARE(child<QComboBox>(form, "fromField")->currentText(), QString("Cash in Hand"));
         QCOMPARE(child<QComboBox>(form, "toField")->currentIndex(), -1);

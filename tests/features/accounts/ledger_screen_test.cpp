@@ -19,6 +19,7 @@
 #include "support/recording_share_sheet.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,6 +55,7 @@ QDateTime at(int y, int m, int d)
 struct Books
 {
     testsupport::TempDatabase temp;
+    testsupport::TestCompanyContext context{temp.db(), QDateTime(kToday, QTime(9, 5))};
     int64_t suspense = 0;
 
     Books()
@@ -106,14 +108,14 @@ private slots:
         testsupport::RecordingShareSheet share;
 
         // Without an export setup there is no export button.
-        LedgerScreen plain(b.db(), cash, kToday, {});
+        LedgerScreen plain(b.context, cash, {});
         QVERIFY(!plain.exportButton());
 
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         LedgerScreen::Actions actions;
         actions.exports = ExportButton::Setup{.service = ExportService(root.path(), clock, share)};
-        auto *screen = new LedgerScreen(b.db(), cash, kToday, actions, &window);
+        auto *screen = new LedgerScreen(b.context, cash, actions, &window);
         layout->addWidget(screen);
         auto *bar = new MessageBar(&window);
         layout->addWidget(bar);
@@ -158,24 +160,24 @@ private slots:
             const char *side;
         } cases[] = {{liability, "Debit balance"}, {expense, "Credit balance"}, {nil, "Nil"}};
         for (const auto &c : cases) {
-            LedgerScreen screen(b.db(), c.id, kToday, {});
+            LedgerScreen screen(b.context, c.id, {});
             QTRY_VERIFY(screen.isLoaded());
             QCOMPARE(child<QLabel>(&screen, "closingSide")->text(), QString(c.side));
             QCOMPARE(child<QLabel>(&screen, "closingBalance")->text(), inr(c.id == nil ? 0 : 250));
             QCOMPARE(child<QLabel>(&screen, "periodLabel")->text(), QString("01 Apr 2025 — 31 Mar 2026"));
         }
-        LedgerScreen loan(b.db(), liability, kToday, {});
+        LedgerScreen loan(b.context, liability, {});
         QTRY_VERIFY(loan.isLoaded());
         QCOMPARE(child<QLabel>(&loan, "accountName")->text(), QString("Loan"));
         QVERIFY(!child<QLabel>(&loan, "groupLabel")->isHidden());
         QCOMPARE(child<QLabel>(&loan, "groupLabel")->text(), QString("Loans"));
 
-        LedgerScreen empty(b.db(), nil, kToday, {});
+        LedgerScreen empty(b.context, nil, {});
         QTRY_VERIFY(empty.isLoaded());
         QCOMPARE(child<QLabel>(&empty, "emptyText")->text(), QString("No entries in this period.\nOpening balance ₹0.00."));
         QCOMPARE(empty.model()->rowCount(), 0);
 
-        LedgerScreen gone(b.db(), 987654, kToday, {});
+        LedgerScreen gone(b.context, 987654, {});
         QTRY_VERIFY(gone.isLoaded());
         QCOMPARE(child<QLabel>(&gone, "accountName")->text(), QString("Account"));
     }
@@ -188,8 +190,8 @@ private slots:
             return b.db().parties().insert(ex, PartiesChanges::insert("Asha"));
         });
         b.temp.sync([&](sql::Executor &ex) { ex.execute("ALTER TABLE journal_entries RENAME TO entries_gone"); });
-        LedgerScreen account(b.db(), cash, kToday, {});
-        PartyLedgerScreen partyLedger(b.db(), party, "Asha", kToday, {});
+        LedgerScreen account(b.context, cash, {});
+        PartyLedgerScreen partyLedger(b.context, party, "Asha", {});
         for (QWidget *screen : {static_cast<QWidget *>(&account), static_cast<QWidget *>(&partyLedger)}) {
             auto *error = child<QLabel>(screen, "loadErrorText");
             QTRY_VERIFY(error->isVisibleTo(screen));
@@ -294,7 +296,7 @@ private slots:
                 _writeEntry(ex, b.db(), at(2025, 4, 2).addSecs(60 * (i % 7) - i), std::nullopt,
                             {{.accountId = cash, .debit = 1.0 + i}, {.accountId = b.suspense, .credit = 1.0 + i}}, {});
         });
-        LedgerScreen screen(b.db(), cash, kToday, {});
+        LedgerScreen screen(b.context, cash, {});
         QTRY_VERIFY(screen.isLoaded());
         const AccountLedger whole =
             testsupport::awaitFuture(accountLedger(b.db(), cash, screen.period().from, screen.period().to));
@@ -319,7 +321,7 @@ private slots:
         actions.pickYear = [&](const QDate &today) -> std::optional<int> {
             return today == kToday ? std::optional(2024) : std::nullopt;
         };
-        LedgerScreen screen(b.db(), cash, kToday, actions);
+        LedgerScreen screen(b.context, cash, actions);
         QTRY_VERIFY(screen.isLoaded());
         QCOMPARE(screen.period(), financialYearStarting(2025));
 
@@ -350,7 +352,7 @@ private slots:
         LedgerScreen::Actions actions;
         actions.openVoucher = [&](const Route &t) { opened.push_back(t); };
         actions.openAccount = [&](const Account &a) { accounts.push_back(a.id); };
-        LedgerScreen screen(b.db(), debtors, kToday, actions);
+        LedgerScreen screen(b.context, debtors, actions);
         QTRY_VERIFY(screen.isLoaded());
         auto *model = screen.model();
         QCOMPARE(model->rowCount(), 4);
@@ -401,7 +403,7 @@ private slots:
         LedgerScreen::Actions actions;
         actions.openPreview = [&](const AccountLedger &l, const QString &title, const std::optional<QString> &group,
                                   const DateRange &period) { asked.emplace(l, title, group, period); };
-        LedgerScreen screen(b.db(), cash, kToday, actions);
+        LedgerScreen screen(b.context, cash, actions);
         QTRY_VERIFY(child<QPushButton>(&screen, "printButton")->isEnabled());
         child<QPushButton>(&screen, "printButton")->click();
         QVERIFY(asked);
@@ -410,7 +412,7 @@ private slots:
 
         testsupport::RecordingPrinter printer;
         testsupport::RecordingShareSheet share;
-        LedgerPdfPreviewScreen preview(b.db(), std::get<0>(*asked), std::get<1>(*asked), std::get<2>(*asked),
+        LedgerPdfPreviewScreen preview(b.context, std::get<0>(*asked), std::get<1>(*asked), std::get<2>(*asked),
                                        std::get<3>(*asked), printer, share);
         QCOMPARE(preview.findChild<QLabel *>("titleLabel")->text(), QString("Cash in Hand — Ledger"));
         QTRY_VERIFY(preview.isReady());
@@ -454,7 +456,7 @@ private slots:
                 actions.openPreview = [&](const AccountLedger &l, const QString &title,
                                           const std::optional<QString> &group,
                                           const DateRange &period) { asked.emplace(l, title, group, period); };
-                LedgerScreen screen(b.db(), debtors, kToday, actions);
+                LedgerScreen screen(b.context, debtors, actions);
                 screen.resize(width, 760);
                 screen.show();
                 QTRY_VERIFY(screen.isLoaded());
@@ -468,7 +470,7 @@ private slots:
                 child<QPushButton>(&screen, "printButton")->click();
                 QVERIFY(asked);
                 testsupport::RecordingPrinter printer;
-                LedgerPdfPreviewScreen preview(b.db(), std::get<0>(*asked), std::get<1>(*asked), std::get<2>(*asked),
+                LedgerPdfPreviewScreen preview(b.context, std::get<0>(*asked), std::get<1>(*asked), std::get<2>(*asked),
                                                std::get<3>(*asked), printer, share, [] {});
                 preview.resize(width, 760);
                 preview.show();

@@ -346,7 +346,7 @@ private slots:
     {
         KeysWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        w.navigator->push(new EditHistoryScreen(w.scope->database(), 404, *w.navigator));
+        w.navigator->push(new EditHistoryScreen(*w.scope, 404, *w.navigator));
         QCOMPARE(w.navigator->depth(), 1);
         QTest::keyClick(w.focus(), Qt::Key_Escape);
         QTRY_COMPARE(w.navigator->depth(), 0);

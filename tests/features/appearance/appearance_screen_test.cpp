@@ -11,6 +11,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -45,7 +46,12 @@ private slots:
     {
         testsupport::TempDatabase temp;
         // Unknown spellings count as the defaults: blue, following the system.
-        AppearanceScreen screen(temp.db(), {{"accent_color", "Blue"}, {"theme_mode", "Dark"}});
+        temp.sync([&](sql::Executor &ex) {
+            saveSetting(ex, temp.db(), "accent_color", "Blue");
+            saveSetting(ex, temp.db(), "theme_mode", "Dark");
+        });
+        testsupport::TestCompanyContext context(temp.db());
+        AppearanceScreen screen(context);
         screen.resize(800, 700);
         screen.show();
         auto *system = _child<ThemeModeCard>(&screen, "systemThemeCard");

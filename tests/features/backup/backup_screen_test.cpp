@@ -10,6 +10,7 @@
 #include "support/recording_url_launcher.h"
 #include "support/sample_books.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +32,10 @@ struct Backups
             for (auto it = settings.begin(); it != settings.end(); ++it)
                 saveSetting(ex, db, it.key(), it.value());
         });
-        company.id = "acme";
-        company.name = "Acme";
-        company.dbPath = temp.path();
+        context.reloadSettings();
+        context.info.id = "acme";
+        context.info.name = "Acme";
+        context.info.dbPath = temp.path();
         BackupScreen::Actions actions;
         actions.saveToFolder = [this](QWidget *, const QString &file) -> std::optional<QString> {
             ++folderAsks;
@@ -51,7 +53,7 @@ struct Backups
         actions.chooseBackupFile = [this](QWidget *) { return chosen; };
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        screen = new BackupScreen(db, company, clock, share, launcher, lifecycle, actions, &window);
+        screen = new BackupScreen(context, share, launcher, lifecycle, actions, &window);
         layout->addWidget(screen, 1);
         bar = new MessageBar(&window);
         layout->addWidget(bar);
@@ -70,11 +72,11 @@ struct Backups
     QString warningTitle() const { return window.findChild<QLabel *>("staleBackupTitle")->text(); }
 
     testsupport::TempDatabase temp;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
+    testsupport::TestCompanyContext context{temp.db(), QDateTime(QDate(2026, 12, 13), QTime(9, 5))};
+    testsupport::FakeClock &clock = context.fakeClock;
     testsupport::RecordingShareSheet share;
     testsupport::RecordingUrlLauncher launcher;
     testsupport::RecordingAppLifecycle lifecycle;
-    CompanyInfo company;
     std::optional<QString> folder;
     std::optional<QString> chosen;
     int folderAsks = 0;

@@ -19,6 +19,7 @@
 #include "support/qt_test_registry.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -71,11 +72,12 @@ BankRow _row(int day, double amount, const QString &narration)
 struct Books
 {
     testsupport::TempDatabase temp;
+    // The screens of each signed-in role.
+    testsupport::TestCompanyContext owner{temp.db()};
+    testsupport::TestCompanyContext cashier{temp.db()};
     QTemporaryDir files;
     QWidget window;
     MessageBar *bar = new MessageBar(&window);
-    auth::CurrentUser owner;
-    auth::CurrentUser cashier;
     Account bank;
     Account cash;
     int64_t rent = 0;
@@ -96,8 +98,8 @@ struct Books
             acme = db().parties().insert(ex, PartiesChanges::insert("Acme Traders"));
             const int64_t o = db().users().insert(ex, UsersChanges::insert("owner", "Owner", "hash"));
             const int64_t c = db().users().insert(ex, UsersChanges::insert("cashier", "Cashier", "hash"));
-            owner.set(_user(o, "owner"));
-            cashier.set(_user(c, "cashier"));
+            owner.user.set(_user(o, "owner"));
+            cashier.user.set(_user(c, "cashier"));
         });
         window.show();
     }
@@ -205,12 +207,12 @@ private slots:
                 QVERIFY(w->grab().save(QDir(dir).filePath("bank_" + name + "_" + look + ".png")));
                 delete w;
             };
-            auto *bank = b.show(new BankScreen(b.db(), {}));
+            auto *bank = b.show(new BankScreen(b.owner, {}));
             QTRY_VERIFY(bank->isLoaded());
             save(bank, "accounts");
-            auto *statements = b.show(new BankStatementsScreen(b.db(), b.owner, b.bank, {}));
+            auto *statements = b.show(new BankStatementsScreen(b.owner, b.bank, {}));
             save(statements, "statements");
-            auto *import = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+            auto *import = b.show(new BankImportScreen(b.owner, b.bank, {}));
             import->openFile(b.file("may.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00",
                                                      "02/05/2024,RENT MAY,500.00,,500.00", "bad row,X,,,",
                                                      "03/05/2024,TEA,20.00,,480.00"})));
@@ -219,23 +221,23 @@ private slots:
             // The reading card, caught before the read's answer can arrive (no event is processed in between).
             BankImportScreen::Actions slowNow;
             slowNow.slowReadingAfter = std::chrono::milliseconds(0);
-            auto *reading = b.show(new BankImportScreen(b.db(), b.owner, b.bank, slowNow));
+            auto *reading = b.show(new BankImportScreen(b.owner, b.bank, slowNow));
             reading->resize(1000, 720);
             reading->openFile(b.file("year.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00"})));
             QVERIFY(reading->grab().save(QDir(dir).filePath("bank_import_reading_" + look + ".png")));
             delete reading;
-            auto *errors = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+            auto *errors = b.show(new BankImportScreen(b.owner, b.bank, {}));
             errors->openFile(b.file("old.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
             QTRY_VERIFY(!errors->errorMessage().isEmpty());
             save(errors, "import_error");
-            auto *reconcile = b.show(new BankReconcileScreen(b.db(), b.owner, b.bank, {}));
+            auto *reconcile = b.show(new BankReconcileScreen(b.owner, b.bank, {}));
             QTRY_VERIFY(reconcile->isLoaded());
             save(reconcile, "reconcile");
-            auto *rules = b.show(new BankRulesScreen(b.db(), {}));
+            auto *rules = b.show(new BankRulesScreen(b.owner, {}));
             QTRY_VERIFY(rules->isLoaded());
             save(rules, "rules");
-            save(b.show(new BankRuleFormScreen(b.db(), std::nullopt, [] {})), "rule_form");
-            BankMatchSheet sheet(b.db(), false, &b.window);
+            save(b.show(new BankRuleFormScreen(b.owner, std::nullopt, [] {})), "rule_form");
+            BankMatchSheet sheet(b.owner, false, &b.window);
             sheet.show();
             QVERIFY(QTest::qWaitForWindowExposed(&sheet));
             testsupport::settle(b.db());
@@ -271,7 +273,7 @@ private slots:
     void bankScreenFollowsCountsAndRefusesTheSystemAccount()
     {
         Books b;
-        auto *screen = b.show(new BankScreen(b.db(), {}));
+        auto *screen = b.show(new BankScreen(b.owner, {}));
         QTRY_VERIFY(screen->isLoaded());
         // The cards are built again when the counts arrive: each look finds the card afresh.
         QTRY_COMPARE(_cardCounts(screen, b.bank.id), QString("No statement imported yet"));
@@ -299,7 +301,7 @@ private slots:
             hdfc = b.db().accounts().insert(ex, c);
         });
         b.import({_row(1, 10, "a")}, hdfc);
-        auto *screen = b.show(new BankScreen(b.db(), {}));
+        auto *screen = b.show(new BankScreen(b.owner, {}));
         QTRY_VERIFY(screen->findChild<QWidget *>("accountCard_" + QString::number(hdfc)));
         auto *card = child<QWidget>(screen, "accountCard_" + QString::number(hdfc));
         child<QToolButton>(card, "accountMenuButton")->menu()->findChild<QAction *>("deleteAccountAction")->trigger();
@@ -334,7 +336,7 @@ private slots:
         });
         QCOMPARE(b.count("SELECT COUNT(*) FROM vouchers"), 3);
 
-        auto *refused = b.show(new BankStatementsScreen(b.db(), b.cashier, b.bank));
+        auto *refused = b.show(new BankStatementsScreen(b.cashier, b.bank));
         QTRY_VERIFY(refused->isLoaded());
         auto *tile = child<QWidget>(refused, "importTile_" + QString::number(*statement.importId));
         child<QToolButton>(tile, "deleteStatementButton")->click();
@@ -342,7 +344,7 @@ private slots:
         QVERIFY(!refused->findChild<ConfirmDialog *>("deleteStatementDialog"));
         delete refused;
 
-        auto *screen = b.show(new BankStatementsScreen(b.db(), b.owner, b.bank));
+        auto *screen = b.show(new BankStatementsScreen(b.owner, b.bank));
         QTRY_VERIFY(screen->isLoaded());
         tile = child<QWidget>(screen, "importTile_" + QString::number(*statement.importId));
         QCOMPARE(child<QLabel>(tile, "importSubtitle")->text(), QString("01/04/2024 \u2013 28/04/2024 \u00B7 40 row(s)"));
@@ -362,7 +364,7 @@ private slots:
         const auto screenFor = [&](const Account &account) {
             BankImportScreen::Actions actions;
             actions.openReconcile = [&](const Account &) { ++reconciled; };
-            return b.show(new BankImportScreen(b.db(), b.owner, account, actions));
+            return b.show(new BankImportScreen(b.owner, account, actions));
         };
         const QStringList lines{
             "01/04/2024,NEFT ACME,,1000.00,1000.00", "02/04/2024,RENT APRIL,500.00,,500.00",
@@ -400,7 +402,7 @@ private slots:
     void readingErrorsShowTheirCards()
     {
         Books b;
-        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, {}));
         const auto errorOf = [&](const QString &name, const QByteArray &bytes) {
             screen->openFile(b.file(name, bytes));
             testsupport::waitUntil([&] { return !screen->errorMessage().isEmpty(); });
@@ -427,7 +429,7 @@ private slots:
     void xlsFilesAreJudgedByTheirContent()
     {
         Books b;
-        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, {}));
         const QByteArray tabs = "Date\tNarration\tWithdrawal\tDeposit\tBalance\n"
                                 "01/04/2024\tNEFT ACME\t\t1000.00\t1000.00\n02/04/2024\tTEA\t20.00\t\t980.00\n";
         const struct
@@ -470,7 +472,7 @@ private slots:
         }
         BankImportScreen::Actions actions;
         actions.slowReadingAfter = std::chrono::milliseconds(100);
-        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, actions));
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, actions));
         int ticks = 0;
         QTimer beat;
         connect(&beat, &QTimer::timeout, this, [&] { ++ticks; });
@@ -523,7 +525,7 @@ private slots:
         int reconciled = 0;
         BankImportScreen::Actions actions;
         actions.openReconcile = [&](const Account &) { ++reconciled; };
-        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, actions));
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, actions));
         screen->openFile(b.file("april.pdf", importtest::makePdf({importtest::PdfStream{"", content}})));
         QTRY_VERIFY(screen->result().has_value());
         QCOMPARE(screen->result()->rows.size(), 2);
@@ -536,7 +538,7 @@ private slots:
     void columnsCardRemapsAndImportZeroIsDisabled()
     {
         Books b;
-        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, {}));
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, {}));
         screen->openFile(b.file("a.csv", _csv({"01/04/2024,NEFT ACME,,1000.00,1000.00"})));
         QTRY_VERIFY(screen->result().has_value());
         const BankColumnMap layout = *screen->columnLayout();
@@ -575,7 +577,7 @@ private slots:
         int reconciled = 0;
         BankImportScreen::Actions actions;
         actions.openReconcile = [&](const Account &) { ++reconciled; };
-        auto *screen = b.show(new BankImportScreen(b.db(), b.owner, b.bank, actions));
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, actions));
         screen->openFile(b.file("two.xlsx", book.save()));
         QTRY_VERIFY(screen->result().has_value());
         QCOMPARE(screen->result()->rows.size(), 4);
@@ -583,7 +585,7 @@ private slots:
         screen->remap(screen->columnLayout()->copyWith({}, {}, {}, {}, {}, {}, {}, {}, false));
         child<QPushButton>(screen, "importButton")->click();
         QTRY_COMPARE(reconciled, 1);
-        auto *other = b.show(new BankImportScreen(b.db(), b.owner, b.cash, {}));
+        auto *other = b.show(new BankImportScreen(b.owner, b.cash, {}));
         other->openFile(b.file("again.xlsx", book.save()));
         QTRY_VERIFY(other->columnLayout().has_value() && !other->columnLayout()->dayFirst);
     }
@@ -602,7 +604,7 @@ private slots:
 
         Books b;
         b.import({_row(1, 12500, ""), _row(2, -800, "RENT")});
-        auto *screen = b.show(new BankReconcileScreen(b.db(), b.cashier, b.bank, {}));
+        auto *screen = b.show(new BankReconcileScreen(b.cashier, b.bank, {}));
         QTRY_COMPARE(screen->rows().size(), size_t(2));
         const int64_t first = screen->rows()[0].txn.id;
         const int64_t second = screen->rows()[1].txn.id;
@@ -634,7 +636,7 @@ private slots:
         QVERIFY(!child<QPushButton>(posted, "undoButton")->isEnabled());
 
         // The owner undoes it after confirming.
-        auto *owners = b.show(new BankReconcileScreen(b.db(), b.owner, b.bank, {}));
+        auto *owners = b.show(new BankReconcileScreen(b.owner, b.bank, {}));
         owners->setStatus("posted");
         QTRY_VERIFY(owners->isLoaded() && owners->rows().size() == 1);
         child<QPushButton>(child<QWidget>(owners, "txnCard_" + QString::number(second)), "undoButton")->click();
@@ -662,7 +664,7 @@ private slots:
             b.db().parties().insert(ex, PartiesChanges::insert("Rentwise Landlords"));
             b.db().accounts().insert(ex, AccountsChanges::insert("2901", "Rent Deposit Loan", "liability"));
         });
-        BankMatchSheet sheet(b.db(), false, &b.window);
+        BankMatchSheet sheet(b.owner, false, &b.window);
         sheet.open();
         QTRY_VERIFY(sheet.isLoaded());
         QTest::keyClicks(sheet.searchField(), "RENT");
@@ -683,7 +685,7 @@ private slots:
         QTRY_VERIFY(sheet.match().has_value());
         QCOMPARE(*sheet.match(), (BankMatch{std::nullopt, b.rent}));
 
-        BankMatchSheet income(b.db(), true, &b.window);
+        BankMatchSheet income(b.owner, true, &b.window);
         income.open();
         QTRY_VERIFY(income.isLoaded());
         QVERIFY(income.visibleEntries().contains("# INCOME HEADS"));
@@ -708,7 +710,7 @@ private slots:
     {
         Books b;
         int closed = 0;
-        auto *form = b.show(new BankRuleFormScreen(b.db(), std::nullopt, [&] { ++closed; }));
+        auto *form = b.show(new BankRuleFormScreen(b.owner, std::nullopt, [&] { ++closed; }));
         QTRY_VERIFY(form->isLoaded());
         auto *pattern = child<QLineEdit>(form, "patternField");
         QCOMPARE(pattern->maxLength(), 120);
@@ -755,7 +757,7 @@ private slots:
         // Editing keeps the stored priority.
         b.temp.sync([&](sql::Executor &ex) { ex.execute("UPDATE bank_rules SET priority = 7"); });
         const BankRule stored = b.temp.sync([&](sql::Executor &ex) { return bankRules(ex, b.db()); })[0];
-        auto *edit = b.show(new BankRuleFormScreen(b.db(), stored, [&] { ++closed; }));
+        auto *edit = b.show(new BankRuleFormScreen(b.owner, stored, [&] { ++closed; }));
         QTRY_VERIFY(edit->isLoaded());
         child<QCheckBox>(edit, "activeSwitch")->setChecked(false);
         child<QPushButton>(edit, "saveRuleButton")->click();
@@ -782,7 +784,7 @@ private slots:
         std::vector<std::optional<BankRule>> opened;
         BankRulesScreen::Actions actions;
         actions.openForm = [&](const std::optional<BankRule> &rule) { opened.push_back(rule); };
-        auto *screen = b.show(new BankRulesScreen(b.db(), actions));
+        auto *screen = b.show(new BankRulesScreen(b.owner, actions));
         QTRY_VERIFY(screen->isLoaded());
         const auto subtitles = screen->findChildren<QLabel *>("ruleSubtitle");
         QCOMPARE(subtitles.size(), 2);

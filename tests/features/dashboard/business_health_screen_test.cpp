@@ -10,6 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -28,7 +29,8 @@ QDateTime _day(int m, int d, int y = 2026)
 struct HealthHost
 {
     testsupport::TempDatabase temp;
-    testsupport::FakeClock clock{kNow};
+    testsupport::TestCompanyContext context{temp.db(), kNow};
+    testsupport::FakeClock &clock = context.fakeClock;
     int opened = 0;
     BusinessHealthScreen *screen = nullptr;
     int64_t number = 0;
@@ -72,7 +74,7 @@ struct HealthHost
         BusinessHealthScreen::Actions actions;
         actions.openReminders = [this] { ++opened; };
         actions.pickYear = [](const QDate &) { return std::optional<int>(2024); };
-        screen = new BusinessHealthScreen(temp.db(), clock, actions);
+        screen = new BusinessHealthScreen(context, actions);
         screen->resize(1000, 1400);
         screen->show();
         QTRY_VERIFY(screen->isSettled());

@@ -8,6 +8,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,8 @@ const QDateTime kNow(QDate(2025, 6, 10), QTime(15, 0));
 struct Books
 {
     testsupport::TempDatabase temp;
-    testsupport::FakeClock clock{kNow};
+    testsupport::TestCompanyContext context{temp.db(), kNow};
+    testsupport::FakeClock &clock = context.fakeClock;
     int64_t number = 0;
 
     int64_t party(const char *name, std::optional<QString> phone = {})
@@ -175,7 +177,7 @@ private slots:
         books.item("axb", "pcs", 1);
         QList<QString> parties;
         QList<int64_t> items;
-        GlobalSearchScreen screen(books.temp.db(), QString(),
+        GlobalSearchScreen screen(books.context, QString(),
                                   {.openParty = [&](const Party &p) { parties << p.name; },
                                    .openItem = [&](int64_t id) { items << id; }});
         screen.resize(600, 500);

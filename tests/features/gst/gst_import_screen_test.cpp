@@ -7,6 +7,7 @@
 #include "support/qt_test_registry.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QFile>
 #include <QLabel>
@@ -30,8 +31,9 @@ struct Books
 {
     testsupport::TempDatabase temp;
     QTemporaryDir files;
+    // Nobody signed in: an import records no user.
+    testsupport::TestCompanyContext context{temp.db()};
     QWidget window;
-    auth::CurrentUser user;
 
     Books()
     {
@@ -49,7 +51,7 @@ struct Books
     }
     GstReturnImportScreen *screen()
     {
-        auto *s = new GstReturnImportScreen(temp.db(), user, {}, &window);
+        auto *s = new GstReturnImportScreen(context, {}, &window);
         s->resize(900, 760);
         s->show();
         return s;

@@ -17,6 +17,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,8 +61,10 @@ AppUser _user(const QString &role)
 struct Host
 {
     testsupport::TempDatabase temp;
-    testsupport::FakeClock clock{QDateTime(QDate(2025, 6, 1), QTime(10, 0, 0, 0)).addMSecs(123456789)};
-    auth::CurrentUser user;
+    testsupport::TestCompanyContext context{temp.db(),
+                                            QDateTime(QDate(2025, 6, 1), QTime(10, 0, 0, 0)).addMSecs(123456789)};
+    testsupport::FakeClock &clock = context.fakeClock;
+    auth::CurrentUser &user = context.user;
     QWidget window;
     QVBoxLayout *layout = new QVBoxLayout(&window);
     MessageBar *bar = new MessageBar(&window);
@@ -124,7 +127,7 @@ struct Form
         actions.pickCopySource = [this](const std::vector<Item> &items) {
             return copySource ? copySource(items) : std::nullopt;
         };
-        screen = new ItemFormScreen(h.db(), h.user, h.clock, id, suggested, actions);
+        screen = new ItemFormScreen(h.context, id, suggested, actions);
         QObject::connect(screen, &ItemFormScreen::saved, screen, [this](qint64 saved) { savedId = saved; });
         h.show(screen);
         QTRY_VERIFY(screen->isLoaded());
@@ -507,7 +510,7 @@ private slots:
         std::optional<int64_t> opened;
         ItemListScreen::Actions actions;
         actions.openForm = [&](std::optional<int64_t> id) { opened = id.value_or(-1); };
-        auto *screen = new ItemListScreen(host.db(), host.user, actions);
+        auto *screen = new ItemListScreen(host.context, actions);
         host.show(screen);
         ItemListModel *model = screen->model();
         QTRY_VERIFY(model->stockKnown() && model->rowCount() == 3);
@@ -565,7 +568,7 @@ private slots:
             setItemColors(ex, host.db(), tee, {"Red", "Blue"});
             setItemVariantOpeningStock(ex, host.db(), tee, QString("Red"), std::nullopt, 4);
         });
-        auto *screen = new ItemListScreen(host.db(), host.user, {});
+        auto *screen = new ItemListScreen(host.context, {});
         host.show(screen);
         QTRY_VERIFY(screen->model()->stockKnown() && screen->model()->rowCount() == 2);
 
@@ -606,7 +609,7 @@ private slots:
     {
         Host host("viewer");
         const int64_t rice = host.item("Rice");
-        auto *screen = new ItemListScreen(host.db(), host.user, {});
+        auto *screen = new ItemListScreen(host.context, {});
         host.show(screen);
         QTRY_COMPARE(screen->model()->rowCount(), 1);
         QVERIFY(!child<QPushButton>(screen, "addItemButton")->isVisible());
@@ -619,7 +622,7 @@ private slots:
     void anEmptyBook()
     {
         Host host;
-        auto *screen = new ItemListScreen(host.db(), host.user, {});
+        auto *screen = new ItemListScreen(host.context, {});
         host.show(screen);
         QTRY_COMPARE(child<QLabel>(screen, "emptyText")->text(), QString("No items yet"));
     }
@@ -634,7 +637,7 @@ private slots:
     void addingRenamingCountingAndDeleting()
     {
         Host host;
-        auto *screen = new ItemGroupsScreen(host.db(), host.user, host.clock, [&] { host.closed = true; });
+        auto *screen = new ItemGroupsScreen(host.context, [&] { host.closed = true; });
         host.show(screen);
         QTRY_VERIFY(child<QLabel>(screen, "emptyText")->isVisible());
         QCOMPARE(child<QLabel>(screen, "emptyText")->text(), QString("No groups added yet"));
@@ -702,7 +705,7 @@ private slots:
     {
         Host host("viewer");
         host.sync([&](sql::Executor &ex) { upsertItemGroup(ex, host.db(), host.clock, std::nullopt, "Food"); });
-        auto *screen = new ItemGroupsScreen(host.db(), host.user, host.clock);
+        auto *screen = new ItemGroupsScreen(host.context);
         host.show(screen);
         QTRY_VERIFY(screen->findChild<QWidget *>("groupCard0"));
         QVERIFY(!child<QPushButton>(screen, "addGroupButton")->isVisible());

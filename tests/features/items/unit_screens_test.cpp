@@ -8,6 +8,7 @@
 #include "features/items/unit_list_screen.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -44,7 +45,8 @@ AppUser _user(const QString &role)
 struct UnitsHost
 {
     testsupport::TempDatabase temp;
-    auth::CurrentUser user;
+    testsupport::TestCompanyContext context{temp.db()};
+    auth::CurrentUser &user = context.user;
     QWidget window;
     MessageBar *bar = nullptr;
     UnitListScreen *screen = nullptr;
@@ -55,7 +57,7 @@ struct UnitsHost
         temp.sync([&](sql::Executor &ex) { ensureUnits(ex, temp.db()); });
         user.set(_user(role));
         auto *layout = new QVBoxLayout(&window);
-        screen = new UnitListScreen(temp.db(), user, [this] { closed = true; }, &window);
+        screen = new UnitListScreen(context, [this] { closed = true; }, &window);
         layout->addWidget(screen);
         bar = new MessageBar(&window);
         layout->addWidget(bar);

@@ -26,6 +26,7 @@
 #include "support/recording_url_launcher.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +61,7 @@ QDateTime at(int y, int m, int d)
 struct Books
 {
     testsupport::TempDatabase temp;
+    testsupport::TestCompanyContext context{temp.db()};
 
     Books()
     {
@@ -136,7 +138,7 @@ private slots:
         b.setting("state_code", "27");
         {
             // A new party starts in the company's state; a typed GSTIN of another state moves it there.
-            PartyFormScreen form(b.db(), {});
+            PartyFormScreen form(b.context, {});
             QTRY_COMPARE(form.stateCode(), std::optional<QString>("27"));
             auto *gstin = child<QLineEdit>(&form, "gstinField");
             QTest::keyClicks(gstin, "99abcde");
@@ -156,7 +158,7 @@ private slots:
             inputs.presetName = "Gujarat Mills";
             inputs.presetType = "supplier";
             inputs.presetGstin = "24AAACG1234K1ZZ";
-            PartyFormScreen form(b.db(), inputs);
+            PartyFormScreen form(b.context, inputs);
             QCOMPARE(form.stateCode(), std::optional<QString>("24"));
             QCOMPARE(form.type(), QString("supplier"));
             QCOMPARE(child<QLineEdit>(&form, "nameField")->text(), QString("Gujarat Mills"));
@@ -167,7 +169,7 @@ private slots:
         {
             PartyFormInputs inputs;
             inputs.presetGstin = "99AAACG1234K1ZI";
-            PartyFormScreen form(b.db(), inputs);
+            PartyFormScreen form(b.context, inputs);
             QTRY_COMPARE(form.stateCode(), std::optional<QString>("27"));
         }
     }
@@ -177,7 +179,7 @@ private slots:
         Books b;
         Host host;
         bool closed = false;
-        auto *form = host.show(new PartyFormScreen(b.db(), {}, [&] { closed = true; }));
+        auto *form = host.show(new PartyFormScreen(b.context, {}, [&] { closed = true; }));
         QList<qint64> saved;
         connect(form, &PartyFormScreen::saved, form, [&](qint64 id) { saved.append(id); });
         auto *save = child<QPushButton>(form, "saveButton");
@@ -235,7 +237,7 @@ private slots:
         bool closed = false;
         PartyFormInputs inputs;
         inputs.partyId = id;
-        PartyFormScreen form(b.db(), inputs, [&] { closed = true; });
+        PartyFormScreen form(b.context, inputs, [&] { closed = true; });
         QTRY_VERIFY(form.isReady());
         QCOMPARE(child<QLineEdit>(&form, "openingField")->text(), QString("250.00"));
         QCOMPARE(child<QLineEdit>(&form, "phoneField")->text(), QString("98765 43210"));
@@ -257,7 +259,7 @@ private slots:
         std::vector<int64_t> opened;
         PartyListScreen::Actions actions;
         actions.openParty = [&](const Party &p) { opened.push_back(p.id); };
-        PartyListScreen screen(b.db(), actions);
+        PartyListScreen screen(b.context, actions);
         QTRY_VERIFY(screen.isLoaded());
         auto *model = screen.model();
         QCOMPARE(model->rowCount(), 3);
@@ -288,7 +290,7 @@ private slots:
     {
         Books b;
         b.setting("business_name", "Sharma Traders");
-        testsupport::FakeClock clock(at(2025, 6, 1));
+        b.context.fakeClock.set(at(2025, 6, 1));
         testsupport::RecordingUrlLauncher launcher;
         testsupport::RecordingShareSheet share;
         const int64_t owes = b.party("Ravi", 0, QString("98765 43210"), QString("27ABCDE1234F1Z0"));
@@ -309,7 +311,7 @@ private slots:
                      {owed, "You will pay", "₹1,200.00", true},
                      {settled, "You will receive", "₹0.00", false}};
         for (const auto &c : cases) {
-            PartyDetailScreen screen(b.db(), b.row(c.id), clock, launcher, share, {});
+            PartyDetailScreen screen(b.context, b.row(c.id), launcher, share, {});
             QTRY_VERIFY(screen.isLoaded());
             QCOMPARE(text(&screen, "balanceSide"), QString(c.side));
             QCOMPARE(text(&screen, "balanceAmount"), QString::fromUtf8(c.amount));
@@ -320,7 +322,7 @@ private slots:
         std::vector<QString> screens;
         PartyDetailScreen::Actions actions;
         actions.openRoute = [&](const Route &route) { screens.push_back(routeId(route)); };
-        auto *screen = host.show(new PartyDetailScreen(b.db(), b.row(owes), clock, launcher, share, actions));
+        auto *screen = host.show(new PartyDetailScreen(b.context, b.row(owes), launcher, share, actions));
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(text(screen, "contactLine"), QString("98765 43210 · GSTIN 27ABCDE1234F1Z0"));
         auto *model = screen->statementModel();
@@ -360,7 +362,7 @@ private slots:
         sheet->close();
 
         // Nothing pending: the sentence instead of the sheet.
-        auto *none = host.show(new PartyDetailScreen(b.db(), b.row(owed), clock, launcher, share, {}));
+        auto *none = host.show(new PartyDetailScreen(b.context, b.row(owed), launcher, share, {}));
         QTRY_VERIFY(none->isLoaded());
         sheet = nullptr;
         connect(none, &PartyDetailScreen::sheetOpened, none, [&](SendSheet *s) { sheet = s; });
@@ -392,13 +394,14 @@ private slots:
                 postPartyOpening(ex, b.db(), id);
         });
         const QDate today(2025, 5, 15);
+        b.context.fakeClock.set(QDateTime(today, QTime(9, 5)));
         const struct
         {
             int64_t id;
             const char *side;
         } cases[] = {{receive, "You will receive"}, {pay, "You will pay"}, {nil, "Nil"}};
         for (const auto &c : cases) {
-            PartyLedgerScreen screen(b.db(), c.id, "Name", today, {});
+            PartyLedgerScreen screen(b.context, c.id, "Name", {});
             QTRY_VERIFY(screen.isLoaded());
             QCOMPARE(text(&screen, "closingSide"), QString(c.side));
             QCOMPARE(text(&screen, "closingBalance"), c.id == nil ? inr(0) : inr(1500));
@@ -406,7 +409,7 @@ private slots:
         std::vector<int64_t> forms;
         PartyLedgerScreen::Actions actions;
         actions.openPartyForm = [&](int64_t id) { forms.push_back(id); };
-        PartyLedgerScreen screen(b.db(), receive, "Receive", today, actions);
+        PartyLedgerScreen screen(b.context, receive, "Receive", actions);
         QTRY_VERIFY(screen.isLoaded());
         auto *model = screen.model();
         QCOMPARE(model->rowCount(), 2); // the opening item and the opening entry dated in the period
@@ -432,7 +435,7 @@ private slots:
         testsupport::RecordingShareSheet share;
         PartyLedgerScreen::Actions exporting;
         exporting.exports = ExportButton::Setup{.service = ExportService(root.path(), clock, share)};
-        PartyLedgerScreen exported(b.db(), receive, "A/B Traders", today, exporting);
+        PartyLedgerScreen exported(b.context, receive, "A/B Traders", exporting);
         QTRY_VERIFY(exported.isLoaded());
         auto *button = exported.findChild<ExportButton *>("exportButton");
         QVERIFY(button);
@@ -455,7 +458,7 @@ private slots:
         b.voucher(anil, "sale", 300);
 
         Host host;
-        auto *collect = host.show(new RemindersScreen(b.db(), launcher, share, {}));
+        auto *collect = host.show(new RemindersScreen(b.context, launcher, share, {}));
         QTRY_VERIFY(collect->isLoaded());
         QCOMPARE(collect->model()->rowCount(), 2);
         QCOMPARE(collect->cardCount(), QString("2 customers"));
@@ -488,7 +491,7 @@ private slots:
         std::vector<int64_t> opened;
         PartyDuesScreen::Actions actions;
         actions.openParty = [&](const Party &p) { opened.push_back(p.id); };
-        auto *pay = host.show(new PayablesScreen(b.db(), launcher, share, actions));
+        auto *pay = host.show(new PayablesScreen(b.context, launcher, share, actions));
         QTRY_VERIFY(pay->isLoaded());
         QCOMPARE(pay->cardCount(), QString("1 supplier"));
         QCOMPARE(pay->model()->index(0).data(PartyRowsModel::subtitleRole).toString(), QString("No phone number saved"));
@@ -504,7 +507,7 @@ private slots:
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Books b;
         b.setting("state_code", "27");
-        testsupport::FakeClock clock(at(2025, 6, 1));
+        b.context.fakeClock.set(at(2025, 6, 1));
         testsupport::RecordingUrlLauncher launcher;
         testsupport::RecordingShareSheet share;
         const int64_t ravi = b.party("Ravi Kumar & Sons", 0, QString("98765 43210"), QString("27ABCDE1234F1Z0"));
@@ -529,21 +532,21 @@ private slots:
                 QVERIFY(w.grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
             };
             for (int width : {1366, 800}) {
-                PartyListScreen list(b.db(), {.close = [] {}});
+                PartyListScreen list(b.context, {.close = [] {}});
                 QTRY_VERIFY(list.isLoaded());
                 save(list, "party_list", width);
-                PartyFormScreen form(b.db(), {}, [] {});
+                PartyFormScreen form(b.context, {}, [] {});
                 save(form, "party_form", width);
-                PartyDetailScreen detail(b.db(), b.row(ravi), clock, launcher, share, {.close = [] {}});
+                PartyDetailScreen detail(b.context, b.row(ravi), launcher, share, {.close = [] {}});
                 QTRY_VERIFY(detail.isLoaded());
                 save(detail, "party_detail", width);
-                PartyLedgerScreen ledger(b.db(), ravi, "Ravi Kumar & Sons", QDate(2025, 6, 1), {.close = [] {}});
+                PartyLedgerScreen ledger(b.context, ravi, "Ravi Kumar & Sons", {.close = [] {}});
                 QTRY_VERIFY(ledger.isLoaded());
                 save(ledger, "party_ledger", width);
-                RemindersScreen collect(b.db(), launcher, share, {.close = [] {}});
+                RemindersScreen collect(b.context, launcher, share, {.close = [] {}});
                 QTRY_VERIFY(collect.isLoaded());
                 save(collect, "reminders", width);
-                PayablesScreen pay(b.db(), launcher, share, {.close = [] {}});
+                PayablesScreen pay(b.context, launcher, share, {.close = [] {}});
                 QTRY_VERIFY(pay.isLoaded());
                 save(pay, "payables", width);
             }

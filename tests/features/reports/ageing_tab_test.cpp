@@ -7,6 +7,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QLabel>
 #include <QListView>
@@ -20,7 +21,8 @@ const QDateTime kNow(QDate(2025, 6, 10), QTime(10, 0));
 struct AgeingHost
 {
     testsupport::TempDatabase temp;
-    testsupport::FakeClock clock{kNow};
+    testsupport::TestCompanyContext context{temp.db(), kNow};
+    testsupport::FakeClock &clock = context.fakeClock;
     QList<QString> opened;
     AgeingTab *tab = nullptr;
 
@@ -40,7 +42,7 @@ struct AgeingHost
     }
     void open()
     {
-        tab = new AgeingTab(temp.db(), clock, {.openParty = [this](const Party &p) { opened << p.name; }});
+        tab = new AgeingTab(context, {.openParty = [this](const Party &p) { opened << p.name; }});
         tab->resize(800, 600);
         tab->show();
         QTRY_VERIFY(tab->receivable()->isLoaded() && tab->payable()->isLoaded());

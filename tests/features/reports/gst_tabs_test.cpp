@@ -10,6 +10,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -119,13 +120,14 @@ private slots:
     void gstr1StepsMonthsAndShowsTheSections()
     {
         Books books;
-        testsupport::FakeClock clock(at(2025, 1, 15));
+        testsupport::TestCompanyContext context(books.db(), at(2025, 1, 15));
+        testsupport::FakeClock &clock = context.fakeClock;
         testsupport::RecordingShareSheet share;
         const int64_t tiles = books.item("Tiles", QString("6907"));
         const int64_t nails = books.item("Nails", std::nullopt);
         books.voucher("sale", at(2024, 12, 5), 118, 0, std::nullopt, {{tiles, 18, 100, 18}}, "cancelled");
         books.voucher("sale", at(2025, 2, 5), 0, 0, std::nullopt, {{tiles, 2.5, 0, 0}, {nails, 0.25, 0, 0}});
-        Gstr1Tab tab(books.db(), clock, PeriodDialogs::standard(), exportsTo(clock, share));
+        Gstr1Tab tab(context, PeriodDialogs::standard(), exportsTo(clock, share));
         tab.resize(900, 700);
         tab.show();
         QTRY_VERIFY(tab.isLoaded());
@@ -164,12 +166,13 @@ private slots:
     void gstr1SectionsBeforeTheLimitChanged()
     {
         Books books;
-        testsupport::FakeClock clock(at(2024, 7, 15));
+        testsupport::TestCompanyContext context(books.db(), at(2024, 7, 15));
+        testsupport::FakeClock &clock = context.fakeClock;
         const int64_t tiles = books.item("Tiles", QString("6907"));
         const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z8"));
         books.voucher("sale", at(2024, 7, 5), 1180, 0, buyer, {{tiles, 18, 1000, 180}});
         books.voucher("sale", at(2024, 7, 6), 105, 0, std::nullopt, {{tiles, 5, 100, 5}});
-        Gstr1Tab tab(books.db(), clock, PeriodDialogs::standard());
+        Gstr1Tab tab(context, PeriodDialogs::standard());
         tab.show();
         QTRY_VERIFY(tab.isLoaded());
         QVERIFY(sectionNotes(&tab).contains("B2CL — large inter-state, unregistered | Invoices over ₹2,50,000.00"));
@@ -183,13 +186,14 @@ private slots:
     void inputCreditCardsAndBills()
     {
         Books books;
-        testsupport::FakeClock clock(at(2025, 6, 20));
+        testsupport::TestCompanyContext context(books.db(), at(2025, 6, 20));
+        testsupport::FakeClock &clock = context.fakeClock;
         testsupport::RecordingShareSheet share;
         const int64_t tiles = books.item("Tiles", QString("6907"));
         const int64_t known = books.party("Shree Tiles", QString("27AAACS1234A1Z2"));
         const int64_t blank = books.party("No Papers", QString("   "));
         books.voucher("purchase", at(2025, 6, 5), 223, 0, known, {{tiles, 5, 100, 5}, {tiles, 18, 100, 18}});
-        InputCreditTab tab(books.db(), clock, PeriodDialogs::standard(), exportsTo(clock, share));
+        InputCreditTab tab(context, PeriodDialogs::standard(), exportsTo(clock, share));
         tab.show();
         QTRY_VERIFY(tab.isLoaded());
         QCOMPARE(tab.exportButton()->fileTitle(), QString("Input-Credit-Jun-2025"));
@@ -214,7 +218,8 @@ private slots:
     void registersByTypeWithDueLinesAndTheSummary()
     {
         Books books;
-        testsupport::FakeClock clock(at(2025, 6, 20));
+        testsupport::TestCompanyContext context(books.db(), at(2025, 6, 20));
+        testsupport::FakeClock &clock = context.fakeClock;
         testsupport::RecordingShareSheet share;
         const int64_t tiles = books.item("Tiles", QString("6907"));
         const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z8"));
@@ -225,7 +230,7 @@ private slots:
         books.voucher("sales_return", at(2025, 5, 4), 50, 0, std::nullopt, {});
         books.voucher("purchase", at(2025, 5, 5), 70, 20, std::nullopt, {});
         QList<int64_t> opened;
-        RegistersTab tab(books.db(), clock, PeriodDialogs::standard(), exportsTo(clock, share),
+        RegistersTab tab(context, PeriodDialogs::standard(), exportsTo(clock, share),
                          [&opened](int64_t id) { opened << id; });
         tab.resize(900, 700);
         tab.show();

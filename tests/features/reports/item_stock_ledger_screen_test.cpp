@@ -7,6 +7,7 @@
 #include "features/reports/item_stock_ledger_screen.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QLabel>
 #include <QListView>
@@ -31,6 +32,7 @@ QDateTime _at(int y, int m, int d)
 struct LedgerHost
 {
     testsupport::TempDatabase temp;
+    testsupport::TestCompanyContext context{temp.db()};
     int64_t item = 0;
     int64_t number = 0;
     QList<int64_t> opened;
@@ -60,7 +62,8 @@ struct LedgerHost
         ItemStockLedgerScreen::Actions actions;
         actions.openVoucher = [this](int64_t id) { opened << id; };
         actions.close = [this] { closed = true; };
-        screen = new ItemStockLedgerScreen(temp.db(), itemId, today, actions);
+        context.fakeClock.set(QDateTime(today, QTime(9, 0)));
+        screen = new ItemStockLedgerScreen(context, itemId, actions);
         screen->resize(800, 600);
         screen->show();
     }

@@ -20,6 +20,7 @@
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QApplication>
 #include <QFile>
@@ -138,7 +139,8 @@ struct Books
 template <class Tab> struct Host
 {
     Books &books;
-    testsupport::FakeClock clock{at(2025, 12, 10)};
+    testsupport::TestCompanyContext context{books.db(), at(2025, 12, 10)};
+    testsupport::FakeClock &clock = context.fakeClock;
     ScriptedDialogs dialogs;
     QList<int64_t> ledgers;
     struct Opened
@@ -167,7 +169,7 @@ template <class Tab> struct Host
             preview = new StatementPdfPreviewScreen(title, bytes, fileName, printer, share);
             return preview;
         };
-        tab = new Tab(books.db(), clock, dialogs, actions, window.get());
+        tab = new Tab(context, dialogs, actions, window.get());
         layout->addWidget(tab, 1);
         bar = new MessageBar(window.get());
         layout->addWidget(bar);

@@ -9,6 +9,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -24,7 +25,8 @@ namespace {
 struct StockHost
 {
     testsupport::TempDatabase temp;
-    testsupport::FakeClock clock;
+    testsupport::TestCompanyContext context{temp.db()};
+    testsupport::FakeClock &clock = context.fakeClock;
     QList<int64_t> opened;
     StockTab *tab = nullptr;
 
@@ -56,7 +58,7 @@ struct StockHost
     }
     void open()
     {
-        tab = new StockTab(temp.db(), {.openItemLedger = [this](int64_t id) { opened << id; }});
+        tab = new StockTab(context, {.openItemLedger = [this](int64_t id) { opened << id; }});
         tab->resize(700, 600);
         tab->show();
     }

@@ -9,6 +9,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -26,7 +27,8 @@ struct TallyHost
 {
     testsupport::TempDatabase temp;
     QTemporaryDir documents;
-    testsupport::FakeClock clock{QDateTime(QDate(2026, 3, 15), QTime(9, 30))};
+    testsupport::TestCompanyContext context{temp.db(), QDateTime(QDate(2026, 3, 15), QTime(9, 30))};
+    testsupport::FakeClock &clock = context.fakeClock;
     testsupport::RecordingShareSheet share;
     std::optional<std::pair<QDate, QDate>> picked;
     std::optional<std::pair<QDate, QDate>> offered;
@@ -64,7 +66,7 @@ struct TallyHost
             offered = std::make_pair(first, last);
             return picked;
         };
-        tab = new TallyExportTab(temp.db(), clock, ExportService(documents.path(), clock, share), actions, &window);
+        tab = new TallyExportTab(context, ExportService(documents.path(), clock, share), actions, &window);
         layout->addWidget(tab);
         bar = new MessageBar(&window);
         layout->addWidget(bar);

@@ -15,6 +15,7 @@
 #include "support/recording_url_launcher.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,7 +61,8 @@ template <class Screen> struct Host
     }
 
     testsupport::TempDatabase temp;
-    testsupport::FakeClock clock{QDateTime(QDate(2025, 6, 1), QTime(10, 0))};
+    testsupport::TestCompanyContext context{temp.db(), QDateTime(QDate(2025, 6, 1), QTime(10, 0))};
+    testsupport::FakeClock &clock = context.fakeClock;
     QWidget window;
     QVBoxLayout *layout = nullptr;
     Screen *screen = nullptr;
@@ -76,7 +78,7 @@ struct Profile : Host<SettingsScreen>
         SettingsScreen::Actions actions;
         actions.close = [this] { ++closed; };
         actions.chooseLogo = std::move(choose);
-        put(new SettingsScreen(temp.db(), clock, actions));
+        put(new SettingsScreen(context, actions));
     }
     void type(const char *field, const QString &text)
     {
@@ -229,7 +231,7 @@ private slots:
                 return std::nullopt;
             return answers.takeFirst();
         };
-        h.put(new GstRateSlabsScreen(h.temp.db(), actions));
+        h.put(new GstRateSlabsScreen(h.context, actions));
         QCOMPARE(h.screen->rates(), (QList<double>{0, 5, 12, 18, 28}));
         for (QToolButton *b : h.window.findChildren<QToolButton *>("removeRateButton"))
             QVERIFY(b->isEnabled());
@@ -254,7 +256,7 @@ private slots:
         InvoiceSeriesScreen::Actions actions;
         actions.editSeries = [&answer](QWidget *, const std::optional<InvoiceSeries> &) { return answer; };
         actions.confirmDelete = [](QWidget *, const InvoiceSeries &) { return true; };
-        h.put(new InvoiceSeriesScreen(h.temp.db(), h.clock, actions));
+        h.put(new InvoiceSeriesScreen(h.context, actions));
         QTRY_VERIFY(h.find("emptyText"));
         QCOMPARE(h.find<QLabel>("emptyText")->text(), QString("No series added yet"));
 
@@ -311,7 +313,7 @@ private slots:
                 QTRY_VERIFY(p.screen->isLoaded());
                 save(p.window, "profile", width, 1800);
                 Host<GstRateSlabsScreen> slabs;
-                slabs.put(new GstRateSlabsScreen(slabs.temp.db(), {}));
+                slabs.put(new GstRateSlabsScreen(slabs.context, {}));
                 save(slabs.window, "rate_slabs", width, 600);
                 Host<InvoiceSeriesScreen> series;
                 AppDatabase &db = series.temp.db();
@@ -320,7 +322,7 @@ private slots:
                     series.clock.advanceMs(1);
                     upsertInvoiceSeries(ex, db, series.clock, std::nullopt, "Branch", 12, "", "purchase");
                 });
-                series.put(new InvoiceSeriesScreen(db, series.clock, {}));
+                series.put(new InvoiceSeriesScreen(series.context, {}));
                 testsupport::settle(db);
                 save(series.window, "series", width, 600);
                 HelpScreen help({});
@@ -330,8 +332,8 @@ private slots:
                 testsupport::RecordingShareSheet share;
                 testsupport::RecordingUrlLauncher launcher;
                 testsupport::RecordingAppLifecycle lifecycle;
-                CompanyInfo company{"acme", "Acme", {}, backup.temp.path(), {}, {}};
-                backup.put(new BackupScreen(backup.temp.db(), company, backup.clock, share, launcher, lifecycle, {}));
+                backup.context.info = CompanyInfo{"acme", "Acme", {}, backup.temp.path(), {}, {}};
+                backup.put(new BackupScreen(backup.context, share, launcher, lifecycle, {}));
                 backup.screen->shareBackup();
                 QTRY_VERIFY(!backup.screen->backups().isEmpty());
                 save(backup.window, "backup", width, 900);

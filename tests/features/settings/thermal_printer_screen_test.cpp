@@ -9,6 +9,7 @@
 #include "support/fake_printer_link.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QDir>
 #include <QFrame>
@@ -31,11 +32,12 @@ struct Printer
         AppDatabase &db = temp.db();
         for (auto it = settings.begin(); it != settings.end(); ++it)
             temp.sync([&db, key = it.key(), value = it.value()](sql::Executor &ex) { saveSetting(ex, db, key, value); });
+        context.reloadSettings();
         if (script)
             script(link);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        screen = new ThermalPrinterScreen(db, settings, service, &window);
+        screen = new ThermalPrinterScreen(context, &window);
         layout->addWidget(screen, 1);
         bar = new MessageBar(&window);
         layout->addWidget(bar);
@@ -65,8 +67,8 @@ struct Printer
     bool checked(int row) const { return list()->item(row)->data(Qt::UserRole + 3).toBool(); }
 
     testsupport::TempDatabase temp;
-    testsupport::FakePrinterLink link;
-    ThermalPrinterService service{link};
+    testsupport::TestCompanyContext context{temp.db()};
+    testsupport::FakePrinterLink &link = context.link;
     QWidget window;
     ThermalPrinterScreen *screen = nullptr;
     MessageBar *bar = nullptr;

@@ -20,6 +20,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,27 +36,6 @@
 #include <QTimer>
 
 namespace {
-
-// Records what the menu opens instead of showing pages.
-struct RecordingPages : PageStack
-{
-    std::vector<Route> opened;
-    std::vector<QPointer<QWidget>> pushed;
-    QWidget *open(const Route &route) override
-    {
-        opened.push_back(route);
-        auto *page = new QWidget;
-        pushed.push_back(page);
-        return page;
-    }
-    void push(QWidget *page) override { pushed.push_back(page); }
-    void close(QWidget *page) override { delete page; }
-    ~RecordingPages() override
-    {
-        for (const auto &p : pushed)
-            delete p.data();
-    }
-};
 
 struct RecordingShare : ShareSheet
 {
@@ -74,9 +54,10 @@ struct RecordingShare : ShareSheet
 struct Fixture
 {
     testsupport::TempDatabase temp;
-    testsupport::FakeClock clock;
-    auth::CurrentUser user;
-    RecordingPages pages;
+    testsupport::TestCompanyContext context{temp.db()};
+    testsupport::FakeClock &clock = context.fakeClock;
+    auth::CurrentUser &user = context.user;
+    testsupport::RecordingPageStack pages;
     QWidget window;
     MessageBar *bar = new MessageBar(&window);
     bool confirmAnswer = true;
@@ -117,7 +98,7 @@ struct Fixture
             return confirmAnswer;
         };
         dialogs.reason = [this](QWidget *, const ReasonPrompt &) { return reasonAnswer; };
-        auto *m = new VoucherActionsMenu({temp.db(), user, clock, pages, dialogs}, id, [this] { ++changed; }, &window);
+        auto *m = new VoucherActionsMenu({context, pages, dialogs}, id, [this] { ++changed; }, &window);
         return m;
     }
     QString status(int64_t id)
@@ -275,7 +256,7 @@ private slots:
             recordAudit(ex, f.temp.db(), "cancel", {{"status", {{"old", "active"}, {"new", "cancelled"}}}}, "Dup",
                         {ravi, "Ravi"}, id);
         });
-        EditHistoryScreen screen(f.temp.db(), id, f.pages);
+        EditHistoryScreen screen(f.context, id, f.pages);
         screen.resize(800, 600);
         screen.show();
         QTRY_VERIFY(screen.findChild<QWidget *>("historyCard_1"));
@@ -290,7 +271,7 @@ private slots:
         QCOMPARE(second->findChild<QLabel *>("historyChange_0")->text(), QString("Notes: (blank) → Paid by cheque"));
         QVERIFY(!screen.findChild<QLabel *>("historyEmpty")->isVisible());
 
-        EditHistoryScreen none(f.temp.db(), f.voucher("sale", 2), f.pages);
+        EditHistoryScreen none(f.context, f.voucher("sale", 2), f.pages);
         none.show();
         QTRY_VERIFY(none.findChild<QLabel *>("historyEmpty")->isVisible());
     }
