@@ -6,6 +6,7 @@
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "features/accounts/account_list_screen.h"
+#include "bench_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,7 +41,8 @@ QApplication &_app()
 struct Chart
 {
     QTemporaryDir dir;
-    std::unique_ptr<AppDatabase> db = AppDatabase::open(dir.filePath("chart.sqlite"));
+    BenchWindow window{dir.filePath("chart.sqlite")};
+    AppDatabase *db = &window.scope.database();
 
     Chart()
     {
@@ -84,7 +86,6 @@ struct Chart
             });
         });
     }
-    ~Chart() { db->close(); }
 };
 
 Chart &_chart()
@@ -98,7 +99,7 @@ void BM_ChartScreenShows(benchmark::State &state)
     _app();
     Chart &chart = _chart();
     for (auto _ : state) {
-        auto screen = std::make_unique<AccountListScreen>(*chart.db, AccountListScreen::Actions{});
+        auto screen = std::make_unique<AccountListScreen>(chart.window.scope, AccountListScreen::Actions{});
         screen->resize(1366, 800);
         screen->show();
         while (!screen->isLoaded())

@@ -15,6 +15,7 @@
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"
 #include "features/reports/stock_tab.h"
+#include "bench_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -228,12 +229,18 @@ QApplication &_app()
     return app;
 }
 
-AppDatabase &_items()
+BenchWindow &_itemsWindow()
 {
     static QTemporaryDir dir;
-    static std::unique_ptr<AppDatabase> db;
+    static BenchWindow window(dir.filePath("items.sqlite"));
+    return window;
+}
+
+AppDatabase &_items()
+{
+    static AppDatabase *db = nullptr;
     if (!db) {
-        db = AppDatabase::open(dir.filePath("items.sqlite"));
+        db = &_itemsWindow().scope.database();
         db->runSync([&](sql::Executor &ex) {
             sql::transaction(ex, [&] {
                 for (int i = 0; i < 50000; ++i) {
@@ -262,7 +269,7 @@ void BM_StockTabFirstPage(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto *tab = new StockTab(db, {}, &host);
+        auto *tab = new StockTab(_itemsWindow().scope, {}, &host);
         tab->resize(1000, 800);
         tab->show();
         while (!tab->isLoaded())

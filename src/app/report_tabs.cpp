@@ -52,8 +52,7 @@ StatementTab::Actions _statementActions(Navigator &nav, QObject *owner)
 template <class Tab> QWidget *_statementTab(Navigator &nav)
 {
     auto *holder = new QObject;
-    auto *tab = new Tab(nav.scope(), PeriodDialogs::standard(),
-                        _statementActions(nav, holder));
+    auto *tab = new Tab(nav.scope(), PeriodDialogs::standard(), _statementActions(nav, holder));
     holder->setParent(tab);
     return tab;
 }
@@ -61,10 +60,8 @@ template <class Tab> QWidget *_statementTab(Navigator &nav)
 QWidget *_registersTab(Navigator &nav)
 {
     auto *holder = new QObject;
-    auto *tab = new RegistersTab(nav.scope(), PeriodDialogs::standard(),
-                                 _statementActions(nav, holder), [&nav](int64_t voucherId) {
-                                     nav.open(route::InvoicePreview{voucherId});
-                                 });
+    auto *tab = new RegistersTab(nav.scope(), PeriodDialogs::standard(), _statementActions(nav, holder),
+                                 [&nav](int64_t voucherId) { nav.open(route::InvoicePreview{voucherId}); });
     holder->setParent(tab);
     return tab;
 }
@@ -120,9 +117,8 @@ QWidget *_tallyExportTab(Navigator &nav)
         return PeriodDialogs::standard().pickDateRange(QApplication::activeWindow(), first, last);
     };
     auto *share = new DesktopShareSheet;
-    auto *tab = new TallyExportTab(nav.scope(),
-                                   ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share),
-                                   actions);
+    auto *tab = new TallyExportTab(
+        nav.scope(), ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share), actions);
     share->setParent(tab);
     return tab;
 }

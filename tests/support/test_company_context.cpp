@@ -37,12 +37,12 @@ CompanyManager &TestCompanyContext::companies() const
     return *m_companies;
 }
 
-void TestCompanyContext::signIn(const QString &role, int64_t userId, const QString &name)
+void TestCompanyContext::signIn(const QString &role, int64_t userId)
 {
     AppUser signedIn;
     signedIn.id = userId;
     signedIn.username = role;
-    signedIn.displayName = name;
+    signedIn.displayName = role;
     signedIn.role = role;
     signedIn.active = true;
     user.set(signedIn);

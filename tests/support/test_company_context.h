@@ -64,8 +64,9 @@ public:
     ThermalPrinterService &printer() const override { return m_printer; }
     void switchCompany(const CompanyInfo &next) const override { switches->append(next); }
 
-    // Signs in a user of `role` (no row of the users table unless the test wrote one with `userId`).
-    void signIn(const QString &role, int64_t userId = 1, const QString &name = QStringLiteral("Asha"));
+    // Signs in a user of `role`, named as the role (no row of the users table unless the test wrote one with
+    // `userId`).
+    void signIn(const QString &role, int64_t userId = 1);
     // Reads the settings map again at once, for a test that wrote settings and must not wait for the watch.
     void reloadSettings();
 

@@ -48,8 +48,7 @@ QWidget *buildPage(const route::Ledger &r, Navigator &nav)
     actions.exports = ExportButton::Setup{
         .service = ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share),
         .businessName = [&scope = nav.scope()] { return exportBusinessName(scope.settings()); }};
-    return closer.bind(pages::owning(
-        new LedgerScreen(nav.scope(), r.accountId, actions), share));
+    return closer.bind(pages::owning(new LedgerScreen(nav.scope(), r.accountId, actions), share));
 }
 
 QWidget *buildPage(const route::LedgerPdfPreview &r, Navigator &nav)
@@ -57,11 +56,10 @@ QWidget *buildPage(const route::LedgerPdfPreview &r, Navigator &nav)
     PageCloser closer;
     auto *printer = new DesktopDocumentPrinter;
     auto *share = new DesktopShareSheet;
-    return closer.bind(pages::owning(new LedgerPdfPreviewScreen(nav.scope(),
-                                                                r.ledger ? *r.ledger : AccountLedger{}, r.title,
-                                                                r.group, r.period, *printer, *share,
-                                                                closer.action(nav)),
-                                     printer, share));
+    return closer.bind(
+        pages::owning(new LedgerPdfPreviewScreen(nav.scope(), r.ledger ? *r.ledger : AccountLedger{}, r.title, r.group,
+                                                 r.period, *printer, *share, closer.action(nav)),
+                      printer, share));
 }
 
 QWidget *buildPage(const route::Journals &, Navigator &nav)

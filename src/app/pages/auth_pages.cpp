@@ -9,7 +9,7 @@ using pages::PageCloser;
 
 QWidget *buildPage(const route::ChangePassword &, Navigator &nav)
 {
-    return pages::closingPage<ChangePasswordScreen>(nav, nav.scope().auth());
+    return pages::closingPage<ChangePasswordScreen>(nav, nav.scope());
 }
 
 // The list of users; a user's form (or a new one's) is put on top directly.
@@ -18,7 +18,7 @@ QWidget *buildPage(const route::Users &, Navigator &nav)
     PageCloser closer;
     const auto openForm = [&nav](const std::optional<AppUser> &user) {
         PageCloser formCloser;
-        nav.push(formCloser.bind(new UserFormScreen(nav.scope().auth(), user, formCloser.action(nav))));
+        nav.push(formCloser.bind(new UserFormScreen(nav.scope(), user, formCloser.action(nav))));
     };
-    return closer.bind(new UserListScreen(nav.scope().auth(), openForm, closer.action(nav)));
+    return closer.bind(new UserListScreen(nav.scope(), openForm, closer.action(nav)));
 }

@@ -48,8 +48,7 @@ QWidget *buildPage(const route::Bank &, Navigator &nav)
     actions.openStatements = [&nav](const Account &account) {
         PageCloser pageCloser;
         CompanyScope &scope = nav.scope();
-        nav.push(pageCloser.bind(
-            new BankStatementsScreen(scope, account, pageCloser.action(nav))));
+        nav.push(pageCloser.bind(new BankStatementsScreen(scope, account, pageCloser.action(nav))));
     };
     actions.addBankAccount = [&nav] {
         nav.open(route::AccountForm{.initialType = AccountType::asset, .asBankLedger = true});

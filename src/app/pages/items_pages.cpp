@@ -31,8 +31,7 @@ QWidget *buildPage(const route::ItemForm &r, Navigator &nav)
         nav.open(route::BarcodeLabel{name, code});
     };
     CompanyScope &scope = nav.scope();
-    return closer.bind(
-        new ItemFormScreen(scope, r.itemId, r.suggestedName, actions));
+    return closer.bind(new ItemFormScreen(scope, r.itemId, r.suggestedName, actions));
 }
 
 QWidget *buildPage(const route::ItemGroups &, Navigator &nav)

@@ -31,8 +31,7 @@ template <class Screen> QWidget *duesPage(Navigator &nav)
     actions.close = closer.action(nav);
     auto *launcher = new DesktopUrlLauncher;
     auto *share = new DesktopShareSheet;
-    return closer.bind(
-        pages::owning(new Screen(nav.scope(), *launcher, *share, actions), launcher, share));
+    return closer.bind(pages::owning(new Screen(nav.scope(), *launcher, *share, actions), launcher, share));
 }
 
 } // namespace
@@ -106,9 +105,7 @@ QWidget *buildPage(const route::PartyLedger &r, Navigator &nav)
     actions.exports = ExportButton::Setup{
         .service = ExportService(nav.scope().companies().documentsFolder(), nav.scope().clock(), *share),
         .businessName = [&scope = nav.scope()] { return exportBusinessName(scope.settings()); }};
-    return closer.bind(pages::owning(
-        new PartyLedgerScreen(nav.scope(), r.partyId, r.partyName, actions),
-        share));
+    return closer.bind(pages::owning(new PartyLedgerScreen(nav.scope(), r.partyId, r.partyName, actions), share));
 }
 
 QWidget *buildPage(const route::Payables &, Navigator &nav) { return duesPage<PayablesScreen>(nav); }

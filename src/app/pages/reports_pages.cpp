@@ -27,8 +27,7 @@ QWidget *buildPage(const route::ItemStockLedger &r, Navigator &nav)
     ItemStockLedgerScreen::Actions actions;
     actions.openVoucher = [&nav](int64_t voucherId) { nav.open(route::InvoicePreview{voucherId}); };
     actions.close = closer.action(nav);
-    return closer.bind(
-        new ItemStockLedgerScreen(nav.scope(), r.itemId, actions));
+    return closer.bind(new ItemStockLedgerScreen(nav.scope(), r.itemId, actions));
 }
 
 // The reports screen; each tab's content comes from makeReportTab.
@@ -66,8 +65,7 @@ QWidget *buildPage(const route::BulkPrint &, Navigator &nav)
     };
     actions.close = closer.action(nav);
     auto *share = new DesktopShareSheet;
-    return closer.bind(
-        pages::owning(new BulkPrintTab(nav.scope(), *share, actions), share));
+    return closer.bind(pages::owning(new BulkPrintTab(nav.scope(), *share, actions), share));
 }
 
 QWidget *buildPage(const route::BulkLedgerPdfPreview &r, Navigator &nav)

@@ -82,6 +82,6 @@ QWidget *buildPage(const route::Backup &, Navigator &nav)
     static DesktopAppLifecycle lifecycle;
     auto *launcher = new DesktopUrlLauncher;
     auto *share = new DesktopShareSheet;
-    return closer.bind(pages::owning(new BackupScreen(nav.scope(), *share, *launcher, lifecycle, actions),
-                                     launcher, share));
+    return closer.bind(
+        pages::owning(new BackupScreen(nav.scope(), *share, *launcher, lifecycle, actions), launcher, share));
 }

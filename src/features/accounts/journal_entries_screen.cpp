@@ -39,7 +39,8 @@ struct JournalEntriesScreen::Parts
 };
 
 JournalEntriesScreen::JournalEntriesScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
+    : QWidget(parent),
+      m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("journalEntriesScreen"));
     auto *layout = new QVBoxLayout(this);

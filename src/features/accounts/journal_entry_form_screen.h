@@ -27,8 +27,8 @@ class JournalEntryFormScreen : public FormPage
     Q_OBJECT
 public:
     // `now` is the date a new entry starts with.
-    JournalEntryFormScreen(CompanyContext &context, std::optional<int64_t> entryId,
-                           std::function<void()> close = {}, QWidget *parent = nullptr);
+    JournalEntryFormScreen(CompanyContext &context, std::optional<int64_t> entryId, std::function<void()> close = {},
+                           QWidget *parent = nullptr);
     ~JournalEntryFormScreen() override;
 
     bool isEditing() const;

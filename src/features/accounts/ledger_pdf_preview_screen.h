@@ -16,9 +16,9 @@ class LedgerPdfPreviewScreen : public PdfPreviewPage
 {
     Q_OBJECT
 public:
-    LedgerPdfPreviewScreen(CompanyContext &context, AccountLedger ledger, QString title, std::optional<QString> groupPath,
-                           DateRange period, DocumentPrinter &printer, ShareSheet &share,
-                           std::function<void()> close = {}, QWidget *parent = nullptr);
+    LedgerPdfPreviewScreen(CompanyContext &context, AccountLedger ledger, QString title,
+                           std::optional<QString> groupPath, DateRange period, DocumentPrinter &printer,
+                           ShareSheet &share, std::function<void()> close = {}, QWidget *parent = nullptr);
     ~LedgerPdfPreviewScreen() override;
 
     QString fileName() const override;

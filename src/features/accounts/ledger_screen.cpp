@@ -241,9 +241,10 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
                               .exports = actions.exports,
                               .exportTitle = QStringLiteral("Ledger"),
                               .openVoucher = actions.openVoucher,
-                              .whole = [&db = context.database(), accountId](const DateRange &period) {
-                                  return accountLedger(db, accountId, period.from, period.to);
-                              }},
+                              .whole =
+                                  [&db = context.database(), accountId](const DateRange &period) {
+                                      return accountLedger(db, accountId, period.from, period.to);
+                                  }},
                        parent),
       m_actions(std::move(actions))
 {

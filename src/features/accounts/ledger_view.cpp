@@ -238,9 +238,9 @@ struct LedgerScreenBase::Parts
 };
 
 LedgerScreenBase::LedgerScreenBase(CompanyContext &context, Chrome chrome, QWidget *parent)
-    : QWidget(parent), m_db(context.database()),
-      m(new Parts{.today = context.clock().now().date(), .chrome = std::move(chrome),
-                  .period = financialYearOf(context.clock().now().date())})
+    : QWidget(parent), m_db(context.database()), m(new Parts{.today = context.clock().now().date(),
+                                                             .chrome = std::move(chrome),
+                                                             .period = financialYearOf(context.clock().now().date())})
 {
     setObjectName(m->chrome.objectName);
     auto *layout = new QVBoxLayout(this);

@@ -60,9 +60,9 @@ struct TransferFormScreen::Parts
     QLineEdit *reference{};
 };
 
-TransferFormScreen::TransferFormScreen(CompanyContext &context, std::function<void()> close,
-                                       QWidget *parent)
-    : FormPage(QStringLiteral("Transfer"), std::move(close), parent), m(new Parts{.db = context.database(), .date = context.clock().now()})
+TransferFormScreen::TransferFormScreen(CompanyContext &context, std::function<void()> close, QWidget *parent)
+    : FormPage(QStringLiteral("Transfer"), std::move(close), parent),
+      m(new Parts{.db = context.database(), .date = context.clock().now()})
 {
     setObjectName(QStringLiteral("transferFormScreen"));
     buildForm();

@@ -23,8 +23,7 @@ class TransferFormScreen : public FormPage
     Q_OBJECT
 public:
     // `now` is the date the transfer starts with.
-    TransferFormScreen(CompanyContext &context, std::function<void()> close = {},
-                       QWidget *parent = nullptr);
+    TransferFormScreen(CompanyContext &context, std::function<void()> close = {}, QWidget *parent = nullptr);
     ~TransferFormScreen() override;
 
     bool isLoaded() const;

@@ -1,4 +1,5 @@
 #include "features/auth/change_password_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "features/auth/auth_widgets.h"
@@ -24,8 +25,8 @@ struct ChangePasswordScreen::Parts
     std::function<void()> close;
 };
 
-ChangePasswordScreen::ChangePasswordScreen(auth::AuthService &auth, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.auth = auth, .close = std::move(close)})
+ChangePasswordScreen::ChangePasswordScreen(CompanyContext &context, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m(new Parts{.auth = context.auth(), .close = std::move(close)})
 {
     setObjectName(QStringLiteral("changePasswordScreen"));
     setWindowTitle(QStringLiteral("Change Password"));

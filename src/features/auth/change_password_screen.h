@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class CompanyContext;
 namespace auth {
 class AuthService;
 }
@@ -15,7 +16,7 @@ class ChangePasswordScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ChangePasswordScreen(auth::AuthService &auth, std::function<void()> close, QWidget *parent = nullptr);
+    ChangePasswordScreen(CompanyContext &context, std::function<void()> close, QWidget *parent = nullptr);
     ~ChangePasswordScreen() override;
 
 private:

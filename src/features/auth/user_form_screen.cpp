@@ -1,4 +1,5 @@
 #include "features/auth/user_form_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
@@ -85,9 +86,9 @@ struct UserFormScreen::Parts
     std::function<void()> close;
 };
 
-UserFormScreen::UserFormScreen(auth::AuthService &auth, std::optional<AppUser> user, std::function<void()> close,
+UserFormScreen::UserFormScreen(CompanyContext &context, std::optional<AppUser> user, std::function<void()> close,
                                QWidget *parent)
-    : QWidget(parent), m(new Parts{.auth = auth, .user = std::move(user), .close = std::move(close)})
+    : QWidget(parent), m(new Parts{.auth = context.auth(), .user = std::move(user), .close = std::move(close)})
 {
     setObjectName(QStringLiteral("userFormScreen"));
     const bool editing = m->user.has_value();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class CompanyContext;
 namespace authui {
 }
 
@@ -21,7 +22,7 @@ class UserFormScreen : public QWidget
 {
     Q_OBJECT
 public:
-    UserFormScreen(auth::AuthService &auth, std::optional<AppUser> user, std::function<void()> close,
+    UserFormScreen(CompanyContext &context, std::optional<AppUser> user, std::function<void()> close,
                    QWidget *parent = nullptr);
     ~UserFormScreen() override;
 

@@ -1,4 +1,5 @@
 #include "features/auth/user_list_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
@@ -62,8 +63,8 @@ struct UserListScreen::Parts
     QVBoxLayout *rows{};
 };
 
-UserListScreen::UserListScreen(auth::AuthService &auth, OpenForm openForm, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.auth = auth, .openForm = std::move(openForm)})
+UserListScreen::UserListScreen(CompanyContext &context, OpenForm openForm, std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m(new Parts{.auth = context.auth(), .openForm = std::move(openForm)})
 {
     setObjectName(QStringLiteral("userListScreen"));
     auto *layout = new QVBoxLayout(this);

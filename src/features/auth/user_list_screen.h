@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class CompanyContext;
 namespace auth {
 class AuthService;
 }
@@ -23,7 +24,7 @@ class UserListScreen : public QWidget
 public:
     using OpenForm = std::function<void(const std::optional<AppUser> &user)>;
 
-    UserListScreen(auth::AuthService &auth, OpenForm openForm, std::function<void()> close = {},
+    UserListScreen(CompanyContext &context, OpenForm openForm, std::function<void()> close = {},
                    QWidget *parent = nullptr);
     ~UserListScreen() override;
 

@@ -110,8 +110,8 @@ struct BackupScreen::Parts
     QVBoxLayout *list{};
 };
 
-BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share,
-                           UrlLauncher &launcher, AppLifecycle &lifecycle, Actions actions, QWidget *parent)
+BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share, UrlLauncher &launcher, AppLifecycle &lifecycle,
+                           Actions actions, QWidget *parent)
     : QWidget(parent), m(new Parts{.db = context.database(),
                                    .clock = context.clock(),
                                    .share = share,

@@ -62,8 +62,8 @@ public:
 
     // `lifecycle` must outlive the screen: a restore that finishes after the screen has gone still ends the
     // program through it.
-    BackupScreen(CompanyContext &context, ShareSheet &share,
-                 UrlLauncher &launcher, AppLifecycle &lifecycle, Actions actions, QWidget *parent = nullptr);
+    BackupScreen(CompanyContext &context, ShareSheet &share, UrlLauncher &launcher, AppLifecycle &lifecycle,
+                 Actions actions, QWidget *parent = nullptr);
     ~BackupScreen() override;
 
     void shareBackup();

@@ -163,10 +163,11 @@ struct BankImportScreen::Parts
     QPushButton *importButton{};
 };
 
-BankImportScreen::BankImportScreen(CompanyContext &context, Account account, Actions actions,
-                                   QWidget *parent)
-    : QWidget(parent),
-      m(new Parts{.db = context.database(), .user = context.currentUser(), .account = std::move(account), .actions = std::move(actions)})
+BankImportScreen::BankImportScreen(CompanyContext &context, Account account, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(),
+                                   .user = context.currentUser(),
+                                   .account = std::move(account),
+                                   .actions = std::move(actions)})
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {

@@ -36,8 +36,7 @@ public:
         std::chrono::milliseconds slowReadingAfter = kSlowReadingAfter;
     };
 
-    BankImportScreen(CompanyContext &context, Account account, Actions actions,
-                     QWidget *parent = nullptr);
+    BankImportScreen(CompanyContext &context, Account account, Actions actions, QWidget *parent = nullptr);
     ~BankImportScreen() override;
     // A read still running is abandoned.
 

@@ -101,10 +101,12 @@ struct BankReconcileScreen::Parts
     QVBoxLayout *cards{};
 };
 
-BankReconcileScreen::BankReconcileScreen(CompanyContext &context, Account account, Actions actions,
-                                         QWidget *parent)
-    : QWidget(parent),
-      m(new Parts{.context = context, .db = context.database(), .user = context.currentUser(), .account = std::move(account), .actions = std::move(actions)})
+BankReconcileScreen::BankReconcileScreen(CompanyContext &context, Account account, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.context = context,
+                                   .db = context.database(),
+                                   .user = context.currentUser(),
+                                   .account = std::move(account),
+                                   .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankReconcileScreen"));
     QVBoxLayout *layout = bankui::titledPage(this, QStringLiteral("Reconcile \u2014 ") + m->account.name,

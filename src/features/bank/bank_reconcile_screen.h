@@ -32,8 +32,7 @@ public:
 
     static constexpr int kPageSize = 100;
 
-    BankReconcileScreen(CompanyContext &context, Account account, Actions actions,
-                        QWidget *parent = nullptr);
+    BankReconcileScreen(CompanyContext &context, Account account, Actions actions, QWidget *parent = nullptr);
     ~BankReconcileScreen() override;
 
     QString status() const;

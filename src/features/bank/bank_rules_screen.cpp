@@ -200,8 +200,8 @@ struct BankRuleFormScreen::Parts
     std::function<void()> close;
 };
 
-BankRuleFormScreen::BankRuleFormScreen(CompanyContext &context, std::optional<BankRule> rule, std::function<void()> close,
-                                       QWidget *parent)
+BankRuleFormScreen::BankRuleFormScreen(CompanyContext &context, std::optional<BankRule> rule,
+                                       std::function<void()> close, QWidget *parent)
     : QWidget(parent), m(new Parts{.db = context.database(), .rule = std::move(rule), .close = std::move(close)})
 {
     setObjectName(QStringLiteral("bankRuleFormScreen"));

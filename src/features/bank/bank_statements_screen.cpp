@@ -59,9 +59,12 @@ struct BankStatementsScreen::Parts
     std::function<void()> close;
 };
 
-BankStatementsScreen::BankStatementsScreen(CompanyContext &context, Account account,
-                                           std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .account = std::move(account), .close = std::move(close)})
+BankStatementsScreen::BankStatementsScreen(CompanyContext &context, Account account, std::function<void()> close,
+                                           QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(),
+                                   .user = context.currentUser(),
+                                   .account = std::move(account),
+                                   .close = std::move(close)})
 {
     setObjectName(QStringLiteral("bankStatementsScreen"));
     auto *layout = new QVBoxLayout(this);

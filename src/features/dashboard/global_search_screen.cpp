@@ -121,7 +121,8 @@ struct GlobalSearchScreen::Parts
     SearchResultModel *model{};
 };
 
-GlobalSearchScreen::GlobalSearchScreen(CompanyContext &context, const QString &initialQuery, Actions actions, QWidget *parent)
+GlobalSearchScreen::GlobalSearchScreen(CompanyContext &context, const QString &initialQuery, Actions actions,
+                                       QWidget *parent)
     : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("globalSearchScreen"));

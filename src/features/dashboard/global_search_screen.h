@@ -59,7 +59,8 @@ public:
         std::function<void()> close;
     };
 
-    GlobalSearchScreen(CompanyContext &context, const QString &initialQuery, Actions actions, QWidget *parent = nullptr);
+    GlobalSearchScreen(CompanyContext &context, const QString &initialQuery, Actions actions,
+                       QWidget *parent = nullptr);
     ~GlobalSearchScreen() override;
 
     QLineEdit *field() const;

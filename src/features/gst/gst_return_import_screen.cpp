@@ -114,7 +114,8 @@ struct GstReturnImportScreen::Parts
 };
 
 GstReturnImportScreen::GstReturnImportScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
+    : QWidget(parent),
+      m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {

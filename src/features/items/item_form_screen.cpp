@@ -246,8 +246,8 @@ struct ItemFormScreen::Parts
     EditGuard edits;
 };
 
-ItemFormScreen::ItemFormScreen(CompanyContext &context, std::optional<int64_t> itemId, const QString &suggestedName, Actions actions,
-                               QWidget *parent)
+ItemFormScreen::ItemFormScreen(CompanyContext &context, std::optional<int64_t> itemId, const QString &suggestedName,
+                               Actions actions, QWidget *parent)
     : QWidget(parent),
       m(new Parts{.db = context.database(),
                   .user = context.currentUser(),

@@ -41,8 +41,8 @@ public:
     };
 
     // With an item id the item is read first; without one a new item starts, named `suggestedName`.
-    ItemFormScreen(CompanyContext &context, std::optional<int64_t> itemId,
-                   const QString &suggestedName, Actions actions, QWidget *parent = nullptr);
+    ItemFormScreen(CompanyContext &context, std::optional<int64_t> itemId, const QString &suggestedName,
+                   Actions actions, QWidget *parent = nullptr);
     ~ItemFormScreen() override;
 
     // The key of one opening-stock cell: the colour, the character 1 and the size (empty for none).

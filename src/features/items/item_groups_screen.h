@@ -56,8 +56,7 @@ class ItemGroupsScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ItemGroupsScreen(CompanyContext &context, std::function<void()> close = {},
-                     QWidget *parent = nullptr);
+    ItemGroupsScreen(CompanyContext &context, std::function<void()> close = {}, QWidget *parent = nullptr);
     ~ItemGroupsScreen() override;
 
     // "3 item(s)": the map entries naming the group.

@@ -349,7 +349,8 @@ struct ItemListScreen::Parts
 };
 
 ItemListScreen::ItemListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
+    : QWidget(parent),
+      m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("itemListScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -63,8 +63,7 @@ class UnitListScreen : public QWidget
 {
     Q_OBJECT
 public:
-    UnitListScreen(CompanyContext &context, std::function<void()> close = {},
-                   QWidget *parent = nullptr);
+    UnitListScreen(CompanyContext &context, std::function<void()> close = {}, QWidget *parent = nullptr);
     ~UnitListScreen() override;
 
     UnitTableModel *model() const;

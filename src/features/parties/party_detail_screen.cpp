@@ -73,7 +73,8 @@ struct PartyDetailScreen::Parts
     PartyRowsModel *model{};
 };
 
-PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLauncher &launcher, ShareSheet &share, Actions actions, QWidget *parent)
+PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLauncher &launcher, ShareSheet &share,
+                                     Actions actions, QWidget *parent)
     : QWidget(parent), m(new Parts{.db = context.database(),
                                    .party = std::move(party),
                                    .clock = context.clock(),

@@ -40,8 +40,8 @@ public:
         std::function<void()> close;
     };
 
-    PartyDetailScreen(CompanyContext &context, Party party, UrlLauncher &launcher, ShareSheet &share,
-                      Actions actions, QWidget *parent = nullptr);
+    PartyDetailScreen(CompanyContext &context, Party party, UrlLauncher &launcher, ShareSheet &share, Actions actions,
+                      QWidget *parent = nullptr);
     ~PartyDetailScreen() override;
 
     double balance() const;

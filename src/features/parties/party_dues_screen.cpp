@@ -83,10 +83,11 @@ struct PartyDuesScreen::Parts
     PartyRowsModel *model{};
 };
 
-PartyDuesScreen::PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher &launcher, ShareSheet &share, Actions actions,
-                                 QWidget *parent)
+PartyDuesScreen::PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher &launcher, ShareSheet &share,
+                                 Actions actions, QWidget *parent)
     : QWidget(parent),
-      m(new Parts{.kind = kind, .db = context.database(), .launcher = launcher, .share = share, .actions = std::move(actions)})
+      m(new Parts{
+          .kind = kind, .db = context.database(), .launcher = launcher, .share = share, .actions = std::move(actions)})
 {
     const Texts &t = _texts(kind);
     const bool pay = kind == Kind::payables;

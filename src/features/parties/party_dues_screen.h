@@ -64,7 +64,8 @@ class PayablesScreen : public PartyDuesScreen
 {
     Q_OBJECT
 public:
-    PayablesScreen(CompanyContext &context, UrlLauncher &launcher, ShareSheet &share, Actions actions, QWidget *parent = nullptr)
+    PayablesScreen(CompanyContext &context, UrlLauncher &launcher, ShareSheet &share, Actions actions,
+                   QWidget *parent = nullptr)
         : PartyDuesScreen(Kind::payables, context, launcher, share, std::move(actions), parent)
     {
     }
@@ -75,7 +76,8 @@ class RemindersScreen : public PartyDuesScreen
 {
     Q_OBJECT
 public:
-    RemindersScreen(CompanyContext &context, UrlLauncher &launcher, ShareSheet &share, Actions actions, QWidget *parent = nullptr)
+    RemindersScreen(CompanyContext &context, UrlLauncher &launcher, ShareSheet &share, Actions actions,
+                    QWidget *parent = nullptr)
         : PartyDuesScreen(Kind::receivables, context, launcher, share, std::move(actions), parent)
     {
     }

@@ -70,7 +70,8 @@ struct PartyFormScreen::Parts
     AmountField *opening{};
 };
 
-PartyFormScreen::PartyFormScreen(CompanyContext &context, PartyFormInputs inputs, std::function<void()> close, QWidget *parent)
+PartyFormScreen::PartyFormScreen(CompanyContext &context, PartyFormInputs inputs, std::function<void()> close,
+                                 QWidget *parent)
     : FormPage(inputs.party || inputs.partyId ? QStringLiteral("Edit Party") : QStringLiteral("Add Party"),
                std::move(close), parent, 620),
       m(new Parts{.db = context.database(), .inputs = std::move(inputs)})

@@ -14,21 +14,21 @@ QString partyLedgerSide(double closing)
 
 PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, QString partyName, Actions actions,
                                      QWidget *parent)
-    : LedgerScreenBase(context,
-                       Chrome{.objectName = QStringLiteral("partyLedgerScreen"),
-                              .title = partyName,
-                              .close = actions.close,
-                              .periodGlyph = true,
-                              .pickYear = actions.pickYear,
-                              .pickRange = actions.pickRange,
-                              .exports = actions.exports,
-                              .exportTitle = partyName + QStringLiteral("-Ledger"),
-                              .openVoucher = actions.openVoucher,
-                              .whole = [&db = context.database(), partyId](const DateRange &period) {
-                                  return partyLedger(db, partyId, period.from, period.to);
-                              },
-                              .workbookName = partyName},
-                       parent),
+    : LedgerScreenBase(
+          context,
+          Chrome{.objectName = QStringLiteral("partyLedgerScreen"),
+                 .title = partyName,
+                 .close = actions.close,
+                 .periodGlyph = true,
+                 .pickYear = actions.pickYear,
+                 .pickRange = actions.pickRange,
+                 .exports = actions.exports,
+                 .exportTitle = partyName + QStringLiteral("-Ledger"),
+                 .openVoucher = actions.openVoucher,
+                 .whole = [&db = context.database(), partyId](
+                              const DateRange &period) { return partyLedger(db, partyId, period.from, period.to); },
+                 .workbookName = partyName},
+          parent),
       m_partyId(partyId), m_partyName(std::move(partyName)), m_actions(std::move(actions))
 {
     LedgerView::Setup view;

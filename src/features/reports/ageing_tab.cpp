@@ -250,8 +250,7 @@ struct AgeingTab::Parts
     AgeingScheduleList *payable{};
 };
 
-AgeingTab::AgeingTab(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{})
+AgeingTab::AgeingTab(CompanyContext &context, Actions actions, QWidget *parent) : QWidget(parent), m(new Parts{})
 {
     setObjectName(QStringLiteral("ageingTab"));
     auto *layout = new QVBoxLayout(this);

@@ -378,8 +378,7 @@ QFuture<std::shared_ptr<Workbook>> Gstr1Tab::buildWorkbook()
 
 // --- InputCreditTab ---
 
-InputCreditTab::InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                               QWidget *parent)
+InputCreditTab::InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
     : MonthlyGstTab(QStringLiteral("inputCreditTab"), context, dialogs, std::move(actions), parent)
 {
     load();

@@ -42,8 +42,8 @@ public:
     virtual QFuture<std::shared_ptr<Workbook>> buildWorkbook() = 0;
 
 protected:
-    MonthlyGstTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs,
-                  Actions actions, QWidget *parent);
+    MonthlyGstTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
+                  QWidget *parent);
     virtual void load() = 0;
     // Closes the statement's list with a gap under its last line.
     void endList();
@@ -76,8 +76,7 @@ class InputCreditTab : public MonthlyGstTab
 {
     Q_OBJECT
 public:
-    InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions = {},
-                   QWidget *parent = nullptr);
+    InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions = {}, QWidget *parent = nullptr);
 
     QFuture<std::shared_ptr<Workbook>> buildWorkbook() override;
 

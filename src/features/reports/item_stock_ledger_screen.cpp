@@ -117,10 +117,11 @@ struct ItemStockLedgerScreen::Parts
     StockLedgerModel *model{};
 };
 
-ItemStockLedgerScreen::ItemStockLedgerScreen(CompanyContext &context, int64_t itemId, Actions actions,
-                                             QWidget *parent)
-    : QWidget(parent),
-      m(new Parts{.db = context.database(), .itemId = itemId, .actions = std::move(actions), .range = financialYearOf(context.clock().now().date())})
+ItemStockLedgerScreen::ItemStockLedgerScreen(CompanyContext &context, int64_t itemId, Actions actions, QWidget *parent)
+    : QWidget(parent), m(new Parts{.db = context.database(),
+                                   .itemId = itemId,
+                                   .actions = std::move(actions),
+                                   .range = financialYearOf(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("itemStockLedgerScreen"));
     auto *layout = new QVBoxLayout(this);

@@ -53,8 +53,7 @@ public:
         std::function<void()> close;
     };
 
-    ItemStockLedgerScreen(CompanyContext &context, int64_t itemId, Actions actions,
-                          QWidget *parent = nullptr);
+    ItemStockLedgerScreen(CompanyContext &context, int64_t itemId, Actions actions, QWidget *parent = nullptr);
     ~ItemStockLedgerScreen() override;
 
     const DateRange &period() const;

@@ -92,9 +92,9 @@ DateRange calendarMonthOf(const QDate &day)
 
 // --- StatementTab ---
 
-StatementTab::StatementTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                           QWidget *parent)
-    : QWidget(parent), m_db(context.database()), m_clock(context.clock()), m_dialogs(dialogs), m_actions(std::move(actions))
+StatementTab::StatementTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
+    : QWidget(parent), m_db(context.database()), m_clock(context.clock()), m_dialogs(dialogs),
+      m_actions(std::move(actions))
 {
     m_body = new QStackedWidget(this);
     m_body->setObjectName(QStringLiteral("statementBody"));
@@ -205,9 +205,9 @@ struct TrialBalanceTab::Parts
     QPointer<TrialBalanceDisplaySettingsSheet> sheet{};
 };
 
-TrialBalanceTab::TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                                 QWidget *parent)
-    : StatementTab(context, dialogs, std::move(actions), parent), m(new Parts{.range = _financialYearOfToday(context.clock())})
+TrialBalanceTab::TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
+    : StatementTab(context, dialogs, std::move(actions), parent),
+      m(new Parts{.range = _financialYearOfToday(context.clock())})
 {
     setObjectName(QStringLiteral("trialBalanceTab"));
     auto *layout = new QVBoxLayout(this);
@@ -528,9 +528,9 @@ struct ProfitLossTab::Parts
     StatusCard *card{};
 };
 
-ProfitLossTab::ProfitLossTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                             QWidget *parent)
-    : StatementTab(context, dialogs, std::move(actions), parent), m(new Parts{.range = _financialYearOfToday(context.clock())})
+ProfitLossTab::ProfitLossTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
+    : StatementTab(context, dialogs, std::move(actions), parent),
+      m(new Parts{.range = _financialYearOfToday(context.clock())})
 {
     setObjectName(QStringLiteral("profitLossTab"));
     auto *layout = new QVBoxLayout(this);
@@ -699,8 +699,7 @@ struct BalanceSheetTab::Parts
     StatusCard *card{};
 };
 
-BalanceSheetTab::BalanceSheetTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                                 QWidget *parent)
+BalanceSheetTab::BalanceSheetTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
     : StatementTab(context, dialogs, std::move(actions), parent), m(new Parts{.asOf = context.clock().now()})
 {
     setObjectName(QStringLiteral("balanceSheetTab"));
@@ -843,8 +842,7 @@ struct GstLiabilityTab::Parts
     StatusCard *card{};
 };
 
-GstLiabilityTab::GstLiabilityTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                                 QWidget *parent)
+GstLiabilityTab::GstLiabilityTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
     : StatementTab(context, dialogs, std::move(actions), parent),
       m(new Parts{.range = calendarMonthOf(context.clock().now().date())})
 {

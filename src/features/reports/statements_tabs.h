@@ -100,8 +100,7 @@ class TrialBalanceTab : public StatementTab
 {
     Q_OBJECT
 public:
-    TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                    QWidget *parent = nullptr);
+    TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent = nullptr);
     ~TrialBalanceTab() override;
 
     const DateRange &period() const;
@@ -139,8 +138,7 @@ class ProfitLossTab : public StatementTab
 {
     Q_OBJECT
 public:
-    ProfitLossTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                  QWidget *parent = nullptr);
+    ProfitLossTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent = nullptr);
     ~ProfitLossTab() override;
 
     const DateRange &period() const;
@@ -170,8 +168,7 @@ class BalanceSheetTab : public StatementTab
 {
     Q_OBJECT
 public:
-    BalanceSheetTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                    QWidget *parent = nullptr);
+    BalanceSheetTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent = nullptr);
     ~BalanceSheetTab() override;
 
     const QDateTime &asOf() const;
@@ -198,8 +195,7 @@ class GstLiabilityTab : public StatementTab
 {
     Q_OBJECT
 public:
-    GstLiabilityTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions = {},
-                    QWidget *parent = nullptr);
+    GstLiabilityTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions = {}, QWidget *parent = nullptr);
     ~GstLiabilityTab() override;
 
     const DateRange &period() const;

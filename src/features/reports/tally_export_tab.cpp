@@ -57,8 +57,7 @@ struct TallyExportTab::Parts
     QLabel *skippedLines{};
 };
 
-TallyExportTab::TallyExportTab(CompanyContext &context, ExportService service, Actions actions,
-                               QWidget *parent)
+TallyExportTab::TallyExportTab(CompanyContext &context, ExportService service, Actions actions, QWidget *parent)
     : QWidget(parent), m(new Parts{.db = context.database(),
                                    .service = std::move(service),
                                    .actions = std::move(actions),

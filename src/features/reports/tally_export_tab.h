@@ -28,8 +28,7 @@ public:
         std::function<std::optional<std::pair<QDate, QDate>>(const QDate &first, const QDate &last)> pickRange;
     };
 
-    TallyExportTab(CompanyContext &context, ExportService service, Actions actions,
-                   QWidget *parent = nullptr);
+    TallyExportTab(CompanyContext &context, ExportService service, Actions actions, QWidget *parent = nullptr);
     ~TallyExportTab() override;
 
     const DateRange &period() const;

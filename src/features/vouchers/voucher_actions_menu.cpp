@@ -31,7 +31,8 @@ VoucherActionsMenu::VoucherActionsMenu(Services services, int64_t voucherId, std
     setGlyphIcon(this, Glyph::more, 24, QPalette::ButtonText);
     setVisible(false);
     // The cancel prompt names a sale by its printed number, which the invoice prefix decides.
-    m_settingsWatch = watchSettings(m_services.context.database(), this, [this](const SettingsMap &map) { m_settings = map; });
+    m_settingsWatch =
+        watchSettings(m_services.context.database(), this, [this](const SettingsMap &map) { m_settings = map; });
     reload();
 }
 
@@ -131,14 +132,13 @@ void VoucherActionsMenu::cancel()
         who.name = u->displayName;
     }
     cancelVoucher(m_services.context.database(), m_services.context.clock(), who, *reason, m_voucherId)
-        .then(this, [this](bool) {
-            reload();
-            if (m_onChanged)
-                m_onChanged();
-        })
-        .onFailed(this, [this](const std::exception &e) {
-            showMessage(this, errorText(FailedAction::cancel, e));
-        });
+        .then(this,
+              [this](bool) {
+                  reload();
+                  if (m_onChanged)
+                      m_onChanged();
+              })
+        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::cancel, e)); });
 }
 
 void VoucherActionsMenu::history()

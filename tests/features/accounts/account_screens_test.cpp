@@ -259,7 +259,8 @@ private slots:
         inputs.asBankLedger = true;
         std::optional<Account> saved;
         bool closed = false;
-        auto *form = new AccountFormScreen(b.context, inputs, [&] { closed = true; }, &b.window);
+        auto *form = new AccountFormScreen(
+            b.context, inputs, [&] { closed = true; }, &b.window);
         QObject::connect(form, &AccountFormScreen::saved, form, [&](const Account &a) { saved = a; });
         b.window.show();
         QVERIFY(!child<QComboBox>(form, "typeField")->isEnabled());
@@ -288,7 +289,8 @@ private slots:
     {
         Books b;
         bool closed = false;
-        auto *form = new AccountFormScreen(b.context, {}, [&] { closed = true; }, &b.window);
+        auto *form = new AccountFormScreen(
+            b.context, {}, [&] { closed = true; }, &b.window);
         b.window.show();
         auto *code = child<QLineEdit>(form, "codeField");
         QTRY_COMPARE(code->text(), QString("5910"));
@@ -310,7 +312,8 @@ private slots:
         AccountFormInputs inputs;
         inputs.account = furniture;
         bool closed = false;
-        auto *form = new AccountFormScreen(b.context, inputs, [&] { closed = true; }, &b.window);
+        auto *form = new AccountFormScreen(
+            b.context, inputs, [&] { closed = true; }, &b.window);
         b.window.show();
         auto *opening = child<QLineEdit>(form, "openingField");
         QCOMPARE(opening->text(), QString());
@@ -388,8 +391,8 @@ private slots:
     {
         Books b;
         bool closed = false;
-        auto *form = new AccountFormScreen(b.context, {.initialType = AccountType::asset}, [&] { closed = true; },
-                                           &b.window);
+        auto *form = new AccountFormScreen(
+            b.context, {.initialType = AccountType::asset}, [&] { closed = true; }, &b.window);
         b.window.show();
         QTRY_COMPARE(child<QLineEdit>(form, "codeField")->text(), QString("1420"));
         QTest::keyClicks(child<QLineEdit>(form, "nameField"), "Lathe");

@@ -45,17 +45,6 @@ Posting _p(int64_t account, double dr, double cr, std::optional<QString> note = 
     return p;
 }
 
-AppUser _user(const QString &role)
-{
-    AppUser user;
-    user.id = 1;
-    user.username = role;
-    user.displayName = role;
-    user.role = role;
-    user.active = true;
-    return user;
-}
-
 // A company with the default chart, and a window with a message bar as the company window has.
 struct Books
 {
@@ -339,8 +328,7 @@ private slots:
     void theListFollowsTheRoleAndTheJournal()
     {
         Books b;
-        auth::CurrentUser &user = b.context.user;
-        user.set(_user("viewer"));
+        b.context.signIn("viewer");
         std::vector<std::optional<int64_t>> opened;
         JournalEntriesScreen::Actions actions;
         actions.openForm = [&](std::optional<int64_t> id) { opened.push_back(id); };
@@ -365,7 +353,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
         QVERIFY(opened.empty());
 
-        user.set(_user("owner"));
+        b.context.signIn("owner");
         QVERIFY(add->isVisible());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
         QTest::mouseClick(add, Qt::LeftButton);

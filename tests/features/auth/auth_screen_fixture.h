@@ -6,6 +6,7 @@
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 #include "support/temp_database.h"
+#include "support/test_company_context.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -16,9 +17,10 @@ namespace testsupport {
 struct AuthScreenFixture
 {
     TempDatabase temp;
-    auth::CurrentUser current;
-    QDateTime clock{QDate(2025, 4, 10), QTime(9, 30)};
-    auth::AuthService service{temp.db(), current, [this] { return clock; }};
+    TestCompanyContext context{temp.db(), QDateTime(QDate(2025, 4, 10), QTime(9, 30))};
+    auth::CurrentUser &current = context.user;
+    FakeClock &clock = context.fakeClock;
+    auth::AuthService &service = context.auth();
 
     // A login written straight to the table; few hashing rounds keep the tests quick.
     AppUser addUser(const QString &username, const QString &role, bool active = true, const QString &password = "pass")

@@ -66,7 +66,7 @@ private slots:
         const QString code = _requestCode(reset);
         QVERIFY(code.startsWith("TST7K2M9QX-"));
         QCOMPARE(f.setting("pwd_reset_nonce"), code.right(4));
-        QCOMPARE(f.setting("pwd_reset_at"), f.clock.toString("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+        QCOMPARE(f.setting("pwd_reset_at"), f.clock.now().toString("yyyy-MM-dd'T'HH:mm:ss.zzz"));
 
         // Case, dashes and spaces do not matter.
         _verify(reset, _keyFor(code).toLower().replace("-", " "));
@@ -121,7 +121,7 @@ private slots:
             typed = key.mid(4);
         else if (typed == "<other>")
             typed = _keyFor("TST7K2M9QX-AAAA");
-        f.clock = f.clock.addSecs(hoursLater * 3600);
+        f.clock.advanceMs(qint64(hoursLater) * 3600 * 1000);
         _verify(&reset, typed);
         if (error.isEmpty()) {
             QTRY_COMPARE(reset.step(), PasswordResetScreen::Step::setPassword);

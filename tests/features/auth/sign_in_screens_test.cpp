@@ -160,7 +160,7 @@ private slots:
         QWidget window;
         auto *bar = new MessageBar(&window);
         auto *screen = new ChangePasswordScreen(
-            f.service, [&] { closed = true; }, &window);
+            f.context, [&] { closed = true; }, &window);
         window.show();
         QTest::keyClicks(child<QLineEdit>(screen, "currentPasswordField"), "wrong");
         QTest::keyClicks(child<QLineEdit>(screen, "newPasswordField"), "newpass");

@@ -25,10 +25,10 @@ struct FormHost
     UserFormScreen *form = nullptr;
     bool closed = false;
 
-    FormHost(auth::AuthService &service, std::optional<AppUser> user)
+    FormHost(CompanyContext &context, std::optional<AppUser> user)
     {
         form = new UserFormScreen(
-            service, std::move(user), [this] { closed = true; }, &window);
+            context, std::move(user), [this] { closed = true; }, &window);
         window.resize(640, 800);
         window.show();
     }
@@ -53,7 +53,7 @@ private slots:
         testsupport::AuthScreenFixture f;
         f.current.set(f.addUser("asha", "owner"));
         std::vector<std::optional<AppUser>> opened;
-        UserListScreen list(f.service, [&](const std::optional<AppUser> &user) { opened.push_back(user); });
+        UserListScreen list(f.context, [&](const std::optional<AppUser> &user) { opened.push_back(user); });
         QTRY_VERIFY(list.findChild<QWidget *>("userRow_asha"));
         QVERIFY(list.findChild<QWidget *>("userRow_asha")->findChild<QLabel *>("youChip"));
         QVERIFY(!list.findChild<QWidget *>("userRow_asha")->findChild<QLabel *>("lastLogin"));
@@ -63,7 +63,7 @@ private slots:
         QVERIFY(!opened.front().has_value());
 
         {
-            FormHost add(f.service, std::nullopt);
+            FormHost add(f.context, std::nullopt);
             QVERIFY(child<QRadioButton>(add.form, "roleCard_cashierRadio")->isChecked());
             // Fields stop at their column's length, so a record the table refuses cannot be typed.
             QTest::keyClicks(add.field("nameField"), QString(200, 'r'));
@@ -83,7 +83,7 @@ private slots:
         QTest::mouseClick(row, Qt::LeftButton);
         QCOMPARE(opened.back()->username, QString("ravi.k"));
 
-        FormHost again(f.service, std::nullopt);
+        FormHost again(f.context, std::nullopt);
         QTest::keyClicks(again.field("userIdField"), " RAVI.k ");
         QTest::keyClicks(again.field("passwordField"), "pass2");
         again.save();
@@ -97,7 +97,7 @@ private slots:
         testsupport::AuthScreenFixture f;
         const AppUser asha = f.addUser("asha", "owner");
         f.current.set(asha);
-        FormHost edit(f.service, asha);
+        FormHost edit(f.context, asha);
         QVERIFY(child<QLineEdit>(edit.form, "userIdField")->isReadOnly());
 
         edit.field("nameField")->setText("Asha R");
@@ -135,7 +135,7 @@ private slots:
         f.current.set(f.addUser("asha", "owner"));
         const AppUser ravi = f.addUser("ravi", "cashier");
         {
-            FormHost edit(f.service, ravi);
+            FormHost edit(f.context, ravi);
             edit.field("nameField")->setText("Ravi K");
             edit.choose(auth::UserRole::viewer);
             child<QCheckBox>(edit.form, "activeSwitch")->setChecked(false);
@@ -148,7 +148,7 @@ private slots:
             QVERIFY(!saved.active);
             QCOMPARE(saved.passwordHash, ravi.passwordHash);
         }
-        FormHost blank(f.service, *f.reload(ravi.id));
+        FormHost blank(f.context, *f.reload(ravi.id));
         blank.field("nameField")->clear();
         child<QCheckBox>(blank.form, "activeSwitch")->setChecked(true);
         blank.save();
@@ -165,11 +165,11 @@ private slots:
         const AppUser asha = f.addUser("asha", "owner");
         const AppUser ravi = f.addUser("ravi", "cashier");
         f.current.set(ravi);
-        UserListScreen list(f.service, {});
+        UserListScreen list(f.context, {});
         QVERIFY(child<QLabel>(&list, "accessDenied")->isVisibleTo(&list));
         QVERIFY(!child<QPushButton>(&list, "addUserButton")->isVisibleTo(&list));
 
-        FormHost edit(f.service, asha);
+        FormHost edit(f.context, asha);
         edit.choose(auth::UserRole::viewer);
         edit.save();
         QCOMPARE(edit.error(), QString("Only an owner can manage users."));

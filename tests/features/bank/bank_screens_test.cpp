@@ -48,17 +48,6 @@ template <class W> W *child(const QObject *parent, const QString &name)
     return w;
 }
 
-AppUser _user(int64_t id, const QString &role)
-{
-    AppUser user;
-    user.id = id;
-    user.username = role;
-    user.displayName = role;
-    user.role = role;
-    user.active = true;
-    return user;
-}
-
 BankRow _row(int day, double amount, const QString &narration)
 {
     BankRow r;
@@ -98,8 +87,8 @@ struct Books
             acme = db().parties().insert(ex, PartiesChanges::insert("Acme Traders"));
             const int64_t o = db().users().insert(ex, UsersChanges::insert("owner", "Owner", "hash"));
             const int64_t c = db().users().insert(ex, UsersChanges::insert("cashier", "Cashier", "hash"));
-            owner.user.set(_user(o, "owner"));
-            cashier.user.set(_user(c, "cashier"));
+            owner.signIn("owner", o);
+            cashier.signIn("cashier", c);
         });
         window.show();
     }

@@ -177,9 +177,9 @@ private slots:
         books.item("axb", "pcs", 1);
         QList<QString> parties;
         QList<int64_t> items;
-        GlobalSearchScreen screen(books.context, QString(),
-                                  {.openParty = [&](const Party &p) { parties << p.name; },
-                                   .openItem = [&](int64_t id) { items << id; }});
+        GlobalSearchScreen screen(
+            books.context, QString(),
+            {.openParty = [&](const Party &p) { parties << p.name; }, .openItem = [&](int64_t id) { items << id; }});
         screen.resize(600, 500);
         screen.show();
         QVERIFY(screen.findChild<QLabel *>("searchHint")->isVisible());

@@ -46,17 +46,6 @@ template <class W> W *child(const QObject *parent, const QString &name)
     return w;
 }
 
-AppUser _user(const QString &role)
-{
-    AppUser user;
-    user.id = 1;
-    user.username = role;
-    user.displayName = role;
-    user.role = role;
-    user.active = true;
-    return user;
-}
-
 // A company with its units, a signed-in user and a window with a message bar to host one screen.
 struct Host
 {
@@ -73,7 +62,7 @@ struct Host
     explicit Host(const QString &role = "cashier")
     {
         temp.sync([&](sql::Executor &ex) { ensureUnits(ex, temp.db()); });
-        user.set(_user(role));
+        context.signIn(role);
         layout->addWidget(bar);
         window.resize(900, 800);
     }
@@ -480,7 +469,7 @@ private slots:
         view.screen->_save();
         QCOMPARE(host.bar->text(), QString("Only an owner or a cashier can change items and units"));
 
-        host.user.set(_user("owner"));
+        host.context.signIn("owner");
         QVERIFY(view.field("nameField")->isEnabled());
         host.sync([&](sql::Executor &ex) {
             ex.execute("CREATE TRIGGER refuse BEFORE UPDATE ON items BEGIN SELECT RAISE(ABORT, 'refused'); END");

@@ -30,17 +30,6 @@ template <class W> W *child(const QObject *parent, const QString &name)
     return w;
 }
 
-AppUser _user(const QString &role)
-{
-    AppUser user;
-    user.id = 1;
-    user.username = role;
-    user.displayName = role;
-    user.role = role;
-    user.active = true;
-    return user;
-}
-
 // A company with its default units, a signed-in user and the units screen in a window with a message bar.
 struct UnitsHost
 {
@@ -55,9 +44,10 @@ struct UnitsHost
     explicit UnitsHost(const QString &role)
     {
         temp.sync([&](sql::Executor &ex) { ensureUnits(ex, temp.db()); });
-        user.set(_user(role));
+        context.signIn(role);
         auto *layout = new QVBoxLayout(&window);
-        screen = new UnitListScreen(context, [this] { closed = true; }, &window);
+        screen = new UnitListScreen(
+            context, [this] { closed = true; }, &window);
         layout->addWidget(screen);
         bar = new MessageBar(&window);
         layout->addWidget(bar);
@@ -216,7 +206,7 @@ private slots:
         QCOMPARE(host.model()->rowCount(), 27);
 
         // Rights follow the signed-in user.
-        host.user.set(_user("cashier"));
+        host.context.signIn("cashier");
         QVERIFY(child<QPushButton>(host.screen, "addUnitButton")->isVisible());
         QVERIFY(!host.table()->isColumnHidden(UnitTableModel::deleteColumn));
 

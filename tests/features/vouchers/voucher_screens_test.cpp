@@ -98,7 +98,8 @@ struct Fixture
             return confirmAnswer;
         };
         dialogs.reason = [this](QWidget *, const ReasonPrompt &) { return reasonAnswer; };
-        auto *m = new VoucherActionsMenu({context, pages, dialogs}, id, [this] { ++changed; }, &window);
+        auto *m = new VoucherActionsMenu(
+            {context, pages, dialogs}, id, [this] { ++changed; }, &window);
         return m;
     }
     QString status(int64_t id)
