@@ -3,6 +3,7 @@
 #include "data/database/jobwork_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
+#include "features/common/item_lines_editor.h"
 
 #include <QFuture>
 
@@ -92,20 +93,13 @@ public:
         std::function<QFuture<std::optional<Party>>(QWidget *)> pickParty;
         std::function<QFuture<std::optional<Item>>(QWidget *)> pickItem;
     };
-    struct Line
-    {
-        Item item;
-        QLineEdit *qty = nullptr;
-        QLineEdit *value = nullptr;
-        QLineEdit *description = nullptr;
-    };
-
     JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
                              QWidget *parent = nullptr);
     ~JobWorkChallanFormScreen() override;
 
     bool isSent() const;
-    const std::vector<Line> &lines() const;
+    // The lines as typed: the quantity, then the declared value and the description.
+    const std::vector<ItemLine> &lines() const;
     void setParty(const Party &party);
     void addLine(const Item &item);
     void removeLine(size_t index);
