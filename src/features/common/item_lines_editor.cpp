@@ -77,6 +77,9 @@ ItemLinesEditor::ItemLinesEditor(Texts texts, Names names, Actions actions, Card
     : ItemLinesEditor(std::move(texts), std::move(names), std::move(actions), parent)
 {
     m->card = std::move(card);
+    // Cards stand apart: the empty text sits in the middle of the space a card would take.
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->empty->setContentsMargins(0, 16, 0, 16);
     rebuild();
 }
 

@@ -44,7 +44,7 @@ struct DispatchFormScreen::Parts
 
 DispatchFormScreen::DispatchFormScreen(CompanyContext &context, DispatchFormKind kind, int64_t orderId,
                                        std::function<void()> close, QWidget *parent)
-    : FormPage(kind.titlePrefix.trimmed(), std::move(close), parent, 640), m_context(context),
+    : FormPage(kind.titlePrefix + QStringLiteral("order"), std::move(close), parent, 640), m_context(context),
       m(std::make_unique<Parts>())
 {
     m->kind = std::move(kind);

@@ -1040,7 +1040,12 @@ private slots:
             w.navigator->closeAll();
             w.navigator->open(route::JobWorkChallanForm{"sent"});
             w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.flourId));
-            shot("challan_form");
+            w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.breadId));
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 800);
+                shot("challan_form_" + QString::number(width));
+            }
+            w.window.resize(1000, 800);
             w.navigator->closeAll();
             w.navigator->open(route::ProductionDetail{runId});
             QTRY_VERIFY(w.top<ProductionDetailScreen>()->isLoaded());

@@ -704,7 +704,11 @@ private slots:
             w.navigator->closeAll();
             w.navigator->open(route::DeliveryChallanForm{order});
             QTRY_VERIFY(w.top<DeliveryChallanFormScreen>()->isLoaded());
-            shot("delivery_challan_form");
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 900);
+                shot("delivery_challan_form_" + QString::number(width));
+            }
+            w.window.resize(1100, 900);
             w.navigator->closeAll();
         }
         qApp->setStyleSheet(QString());
