@@ -272,6 +272,18 @@ void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool
         });
 }
 
+ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidget *)> pick,
+                               ItemLinesEditor::Card card, QWidget *form)
+{
+    ItemLinesEditor::Actions actions;
+    actions.pickItem = [pick = std::move(pick)](QWidget *caller, const std::set<int64_t> &) { return pick(caller); };
+    return new ItemLinesEditor(
+        {QStringLiteral("Items"), QStringLiteral("Add item"), QStringLiteral("No items added yet")},
+        {QStringLiteral("itemsHeading"), QStringLiteral("addItemButton"), QStringLiteral("noItemsText"),
+         QStringLiteral("lineCard")},
+        std::move(actions), std::move(card), form);
+}
+
 QLabel *detailText(const QString &text, const QString &name, QWidget *parent, const char *role, bool bold)
 {
     QLabel *label = wrappedText(text, name, parent, role);

@@ -454,8 +454,6 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     line->setFrameShadow(QFrame::Plain);
     line->setForegroundRole(QPalette::Mid);
     column->addWidget(line);
-    ItemLinesEditor::Actions lineActions;
-    lineActions.pickItem = [this](QWidget *caller, const std::set<int64_t> &) { return m->actions.pickItem(caller); };
     ItemLinesEditor::Card card;
     card.columns = {
         {.caption = QStringLiteral("Declared value/unit"),
@@ -469,11 +467,7 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
          .placeholder = QStringLiteral("If what comes back is a different item"),
          .wide = true},
     };
-    m->editor = new ItemLinesEditor(
-        {QStringLiteral("Items"), QStringLiteral("Add item"), QStringLiteral("No items added yet")},
-        {QStringLiteral("itemsHeading"), QStringLiteral("addItemButton"), QStringLiteral("noItemsText"),
-         QStringLiteral("lineCard")},
-        lineActions, card, form);
+    m->editor = goodsform::documentItems([this](QWidget *caller) { return m->actions.pickItem(caller); }, std::move(card), form);
     column->addWidget(m->editor);
     connect(m->editor, &ItemLinesEditor::submitted, this, [this] { save(); });
     m->notes = goodsform::addNotes(column, form);

@@ -194,8 +194,6 @@ void OrderFormScreen::buildBody()
     });
 
     column->addWidget(goodsform::divider(form));
-    ItemLinesEditor::Actions lineActions;
-    lineActions.pickItem = [this](QWidget *caller, const std::set<int64_t> &) { return m->actions.pickers.item(caller); };
     ItemLinesEditor::Card card;
     card.qtyInitial = typedtext::quantityFieldText(1);
     card.columns = {
@@ -211,11 +209,7 @@ void OrderFormScreen::buildBody()
     };
     card.footnoteName = QStringLiteral("lineGstRate");
     card.amountName = QStringLiteral("lineAmount");
-    m->editor = new ItemLinesEditor(
-        {QStringLiteral("Items"), QStringLiteral("Add item"), QStringLiteral("No items added yet")},
-        {QStringLiteral("itemsHeading"), QStringLiteral("addItemButton"), QStringLiteral("noItemsText"),
-         QStringLiteral("lineCard")},
-        lineActions, card, form);
+    m->editor = goodsform::documentItems([this](QWidget *caller) { return m->actions.pickers.item(caller); }, std::move(card), form);
     column->addWidget(m->editor);
     connect(m->editor, &ItemLinesEditor::removed, this,
             [this](size_t row) {
