@@ -403,18 +403,19 @@ struct JobWorkChallanFormScreen::Parts
     std::optional<QDateTime> expected;
     std::optional<Party> party;
     ItemLinesEditor *editor = nullptr;
-    bool saving = false;
     QPushButton *partyButton = nullptr;
     QPushButton *dateButton = nullptr;
     QPushButton *expectedButton = nullptr;
     QLineEdit *purpose = nullptr;
     QPlainTextEdit *notes = nullptr;
-    BusyButton *saveButton = nullptr;
 };
 
 JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
                                                    QWidget *parent)
-    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+    : FormPage(direction == QLatin1String("sent") ? QStringLiteral("Send Material Out")
+                                                  : QStringLiteral("Receive Material In"),
+               actions.close, parent, 640),
+      m_context(context), m(std::make_unique<Parts>())
 {
     m->direction = direction;
     m->actions = std::move(actions);
@@ -424,13 +425,13 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
         m->actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
     if (!m->actions.pickItem)
         m->actions.pickItem = [this](QWidget *caller) { return pickItem(caller, m_context.database()); };
-    QStackedWidget *pages = nullptr;
-    _titled(isSent() ? QStringLiteral("Send Material Out") : QStringLiteral("Receive Material In"), m->actions.close,
-            this, pages);
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(8);
+    // The party and the dates are the form's own, beside what its fields hold.
+    edits().setValues([this] {
+        return formValues(this) << QString::number(m->party ? m->party->id : 0) << m->date.toString(Qt::ISODate)
+                                << (m->expected ? m->expected->toString(Qt::ISODate) : QString());
+    });
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     m->partyButton =
         goodsform::addPartyButton(column, form, m->actions.pickParty, [this](const Party &party) { setParty(party); });
     std::tie(m->dateButton, m->expectedButton) = goodsform::addDatePair(column, form, QStringLiteral("expectedButton"));
@@ -449,11 +450,7 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     m->purpose->setObjectName(QStringLiteral("purposeField"));
     m->purpose->setPlaceholderText(QStringLiteral("e.g. Stitching, electroplating, powder coating"));
     column->addWidget(m->purpose);
-    auto *line = new QFrame(form);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(goodsform::divider(form));
     ItemLinesEditor::Card card;
     card.columns = {
         {.caption = QStringLiteral("Declared value/unit"),
@@ -469,13 +466,13 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     };
     m->editor = goodsform::documentItems([this](QWidget *caller) { return m->actions.pickItem(caller); }, std::move(card), form);
     column->addWidget(m->editor);
-    connect(m->editor, &ItemLinesEditor::submitted, this, [this] { save(); });
     m->notes = goodsform::addNotes(column, form);
-    m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Challan"), [this] { save(); });
-    pages->addWidget(goodsform::scrolled(form, pages));
-    pages->setCurrentIndex(1);
+    addSaveButton(QStringLiteral("Save Challan"));
+    // Whom the material goes to or comes from, first.
+    setFirstField(m->partyButton);
     showParty();
     setDate(m->date);
+    ready();
 }
 
 JobWorkChallanFormScreen::~JobWorkChallanFormScreen()
@@ -528,7 +525,7 @@ void JobWorkChallanFormScreen::removeLine(size_t index)
 
 void JobWorkChallanFormScreen::save()
 {
-    if (m->saving)
+    if (isBusy())
         return;
     if (!m->party) {
         showMessage(this, isSent() ? QStringLiteral("Select the job worker") : QStringLiteral("Select the customer"), 4000);
@@ -561,6 +558,8 @@ void JobWorkChallanFormScreen::save()
     challan.expectedReturnDate = m->expected;
     challan.purpose = trimmedOrNone(m->purpose->text());
     challan.notes = trimmedOrNone(m->notes->toPlainText());
-    goodsform::saveThen(this, createJobWorkChallan(m_context.database(), challan), m->saveButton, m->saving,
-                        m->actions.close);
+    setBusy(true);
+    createJobWorkChallan(m_context.database(), challan)
+        .then(this, [this](int64_t) { finish(); })
+        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
 }

@@ -3,6 +3,7 @@
 #include "data/database/jobwork_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
+#include "features/common/form_page.h"
 #include "features/common/item_lines_editor.h"
 
 #include <QFuture>
@@ -82,7 +83,7 @@ private:
 // Raises a new job-work challan in one direction ("sent": material out to a job worker; anything else: a
 // customer's material in): the party, the date, an optional expected return, the purpose, the items with
 // their quantities and declared values (for the challan, never taxed), and notes.
-class JobWorkChallanFormScreen : public QWidget
+class JobWorkChallanFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -105,6 +106,7 @@ public:
     void removeLine(size_t index);
     void setDate(const QDateTime &date);
     void save();
+    void submit() override { save(); }
 
 private:
     void showParty();

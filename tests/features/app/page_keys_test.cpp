@@ -563,9 +563,9 @@ private slots:
         w.breakTable("parties", false);
     }
 
-    // An order form: a failed read says why and offers Retry; the party button has the keyboard (never the back
-    // arrow), Enter from anywhere saves and says what is missing, an untouched form leaves on Esc, one with a
-    // typed note asks "Discard changes?" first.
+    // An order form (and a job-work challan): a failed read says why and offers Retry; the party button has the
+    // keyboard (never the back arrow), Enter from anywhere saves and says what is missing, an untouched form
+    // leaves on Esc, one with a typed note asks "Discard changes?" first.
     void anOrderFormThroughTheNavigator()
     {
         KeysWindow w;
@@ -608,6 +608,23 @@ private slots:
         {
             DialogAnswer discard("confirmButton");
             w.child<QAbstractButton>("backButton")->click();
+            QCOMPARE(discard.heading(), QString("Discard changes?"));
+        }
+        QTRY_COMPARE(w.navigator->depth(), 0);
+        QTRY_VERIFY(!page);
+
+        // A job-work challan is a form of the same kind.
+        QVERIFY(w.active());
+        page = w.navigator->open(route::JobWorkChallanForm{"sent"});
+        QTRY_COMPARE(w.focusName(), QString("partyButton"));
+        QTest::keyClick(w.focus(), Qt::Key_Enter);
+        QTRY_COMPARE(w.bar->text(), QString("Select the job worker"));
+        auto *purpose = w.child<QLineEdit>("purposeField");
+        purpose->setFocus();
+        QTest::keyClicks(purpose, "Stitching");
+        {
+            DialogAnswer discard("confirmButton");
+            QTest::keyClick(purpose, Qt::Key_Escape);
             QCOMPARE(discard.heading(), QString("Discard changes?"));
         }
         QTRY_COMPARE(w.navigator->depth(), 0);
