@@ -272,8 +272,8 @@ void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool
         });
 }
 
-ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidget *)> pick,
-                               ItemLinesEditor::Card card, QWidget *form)
+ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidget *)> pick, ItemLinesEditor::Card card,
+                               QWidget *form)
 {
     ItemLinesEditor::Actions actions;
     actions.pickItem = [pick = std::move(pick)](QWidget *caller, const std::set<int64_t> &) { return pick(caller); };
@@ -301,7 +301,8 @@ QFrame *toneCard(StatusTone tone, Glyph glyph, const QString &title, const QStri
     const ChipColors colors = chipColors(tone);
     auto *card = new QFrame(parent);
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }").arg(name, colors.bg.name()));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }").arg(name, colors.bg.name()));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(makeGlyphLabel(glyph, colors.fg, 22, card));
@@ -361,13 +362,11 @@ void cancelAfterAsking(QWidget *screen, const std::function<bool(QWidget *)> &co
     const std::optional<QString> reason = askReason(screen);
     if (!reason)
         return;
-    cancel(*reason)
-        .then(screen, [reload] { reload(); })
-        .onFailed(screen, [screen, reload](const std::exception &e) {
-            // The record stays as stored; say so rather than leave the press unanswered.
-            showMessage(screen, errorText(FailedAction::cancel, e), 4000);
-            reload();
-        });
+    cancel(*reason).then(screen, [reload] { reload(); }).onFailed(screen, [screen, reload](const std::exception &e) {
+        // The record stays as stored; say so rather than leave the press unanswered.
+        showMessage(screen, errorText(FailedAction::cancel, e), 4000);
+        reload();
+    });
 }
 
 } // namespace goodsform

@@ -60,8 +60,8 @@ void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool
 
 // The "Items" of a document form (a job-work challan, an order): cards of `card`'s fields under the heading,
 // "Add item" picking through `pick`, "No items added yet" while there is none.
-ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidget *)> pick,
-                               ItemLinesEditor::Card card, QWidget *form);
+ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidget *)> pick, ItemLinesEditor::Card card,
+                               QWidget *form);
 // A wrapping plain label found by `name`, in the theme's `role` (none: the window's text), bold when asked.
 QLabel *detailText(const QString &text, const QString &name, QWidget *parent, const char *role = nullptr,
                    bool bold = false);

@@ -135,13 +135,15 @@ void JobWorkChallanDetailScreen::showDetail()
     QVBoxLayout *column = goodsform::DetailFrame::newBody(body);
     const bool open = c.status == QLatin1String("open");
     if (c.status == QLatin1String("cancelled"))
-        column->addWidget(goodsform::toneCard(StatusTone::alert, Glyph::block, QStringLiteral("This challan is cancelled"),
-                                  c.cancelReason.value_or(QString()), QStringLiteral("cancelledBanner"), body));
+        column->addWidget(
+            goodsform::toneCard(StatusTone::alert, Glyph::block, QStringLiteral("This challan is cancelled"),
+                                c.cancelReason.value_or(QString()), QStringLiteral("cancelledBanner"), body));
     else if (jobWorkOverdue(c.status, c.expectedReturnDate, m_context.clock().now()))
-        column->addWidget(goodsform::toneCard(StatusTone::alert, Glyph::warning, QStringLiteral("Overdue"),
-                                  QStringLiteral("Past its expected return date. Check with your accountant on GST "
-                                                 "treatment if this stays unreturned."),
-                                  QStringLiteral("overdueBanner"), body));
+        column->addWidget(
+            goodsform::toneCard(StatusTone::alert, Glyph::warning, QStringLiteral("Overdue"),
+                                QStringLiteral("Past its expected return date. Check with your accountant on GST "
+                                               "treatment if this stays unreturned."),
+                                QStringLiteral("overdueBanner"), body));
     const QString docNo = jobWorkDocNo(c.direction, c.number, c.docNo);
     column->addWidget(detailText(
         docNo + QStringLiteral(" · ") +
@@ -167,14 +169,15 @@ void JobWorkChallanDetailScreen::showDetail()
         h->setContentsMargins(0, 4, 0, 4);
         auto *left = new QVBoxLayout;
         left->addWidget(detailText(l.itemName, QStringLiteral("lineItemName"), row, nullptr, true));
-        left->addWidget(detailText(l.line.description.value_or(QString()), QStringLiteral("lineDescription"), row, "secondary"));
+        left->addWidget(
+            detailText(l.line.description.value_or(QString()), QStringLiteral("lineDescription"), row, "secondary"));
         h->addLayout(left, 1);
         auto *right = new QVBoxLayout;
         QLabel *sent = detailText(QStringLiteral("Sent ") + qty(l.line.qty) + QLatin1Char(' ') + l.itemUnit,
-                              QStringLiteral("lineSent"), row);
+                                  QStringLiteral("lineSent"), row);
         sent->setAlignment(Qt::AlignRight);
-        QLabel *pending = detailText(QStringLiteral("Pending ") + qty(l.pendingQty), QStringLiteral("linePending"), row,
-                                 "secondary");
+        QLabel *pending =
+            detailText(QStringLiteral("Pending ") + qty(l.pendingQty), QStringLiteral("linePending"), row, "secondary");
         pending->setAlignment(Qt::AlignRight);
         right->addWidget(sent);
         right->addWidget(pending);
@@ -266,7 +269,7 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
         }
     });
     m->nothingPending = detailText(QStringLiteral("Everything on this challan is already back."),
-                               QStringLiteral("nothingPendingText"), form, "secondary");
+                                   QStringLiteral("nothingPendingText"), form, "secondary");
     m->nothingPending->hide();
     column->addWidget(m->nothingPending);
     m->cards = new QVBoxLayout;
@@ -275,8 +278,8 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
     m->notes = goodsform::addNotes(column, form);
     m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Return"), [this] { save(); });
     m->pages->addWidget(goodsform::scrolled(form, m->pages));
-    auto *missing =
-        detailText(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m->pages, "secondary");
+    auto *missing = detailText(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m->pages,
+                               "secondary");
     missing->setAlignment(Qt::AlignCenter);
     m->pages->addWidget(missing);
     load();
@@ -321,8 +324,8 @@ void JobWorkReturnFormScreen::load()
                 auto *cardColumn = new QVBoxLayout(card);
                 cardColumn->setContentsMargins(12, 8, 12, 10);
                 QLabel *title = detailText(l.itemName + QStringLiteral(" — pending ") + qty(l.pendingQty) +
-                                           QLatin1Char(' ') + l.itemUnit,
-                                       QStringLiteral("returnLineTitle"), card);
+                                               QLatin1Char(' ') + l.itemUnit,
+                                           QStringLiteral("returnLineTitle"), card);
                 QFont semi = title->font();
                 semi.setWeight(QFont::DemiBold);
                 title->setFont(semi);
@@ -464,7 +467,8 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
          .placeholder = QStringLiteral("If what comes back is a different item"),
          .wide = true},
     };
-    m->editor = goodsform::documentItems([this](QWidget *caller) { return m->actions.pickItem(caller); }, std::move(card), form);
+    m->editor = goodsform::documentItems([this](QWidget *caller) { return m->actions.pickItem(caller); },
+                                         std::move(card), form);
     column->addWidget(m->editor);
     m->notes = goodsform::addNotes(column, form);
     addSaveButton(QStringLiteral("Save Challan"));
@@ -541,8 +545,9 @@ void JobWorkChallanFormScreen::save()
         if (!(q > 0))
             continue;
         const QString description = l.cells.value(1).trimmed();
-        challan.lines.push_back(NewJobWorkLine{l.item.id, q, typedtext::parseAmount(l.cells.value(0)).value, l.item.unit,
-                                               description.isEmpty() ? std::nullopt : std::optional<QString>(description)});
+        challan.lines.push_back(
+            NewJobWorkLine{l.item.id, q, typedtext::parseAmount(l.cells.value(0)).value, l.item.unit,
+                           description.isEmpty() ? std::nullopt : std::optional<QString>(description)});
     }
     if (challan.lines.empty()) {
         showMessage(this, QStringLiteral("Add at least one item with a quantity"), 4000);

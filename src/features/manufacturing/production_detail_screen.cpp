@@ -35,7 +35,8 @@ QWidget *_figures(const NamedProductionLine &l, QWidget *parent)
     column->setSpacing(2);
     QLabel *amount = detailText(qty(l.line.qty) + QLatin1Char(' ') + l.unit, QStringLiteral("lineQty"), box);
     amount->setAlignment(Qt::AlignRight);
-    QLabel *cost = detailText(inr(l.line.unitCost) + QStringLiteral("/unit"), QStringLiteral("lineUnitCost"), box, "secondary");
+    QLabel *cost =
+        detailText(inr(l.line.unitCost) + QStringLiteral("/unit"), QStringLiteral("lineUnitCost"), box, "secondary");
     cost->setAlignment(Qt::AlignRight);
     column->addWidget(amount);
     column->addWidget(cost);
@@ -118,16 +119,16 @@ void ProductionDetailScreen::showDetail()
     QVBoxLayout *column = goodsform::DetailFrame::newBody(body);
     if (cancelled)
         column->addWidget(toneCard(StatusTone::alert, Glyph::block, QStringLiteral("This run is cancelled"),
-                                    v.cancelReason.value_or(QString()), QStringLiteral("cancelledCard"), body));
+                                   v.cancelReason.value_or(QString()), QStringLiteral("cancelledCard"), body));
     column->addWidget(detailText(productionDocNo(v.number, v.docNo) + QStringLiteral(" · ") + dmy(v.date),
-                             QStringLiteral("runHeading"), body, "heading"));
+                                 QStringLiteral("runHeading"), body, "heading"));
     if (d.outputs.size() >= 2)
         column->addWidget(detailText(QString::number(d.outputs.size()) + QStringLiteral(" outputs from this run"),
-                                 QStringLiteral("outputCount"), body, "secondary"));
+                                     QStringLiteral("outputCount"), body, "secondary"));
     for (const NamedProductionLine &l : d.outputs)
         column->addWidget(toneCard(StatusTone::done, Glyph::arrowInward, l.title(),
-                                    QStringLiteral("Output (added to stock)"), QStringLiteral("outputCard"), body,
-                                    _figures(l, nullptr)));
+                                   QStringLiteral("Output (added to stock)"), QStringLiteral("outputCard"), body,
+                                   _figures(l, nullptr)));
     column->addWidget(detailText(QStringLiteral("Inputs consumed"), QStringLiteral("inputsHeading"), body, "heading"));
     for (const NamedProductionLine &l : d.inputs) {
         auto *row = new QWidget(body);

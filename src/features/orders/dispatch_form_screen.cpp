@@ -100,8 +100,11 @@ void DispatchFormScreen::buildBody()
     card.subtitleName = QStringLiteral("lineSummary");
     // The order's lines: none added, none removed.
     m->editor = new ItemLinesEditor({QStringLiteral("Items"), {}, {}, m->kind.allDoneText},
-                                    {QStringLiteral("itemsHeading"), {}, QStringLiteral("noItemsText"),
-                                     QStringLiteral("lineCard"), QStringLiteral("allDoneText")},
+                                    {QStringLiteral("itemsHeading"),
+                                     {},
+                                     QStringLiteral("noItemsText"),
+                                     QStringLiteral("lineCard"),
+                                     QStringLiteral("allDoneText")},
                                     {}, card, form);
     m->editor->setFixed(true);
     column->addWidget(m->editor);

@@ -209,13 +209,13 @@ void OrderFormScreen::buildBody()
     };
     card.footnoteName = QStringLiteral("lineGstRate");
     card.amountName = QStringLiteral("lineAmount");
-    m->editor = goodsform::documentItems([this](QWidget *caller) { return m->actions.pickers.item(caller); }, std::move(card), form);
+    m->editor = goodsform::documentItems([this](QWidget *caller) { return m->actions.pickers.item(caller); },
+                                         std::move(card), form);
     column->addWidget(m->editor);
-    connect(m->editor, &ItemLinesEditor::removed, this,
-            [this](size_t row) {
-                m->lines.erase(m->lines.begin() + long(row));
-                m->typed.erase(m->typed.begin() + long(row));
-            });
+    connect(m->editor, &ItemLinesEditor::removed, this, [this](size_t row) {
+        m->lines.erase(m->lines.begin() + long(row));
+        m->typed.erase(m->typed.begin() + long(row));
+    });
     connect(m->editor, &ItemLinesEditor::changed, this, [this] {
         readLines();
         refresh();
@@ -264,10 +264,10 @@ void OrderFormScreen::loadDocument(int64_t id, bool asSource)
         std::vector<ItemLine> shown;
         for (const auto &[line, item] : doc->lines) {
             m->lines.push_back(OrderFormLine{item, line.qty, line.rate, line.discountPct, line.description});
-            shown.push_back(ItemLine{.item = item,
-                                     .qtyText = typedtext::quantityFieldText(line.qty),
-                                     .cells = {typedtext::priceFieldText(line.rate),
-                                               typedtext::quantityFieldText(line.discountPct)}});
+            shown.push_back(ItemLine{
+                .item = item,
+                .qtyText = typedtext::quantityFieldText(line.qty),
+                .cells = {typedtext::priceFieldText(line.rate), typedtext::quantityFieldText(line.discountPct)}});
             m->typed.push_back(_typed(shown.back()));
         }
         m->editor->setLines(std::move(shown));
@@ -338,8 +338,8 @@ void OrderFormScreen::readLines()
         const QStringList typed = _typed(shown[i]);
         if (i == m->lines.size()) {
             const Item &item = shown[i].item;
-            m->lines.push_back(OrderFormLine{item, 1.0, m->kind.purchaseRate ? item.purchasePrice : item.salePrice,
-                                             0.0, {}});
+            m->lines.push_back(
+                OrderFormLine{item, 1.0, m->kind.purchaseRate ? item.purchasePrice : item.salePrice, 0.0, {}});
             m->typed.push_back(typed);
             continue;
         }
