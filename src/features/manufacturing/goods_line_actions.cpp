@@ -353,6 +353,11 @@ void DetailFrame::show(QWidget *body)
     pages->setCurrentWidget(scroll);
 }
 
+void DetailFrame::readFailed(QWidget *screen, std::exception_ptr error)
+{
+    showMessage(screen, errorText(FailedAction::load, error));
+}
+
 void cancelAfterAsking(QWidget *screen, const std::function<bool(QWidget *)> &confirm,
                        const std::function<std::optional<QString>(QWidget *)> &askReason,
                        const std::function<QFuture<void>(const QString &reason)> &cancel, std::function<void()> reload)

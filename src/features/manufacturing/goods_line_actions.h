@@ -5,6 +5,11 @@
 #include "features/common/icons.h"
 #include "features/common/item_lines_editor.h"
 
+#include <QFuture>
+
+#include <exception>
+#include <functional>
+#include <optional>
 #include <utility>
 
 class AppDatabase;
@@ -82,6 +87,24 @@ struct DetailFrame
     static QVBoxLayout *newBody(QWidget *&body);
     // Shows `body` (after its last row) in place of the one before, at the records' width.
     void show(QWidget *body);
+
+    // Reads the record into `into` (none when there is no such record), then calls `read`; a failed read is
+    // said in the message bar and leaves the page as it was.
+    template <class T>
+    static void readRecord(QWidget *screen, QFuture<std::optional<T>> reading, std::optional<T> &into,
+                           std::function<void()> read)
+    {
+        reading.then(screen, [screen, &into, read = std::move(read)](QFuture<std::optional<T>> done) {
+            try {
+                into = done.result();
+            } catch (...) {
+                readFailed(screen, std::current_exception());
+                return;
+            }
+            read();
+        });
+    }
+    static void readFailed(QWidget *screen, std::exception_ptr error);
 };
 
 // Cancels a record after `confirm` and the reason `askReason` gives (either may back out): `cancel` runs

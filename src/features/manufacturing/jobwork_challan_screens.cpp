@@ -112,20 +112,12 @@ const std::optional<JobWorkChallanDetail> &JobWorkChallanDetailScreen::detail() 
 
 void JobWorkChallanDetailScreen::reload()
 {
-    challanDetail(m_context.database(), m->challanId)
-        .then(this, [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
-            try {
-                m->detail = done.result();
-            } catch (...) {
-                showMessage(this, errorText(FailedAction::load, std::current_exception()));
-                return;
-            }
-            if (!m->detail) {
-                m->frame->pages->setCurrentWidget(m->missing);
-                return;
-            }
+    goodsform::DetailFrame::readRecord(this, challanDetail(m_context.database(), m->challanId), m->detail, [this] {
+        if (m->detail)
             showDetail();
-        });
+        else
+            m->frame->pages->setCurrentWidget(m->missing);
+    });
 }
 
 void JobWorkChallanDetailScreen::showDetail()

@@ -96,18 +96,12 @@ const std::optional<ProductionVoucherDetail> &ProductionDetailScreen::detail() c
 
 void ProductionDetailScreen::reload()
 {
-    productionVoucherDetail(m_context.database(), m->voucherId)
-        .then(this, [this](QFuture<std::optional<ProductionVoucherDetail>> done) {
-            try {
-                m->detail = done.result();
-            } catch (...) {
-                showMessage(this, errorText(FailedAction::load, std::current_exception()));
-                return;
-            }
-            // No run with the id: the progress indicator stays.
-            if (m->detail)
-                showDetail();
-        });
+    goodsform::DetailFrame::readRecord(this, productionVoucherDetail(m_context.database(), m->voucherId), m->detail,
+                                       [this] {
+                                           // No run with the id: the progress indicator stays.
+                                           if (m->detail)
+                                               showDetail();
+                                       });
 }
 
 void ProductionDetailScreen::showDetail()
