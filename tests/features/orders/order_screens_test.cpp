@@ -308,6 +308,12 @@ private slots:
         QCOMPARE(form->lines()[1].qty, 3.0);
         QCOMPARE(form->computation().taxableValue, 30.0);
         QCOMPARE(form->lines().size(), size_t(2)); // the zero line stays on screen
+        // Removing the first line leaves the second with its own values.
+        QTest::mouseClick(w.navigator->top()->findChildren<QToolButton *>("removeRowButton").at(0), Qt::LeftButton);
+        QCOMPARE(form->lines().size(), size_t(1));
+        QCOMPARE(form->lines()[0].item.id, w.soapId);
+        QCOMPARE(form->lines()[0].qty, 3.0);
+        QCOMPARE(form->computation().taxableValue, 30.0);
         QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
         QTRY_VERIFY(w.count("sales_order") == 1);
         const auto lines = w.linesOf(w.newest("sales_order"));
