@@ -13,9 +13,6 @@
 
 class CompanyContext;
 class QListWidget;
-namespace auth {
-class CurrentUser;
-}
 
 // "Journal Entries": every manual journal entry and transfer of the company, latest first, each as its
 // narration ("Journal entry" when blank) over its date. A user with the right to post journals adds one with

@@ -6,9 +6,6 @@
 #include <memory>
 
 class CompanyContext;
-namespace auth {
-class AuthService;
-}
 
 // Lets the signed-in user change their own password, the current one being required. On success the
 // window's message bar says so and the screen closes through `close`.

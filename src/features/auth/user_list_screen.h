@@ -11,9 +11,6 @@
 #include <vector>
 
 class CompanyContext;
-namespace auth {
-class AuthService;
-}
 
 // "Users & Access": every login of the company with its role, state and last sign-in, kept current by
 // watching the users table. Rows and "Add User" open the user form through `openForm`; the list is shown

@@ -16,7 +16,6 @@
 
 class CompanyContext;
 class AppLifecycle;
-class Clock;
 class ShareSheet;
 class UrlLauncher;
 

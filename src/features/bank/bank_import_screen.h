@@ -12,9 +12,6 @@
 #include <optional>
 
 class CompanyContext;
-namespace auth {
-class CurrentUser;
-}
 
 // "Import — {account}": one bank statement file into one money account. The file (CSV/TSV, XLSX or a PDF with
 // a text layer) is read away from the window (with a reading card that can cancel it), its column layout found (or reused from an earlier import with the same header

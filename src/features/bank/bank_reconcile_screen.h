@@ -11,9 +11,6 @@
 #include <vector>
 
 class CompanyContext;
-namespace auth {
-class CurrentUser;
-}
 
 // "Reconcile — {account}": the account's imported lines by status ("To do", "Posted", "Ignored"), one card
 // each. A waiting line is given a party or ledger (the match sheet) and posted as a voucher of its own, set

@@ -11,9 +11,6 @@
 #include <vector>
 
 class CompanyContext;
-namespace auth {
-class CurrentUser;
-}
 
 // "Statements — {account}": the statements imported against one account, newest first, each deletable with
 // everything posted from it. Deleting a statement whose lines were posted deletes those vouchers, so it

@@ -15,7 +15,6 @@
 #include <vector>
 
 class CompanyContext;
-class Clock;
 class QMenu;
 
 // The 30-day sales chart: one bar per day on a common base line, its height the day's total against the

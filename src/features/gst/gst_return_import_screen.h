@@ -13,9 +13,6 @@
 #include <optional>
 
 class CompanyContext;
-namespace auth {
-class CurrentUser;
-}
 
 // "Import from GSTR-1 / GSTR-2A": a GST return workbook's B2B invoices into the book as sales or purchases.
 // The kind is chosen first; the file is read away from the window (with a card that can cancel it) and

@@ -4,6 +4,7 @@
 #include "data/database/voucher_queries.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/company_context.h"
+#include "features/common/title_bar.h"
 #include "features/vouchers/thermal_print_action.h"
 #include "features/vouchers/voucher_actions_menu.h"
 #include "services/auth/current_user.h"

@@ -17,10 +17,6 @@
 #include <vector>
 
 class CompanyContext;
-class Clock;
-namespace auth {
-class CurrentUser;
-}
 
 // "Add Item" / "Edit Item": one item of the item master with its units, GST rate, prices, group, barcode and
 // opening stock, or, for an item sold by size and colour, its colours, sizes and the opening stock of each

@@ -16,9 +16,6 @@
 
 class CompanyContext;
 class QListView;
-namespace auth {
-class CurrentUser;
-}
 
 // The items of the list, filtered by a search text and a group, each with its stock line. Names come from the
 // items table at once; the stock is filled in when the stock summary (one grouped statement) arrives, and

@@ -11,9 +11,6 @@
 #include <vector>
 
 class CompanyContext;
-namespace auth {
-class CurrentUser;
-}
 
 // The units as a table: code, name, GST unit code (with " · off" for a switched-off unit), the active switch
 // and a delete button. A switched-off unit's name shows in the disabled colour. Editable only for a user who

@@ -13,7 +13,6 @@
 #include <optional>
 
 class CompanyContext;
-class Clock;
 class ShareSheet;
 
 // "Bulk Print": every account's and every party's ledger for one period (today's financial year at first),

@@ -13,7 +13,6 @@
 #include <utility>
 
 class CompanyContext;
-class Clock;
 
 // "Export (XML/JSON)": the journal of a period (today's financial year at first) as a Tally import file, or as
 // its readable JSON copy, saved among the exports and handed to the share sheet. Below the buttons: what the

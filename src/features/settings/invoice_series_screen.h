@@ -13,7 +13,6 @@
 #include <vector>
 
 class CompanyContext;
-class Clock;
 class QComboBox;
 class QLineEdit;
 

@@ -12,7 +12,6 @@
 #include <optional>
 
 class CompanyContext;
-class Clock;
 class QLineEdit;
 
 // "Business Profile": the business's name, GST registration, GSTIN and state, contact details, logo, sale

@@ -12,7 +12,6 @@
 #include <optional>
 
 class CompanyContext;
-class ThermalPrinterService;
 
 // "Receipt Printer": the shop picks its Bluetooth receipt printer among the devices paired with this
 // computer, sets the paper width and prints a test ticket. Every choice is a company setting written at
