@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <numeric>
 #include <string>
@@ -43,6 +44,21 @@ void pdfInt(std::string &out, long long v)
 {
     char buf[24];
     out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// A two-byte code in a literal string: the bytes as they are but for the string's delimiters, its escape and a
+// carriage return (which a reader would take for an end of line).
+void pdfCode(std::string &out, unsigned v)
+{
+    for (const char c : {char(v >> 8), char(v)}) {
+        if (c == '(' || c == ')' || c == '\\')
+            out += '\\';
+        if (c == '\r') {
+            out += "\\r";
+            continue;
+        }
+        out += c;
+    }
 }
 
 void pdfHex4(std::string &out, unsigned v)
@@ -289,14 +305,38 @@ struct PdfWriter::Impl
     };
 
     QSizeF pageSize;
-    std::vector<std::string> pages;
+    struct Page
+    {
+        std::string content;
+        QByteArray stream; // the content compressed
+    };
+    std::deque<Page> pages; // stays in place while pages are added, for the compressing threads
+    size_t handedOver = 0;  // the pages before it are being compressed
+    std::vector<QFuture<void>> compressing;
     std::vector<Face> faces;
     std::vector<Sized> sizes;
     std::vector<Picture> pictures;
     std::vector<int> alphas;          // ExtGState "A<alpha>" for each alpha in use
     std::map<QString, int> faceByKey; // -1 when it cannot be embedded
 
-    std::string &page() { return pages.back(); }
+    std::string &page() { return pages.back().content; }
+
+    // Pages are compressed a batch at a time on the thread pool while the next ones are drawn.
+    void compress(size_t end)
+    {
+        if (end <= handedOver)
+            return;
+        std::vector<Page *> batch;
+        for (size_t i = handedOver; i < end; ++i)
+            batch.push_back(&pages[i]);
+        handedOver = end;
+        compressing.push_back(QtConcurrent::run([batch = std::move(batch)] {
+            for (Page *p : batch) {
+                p->stream = deflated(p->content.data(), p->content.size(), 1);
+                std::string().swap(p->content);
+            }
+        }));
+    }
     double flip(double y) const { return pageSize.height() - y; }
 
     static QString keyOf(const QRawFont &font)
@@ -416,7 +456,11 @@ PdfWriter::PdfWriter(QSizeF pageSize) : d(std::make_unique<Impl>())
     d->pages.emplace_back();
 }
 
-PdfWriter::~PdfWriter() = default;
+PdfWriter::~PdfWriter()
+{
+    for (QFuture<void> &batch : d->compressing)
+        batch.waitForFinished();
+}
 
 bool PdfWriter::canEmbed(const QRawFont &font)
 {
@@ -435,8 +479,11 @@ bool PdfWriter::hasCharacter(const QRawFont &font, quint32 glyph)
 
 void PdfWriter::newPage()
 {
+    const size_t last = d->pages.back().content.size();
     d->pages.emplace_back();
-    d->pages.back().reserve(d->pages[d->pages.size() - 2].size() + 1024);
+    d->pages.back().content.reserve(last + 1024);
+    if (d->pages.size() - 1 - d->handedOver >= 16)
+        d->compress(d->pages.size() - 1);
 }
 
 void PdfWriter::fillRect(const QRectF &rect, const QColor &color)
@@ -511,22 +558,22 @@ void PdfWriter::drawGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
         const QPointF &p = positions[i];
         if (!open || p.y() != penY || std::fabs(p.x() - penX) > 0.0005) {
             if (open)
-                o += "> Tj\n";
+                o += ") Tj\n";
             o += "1 0 0 1 ";
             pdfNumber(o, p.x());
             o += ' ';
             pdfNumber(o, d->flip(p.y()));
-            o += " Tm <";
+            o += " Tm (";
             open = true;
         }
-        pdfHex4(o, g);
+        pdfCode(o, g);
         s->used[g] = 1;
         faceUsed[g] = 1;
         penX = p.x() + d->advance(*s, g);
         penY = p.y();
     }
     if (open)
-        o += "> Tj\n";
+        o += ") Tj\n";
     o += "ET\nQ\n";
 }
 
@@ -727,19 +774,15 @@ static QByteArray sfntTable(const QByteArray &file, const char *tag)
 
 QByteArray PdfWriter::finish()
 {
-    // Page contents compressed in parallel: on long documents this is most of the file's cost.
-    std::vector<QByteArray> streams(d->pages.size());
-    std::vector<size_t> indexes(d->pages.size());
-    std::iota(indexes.begin(), indexes.end(), size_t(0));
-    QtConcurrent::blockingMap(indexes, [&](size_t i) {
-        streams[i] = deflated(d->pages[i].data(), d->pages[i].size(), 6);
-        std::string().swap(d->pages[i]);
-    });
+    d->compress(d->pages.size());
+    for (QFuture<void> &batch : d->compressing)
+        batch.waitForFinished();
+    d->compressing.clear();
 
     QByteArray out;
     size_t total = 0;
-    for (const QByteArray &s : streams)
-        total += size_t(s.size()) + 200;
+    for (const Impl::Page &p : d->pages)
+        total += size_t(p.stream.size()) + 200;
     out.reserve(qsizetype(total + 65536));
     std::vector<qsizetype> offsets{0};
     const auto object = [&](int number) {
@@ -756,7 +799,7 @@ QByteArray PdfWriter::finish()
     };
 
     out += "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n";
-    const int pageCount = int(streams.size());
+    const int pageCount = int(d->pages.size());
     const int firstPage = 4;
     int next = firstPage + 2 * pageCount;
     const auto reserve = [&] { return next++; };
@@ -775,8 +818,8 @@ QByteArray PdfWriter::finish()
         out += "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources 3 0 R /Contents " +
                ref(firstPage + 2 * i + 1) + " >>\nendobj\n";
         object(firstPage + 2 * i + 1);
-        stream("/Filter /FlateDecode", streams[size_t(i)]);
-        streams[size_t(i)] = QByteArray();
+        stream("/Filter /FlateDecode", d->pages[size_t(i)].stream);
+        d->pages[size_t(i)].stream = QByteArray();
     }
 
     // Fonts: per face the program, descriptor and ToUnicode map; per size the Type 0 font and its CIDFont.
