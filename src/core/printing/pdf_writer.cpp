@@ -40,6 +40,15 @@ void pdfNumber(std::string &out, double v)
     out.append(digits, size_t(n));
 }
 
+// An operator's operands, each followed by a blank.
+void pdfOperands(std::string &out, std::initializer_list<double> operands)
+{
+    for (const double v : operands) {
+        pdfNumber(out, v);
+        out += ' ';
+    }
+}
+
 void pdfInt(std::string &out, long long v)
 {
     char buf[24];
@@ -71,12 +80,7 @@ void pdfHex4(std::string &out, unsigned v)
 void pdfColor(std::string &out, const QColor &color, const char *op)
 {
     const QColor rgb = color.toRgb();
-    pdfNumber(out, rgb.redF());
-    out += ' ';
-    pdfNumber(out, rgb.greenF());
-    out += ' ';
-    pdfNumber(out, rgb.blueF());
-    out += ' ';
+    pdfOperands(out, {rgb.redF(), rgb.greenF(), rgb.blueF()});
     out += op;
     out += '\n';
 }
@@ -436,6 +440,17 @@ struct PdfWriter::Impl
         }
     }
 
+    // Opens a saved graphics state painting in the colour (fill "rg" or stroke "RG"), with its opacity.
+    std::string &paint(const QColor &color, const char *op)
+    {
+        std::string &o = page();
+        o += "q\n";
+        if (color.alpha() < 255)
+            gState(color);
+        pdfColor(o, color, op);
+        return o;
+    }
+
     void gState(const QColor &color)
     {
         const int alpha = color.alpha();
@@ -490,41 +505,23 @@ void PdfWriter::fillRect(const QRectF &rect, const QColor &color)
 {
     if (color.alpha() == 0)
         return;
-    std::string &o = d->page();
-    o += "q\n";
-    if (color.alpha() < 255)
-        d->gState(color);
-    pdfColor(o, color, "rg");
-    pdfNumber(o, rect.x());
-    o += ' ';
-    pdfNumber(o, d->flip(rect.bottom()));
-    o += ' ';
-    pdfNumber(o, rect.width());
-    o += ' ';
-    pdfNumber(o, rect.height());
-    o += " re f\nQ\n";
+    std::string &o = d->paint(color, "rg");
+    pdfOperands(o, {rect.x(), d->flip(rect.bottom()), rect.width(), rect.height()});
+    o += "re f\nQ\n";
 }
 
 void PdfWriter::strokeLines(const QList<QLineF> &lines, double width, const QColor &color)
 {
     if (color.alpha() == 0 || lines.isEmpty())
         return;
-    std::string &o = d->page();
-    o += "q\n";
-    if (color.alpha() < 255)
-        d->gState(color);
-    pdfColor(o, color, "RG");
-    pdfNumber(o, width);
-    o += " w 2 J 0 j\n";
+    std::string &o = d->paint(color, "RG");
+    pdfOperands(o, {width});
+    o += "w 2 J 0 j\n";
     for (const QLineF &line : lines) {
-        pdfNumber(o, line.x1());
-        o += ' ';
-        pdfNumber(o, d->flip(line.y1()));
-        o += " m ";
-        pdfNumber(o, line.x2());
-        o += ' ';
-        pdfNumber(o, d->flip(line.y2()));
-        o += " l\n";
+        pdfOperands(o, {line.x1(), d->flip(line.y1())});
+        o += "m ";
+        pdfOperands(o, {line.x2(), d->flip(line.y2())});
+        o += "l\n";
     }
     o += "S\nQ\n";
 }
@@ -538,16 +535,12 @@ void PdfWriter::drawGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
     if (!s)
         return;
     std::vector<uint8_t> &faceUsed = d->faces[size_t(s->face)].used;
-    std::string &o = d->page();
-    o += "q\n";
-    if (color.alpha() < 255)
-        d->gState(color);
-    pdfColor(o, color, "rg");
+    std::string &o = d->paint(color, "rg");
     o += "BT\n/";
     o.append(s->resource.constData(), size_t(s->resource.size()));
     o += ' ';
-    pdfNumber(o, s->size);
-    o += " Tf\n";
+    pdfOperands(o, {s->size});
+    o += "Tf\n";
     // A glyph where the previous one's advance ends continues the string; any other starts a new one.
     bool open = false;
     double penX = 0, penY = 0;
@@ -559,11 +552,8 @@ void PdfWriter::drawGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
         if (!open || p.y() != penY || std::fabs(p.x() - penX) > 0.0005) {
             if (open)
                 o += ") Tj\n";
-            o += "1 0 0 1 ";
-            pdfNumber(o, p.x());
-            o += ' ';
-            pdfNumber(o, d->flip(p.y()));
-            o += " Tm (";
+            pdfOperands(o, {1, 0, 0, 1, p.x(), d->flip(p.y())});
+            o += "Tm (";
             open = true;
         }
         pdfCode(o, g);
@@ -599,14 +589,8 @@ void PdfWriter::drawImage(const QRectF &rect, const QImage &image)
     }
     std::string &o = d->page();
     o += "q\n";
-    pdfNumber(o, rect.width());
-    o += " 0 0 ";
-    pdfNumber(o, rect.height());
-    o += ' ';
-    pdfNumber(o, rect.x());
-    o += ' ';
-    pdfNumber(o, d->flip(rect.bottom()));
-    o += " cm /";
+    pdfOperands(o, {rect.width(), 0, 0, rect.height(), rect.x(), d->flip(rect.bottom())});
+    o += "cm /";
     o.append(found->resource.constData(), size_t(found->resource.size()));
     o += " Do\nQ\n";
 }
