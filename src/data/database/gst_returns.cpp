@@ -29,11 +29,12 @@ namespace {
 // the same amounts in the same order as the grouped queries did. The party is joined before the lines, so it is
 // found once per voucher, not once per line.
 
-// Every sale of the window with its lines; cancelled and line-less sales come too, for the document count.
+// Every sale of the window with its lines; cancelled and line-less sales come too, for the document count. The
+// voucher's columns come first, as in kSaleHeadsSql, the party's next, the line's last.
 constexpr const char *kSalePassSql =
-    "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.status = 'cancelled', v.party_id, p.name, p.gstin, "
-    "p.state_code, l.item_id, l.gst_rate, l.taxable_value, l.cgst, l.sgst, l.igst, l.line_total, "
-    "COALESCE(l.base_qty, l.qty), v.subtotal, v.tax_amount, l.id "
+    "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.status = 'cancelled', v.party_id, v.subtotal, "
+    "v.tax_amount, p.name, p.gstin, p.state_code, l.item_id, l.gst_rate, l.taxable_value, l.cgst, l.sgst, l.igst, "
+    "l.line_total, COALESCE(l.base_qty, l.qty), l.id "
     "FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? ORDER BY v.date, v.id, l.id";
 enum SaleColumn
@@ -45,21 +46,29 @@ enum SaleColumn
     sTotal,
     sCancelled,
     sPartyId,
+    sSubtotal,
+    sTaxAmount,
     sPartyName,
     sGstin,
     sState,
-    sItem,
-    sRate,
-    sTaxable,
-    sCgst,
-    sSgst,
-    sIgst,
-    sLineTotal,
-    sQuantity,
-    sSubtotal,
-    sTaxAmount,
-    sLineId
+    sItem, // the line's columns, in kSaleLinesSql's order from its second column
+    sLineId = sItem + 8
 };
+
+// A window holding a large share of the books (a financial year) reads its sales without the join: the window's
+// vouchers by the type and date index, then every line once in id order, keeping those of the window's vouchers.
+// Each line is then read from the table's pages in storage order instead of by one index search and one row search.
+constexpr const char *kSaleHeadsSql =
+    "SELECT id, number, doc_no, date, total, status = 'cancelled', party_id, subtotal, tax_amount FROM vouchers "
+    "WHERE type = 'sale' AND date >= ? AND date < ? ORDER BY date, id";
+constexpr const char *kSaleLinesSql =
+    "SELECT voucher_id, item_id, gst_rate, taxable_value, cgst, sgst, igst, line_total, COALESCE(base_qty, qty) "
+    "FROM voucher_lines NOT INDEXED WHERE voucher_id BETWEEN ? AND ? ORDER BY id";
+constexpr const char *kPartiesSql = "SELECT id, name, gstin, state_code FROM parties";
+// The books' size in vouchers, for the window's share (ids are not reused, so the highest one bounds the count).
+constexpr const char *kLastVoucherSql = "SELECT MAX(id) FROM vouchers";
+// The share of all vouchers from which a window's sales are read by the scan: below it the join reads fewer pages.
+constexpr int64_t kScanShareDivisor = 5;
 
 // How many vouchers of a type the window holds, cancelled ones included (the type and date index alone): room
 // for a pass's rows is made once instead of growing a large vector step by step.
@@ -242,13 +251,15 @@ struct PartyNames
     QString name;
     std::optional<QString> gstin; // trimmed, none when missing or blank
     int place = -1; // GSTR-1 only: the place of supply, an index into the call's places
+    bool interState = false; // GSTR-1 only: a sale to it without lines is taxed as inter-state
 };
 
-// The party of the current row: its name and GSTIN in the given columns, read the first time the id comes.
-// Null when the voucher has no party.
-template <class Place>
-const PartyNames *_party(std::unordered_map<int64_t, PartyNames> &parties, sql::Statement &st, int idColumn,
-                         int nameColumn, int gstinColumn, const Place &place)
+// The party of the current row: its name and GSTIN in the given columns, read the first time the id comes (then
+// `fill` completes it). Null when the voucher has no party.
+template <class Fill = void (*)(PartyNames &)>
+const PartyNames *_party(
+    std::unordered_map<int64_t, PartyNames> &parties, sql::Statement &st, int idColumn, int nameColumn,
+    int gstinColumn, const Fill &fill = [](PartyNames &) {})
 {
     if (st.isNull(idColumn) || st.isNull(nameColumn))
         return nullptr;
@@ -256,7 +267,7 @@ const PartyNames *_party(std::unordered_map<int64_t, PartyNames> &parties, sql::
     if (added) {
         at->second.name = st.text(nameColumn);
         at->second.gstin = _gstin(_text(st, gstinColumn));
-        at->second.place = place();
+        fill(at->second);
     }
     return &at->second;
 }
@@ -329,81 +340,28 @@ public:
             m_byRank[size_t(item.nameRank)] = index;
         }
         m_companyPlace = placeIndex(_placeOfSupply(m_companyState.value_or(QString())));
+        m_unknownPartyInter = supplyTypeFor(std::nullopt, std::nullopt, m_companyGstin, m_companyStateSetting) ==
+                              SupplyType::interState;
     }
 
-    void run(sql::Executor &ex, const QDateTime &from, const QDateTime &to)
+    // Reads the sales of the window, by the join or by the scan of all lines as `read` says or, by default, as the
+    // window's share of the books calls for.
+    void run(sql::Executor &ex, const QDateTime &from, const QDateTime &to, SaleRead read)
     {
+        const size_t sales = _voucherCount(ex, QStringLiteral("sale"), from, to);
         if (m_invoices) {
-            const size_t sales = _voucherCount(ex, QStringLiteral("sale"), from, to);
             vouchers.reserve(sales);
-            rates.reserve(2 * sales);
+            rates.reserve(3 * sales);
         }
-        int64_t current = 0;
-        bool started = false;
-        bool skipLines = false;
-        ex.forEachRow(kSalePassSql, _window(from, to), [&](sql::Statement &st) {
-            const int64_t id = st.int64(sId);
-            if (!started || id != current) {
-                finishVoucher();
-                started = true;
-                current = id;
-                const int64_t number = st.int64(sNumber);
-                const bool cancelled = st.int64(sCancelled) != 0;
-                ++count;
-                if (cancelled)
-                    ++cancelledCount;
-                if (!lowest || number < lowest->first)
-                    lowest = {number, _text(st, sDocNo)};
-                if (!highest || number > highest->first)
-                    highest = {number, _text(st, sDocNo)};
-                const bool lineless = st.isNull(sLineId);
-                const double headerTaxable = st.real(sSubtotal), headerTax = st.real(sTaxAmount);
-                const bool headerOnly = !cancelled && lineless && (headerTaxable != 0 || headerTax != 0);
-                skipLines = cancelled || st.isNull(sItem);
-                if ((!skipLines || headerOnly) && m_invoices) {
-                    SaleVoucher v;
-                    v.id = id;
-                    v.number = number;
-                    v.seconds = st.int64(sDate);
-                    v.total = st.real(sTotal);
-                    v.party = _party(m_parties, st, sPartyId, sPartyName, sGstin, [&] {
-                        std::optional<QString> code = resolveStateCode(_text(st, sGstin), _text(st, sState));
-                        if (!code)
-                            code = m_companyState;
-                        return placeIndex(_placeOfSupply(code.value_or(QString())));
-                    });
-                    v.docNo = _text(st, sDocNo);
-                    v.firstRate = rates.size();
-                    vouchers.push_back(std::move(v));
-                    m_open = true;
-                }
-                if (headerOnly) {
-                    const bool inter = !st.isNull(sPartyId) &&
-                                       supplyTypeFor(_text(st, sGstin), _text(st, sState), m_companyGstin,
-                                                     m_companyStateSetting) == SupplyType::interState;
-                    const RateSums r = _headerOnly(headerTaxable, headerTax, inter);
-                    if (m_invoices)
-                        rates.push_back(r);
-                    GstHsnRow &h = m_headerHsn[{r.rate, inter}];
-                    h.rate = r.rate;
-                    h.uqc = QStringLiteral("OTH-OTHERS");
-                    h.taxable += r.taxable;
-                    h.totalValue += r.taxable + r.cgst + r.sgst + r.igst;
-                    h.cgst += r.cgst;
-                    h.sgst += r.sgst;
-                    h.igst += r.igst;
-                    skipLines = true;
-                }
-            }
-            if (skipLines)
-                return;
-            const double rate = st.real(sRate);
-            const double taxable = st.real(sTaxable), cgst = st.real(sCgst), sgst = st.real(sSgst), igst = st.real(sIgst);
-            if (m_invoices)
-                _addLine(rates, vouchers.back().firstRate, rate, taxable, cgst, sgst, igst);
-            addHsn(st.int64(sItem), rate, st.real(sQuantity), st.real(sLineTotal), taxable, cgst, sgst, igst);
-        });
-        finishVoucher();
+        if (read == SaleRead::byShare) {
+            const sql::SqlValue last = ex.scalar(kLastVoucherSql);
+            const int64_t books = std::holds_alternative<int64_t>(last) ? std::get<int64_t>(last) : 0;
+            read = int64_t(sales) * kScanShareDivisor >= books ? SaleRead::scanned : SaleRead::joined;
+        }
+        if (read == SaleRead::scanned)
+            scan(ex, from, to, sales);
+        else
+            join(ex, from, to);
     }
 
     // The HSN rows by code, then rate (then unit), each named by its smallest item name.
@@ -467,6 +425,186 @@ private:
         return *at;
     }
 
+    // One sale as its voucher row gives it, before its lines.
+    struct Head
+    {
+        int64_t id = 0;
+        int64_t number = 0;
+        int64_t seconds = 0;
+        double total = 0;
+        double subtotal = 0;
+        double tax = 0;
+        bool cancelled = false;
+        bool hasParty = false; // a party id, whether or not the party is found
+        const PartyNames *party = nullptr;
+        std::optional<QString> docNo;
+    };
+
+    // One line of a sale, as kSaleLinesSql gives it from `first` on.
+    struct Line
+    {
+        int64_t item = 0;
+        double rate = 0;
+        double taxable = 0;
+        double cgst = 0;
+        double sgst = 0;
+        double igst = 0;
+        double lineTotal = 0;
+        double quantity = 0;
+    };
+
+    static Head readHead(sql::Statement &st)
+    {
+        Head h;
+        h.id = st.int64(sId);
+        h.number = st.int64(sNumber);
+        h.seconds = st.int64(sDate);
+        h.total = st.real(sTotal);
+        h.subtotal = st.real(sSubtotal);
+        h.tax = st.real(sTaxAmount);
+        h.cancelled = st.int64(sCancelled) != 0;
+        h.hasParty = !st.isNull(sPartyId);
+        h.docNo = _text(st, sDocNo);
+        return h;
+    }
+
+    static Line readLine(sql::Statement &st, int first)
+    {
+        return Line{st.int64(first), st.real(first + 1), st.real(first + 2), st.real(first + 3),
+                    st.real(first + 4), st.real(first + 5), st.real(first + 6), st.real(first + 7)};
+    }
+
+    // The party in the given columns (id, name, GSTIN, state code), read once per call.
+    const PartyNames *readParty(sql::Statement &st, int idColumn, int nameColumn, int gstinColumn, int stateColumn)
+    {
+        return _party(m_parties, st, idColumn, nameColumn, gstinColumn, [&](PartyNames &party) {
+            const std::optional<QString> gstin = _text(st, gstinColumn), state = _text(st, stateColumn);
+            // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
+            std::optional<QString> code = resolveStateCode(gstin, state);
+            if (!code)
+                code = m_companyState;
+            party.place = placeIndex(_placeOfSupply(code.value_or(QString())));
+            party.interState =
+                supplyTypeFor(gstin, state, m_companyGstin, m_companyStateSetting) == SupplyType::interState;
+        });
+    }
+
+    // Every sale of the window joined to its party and lines.
+    void join(sql::Executor &ex, const QDateTime &from, const QDateTime &to)
+    {
+        int64_t current = 0;
+        bool started = false;
+        bool takeLines = false;
+        ex.forEachRow(kSalePassSql, _window(from, to), [&](sql::Statement &st) {
+            const int64_t id = st.int64(sId);
+            if (!started || id != current) {
+                started = true;
+                current = id;
+                Head h = readHead(st);
+                h.party = readParty(st, sPartyId, sPartyName, sGstin, sState);
+                takeLines = open(h, st.isNull(sLineId));
+            }
+            if (takeLines)
+                addLine(readLine(st, sItem));
+        });
+        finishVoucher();
+    }
+
+    // The window's sales first, then all lines in id order, kept by voucher in the order they come; then each
+    // sale with its lines in the join's order.
+    void scan(sql::Executor &ex, const QDateTime &from, const QDateTime &to, size_t sales)
+    {
+        ex.forEachRow(kPartiesSql, {}, [&](sql::Statement &st) { readParty(st, 0, 1, 2, 3); });
+        std::vector<Head> heads;
+        heads.reserve(sales);
+        int64_t lowestId = std::numeric_limits<int64_t>::max(), highestId = std::numeric_limits<int64_t>::min();
+        ex.forEachRow(kSaleHeadsSql, _window(from, to), [&](sql::Statement &st) {
+            Head h = readHead(st);
+            if (h.hasParty) {
+                const auto party = m_parties.find(st.int64(sPartyId));
+                h.party = party == m_parties.end() ? nullptr : &party->second;
+            }
+            if (!h.cancelled) {
+                lowestId = std::min(lowestId, h.id);
+                highestId = std::max(highestId, h.id);
+            }
+            heads.push_back(std::move(h));
+        });
+        // The lines of each sale as a chain through `next`, from firstLine to lastLine.
+        std::vector<Line> lines;
+        std::vector<int32_t> next, firstLine(heads.size(), -1), lastLine(heads.size(), -1);
+        if (lowestId <= highestId) {
+            std::vector<int32_t> headAt(size_t(highestId - lowestId + 1), -1);
+            for (size_t i = 0; i < heads.size(); ++i) {
+                if (!heads[i].cancelled)
+                    headAt[size_t(heads[i].id - lowestId)] = int32_t(i);
+            }
+            lines.reserve(3 * heads.size());
+            next.reserve(3 * heads.size());
+            ex.forEachRow(kSaleLinesSql, {lowestId, highestId}, [&](sql::Statement &st) {
+                const int32_t head = headAt[size_t(st.int64(0) - lowestId)];
+                if (head < 0)
+                    return;
+                const auto line = int32_t(lines.size());
+                lines.push_back(readLine(st, 1));
+                next.push_back(-1);
+                if (lastLine[size_t(head)] < 0)
+                    firstLine[size_t(head)] = line;
+                else
+                    next[size_t(lastLine[size_t(head)])] = line;
+                lastLine[size_t(head)] = line;
+            });
+        }
+        for (size_t i = 0; i < heads.size(); ++i) {
+            if (!open(heads[i], firstLine[i] < 0))
+                continue;
+            for (int32_t l = firstLine[i]; l >= 0; l = next[size_t(l)])
+                addLine(lines[size_t(l)]);
+        }
+        finishVoucher();
+    }
+
+    // Counts a sale and, when it is reported, starts its rates; true when its lines are to be added.
+    bool open(const Head &h, bool lineless)
+    {
+        finishVoucher();
+        ++count;
+        if (h.cancelled)
+            ++cancelledCount;
+        if (!lowest || h.number < lowest->first)
+            lowest = {h.number, h.docNo};
+        if (!highest || h.number > highest->first)
+            highest = {h.number, h.docNo};
+        const bool headerOnly = !h.cancelled && lineless && (h.subtotal != 0 || h.tax != 0);
+        const bool takeLines = !h.cancelled && !lineless;
+        if ((takeLines || headerOnly) && m_invoices) {
+            vouchers.push_back(SaleVoucher{h.id, h.number, h.seconds, h.total, h.party, h.docNo, rates.size(), 0});
+            m_open = true;
+        }
+        if (headerOnly) {
+            const bool inter = h.party ? h.party->interState : h.hasParty && m_unknownPartyInter;
+            const RateSums r = _headerOnly(h.subtotal, h.tax, inter);
+            if (m_invoices)
+                rates.push_back(r);
+            GstHsnRow &row = m_headerHsn[{r.rate, inter}];
+            row.rate = r.rate;
+            row.uqc = QStringLiteral("OTH-OTHERS");
+            row.taxable += r.taxable;
+            row.totalValue += r.taxable + r.cgst + r.sgst + r.igst;
+            row.cgst += r.cgst;
+            row.sgst += r.sgst;
+            row.igst += r.igst;
+        }
+        return takeLines;
+    }
+
+    void addLine(const Line &l)
+    {
+        if (m_invoices)
+            _addLine(rates, vouchers.back().firstRate, l.rate, l.taxable, l.cgst, l.sgst, l.igst);
+        addHsn(l.item, l.rate, l.quantity, l.lineTotal, l.taxable, l.cgst, l.sgst, l.igst);
+    }
+
     void finishVoucher()
     {
         if (!m_open)
@@ -522,6 +660,7 @@ private:
     std::vector<QString> m_places;
     QHash<QString, int> m_placeAt;
     int m_companyPlace = 0;
+    bool m_unknownPartyInter = false; // a party id whose party is missing: the state of no GSTIN and no code
 };
 
 
@@ -548,7 +687,7 @@ double b2clLimit(const QDate &invoiceDate)
     return invoiceDate < QDate(2024, 8, 1) ? 250000.0 : 100000.0;
 }
 
-Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to)
+Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to, SaleRead read)
 {
     const SettingsMap settings = readSettingsMap(ex, db);
     // The GSTR-1 prefix: "invoice_prefix" trimmed, "INV" only when the key is missing.
@@ -562,7 +701,7 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
     SalePass pass(ex, true, resolveStateCode(setting("gstin"), setting("state_code")), setting("gstin"),
                   setting("state_code"));
-    pass.run(ex, from, to);
+    pass.run(ex, from, to, read);
     _byDateAndNumber(pass.vouchers);
 
     Gstr1Report report;
@@ -581,11 +720,14 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     for (const SaleVoucher &v : pass.vouchers) {
         const QString &place = pass.place(v.party);
         std::optional<QDateTime> date;
+        QString invoiceNo; // printed once for all the voucher's rows
         const auto row = [&](const RateSums &r) {
             if (!date)
                 date = times.at(v.seconds);
+            if (invoiceNo.isNull())
+                invoiceNo = printedDocNo(v.number, prefix, v.docNo);
             return GstInvoiceRow{v.id,
-                                 printedDocNo(v.number, prefix, v.docNo),
+                                 invoiceNo,
                                  *date,
                                  v.total,
                                  v.party ? v.party->gstin : std::nullopt,
@@ -643,7 +785,7 @@ std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, cons
         return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
     };
     SalePass pass(ex, false, std::nullopt, setting("gstin"), setting("state_code"));
-    pass.run(ex, from, to);
+    pass.run(ex, from, to, SaleRead::byShare);
     return pass.hsnRows(uqcByUnitCode(ex, db));
 }
 
@@ -774,7 +916,7 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
             p.number = st.int64(1);
             p.seconds = st.int64(2);
             p.total = st.real(3);
-            p.party = _party(parties, st, 4, 5, 6, [] { return -1; });
+            p.party = _party(parties, st, 4, 5, 6);
             p.firstRate = rates.size();
             purchases.push_back(p);
         }
@@ -834,7 +976,7 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
     const std::optional<QString> companyState = _settingOf(settings, "state_code");
     const auto onRow = [&](sql::Statement &st) {
         const int64_t seconds = st.int64(3), number = st.int64(1);
-        const PartyNames *party = _party(parties, st, 6, 7, 8, [] { return -1; });
+        const PartyNames *party = _party(parties, st, 6, 7, 8);
         RateSums figures{0, st.real(9), st.real(10), st.real(11), st.real(12)};
         if (st.int64(13) == 0 && (st.real(14) != 0 || st.real(15) != 0))
             figures = _headerOnly(st.real(14), st.real(15),

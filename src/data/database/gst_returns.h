@@ -164,7 +164,13 @@ struct RegisterSummary
     bool operator==(const RegisterSummary &) const = default;
 };
 
-Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
+// How a report reads a window's sales: joined to their lines (what a small share of the books, such as a month,
+// reads fastest), or the window's vouchers and then one pass over all lines (a large share, such as a financial
+// year). By default the window's share of all vouchers chooses; both give the same rows and the same sums.
+enum class SaleRead { byShare, joined, scanned };
+
+Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to,
+                  SaleRead read = SaleRead::byShare);
 std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
 std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
                                        const QDateTime &to, const QString &prefix);
