@@ -527,7 +527,11 @@ TEST_F(GstReturns, ReadByAScanOfAllLinesAsByTheJoin)
     const int64_t buyer = party("Mehta & Sons", QString("27AAACM1234A1Z8"), QString("27"));
     const int64_t delhi = party("Delhi Buyer", std::nullopt, QString("07"));
     const int64_t third = voucher("sale", at(2025, 5, 3), 1, std::nullopt, {{5, 0.1, 0.01, 0.01}});
-    voucher("purchase", at(2025, 5, 2), 1, buyer, {{5, 40}});
+    voucher("purchase", at(2025, 5, 2), 1, buyer, {{5, 40}, {12, 0.1}});
+    voucher("purchase", at(2025, 5, 2), 118, delhi, {}, "active", std::nullopt, [](VouchersChanges &c) {
+        c.subtotal = 100;
+        c.taxAmount = 18;
+    });
     voucher("sale", at(2025, 5, 2), 1, buyer, {{5, 0.2, 0.01, 0.01}});
     voucher("sale", at(2025, 6, 2), 1, buyer, {{5, 50}}); // after the window, among the window's ids
     voucher("sale", at(2025, 5, 2), 1, delhi, {{5, 60, 0, 0, 3}}, "cancelled");
@@ -542,12 +546,12 @@ TEST_F(GstReturns, ReadByAScanOfAllLinesAsByTheJoin)
         t.db().voucherLines().insert(ex, lc);
     });
 
-    const auto read = [&](SaleRead how) {
+    const auto read = [&](VoucherRead how) {
         return t.sync([&](sql::Executor &ex) {
             return gstr1(ex, t.db(), day(2025, 5, 1), day(2025, 6, 1), how);
         });
     };
-    const Gstr1Report joined = read(SaleRead::joined), scanned = read(SaleRead::scanned);
+    const Gstr1Report joined = read(VoucherRead::joined), scanned = read(VoucherRead::scanned);
     ASSERT_EQ(joined.hsn.size(), 2u);
     EXPECT_EQ(joined.hsn[1].taxable, 100); // the sale without lines closes the summary
     EXPECT_EQ(joined.hsn[0].taxable, 0.3 + 0.2 + 0.1 + 0.7);
@@ -559,6 +563,16 @@ TEST_F(GstReturns, ReadByAScanOfAllLinesAsByTheJoin)
     EXPECT_EQ(scanned.b2cs, joined.b2cs);
     EXPECT_EQ(scanned.hsn, joined.hsn);
     EXPECT_EQ(scanned.docs, joined.docs);
+
+    const auto credit = [&](VoucherRead how) {
+        return t.sync([&](sql::Executor &ex) {
+            return inputCreditRegister(ex, t.db(), day(2025, 5, 1), day(2025, 6, 1), how).rows;
+        });
+    };
+    const std::vector<InputCreditRow> purchases = credit(VoucherRead::joined);
+    ASSERT_EQ(purchases.size(), 3u); // two rates, and the figures on the voucher alone, taxed across states
+    EXPECT_EQ(purchases[2].igst, 18);
+    EXPECT_EQ(credit(VoucherRead::scanned), purchases);
 }
 
 TEST_F(GstReturns, B2csGroupsByPlaceNotByParty)
@@ -781,11 +795,16 @@ TEST(GstReturnsOverAYear, TheYearIsItsMonthsPutTogether)
     }
     ASSERT_EQ(year.docs.size(), 1u);
     EXPECT_EQ(std::make_pair(year.docs[0].totalNumber, year.docs[0].cancelled), std::make_pair(documents, cancelled));
-    // The year is read by the scan of all lines, a month by the join: both ways give the same year to the last bit.
+    // The year's sales are read by the scan of all lines, a month's by the join: both ways give the same year to
+    // the last bit, and so do the year's purchases.
     const Gstr1Report joined =
-        sync([&](sql::Executor &ex) { return gstr1(ex, t.db(), yearFrom, yearTo, SaleRead::joined); });
+        sync([&](sql::Executor &ex) { return gstr1(ex, t.db(), yearFrom, yearTo, VoucherRead::joined); });
     EXPECT_EQ(std::tie(year.b2b, year.b2cl, year.b2cs, year.hsn, year.docs),
               std::tie(joined.b2b, joined.b2cl, joined.b2cs, joined.hsn, joined.docs));
+    for (const VoucherRead read : {VoucherRead::joined, VoucherRead::scanned}) {
+        EXPECT_EQ(sync([&](sql::Executor &ex) { return inputCreditRegister(ex, t.db(), yearFrom, yearTo, read); }).rows,
+                  yearCredit.rows);
+    }
 
     for (const char *type : {"sale", "purchase", "sales_return", "purchase_return"}) {
         const auto whole = sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), yearFrom, yearTo, type); });

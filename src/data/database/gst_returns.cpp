@@ -51,7 +51,7 @@ enum SaleColumn
     sPartyName,
     sGstin,
     sState,
-    sItem, // the line's columns, in kSaleLinesSql's order from its second column
+    sItem, // the line's columns, in kLinesSql's order from its second column
     sLineId = sItem + 8
 };
 
@@ -61,7 +61,7 @@ enum SaleColumn
 constexpr const char *kSaleHeadsSql =
     "SELECT id, number, doc_no, date, total, status = 'cancelled', party_id, subtotal, tax_amount FROM vouchers "
     "WHERE type = 'sale' AND date >= ? AND date < ? ORDER BY date, id";
-constexpr const char *kSaleLinesSql =
+constexpr const char *kLinesSql =
     "SELECT voucher_id, item_id, gst_rate, taxable_value, cgst, sgst, igst, line_total, COALESCE(base_qty, qty) "
     "FROM voucher_lines NOT INDEXED WHERE voucher_id BETWEEN ? AND ? ORDER BY id";
 constexpr const char *kPartiesSql = "SELECT id, name, gstin, state_code FROM parties";
@@ -92,6 +92,11 @@ constexpr const char *kPurchasePassSql =
     "LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = 'purchase' AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' "
     "ORDER BY v.date, v.id, l.id";
+
+// The same purchases without the join, for the scan of all lines.
+constexpr const char *kPurchaseHeadsSql =
+    "SELECT id, number, date, total, party_id, subtotal, tax_amount FROM vouchers "
+    "WHERE type = 'purchase' AND date >= ? AND date < ? AND status != 'cancelled' ORDER BY date, id";
 
 constexpr const char *kExpenseRowsSql =
     "SELECT v.id, v.number, v.date, v.total, v.subtotal, v.tax_amount, p.name, p.gstin, a.name, v.party_id, "
@@ -251,7 +256,7 @@ struct PartyNames
     QString name;
     std::optional<QString> gstin; // trimmed, none when missing or blank
     int place = -1; // GSTR-1 only: the place of supply, an index into the call's places
-    bool interState = false; // GSTR-1 only: a sale to it without lines is taxed as inter-state
+    bool interState = false; // a voucher of it without lines is taxed as inter-state (not for the registers)
 };
 
 // The party of the current row: its name and GSTIN in the given columns, read the first time the id comes (then
@@ -278,6 +283,77 @@ std::vector<GstDocRow> _docRows(int64_t count, int64_t cancelled, const QString 
     if (count == 0)
         return {};
     return {GstDocRow{QStringLiteral("Invoices for outward supply"), fromNo, toNo, count, cancelled}};
+}
+
+// One line of a voucher, as kLinesSql gives it from its second column (and the sales' pass from sItem) on.
+struct VoucherLine
+{
+    int64_t item = 0;
+    double rate = 0;
+    double taxable = 0;
+    double cgst = 0;
+    double sgst = 0;
+    double igst = 0;
+    double lineTotal = 0;
+    double quantity = 0;
+};
+
+VoucherLine _readLine(sql::Statement &st, int first)
+{
+    return VoucherLine{st.int64(first),     st.real(first + 1), st.real(first + 2), st.real(first + 3),
+                       st.real(first + 4), st.real(first + 5), st.real(first + 6), st.real(first + 7)};
+}
+
+// The lines of a window's vouchers read by one pass over all lines in id order: voucher i's lines are a chain
+// from first[i] (-1 without lines) through next, in id order, as the join gives them.
+struct LineChains
+{
+    std::vector<VoucherLine> lines;
+    std::vector<int32_t> next;
+    std::vector<int32_t> first;
+};
+
+// The lines of the vouchers `ids` (0 for one whose lines are not wanted).
+LineChains _linesOf(sql::Executor &ex, const std::vector<int64_t> &ids)
+{
+    LineChains chains;
+    chains.first.assign(ids.size(), -1);
+    int64_t lowest = std::numeric_limits<int64_t>::max(), highest = 0;
+    for (int64_t id : ids) {
+        if (id > 0) {
+            lowest = std::min(lowest, id);
+            highest = std::max(highest, id);
+        }
+    }
+    if (highest == 0)
+        return chains;
+    std::vector<int32_t> at(size_t(highest - lowest + 1), -1), last(ids.size(), -1);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] > 0)
+            at[size_t(ids[i] - lowest)] = int32_t(i);
+    }
+    chains.lines.reserve(3 * ids.size());
+    chains.next.reserve(3 * ids.size());
+    ex.forEachRow(kLinesSql, {lowest, highest}, [&](sql::Statement &st) {
+        const int32_t voucher = at[size_t(st.int64(0) - lowest)];
+        if (voucher < 0)
+            return;
+        const auto line = int32_t(chains.lines.size());
+        chains.lines.push_back(_readLine(st, 1));
+        chains.next.push_back(-1);
+        int32_t &tail = last[size_t(voucher)];
+        (tail < 0 ? chains.first[size_t(voucher)] : chains.next[size_t(tail)]) = line;
+        tail = line;
+    });
+    return chains;
+}
+
+// Whether a window of `count` vouchers is read by the scan of all lines: it holds a large share of the books.
+bool _scanFits(sql::Executor &ex, size_t count)
+{
+    const sql::SqlValue last = ex.scalar(kLastVoucherSql);
+    const int64_t books = std::holds_alternative<int64_t>(last) ? std::get<int64_t>(last) : 0;
+    return int64_t(count) * kScanShareDivisor >= books;
 }
 
 // One sale voucher with lines, not cancelled; its rates are rates[firstRate, endRate) in ascending order.
@@ -346,19 +422,16 @@ public:
 
     // Reads the sales of the window, by the join or by the scan of all lines as `read` says or, by default, as the
     // window's share of the books calls for.
-    void run(sql::Executor &ex, const QDateTime &from, const QDateTime &to, SaleRead read)
+    void run(sql::Executor &ex, const QDateTime &from, const QDateTime &to, VoucherRead read)
     {
         const size_t sales = _voucherCount(ex, QStringLiteral("sale"), from, to);
         if (m_invoices) {
             vouchers.reserve(sales);
             rates.reserve(3 * sales);
         }
-        if (read == SaleRead::byShare) {
-            const sql::SqlValue last = ex.scalar(kLastVoucherSql);
-            const int64_t books = std::holds_alternative<int64_t>(last) ? std::get<int64_t>(last) : 0;
-            read = int64_t(sales) * kScanShareDivisor >= books ? SaleRead::scanned : SaleRead::joined;
-        }
-        if (read == SaleRead::scanned)
+        if (read == VoucherRead::byShare)
+            read = _scanFits(ex, sales) ? VoucherRead::scanned : VoucherRead::joined;
+        if (read == VoucherRead::scanned)
             scan(ex, from, to, sales);
         else
             join(ex, from, to);
@@ -440,19 +513,6 @@ private:
         std::optional<QString> docNo;
     };
 
-    // One line of a sale, as kSaleLinesSql gives it from `first` on.
-    struct Line
-    {
-        int64_t item = 0;
-        double rate = 0;
-        double taxable = 0;
-        double cgst = 0;
-        double sgst = 0;
-        double igst = 0;
-        double lineTotal = 0;
-        double quantity = 0;
-    };
-
     static Head readHead(sql::Statement &st)
     {
         Head h;
@@ -466,12 +526,6 @@ private:
         h.hasParty = !st.isNull(sPartyId);
         h.docNo = _text(st, sDocNo);
         return h;
-    }
-
-    static Line readLine(sql::Statement &st, int first)
-    {
-        return Line{st.int64(first), st.real(first + 1), st.real(first + 2), st.real(first + 3),
-                    st.real(first + 4), st.real(first + 5), st.real(first + 6), st.real(first + 7)};
     }
 
     // The party in the given columns (id, name, GSTIN, state code), read once per call.
@@ -505,7 +559,7 @@ private:
                 takeLines = open(h, st.isNull(sLineId));
             }
             if (takeLines)
-                addLine(readLine(st, sItem));
+                addLine(_readLine(st, sItem));
         });
         finishVoucher();
     }
@@ -517,49 +571,23 @@ private:
         ex.forEachRow(kPartiesSql, {}, [&](sql::Statement &st) { readParty(st, 0, 1, 2, 3); });
         std::vector<Head> heads;
         heads.reserve(sales);
-        int64_t lowestId = std::numeric_limits<int64_t>::max(), highestId = std::numeric_limits<int64_t>::min();
         ex.forEachRow(kSaleHeadsSql, _window(from, to), [&](sql::Statement &st) {
             Head h = readHead(st);
             if (h.hasParty) {
                 const auto party = m_parties.find(st.int64(sPartyId));
                 h.party = party == m_parties.end() ? nullptr : &party->second;
             }
-            if (!h.cancelled) {
-                lowestId = std::min(lowestId, h.id);
-                highestId = std::max(highestId, h.id);
-            }
             heads.push_back(std::move(h));
         });
-        // The lines of each sale as a chain through `next`, from firstLine to lastLine.
-        std::vector<Line> lines;
-        std::vector<int32_t> next, firstLine(heads.size(), -1), lastLine(heads.size(), -1);
-        if (lowestId <= highestId) {
-            std::vector<int32_t> headAt(size_t(highestId - lowestId + 1), -1);
-            for (size_t i = 0; i < heads.size(); ++i) {
-                if (!heads[i].cancelled)
-                    headAt[size_t(heads[i].id - lowestId)] = int32_t(i);
-            }
-            lines.reserve(3 * heads.size());
-            next.reserve(3 * heads.size());
-            ex.forEachRow(kSaleLinesSql, {lowestId, highestId}, [&](sql::Statement &st) {
-                const int32_t head = headAt[size_t(st.int64(0) - lowestId)];
-                if (head < 0)
-                    return;
-                const auto line = int32_t(lines.size());
-                lines.push_back(readLine(st, 1));
-                next.push_back(-1);
-                if (lastLine[size_t(head)] < 0)
-                    firstLine[size_t(head)] = line;
-                else
-                    next[size_t(lastLine[size_t(head)])] = line;
-                lastLine[size_t(head)] = line;
-            });
-        }
+        std::vector<int64_t> ids(heads.size());
+        for (size_t i = 0; i < heads.size(); ++i)
+            ids[i] = heads[i].cancelled ? 0 : heads[i].id;
+        const LineChains chains = _linesOf(ex, ids);
         for (size_t i = 0; i < heads.size(); ++i) {
-            if (!open(heads[i], firstLine[i] < 0))
+            if (!open(heads[i], chains.first[i] < 0))
                 continue;
-            for (int32_t l = firstLine[i]; l >= 0; l = next[size_t(l)])
-                addLine(lines[size_t(l)]);
+            for (int32_t l = chains.first[i]; l >= 0; l = chains.next[size_t(l)])
+                addLine(chains.lines[size_t(l)]);
         }
         finishVoucher();
     }
@@ -598,7 +626,7 @@ private:
         return takeLines;
     }
 
-    void addLine(const Line &l)
+    void addLine(const VoucherLine &l)
     {
         if (m_invoices)
             _addLine(rates, vouchers.back().firstRate, l.rate, l.taxable, l.cgst, l.sgst, l.igst);
@@ -687,7 +715,7 @@ double b2clLimit(const QDate &invoiceDate)
     return invoiceDate < QDate(2024, 8, 1) ? 250000.0 : 100000.0;
 }
 
-Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to, SaleRead read)
+Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to, VoucherRead read)
 {
     const SettingsMap settings = readSettingsMap(ex, db);
     // The GSTR-1 prefix: "invoice_prefix" trimmed, "INV" only when the key is missing.
@@ -785,7 +813,7 @@ std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, cons
         return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
     };
     SalePass pass(ex, false, std::nullopt, setting("gstin"), setting("state_code"));
-    pass.run(ex, from, to, SaleRead::byShare);
+    pass.run(ex, from, to, VoucherRead::byShare);
     return pass.hsnRows(uqcByUnitCode(ex, db));
 }
 
@@ -840,7 +868,7 @@ std::vector<std::pair<double, std::array<double, 4>>> InputCreditReport::byRate(
 }
 
 InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                      const QDateTime &to)
+                                      const QDateTime &to, VoucherRead read)
 {
     InputCreditReport report;
     report.month = from;
@@ -906,31 +934,76 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
         std::sort(rates.begin() + std::ptrdiff_t(purchases.back().firstRate), rates.end(),
                   [](const RateSums &a, const RateSums &b) { return a.rate < b.rate; });
     };
-    int64_t current = 0;
-    ex.forEachRow(kPurchasePassSql, _window(from, to), [&](sql::Statement &st) {
-        const int64_t id = st.int64(0);
-        if (purchases.empty() || id != current) {
-            finish();
-            current = id;
-            Purchase p;
-            p.number = st.int64(1);
-            p.seconds = st.int64(2);
-            p.total = st.real(3);
-            p.party = _party(parties, st, 4, 5, 6);
-            p.firstRate = rates.size();
-            purchases.push_back(p);
-        }
-        if (st.isNull(12)) {
-            const double subtotal = st.real(13), tax = st.real(14);
-            if (subtotal != 0 || tax != 0) {
-                const bool inter = supplyTypeFor(_text(st, 6), _text(st, 15), companyGstin, companyState) ==
+    const auto open = [&](int64_t number, int64_t seconds, double total, const PartyNames *party) {
+        finish();
+        purchases.push_back(Purchase{number, seconds, total, party, rates.size(), 0});
+    };
+    const auto headerOnly = [&](double subtotal, double tax, bool inter) {
+        if (subtotal != 0 || tax != 0)
+            rates.push_back(_headerOnly(subtotal, tax, inter));
+    };
+    if (read == VoucherRead::byShare)
+        read = _scanFits(ex, count) ? VoucherRead::scanned : VoucherRead::joined;
+    if (read == VoucherRead::scanned) {
+        ex.forEachRow(kPartiesSql, {}, [&](sql::Statement &st) {
+            _party(parties, st, 0, 1, 2, [&](PartyNames &party) {
+                party.interState = supplyTypeFor(_text(st, 2), _text(st, 3), companyGstin, companyState) ==
                                    SupplyType::interState;
-                rates.push_back(_headerOnly(subtotal, tax, inter && !st.isNull(4)));
+            });
+        });
+        // A party id whose party is missing: a supply with no GSTIN and no state code.
+        const bool unknownInter =
+            supplyTypeFor(std::nullopt, std::nullopt, companyGstin, companyState) == SupplyType::interState;
+        std::vector<int64_t> ids;
+        ids.reserve(count);
+        ex.forEachRow(kPurchaseHeadsSql, _window(from, to), [&](sql::Statement &st) {
+            const PartyNames *party = nullptr;
+            if (!st.isNull(4)) {
+                const auto found = parties.find(st.int64(4));
+                party = found == parties.end() ? nullptr : &found->second;
             }
-            return;
+            open(st.int64(1), st.int64(2), st.real(3), party);
+            // Its header-only figures, should it turn out to have no lines.
+            headerOnly(st.real(5), st.real(6), party ? party->interState : !st.isNull(4) && unknownInter);
+            ids.push_back(st.int64(0));
+        });
+        finish();
+        const LineChains chains = _linesOf(ex, ids);
+        std::vector<RateSums> lined; // the rates again, each purchase's from its lines or its header
+        lined.reserve(3 * purchases.size());
+        for (size_t i = 0; i < purchases.size(); ++i) {
+            Purchase &p = purchases[i];
+            const size_t first = lined.size();
+            if (chains.first[i] < 0)
+                lined.insert(lined.end(), rates.begin() + std::ptrdiff_t(p.firstRate), rates.begin() + std::ptrdiff_t(p.endRate));
+            for (int32_t l = chains.first[i]; l >= 0; l = chains.next[size_t(l)]) {
+                const VoucherLine &line = chains.lines[size_t(l)];
+                _addLine(lined, first, line.rate, line.taxable, line.cgst, line.sgst, line.igst);
+            }
+            std::sort(lined.begin() + std::ptrdiff_t(first), lined.end(),
+                      [](const RateSums &x, const RateSums &y) { return x.rate < y.rate; });
+            p.firstRate = first;
+            p.endRate = lined.size();
         }
-        _addLine(rates, purchases.back().firstRate, st.real(7), st.real(8), st.real(9), st.real(10), st.real(11));
-    });
+        rates = std::move(lined);
+    } else {
+        int64_t current = 0;
+        ex.forEachRow(kPurchasePassSql, _window(from, to), [&](sql::Statement &st) {
+            const int64_t id = st.int64(0);
+            if (purchases.empty() || id != current) {
+                current = id;
+                open(st.int64(1), st.int64(2), st.real(3), _party(parties, st, 4, 5, 6));
+            }
+            if (st.isNull(12)) {
+                headerOnly(st.real(13), st.real(14),
+                           supplyTypeFor(_text(st, 6), _text(st, 15), companyGstin, companyState) ==
+                                   SupplyType::interState &&
+                               !st.isNull(4));
+                return;
+            }
+            _addLine(rates, purchases.back().firstRate, st.real(7), st.real(8), st.real(9), st.real(10), st.real(11));
+        });
+    }
     finish();
     _byDateAndNumber(purchases);
 
@@ -1038,7 +1111,7 @@ QFuture<Gstr1Report> gstr1(AppDatabase &db, const QDateTime &from, const QDateTi
 
 QFuture<InputCreditReport> inputCreditRegister(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return db.run([&db, from, to](sql::Executor &ex) { return inputCreditRegister(ex, db, from, to); });
+    return db.run([&db, from, to](sql::Executor &ex) { return inputCreditRegister(ex, db, from, to, VoucherRead::byShare); });
 }
 
 QFuture<std::vector<RegisterEntry>> salesRegister(AppDatabase &db, const QDateTime &from, const QDateTime &to,
