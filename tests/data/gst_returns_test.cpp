@@ -518,63 +518,6 @@ TEST_F(GstReturns, SummedLikeTheGroupedQueries)
 
 // Unregistered sales are grouped by the place of supply as shown, not by party: a local buyer, a buyer whose
 // code carries spaces and a cash sale in the company's state make one group.
-// A window's sales read by one pass over all lines give what the join gives, sum for sum: each sale's lines are
-// taken in date, voucher and line order however their ids lie. Here the lines' ids run against the sales' dates
-// (a sale dated earlier entered later, a line added to a sale afterwards), so the lines in id order would sum the
-// HSN group to 1.3 instead of 1.2999999999999998.
-TEST_F(GstReturns, ReadByAScanOfAllLinesAsByTheJoin)
-{
-    const int64_t buyer = party("Mehta & Sons", QString("27AAACM1234A1Z8"), QString("27"));
-    const int64_t delhi = party("Delhi Buyer", std::nullopt, QString("07"));
-    const int64_t third = voucher("sale", at(2025, 5, 3), 1, std::nullopt, {{5, 0.1, 0.01, 0.01}});
-    voucher("purchase", at(2025, 5, 2), 1, buyer, {{5, 40}, {12, 0.1}});
-    voucher("purchase", at(2025, 5, 2), 118, delhi, {}, "active", std::nullopt, [](VouchersChanges &c) {
-        c.subtotal = 100;
-        c.taxAmount = 18;
-    });
-    voucher("sale", at(2025, 5, 2), 1, buyer, {{5, 0.2, 0.01, 0.01}});
-    voucher("sale", at(2025, 6, 2), 1, buyer, {{5, 50}}); // after the window, among the window's ids
-    voucher("sale", at(2025, 5, 2), 1, delhi, {{5, 60, 0, 0, 3}}, "cancelled");
-    voucher("sale", at(2025, 5, 1), 1, delhi, {{5, 0.3, 0, 0, 0.02}});
-    voucher("sale", at(2025, 5, 4), 118, delhi, {}, "active", std::nullopt, [](VouchersChanges &c) {
-        c.subtotal = 100; // figures on the voucher alone
-        c.taxAmount = 18;
-    });
-    t.sync([&](sql::Executor &ex) {
-        VoucherLinesChanges lc = VoucherLinesChanges::insert(third, tiles, 1, 0.7, 0.7, 0.7);
-        lc.gstRate = 5;
-        t.db().voucherLines().insert(ex, lc);
-    });
-
-    const auto read = [&](VoucherRead how) {
-        return t.sync([&](sql::Executor &ex) {
-            return gstr1(ex, t.db(), day(2025, 5, 1), day(2025, 6, 1), how);
-        });
-    };
-    const Gstr1Report joined = read(VoucherRead::joined), scanned = read(VoucherRead::scanned);
-    ASSERT_EQ(joined.hsn.size(), 2u);
-    EXPECT_EQ(joined.hsn[1].taxable, 100); // the sale without lines closes the summary
-    EXPECT_EQ(joined.hsn[0].taxable, 0.3 + 0.2 + 0.1 + 0.7);
-    EXPECT_EQ(joined.b2b.size(), 1u);
-    EXPECT_EQ(joined.b2cs.size(), 3u);
-    EXPECT_EQ(joined.docs[0].totalNumber, 5);
-    EXPECT_EQ(scanned.b2b, joined.b2b);
-    EXPECT_EQ(scanned.b2cl, joined.b2cl);
-    EXPECT_EQ(scanned.b2cs, joined.b2cs);
-    EXPECT_EQ(scanned.hsn, joined.hsn);
-    EXPECT_EQ(scanned.docs, joined.docs);
-
-    const auto credit = [&](VoucherRead how) {
-        return t.sync([&](sql::Executor &ex) {
-            return inputCreditRegister(ex, t.db(), day(2025, 5, 1), day(2025, 6, 1), how).rows;
-        });
-    };
-    const std::vector<InputCreditRow> purchases = credit(VoucherRead::joined);
-    ASSERT_EQ(purchases.size(), 3u); // two rates, and the figures on the voucher alone, taxed across states
-    EXPECT_EQ(purchases[2].igst, 18);
-    EXPECT_EQ(credit(VoucherRead::scanned), purchases);
-}
-
 TEST_F(GstReturns, B2csGroupsByPlaceNotByParty)
 {
     const int64_t local = party("Local", std::nullopt, QString("27"));
@@ -795,16 +738,6 @@ TEST(GstReturnsOverAYear, TheYearIsItsMonthsPutTogether)
     }
     ASSERT_EQ(year.docs.size(), 1u);
     EXPECT_EQ(std::make_pair(year.docs[0].totalNumber, year.docs[0].cancelled), std::make_pair(documents, cancelled));
-    // The year's sales are read by the scan of all lines, a month's by the join: both ways give the same year to
-    // the last bit, and so do the year's purchases.
-    const Gstr1Report joined =
-        sync([&](sql::Executor &ex) { return gstr1(ex, t.db(), yearFrom, yearTo, VoucherRead::joined); });
-    EXPECT_EQ(std::tie(year.b2b, year.b2cl, year.b2cs, year.hsn, year.docs),
-              std::tie(joined.b2b, joined.b2cl, joined.b2cs, joined.hsn, joined.docs));
-    for (const VoucherRead read : {VoucherRead::joined, VoucherRead::scanned}) {
-        EXPECT_EQ(sync([&](sql::Executor &ex) { return inputCreditRegister(ex, t.db(), yearFrom, yearTo, read); }).rows,
-                  yearCredit.rows);
-    }
 
     for (const char *type : {"sale", "purchase", "sales_return", "purchase_return"}) {
         const auto whole = sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), yearFrom, yearTo, type); });

@@ -29,12 +29,11 @@ namespace {
 // the same amounts in the same order as the grouped queries did. The party is joined before the lines, so it is
 // found once per voucher, not once per line.
 
-// Every sale of the window with its lines; cancelled and line-less sales come too, for the document count. The
-// voucher's columns come first, as in kSaleHeadsSql, the party's next, the line's last.
+// Every sale of the window with its lines; cancelled and line-less sales come too, for the document count.
 constexpr const char *kSalePassSql =
-    "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.status = 'cancelled', v.party_id, v.subtotal, "
-    "v.tax_amount, p.name, p.gstin, p.state_code, l.item_id, l.gst_rate, l.taxable_value, l.cgst, l.sgst, l.igst, "
-    "l.line_total, COALESCE(l.base_qty, l.qty), l.id "
+    "SELECT v.id, v.number, v.doc_no, v.date, v.total, v.status = 'cancelled', v.party_id, p.name, p.gstin, "
+    "p.state_code, l.item_id, l.gst_rate, l.taxable_value, l.cgst, l.sgst, l.igst, l.line_total, "
+    "COALESCE(l.base_qty, l.qty), v.subtotal, v.tax_amount, l.id "
     "FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = 'sale' AND v.date >= ? AND v.date < ? ORDER BY v.date, v.id, l.id";
 enum SaleColumn
@@ -46,29 +45,21 @@ enum SaleColumn
     sTotal,
     sCancelled,
     sPartyId,
-    sSubtotal,
-    sTaxAmount,
     sPartyName,
     sGstin,
     sState,
-    sItem, // the line's columns, in kLinesSql's order from its second column
-    sLineId = sItem + 8
+    sItem,
+    sRate,
+    sTaxable,
+    sCgst,
+    sSgst,
+    sIgst,
+    sLineTotal,
+    sQuantity,
+    sSubtotal,
+    sTaxAmount,
+    sLineId
 };
-
-// A window holding a large share of the books (a financial year) reads its sales without the join: the window's
-// vouchers by the type and date index, then every line once in id order, keeping those of the window's vouchers.
-// Each line is then read from the table's pages in storage order instead of by one index search and one row search.
-constexpr const char *kSaleHeadsSql =
-    "SELECT id, number, doc_no, date, total, status = 'cancelled', party_id, subtotal, tax_amount FROM vouchers "
-    "WHERE type = 'sale' AND date >= ? AND date < ? ORDER BY date, id";
-constexpr const char *kLinesSql =
-    "SELECT voucher_id, item_id, gst_rate, taxable_value, cgst, sgst, igst, line_total, COALESCE(base_qty, qty) "
-    "FROM voucher_lines NOT INDEXED WHERE voucher_id BETWEEN ? AND ? ORDER BY id";
-constexpr const char *kPartiesSql = "SELECT id, name, gstin, state_code FROM parties";
-// The books' size in vouchers, for the window's share (ids are not reused, so the highest one bounds the count).
-constexpr const char *kLastVoucherSql = "SELECT MAX(id) FROM vouchers";
-// The share of all vouchers from which a window's sales are read by the scan: below it the join reads fewer pages.
-constexpr int64_t kScanShareDivisor = 5;
 
 // How many vouchers of a type the window holds, cancelled ones included (the type and date index alone): room
 // for a pass's rows is made once instead of growing a large vector step by step.
@@ -92,11 +83,6 @@ constexpr const char *kPurchasePassSql =
     "LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.type = 'purchase' AND v.date >= ? AND v.date < ? AND v.status != 'cancelled' "
     "ORDER BY v.date, v.id, l.id";
-
-// The same purchases without the join, for the scan of all lines.
-constexpr const char *kPurchaseHeadsSql =
-    "SELECT id, number, date, total, party_id, subtotal, tax_amount FROM vouchers "
-    "WHERE type = 'purchase' AND date >= ? AND date < ? AND status != 'cancelled' ORDER BY date, id";
 
 constexpr const char *kExpenseRowsSql =
     "SELECT v.id, v.number, v.date, v.total, v.subtotal, v.tax_amount, p.name, p.gstin, a.name, v.party_id, "
@@ -256,15 +242,13 @@ struct PartyNames
     QString name;
     std::optional<QString> gstin; // trimmed, none when missing or blank
     int place = -1; // GSTR-1 only: the place of supply, an index into the call's places
-    bool interState = false; // a voucher of it without lines is taxed as inter-state (not for the registers)
 };
 
-// The party of the current row: its name and GSTIN in the given columns, read the first time the id comes (then
-// `fill` completes it). Null when the voucher has no party.
-template <class Fill = void (*)(PartyNames &)>
-const PartyNames *_party(
-    std::unordered_map<int64_t, PartyNames> &parties, sql::Statement &st, int idColumn, int nameColumn,
-    int gstinColumn, const Fill &fill = [](PartyNames &) {})
+// The party of the current row: its name and GSTIN in the given columns, read the first time the id comes.
+// Null when the voucher has no party.
+template <class Place>
+const PartyNames *_party(std::unordered_map<int64_t, PartyNames> &parties, sql::Statement &st, int idColumn,
+                         int nameColumn, int gstinColumn, const Place &place)
 {
     if (st.isNull(idColumn) || st.isNull(nameColumn))
         return nullptr;
@@ -272,7 +256,7 @@ const PartyNames *_party(
     if (added) {
         at->second.name = st.text(nameColumn);
         at->second.gstin = _gstin(_text(st, gstinColumn));
-        fill(at->second);
+        at->second.place = place();
     }
     return &at->second;
 }
@@ -283,77 +267,6 @@ std::vector<GstDocRow> _docRows(int64_t count, int64_t cancelled, const QString 
     if (count == 0)
         return {};
     return {GstDocRow{QStringLiteral("Invoices for outward supply"), fromNo, toNo, count, cancelled}};
-}
-
-// One line of a voucher, as kLinesSql gives it from its second column (and the sales' pass from sItem) on.
-struct VoucherLine
-{
-    int64_t item = 0;
-    double rate = 0;
-    double taxable = 0;
-    double cgst = 0;
-    double sgst = 0;
-    double igst = 0;
-    double lineTotal = 0;
-    double quantity = 0;
-};
-
-VoucherLine _readLine(sql::Statement &st, int first)
-{
-    return VoucherLine{st.int64(first),     st.real(first + 1), st.real(first + 2), st.real(first + 3),
-                       st.real(first + 4), st.real(first + 5), st.real(first + 6), st.real(first + 7)};
-}
-
-// The lines of a window's vouchers read by one pass over all lines in id order: voucher i's lines are a chain
-// from first[i] (-1 without lines) through next, in id order, as the join gives them.
-struct LineChains
-{
-    std::vector<VoucherLine> lines;
-    std::vector<int32_t> next;
-    std::vector<int32_t> first;
-};
-
-// The lines of the vouchers `ids` (0 for one whose lines are not wanted).
-LineChains _linesOf(sql::Executor &ex, const std::vector<int64_t> &ids)
-{
-    LineChains chains;
-    chains.first.assign(ids.size(), -1);
-    int64_t lowest = std::numeric_limits<int64_t>::max(), highest = 0;
-    for (int64_t id : ids) {
-        if (id > 0) {
-            lowest = std::min(lowest, id);
-            highest = std::max(highest, id);
-        }
-    }
-    if (highest == 0)
-        return chains;
-    std::vector<int32_t> at(size_t(highest - lowest + 1), -1), last(ids.size(), -1);
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (ids[i] > 0)
-            at[size_t(ids[i] - lowest)] = int32_t(i);
-    }
-    chains.lines.reserve(3 * ids.size());
-    chains.next.reserve(3 * ids.size());
-    ex.forEachRow(kLinesSql, {lowest, highest}, [&](sql::Statement &st) {
-        const int32_t voucher = at[size_t(st.int64(0) - lowest)];
-        if (voucher < 0)
-            return;
-        const auto line = int32_t(chains.lines.size());
-        chains.lines.push_back(_readLine(st, 1));
-        chains.next.push_back(-1);
-        int32_t &tail = last[size_t(voucher)];
-        (tail < 0 ? chains.first[size_t(voucher)] : chains.next[size_t(tail)]) = line;
-        tail = line;
-    });
-    return chains;
-}
-
-// Whether a window of `count` vouchers is read by the scan of all lines: it holds a large share of the books.
-bool _scanFits(sql::Executor &ex, size_t count)
-{
-    const sql::SqlValue last = ex.scalar(kLastVoucherSql);
-    const int64_t books = std::holds_alternative<int64_t>(last) ? std::get<int64_t>(last) : 0;
-    return int64_t(count) * kScanShareDivisor >= books;
 }
 
 // One sale voucher with lines, not cancelled; its rates are rates[firstRate, endRate) in ascending order.
@@ -416,25 +329,81 @@ public:
             m_byRank[size_t(item.nameRank)] = index;
         }
         m_companyPlace = placeIndex(_placeOfSupply(m_companyState.value_or(QString())));
-        m_unknownPartyInter = supplyTypeFor(std::nullopt, std::nullopt, m_companyGstin, m_companyStateSetting) ==
-                              SupplyType::interState;
     }
 
-    // Reads the sales of the window, by the join or by the scan of all lines as `read` says or, by default, as the
-    // window's share of the books calls for.
-    void run(sql::Executor &ex, const QDateTime &from, const QDateTime &to, VoucherRead read)
+    void run(sql::Executor &ex, const QDateTime &from, const QDateTime &to)
     {
-        const size_t sales = _voucherCount(ex, QStringLiteral("sale"), from, to);
         if (m_invoices) {
+            const size_t sales = _voucherCount(ex, QStringLiteral("sale"), from, to);
             vouchers.reserve(sales);
-            rates.reserve(3 * sales);
+            rates.reserve(2 * sales);
         }
-        if (read == VoucherRead::byShare)
-            read = _scanFits(ex, sales) ? VoucherRead::scanned : VoucherRead::joined;
-        if (read == VoucherRead::scanned)
-            scan(ex, from, to, sales);
-        else
-            join(ex, from, to);
+        int64_t current = 0;
+        bool started = false;
+        bool skipLines = false;
+        ex.forEachRow(kSalePassSql, _window(from, to), [&](sql::Statement &st) {
+            const int64_t id = st.int64(sId);
+            if (!started || id != current) {
+                finishVoucher();
+                started = true;
+                current = id;
+                const int64_t number = st.int64(sNumber);
+                const bool cancelled = st.int64(sCancelled) != 0;
+                ++count;
+                if (cancelled)
+                    ++cancelledCount;
+                if (!lowest || number < lowest->first)
+                    lowest = {number, _text(st, sDocNo)};
+                if (!highest || number > highest->first)
+                    highest = {number, _text(st, sDocNo)};
+                const bool lineless = st.isNull(sLineId);
+                const double headerTaxable = st.real(sSubtotal), headerTax = st.real(sTaxAmount);
+                const bool headerOnly = !cancelled && lineless && (headerTaxable != 0 || headerTax != 0);
+                skipLines = cancelled || st.isNull(sItem);
+                if ((!skipLines || headerOnly) && m_invoices) {
+                    SaleVoucher v;
+                    v.id = id;
+                    v.number = number;
+                    v.seconds = st.int64(sDate);
+                    v.total = st.real(sTotal);
+                    v.party = _party(m_parties, st, sPartyId, sPartyName, sGstin, [&] {
+                        std::optional<QString> code = resolveStateCode(_text(st, sGstin), _text(st, sState));
+                        if (!code)
+                            code = m_companyState;
+                        return placeIndex(_placeOfSupply(code.value_or(QString())));
+                    });
+                    v.docNo = _text(st, sDocNo);
+                    v.firstRate = rates.size();
+                    vouchers.push_back(std::move(v));
+                    m_open = true;
+                }
+                if (headerOnly) {
+                    const bool inter = !st.isNull(sPartyId) &&
+                                       supplyTypeFor(_text(st, sGstin), _text(st, sState), m_companyGstin,
+                                                     m_companyStateSetting) == SupplyType::interState;
+                    const RateSums r = _headerOnly(headerTaxable, headerTax, inter);
+                    if (m_invoices)
+                        rates.push_back(r);
+                    GstHsnRow &h = m_headerHsn[{r.rate, inter}];
+                    h.rate = r.rate;
+                    h.uqc = QStringLiteral("OTH-OTHERS");
+                    h.taxable += r.taxable;
+                    h.totalValue += r.taxable + r.cgst + r.sgst + r.igst;
+                    h.cgst += r.cgst;
+                    h.sgst += r.sgst;
+                    h.igst += r.igst;
+                    skipLines = true;
+                }
+            }
+            if (skipLines)
+                return;
+            const double rate = st.real(sRate);
+            const double taxable = st.real(sTaxable), cgst = st.real(sCgst), sgst = st.real(sSgst), igst = st.real(sIgst);
+            if (m_invoices)
+                _addLine(rates, vouchers.back().firstRate, rate, taxable, cgst, sgst, igst);
+            addHsn(st.int64(sItem), rate, st.real(sQuantity), st.real(sLineTotal), taxable, cgst, sgst, igst);
+        });
+        finishVoucher();
     }
 
     // The HSN rows by code, then rate (then unit), each named by its smallest item name.
@@ -498,141 +467,6 @@ private:
         return *at;
     }
 
-    // One sale as its voucher row gives it, before its lines.
-    struct Head
-    {
-        int64_t id = 0;
-        int64_t number = 0;
-        int64_t seconds = 0;
-        double total = 0;
-        double subtotal = 0;
-        double tax = 0;
-        bool cancelled = false;
-        bool hasParty = false; // a party id, whether or not the party is found
-        const PartyNames *party = nullptr;
-        std::optional<QString> docNo;
-    };
-
-    static Head readHead(sql::Statement &st)
-    {
-        Head h;
-        h.id = st.int64(sId);
-        h.number = st.int64(sNumber);
-        h.seconds = st.int64(sDate);
-        h.total = st.real(sTotal);
-        h.subtotal = st.real(sSubtotal);
-        h.tax = st.real(sTaxAmount);
-        h.cancelled = st.int64(sCancelled) != 0;
-        h.hasParty = !st.isNull(sPartyId);
-        h.docNo = _text(st, sDocNo);
-        return h;
-    }
-
-    // The party in the given columns (id, name, GSTIN, state code), read once per call.
-    const PartyNames *readParty(sql::Statement &st, int idColumn, int nameColumn, int gstinColumn, int stateColumn)
-    {
-        return _party(m_parties, st, idColumn, nameColumn, gstinColumn, [&](PartyNames &party) {
-            const std::optional<QString> gstin = _text(st, gstinColumn), state = _text(st, stateColumn);
-            // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
-            std::optional<QString> code = resolveStateCode(gstin, state);
-            if (!code)
-                code = m_companyState;
-            party.place = placeIndex(_placeOfSupply(code.value_or(QString())));
-            party.interState =
-                supplyTypeFor(gstin, state, m_companyGstin, m_companyStateSetting) == SupplyType::interState;
-        });
-    }
-
-    // Every sale of the window joined to its party and lines.
-    void join(sql::Executor &ex, const QDateTime &from, const QDateTime &to)
-    {
-        int64_t current = 0;
-        bool started = false;
-        bool takeLines = false;
-        ex.forEachRow(kSalePassSql, _window(from, to), [&](sql::Statement &st) {
-            const int64_t id = st.int64(sId);
-            if (!started || id != current) {
-                started = true;
-                current = id;
-                Head h = readHead(st);
-                h.party = readParty(st, sPartyId, sPartyName, sGstin, sState);
-                takeLines = open(h, st.isNull(sLineId));
-            }
-            if (takeLines)
-                addLine(_readLine(st, sItem));
-        });
-        finishVoucher();
-    }
-
-    // The window's sales first, then all lines in id order, kept by voucher in the order they come; then each
-    // sale with its lines in the join's order.
-    void scan(sql::Executor &ex, const QDateTime &from, const QDateTime &to, size_t sales)
-    {
-        ex.forEachRow(kPartiesSql, {}, [&](sql::Statement &st) { readParty(st, 0, 1, 2, 3); });
-        std::vector<Head> heads;
-        heads.reserve(sales);
-        ex.forEachRow(kSaleHeadsSql, _window(from, to), [&](sql::Statement &st) {
-            Head h = readHead(st);
-            if (h.hasParty) {
-                const auto party = m_parties.find(st.int64(sPartyId));
-                h.party = party == m_parties.end() ? nullptr : &party->second;
-            }
-            heads.push_back(std::move(h));
-        });
-        std::vector<int64_t> ids(heads.size());
-        for (size_t i = 0; i < heads.size(); ++i)
-            ids[i] = heads[i].cancelled ? 0 : heads[i].id;
-        const LineChains chains = _linesOf(ex, ids);
-        for (size_t i = 0; i < heads.size(); ++i) {
-            if (!open(heads[i], chains.first[i] < 0))
-                continue;
-            for (int32_t l = chains.first[i]; l >= 0; l = chains.next[size_t(l)])
-                addLine(chains.lines[size_t(l)]);
-        }
-        finishVoucher();
-    }
-
-    // Counts a sale and, when it is reported, starts its rates; true when its lines are to be added.
-    bool open(const Head &h, bool lineless)
-    {
-        finishVoucher();
-        ++count;
-        if (h.cancelled)
-            ++cancelledCount;
-        if (!lowest || h.number < lowest->first)
-            lowest = {h.number, h.docNo};
-        if (!highest || h.number > highest->first)
-            highest = {h.number, h.docNo};
-        const bool headerOnly = !h.cancelled && lineless && (h.subtotal != 0 || h.tax != 0);
-        const bool takeLines = !h.cancelled && !lineless;
-        if ((takeLines || headerOnly) && m_invoices) {
-            vouchers.push_back(SaleVoucher{h.id, h.number, h.seconds, h.total, h.party, h.docNo, rates.size(), 0});
-            m_open = true;
-        }
-        if (headerOnly) {
-            const bool inter = h.party ? h.party->interState : h.hasParty && m_unknownPartyInter;
-            const RateSums r = _headerOnly(h.subtotal, h.tax, inter);
-            if (m_invoices)
-                rates.push_back(r);
-            GstHsnRow &row = m_headerHsn[{r.rate, inter}];
-            row.rate = r.rate;
-            row.uqc = QStringLiteral("OTH-OTHERS");
-            row.taxable += r.taxable;
-            row.totalValue += r.taxable + r.cgst + r.sgst + r.igst;
-            row.cgst += r.cgst;
-            row.sgst += r.sgst;
-            row.igst += r.igst;
-        }
-        return takeLines;
-    }
-
-    void addLine(const VoucherLine &l)
-    {
-        if (m_invoices)
-            _addLine(rates, vouchers.back().firstRate, l.rate, l.taxable, l.cgst, l.sgst, l.igst);
-        addHsn(l.item, l.rate, l.quantity, l.lineTotal, l.taxable, l.cgst, l.sgst, l.igst);
-    }
-
     void finishVoucher()
     {
         if (!m_open)
@@ -688,7 +522,6 @@ private:
     std::vector<QString> m_places;
     QHash<QString, int> m_placeAt;
     int m_companyPlace = 0;
-    bool m_unknownPartyInter = false; // a party id whose party is missing: the state of no GSTIN and no code
 };
 
 
@@ -715,7 +548,7 @@ double b2clLimit(const QDate &invoiceDate)
     return invoiceDate < QDate(2024, 8, 1) ? 250000.0 : 100000.0;
 }
 
-Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to, VoucherRead read)
+Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
     const SettingsMap settings = readSettingsMap(ex, db);
     // The GSTR-1 prefix: "invoice_prefix" trimmed, "INV" only when the key is missing.
@@ -729,7 +562,7 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
     SalePass pass(ex, true, resolveStateCode(setting("gstin"), setting("state_code")), setting("gstin"),
                   setting("state_code"));
-    pass.run(ex, from, to, read);
+    pass.run(ex, from, to);
     _byDateAndNumber(pass.vouchers);
 
     Gstr1Report report;
@@ -748,14 +581,11 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     for (const SaleVoucher &v : pass.vouchers) {
         const QString &place = pass.place(v.party);
         std::optional<QDateTime> date;
-        QString invoiceNo; // printed once for all the voucher's rows
         const auto row = [&](const RateSums &r) {
             if (!date)
                 date = times.at(v.seconds);
-            if (invoiceNo.isNull())
-                invoiceNo = printedDocNo(v.number, prefix, v.docNo);
             return GstInvoiceRow{v.id,
-                                 invoiceNo,
+                                 printedDocNo(v.number, prefix, v.docNo),
                                  *date,
                                  v.total,
                                  v.party ? v.party->gstin : std::nullopt,
@@ -813,7 +643,7 @@ std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, cons
         return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
     };
     SalePass pass(ex, false, std::nullopt, setting("gstin"), setting("state_code"));
-    pass.run(ex, from, to, VoucherRead::byShare);
+    pass.run(ex, from, to);
     return pass.hsnRows(uqcByUnitCode(ex, db));
 }
 
@@ -868,7 +698,7 @@ std::vector<std::pair<double, std::array<double, 4>>> InputCreditReport::byRate(
 }
 
 InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                      const QDateTime &to, VoucherRead read)
+                                      const QDateTime &to)
 {
     InputCreditReport report;
     report.month = from;
@@ -934,76 +764,31 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
         std::sort(rates.begin() + std::ptrdiff_t(purchases.back().firstRate), rates.end(),
                   [](const RateSums &a, const RateSums &b) { return a.rate < b.rate; });
     };
-    const auto open = [&](int64_t number, int64_t seconds, double total, const PartyNames *party) {
-        finish();
-        purchases.push_back(Purchase{number, seconds, total, party, rates.size(), 0});
-    };
-    const auto headerOnly = [&](double subtotal, double tax, bool inter) {
-        if (subtotal != 0 || tax != 0)
-            rates.push_back(_headerOnly(subtotal, tax, inter));
-    };
-    if (read == VoucherRead::byShare)
-        read = _scanFits(ex, count) ? VoucherRead::scanned : VoucherRead::joined;
-    if (read == VoucherRead::scanned) {
-        ex.forEachRow(kPartiesSql, {}, [&](sql::Statement &st) {
-            _party(parties, st, 0, 1, 2, [&](PartyNames &party) {
-                party.interState = supplyTypeFor(_text(st, 2), _text(st, 3), companyGstin, companyState) ==
-                                   SupplyType::interState;
-            });
-        });
-        // A party id whose party is missing: a supply with no GSTIN and no state code.
-        const bool unknownInter =
-            supplyTypeFor(std::nullopt, std::nullopt, companyGstin, companyState) == SupplyType::interState;
-        std::vector<int64_t> ids;
-        ids.reserve(count);
-        ex.forEachRow(kPurchaseHeadsSql, _window(from, to), [&](sql::Statement &st) {
-            const PartyNames *party = nullptr;
-            if (!st.isNull(4)) {
-                const auto found = parties.find(st.int64(4));
-                party = found == parties.end() ? nullptr : &found->second;
-            }
-            open(st.int64(1), st.int64(2), st.real(3), party);
-            // Its header-only figures, should it turn out to have no lines.
-            headerOnly(st.real(5), st.real(6), party ? party->interState : !st.isNull(4) && unknownInter);
-            ids.push_back(st.int64(0));
-        });
-        finish();
-        const LineChains chains = _linesOf(ex, ids);
-        std::vector<RateSums> lined; // the rates again, each purchase's from its lines or its header
-        lined.reserve(3 * purchases.size());
-        for (size_t i = 0; i < purchases.size(); ++i) {
-            Purchase &p = purchases[i];
-            const size_t first = lined.size();
-            if (chains.first[i] < 0)
-                lined.insert(lined.end(), rates.begin() + std::ptrdiff_t(p.firstRate), rates.begin() + std::ptrdiff_t(p.endRate));
-            for (int32_t l = chains.first[i]; l >= 0; l = chains.next[size_t(l)]) {
-                const VoucherLine &line = chains.lines[size_t(l)];
-                _addLine(lined, first, line.rate, line.taxable, line.cgst, line.sgst, line.igst);
-            }
-            std::sort(lined.begin() + std::ptrdiff_t(first), lined.end(),
-                      [](const RateSums &x, const RateSums &y) { return x.rate < y.rate; });
-            p.firstRate = first;
-            p.endRate = lined.size();
+    int64_t current = 0;
+    ex.forEachRow(kPurchasePassSql, _window(from, to), [&](sql::Statement &st) {
+        const int64_t id = st.int64(0);
+        if (purchases.empty() || id != current) {
+            finish();
+            current = id;
+            Purchase p;
+            p.number = st.int64(1);
+            p.seconds = st.int64(2);
+            p.total = st.real(3);
+            p.party = _party(parties, st, 4, 5, 6, [] { return -1; });
+            p.firstRate = rates.size();
+            purchases.push_back(p);
         }
-        rates = std::move(lined);
-    } else {
-        int64_t current = 0;
-        ex.forEachRow(kPurchasePassSql, _window(from, to), [&](sql::Statement &st) {
-            const int64_t id = st.int64(0);
-            if (purchases.empty() || id != current) {
-                current = id;
-                open(st.int64(1), st.int64(2), st.real(3), _party(parties, st, 4, 5, 6));
+        if (st.isNull(12)) {
+            const double subtotal = st.real(13), tax = st.real(14);
+            if (subtotal != 0 || tax != 0) {
+                const bool inter = supplyTypeFor(_text(st, 6), _text(st, 15), companyGstin, companyState) ==
+                                   SupplyType::interState;
+                rates.push_back(_headerOnly(subtotal, tax, inter && !st.isNull(4)));
             }
-            if (st.isNull(12)) {
-                headerOnly(st.real(13), st.real(14),
-                           supplyTypeFor(_text(st, 6), _text(st, 15), companyGstin, companyState) ==
-                                   SupplyType::interState &&
-                               !st.isNull(4));
-                return;
-            }
-            _addLine(rates, purchases.back().firstRate, st.real(7), st.real(8), st.real(9), st.real(10), st.real(11));
-        });
-    }
+            return;
+        }
+        _addLine(rates, purchases.back().firstRate, st.real(7), st.real(8), st.real(9), st.real(10), st.real(11));
+    });
     finish();
     _byDateAndNumber(purchases);
 
@@ -1049,7 +834,7 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
     const std::optional<QString> companyState = _settingOf(settings, "state_code");
     const auto onRow = [&](sql::Statement &st) {
         const int64_t seconds = st.int64(3), number = st.int64(1);
-        const PartyNames *party = _party(parties, st, 6, 7, 8);
+        const PartyNames *party = _party(parties, st, 6, 7, 8, [] { return -1; });
         RateSums figures{0, st.real(9), st.real(10), st.real(11), st.real(12)};
         if (st.int64(13) == 0 && (st.real(14) != 0 || st.real(15) != 0))
             figures = _headerOnly(st.real(14), st.real(15),
@@ -1111,7 +896,7 @@ QFuture<Gstr1Report> gstr1(AppDatabase &db, const QDateTime &from, const QDateTi
 
 QFuture<InputCreditReport> inputCreditRegister(AppDatabase &db, const QDateTime &from, const QDateTime &to)
 {
-    return db.run([&db, from, to](sql::Executor &ex) { return inputCreditRegister(ex, db, from, to, VoucherRead::byShare); });
+    return db.run([&db, from, to](sql::Executor &ex) { return inputCreditRegister(ex, db, from, to); });
 }
 
 QFuture<std::vector<RegisterEntry>> salesRegister(AppDatabase &db, const QDateTime &from, const QDateTime &to,

@@ -164,18 +164,12 @@ struct RegisterSummary
     bool operator==(const RegisterSummary &) const = default;
 };
 
-// How a report reads a window's sales or purchases: joined to their lines (what a small share of the books, such
-// as a month, reads fastest), or the window's vouchers and then one pass over all lines (a large share, such as a
-// financial year). By default the window's share of all vouchers chooses; both give the same rows and sums.
-enum class VoucherRead { byShare, joined, scanned };
-
-Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to,
-                  VoucherRead read = VoucherRead::byShare);
+Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
 std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
 std::vector<GstDocRow> documentSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
                                        const QDateTime &to, const QString &prefix);
 InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
-                                      const QDateTime &to, VoucherRead read = VoucherRead::byShare);
+                                      const QDateTime &to);
 // The non-cancelled vouchers of `type` in the window, by date and number; `limit` rows from `offset` when a
 // limit is given.
 std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
