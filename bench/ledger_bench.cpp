@@ -13,6 +13,7 @@
 #include "services/ledger/ledger_pdf.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -229,12 +230,20 @@ void BM_LedgerPdfYear(benchmark::State &state)
     const LedgerLetterhead letterhead{QStringLiteral("Generated Books"), QStringLiteral("1 Market Road, Pune"),
                                       QStringLiteral("98200 00000"), QStringLiteral("27AAAAA0000A1Z2"), {}};
     size_t bytes = 0;
+    QByteArray last;
     for (auto _ : state) {
         const QByteArray pdf = renderLedgerPdf(letterhead, ledger, QStringLiteral("Bank"),
                                                QStringLiteral("Bank Accounts"), LedgerDisplayOptions{},
                                                kFirstYear.from, kFirstYear.to);
         bytes = size_t(pdf.size());
         benchmark::DoNotOptimize(pdf.data());
+        last = pdf;
+    }
+    // For looking at it: VARNELO_BENCH_PDF_DIR names a folder to keep the document in.
+    if (const QString dir = qEnvironmentVariable("VARNELO_BENCH_PDF_DIR"); !dir.isEmpty()) {
+        QFile file(dir + QStringLiteral("/ledger_year_%1.pdf").arg(state.range(0)));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(last);
     }
     state.counters["rows"] = double(ledger.rows.size());
     state.counters["bytes"] = double(bytes);

@@ -1,6 +1,7 @@
 #include "core/printing/flow_layout.h"
 
 #include "core/printing/line_shaper.h"
+#include "core/printing/pdf_writer.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -10,13 +11,162 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 namespace printing {
 
+// What blocks draw with. The painter's canvas makes the very calls the blocks once made on their QPainter; the
+// direct canvas hands the same shapes and glyphs to PdfWriter, and notes anything it cannot draw.
+class Canvas
+{
+public:
+    virtual ~Canvas() = default;
+    virtual void fillRect(const QRectF &rect, const QColor &color) = 0;
+    virtual void drawLines(const QList<QLineF> &lines, const QPen &pen) = 0;
+    // Glyphs of one font at their baseline positions.
+    virtual void drawGlyphs(const QRawFont &font, const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                            const QColor &color) = 0;
+    // A laid-out text whose format ranges carry the colours.
+    virtual void drawText(const QTextLayout &layout, QPointF topLeft) = 0;
+    // Scaled smoothly into the rectangle.
+    virtual void drawImage(const QRectF &rect, const QImage &image) = 0;
+    // Antialiased; no fill when the colour is transparent, no outline when the pen is Qt::NoPen.
+    virtual void drawPath(const QPainterPath &path, const QColor &fill, const QPen &pen) = 0;
+};
+
 namespace {
+
+class PainterCanvas final : public Canvas
+{
+public:
+    explicit PainterCanvas(QPainter &painter) : m_painter(painter) {}
+
+    void fillRect(const QRectF &rect, const QColor &color) override { m_painter.fillRect(rect, color); }
+    void drawLines(const QList<QLineF> &lines, const QPen &pen) override
+    {
+        m_painter.save();
+        m_painter.setPen(pen);
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawLines(lines);
+        m_painter.restore();
+    }
+    void drawGlyphs(const QRawFont &font, const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                    const QColor &color) override
+    {
+        if (glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        m_painter.save();
+        m_painter.setPen(color);
+        m_painter.drawGlyphRun(QPointF(0, 0), run);
+        m_painter.restore();
+    }
+    void drawText(const QTextLayout &layout, QPointF topLeft) override { layout.draw(&m_painter, topLeft); }
+    void drawImage(const QRectF &rect, const QImage &image) override
+    {
+        m_painter.save();
+        m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_painter.drawImage(rect, image);
+        m_painter.restore();
+    }
+    void drawPath(const QPainterPath &path, const QColor &fill, const QPen &pen) override
+    {
+        m_painter.save();
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        if (fill.alpha() > 0)
+            m_painter.fillPath(path, fill);
+        if (pen.style() != Qt::NoPen)
+            m_painter.strokePath(path, pen);
+        m_painter.restore();
+    }
+
+private:
+    QPainter &m_painter;
+};
+
+class DirectCanvas final : public Canvas
+{
+public:
+    explicit DirectCanvas(PdfWriter &writer) : m_writer(writer) {}
+
+    // Whether something was asked that PdfWriter does not draw: the document must then be rendered otherwise.
+    bool failed() const { return m_failed; }
+
+    void fillRect(const QRectF &rect, const QColor &color) override { m_writer.fillRect(rect, color); }
+    void drawLines(const QList<QLineF> &lines, const QPen &pen) override
+    {
+        if (pen.style() != Qt::SolidLine || pen.capStyle() != Qt::SquareCap || pen.brush().style() != Qt::SolidPattern)
+            m_failed = true;
+        else
+            m_writer.strokeLines(lines, pen.widthF(), pen.color());
+    }
+    void drawGlyphs(const QRawFont &font, const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                    const QColor &color) override
+    {
+        if (glyphs.isEmpty())
+            return;
+        if (!m_writer.canEmbed(font))
+            m_failed = true;
+        else
+            m_writer.drawGlyphs(font, glyphs.constData(), positions.constData(), glyphs.size(), color);
+    }
+    // Each line's part of each format range as glyph runs; a part with a glyph no character maps to (a
+    // ligature) is wrapped in its text, so extraction reads the characters.
+    void drawText(const QTextLayout &layout, QPointF topLeft) override
+    {
+        const QString text = layout.text();
+        for (const QTextLayout::FormatRange &range : layout.formats()) {
+            const QBrush brush = range.format.foreground();
+            if ((brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) || range.format.fontUnderline() ||
+                range.format.fontOverline() || range.format.fontStrikeOut()) {
+                m_failed = true;
+                return;
+            }
+            const QColor color = brush.style() == Qt::NoBrush ? QColor(Qt::black) : brush.color();
+            for (int l = 0; l < layout.lineCount(); ++l) {
+                const QTextLine line = layout.lineAt(l);
+                const int from = std::max(range.start, line.textStart());
+                const int to = std::min(range.start + range.length, line.textStart() + line.textLength());
+                if (from >= to)
+                    continue;
+                const QList<QGlyphRun> runs = layout.glyphRuns(from, to - from);
+                bool mapped = true;
+                for (const QGlyphRun &run : runs) {
+                    if (run.overline() || run.underline() || run.strikeOut() || !m_writer.canEmbed(run.rawFont())) {
+                        m_failed = true;
+                        return;
+                    }
+                    for (const quint32 glyph : run.glyphIndexes())
+                        mapped = mapped && m_writer.hasCharacter(run.rawFont(), glyph);
+                }
+                if (!mapped)
+                    m_writer.beginActualText(text.mid(from, to - from).remove(QChar::LineSeparator));
+                for (const QGlyphRun &run : runs) {
+                    QList<QPointF> positions = run.positions();
+                    for (QPointF &p : positions)
+                        p += topLeft;
+                    m_writer.drawGlyphs(run.rawFont(), run.glyphIndexes().constData(), positions.constData(),
+                                        positions.size(), color);
+                }
+                if (!mapped)
+                    m_writer.endActualText();
+            }
+        }
+    }
+    void drawImage(const QRectF &rect, const QImage &image) override { m_writer.drawImage(rect, image); }
+    void drawPath(const QPainterPath &, const QColor &, const QPen &) override { m_failed = true; }
+
+private:
+    PdfWriter &m_writer;
+    bool m_failed = false;
+};
 
 constexpr double _unbounded = 1.0e6;
 
@@ -56,13 +206,13 @@ public:
         return _layout(layout, device, width);
     }
 
-    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    void paint(Canvas &canvas, const QPaintDevice *device, QPointF topLeft, double width) const override
     {
         if (m_text.isEmpty())
             return;
         QTextLayout layout;
         _layout(layout, device, width);
-        layout.draw(&painter, topLeft);
+        canvas.drawText(layout, topLeft);
     }
 
 private:
@@ -121,7 +271,7 @@ public:
     explicit _Gap(double points) : m_points(points) {}
     double naturalWidth(const QPaintDevice *) const override { return m_points; }
     double height(const QPaintDevice *, double) const override { return m_points; }
-    void paint(QPainter &, const QPaintDevice *, QPointF, double) const override {}
+    void paint(Canvas &, const QPaintDevice *, QPointF, double) const override {}
     bool isGap() const override { return true; }
 
 private:
@@ -133,7 +283,7 @@ class _Empty final : public Block
 public:
     double naturalWidth(const QPaintDevice *) const override { return 0; }
     double height(const QPaintDevice *, double) const override { return 0; }
-    void paint(QPainter &, const QPaintDevice *, QPointF, double) const override {}
+    void paint(Canvas &, const QPaintDevice *, QPointF, double) const override {}
 };
 
 class _Rule final : public Block
@@ -142,10 +292,10 @@ public:
     _Rule(double thickness, double space, QColor color) : m_thickness(thickness), m_space(space), m_color(color) {}
     double naturalWidth(const QPaintDevice *) const override { return 0; }
     double height(const QPaintDevice *, double) const override { return std::max(m_space, m_thickness); }
-    void paint(QPainter &painter, const QPaintDevice *, QPointF topLeft, double width) const override
+    void paint(Canvas &canvas, const QPaintDevice *, QPointF topLeft, double width) const override
     {
         const double middle = std::max(m_space, m_thickness) / 2.0;
-        painter.fillRect(QRectF(topLeft.x(), topLeft.y() + middle - m_thickness / 2.0, width, m_thickness), m_color);
+        canvas.fillRect(QRectF(topLeft.x(), topLeft.y() + middle - m_thickness / 2.0, width, m_thickness), m_color);
     }
 
 private:
@@ -174,11 +324,11 @@ public:
             sum += child->height(device, width);
         return sum;
     }
-    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    void paint(Canvas &canvas, const QPaintDevice *device, QPointF topLeft, double width) const override
     {
         double y = topLeft.y();
         for (const BlockPtr &child : m_children) {
-            child->paint(painter, device, QPointF(topLeft.x(), y), width);
+            child->paint(canvas, device, QPointF(topLeft.x(), y), width);
             y += child->height(device, width);
         }
     }
@@ -201,7 +351,7 @@ public:
         return std::min(m_maxWidth, m_boxHeight * m_picture.width() / double(m_picture.height()));
     }
     double height(const QPaintDevice *, double) const override { return m_picture.isNull() ? 0 : m_boxHeight; }
-    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    void paint(Canvas &canvas, const QPaintDevice *device, QPointF topLeft, double width) const override
     {
         if (m_picture.isNull())
             return;
@@ -209,10 +359,7 @@ public:
         const double scale = std::min(boxWidth / m_picture.width(), m_boxHeight / m_picture.height());
         const QSizeF size(m_picture.width() * scale, m_picture.height() * scale);
         const QPointF at(topLeft.x() + (width - size.width()) / 2.0, topLeft.y() + (m_boxHeight - size.height()) / 2.0);
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(at, size), m_picture);
-        painter.restore();
+        canvas.drawImage(QRectF(at, size), m_picture);
     }
 
 private:
@@ -233,11 +380,9 @@ public:
     {
         return m_child->height(device, _inner(width)) + m_style.padding.top() + m_style.padding.bottom();
     }
-    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    void paint(Canvas &canvas, const QPaintDevice *device, QPointF topLeft, double width) const override
     {
         const QRectF area(topLeft, QSizeF(width, height(device, width)));
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
         const double half = m_style.borderWidth / 2.0;
         const QRectF outline = area.adjusted(half, half, -half, -half);
         QPainterPath path;
@@ -245,16 +390,13 @@ public:
             path.addRoundedRect(outline, m_style.radius, m_style.radius);
         else
             path.addRect(outline);
-        if (m_style.fill.alpha() > 0)
-            painter.fillPath(path, m_style.fill);
+        QPen pen(Qt::NoPen);
         if (m_style.borderWidth > 0 && m_style.border.alpha() > 0) {
-            QPen pen(m_style.border, m_style.borderWidth);
+            pen = QPen(m_style.border, m_style.borderWidth);
             pen.setJoinStyle(Qt::MiterJoin);
-            painter.strokePath(path, pen);
         }
-        painter.restore();
-        m_child->paint(painter, device, topLeft + QPointF(m_style.padding.left(), m_style.padding.top()),
-                       _inner(width));
+        canvas.drawPath(path, m_style.fill, pen);
+        m_child->paint(canvas, device, topLeft + QPointF(m_style.padding.left(), m_style.padding.top()), _inner(width));
     }
 
 private:
@@ -288,7 +430,7 @@ public:
         }
         return tallest;
     }
-    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    void paint(Canvas &canvas, const QPaintDevice *device, QPointF topLeft, double width) const override
     {
         const std::vector<double> widths = _widths(device, width);
         const double tall = height(device, width);
@@ -298,7 +440,7 @@ public:
             double y = topLeft.y();
             if (m_valign == VAlign::bottom && !block->isGap())
                 y += tall - block->height(device, widths[i]);
-            block->paint(painter, device, QPointF(x, y), widths[i]);
+            block->paint(canvas, device, QPointF(x, y), widths[i]);
             x += widths[i];
         }
     }
@@ -384,15 +526,15 @@ public:
         const Measured m = measure(device, width);
         return m.headerHeight + std::accumulate(m.rowHeights.begin(), m.rowHeights.end(), 0.0);
     }
-    void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const override
+    void paint(Canvas &canvas, const QPaintDevice *device, QPointF topLeft, double width) const override
     {
-        paintRun(painter, device, measure(device, width), 0, rowCount(), topLeft);
+        paintRun(canvas, device, measure(device, width), 0, rowCount(), topLeft);
     }
 
     size_t rowCount() const { return m_table.rows.size(); }
 
     // The header at `at` and the rows [first, last) under it.
-    void paintRun(QPainter &painter, const QPaintDevice *device, const Measured &m, size_t first, size_t last,
+    void paintRun(Canvas &canvas, const QPaintDevice *device, const Measured &m, size_t first, size_t last,
                   QPointF at) const
     {
         const TableStyle &s = m_table.style;
@@ -403,27 +545,27 @@ public:
             tops.push_back(tops.back() + m.rowHeights[r]);
 
         if (s.headerFill.alpha() > 0)
-            painter.fillRect(QRectF(at, QSizeF(total, m.headerHeight)), s.headerFill);
+            canvas.fillRect(QRectF(at, QSizeF(total, m.headerHeight)), s.headerFill);
         if (s.stripe.alpha() > 0) {
             for (size_t r = first; r < last; ++r) {
                 if (r % 2 == 1)
-                    painter.fillRect(QRectF(at.x(), tops[r - first + 1], total, m.rowHeights[r]), s.stripe);
+                    canvas.fillRect(QRectF(at.x(), tops[r - first + 1], total, m.rowHeights[r]), s.stripe);
             }
         }
 
         GlyphBatch header;
         for (size_t c = 0; c < n; ++c)
-            _placeCell(painter, device, m, c, m_table.columns[c].header, true, QPointF(at.x(), tops[0]),
-                       m.headerHeight, header);
-        header.draw(painter, *m.headerShaper, s.header.color);
+            _placeCell(canvas, device, m, c, m_table.columns[c].header, true, QPointF(at.x(), tops[0]), m.headerHeight,
+                       header);
+        canvas.drawGlyphs(m.headerShaper->rawFont(), header.glyphs, header.positions, s.header.color);
         GlyphBatch cells;
         for (size_t r = first; r < last; ++r) {
             const std::vector<TableCell> &row = m_table.rows[r];
             for (size_t c = 0; c < n; ++c)
-                _placeCell(painter, device, m, (r + 1) * n + c, c < row.size() ? row[c] : TableCell{}, false,
+                _placeCell(canvas, device, m, (r + 1) * n + c, c < row.size() ? row[c] : TableCell{}, false,
                            QPointF(at.x(), tops[r - first + 1]), m.rowHeights[r], cells);
         }
-        cells.draw(painter, *m.cellShaper, s.cell.color);
+        canvas.drawGlyphs(m.cellShaper->rawFont(), cells.glyphs, cells.positions, s.cell.color);
 
         // The lines around every cell, as one path: each column's edges down the run, each row's edges across.
         if (s.borderWidth > 0) {
@@ -436,14 +578,10 @@ public:
             }
             for (const double y : tops)
                 lines.append(QLineF(at.x(), y, at.x() + total, y));
-            painter.save();
             QPen pen(s.border, s.borderWidth);
             pen.setJoinStyle(Qt::MiterJoin);
             pen.setCapStyle(Qt::SquareCap); // the corners closed as a rectangle's mitred corners are
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawLines(lines);
-            painter.restore();
+            canvas.drawLines(lines, pen);
         }
     }
 
@@ -453,20 +591,6 @@ private:
     {
         QList<quint32> glyphs;
         QList<QPointF> positions;
-
-        void draw(QPainter &painter, const LineShaper &shaper, const QColor &color) const
-        {
-            if (glyphs.isEmpty())
-                return;
-            QGlyphRun run;
-            run.setRawFont(shaper.rawFont());
-            run.setGlyphIndexes(glyphs);
-            run.setPositions(positions);
-            painter.save();
-            painter.setPen(color);
-            painter.drawGlyphRun(QPointF(0, 0), run);
-            painter.restore();
-        }
     };
 
     Measured _measureLines(const QPaintDevice *device) const
@@ -586,7 +710,8 @@ private:
         return _textBlock(index, content)->height(device, inner);
     }
 
-    double _rowHeight(const QPaintDevice *device, Measured &m, size_t firstCell, const std::vector<double> &widths) const
+    double _rowHeight(const QPaintDevice *device, Measured &m, size_t firstCell,
+                      const std::vector<double> &widths) const
     {
         const QMarginsF &pad = m_table.style.cellPadding;
         double tallest = 0;
@@ -596,8 +721,8 @@ private:
     }
 
     // A cell in a row whose top left is `rowAt`: a glyph line joins the batch; any other text is painted now.
-    void _placeCell(QPainter &painter, const QPaintDevice *device, const Measured &m, size_t index,
-                    const QString &content, bool header, QPointF rowAt, double rowHeight, GlyphBatch &batch) const
+    void _placeCell(Canvas &canvas, const QPaintDevice *device, const Measured &m, size_t index, const QString &content,
+                    bool header, QPointF rowAt, double rowHeight, GlyphBatch &batch) const
     {
         if (content.isEmpty())
             return;
@@ -620,13 +745,14 @@ private:
             const double offset = align == Align::right    ? inner - textWidth
                                   : align == Align::center ? (inner - textWidth) / 2.0
                                                            : 0.0;
-            const QPointF origin(x + offset, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0) + shaper.ascent());
+            const QPointF origin(x + offset,
+                                 rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0) + shaper.ascent());
             shaper.appendGlyphs(content, origin, batch.glyphs, batch.positions);
             return;
         }
         const BlockPtr block = _textBlock(index, content);
         const double free = rowHeight - s.cellPadding.top() - s.cellPadding.bottom() - block->height(device, inner);
-        block->paint(painter, device, QPointF(x, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0)), inner);
+        block->paint(canvas, device, QPointF(x, rowAt.y() + s.cellPadding.top() + std::max(0.0, free / 2.0)), inner);
     }
 
     Table m_table;
@@ -665,28 +791,58 @@ QFont fontFor(const TextStyle &style, const QPaintDevice *device)
     return device ? QFont(base, device) : base;
 }
 
-BlockPtr text(std::vector<Span> spans, Align align) { return std::make_shared<_Text>(std::move(spans), align); }
+BlockPtr text(std::vector<Span> spans, Align align)
+{
+    return std::make_shared<_Text>(std::move(spans), align);
+}
 BlockPtr text(const QString &content, const TextStyle &style, Align align)
 {
     return text(std::vector<Span>{Span{content, style}}, align);
 }
-BlockPtr gap(double points) { return std::make_shared<_Gap>(points); }
+BlockPtr gap(double points)
+{
+    return std::make_shared<_Gap>(points);
+}
 BlockPtr rule(double thickness, double space, const QColor &color)
 {
     return std::make_shared<_Rule>(thickness, space, color);
 }
-BlockPtr column(std::vector<BlockPtr> children) { return std::make_shared<_Column>(std::move(children)); }
+BlockPtr column(std::vector<BlockPtr> children)
+{
+    return std::make_shared<_Column>(std::move(children));
+}
 BlockPtr image(const QImage &picture, double boxHeight, double maxWidth)
 {
     return std::make_shared<_Image>(picture, boxHeight, maxWidth);
 }
-BlockPtr empty() { return std::make_shared<_Empty>(); }
-BlockPtr box(BlockPtr child, const BoxStyle &style) { return std::make_shared<_Box>(std::move(child), style); }
-RowItem fixed(BlockPtr block, double points) { return RowItem{std::move(block), RowItem::Sizing::fixed, points}; }
-RowItem natural(BlockPtr block) { return RowItem{std::move(block), RowItem::Sizing::natural, 0}; }
-RowItem parts(BlockPtr block, double share) { return RowItem{std::move(block), RowItem::Sizing::parts, share}; }
-BlockPtr row(std::vector<RowItem> items, VAlign valign) { return std::make_shared<_Row>(std::move(items), valign); }
-BlockPtr table(Table content) { return std::make_shared<TableBlock>(std::move(content)); }
+BlockPtr empty()
+{
+    return std::make_shared<_Empty>();
+}
+BlockPtr box(BlockPtr child, const BoxStyle &style)
+{
+    return std::make_shared<_Box>(std::move(child), style);
+}
+RowItem fixed(BlockPtr block, double points)
+{
+    return RowItem{std::move(block), RowItem::Sizing::fixed, points};
+}
+RowItem natural(BlockPtr block)
+{
+    return RowItem{std::move(block), RowItem::Sizing::natural, 0};
+}
+RowItem parts(BlockPtr block, double share)
+{
+    return RowItem{std::move(block), RowItem::Sizing::parts, share};
+}
+BlockPtr row(std::vector<RowItem> items, VAlign valign)
+{
+    return std::make_shared<_Row>(std::move(items), valign);
+}
+BlockPtr table(Table content)
+{
+    return std::make_shared<TableBlock>(std::move(content));
+}
 
 namespace {
 
@@ -695,7 +851,7 @@ class PageBreakBlock : public Block
 public:
     double naturalWidth(const QPaintDevice *) const override { return 0; }
     double height(const QPaintDevice *, double) const override { return 0; }
-    void paint(QPainter &, const QPaintDevice *, QPointF, double) const override {}
+    void paint(Canvas &, const QPaintDevice *, QPointF, double) const override {}
 };
 
 } // namespace
@@ -741,6 +897,63 @@ void _paintPageStamp(QPainter &painter, const QPaintDevice *device, const QRectF
     painter.restore();
 }
 
+// Places the document's blocks over pages of the canvas; `newPage` is called for every page after the first.
+void _flow(const FlowDocument &document, const QPaintDevice *device, const QRectF &page, Canvas &canvas,
+           const std::function<void()> &newPage)
+{
+    const double left = document.margin;
+    const double top = document.margin;
+    const double width = page.width() - 2 * document.margin;
+    const double bottom = page.height() - document.margin;
+    double y = top;
+    const auto nextPage = [&] {
+        newPage();
+        y = top;
+    };
+    for (const BlockPtr &block : document.blocks) {
+        if (dynamic_cast<const PageBreakBlock *>(block.get())) {
+            if (y > top)
+                nextPage();
+            continue;
+        }
+        if (const auto *grid = dynamic_cast<const TableBlock *>(block.get())) {
+            const TableBlock::Measured m = grid->measure(device, width);
+            const double firstRow = m.rowHeights.empty() ? 0 : m.rowHeights.front();
+            if (y + m.headerHeight + firstRow > bottom && y > top)
+                nextPage();
+            // The rows that fit under the header on each page, painted a page at a time.
+            size_t first = 0;
+            double runTop = y;
+            y += m.headerHeight;
+            for (size_t r = 0; r < grid->rowCount(); ++r) {
+                if (y + m.rowHeights[r] > bottom && y > top + m.headerHeight) {
+                    grid->paintRun(canvas, device, m, first, r, QPointF(left, runTop));
+                    nextPage();
+                    first = r;
+                    runTop = y;
+                    y += m.headerHeight;
+                }
+                y += m.rowHeights[r];
+            }
+            grid->paintRun(canvas, device, m, first, grid->rowCount(), QPointF(left, runTop));
+            continue;
+        }
+        const double h = block->height(device, width);
+        if (y + h > bottom && y > top) {
+            nextPage();
+            if (block->isGap())
+                continue;
+        }
+        block->paint(canvas, device, QPointF(left, y), width);
+        y += h;
+    }
+}
+
+QPageLayout _pageLayout(const FlowDocument &document)
+{
+    return QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
 } // namespace
 
 QByteArray renderPdf(const FlowDocument &document)
@@ -753,66 +966,43 @@ QByteArray renderPdf(const FlowDocument &document)
         writer.setCreator(QString());
         writer.setTitle(QString());
         writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(document.pageSize, document.orientation, QMarginsF(0, 0, 0, 0),
-                                         QPageLayout::Point));
+        writer.setPageLayout(_pageLayout(document));
         QPainter painter(&writer);
+        PainterCanvas canvas(painter);
         const QPaintDevice *device = &writer;
         const QRectF page = writer.pageLayout().fullRect(QPageLayout::Point);
-        const double left = document.margin;
-        const double top = document.margin;
-        const double width = page.width() - 2 * document.margin;
-        const double bottom = page.height() - document.margin;
-        double y = top;
         const auto stamp = [&] {
             if (!document.pageStamp.isEmpty())
                 _paintPageStamp(painter, device, page, document.margin, document.pageStamp);
         };
         stamp();
-        auto newPage = [&] {
+        _flow(document, device, page, canvas, [&] {
             writer.newPage();
-            y = top;
             stamp();
-        };
-        for (const BlockPtr &block : document.blocks) {
-            if (dynamic_cast<const PageBreakBlock *>(block.get())) {
-                if (y > top)
-                    newPage();
-                continue;
-            }
-            if (const auto *grid = dynamic_cast<const TableBlock *>(block.get())) {
-                const TableBlock::Measured m = grid->measure(device, width);
-                const double firstRow = m.rowHeights.empty() ? 0 : m.rowHeights.front();
-                if (y + m.headerHeight + firstRow > bottom && y > top)
-                    newPage();
-                // The rows that fit under the header on each page, painted a page at a time.
-                size_t first = 0;
-                double runTop = y;
-                y += m.headerHeight;
-                for (size_t r = 0; r < grid->rowCount(); ++r) {
-                    if (y + m.rowHeights[r] > bottom && y > top + m.headerHeight) {
-                        grid->paintRun(painter, device, m, first, r, QPointF(left, runTop));
-                        newPage();
-                        first = r;
-                        runTop = y;
-                        y += m.headerHeight;
-                    }
-                    y += m.rowHeights[r];
-                }
-                grid->paintRun(painter, device, m, first, grid->rowCount(), QPointF(left, runTop));
-                continue;
-            }
-            const double h = block->height(device, width);
-            if (y + h > bottom && y > top) {
-                newPage();
-                if (block->isGap())
-                    continue;
-            }
-            block->paint(painter, device, QPointF(left, y), width);
-            y += h;
-        }
+        });
         painter.end();
     }
     return bytes;
+}
+
+QByteArray renderDirectPdf(const FlowDocument &document)
+{
+    if (!document.pageStamp.isEmpty())
+        return renderPdf(document);
+    // Text is measured on a QPdfWriter at 72 dpi, as renderPdf() measures it; nothing is painted on it.
+    QByteArray unused;
+    QBuffer buffer(&unused);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter measuring(&buffer);
+    measuring.setResolution(72);
+    measuring.setPageLayout(_pageLayout(document));
+    const QPageLayout layout = measuring.pageLayout();
+    PdfWriter writer(layout.fullRectPoints().size());
+    DirectCanvas canvas(writer);
+    _flow(document, &measuring, layout.fullRect(QPageLayout::Point), canvas, [&] { writer.newPage(); });
+    if (canvas.failed())
+        return renderPdf(document);
+    return writer.finish();
 }
 
 } // namespace printing

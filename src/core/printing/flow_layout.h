@@ -53,6 +53,9 @@ struct Span
 // Where a block sits across the width it is given.
 enum class Align { left, center, right };
 
+// Where blocks draw: a QPainter on a QPdfWriter, or PdfWriter (see renderDirectPdf).
+class Canvas;
+
 class Block
 {
 public:
@@ -60,7 +63,7 @@ public:
     // The width the block wants when nothing wraps.
     virtual double naturalWidth(const QPaintDevice *device) const = 0;
     virtual double height(const QPaintDevice *device, double width) const = 0;
-    virtual void paint(QPainter &painter, const QPaintDevice *device, QPointF topLeft, double width) const = 0;
+    virtual void paint(Canvas &canvas, const QPaintDevice *device, QPointF topLeft, double width) const = 0;
     // A gap is dropped at the top of a page.
     virtual bool isGap() const { return false; }
 };
@@ -154,5 +157,10 @@ struct FlowDocument
 
 // The PDF file of the document; no title, author or other metadata.
 QByteArray renderPdf(const FlowDocument &document);
+
+// The same document written by PdfWriter instead of QPdfWriter: the same pages, positions, fonts and text, in a
+// fraction of the time for long tables. A document with something PdfWriter does not draw (a page stamp, a
+// box, a font that is not an sfnt font, underlined text) is rendered by renderPdf() instead.
+QByteArray renderDirectPdf(const FlowDocument &document);
 
 } // namespace printing

@@ -581,11 +581,14 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     for (const SaleVoucher &v : pass.vouchers) {
         const QString &place = pass.place(v.party);
         std::optional<QDateTime> date;
+        QString invoiceNo; // printed once for all the voucher's rows
         const auto row = [&](const RateSums &r) {
             if (!date)
                 date = times.at(v.seconds);
+            if (invoiceNo.isNull())
+                invoiceNo = printedDocNo(v.number, prefix, v.docNo);
             return GstInvoiceRow{v.id,
-                                 printedDocNo(v.number, prefix, v.docNo),
+                                 invoiceNo,
                                  *date,
                                  v.total,
                                  v.party ? v.party->gstin : std::nullopt,

@@ -40,7 +40,8 @@ std::vector<printing::BlockPtr> ledgerPageSection(const LedgerLetterhead &letter
                                                   const AccountLedger &ledger, const QString &title,
                                                   const LedgerDisplayOptions &options);
 
-// The PDF of one ledger; the group name is dropped when `showGroup` is off. Drawing touches no database.
+// The PDF of one ledger, written by printing::PdfWriter (renderDirectPdf); the group name is dropped when
+// `showGroup` is off. Drawing touches no database.
 QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedger &ledger, const QString &title,
                            const std::optional<QString> &groupName, const LedgerDisplayOptions &options,
                            const QDateTime &from, const QDateTime &to);

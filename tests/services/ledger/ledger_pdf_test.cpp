@@ -3,6 +3,8 @@
 #include "core/format/format.h"
 #include "services/invoice/pdf_probe.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,10 +49,11 @@ TEST(LedgerPdf, LetterheadPeriodRowsAndSides)
     // A4 portrait; Qt writes the page box in whole points.
     EXPECT_NEAR(probe.pageSize().width(), 595.28, 0.5);
     EXPECT_NEAR(probe.pageSize().height(), 841.89, 0.5);
-    for (const char *phrase : {"Sharma Traders", "GSTIN: 27ABCDE1234F1Z0", "LEDGER", "1 Apr 2024 to 31 Mar 2025",
-                               "Cash in Hand", "Current Assets", "Date Particulars Reference Debit Credit Balance",
-                               "Opening balance 0.00", "05 May 2024 Customer 0 Sale #100 1,23,456.50 1,23,456.50 Dr",
-                               "06 May 2024 Customer 1 Sale #101 500.00 1,22,956.50 Dr", "Closing balance 1,22,956.50 Dr"})
+    for (const char *phrase :
+         {"Sharma Traders", "GSTIN: 27ABCDE1234F1Z0", "LEDGER", "1 Apr 2024 to 31 Mar 2025", "Cash in Hand",
+          "Current Assets", "Date Particulars Reference Debit Credit Balance", "Opening balance 0.00",
+          "05 May 2024 Customer 0 Sale #100 1,23,456.50 1,23,456.50 Dr",
+          "06 May 2024 Customer 1 Sale #101 500.00 1,22,956.50 Dr", "Closing balance 1,22,956.50 Dr"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("No entries in this period."));
     EXPECT_FALSE(text.contains("Ph:"));
@@ -98,6 +101,110 @@ TEST(LedgerPdf, LongLedgersBreakPagesAndRepeatTheHeader)
     EXPECT_TRUE(probe.flatText(probe.pages()).contains("Closing balance"));
 }
 
+// A tool's output and what it said on stderr (poppler warns there about anything it finds wrong in a file).
+std::pair<QString, QString> _poppler(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString();
+    return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The share of pixels of two renderings of a page that differ by more than a quarter of the grey scale.
+double _differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
+    qint64 differing = 0;
+    for (int y = 0; y < ga.height(); ++y) {
+        const uchar *la = ga.constScanLine(y);
+        const uchar *lb = gb.constScanLine(y);
+        for (int x = 0; x < ga.width(); ++x)
+            differing += std::abs(int(la[x]) - int(lb[x])) > 64;
+    }
+    return double(differing) / (double(ga.width()) * ga.height());
+}
+
+// The ledger written by PdfWriter reads and looks as the one QPdfWriter writes: the same text at the same places
+// on the same pages (rupee signs from the second font, narrations over several lines, a ligature, balances on
+// both sides, a logo, page breaks), fonts embedded with their Unicode maps, and nothing poppler warns about.
+TEST(LedgerPdf, TheDirectWriterDrawsWhatQPdfWriterDraws)
+{
+    AccountLedger l = _ledger(AccountType::liability, 90, 2500);
+    l.rows[3].particulars = QStringLiteral("Refund of ₹500 advance");
+    l.rows[7].particulars = QStringLiteral("Office fittings from Kapoor & Sons, against their bills 11, 12 and 13 of "
+                                           "April, paid by cheque on the third after the bank's confirmation");
+    l.rows[8].particulars = QStringLiteral("Two\nlines");
+    l.rows[40].reference = QStringLiteral("₹ note");
+    QImage logo(60, 30, QImage::Format_ARGB32);
+    logo.fill(QColor(0x20, 0x60, 0xA0, 200));
+    const LedgerLetterhead letterhead{QStringLiteral("Sharma Traders"), QStringLiteral("12 MG Road, Pune"),
+                                      QStringLiteral("98200 00000"), QStringLiteral("27ABCDE1234F1Z0"), logo};
+    printing::FlowDocument doc;
+    doc.blocks = ledgerPageSection(letterhead, kFrom, kTo, QStringLiteral("Current Liabilities"), l,
+                                   QStringLiteral("Kapoor & Sons"), {});
+    const QByteArray direct = printing::renderDirectPdf(doc);
+    const testsupport::PdfProbe ours(direct);
+    const testsupport::PdfProbe qts(printing::renderPdf(doc));
+    if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QFile file(dir + QStringLiteral("/ledger_direct.pdf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(direct);
+    }
+
+    ASSERT_GE(ours.pages(), 3);
+    EXPECT_EQ(ours.pages(), qts.pages());
+    EXPECT_EQ(ours.pageSize(), qts.pageSize());
+    EXPECT_EQ(ours.text().toStdString(), qts.text().toStdString());
+    const QString text = ours.flatText();
+    for (const char *phrase : {"Refund of ₹500 advance", "Office fittings", "₹ note", "Opening balance 2,500.00 Cr"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase;
+    for (const int page : {1, 2, ours.pages()}) {
+        EXPECT_LT(_differingPixels(ours.render(page, 60), qts.render(page, 60)), 0.002) << page;
+    }
+
+    const auto [fonts, fontWarnings] = _poppler(QStringLiteral("pdffonts"), {ours.path()});
+    EXPECT_TRUE(fontWarnings.isEmpty()) << fontWarnings.toStdString();
+    const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    EXPECT_GE(lines.size(), 3) << fonts.toStdString(); // regular, bold, and the rupee sign's font
+    for (const QString &line : lines) {
+        const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_GE(columns.size(), 5) << line.toStdString();
+        // name, type…, encoding, emb, sub, uni, object, id
+        EXPECT_EQ(columns.mid(columns.size() - 5, 3), QStringList({"yes", columns[columns.size() - 4], "yes"}))
+            << line.toStdString();
+        EXPECT_EQ(columns[columns.size() - 6], "Identity-H") << line.toStdString();
+    }
+    for (const auto &[program, args] : {std::pair{QStringLiteral("pdftotext"), QStringList{ours.path(), "-"}},
+                                        std::pair{QStringLiteral("pdfinfo"), QStringList{"-box", ours.path()}}}) {
+        const QString warnings = _poppler(program, args).second;
+        EXPECT_TRUE(warnings.isEmpty()) << program.toStdString() << ": " << warnings.toStdString();
+    }
+}
+
+// What PdfWriter does not draw sends the whole document to QPdfWriter: the stamp of a cancelled document, a
+// box. A ledger draws nothing of the kind.
+TEST(LedgerPdf, TheDirectWriterLeavesWhatItCannotDrawToQPdfWriter)
+{
+    using namespace printing;
+    const auto producer = [](const QByteArray &pdf) {
+        const testsupport::PdfProbe probe(pdf);
+        return _poppler(QStringLiteral("pdfinfo"), {probe.path()}).first.contains(QStringLiteral("Qt"));
+    };
+    FlowDocument stamped;
+    stamped.blocks = {text(QStringLiteral("Invoice"), TextStyle{})};
+    stamped.pageStamp = QStringLiteral("CANCELLED — wrong party");
+    FlowDocument boxed;
+    boxed.blocks = {box(text(QStringLiteral("Total"), TextStyle{}), BoxStyle{.border = Qt::black, .borderWidth = 1})};
+    EXPECT_TRUE(producer(renderDirectPdf(stamped)));
+    EXPECT_TRUE(producer(renderDirectPdf(boxed)));
+    EXPECT_TRUE(testsupport::PdfProbe(renderDirectPdf(boxed)).flatText().contains(QStringLiteral("Total")));
+    EXPECT_FALSE(producer(_pdf(_ledger(AccountType::asset, 3))));
+}
+
 TEST(LedgerPdf, BalanceCellsAndFileNames)
 {
     EXPECT_EQ(ledgerBalanceCell(AccountType::income, 123456.5), "1,23,456.50 Cr");
@@ -108,9 +215,9 @@ TEST(LedgerPdf, BalanceCellsAndFileNames)
 
     // Amounts are written from whole paise: the same text as the rupee format without its sign, grouping,
     // rounding of halves away from zero, negative zero and the largest amounts included.
-    const double amounts[] = {0, -0.0, 0.004, -0.004, 0.005, -0.005, 1.005, 2.675, 9.995, 99.999, 100, 999.5,
-                              1000, 12345.675, 123456.5, -123456.5, 1234567.891, 99999999.99, 1.0e12 + 0.25,
-                              9.99e12, 1.5e13, -2.0e14, 0.1 + 0.2};
+    const double amounts[] = {0,           -0.0,        0.004,         -0.004,  0.005,  -0.005,    1.005,    2.675,
+                              9.995,       99.999,      100,           999.5,   1000,   12345.675, 123456.5, -123456.5,
+                              1234567.891, 99999999.99, 1.0e12 + 0.25, 9.99e12, 1.5e13, -2.0e14,   0.1 + 0.2};
     for (const double v : amounts)
         EXPECT_EQ(ledgerAmount(v), inr(v).remove(QChar(0x20B9))) << v;
     uint64_t seed = 7;

@@ -1,0 +1,952 @@
+#include "core/printing/pdf_writer.h"
+
+#include <QPainterPath>
+#include <QtConcurrent>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace printing {
+
+namespace {
+
+// Numbers as PDF writes them: at most three decimals, no exponent, no trailing zeros.
+void pdfNumber(std::string &out, double v)
+{
+    long long m = std::llround(v * 1000.0);
+    if (m < 0) {
+        out += '-';
+        m = -m;
+    }
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, m / 1000).ptr;
+    out.append(buf, end);
+    int frac = int(m % 1000);
+    if (frac == 0)
+        return;
+    out += '.';
+    const char digits[3] = {char('0' + frac / 100), char('0' + frac / 10 % 10), char('0' + frac % 10)};
+    int n = 3;
+    while (digits[n - 1] == '0')
+        --n;
+    out.append(digits, size_t(n));
+}
+
+// An operator's operands, each followed by a blank.
+void pdfOperands(std::string &out, std::initializer_list<double> operands)
+{
+    for (const double v : operands) {
+        pdfNumber(out, v);
+        out += ' ';
+    }
+}
+
+void pdfInt(std::string &out, long long v)
+{
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// A two-byte code in a literal string: the bytes as they are but for the string's delimiters, its escape and a
+// carriage return (which a reader would take for an end of line).
+void pdfCode(std::string &out, unsigned v)
+{
+    for (const char c : {char(v >> 8), char(v)}) {
+        if (c == '(' || c == ')' || c == '\\')
+            out += '\\';
+        if (c == '\r') {
+            out += "\\r";
+            continue;
+        }
+        out += c;
+    }
+}
+
+void pdfHex4(std::string &out, unsigned v)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const char s[4] = {hex[(v >> 12) & 15], hex[(v >> 8) & 15], hex[(v >> 4) & 15], hex[v & 15]};
+    out.append(s, 4);
+}
+
+void pdfColor(std::string &out, const QColor &color, const char *op)
+{
+    const QColor rgb = color.toRgb();
+    pdfOperands(out, {rgb.redF(), rgb.greenF(), rgb.blueF()});
+    out += op;
+    out += '\n';
+}
+
+// A text string as UTF-16BE hex with its byte order mark.
+std::string pdfTextString(const QString &text)
+{
+    std::string out = "<FEFF";
+    for (const QChar c : text)
+        pdfHex4(out, c.unicode());
+    out += '>';
+    return out;
+}
+
+QByteArray deflated(const char *data, size_t size, int level)
+{
+    uLongf bound = compressBound(uLong(size));
+    QByteArray out(qsizetype(bound), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(out.data()), &bound, reinterpret_cast<const Bytef *>(data), uLong(size),
+                  level) != Z_OK)
+        return {};
+    out.resize(qsizetype(bound));
+    return out;
+}
+
+uint16_t be16(const QByteArray &b, qsizetype at)
+{
+    return at + 2 <= b.size() ? uint16_t((uint8_t(b[at]) << 8) | uint8_t(b[at + 1])) : 0;
+}
+int16_t bes16(const QByteArray &b, qsizetype at)
+{
+    return int16_t(be16(b, at));
+}
+uint32_t be32(const QByteArray &b, qsizetype at)
+{
+    return (uint32_t(be16(b, at)) << 16) | be16(b, at + 2);
+}
+void put16(QByteArray &b, qsizetype at, uint16_t v)
+{
+    b[at] = char(v >> 8);
+    b[at + 1] = char(v);
+}
+void put32(QByteArray &b, qsizetype at, uint32_t v)
+{
+    put16(b, at, uint16_t(v >> 16));
+    put16(b, at + 2, uint16_t(v));
+}
+void append32(QByteArray &b, uint32_t v)
+{
+    const char s[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    b.append(s, 4);
+}
+
+uint32_t sfntChecksum(const QByteArray &data)
+{
+    uint32_t sum = 0;
+    for (qsizetype i = 0; i < data.size(); i += 4) {
+        uint32_t word = 0;
+        for (int k = 0; k < 4; ++k)
+            word = (word << 8) | (i + k < data.size() ? uint8_t(data[i + k]) : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+// An sfnt file of the given tables (sorted by tag), with checksums and the head table's adjustment.
+QByteArray sfntFile(uint32_t version, std::map<QByteArray, QByteArray> tables)
+{
+    const auto n = uint16_t(tables.size());
+    uint16_t power = 1, log2 = 0;
+    while (power * 2 <= n) {
+        power *= 2;
+        ++log2;
+    }
+    if (auto head = tables.find("head"); head != tables.end() && head->second.size() >= 12)
+        put32(head->second, 8, 0);
+    QByteArray out;
+    append32(out, version);
+    out.append(char(n >> 8)).append(char(n));
+    out.append(char((power * 16) >> 8)).append(char(power * 16));
+    out.append(char(log2 >> 8)).append(char(log2));
+    const uint16_t range = uint16_t(n * 16 - power * 16);
+    out.append(char(range >> 8)).append(char(range));
+    uint32_t offset = 12 + 16 * uint32_t(n);
+    qsizetype headAt = -1;
+    for (const auto &[tag, data] : tables) {
+        out.append(tag);
+        append32(out, sfntChecksum(data));
+        append32(out, offset);
+        append32(out, uint32_t(data.size()));
+        if (tag == "head")
+            headAt = offset;
+        offset += (uint32_t(data.size()) + 3) & ~3u;
+    }
+    for (const auto &[tag, data] : tables) {
+        out.append(data);
+        out.append(QByteArray((4 - data.size() % 4) % 4, '\0'));
+    }
+    if (headAt >= 0)
+        put32(out, headAt + 8, 0xB1B0AFBAu - sfntChecksum(out));
+    return out;
+}
+
+// A cubic Bézier as quadratic ones within half a font unit: each half split again until one quadratic is close
+// enough (its distance from the cubic is at most |p3 - 3·c2 + 3·c1 - p0|·√3/36).
+void quadratics(QPointF p0, QPointF c1, QPointF c2, QPointF p3, std::vector<std::pair<QPointF, bool>> &points,
+                int depth = 0)
+{
+    const QPointF d = p3 - 3 * c2 + 3 * c1 - p0;
+    if (depth >= 8 || std::hypot(d.x(), d.y()) * 0.0481125 <= 0.5) {
+        points.emplace_back((3 * (c1 + c2) - p0 - p3) / 4, false);
+        points.emplace_back(p3, true);
+        return;
+    }
+    const QPointF ab = (p0 + c1) / 2, bc = (c1 + c2) / 2, cd = (c2 + p3) / 2;
+    const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2, mid = (abc + bcd) / 2;
+    quadratics(p0, ab, abc, mid, points, depth + 1);
+    quadratics(mid, bcd, cd, p3, points, depth + 1);
+}
+
+struct GlyphBox
+{
+    int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    int points = 0, contours = 0;
+};
+
+// A glyph's path (font units, y down) as a simple TrueType glyph (y up); empty for a glyph without outline.
+QByteArray trueTypeGlyph(const QPainterPath &path, GlyphBox &box)
+{
+    std::vector<std::vector<std::pair<QPointF, bool>>> contours;
+    QPointF at;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p(e.x, -e.y);
+        if (e.isMoveTo()) {
+            contours.emplace_back();
+            contours.back().emplace_back(p, true);
+        } else if (e.isLineTo() && !contours.empty()) {
+            contours.back().emplace_back(p, true);
+        } else if (e.isCurveTo() && !contours.empty() && i + 2 < path.elementCount()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+            quadratics(at, p, QPointF(c2.x, -c2.y), QPointF(end.x, -end.y), contours.back());
+            i += 2;
+        }
+        if (!contours.empty())
+            at = contours.back().back().first;
+    }
+    QByteArray flags, xs, ys, ends;
+    int count = 0, kept = 0, lastX = 0, lastY = 0;
+    bool first = true;
+    for (auto &contour : contours) {
+        // A closed contour's last point repeats its first: TrueType closes contours itself.
+        if (contour.size() > 1 && contour.back().second && contour.back().first == contour.front().first)
+            contour.pop_back();
+        if (contour.size() < 3)
+            continue;
+        for (const auto &[p, on] : contour) {
+            const int x = qRound(p.x()), y = qRound(p.y());
+            if (first) {
+                box.xMin = box.xMax = x;
+                box.yMin = box.yMax = y;
+                first = false;
+            }
+            box.xMin = std::min(box.xMin, x);
+            box.xMax = std::max(box.xMax, x);
+            box.yMin = std::min(box.yMin, y);
+            box.yMax = std::max(box.yMax, y);
+            flags.append(char(on ? 1 : 0));
+            xs.append(char((x - lastX) >> 8)).append(char(x - lastX));
+            ys.append(char((y - lastY) >> 8)).append(char(y - lastY));
+            lastX = x;
+            lastY = y;
+            ++count;
+        }
+        ends.append(char((count - 1) >> 8)).append(char(count - 1));
+        ++kept;
+    }
+    box.points = count;
+    box.contours = kept;
+    if (kept == 0)
+        return {};
+    QByteArray glyph(10, '\0');
+    put16(glyph, 0, uint16_t(kept));
+    put16(glyph, 2, uint16_t(box.xMin));
+    put16(glyph, 4, uint16_t(box.yMin));
+    put16(glyph, 6, uint16_t(box.xMax));
+    put16(glyph, 8, uint16_t(box.yMax));
+    glyph += ends;
+    glyph.append(2, '\0'); // no instructions
+    glyph += flags + xs + ys;
+    glyph.append((4 - glyph.size() % 4) % 4, '\0');
+    return glyph;
+}
+
+} // namespace
+
+struct PdfWriter::Impl
+{
+    struct Face
+    {
+        QRawFont raw;
+        QString key;
+        QByteArray name;       // PostScript-like: the family without blanks, "-" and the style
+        bool trueType = false; // glyf outlines, subset from the face's own tables; else rebuilt from the outlines
+        int numGlyphs = 0;
+        std::vector<uint8_t> used;
+        std::vector<int32_t> unicode; // by glyph: the lowest character the character map gives it, -1 none
+        bool unicodeRead = false;
+    };
+
+    struct Sized
+    {
+        int face = 0;
+        QRawFont raw;
+        double size = 0;
+        QByteArray resource;         // "F1", …
+        std::vector<double> advance; // by glyph, NaN until asked
+        std::vector<uint8_t> used;
+    };
+
+    struct Picture
+    {
+        qint64 key = 0;
+        QImage image;
+        QByteArray resource;
+    };
+
+    QSizeF pageSize;
+    struct Page
+    {
+        std::string content;
+        QByteArray stream; // the content compressed
+    };
+    std::deque<Page> pages; // stays in place while pages are added, for the compressing threads
+    size_t handedOver = 0;  // the pages before it are being compressed
+    std::vector<QFuture<void>> compressing;
+    std::vector<Face> faces;
+    std::vector<Sized> sizes;
+    std::vector<Picture> pictures;
+    std::vector<int> alphas;          // ExtGState "A<alpha>" for each alpha in use
+    std::map<QString, int> faceByKey; // -1 when it cannot be embedded
+
+    std::string &page() { return pages.back().content; }
+
+    // Pages are compressed a batch at a time on the thread pool while the next ones are drawn.
+    void compress(size_t end)
+    {
+        if (end <= handedOver)
+            return;
+        std::vector<Page *> batch;
+        for (size_t i = handedOver; i < end; ++i)
+            batch.push_back(&pages[i]);
+        handedOver = end;
+        compressing.push_back(QtConcurrent::run([batch = std::move(batch)] {
+            for (Page *p : batch) {
+                p->stream = deflated(p->content.data(), p->content.size(), 1);
+                std::string().swap(p->content);
+            }
+        }));
+    }
+    double flip(double y) const { return pageSize.height() - y; }
+
+    static QString keyOf(const QRawFont &font)
+    {
+        return font.familyName() + QLatin1Char('\n') + font.styleName() + QLatin1Char('\n') +
+               QString::number(font.weight()) + QLatin1Char('\n') + QString::number(int(font.style()));
+    }
+
+    int faceOf(const QRawFont &font)
+    {
+        const QString key = keyOf(font);
+        if (const auto found = faceByKey.find(key); found != faceByKey.end())
+            return found->second;
+        int index = -1;
+        const QByteArray head = font.fontTable("head");
+        const QByteArray maxp = font.fontTable("maxp");
+        const bool trueType = head.size() >= 54 && maxp.size() >= 6 && !font.fontTable("hhea").isEmpty() &&
+                              !font.fontTable("hmtx").isEmpty() && !font.fontTable("glyf").isEmpty() &&
+                              !font.fontTable("loca").isEmpty();
+        // A face of other outlines (Type 1, CFF) becomes a TrueType font made of its glyphs' paths.
+        if (trueType || !font.pathForGlyph(font.glyphIndexesForString(QStringLiteral("0")).value(0)).isEmpty()) {
+            Face f;
+            f.raw = font;
+            f.key = key;
+            QString name = font.familyName().remove(QLatin1Char(' '));
+            if (!font.styleName().isEmpty())
+                name += QLatin1Char('-') + QString(font.styleName()).remove(QLatin1Char(' '));
+            for (const QChar c : name)
+                f.name +=
+                    (c.unicode() > 32 && c.unicode() < 127 && !QByteArray("()<>[]{}/%#").contains(char(c.unicode())))
+                        ? char(c.unicode())
+                        : '_';
+            f.trueType = trueType;
+            f.numGlyphs = trueType ? be16(maxp, 4) : 0x10000;
+            f.used.assign(size_t(f.numGlyphs), 0);
+            faces.push_back(std::move(f));
+            index = int(faces.size()) - 1;
+        }
+        faceByKey.emplace(key, index);
+        return index;
+    }
+
+    Sized *sizedOf(const QRawFont &font)
+    {
+        for (Sized &s : sizes) {
+            if (s.size == font.pixelSize() && s.raw == font)
+                return &s;
+        }
+        const int face = faceOf(font);
+        if (face < 0)
+            return nullptr;
+        for (Sized &s : sizes) {
+            if (s.face == face && s.size == font.pixelSize())
+                return &s;
+        }
+        Sized s;
+        s.face = face;
+        s.raw = font;
+        s.size = font.pixelSize();
+        s.resource = "F" + QByteArray::number(qsizetype(sizes.size()) + 1);
+        s.advance.assign(size_t(faces[size_t(face)].numGlyphs), std::nan(""));
+        s.used.assign(size_t(faces[size_t(face)].numGlyphs), 0);
+        sizes.push_back(std::move(s));
+        return &sizes.back();
+    }
+
+    double advance(Sized &s, quint32 glyph)
+    {
+        double &a = s.advance[glyph];
+        if (std::isnan(a)) {
+            QPointF p;
+            s.raw.advancesForGlyphIndexes(&glyph, &p, 1);
+            a = p.x();
+        }
+        return a;
+    }
+
+    void readUnicode(Face &f)
+    {
+        if (f.unicodeRead)
+            return;
+        f.unicodeRead = true;
+        f.unicode.assign(size_t(f.numGlyphs), -1);
+        std::vector<QChar> chars;
+        for (char32_t c = 0x20; c < 0x10000; ++c) {
+            if (!(c >= 0xD800 && c < 0xE000))
+                chars.push_back(QChar(char16_t(c)));
+        }
+        std::vector<quint32> glyphs(chars.size());
+        int n = int(glyphs.size());
+        if (!f.raw.glyphIndexesForChars(chars.data(), int(chars.size()), glyphs.data(), &n))
+            return;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            const quint32 g = glyphs[i];
+            if (g != 0 && g < f.unicode.size() && f.unicode[g] < 0)
+                f.unicode[g] = chars[i].unicode();
+        }
+    }
+
+    // Opens a saved graphics state painting in the colour (fill "rg" or stroke "RG"), with its opacity.
+    std::string &paint(const QColor &color, const char *op)
+    {
+        std::string &o = page();
+        o += "q\n";
+        if (color.alpha() < 255)
+            gState(color);
+        pdfColor(o, color, op);
+        return o;
+    }
+
+    void gState(const QColor &color)
+    {
+        const int alpha = color.alpha();
+        if (std::find(alphas.begin(), alphas.end(), alpha) == alphas.end())
+            alphas.push_back(alpha);
+        page() += "/A";
+        pdfInt(page(), alpha);
+        page() += " gs\n";
+    }
+
+    QByteArray fontFile(Face &f) const;
+    static QByteArray outlineFont(const Face &f);
+};
+
+PdfWriter::PdfWriter(QSizeF pageSize) : d(std::make_unique<Impl>())
+{
+    d->pageSize = pageSize;
+    d->pages.emplace_back();
+}
+
+PdfWriter::~PdfWriter()
+{
+    for (QFuture<void> &batch : d->compressing)
+        batch.waitForFinished();
+}
+
+bool PdfWriter::canEmbed(const QRawFont &font)
+{
+    return font.isValid() && d->faceOf(font) >= 0;
+}
+
+bool PdfWriter::hasCharacter(const QRawFont &font, quint32 glyph)
+{
+    const int index = d->faceOf(font);
+    if (index < 0)
+        return false;
+    Impl::Face &f = d->faces[size_t(index)];
+    d->readUnicode(f);
+    return glyph < f.unicode.size() && f.unicode[glyph] >= 0;
+}
+
+void PdfWriter::newPage()
+{
+    const size_t last = d->pages.back().content.size();
+    d->pages.emplace_back();
+    d->pages.back().content.reserve(last + 1024);
+    if (d->pages.size() - 1 - d->handedOver >= 16)
+        d->compress(d->pages.size() - 1);
+}
+
+void PdfWriter::fillRect(const QRectF &rect, const QColor &color)
+{
+    if (color.alpha() == 0)
+        return;
+    std::string &o = d->paint(color, "rg");
+    pdfOperands(o, {rect.x(), d->flip(rect.bottom()), rect.width(), rect.height()});
+    o += "re f\nQ\n";
+}
+
+void PdfWriter::strokeLines(const QList<QLineF> &lines, double width, const QColor &color)
+{
+    if (color.alpha() == 0 || lines.isEmpty())
+        return;
+    std::string &o = d->paint(color, "RG");
+    pdfOperands(o, {width});
+    o += "w 2 J 0 j\n";
+    for (const QLineF &line : lines) {
+        pdfOperands(o, {line.x1(), d->flip(line.y1())});
+        o += "m ";
+        pdfOperands(o, {line.x2(), d->flip(line.y2())});
+        o += "l\n";
+    }
+    o += "S\nQ\n";
+}
+
+void PdfWriter::drawGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
+                           const QColor &color)
+{
+    if (count == 0 || color.alpha() == 0)
+        return;
+    Impl::Sized *s = d->sizedOf(font);
+    if (!s)
+        return;
+    std::vector<uint8_t> &faceUsed = d->faces[size_t(s->face)].used;
+    std::string &o = d->paint(color, "rg");
+    o += "BT\n/";
+    o.append(s->resource.constData(), size_t(s->resource.size()));
+    o += ' ';
+    pdfOperands(o, {s->size});
+    o += "Tf\n";
+    // A glyph where the previous one's advance ends continues the string; any other starts a new one.
+    bool open = false;
+    double penX = 0, penY = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 g = glyphs[i];
+        if (g >= s->used.size())
+            continue;
+        const QPointF &p = positions[i];
+        if (!open || p.y() != penY || std::fabs(p.x() - penX) > 0.0005) {
+            if (open)
+                o += ") Tj\n";
+            pdfOperands(o, {1, 0, 0, 1, p.x(), d->flip(p.y())});
+            o += "Tm (";
+            open = true;
+        }
+        pdfCode(o, g);
+        s->used[g] = 1;
+        faceUsed[g] = 1;
+        penX = p.x() + d->advance(*s, g);
+        penY = p.y();
+    }
+    if (open)
+        o += ") Tj\n";
+    o += "ET\nQ\n";
+}
+
+void PdfWriter::beginActualText(const QString &text)
+{
+    d->page() += "/Span <</ActualText " + pdfTextString(text) + ">> BDC\n";
+}
+
+void PdfWriter::endActualText()
+{
+    d->page() += "EMC\n";
+}
+
+void PdfWriter::drawImage(const QRectF &rect, const QImage &image)
+{
+    if (image.isNull())
+        return;
+    auto found = std::find_if(d->pictures.begin(), d->pictures.end(),
+                              [&](const Impl::Picture &p) { return p.key == image.cacheKey(); });
+    if (found == d->pictures.end()) {
+        d->pictures.push_back({image.cacheKey(), image, "Im" + QByteArray::number(qsizetype(d->pictures.size()) + 1)});
+        found = d->pictures.end() - 1;
+    }
+    std::string &o = d->page();
+    o += "q\n";
+    pdfOperands(o, {rect.width(), 0, 0, rect.height(), rect.x(), d->flip(rect.bottom())});
+    o += "cm /";
+    o.append(found->resource.constData(), size_t(found->resource.size()));
+    o += " Do\nQ\n";
+}
+
+// The face's font program, a TrueType font: a TrueType face with only the used glyphs' outlines (and the parts
+// of composite glyphs), any other face rebuilt from the used glyphs' paths.
+QByteArray PdfWriter::Impl::fontFile(Impl::Face &f) const
+{
+    if (!f.trueType)
+        return outlineFont(f);
+    std::map<QByteArray, QByteArray> tables;
+    const auto take = [&](const char *tag) {
+        const QByteArray t = f.raw.fontTable(tag);
+        if (!t.isEmpty())
+            tables.emplace(QByteArray(tag), t);
+    };
+    for (const char *tag : {"OS/2", "head", "hhea", "hmtx", "maxp", "name", "cvt ", "fpgm", "prep"})
+        take(tag);
+    const QByteArray glyf = f.raw.fontTable("glyf");
+    const QByteArray loca = f.raw.fontTable("loca");
+    const bool longOffsets = bes16(tables["head"], 50) != 0;
+    const auto offset = [&](int g) -> uint32_t {
+        return longOffsets ? be32(loca, qsizetype(g) * 4) : uint32_t(be16(loca, qsizetype(g) * 2)) * 2;
+    };
+    std::vector<uint8_t> keep = f.used;
+    keep[0] = 1;
+    // Composite glyphs name their parts: keep those too (parts may be composite themselves).
+    std::vector<int> pending;
+    for (int g = 0; g < f.numGlyphs; ++g) {
+        if (keep[size_t(g)])
+            pending.push_back(g);
+    }
+    while (!pending.empty()) {
+        const int g = pending.back();
+        pending.pop_back();
+        const uint32_t start = offset(g), end = offset(g + 1);
+        if (end <= start + 10 || end > uint32_t(glyf.size()) || bes16(glyf, start) >= 0)
+            continue;
+        qsizetype at = start + 10;
+        for (;;) {
+            const uint16_t flags = be16(glyf, at);
+            const uint16_t part = be16(glyf, at + 2);
+            if (part < keep.size() && !keep[part]) {
+                keep[part] = 1;
+                pending.push_back(part);
+            }
+            at += 4 + ((flags & 0x0001) ? 4 : 2);
+            if (flags & 0x0008)
+                at += 2;
+            else if (flags & 0x0040)
+                at += 4;
+            else if (flags & 0x0080)
+                at += 8;
+            if (!(flags & 0x0020) || at >= qsizetype(end))
+                break;
+        }
+    }
+    QByteArray newGlyf, newLoca;
+    for (int g = 0; g < f.numGlyphs; ++g) {
+        append32(newLoca, uint32_t(newGlyf.size()));
+        if (!keep[size_t(g)])
+            continue;
+        const uint32_t start = offset(g), end = offset(g + 1);
+        if (end > start && end <= uint32_t(glyf.size())) {
+            newGlyf.append(glyf.constData() + start, qsizetype(end - start));
+            newGlyf.append(QByteArray((4 - newGlyf.size() % 4) % 4, '\0'));
+        }
+    }
+    append32(newLoca, uint32_t(newGlyf.size()));
+    put16(tables["head"], 50, 1);
+    tables.emplace("glyf", newGlyf);
+    tables.emplace("loca", newLoca);
+    return sfntFile(0x00010000, std::move(tables));
+}
+
+QByteArray PdfWriter::Impl::outlineFont(const Impl::Face &f)
+{
+    int last = 0;
+    for (int g = 0; g < f.numGlyphs; ++g) {
+        if (f.used[size_t(g)])
+            last = g;
+    }
+    const int count = last + 1;
+    const int upem = std::max(16, f.raw.unitsPerEm() > 0 ? qRound(f.raw.unitsPerEm()) : 1000);
+    QRawFont units = f.raw;
+    units.setPixelSize(upem);
+    QByteArray glyf, loca, hmtx;
+    GlyphBox all;
+    bool any = false;
+    int maxPoints = 0, maxContours = 0, widest = 0, minLeft = 0, minRight = 0, maxExtent = 0;
+    for (int g = 0; g < count; ++g) {
+        append32(loca, uint32_t(glyf.size()));
+        GlyphBox box;
+        if (f.used[size_t(g)])
+            glyf += trueTypeGlyph(units.pathForGlyph(quint32(g)), box);
+        quint32 index = quint32(g);
+        QPointF advance;
+        if (f.used[size_t(g)])
+            units.advancesForGlyphIndexes(&index, &advance, 1);
+        const int width = std::max(0, qRound(advance.x()));
+        hmtx.append(char(width >> 8)).append(char(width));
+        hmtx.append(char(box.xMin >> 8)).append(char(box.xMin));
+        widest = std::max(widest, width);
+        if (box.contours > 0) {
+            all = any ? GlyphBox{std::min(all.xMin, box.xMin), std::min(all.yMin, box.yMin),
+                                 std::max(all.xMax, box.xMax), std::max(all.yMax, box.yMax)}
+                      : box;
+            minLeft = any ? std::min(minLeft, box.xMin) : box.xMin;
+            minRight = any ? std::min(minRight, width - box.xMax) : width - box.xMax;
+            maxExtent = std::max(maxExtent, box.xMax);
+            any = true;
+        }
+        maxPoints = std::max(maxPoints, box.points);
+        maxContours = std::max(maxContours, box.contours);
+    }
+    append32(loca, uint32_t(glyf.size()));
+
+    QByteArray head(54, '\0');
+    put32(head, 0, 0x00010000);
+    put32(head, 4, 0x00010000);
+    put32(head, 12, 0x5F0F3CF5);
+    put16(head, 16, 0x000B);
+    put16(head, 18, uint16_t(upem));
+    put16(head, 36, uint16_t(all.xMin));
+    put16(head, 38, uint16_t(all.yMin));
+    put16(head, 40, uint16_t(all.xMax));
+    put16(head, 42, uint16_t(all.yMax));
+    put16(head, 46, 8);
+    put16(head, 48, 2);
+    put16(head, 50, 1); // long offsets in loca
+    QByteArray hhea(36, '\0');
+    put32(hhea, 0, 0x00010000);
+    put16(hhea, 4, uint16_t(qRound(units.ascent())));
+    put16(hhea, 6, uint16_t(-qRound(units.descent())));
+    put16(hhea, 10, uint16_t(widest));
+    put16(hhea, 12, uint16_t(minLeft));
+    put16(hhea, 14, uint16_t(minRight));
+    put16(hhea, 16, uint16_t(maxExtent));
+    put16(hhea, 18, 1);
+    put16(hhea, 34, uint16_t(count));
+    QByteArray maxp(32, '\0');
+    put32(maxp, 0, 0x00010000);
+    put16(maxp, 4, uint16_t(count));
+    put16(maxp, 6, uint16_t(maxPoints));
+    put16(maxp, 8, uint16_t(maxContours));
+    put16(maxp, 14, 2);
+    QByteArray post(32, '\0');
+    put32(post, 0, 0x00030000);
+    std::map<QByteArray, QByteArray> tables{{"head", head}, {"hhea", hhea}, {"maxp", maxp}, {"hmtx", hmtx},
+                                            {"loca", loca}, {"glyf", glyf}, {"post", post}};
+    return sfntFile(0x00010000, std::move(tables));
+}
+
+// A table of an sfnt file (empty when it has none).
+static QByteArray sfntTable(const QByteArray &file, const char *tag)
+{
+    const int n = be16(file, 4);
+    for (int i = 0; i < n; ++i) {
+        const qsizetype record = 12 + qsizetype(i) * 16;
+        if (file.mid(record, 4) == tag)
+            return file.mid(be32(file, record + 8), be32(file, record + 12));
+    }
+    return {};
+}
+
+QByteArray PdfWriter::finish()
+{
+    d->compress(d->pages.size());
+    for (QFuture<void> &batch : d->compressing)
+        batch.waitForFinished();
+    d->compressing.clear();
+
+    QByteArray out;
+    size_t total = 0;
+    for (const Impl::Page &p : d->pages)
+        total += size_t(p.stream.size()) + 200;
+    out.reserve(qsizetype(total + 65536));
+    std::vector<qsizetype> offsets{0};
+    const auto object = [&](int number) {
+        if (offsets.size() <= size_t(number))
+            offsets.resize(size_t(number) + 1, -1);
+        offsets[size_t(number)] = out.size();
+        out += QByteArray::number(number) + " 0 obj\n";
+    };
+    const auto ref = [](int number) { return QByteArray::number(number) + " 0 R"; };
+    const auto stream = [&](const QByteArray &dict, const QByteArray &data) {
+        out += "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n";
+        out += data;
+        out += "\nendstream\nendobj\n";
+    };
+
+    out += "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n";
+    const int pageCount = int(d->pages.size());
+    const int firstPage = 4;
+    int next = firstPage + 2 * pageCount;
+    const auto reserve = [&] { return next++; };
+
+    const QByteArray box =
+        "[0 0 " + QByteArray::number(d->pageSize.width()) + ' ' + QByteArray::number(d->pageSize.height()) + ']';
+    object(1);
+    out += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    object(2);
+    out += "<< /Type /Pages /Count " + QByteArray::number(pageCount) + " /Kids [";
+    for (int i = 0; i < pageCount; ++i)
+        out += (i % 10 == 0 ? "\n" : " ") + ref(firstPage + 2 * i);
+    out += "\n] >>\nendobj\n";
+    for (int i = 0; i < pageCount; ++i) {
+        object(firstPage + 2 * i);
+        out += "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources 3 0 R /Contents " +
+               ref(firstPage + 2 * i + 1) + " >>\nendobj\n";
+        object(firstPage + 2 * i + 1);
+        stream("/Filter /FlateDecode", d->pages[size_t(i)].stream);
+        d->pages[size_t(i)].stream = QByteArray();
+    }
+
+    // Fonts: per face the program, descriptor and ToUnicode map; per size the Type 0 font and its CIDFont.
+    std::vector<int> descriptors(d->faces.size(), 0), toUnicode(d->faces.size(), 0);
+    for (size_t i = 0; i < d->faces.size(); ++i) {
+        Impl::Face &f = d->faces[i];
+        if (std::find(f.used.begin(), f.used.end(), 1) == f.used.end())
+            continue;
+        f.name = QByteArray(6, char('A' + i % 26)) + '+' + f.name; // a subset
+        const QByteArray program = d->fontFile(f);
+        const QByteArray head = sfntTable(program, "head");
+        const QByteArray hhea = sfntTable(program, "hhea");
+        const double scale = 1000.0 / std::max<int>(1, be16(head, 18));
+        const auto scaled = [&](int v) { return QByteArray::number(qRound(v * scale)); };
+        const int file = reserve();
+        object(file);
+        stream("/Length1 " + QByteArray::number(program.size()) + " /Filter /FlateDecode",
+               deflated(program.constData(), size_t(program.size()), 6));
+        descriptors[i] = reserve();
+        object(descriptors[i]);
+        out += "<< /Type /FontDescriptor /FontName /" + f.name + " /Flags 4 /FontBBox [" + scaled(bes16(head, 36)) +
+               ' ' + scaled(bes16(head, 38)) + ' ' + scaled(bes16(head, 40)) + ' ' + scaled(bes16(head, 42)) +
+               "] /ItalicAngle 0 /Ascent " + scaled(bes16(hhea, 4)) + " /Descent " + scaled(bes16(hhea, 6)) +
+               " /CapHeight " + scaled(bes16(hhea, 4)) + " /StemV 80 /FontFile2 " + ref(file) + " >>\nendobj\n";
+        d->readUnicode(f);
+        std::vector<std::pair<int, int>> mapped;
+        for (int g = 0; g < f.numGlyphs; ++g) {
+            if (f.used[size_t(g)] && f.unicode[size_t(g)] >= 0)
+                mapped.emplace_back(g, f.unicode[size_t(g)]);
+        }
+        std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        for (size_t at = 0; at < mapped.size(); at += 100) {
+            const size_t n = std::min<size_t>(100, mapped.size() - at);
+            pdfInt(cmap, static_cast<long long>(n));
+            cmap += " beginbfchar\n";
+            for (size_t k = at; k < at + n; ++k) {
+                cmap += '<';
+                pdfHex4(cmap, unsigned(mapped[k].first));
+                cmap += "> <";
+                pdfHex4(cmap, unsigned(mapped[k].second));
+                cmap += ">\n";
+            }
+            cmap += "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        toUnicode[i] = reserve();
+        object(toUnicode[i]);
+        stream("/Filter /FlateDecode", deflated(cmap.data(), cmap.size(), 6));
+    }
+    QByteArray fonts;
+    for (Impl::Sized &s : d->sizes) {
+        const Impl::Face &f = d->faces[size_t(s.face)];
+        if (std::find(s.used.begin(), s.used.end(), 1) == s.used.end())
+            continue;
+        const int type0 = reserve(), cid = reserve();
+        fonts += " /" + s.resource + ' ' + ref(type0);
+        object(type0);
+        out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + f.name + " /Encoding /Identity-H /DescendantFonts [" +
+               ref(cid) + "] /ToUnicode " + ref(toUnicode[size_t(s.face)]) + " >>\nendobj\n";
+        object(cid);
+        std::string widths;
+        for (int g = 0; g < f.numGlyphs; ++g) {
+            if (!s.used[size_t(g)])
+                continue;
+            const bool joined = g > 0 && s.used[size_t(g - 1)];
+            if (!joined) {
+                if (!widths.empty())
+                    widths += "] ";
+                pdfInt(widths, g);
+                widths += " [";
+            } else {
+                widths += ' ';
+            }
+            pdfNumber(widths, d->advance(s, quint32(g)) * 1000.0 / s.size);
+        }
+        widths += ']';
+        out += "<< /Type /Font /Subtype " + QByteArray("/CIDFontType2") + " /BaseFont /" + f.name +
+               " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+               ref(descriptors[size_t(s.face)]) + " /DW 0 /W [" + QByteArray::fromStdString(widths) + "]" +
+               " /CIDToGIDMap /Identity >>\nendobj\n";
+    }
+
+    QByteArray xobjects;
+    for (const Impl::Picture &p : d->pictures) {
+        const QImage rgb = p.image.convertToFormat(QImage::Format_RGB888);
+        QByteArray pixels;
+        pixels.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
+        for (int y = 0; y < rgb.height(); ++y)
+            pixels.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
+        const QByteArray size = " /Width " + QByteArray::number(rgb.width()) + " /Height " +
+                                QByteArray::number(rgb.height()) + " /BitsPerComponent 8 /Interpolate true";
+        int mask = 0;
+        if (p.image.hasAlphaChannel()) {
+            const QImage alpha = p.image.convertToFormat(QImage::Format_ARGB32);
+            QByteArray values;
+            values.reserve(qsizetype(alpha.width()) * alpha.height());
+            for (int y = 0; y < alpha.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(alpha.constScanLine(y));
+                for (int x = 0; x < alpha.width(); ++x)
+                    values.append(char(qAlpha(line[x])));
+            }
+            mask = reserve();
+            object(mask);
+            stream("/Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + size + " /Filter /FlateDecode",
+                   deflated(values.constData(), size_t(values.size()), 6));
+        }
+        const int image = reserve();
+        object(image);
+        stream("/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + size +
+                   (mask ? " /SMask " + ref(mask) : QByteArray()) + " /Filter /FlateDecode",
+               deflated(pixels.constData(), size_t(pixels.size()), 6));
+        xobjects += " /" + p.resource + ' ' + ref(image);
+    }
+
+    object(3);
+    out += "<< /ProcSet [/PDF /Text /ImageB /ImageC]";
+    if (!fonts.isEmpty())
+        out += " /Font <<" + fonts + " >>";
+    if (!xobjects.isEmpty())
+        out += " /XObject <<" + xobjects + " >>";
+    if (!d->alphas.empty()) {
+        out += " /ExtGState <<";
+        for (const int a : d->alphas) {
+            const QByteArray value = QByteArray::number(a / 255.0, 'f', 3);
+            out += " /A" + QByteArray::number(a) + " << /ca " + value + " /CA " + value + " >>";
+        }
+        out += " >>";
+    }
+    out += " >>\nendobj\n";
+
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(qsizetype(offsets.size())) + "\n0000000000 65535 f \n";
+    char line[21];
+    for (size_t i = 1; i < offsets.size(); ++i) {
+        std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offsets[i]));
+        out.append(line, 20);
+    }
+    out += "trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size())) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace printing
