@@ -1,9 +1,13 @@
 #include "features/vouchers/money_form_parts.h"
 
+#include "core/platform/clock.h"
 #include "data/tables/accounts_table.h"
+#include "features/common/amount_field.h"
+#include "features/common/company_context.h"
 #include "features/common/day_picker.h"
 #include "features/common/form_page.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QComboBox>
@@ -70,4 +74,138 @@ std::optional<QString> editReasonFrom(QWidget *form, const auth::CurrentUser &us
     if (!alive)
         return std::nullopt;
     return reason;
+}
+
+struct MoneyFormPage::Flow
+{
+    CompanyContext &context;
+    QString type;
+    std::optional<int64_t> voucherId;
+    MoneyFormDialogs dialogs;
+    QDateTime date;
+    std::optional<Voucher> saved;
+    bool editLoaded = false;
+};
+
+MoneyFormPage::MoneyFormPage(CompanyContext &context, const QString &type, std::optional<int64_t> voucherId,
+                             std::function<void()> close, MoneyFormDialogs dialogs, QWidget *parent)
+    : FormPage(QString(), std::move(close), parent),
+      m_flow(new Flow{.context = context,
+                      .type = type,
+                      .voucherId = voucherId,
+                      .dialogs = std::move(dialogs),
+                      .date = context.clock().now()})
+{
+}
+
+MoneyFormPage::~MoneyFormPage() = default;
+
+bool MoneyFormPage::isEditing() const
+{
+    return m_flow->voucherId.has_value();
+}
+
+bool MoneyFormPage::isReady() const
+{
+    return !isEditing() || m_flow->editLoaded;
+}
+
+const QDateTime &MoneyFormPage::date() const
+{
+    return m_flow->date;
+}
+
+CompanyContext &MoneyFormPage::context() const
+{
+    return m_flow->context;
+}
+
+const QString &MoneyFormPage::type() const
+{
+    return m_flow->type;
+}
+
+const Voucher &MoneyFormPage::savedVoucher() const
+{
+    return *m_flow->saved;
+}
+
+void MoneyFormPage::start(const std::function<void()> &load)
+{
+    setLoader(load);
+    if (!isEditing())
+        showContent();
+    load();
+}
+
+void MoneyFormPage::loadSaved(std::function<void(const SavedMoneyVoucherRows &)> apply, int channel)
+{
+    Page::load(
+        loadMoneyVoucher(context().database(), *m_flow->voucherId),
+        [this, apply = std::move(apply)](const std::optional<SavedMoneyVoucherRows> &rows) {
+            if (!rows) {
+                showMessage(this, QStringLiteral("This transaction no longer exists"));
+                finish();
+                return;
+            }
+            m_flow->saved = rows->voucher;
+            m_flow->date = rows->voucher.date;
+            apply(*rows);
+        },
+        channel);
+}
+
+bool MoneyFormPage::editLoaded() const
+{
+    return m_flow->editLoaded;
+}
+
+void MoneyFormPage::editReady()
+{
+    m_flow->editLoaded = true;
+    refresh();
+    ready();
+}
+
+void MoneyFormPage::pickDate()
+{
+    if (const std::optional<QDate> day = m_flow->dialogs.pickDate(this, m_flow->date.date())) {
+        m_flow->date = day->startOfDay();
+        refresh();
+    }
+}
+
+void MoneyFormPage::save()
+{
+    if (!isReady() || isBusy() || !amountField()->accept())
+        return;
+    const MoneyVoucherWrite w = write();
+    if (w.refusal) {
+        showMessage(this, *w.refusal, 4000);
+        return;
+    }
+    const auto failed = [this](std::exception_ptr error) { saveFailed(error); };
+    AppDatabase &db = context().database();
+    if (!isEditing()) {
+        setBusy(true);
+        onResult(
+            saveMoneyVoucher(db, w.row), this,
+            [this, written = w.written](const SavedMoneyVoucher &saved) {
+                written(saved);
+                finish();
+            },
+            failed);
+        return;
+    }
+    const std::optional<QString> reason = editReasonFrom(this, context().currentUser(), m_flow->dialogs);
+    if (!reason)
+        return;
+    setBusy(true);
+    onResult(
+        editVoucher(db, w.changes, auditUserOf(context().currentUser()), w.row, {}, *reason, *m_flow->voucherId), this,
+        [this, written = w.written] {
+            written(std::nullopt);
+            finish();
+        },
+        failed);
 }
