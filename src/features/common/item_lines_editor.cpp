@@ -5,6 +5,8 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,25 @@ QLabel *_linesText(const QString &text, const QString &name, QWidget *parent, co
     QLabel *label = plainLabel(name, parent, role);
     label->setText(text);
     label->setWordWrap(true);
+    return label;
+}
+
+// A small secondary text (a caption, a line's summary or note).
+QLabel *_smallText(const QString &text, const QString &name, QWidget *parent)
+{
+    QLabel *label = _linesText(text, name, parent, "secondary");
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    label->setFont(small);
+    return label;
+}
+
+// The item's unit after its quantity; units of up to four letters take one width, so the lines' fields line up.
+QLabel *_unitLabel(const QString &unit, QWidget *parent)
+{
+    QLabel *label = plainLabel(QStringLiteral("qtyUnit"), parent, "secondary");
+    label->setText(unit);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")));
     return label;
 }
 
@@ -41,12 +62,26 @@ struct ItemLinesEditor::Parts
     Names names;
     Actions actions;
     std::vector<ItemLine> lines;
+    std::optional<Card> card;
+    QStringList amounts;
+    std::vector<QLabel *> amountLabels;
+    std::vector<QLineEdit *> qtyFields;
     bool fixed = false;
     bool keepOne = false;
     QWidget *addButton = nullptr;
     QLabel *empty = nullptr;
     QVBoxLayout *rows = nullptr;
 };
+
+ItemLinesEditor::ItemLinesEditor(Texts texts, Names names, Actions actions, Card card, QWidget *parent)
+    : ItemLinesEditor(std::move(texts), std::move(names), std::move(actions), parent)
+{
+    m->card = std::move(card);
+    // Cards stand apart: the empty text sits in the middle of the space a card would take.
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->empty->setContentsMargins(0, 16, 0, 16);
+    rebuild();
+}
 
 ItemLinesEditor::ItemLinesEditor(Texts texts, Names names, Actions actions, QWidget *parent)
     : QWidget(parent), m(std::make_unique<Parts>())
@@ -126,6 +161,18 @@ void ItemLinesEditor::setQtyText(size_t index, const QString &text)
     rebuild();
 }
 
+void ItemLinesEditor::showAmounts(const QStringList &texts)
+{
+    m->amounts = texts;
+    for (size_t i = 0; i < m->amountLabels.size(); ++i)
+        m->amountLabels[i]->setText(m->amounts.value(qsizetype(i)));
+}
+
+QWidget *ItemLinesEditor::firstField() const
+{
+    return m->qtyFields.empty() ? nullptr : m->qtyFields.front();
+}
+
 void ItemLinesEditor::setFixed(bool fixed)
 {
     m->fixed = fixed;
@@ -155,6 +202,12 @@ std::vector<ItemLine> ItemLinesEditor::linesFor(const ItemLine &base, const std:
 void ItemLinesEditor::addItem(const Item &item, const QString &qtyText)
 {
     ItemLine line{item, qtyText};
+    if (m->card) {
+        if (line.qtyText.isEmpty())
+            line.qtyText = m->card->qtyInitial;
+        for (const Column &column : m->card->columns)
+            line.cells << (column.initial ? column.initial(item) : QString());
+    }
     if (!item.hasVariants || !m->actions.chooseVariants) {
         m->lines.push_back(std::move(line));
         rebuild();
@@ -229,6 +282,7 @@ void ItemLinesEditor::removeLine(size_t row)
         return;
     m->lines.erase(m->lines.begin() + long(row));
     rebuild();
+    emit removed(row);
     emit changed();
 }
 
@@ -239,6 +293,15 @@ QString ItemLinesEditor::problem() const
             return line.title() + QStringLiteral(": ") + r.message;
         if (m->actions.chooseVariants && line.needsVariant())
             return chooseVariantMessage(line.item);
+        if (!m->card)
+            continue;
+        for (size_t c = 0; c < m->card->columns.size(); ++c) {
+            const Column &column = m->card->columns[c];
+            if (!column.read)
+                continue;
+            if (const typedtext::Reading r = column.read(line.cells.value(qsizetype(c))); !r.ok())
+                return line.title() + QStringLiteral(": ") + r.message;
+        }
     }
     return {};
 }
@@ -270,17 +333,21 @@ QWidget *ItemLinesEditor::rowWidget(size_t index)
         connect(variant, &QPushButton::clicked, this, [this, index] { chooseVariantFor(index); });
     }
     auto *qtyCell = new QHBoxLayout;
-    auto *field = new QLineEdit(line.qtyText, widget);
-    field->setObjectName(QStringLiteral("qtyField"));
+    QLineEdit *field = qtyField(line, widget, index);
     field->setPlaceholderText(QStringLiteral("Qty"));
     field->setToolTip(QStringLiteral("Qty"));
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     qtyCell->addWidget(field, 1);
-    QLabel *unit = plainLabel(QStringLiteral("qtyUnit"), widget, "secondary");
-    unit->setText(line.item.unit);
-    unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")));
-    qtyCell->addWidget(unit);
+    qtyCell->addWidget(_unitLabel(line.item.unit, widget));
     layout->addLayout(qtyCell, 2);
+    layout->addWidget(removeButton(widget, index));
+    return widget;
+}
+
+QLineEdit *ItemLinesEditor::qtyField(const ItemLine &line, QWidget *parent, size_t index)
+{
+    auto *field = new QLineEdit(line.qtyText, parent);
+    field->setObjectName(QStringLiteral("qtyField"));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(field, &QLineEdit::textEdited, this, [this, index](const QString &text) {
         if (index < m->lines.size()) {
             m->lines[index].qtyText = text;
@@ -288,15 +355,109 @@ QWidget *ItemLinesEditor::rowWidget(size_t index)
         }
     });
     connect(field, &QLineEdit::returnPressed, this, &ItemLinesEditor::submitted);
-    auto *remove = new QToolButton(widget);
+    m->qtyFields.push_back(field);
+    return field;
+}
+
+QToolButton *ItemLinesEditor::removeButton(QWidget *parent, size_t index)
+{
+    auto *remove = new QToolButton(parent);
     remove->setObjectName(QStringLiteral("removeRowButton"));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Remove"));
     setGlyphIcon(remove, Glyph::close, 16, QPalette::WindowText);
     remove->setEnabled(!m->fixed && (!m->keepOne || m->lines.size() > 1));
-    layout->addWidget(remove);
     connect(remove, &QToolButton::clicked, this, [this, index] { removeLine(index); });
-    return widget;
+    return remove;
+}
+
+QWidget *ItemLinesEditor::cardWidget(size_t index)
+{
+    const Card &card = *m->card;
+    const ItemLine &line = m->lines[index];
+    auto *frame = new QFrame(this);
+    frame->setObjectName(m->names.row);
+    frame->setProperty("card", true);
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 8, 12, 10);
+    column->setSpacing(4);
+
+    auto *top = new QHBoxLayout;
+    QLabel *name = _linesText(line.title(), QStringLiteral("lineItemName"), frame, nullptr);
+    QFont semi = name->font();
+    semi.setWeight(QFont::DemiBold);
+    name->setFont(semi);
+    top->addWidget(name, 1);
+    if (!card.amountName.isEmpty()) {
+        QLabel *amount = plainLabel(card.amountName, frame);
+        amount->setText(m->amounts.value(qsizetype(index)));
+        m->amountLabels.push_back(amount);
+        top->addWidget(amount);
+    }
+    if (!m->fixed)
+        top->addWidget(removeButton(frame, index));
+    column->addLayout(top);
+    if (card.subtitle)
+        column->addWidget(_smallText(card.subtitle(line), card.subtitleName, frame));
+
+    // The quantity and the narrow columns side by side under their captions, the wide ones below.
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(2);
+    auto *qtyCell = new QHBoxLayout;
+    qtyCell->setSpacing(4);
+    qtyCell->addWidget(qtyField(line, frame, index), 1);
+    qtyCell->addWidget(_unitLabel(line.item.unit, frame));
+    fields->addWidget(_smallText(card.qtyCaption, QStringLiteral("qtyCaption"), frame), 0, 0);
+    fields->addLayout(qtyCell, 1, 0);
+    fields->setColumnStretch(0, 1);
+    int at = 1;
+    std::vector<size_t> wide;
+    for (size_t c = 0; c < card.columns.size(); ++c) {
+        if (card.columns[c].wide) {
+            wide.push_back(c);
+            continue;
+        }
+        fields->addWidget(_smallText(card.columns[c].caption, card.columns[c].name + QStringLiteral("Caption"), frame),
+                          0, at);
+        fields->addWidget(cellField(index, c, frame), 1, at);
+        if (!card.columns[c].note.isEmpty())
+            fields->addWidget(_smallText(card.columns[c].note, card.columns[c].noteName, frame), 2, at);
+        fields->setColumnStretch(at, 1);
+        ++at;
+    }
+    // A quantity alone keeps to half the card.
+    if (at == 1)
+        fields->setColumnStretch(1, 1);
+    column->addLayout(fields);
+    for (size_t c : wide) {
+        column->addWidget(_smallText(card.columns[c].caption, card.columns[c].name + QStringLiteral("Caption"), frame));
+        column->addWidget(cellField(index, c, frame));
+    }
+    if (card.footnote)
+        column->addWidget(_smallText(card.footnote(line), card.footnoteName, frame));
+    return frame;
+}
+
+QLineEdit *ItemLinesEditor::cellField(size_t index, size_t c, QWidget *parent)
+{
+    const Column &column = m->card->columns[c];
+    auto *field = new QLineEdit(m->lines[index].cells.value(qsizetype(c)), parent);
+    field->setObjectName(column.name);
+    field->setPlaceholderText(column.placeholder);
+    if (!column.wide)
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(field, &QLineEdit::textEdited, this, [this, index, c](const QString &text) {
+        if (index >= m->lines.size())
+            return;
+        QStringList &cells = m->lines[index].cells;
+        while (cells.size() <= qsizetype(c))
+            cells << QString();
+        cells[qsizetype(c)] = text;
+        emit changed();
+    });
+    connect(field, &QLineEdit::returnPressed, this, &ItemLinesEditor::submitted);
+    return field;
 }
 
 void ItemLinesEditor::rebuild()
@@ -309,8 +470,10 @@ void ItemLinesEditor::rebuild()
         }
         delete item;
     }
+    m->amountLabels.clear();
+    m->qtyFields.clear();
     for (size_t i = 0; i < m->lines.size(); ++i)
-        m->rows->addWidget(rowWidget(i));
+        m->rows->addWidget(m->card ? cardWidget(i) : rowWidget(i));
     m->empty->setVisible(m->lines.empty());
     if (m->addButton)
         m->addButton->setVisible(!m->fixed);

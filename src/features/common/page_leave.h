@@ -38,6 +38,8 @@ public:
     explicit EditGuard(const QWidget *form) : m_form(form) {}
     // A form whose state is not all in its fields (lines held in a model) says what it holds itself.
     EditGuard(const QWidget *form, std::function<QStringList()> values) : m_form(form), m_values(std::move(values)) {}
+    // Says what the form holds from now on (a form whose lines or choices are not all in its fields).
+    void setValues(std::function<QStringList()> values) { m_values = std::move(values); }
     void markClean();
     bool edited() const;
     // Runs `leave` at once when nothing was changed, else after the user answers "Discard".

@@ -12,6 +12,8 @@
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
 #include "features/common/routes.h"
+#include "features/common/spinner.h"
+#include "features/common/title_bar.h"
 #include "features/items/item_form_screen.h"
 #include "features/vouchers/invoice_extras_dialogs.h"
 #include "features/vouchers/search_sheet.h"
@@ -26,6 +28,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -267,6 +270,108 @@ void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool
             button->setBusy(false);
             showMessage(screen, errorText(FailedAction::save, e), 4000);
         });
+}
+
+ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidget *)> pick, ItemLinesEditor::Card card,
+                               QWidget *form)
+{
+    ItemLinesEditor::Actions actions;
+    actions.pickItem = [pick = std::move(pick)](QWidget *caller, const std::set<int64_t> &) { return pick(caller); };
+    return new ItemLinesEditor(
+        {QStringLiteral("Items"), QStringLiteral("Add item"), QStringLiteral("No items added yet")},
+        {QStringLiteral("itemsHeading"), QStringLiteral("addItemButton"), QStringLiteral("noItemsText"),
+         QStringLiteral("lineCard")},
+        std::move(actions), std::move(card), form);
+}
+
+QLabel *detailText(const QString &text, const QString &name, QWidget *parent, const char *role, bool bold)
+{
+    QLabel *label = wrappedText(text, name, parent, role);
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    return label;
+}
+
+QFrame *toneCard(StatusTone tone, Glyph glyph, const QString &title, const QString &second, const QString &name,
+                 QWidget *parent, QWidget *trailing)
+{
+    const ChipColors colors = chipColors(tone);
+    auto *card = new QFrame(parent);
+    card->setObjectName(name);
+    card->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }").arg(name, colors.bg.name()));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->addWidget(makeGlyphLabel(glyph, colors.fg, 22, card));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(detailText(title, name + QStringLiteral("Title"), card, nullptr, true));
+    texts->addWidget(detailText(second, name + QStringLiteral("Text"), card, "secondary"));
+    row->addLayout(texts, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    return card;
+}
+
+DetailFrame::DetailFrame(QWidget *screen, const QString &title, std::function<void()> close)
+{
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new TitleBar(title, screen);
+    if (close)
+        bar->addBackButton(std::move(close));
+    layout->addWidget(bar);
+    pages = new QStackedWidget(screen);
+    pages->addWidget(makeLoadingPage(pages));
+    scroll = new QScrollArea(pages);
+    scroll->setObjectName(QStringLiteral("detailScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    pages->addWidget(scroll);
+    layout->addWidget(pages, 1);
+}
+
+QVBoxLayout *DetailFrame::newBody(QWidget *&body)
+{
+    body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 16, 0, 16);
+    column->setSpacing(8);
+    return column;
+}
+
+void DetailFrame::show(QWidget *body)
+{
+    static_cast<QVBoxLayout *>(body->layout())->addStretch();
+    if (QWidget *old = scroll->takeWidget())
+        old->deleteLater();
+    scroll->setWidget(authui::makeCentredColumn(body, scroll, 640));
+    pages->setCurrentWidget(scroll);
+}
+
+void DetailFrame::readFailed(QWidget *screen, std::exception_ptr error)
+{
+    showMessage(screen, errorText(FailedAction::load, error));
+}
+
+void cancelAfterAsking(QWidget *screen, const std::function<bool(QWidget *)> &confirm,
+                       const std::function<std::optional<QString>(QWidget *)> &askReason,
+                       const std::function<QFuture<void>(const QString &reason)> &cancel, std::function<void()> reload)
+{
+    if (!confirm(screen))
+        return;
+    const std::optional<QString> reason = askReason(screen);
+    if (!reason)
+        return;
+    cancel(*reason).then(screen, [reload] { reload(); }).onFailed(screen, [screen, reload](const std::exception &e) {
+        // The record stays as stored; say so rather than leave the press unanswered.
+        showMessage(screen, errorText(FailedAction::cancel, e), 4000);
+        reload();
+    });
 }
 
 } // namespace goodsform

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "core/theme/status_chip_colors.h"
 #include "data/tables/parties_table.h"
+#include "features/common/icons.h"
 #include "features/common/item_lines_editor.h"
 
+#include <QFuture>
+
+#include <exception>
+#include <functional>
+#include <optional>
 #include <utility>
 
 class AppDatabase;
@@ -13,6 +20,7 @@ class QPushButton;
 class PageStack;
 class QPlainTextEdit;
 class QScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 
 // What the goods-line forms (recipes, production runs, job-work challans, orders, dispatches) share.
@@ -54,5 +62,55 @@ std::pair<QPushButton *, QPushButton *> addDatePair(QVBoxLayout *column, QWidget
 // Saves through `saving` with the button busy and `busy` set: when it is done `done` runs; when it fails the
 // button and `busy` are free again and the failure is shown, the input kept.
 void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool &busy, std::function<void()> done);
+
+// The "Items" of a document form (a job-work challan, an order): cards of `card`'s fields under the heading,
+// "Add item" picking through `pick`, "No items added yet" while there is none.
+ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidget *)> pick, ItemLinesEditor::Card card,
+                               QWidget *form);
+// A wrapping plain label found by `name`, in the theme's `role` (none: the window's text), bold when asked.
+QLabel *detailText(const QString &text, const QString &name, QWidget *parent, const char *role = nullptr,
+                   bool bold = false);
+// A card (found by `name`) in a tone's fill with the glyph, a bold title and a second line, and `trailing`
+// at its end when given.
+QFrame *toneCard(StatusTone tone, Glyph glyph, const QString &title, const QString &second, const QString &name,
+                 QWidget *parent, QWidget *trailing = nullptr);
+
+// The frame of a record's page (a production run, a job-work challan): the title bar, with the back arrow when
+// `close` is given, over its states: loading first, then the record in a scroll area ("detailScroll").
+struct DetailFrame
+{
+    QStackedWidget *pages = nullptr;
+    QScrollArea *scroll = nullptr;
+
+    DetailFrame(QWidget *screen, const QString &title, std::function<void()> close);
+    // A new body for the record: a column with the record's spacing.
+    static QVBoxLayout *newBody(QWidget *&body);
+    // Shows `body` (after its last row) in place of the one before, at the records' width.
+    void show(QWidget *body);
+
+    // Reads the record into `into` (none when there is no such record), then calls `read`; a failed read is
+    // said in the message bar and leaves the page as it was.
+    template <class T>
+    static void readRecord(QWidget *screen, QFuture<std::optional<T>> reading, std::optional<T> &into,
+                           std::function<void()> read)
+    {
+        reading.then(screen, [screen, &into, read = std::move(read)](QFuture<std::optional<T>> done) {
+            try {
+                into = done.result();
+            } catch (...) {
+                readFailed(screen, std::current_exception());
+                return;
+            }
+            read();
+        });
+    }
+    static void readFailed(QWidget *screen, std::exception_ptr error);
+};
+
+// Cancels a record after `confirm` and the reason `askReason` gives (either may back out): `cancel` runs
+// with the reason; whatever its outcome, `reload` reads the record again, after saying why it failed.
+void cancelAfterAsking(QWidget *screen, const std::function<bool(QWidget *)> &confirm,
+                       const std::function<std::optional<QString>(QWidget *)> &askReason,
+                       const std::function<QFuture<void>(const QString &reason)> &cancel, std::function<void()> reload);
 
 } // namespace goodsform

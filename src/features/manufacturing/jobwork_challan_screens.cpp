@@ -31,42 +31,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <tuple>
 
 namespace {
 
-QLabel *_label(const QString &text, const QString &name, QWidget *parent, const char *role = nullptr, bool bold = false)
-{
-    QLabel *label = plainLabel(name, parent, role);
-    label->setText(text);
-    label->setWordWrap(true);
-    if (bold) {
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-    }
-    return label;
-}
-
-QFrame *_banner(Glyph glyph, const QString &title, const QString &second, const QString &name, QWidget *parent)
-{
-    const ChipColors colors = chipColors(StatusTone::alert);
-    auto *card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }").arg(name, colors.bg.name()));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->addWidget(makeGlyphLabel(glyph, colors.fg, 22, card));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(_label(title, name + QStringLiteral("Title"), card, nullptr, true));
-    texts->addWidget(_label(second, name + QStringLiteral("Text"), card, "secondary"));
-    row->addLayout(texts, 1);
-    return card;
-}
+using goodsform::detailText;
 
 QWidget *_titled(const QString &title, std::function<void()> close, QWidget *self, QStackedWidget *&pages)
 {
@@ -93,8 +64,7 @@ struct JobWorkChallanDetailScreen::Parts
     int64_t challanId;
     Actions actions;
     std::optional<JobWorkChallanDetail> detail;
-    QStackedWidget *pages = nullptr;
-    QScrollArea *scroll = nullptr;
+    std::optional<goodsform::DetailFrame> frame;
     QLabel *missing = nullptr;
 };
 
@@ -117,16 +87,11 @@ JobWorkChallanDetailScreen::JobWorkChallanDetailScreen(CompanyContext &context, 
             return askReason(parent, QStringLiteral("Reason for cancelling"), {}, QStringLiteral("Cancel challan"));
         };
     }
-    _titled(QStringLiteral("Delivery Challan"), m->actions.close, this, m->pages);
-    m->scroll = new QScrollArea(m->pages);
-    m->scroll->setObjectName(QStringLiteral("detailScroll"));
-    m->scroll->setWidgetResizable(true);
-    m->scroll->setFrameShape(QFrame::NoFrame);
-    m->pages->addWidget(m->scroll);
-    m->missing =
-        _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m->pages, "secondary");
+    m->frame.emplace(this, QStringLiteral("Delivery Challan"), m->actions.close);
+    m->missing = detailText(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"),
+                            m->frame->pages, "secondary");
     m->missing->setAlignment(Qt::AlignCenter);
-    m->pages->addWidget(m->missing);
+    m->frame->pages->addWidget(m->missing);
     reload();
 }
 
@@ -147,40 +112,32 @@ const std::optional<JobWorkChallanDetail> &JobWorkChallanDetailScreen::detail() 
 
 void JobWorkChallanDetailScreen::reload()
 {
-    challanDetail(m_context.database(), m->challanId)
-        .then(this, [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
-            try {
-                m->detail = done.result();
-            } catch (...) {
-                showMessage(this, errorText(FailedAction::load, std::current_exception()));
-                return;
-            }
-            if (!m->detail) {
-                m->pages->setCurrentIndex(2);
-                return;
-            }
+    goodsform::DetailFrame::readRecord(this, challanDetail(m_context.database(), m->challanId), m->detail, [this] {
+        if (m->detail)
             showDetail();
-        });
+        else
+            m->frame->pages->setCurrentWidget(m->missing);
+    });
 }
 
 void JobWorkChallanDetailScreen::showDetail()
 {
     const JobWorkChallan &c = m->detail->challan;
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(8);
+    QWidget *body = nullptr;
+    QVBoxLayout *column = goodsform::DetailFrame::newBody(body);
     const bool open = c.status == QLatin1String("open");
     if (c.status == QLatin1String("cancelled"))
-        column->addWidget(_banner(Glyph::block, QStringLiteral("This challan is cancelled"),
-                                  c.cancelReason.value_or(QString()), QStringLiteral("cancelledBanner"), body));
+        column->addWidget(
+            goodsform::toneCard(StatusTone::alert, Glyph::block, QStringLiteral("This challan is cancelled"),
+                                c.cancelReason.value_or(QString()), QStringLiteral("cancelledBanner"), body));
     else if (jobWorkOverdue(c.status, c.expectedReturnDate, m_context.clock().now()))
-        column->addWidget(_banner(Glyph::warning, QStringLiteral("Overdue"),
-                                  QStringLiteral("Past its expected return date. Check with your accountant on GST "
-                                                 "treatment if this stays unreturned."),
-                                  QStringLiteral("overdueBanner"), body));
+        column->addWidget(
+            goodsform::toneCard(StatusTone::alert, Glyph::warning, QStringLiteral("Overdue"),
+                                QStringLiteral("Past its expected return date. Check with your accountant on GST "
+                                               "treatment if this stays unreturned."),
+                                QStringLiteral("overdueBanner"), body));
     const QString docNo = jobWorkDocNo(c.direction, c.number, c.docNo);
-    column->addWidget(_label(
+    column->addWidget(detailText(
         docNo + QStringLiteral(" · ") +
             (c.direction == QLatin1String("sent") ? QStringLiteral("Sent to") : QStringLiteral("Received from")) +
             QLatin1Char(' ') + m->detail->party.name,
@@ -188,30 +145,31 @@ void JobWorkChallanDetailScreen::showDetail()
     QString dates = dmy(c.date);
     if (c.expectedReturnDate)
         dates += QStringLiteral(" · expected back ") + dmy(*c.expectedReturnDate);
-    column->addWidget(_label(dates, QStringLiteral("challanDates"), body, "secondary"));
+    column->addWidget(detailText(dates, QStringLiteral("challanDates"), body, "secondary"));
     if (c.purpose && !c.purpose->isEmpty())
-        column->addWidget(_label(QStringLiteral("Purpose: ") + *c.purpose, QStringLiteral("purposeText"), body));
+        column->addWidget(detailText(QStringLiteral("Purpose: ") + *c.purpose, QStringLiteral("purposeText"), body));
     auto *line = new QFrame(body);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setForegroundRole(QPalette::Mid);
     column->addWidget(line);
-    column->addWidget(_label(QStringLiteral("Items"), QStringLiteral("itemsHeading"), body, "heading"));
+    column->addWidget(detailText(QStringLiteral("Items"), QStringLiteral("itemsHeading"), body, "heading"));
     for (const JobWorkDetailLine &l : m->detail->lines) {
         auto *row = new QWidget(body);
         row->setObjectName(QStringLiteral("challanLine"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
         auto *left = new QVBoxLayout;
-        left->addWidget(_label(l.itemName, QStringLiteral("lineItemName"), row, nullptr, true));
-        left->addWidget(_label(l.line.description.value_or(QString()), QStringLiteral("lineDescription"), row, "secondary"));
+        left->addWidget(detailText(l.itemName, QStringLiteral("lineItemName"), row, nullptr, true));
+        left->addWidget(
+            detailText(l.line.description.value_or(QString()), QStringLiteral("lineDescription"), row, "secondary"));
         h->addLayout(left, 1);
         auto *right = new QVBoxLayout;
-        QLabel *sent = _label(QStringLiteral("Sent ") + qty(l.line.qty) + QLatin1Char(' ') + l.itemUnit,
-                              QStringLiteral("lineSent"), row);
+        QLabel *sent = detailText(QStringLiteral("Sent ") + qty(l.line.qty) + QLatin1Char(' ') + l.itemUnit,
+                                  QStringLiteral("lineSent"), row);
         sent->setAlignment(Qt::AlignRight);
-        QLabel *pending = _label(QStringLiteral("Pending ") + qty(l.pendingQty), QStringLiteral("linePending"), row,
-                                 "secondary");
+        QLabel *pending =
+            detailText(QStringLiteral("Pending ") + qty(l.pendingQty), QStringLiteral("linePending"), row, "secondary");
         pending->setAlignment(Qt::AlignRight);
         right->addWidget(sent);
         right->addWidget(pending);
@@ -219,7 +177,7 @@ void JobWorkChallanDetailScreen::showDetail()
         column->addWidget(row);
     }
     if (c.notes && !c.notes->isEmpty())
-        column->addWidget(_label(QStringLiteral("Notes: ") + *c.notes, QStringLiteral("notesText"), body));
+        column->addWidget(detailText(QStringLiteral("Notes: ") + *c.notes, QStringLiteral("notesText"), body));
     if (open && m_context.currentUser().can(auth::Permission::createVoucher)) {
         auto *record = new QPushButton(QStringLiteral("Record Return"), body);
         record->setObjectName(QStringLiteral("recordReturnButton"));
@@ -244,11 +202,7 @@ void JobWorkChallanDetailScreen::showDetail()
         column->addWidget(cancel);
         connect(cancel, &QPushButton::clicked, this, [this] { cancelChallan(); });
     }
-    column->addStretch();
-    if (QWidget *old = m->scroll->takeWidget())
-        old->deleteLater();
-    m->scroll->setWidget(authui::makeCentredColumn(body, m->scroll, 640));
-    m->pages->setCurrentIndex(1);
+    m->frame->show(body);
 }
 
 void JobWorkChallanDetailScreen::cancelChallan()
@@ -256,17 +210,13 @@ void JobWorkChallanDetailScreen::cancelChallan()
     if (!m->detail || m->detail->challan.status != QLatin1String("open") ||
         !m_context.currentUser().can(auth::Permission::cancelVoucher))
         return;
-    if (!m->actions.confirmCancel(this))
-        return;
-    const std::optional<QString> reason = m->actions.askReason(this);
-    if (!reason)
-        return;
-    cancelJobWorkChallan(m_context.database(), m_context.clock(), m->challanId, reason->trimmed())
-        .then(this, [this](int) { reload(); })
-        .onFailed(this, [this](const std::exception &e) {
-            showMessage(this, errorText(FailedAction::cancel, e), 4000);
-            reload();
-        });
+    goodsform::cancelAfterAsking(
+        this, m->actions.confirmCancel, m->actions.askReason,
+        [this](const QString &reason) {
+            return cancelJobWorkChallan(m_context.database(), m_context.clock(), m->challanId, reason.trimmed())
+                .then([](int) {});
+        },
+        [this] { reload(); });
 }
 
 // ---- a return -----------------------------------------------------------------------------------------------
@@ -310,8 +260,8 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
             showDate();
         }
     });
-    m->nothingPending = _label(QStringLiteral("Everything on this challan is already back."),
-                               QStringLiteral("nothingPendingText"), form, "secondary");
+    m->nothingPending = detailText(QStringLiteral("Everything on this challan is already back."),
+                                   QStringLiteral("nothingPendingText"), form, "secondary");
     m->nothingPending->hide();
     column->addWidget(m->nothingPending);
     m->cards = new QVBoxLayout;
@@ -320,8 +270,8 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
     m->notes = goodsform::addNotes(column, form);
     m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Return"), [this] { save(); });
     m->pages->addWidget(goodsform::scrolled(form, m->pages));
-    auto *missing =
-        _label(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m->pages, "secondary");
+    auto *missing = detailText(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m->pages,
+                               "secondary");
     missing->setAlignment(Qt::AlignCenter);
     m->pages->addWidget(missing);
     load();
@@ -365,9 +315,9 @@ void JobWorkReturnFormScreen::load()
                 card->setProperty("card", true);
                 auto *cardColumn = new QVBoxLayout(card);
                 cardColumn->setContentsMargins(12, 8, 12, 10);
-                QLabel *title = _label(l.itemName + QStringLiteral(" — pending ") + qty(l.pendingQty) +
-                                           QLatin1Char(' ') + l.itemUnit,
-                                       QStringLiteral("returnLineTitle"), card);
+                QLabel *title = detailText(l.itemName + QStringLiteral(" — pending ") + qty(l.pendingQty) +
+                                               QLatin1Char(' ') + l.itemUnit,
+                                           QStringLiteral("returnLineTitle"), card);
                 QFont semi = title->font();
                 semi.setWeight(QFont::DemiBold);
                 title->setFont(semi);
@@ -447,21 +397,20 @@ struct JobWorkChallanFormScreen::Parts
     QDateTime date;
     std::optional<QDateTime> expected;
     std::optional<Party> party;
-    std::vector<Line> lines;
-    bool saving = false;
+    ItemLinesEditor *editor = nullptr;
     QPushButton *partyButton = nullptr;
     QPushButton *dateButton = nullptr;
     QPushButton *expectedButton = nullptr;
     QLineEdit *purpose = nullptr;
-    QLabel *noLines = nullptr;
-    QVBoxLayout *cards = nullptr;
     QPlainTextEdit *notes = nullptr;
-    BusyButton *saveButton = nullptr;
 };
 
 JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
                                                    QWidget *parent)
-    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+    : FormPage(direction == QLatin1String("sent") ? QStringLiteral("Send Material Out")
+                                                  : QStringLiteral("Receive Material In"),
+               actions.close, parent, 640),
+      m_context(context), m(std::make_unique<Parts>())
 {
     m->direction = direction;
     m->actions = std::move(actions);
@@ -471,13 +420,13 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
         m->actions.pickParty = [this](QWidget *caller) { return pickParty(caller, m_context.database()); };
     if (!m->actions.pickItem)
         m->actions.pickItem = [this](QWidget *caller) { return pickItem(caller, m_context.database()); };
-    QStackedWidget *pages = nullptr;
-    _titled(isSent() ? QStringLiteral("Send Material Out") : QStringLiteral("Receive Material In"), m->actions.close,
-            this, pages);
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(8);
+    // The party and the dates are the form's own, beside what its fields hold.
+    edits().setValues([this] {
+        return formValues(this) << QString::number(m->party ? m->party->id : 0) << m->date.toString(Qt::ISODate)
+                                << (m->expected ? m->expected->toString(Qt::ISODate) : QString());
+    });
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     m->partyButton =
         goodsform::addPartyButton(column, form, m->actions.pickParty, [this](const Party &party) { setParty(party); });
     std::tie(m->dateButton, m->expectedButton) = goodsform::addDatePair(column, form, QStringLiteral("expectedButton"));
@@ -496,40 +445,30 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     m->purpose->setObjectName(QStringLiteral("purposeField"));
     m->purpose->setPlaceholderText(QStringLiteral("e.g. Stitching, electroplating, powder coating"));
     column->addWidget(m->purpose);
-    auto *line = new QFrame(form);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
-    auto *heading = new QHBoxLayout;
-    heading->addWidget(_label(QStringLiteral("Items"), QStringLiteral("itemsHeading"), form, "heading"), 1);
-    auto *add = new QPushButton(QStringLiteral("Add item"), form);
-    add->setObjectName(QStringLiteral("addItemButton"));
-    add->setProperty("flat", true);
-    add->setAutoDefault(false);
-    setGlyphIcon(add, Glyph::add, 18, QPalette::Highlight);
-    heading->addWidget(add);
-    column->addLayout(heading);
-    connect(add, &QPushButton::clicked, this, [this] {
-        m->actions.pickItem(this).then(this, [this](QFuture<std::optional<Item>> done) {
-            try {
-                if (const std::optional<Item> item = done.result())
-                    addLine(*item);
-            } catch (...) {
-            }
-        });
-    });
-    m->noLines = _label(QStringLiteral("No items added yet"), QStringLiteral("noItemsText"), form, "secondary");
-    column->addWidget(m->noLines);
-    m->cards = new QVBoxLayout;
-    m->cards->setSpacing(8);
-    column->addLayout(m->cards);
+    column->addWidget(goodsform::divider(form));
+    ItemLinesEditor::Card card;
+    card.columns = {
+        {.caption = QStringLiteral("Declared value/unit"),
+         .name = QStringLiteral("valueField"),
+         .initial = [](const Item &) { return QStringLiteral("0"); },
+         .read = typedtext::parseAmount,
+         .note = QStringLiteral("For the challan, not taxed"),
+         .noteName = QStringLiteral("valueNote")},
+        {.caption = QStringLiteral("Description (optional)"),
+         .name = QStringLiteral("descriptionField"),
+         .placeholder = QStringLiteral("If what comes back is a different item"),
+         .wide = true},
+    };
+    m->editor = goodsform::documentItems([this](QWidget *caller) { return m->actions.pickItem(caller); },
+                                         std::move(card), form);
+    column->addWidget(m->editor);
     m->notes = goodsform::addNotes(column, form);
-    m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Challan"), [this] { save(); });
-    pages->addWidget(goodsform::scrolled(form, pages));
-    pages->setCurrentIndex(1);
+    addSaveButton(QStringLiteral("Save Challan"));
+    // Whom the material goes to or comes from, first.
+    setFirstField(m->partyButton);
     showParty();
     setDate(m->date);
+    ready();
 }
 
 JobWorkChallanFormScreen::~JobWorkChallanFormScreen()
@@ -542,9 +481,9 @@ bool JobWorkChallanFormScreen::isSent() const
     return m->direction == QLatin1String("sent");
 }
 
-const std::vector<JobWorkChallanFormScreen::Line> &JobWorkChallanFormScreen::lines() const
+const std::vector<ItemLine> &JobWorkChallanFormScreen::lines() const
 {
-    return m->lines;
+    return m->editor->lines();
 }
 
 void JobWorkChallanFormScreen::showParty()
@@ -572,96 +511,35 @@ void JobWorkChallanFormScreen::setDate(const QDateTime &date)
 
 void JobWorkChallanFormScreen::addLine(const Item &item)
 {
-    auto *card = new QFrame;
-    card->setObjectName(QStringLiteral("lineCard"));
-    card->setProperty("card", true);
-    auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(12, 8, 12, 10);
-    auto *top = new QHBoxLayout;
-    QLabel *name = _label(item.name, QStringLiteral("lineItemName"), card);
-    QFont semi = name->font();
-    semi.setWeight(QFont::DemiBold);
-    name->setFont(semi);
-    top->addWidget(name, 1);
-    auto *remove = new QToolButton(card);
-    remove->setObjectName(QStringLiteral("removeLineButton"));
-    remove->setAutoRaise(true);
-    remove->setToolTip(QStringLiteral("Remove"));
-    setGlyphIcon(remove, Glyph::close, 16, QPalette::WindowText);
-    top->addWidget(remove);
-    cardColumn->addLayout(top);
-    Line line{item};
-    auto *fields = new QHBoxLayout;
-    auto *qtyCell = new QVBoxLayout;
-    qtyCell->addWidget(makeFieldCaption(QStringLiteral("Qty"), card));
-    auto *qtyRow = new QHBoxLayout;
-    line.qty = new QLineEdit(card);
-    line.qty->setObjectName(QStringLiteral("qtyField"));
-    line.qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    qtyRow->addWidget(line.qty, 1);
-    QLabel *unit = plainLabel(QStringLiteral("qtyUnit"), card, "secondary");
-    unit->setText(item.unit);
-    qtyRow->addWidget(unit);
-    qtyCell->addLayout(qtyRow);
-    fields->addLayout(qtyCell, 1);
-    auto *valueCell = new QVBoxLayout;
-    valueCell->addWidget(makeFieldCaption(QStringLiteral("Declared value/unit"), card));
-    line.value = new QLineEdit(QStringLiteral("0"), card);
-    line.value->setObjectName(QStringLiteral("valueField"));
-    line.value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    valueCell->addWidget(line.value);
-    valueCell->addWidget(_label(QStringLiteral("For the challan, not taxed"), QStringLiteral("valueNote"), card, "secondary"));
-    fields->addLayout(valueCell, 1);
-    cardColumn->addLayout(fields);
-    cardColumn->addWidget(makeFieldCaption(QStringLiteral("Description (optional)"), card));
-    line.description = new QLineEdit(card);
-    line.description->setObjectName(QStringLiteral("descriptionField"));
-    line.description->setPlaceholderText(QStringLiteral("If what comes back is a different item"));
-    cardColumn->addWidget(line.description);
-    m->cards->addWidget(card);
-    m->lines.push_back(line);
-    connect(remove, &QToolButton::clicked, this, [this, card] {
-        for (size_t i = 0; i < m->lines.size(); ++i)
-            if (m->lines[i].qty->parentWidget() == card)
-                removeLine(i);
-    });
-    m->noLines->setVisible(m->lines.empty());
+    m->editor->addItem(item);
 }
 
 void JobWorkChallanFormScreen::removeLine(size_t index)
 {
-    if (index >= m->lines.size())
-        return;
-    QWidget *card = m->lines[index].qty->parentWidget();
-    m->lines.erase(m->lines.begin() + static_cast<long>(index));
-    card->hide();
-    card->deleteLater();
-    m->noLines->setVisible(m->lines.empty());
+    m->editor->removeLine(index);
 }
 
 void JobWorkChallanFormScreen::save()
 {
-    if (m->saving)
+    if (isBusy())
         return;
     if (!m->party) {
         showMessage(this, isSent() ? QStringLiteral("Select the job worker") : QStringLiteral("Select the customer"), 4000);
         return;
     }
+    if (const QString problem = m->editor->problem(); !problem.isEmpty()) {
+        showMessage(this, problem, 4000);
+        return;
+    }
     NewJobWorkChallan challan;
-    for (const Line &l : m->lines) {
-        const typedtext::Reading qtyRead = typedtext::parseQuantity(l.qty->text());
-        const typedtext::Reading valueRead = typedtext::parseAmount(l.value->text());
-        if (!qtyRead.ok() || !valueRead.ok()) {
-            showMessage(this, l.item.name + QStringLiteral(": ") + (qtyRead.ok() ? valueRead.message : qtyRead.message),
-                        4000);
-            return;
-        }
-        const double q = qtyRead.value;
+    for (const ItemLine &l : m->editor->lines()) {
+        const double q = typedtext::parseQuantity(l.qtyText).value;
         if (!(q > 0))
             continue;
-        const QString description = l.description->text().trimmed();
-        challan.lines.push_back(NewJobWorkLine{l.item.id, q, valueRead.value, l.item.unit,
-                                               description.isEmpty() ? std::nullopt : std::optional<QString>(description)});
+        const QString description = l.cells.value(1).trimmed();
+        challan.lines.push_back(
+            NewJobWorkLine{l.item.id, q, typedtext::parseAmount(l.cells.value(0)).value, l.item.unit,
+                           description.isEmpty() ? std::nullopt : std::optional<QString>(description)});
     }
     if (challan.lines.empty()) {
         showMessage(this, QStringLiteral("Add at least one item with a quantity"), 4000);
@@ -677,6 +555,8 @@ void JobWorkChallanFormScreen::save()
     challan.expectedReturnDate = m->expected;
     challan.purpose = trimmedOrNone(m->purpose->text());
     challan.notes = trimmedOrNone(m->notes->toPlainText());
-    goodsform::saveThen(this, createJobWorkChallan(m_context.database(), challan), m->saveButton, m->saving,
-                        m->actions.close);
+    setBusy(true);
+    createJobWorkChallan(m_context.database(), challan)
+        .then(this, [this](int64_t) { finish(); })
+        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
 }

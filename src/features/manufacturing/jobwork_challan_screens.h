@@ -3,6 +3,8 @@
 #include "data/database/jobwork_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
+#include "features/common/form_page.h"
+#include "features/common/item_lines_editor.h"
 
 #include <QFuture>
 
@@ -81,7 +83,7 @@ private:
 // Raises a new job-work challan in one direction ("sent": material out to a job worker; anything else: a
 // customer's material in): the party, the date, an optional expected return, the purpose, the items with
 // their quantities and declared values (for the challan, never taxed), and notes.
-class JobWorkChallanFormScreen : public QWidget
+class JobWorkChallanFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -92,25 +94,19 @@ public:
         std::function<QFuture<std::optional<Party>>(QWidget *)> pickParty;
         std::function<QFuture<std::optional<Item>>(QWidget *)> pickItem;
     };
-    struct Line
-    {
-        Item item;
-        QLineEdit *qty = nullptr;
-        QLineEdit *value = nullptr;
-        QLineEdit *description = nullptr;
-    };
-
     JobWorkChallanFormScreen(CompanyContext &context, const QString &direction, Actions actions,
                              QWidget *parent = nullptr);
     ~JobWorkChallanFormScreen() override;
 
     bool isSent() const;
-    const std::vector<Line> &lines() const;
+    // The lines as typed: the quantity, then the declared value and the description.
+    const std::vector<ItemLine> &lines() const;
     void setParty(const Party &party);
     void addLine(const Item &item);
     void removeLine(size_t index);
     void setDate(const QDateTime &date);
     void save();
+    void submit() override { save(); }
 
 private:
     void showParty();

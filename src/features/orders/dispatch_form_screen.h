@@ -4,8 +4,9 @@
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 
+#include "features/common/form_page.h"
+
 #include <QDateTime>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class CompanyContext;
-class QLineEdit;
 
 // The words in which the delivery challan and goods received note forms differ.
 struct DispatchFormKind
@@ -30,14 +30,14 @@ struct DispatchFormKind
 };
 
 // One order line on the form: what was ordered, what earlier documents of the order already moved (shared
-// over the item's lines in order), and the field with the quantity moved now.
+// over the item's lines in order), and the quantity typed to move now.
 struct DispatchLine
 {
     Item item;
     double ordered = 0.0;
     double moved = 0.0;
     VoucherLine orderLine{}; // its rate, GST rate, discount and description go to the document
-    QLineEdit *field = nullptr;
+    QString qtyText{};
 
     double pending() const;
 };
@@ -45,7 +45,7 @@ struct DispatchLine
 // Records goods moving against an order, in as many steps as needed: every item line of the order with
 // what is still pending prefilled, saved as one new document linked to the order. Nothing is posted or
 // taxed; the document is never edited here.
-class DispatchFormScreen : public QWidget
+class DispatchFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -54,16 +54,17 @@ public:
     ~DispatchFormScreen() override;
 
     bool isLoaded() const;
-    const std::vector<DispatchLine> &lines() const;
+    // The order's lines with the quantities as typed now.
+    std::vector<DispatchLine> lines() const;
     void setDate(const QDateTime &date);
     void save();
+    void submit() override { save(); }
 
 private:
     void buildBody();
-    void load();
+    void loadOrder();
 
     CompanyContext &m_context;
-    std::function<void()> m_close;
 
     struct Parts;
     std::unique_ptr<Parts> m;

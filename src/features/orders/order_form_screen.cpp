@@ -12,28 +12,22 @@
 #include "data/database/document_queries.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/auth/auth_widgets.h"
-#include "features/common/busy_button.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
 #include "features/common/error_text.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
-#include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/item_lines_editor.h"
 #include "services/auth/current_user.h"
 #include "services/vouchers/voucher_form_model.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -44,16 +38,6 @@ std::optional<QString> _setting(const SettingsMap &settings, const char *key)
 {
     const QString value = settings.value(QString::fromLatin1(key)).trimmed();
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-}
-
-QLabel *_small(const QString &text, const QString &name, QWidget *parent, const char *role = "secondary")
-{
-    QLabel *label = plainLabel(name, parent, role);
-    label->setText(text);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    label->setFont(font);
-    return label;
 }
 
 QWidget *_totalRow(const QString &caption, QLabel *&value, const QString &name, QWidget *parent, bool bold = false)
@@ -77,6 +61,12 @@ QWidget *_totalRow(const QString &caption, QLabel *&value, const QString &name, 
     return row;
 }
 
+// A line's typed texts: its quantity, rate and discount.
+QStringList _typed(const ItemLine &line)
+{
+    return QStringList{line.qtyText, line.cells.value(0), line.cells.value(1)};
+}
+
 } // namespace
 
 struct OrderFormScreen::Parts
@@ -88,19 +78,15 @@ struct OrderFormScreen::Parts
     std::optional<Voucher> document;
     std::optional<Party> party;
     std::vector<OrderFormLine> lines;
+    std::vector<QStringList> typed; // each line's texts as last read
     QDateTime date;
     std::optional<QDate> secondDate;
     bool loaded = false;
-    bool saving = false;
-    QStackedWidget *pages = nullptr;
-    QLabel *title = nullptr;
     QPushButton *onward = nullptr;
     QPushButton *partyButton = nullptr;
     QPushButton *dateButton = nullptr;
     QPushButton *secondDateButton = nullptr;
-    QLabel *noLines = nullptr;
-    QVBoxLayout *linesLayout = nullptr;
-    std::vector<QLabel *> lineAmounts;
+    ItemLinesEditor *editor = nullptr;
     QFrame *totals = nullptr;
     QLabel *subtotal = nullptr;
     QWidget *gstRow = nullptr;
@@ -109,12 +95,12 @@ struct OrderFormScreen::Parts
     QLabel *roundOff = nullptr;
     QLabel *total = nullptr;
     QPlainTextEdit *notes = nullptr;
-    BusyButton *saveButton = nullptr;
 };
 
 OrderFormScreen::OrderFormScreen(CompanyContext &context, OrderFormKind kind, std::optional<int64_t> documentId,
                                  std::optional<int64_t> fromQuotationId, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+    : FormPage(documentId ? kind.editTitle : kind.newTitle, actions.close, parent, 640), m_context(context),
+      m(std::make_unique<Parts>())
 {
     m->kind = std::move(kind);
     m->documentId = documentId;
@@ -130,15 +116,19 @@ OrderFormScreen::OrderFormScreen(CompanyContext &context, OrderFormKind kind, st
     if (!m->actions.pickers.item) {
         m->actions.pickers.item = [this](QWidget *caller) { return pickItem(caller, m_context.database()); };
     }
+    // The party and the dates are the form's own, beside what its fields hold.
+    edits().setValues([this] {
+        return formValues(this) << QString::number(m->party ? m->party->id : 0) << m->date.toString(Qt::ISODate)
+                                << (m->secondDate ? m->secondDate->toString(Qt::ISODate) : QString());
+    });
     buildBody();
-    if (m->documentId)
-        loadDocument(*m->documentId, false);
-    else if (m->sourceId)
-        loadDocument(*m->sourceId, true);
-    else {
+    if (const std::optional<int64_t> id = m->documentId ? m->documentId : m->sourceId) {
+        setLoader([this, id] { loadDocument(*id, !m->documentId); });
+        loadDocument(*id, !m->documentId);
+    } else {
         m->loaded = true;
-        m->pages->setCurrentIndex(1);
         refresh();
+        ready();
     }
 }
 
@@ -169,36 +159,20 @@ const std::vector<OrderFormLine> &OrderFormScreen::lines() const
 
 void OrderFormScreen::buildBody()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(isEditing() ? m->kind.editTitle : m->kind.newTitle, this);
-    m->title = bar->titleLabel();
-    if (m->actions.close) {
-        bar->addBackButton(m->actions.close);
-    }
-    m->onward = new QPushButton(m->kind.actionText, bar);
+    m->onward = new QPushButton(m->kind.actionText, titleBar());
     m->onward->setObjectName(m->kind.actionName);
     m->onward->setProperty("flat", true);
     m->onward->setAutoDefault(false);
     setGlyphIcon(m->onward, m->kind.actionGlyph, 18, QPalette::Highlight);
     m->onward->hide();
-    bar->addTrailing(m->onward);
+    titleBar()->addTrailing(m->onward);
     connect(m->onward, &QPushButton::clicked, this, [this] {
         if (m->document && m->actions.onward)
             m->actions.onward(*m->document);
     });
-    layout->addWidget(bar);
 
-    m->pages = new QStackedWidget(this);
-    m->pages->addWidget(makeLoadingPage(m->pages));
-    layout->addWidget(m->pages, 1);
-
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 8, 0, 16);
-    column->setSpacing(8);
-
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     m->partyButton = new QPushButton(form);
     m->partyButton->setObjectName(QStringLiteral("partyButton"));
     m->partyButton->setAutoDefault(false);
@@ -220,28 +194,32 @@ void OrderFormScreen::buildBody()
     });
 
     column->addWidget(goodsform::divider(form));
-    auto *heading = new QHBoxLayout;
-    auto *itemsLabel = plainLabel(QStringLiteral("itemsHeading"), form, "heading");
-    itemsLabel->setText(QStringLiteral("Items"));
-    heading->addWidget(itemsLabel);
-    heading->addStretch();
-    auto *add = new QPushButton(QStringLiteral("Add item"), form);
-    add->setObjectName(QStringLiteral("addItemButton"));
-    add->setProperty("flat", true);
-    add->setAutoDefault(false);
-    setGlyphIcon(add, Glyph::add, 18, QPalette::Highlight);
-    heading->addWidget(add);
-    column->addLayout(heading);
-    connect(add, &QPushButton::clicked, this, [this] { pickItemFromSheet(); });
-
-    m->noLines = plainLabel(QStringLiteral("noItemsText"), form, "secondary");
-    m->noLines->setText(QStringLiteral("No items added yet"));
-    m->noLines->setAlignment(Qt::AlignCenter);
-    m->noLines->setContentsMargins(0, 16, 0, 16);
-    column->addWidget(m->noLines);
-    m->linesLayout = new QVBoxLayout;
-    m->linesLayout->setSpacing(8);
-    column->addLayout(m->linesLayout);
+    ItemLinesEditor::Card card;
+    card.qtyInitial = typedtext::quantityFieldText(1);
+    card.columns = {
+        {QStringLiteral("Rate (ex-GST)"), QStringLiteral("rateField"),
+         [purchase = m->kind.purchaseRate](const Item &item) {
+             return typedtext::priceFieldText(purchase ? item.purchasePrice : item.salePrice);
+         }},
+        {QStringLiteral("Disc %"), QStringLiteral("discField"),
+         [](const Item &) { return typedtext::quantityFieldText(0); }},
+    };
+    card.footnote = [](const ItemLine &line) {
+        return QStringLiteral("GST %1%").arg(QString::number(line.item.gstRate, 'f', 0));
+    };
+    card.footnoteName = QStringLiteral("lineGstRate");
+    card.amountName = QStringLiteral("lineAmount");
+    m->editor = goodsform::documentItems([this](QWidget *caller) { return m->actions.pickers.item(caller); },
+                                         std::move(card), form);
+    column->addWidget(m->editor);
+    connect(m->editor, &ItemLinesEditor::removed, this, [this](size_t row) {
+        m->lines.erase(m->lines.begin() + long(row));
+        m->typed.erase(m->typed.begin() + long(row));
+    });
+    connect(m->editor, &ItemLinesEditor::changed, this, [this] {
+        readLines();
+        refresh();
+    });
 
     m->totals = new QFrame(form);
     m->totals->setObjectName(QStringLiteral("totalsCard"));
@@ -262,26 +240,17 @@ void OrderFormScreen::buildBody()
     m->notes->setMinimumHeight(lineHeight + 16);
     m->notes->setMaximumHeight(lineHeight * 3 + 16);
 
-    column->addSpacing(8);
-    m->saveButton = goodsform::addSaveButton(
-        column, form, isEditing() ? QStringLiteral("Save changes") : m->kind.saveText, [this] { save(); });
-
-    m->pages->addWidget(goodsform::scrolled(form, m->pages));
-    m->pages->setCurrentIndex(0);
+    addSaveButton(isEditing() ? QStringLiteral("Save changes") : m->kind.saveText);
+    // The party comes first; Enter on it saves, as from any field.
+    setFirstField(m->partyButton);
 }
 
 void OrderFormScreen::loadDocument(int64_t id, bool asSource)
 {
-    documentForEdit(m_context.database(), id).then(this, [this, asSource](QFuture<std::optional<DocumentForEdit>> done) {
-        if (const auto error = authui::failureOf(done)) {
-            showMessage(this, errorText(FailedAction::load, error));
-            return;
-        }
-        const std::optional<DocumentForEdit> doc = done.result();
+    load(documentForEdit(m_context.database(), id), [this, asSource](const std::optional<DocumentForEdit> &doc) {
         if (!doc) {
             showMessage(this, QStringLiteral("That document no longer exists"));
-            if (m->actions.close)
-                m->actions.close();
+            finish();
             return;
         }
         if (!asSource) {
@@ -290,12 +259,22 @@ void OrderFormScreen::loadDocument(int64_t id, bool asSource)
         }
         m->notes->setPlainText(doc->voucher.notes.value_or(QString()));
         m->party = doc->party;
-        for (const auto &[line, item] : doc->lines)
+        m->lines.clear();
+        m->typed.clear();
+        std::vector<ItemLine> shown;
+        for (const auto &[line, item] : doc->lines) {
             m->lines.push_back(OrderFormLine{item, line.qty, line.rate, line.discountPct, line.description});
+            shown.push_back(ItemLine{
+                .item = item,
+                .qtyText = typedtext::quantityFieldText(line.qty),
+                .cells = {typedtext::priceFieldText(line.rate), typedtext::quantityFieldText(line.discountPct)}});
+            m->typed.push_back(_typed(shown.back()));
+        }
+        m->editor->setLines(std::move(shown));
         m->loaded = true;
         m->onward->setVisible(m->document && m->document->status != QLatin1String("cancelled") && m->actions.onward);
-        rebuildLines();
-        m->pages->setCurrentIndex(1);
+        refresh();
+        ready();
     });
 }
 
@@ -326,16 +305,13 @@ void OrderFormScreen::setParty(const Party &party)
 
 void OrderFormScreen::addLine(const Item &item)
 {
-    m->lines.push_back(OrderFormLine{item, 1.0, m->kind.purchaseRate ? item.purchasePrice : item.salePrice, 0.0, {}});
-    rebuildLines();
+    m->editor->addItem(item);
 }
 
 void OrderFormScreen::removeLine(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m->lines.size()))
-        return;
-    m->lines.erase(m->lines.begin() + index);
-    rebuildLines();
+    if (index >= 0)
+        m->editor->removeLine(size_t(index));
 }
 
 void OrderFormScreen::setDate(const QDateTime &date)
@@ -355,106 +331,30 @@ void OrderFormScreen::pickPartyFromSheet()
         });
 }
 
-void OrderFormScreen::pickItemFromSheet()
+void OrderFormScreen::readLines()
 {
-    m->actions.pickers.item(this).then(this, [this](QFuture<std::optional<Item>> done) {
-        if (authui::failureOf(done))
-            return;
-        if (const std::optional<Item> item = done.result())
-            addLine(*item);
-    });
-}
-
-void OrderFormScreen::rebuildLines()
-{
-    while (QLayoutItem *item = m->linesLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
+    const std::vector<ItemLine> &shown = m->editor->lines();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const QStringList typed = _typed(shown[i]);
+        if (i == m->lines.size()) {
+            const Item &item = shown[i].item;
+            m->lines.push_back(
+                OrderFormLine{item, 1.0, m->kind.purchaseRate ? item.purchasePrice : item.salePrice, 0.0, {}});
+            m->typed.push_back(typed);
+            continue;
+        }
+        // Only a text typed since is read: the others keep their values as they were loaded or read.
+        OrderFormLine &line = m->lines[i];
+        double *values[] = {&line.qty, &line.rate, &line.discountPct};
+        for (qsizetype f = 0; f < typed.size(); ++f) {
+            if (typed[f] == m->typed[i].value(f))
+                continue;
+            m->typed[i][f] = typed[f];
+            const std::optional<double> value = typedtext::parsePrice(typed[f]).number();
+            if (value && (f != 0 || *value >= 0))
+                *values[f] = *value;
+        }
     }
-    m->lineAmounts.clear();
-    for (size_t i = 0; i < m->lines.size(); ++i) {
-        const OrderFormLine &line = m->lines[i];
-        auto *card = new QFrame;
-        card->setObjectName(QStringLiteral("lineCard"));
-        card->setProperty("card", true);
-        auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(12, 8, 12, 10);
-        cardColumn->setSpacing(6);
-        auto *top = new QHBoxLayout;
-        auto *name = plainLabel(QStringLiteral("lineItemName"), card);
-        QFont bold = name->font();
-        bold.setBold(true);
-        name->setFont(bold);
-        name->setText(line.item.name);
-        name->setToolTip(line.item.name);
-        auto *amount = plainLabel(QStringLiteral("lineAmount"), card);
-        m->lineAmounts.push_back(amount);
-        auto *remove = new QToolButton(card);
-        remove->setObjectName(QStringLiteral("removeLineButton"));
-        remove->setAutoRaise(true);
-        remove->setToolTip(QStringLiteral("Remove this line"));
-        setGlyphIcon(remove, Glyph::remove, 16, QPalette::WindowText);
-        top->addWidget(name, 1);
-        top->addWidget(amount);
-        top->addWidget(remove);
-        cardColumn->addLayout(top);
-        connect(remove, &QToolButton::clicked, this, [this, i] { removeLine(static_cast<int>(i)); });
-
-        auto *fields = new QGridLayout;
-        fields->setHorizontalSpacing(8);
-        fields->setVerticalSpacing(2);
-        const auto addField = [&](int col, const QString &caption, const QString &objectName, const QString &text,
-                                  const QString &suffix, std::function<bool(double)> apply) {
-            auto *cap = _small(caption, objectName + QStringLiteral("Caption"), card);
-            auto *field = new QLineEdit(text, card);
-            field->setObjectName(objectName);
-            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            QWidget *cell = field;
-            if (!suffix.isEmpty()) {
-                cell = new QWidget(card);
-                auto *h = new QHBoxLayout(cell);
-                h->setContentsMargins(0, 0, 0, 0);
-                h->setSpacing(4);
-                h->addWidget(field, 1);
-                QLabel *unit = _small(suffix, objectName + QStringLiteral("Suffix"), cell);
-                // Units of up to four letters take one width, so the fields of all lines line up.
-                unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")));
-                h->addWidget(unit);
-            }
-            fields->addWidget(cap, 0, col);
-            fields->addWidget(cell, 1, col);
-            fields->setColumnStretch(col, 1);
-            // A text that does not read as a number (or would be refused) leaves the line's value as it was.
-            connect(field, &QLineEdit::textEdited, this, [this, apply](const QString &typed) {
-                if (const std::optional<double> value = typedtext::parsePrice(typed).number(); value && apply(*value))
-                    refresh();
-            });
-            connect(field, &QLineEdit::returnPressed, this, [this] { save(); });
-        };
-        addField(0, QStringLiteral("Qty"), QStringLiteral("qtyField"), typedtext::quantityFieldText(line.qty), line.item.unit,
-                 [this, i](double v) {
-                     if (v < 0)
-                         return false;
-                     m->lines[i].qty = v;
-                     return true;
-                 });
-        addField(1, QStringLiteral("Rate (ex-GST)"), QStringLiteral("rateField"), typedtext::priceFieldText(line.rate),
-                 {}, [this, i](double v) {
-                     m->lines[i].rate = v;
-                     return true;
-                 });
-        addField(2, QStringLiteral("Disc %"), QStringLiteral("discField"),
-                 typedtext::quantityFieldText(line.discountPct), {}, [this, i](double v) {
-                     m->lines[i].discountPct = v;
-                     return true;
-                 });
-        cardColumn->addLayout(fields);
-        cardColumn->addWidget(_small(QStringLiteral("GST %1%").arg(QString::number(line.item.gstRate, 'f', 0)),
-                                     QStringLiteral("lineGstRate"), card));
-        m->linesLayout->addWidget(card);
-    }
-    refresh();
 }
 
 void OrderFormScreen::showParty()
@@ -475,11 +375,10 @@ void OrderFormScreen::refresh()
                                                : m->kind.secondDateEmpty);
 
     const GstInvoiceResult result = computation();
-    for (size_t i = 0; i < m->lineAmounts.size() && i < result.lines.size(); ++i) {
-        const GstLineResult &l = result.lines[i];
-        m->lineAmounts[i]->setText(inr(r2(l.taxableValue + r2(l.cgst + l.sgst + l.igst))));
-    }
-    m->noLines->setVisible(m->lines.empty());
+    QStringList amounts;
+    for (const GstLineResult &l : result.lines)
+        amounts << inr(r2(l.taxableValue + r2(l.cgst + l.sgst + l.igst)));
+    m->editor->showAmounts(amounts);
     m->totals->setVisible(!m->lines.empty());
     const double tax = r2(result.cgst + result.sgst + result.igst);
     m->subtotal->setText(inr(result.taxableValue));
@@ -492,7 +391,7 @@ void OrderFormScreen::refresh()
 
 void OrderFormScreen::save()
 {
-    if (m->saving || !m->loaded)
+    if (isBusy() || !m->loaded)
         return;
     if (!m->party) {
         showMessage(this, m->kind.noPartyMessage, 4000);
@@ -526,8 +425,7 @@ void OrderFormScreen::save()
         showMessage(this, QStringLiteral("Add at least one item with a quantity"), 4000);
         return;
     }
-    m->saving = true;
-    m->saveButton->setBusy(true);
+    setBusy(true);
     DocumentHeader header;
     header.date = m->date;
     header.partyId = m->party->id;
@@ -539,28 +437,16 @@ void OrderFormScreen::save()
     if (!notes.isEmpty())
         header.notes = notes;
 
-    const auto failed = [this](const std::exception &e) {
-        m->saving = false;
-        m->saveButton->setBusy(false);
-        showMessage(this, errorText(FailedAction::save, e), 4000);
-    };
+    const auto failed = [this](const std::exception &) { saveFailed(std::current_exception()); };
     if (m->documentId) {
         updateDocumentVoucher(m_context.database(), *m->documentId, header, lines)
-            .then(this,
-                  [this] {
-                      if (m->actions.close)
-                          m->actions.close();
-                  })
+            .then(this, [this] { finish(); })
             .onFailed(this, failed);
         return;
     }
     const std::optional<AppUser> &user = m_context.currentUser().user();
     createNumberedDocument(m_context.database(), m->kind.type, numberingFor(m->kind.type, m_context.settings()), header,
                            lines, user ? std::optional<int64_t>(user->id) : std::nullopt, m->sourceId)
-        .then(this,
-              [this](const NumberedDocument &) {
-                  if (m->actions.close)
-                      m->actions.close();
-              })
+        .then(this, [this](const NumberedDocument &) { finish(); })
         .onFailed(this, failed);
 }

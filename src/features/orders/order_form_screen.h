@@ -4,11 +4,11 @@
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
+#include "features/common/form_page.h"
 #include "features/common/icons.h"
 
 #include <QDateTime>
 #include <QFuture>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -57,8 +57,9 @@ struct OrderFormLine
 
 // A quotation, sales order or purchase order: new, edited, or (a sales order) made from a quotation. The
 // party comes from the party sheet, lines from the item sheet; GST is worked out on every change (only for a
-// regular registration) and the document is numbered by its type when first saved, never renumbered.
-class OrderFormScreen : public QWidget
+// regular registration) and the document is numbered by its type when first saved, never renumbered. A
+// quantity, rate or discount that does not read (or a negative quantity) leaves the line's last good value.
+class OrderFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -88,13 +89,14 @@ public:
     void removeLine(int index);
     void setDate(const QDateTime &date);
     void save();
+    void submit() override { save(); }
 
 private:
     void buildBody();
     void loadDocument(int64_t id, bool asSource);
     void pickPartyFromSheet();
-    void pickItemFromSheet();
-    void rebuildLines();
+    // Reads the lines' typed texts into their values.
+    void readLines();
     void refresh();
     void showParty();
 

@@ -3,7 +3,10 @@
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/document_queries.h"
 #include "data/database/party_queries.h"
+#include "core/invoice/numbering.h"
+#include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/users_table.h"
 #include "features/common/form_page.h"
@@ -40,6 +43,7 @@
 #include <QPainter>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -559,25 +563,133 @@ private slots:
         w.breakTable("parties", false);
     }
 
-    // An order document: a failed read says why; the page takes the keyboard (never on the back arrow), the save
-    // says what is missing, and an untouched form leaves on Esc.
-    void aDocumentFormThroughTheNavigator()
+    // An order form (and a job-work challan): a failed read says why and offers Retry; the party button has the
+    // keyboard (never the back arrow), Enter from anywhere saves and says what is missing, an untouched form
+    // leaves on Esc, one with a typed note asks "Discard changes?" first.
+    void anOrderFormThroughTheNavigator()
     {
         KeysWindow w;
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         w.breakTable("vouchers", true);
-        w.navigator->open(route::QuotationForm{1});
-        QTRY_VERIFY2_WITH_TIMEOUT(w.bar->text().startsWith("Could not load: "), qPrintable(w.bar->text()), 20000);
+        auto *failed = qobject_cast<Page *>(w.navigator->open(route::QuotationForm{1}));
+        QVERIFY(failed);
+        QTRY_COMPARE(failed->state(), Page::State::error);
+        QVERIFY2(failed->stateText().startsWith("Could not load: "), qPrintable(failed->stateText()));
+        QVERIFY(failed->findChild<QPushButton *>("retryButton")->isVisible());
+        QTest::keyClick(failed, Qt::Key_Return); // nothing to save on a failed page
+        QCOMPARE(w.navigator->depth(), 1);
         w.breakTable("vouchers", false);
-        w.navigator->closeAll();
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
 
         QPointer<QWidget> page = w.navigator->open(route::QuotationForm{});
-        QTRY_VERIFY(w.focus() && page->isAncestorOf(w.focus()));
-        QVERIFY2(w.focusName() != QLatin1String("backButton"), qPrintable(w.focusName()));
+        QTRY_COMPARE(w.focusName(), QString("partyButton"));
         _keysShots(&w.window, "kit_quotation_form");
-        w.child<QPushButton>("saveButton")->click();
+        QTest::keyClick(w.focus(), Qt::Key_Return);
         QTRY_COMPARE(w.bar->text(), QString("Select a customer"));
         QCOMPARE(w.navigator->depth(), 1);
+        QTest::keyClick(w.focus(), Qt::Key_Escape);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+
+        QVERIFY(w.active());
+        page = w.navigator->open(route::SalesOrderForm{});
+        QTRY_COMPARE(w.focusName(), QString("partyButton"));
+        auto *notes = w.child<QPlainTextEdit>("notesField");
+        notes->setFocus();
+        QTest::keyClicks(notes, "Deliver by Friday");
+        {
+            DialogAnswer keep("cancelButton");
+            QTest::keyClick(notes, Qt::Key_Escape);
+            QCOMPARE(keep.heading(), QString("Discard changes?"));
+        }
+        QCOMPARE(w.navigator->depth(), 1);
+        QCOMPARE(notes->toPlainText(), QString("Deliver by Friday"));
+        QVERIFY(w.active());
+        {
+            DialogAnswer discard("confirmButton");
+            w.child<QAbstractButton>("backButton")->click();
+            QCOMPARE(discard.heading(), QString("Discard changes?"));
+        }
+        QTRY_COMPARE(w.navigator->depth(), 0);
+        QTRY_VERIFY(!page);
+
+        // A job-work challan is a form of the same kind.
+        QVERIFY(w.active());
+        page = w.navigator->open(route::JobWorkChallanForm{"sent"});
+        QTRY_COMPARE(w.focusName(), QString("partyButton"));
+        QTest::keyClick(w.focus(), Qt::Key_Enter);
+        QTRY_COMPARE(w.bar->text(), QString("Select the job worker"));
+        auto *purpose = w.child<QLineEdit>("purposeField");
+        purpose->setFocus();
+        QTest::keyClicks(purpose, "Stitching");
+        {
+            DialogAnswer discard("confirmButton");
+            QTest::keyClick(purpose, Qt::Key_Escape);
+            QCOMPARE(discard.heading(), QString("Discard changes?"));
+        }
+        QTRY_COMPARE(w.navigator->depth(), 0);
+        QTRY_VERIFY(!page);
+    }
+
+    // A dispatch against an order: the first quantity has the keyboard; Esc after typing asks first; Enter from
+    // the quantity saves and closes; an order that cannot be read says why with Retry.
+    void aDispatchFormThroughTheNavigator()
+    {
+        KeysWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        AppDatabase &db = w.scope->database();
+        const int64_t order = testsupport::awaitFuture(db.run([&db](sql::Executor &ex) {
+            ItemsChanges tea = ItemsChanges::insert("Tea");
+            tea.unit = QString("KG");
+            DocumentLine line;
+            line.itemId = db.items().insert(ex, tea);
+            line.qty = 10;
+            line.rate = 50;
+            line.taxableValue = line.lineTotal = 500;
+            DocumentHeader header;
+            header.date = QDateTime(QDate(2026, 12, 1), QTime(10, 0));
+            header.partyId = db.parties().insert(ex, PartiesChanges::insert("Asha Traders"));
+            header.total = 500;
+            return createNumberedDocument(ex, db, "sales_order", numberingFor("sales_order", {}), header, {line},
+                                          std::nullopt, std::nullopt)
+                .id;
+        }));
+        const auto challans = [&db] {
+            return testsupport::awaitFuture(db.run([](sql::Executor &ex) {
+                return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM vouchers WHERE type = 'delivery_challan'"));
+            }));
+        };
+
+        QPointer<QWidget> page = w.navigator->open(route::DeliveryChallanForm{order});
+        QTRY_COMPARE(w.focusName(), QString("qtyField"));
+        QCOMPARE(w.child<QLineEdit>("qtyField")->text(), QString("10"));
+        _keysShots(&w.window, "kit_delivery_challan_form");
+        QTest::keyClick(w.focus(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w.focus(), "4");
+        {
+            DialogAnswer keep("cancelButton");
+            QTest::keyClick(w.focus(), Qt::Key_Escape);
+            QCOMPARE(keep.heading(), QString("Discard changes?"));
+        }
+        QCOMPARE(w.navigator->depth(), 1);
+        QVERIFY(w.active());
+        auto *qty = w.child<QLineEdit>("qtyField");
+        QCOMPARE(qty->text(), QString("4"));
+        QTest::keyClick(qty, Qt::Key_Return);
+        QTRY_COMPARE(w.navigator->depth(), 0);
+        QTRY_VERIFY(!page);
+        QCOMPARE(challans(), int64_t(1));
+
+        w.breakTable("vouchers", true);
+        auto *failed = qobject_cast<Page *>(w.navigator->open(route::DeliveryChallanForm{order}));
+        QVERIFY(failed);
+        QTRY_COMPARE(failed->state(), Page::State::error);
+        QVERIFY2(failed->stateText().startsWith("Could not load: "), qPrintable(failed->stateText()));
+        _keysShots(&w.window, "kit_dispatch_failed_load");
+        w.breakTable("vouchers", false);
+        failed->findChild<QPushButton *>("retryButton")->click();
+        QTRY_COMPARE(failed->state(), Page::State::content);
+        QTRY_COMPARE(w.focusName(), QString("qtyField"));
         QTest::keyClick(w.focus(), Qt::Key_Escape);
         QTRY_COMPARE(w.navigator->depth(), 0);
     }

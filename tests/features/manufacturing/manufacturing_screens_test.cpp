@@ -861,14 +861,22 @@ private slots:
         form->save();
         QTRY_COMPARE(w.bar->text(), QString("Add at least one item with a quantity"));
         // A removed line comes back empty.
-        Window::type(form->lines()[0].qty, "5");
+        const auto field = [form](int line, const char *name) {
+            return Window::rows(form, "lineCard").at(line)->findChild<QLineEdit *>(name);
+        };
+        Window::type(field(0, "qtyField"), "5");
         form->removeLine(0);
         form->addLine(w.itemRow(w.flourId));
-        QCOMPARE(form->lines()[1].qty->text(), QString());
-        QCOMPARE(form->lines()[1].value->text(), QString("0"));
-        Window::type(form->lines()[1].qty, "12.5");
-        Window::type(form->lines()[1].value, "");
-        Window::type(form->lines()[1].description, "   ");
+        QCOMPARE(field(1, "qtyField")->text(), QString());
+        QCOMPARE(field(1, "valueField")->text(), QString("0"));
+        // A value that does not read is refused, named by its line.
+        Window::type(field(1, "qtyField"), "12.5");
+        Window::type(field(1, "valueField"), "12abc");
+        form->save();
+        QTRY_VERIFY(w.bar->text().startsWith("Flour: "));
+        QVERIFY(w.top<JobWorkChallanFormScreen>());
+        Window::type(field(1, "valueField"), "");
+        Window::type(field(1, "descriptionField"), "   ");
         Window::type(w.find<QLineEdit>("purposeField"), "  ");
         w.find<QPlainTextEdit>("notesField")->setPlainText(" ");
         QVERIFY(unnamedWidgets(form).isEmpty());
@@ -1032,7 +1040,12 @@ private slots:
             w.navigator->closeAll();
             w.navigator->open(route::JobWorkChallanForm{"sent"});
             w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.flourId));
-            shot("challan_form");
+            w.top<JobWorkChallanFormScreen>()->addLine(w.itemRow(w.breadId));
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 800);
+                shot("challan_form_" + QString::number(width));
+            }
+            w.window.resize(1000, 800);
             w.navigator->closeAll();
             w.navigator->open(route::ProductionDetail{runId});
             QTRY_VERIFY(w.top<ProductionDetailScreen>()->isLoaded());

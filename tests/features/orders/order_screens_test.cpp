@@ -308,6 +308,12 @@ private slots:
         QCOMPARE(form->lines()[1].qty, 3.0);
         QCOMPARE(form->computation().taxableValue, 30.0);
         QCOMPARE(form->lines().size(), size_t(2)); // the zero line stays on screen
+        // Removing the first line leaves the second with its own values.
+        QTest::mouseClick(w.navigator->top()->findChildren<QToolButton *>("removeRowButton").at(0), Qt::LeftButton);
+        QCOMPARE(form->lines().size(), size_t(1));
+        QCOMPARE(form->lines()[0].item.id, w.soapId);
+        QCOMPARE(form->lines()[0].qty, 3.0);
+        QCOMPARE(form->computation().taxableValue, 30.0);
         QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
         QTRY_VERIFY(w.count("sales_order") == 1);
         const auto lines = w.linesOf(w.newest("sales_order"));
@@ -704,7 +710,11 @@ private slots:
             w.navigator->closeAll();
             w.navigator->open(route::DeliveryChallanForm{order});
             QTRY_VERIFY(w.top<DeliveryChallanFormScreen>()->isLoaded());
-            shot("delivery_challan_form");
+            for (int width : {1366, 800}) {
+                w.window.resize(width, 900);
+                shot("delivery_challan_form_" + QString::number(width));
+            }
+            w.window.resize(1100, 900);
             w.navigator->closeAll();
         }
         qApp->setStyleSheet(QString());
