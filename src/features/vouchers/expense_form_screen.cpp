@@ -38,9 +38,7 @@
 struct ExpenseFormScreen::Parts
 {
     std::vector<Account> heads;
-    std::vector<Account> moneyAccounts;
     std::optional<int64_t> headId;
-    std::optional<int64_t> moneyAccountId;
     std::optional<Party> party;
     bool loaded = false;
     QString loadedHeadLabel;
@@ -55,10 +53,6 @@ struct ExpenseFormScreen::Parts
     QLabel *total = nullptr;
     QCheckBox *credit = nullptr;
     QPushButton *partyButton = nullptr;
-    QWidget *moneyRow = nullptr;
-    QComboBox *moneyBox = nullptr;
-    QPushButton *dateButton = nullptr;
-    QLineEdit *notes = nullptr;
     BusyButton *saveButton = nullptr;
 };
 
@@ -195,19 +189,8 @@ void ExpenseFormScreen::buildForm()
     connect(m->partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
     column->addWidget(m->partyButton);
 
-    m->moneyRow = makeMoneyAccountRow(isExpense() ? QStringLiteral("Paid from") : QStringLiteral("Received into"), 0,
-                                      m->moneyBox, form, [this](int64_t id) { m->moneyAccountId = id; });
-    column->addWidget(m->moneyRow);
-
-    column->addSpacing(6);
-    m->dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
-    connect(m->dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
-
-    column->addSpacing(6);
-    column->addWidget(makeFieldCaption(QStringLiteral("Note"), form));
-    m->notes = makeTextField(form, QStringLiteral("notesField"));
-    m->notes->setPlaceholderText(QStringLiteral("Bill no., month, who…"));
-    column->addWidget(m->notes);
+    addMoneyDateAndNote(isExpense() ? QStringLiteral("Paid from") : QStringLiteral("Received into"), 0,
+                        QStringLiteral("Note"), QStringLiteral("Bill no., month, who…"));
 
     m->saveButton = addSaveButton(QString());
     setFirstField(m->amount);
@@ -219,11 +202,9 @@ void ExpenseFormScreen::load(std::optional<int64_t> chooseHead)
         Page::load(invoiceform::moneyAccounts(context().database()),
                    [this, heads, chooseHead](const std::vector<Account> &money) {
                        m->heads = heads;
-                       m->moneyAccounts = money;
+                       setMoneyAccounts(money);
                        if (chooseHead)
                            m->headId = chooseHead;
-                       if (!isEditing() && !m->moneyAccountId && !money.empty())
-                           m->moneyAccountId = money.front().id;
                        m->loaded = true;
                        refresh();
                        if (isEditing() && !editLoaded())
@@ -248,11 +229,9 @@ void ExpenseFormScreen::loadForEdit()
             rateIndex = m->rateBox->count() - 1;
         }
         m->rateBox->setCurrentIndex(rateIndex);
-        m->notes->setText(v.notes.value_or(QString()));
         m->headId = v.accountId;
         m->credit->setChecked(v.partyId.has_value());
         m->party = rows.party;
-        m->moneyAccountId = v.paymentAccountId;
         m->loadedHeadLabel.clear();
         for (const Account &head : m->heads)
             if (v.accountId && head.id == *v.accountId)
@@ -285,9 +264,7 @@ void ExpenseFormScreen::refresh()
     m->partyButton->setText(
         m->party ? m->party->name
                  : (isExpense() ? QStringLiteral("Select supplier *") : QStringLiteral("Select customer *")));
-    m->moneyRow->setVisible(!onCredit && !m->moneyAccounts.empty());
-    fillMoneyAccounts(m->moneyBox, m->moneyAccounts, m->moneyAccountId);
-    showDateOn(m->dateButton, date());
+    showMoneyAndDate(!onCredit);
     refreshSplit();
 }
 
@@ -332,8 +309,7 @@ void ExpenseFormScreen::addHead()
 ExpenseDraft ExpenseFormScreen::draft() const
 {
     ExpenseDraft d;
-    d.type = type();
-    d.date = date();
+    fillDraft(d);
     d.headId = m->headId;
     for (const Account &head : m->heads)
         if (m->headId && head.id == *m->headId)
@@ -344,10 +320,6 @@ ExpenseDraft ExpenseFormScreen::draft() const
         d.partyId = m->party->id;
         d.partyName = m->party->name;
     }
-    d.moneyAccountId = m->moneyAccounts.empty() ? std::nullopt : m->moneyAccountId;
-    d.notes = m->notes->text();
-    if (const auto &user = context().currentUser().user())
-        d.createdBy = user->id;
     return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "data/tables/accounts_table.h"
+#include "features/accounts/entry_form_parts.h"
 #include "features/common/amount_field.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
@@ -12,7 +13,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -85,6 +88,12 @@ struct MoneyFormPage::Flow
     QDateTime date;
     std::optional<Voucher> saved;
     bool editLoaded = false;
+    std::vector<Account> moneyAccounts;
+    std::optional<int64_t> moneyAccountId;
+    QWidget *moneyRow = nullptr;
+    QComboBox *moneyBox = nullptr;
+    QPushButton *dateButton = nullptr;
+    QLineEdit *notes = nullptr;
 };
 
 MoneyFormPage::MoneyFormPage(CompanyContext &context, const QString &type, std::optional<int64_t> voucherId,
@@ -150,9 +159,64 @@ void MoneyFormPage::loadSaved(std::function<void(const SavedMoneyVoucherRows &)>
             }
             m_flow->saved = rows->voucher;
             m_flow->date = rows->voucher.date;
+            m_flow->notes->setText(rows->voucher.notes.value_or(QString()));
+            m_flow->moneyAccountId = rows->voucher.paymentAccountId;
             apply(*rows);
         },
         channel);
+}
+
+void MoneyFormPage::addMoneyDateAndNote(const QString &moneyCaption, int moneyTopMargin, const QString &noteCaption,
+                                        const QString &notePlaceholder)
+{
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
+    m_flow->moneyRow = makeMoneyAccountRow(moneyCaption, moneyTopMargin, m_flow->moneyBox, form,
+                                           [this](int64_t id) { m_flow->moneyAccountId = id; });
+    column->addWidget(m_flow->moneyRow);
+
+    column->addSpacing(6);
+    m_flow->dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
+    connect(m_flow->dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+
+    column->addSpacing(6);
+    column->addWidget(makeFieldCaption(noteCaption, form));
+    m_flow->notes = makeTextField(form, QStringLiteral("notesField"));
+    if (!notePlaceholder.isEmpty())
+        m_flow->notes->setPlaceholderText(notePlaceholder);
+    column->addWidget(m_flow->notes);
+}
+
+void MoneyFormPage::setMoneyAccounts(const std::vector<Account> &accounts)
+{
+    m_flow->moneyAccounts = accounts;
+    // A new voucher starts on the first money account; an edited one keeps its own (or none).
+    if (!isEditing() && !m_flow->moneyAccountId && !accounts.empty())
+        m_flow->moneyAccountId = accounts.front().id;
+}
+
+void MoneyFormPage::showMoneyAndDate(bool moneyShown)
+{
+    m_flow->moneyRow->setVisible(moneyShown && !m_flow->moneyAccounts.empty());
+    fillMoneyAccounts(m_flow->moneyBox, m_flow->moneyAccounts, m_flow->moneyAccountId);
+    showDateOn(m_flow->dateButton, m_flow->date);
+}
+
+std::optional<int64_t> MoneyFormPage::chosenMoneyAccount() const
+{
+    return m_flow->moneyAccounts.empty() ? std::nullopt : m_flow->moneyAccountId;
+}
+
+QString MoneyFormPage::noteText() const
+{
+    return m_flow->notes->text();
+}
+
+std::optional<int64_t> MoneyFormPage::recorderId() const
+{
+    if (const auto &user = context().currentUser().user())
+        return user->id;
+    return std::nullopt;
 }
 
 bool MoneyFormPage::editLoaded() const

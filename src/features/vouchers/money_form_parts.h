@@ -101,6 +101,25 @@ protected:
     void editReady();
     bool editLoaded() const;
 
+    // The foot of the form: the money account row (`moneyCaption`, "Paid from" or "Received into"), the date row
+    // and the note field (`noteCaption`, with `notePlaceholder` when given).
+    void addMoneyDateAndNote(const QString &moneyCaption, int moneyTopMargin, const QString &noteCaption,
+                             const QString &notePlaceholder = {});
+    // The money accounts as read; a new form starts on the first.
+    void setMoneyAccounts(const std::vector<Account> &accounts);
+    // Shows the money row (when `moneyShown` and there are accounts), the chosen account and the date again.
+    void showMoneyAndDate(bool moneyShown = true);
+    // What every draft takes from the form: its type, date, money account (none without accounts), note and the
+    // user who records it.
+    template <class Draft> void fillDraft(Draft &d) const
+    {
+        d.type = type();
+        d.date = date();
+        d.moneyAccountId = chosenMoneyAccount();
+        d.notes = noteText();
+        d.createdBy = recorderId();
+    }
+
     // The amount field, which must read before anything is saved.
     virtual AmountField *amountField() const = 0;
     // What a save writes from the fields as they are.
@@ -109,6 +128,10 @@ protected:
     virtual void refresh() = 0;
 
 private:
+    std::optional<int64_t> chosenMoneyAccount() const;
+    QString noteText() const;
+    std::optional<int64_t> recorderId() const;
+
     struct Flow;
     std::unique_ptr<Flow> m_flow;
 };

@@ -50,18 +50,12 @@ struct PaymentFormScreen::Parts
     std::optional<Account> account;
     std::vector<Account> otherAccounts;
     std::optional<double> partyBalance;
-    std::vector<Account> moneyAccounts;
-    std::optional<int64_t> moneyAccountId;
     QString loadedPartyLabel;
     QString loadedAccountLabel;
     QPushButton *partyButton = nullptr;
     QLabel *balanceLine = nullptr;
     QPushButton *accountButton = nullptr;
     AmountField *amount = nullptr;
-    QWidget *moneyRow = nullptr;
-    QComboBox *moneyBox = nullptr;
-    QPushButton *dateButton = nullptr;
-    QLineEdit *notes = nullptr;
 };
 
 PaymentFormScreen::PaymentFormScreen(CompanyContext &context, const QString &type, std::optional<int64_t> voucherId,
@@ -133,18 +127,8 @@ void PaymentFormScreen::buildForm()
     m->amount = AmountField::make(AmountField::Kind::money, QStringLiteral("amountField"), form);
     column->addWidget(m->amount->row());
 
-    m->moneyRow = makeMoneyAccountRow(isIn() ? QStringLiteral("Received into") : QStringLiteral("Paid from"), 6,
-                                      m->moneyBox, form, [this](int64_t id) { m->moneyAccountId = id; });
-    column->addWidget(m->moneyRow);
-
-    column->addSpacing(6);
-    m->dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
-    connect(m->dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
-
-    column->addSpacing(6);
-    column->addWidget(makeFieldCaption(QStringLiteral("Notes (cash / UPI / bank)"), form));
-    m->notes = makeTextField(form, QStringLiteral("notesField"));
-    column->addWidget(m->notes);
+    addMoneyDateAndNote(isIn() ? QStringLiteral("Received into") : QStringLiteral("Paid from"), 6,
+                        QStringLiteral("Notes (cash / UPI / bank)"));
 
     addSaveButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Record ") + typeTitle);
     setFirstField(m->amount);
@@ -155,10 +139,7 @@ void PaymentFormScreen::loadMoneyAccounts()
     Page::load(
         invoiceform::moneyAccounts(context().database()),
         [this](const std::vector<Account> &accounts) {
-            m->moneyAccounts = accounts;
-            // A new payment starts on the first money account; an edited one keeps its own (or none).
-            if (!isEditing() && !m->moneyAccountId && !accounts.empty())
-                m->moneyAccountId = accounts.front().id;
+            setMoneyAccounts(accounts);
             refresh();
             if (!isEditing())
                 ready();
@@ -187,8 +168,6 @@ void PaymentFormScreen::loadForEdit()
                 setParty(rows.party, balance);
                 m->account = account;
                 m->amount->setValue(rows.voucher.total);
-                m->notes->setText(rows.voucher.notes.value_or(QString()));
-                m->moneyAccountId = rows.voucher.paymentAccountId;
                 m->loadedPartyLabel = rows.party ? rows.party->name : QString();
                 m->loadedAccountLabel = account ? account->name : QString();
                 editReady();
@@ -271,16 +250,13 @@ void PaymentFormScreen::refresh()
     } else {
         m->balanceLine->hide();
     }
-    m->moneyRow->setVisible(!m->moneyAccounts.empty());
-    fillMoneyAccounts(m->moneyBox, m->moneyAccounts, m->moneyAccountId);
-    showDateOn(m->dateButton, date());
+    showMoneyAndDate();
 }
 
 PaymentDraft PaymentFormScreen::draft() const
 {
     PaymentDraft d;
-    d.type = type();
-    d.date = date();
+    fillDraft(d);
     if (m->party) {
         d.partyId = m->party->id;
         d.partyName = m->party->name;
@@ -290,10 +266,6 @@ PaymentDraft PaymentFormScreen::draft() const
         d.accountName = m->account->name;
     }
     d.amount = m->amount->value();
-    d.moneyAccountId = m->moneyAccounts.empty() ? std::nullopt : m->moneyAccountId;
-    d.notes = m->notes->text();
-    if (const auto &user = context().currentUser().user())
-        d.createdBy = user->id;
     return d;
 }
 
