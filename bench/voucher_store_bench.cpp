@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -112,6 +113,30 @@ struct Books
     }
 };
 
+// The worker thread's own processor time, which a busy machine inflates far less than the wall time: the counter
+// "worker_ms" is its mean per iteration.
+double _threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct WorkerTime
+{
+    benchmark::State &state;
+    double ms = 0;
+    template <typename Fn> void run(AppDatabase &db, Fn &&fn)
+    {
+        db.runSync([&](sql::Executor &ex) {
+            const double start = _threadCpuMs();
+            fn(ex);
+            ms += _threadCpuMs() - start;
+        });
+    }
+    ~WorkerTime() { state.counters["worker_ms"] = benchmark::Counter(ms / double(state.iterations())); }
+};
+
 Books &_books(int vouchers)
 {
     static std::map<int, std::unique_ptr<Books>> books;
@@ -124,26 +149,38 @@ Books &_books(int vouchers)
 void BM_SaveAndPost(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
+    WorkerTime worker{state};
     for (auto _ : state)
-        b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
+        worker.run(*b.db, [&](sql::Executor &ex) { b.saveSale(ex); });
 }
 
-// The same save with every kept table's triggers dropped from the connection (the day totals, the items' sales by
-// day, the party totals, the day book's search queue): what keeping them adds to one save. The triggers are put
-// back afterwards as they were; the copy's kept tables then miss these sales, which nothing in this run reads.
+// The kept tables' sets of triggers, by the prefix their names share.
+const char *const kTriggerSets[] = {"aux_", "aux_day_totals_", "aux_item_sales_", "aux_item_stock_",
+                                    "aux_party_totals_", "aux_daybook_search_"};
+
+// The same save with a set of the kept tables' triggers dropped from the connection: every one of them (the day
+// totals, the items' sales and stock by day, the party totals, the day book's search queue), for what keeping them
+// adds to one save, or one table's at a time, for its share. The triggers are put back afterwards as they were;
+// the copy's kept tables then miss these sales, which nothing in this run reads.
 void BM_SaveAndPostWithoutTotals(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
+    const std::string prefix = kTriggerSets[state.range(1)];
+    state.SetLabel(state.range(1) == 0 ? "all" : prefix.substr(4, prefix.size() - 5));
     std::vector<std::pair<std::string, std::string>> triggers;
     b.db->runSync([&](sql::Executor &ex) {
         ex.forEachRow("SELECT name, sql FROM sqlite_temp_master WHERE type = 'trigger'", {}, [&](sql::Statement &st) {
-            triggers.emplace_back(st.text(0).toStdString(), st.text(1).toStdString());
+            if (st.text(0).toStdString().rfind(prefix, 0) == 0)
+                triggers.emplace_back(st.text(0).toStdString(), st.text(1).toStdString());
         });
         for (const auto &[name, sqlText] : triggers)
             ex.execute("DROP TRIGGER temp.\"" + name + "\"");
     });
-    for (auto _ : state)
-        b.db->runSync([&](sql::Executor &ex) { return b.saveSale(ex); });
+    {
+        WorkerTime worker{state};
+        for (auto _ : state)
+            worker.run(*b.db, [&](sql::Executor &ex) { b.saveSale(ex); });
+    }
     b.db->runSync([&](sql::Executor &ex) {
         // The catalogue keeps the text without TEMP: put it back, or the trigger would land in the file.
         for (auto [name, sqlText] : triggers) {
@@ -158,8 +195,9 @@ void BM_SaveAndPostWithoutTotals(benchmark::State &state)
 void BM_PlainSave(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
+    WorkerTime worker{state};
     for (auto _ : state)
-        b.db->runSync([&](sql::Executor &ex) { return b.plainSave(ex); });
+        worker.run(*b.db, [&](sql::Executor &ex) { b.plainSave(ex); });
 }
 
 void BM_EditVoucher(benchmark::State &state)
@@ -279,7 +317,12 @@ void BM_PlainDelete(benchmark::State &state)
     BENCHMARK(fn)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50)
 
 VOUCHER_BENCH(BM_SaveAndPost);
-VOUCHER_BENCH(BM_SaveAndPostWithoutTotals);
+BENCHMARK(BM_SaveAndPostWithoutTotals)
+    ->ArgNames({"vouchers", "without"})
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2, 3, 4, 5}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(50);
 VOUCHER_BENCH(BM_PlainSave);
 VOUCHER_BENCH(BM_EditVoucher);
 VOUCHER_BENCH(BM_PlainEdit);

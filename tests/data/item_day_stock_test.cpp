@@ -181,6 +181,16 @@ TEST_F(ItemDayStock, EveryWriteThatMovesStockKeepsThemEqual)
                         {v});
              return v;
          }},
+        {"a quotation's line changed, then deleted (lines of a voucher that moves no stock)",
+         [&](sql::Executor &ex) {
+             const int64_t v = firstOf(ex, "quotation");
+             ex.execute("UPDATE voucher_lines SET qty = qty + 4, item_id = ? WHERE id = "
+                        "(SELECT MIN(id) FROM voucher_lines WHERE voucher_id = ?)",
+                        {books.itemIds[3], v});
+             ex.execute("DELETE FROM voucher_lines WHERE id = (SELECT MIN(id) FROM voucher_lines WHERE voucher_id = ?)",
+                        {v});
+             return v;
+         }},
         {"a sale's lines replaced, as an edit saves them",
          [&](sql::Executor &ex) {
              const int64_t v = firstOf(ex, "sale", 90);

@@ -13,6 +13,11 @@
 // The vouchers whose lines move stock: the four kinds that do, not cancelled (stock_queries.cpp's rules).
 #define VARNELO_MOVES_STOCK(v)                                                                                         \
     v ".type IN ('purchase', 'sales_return', 'sale', 'purchase_return') AND " v ".status IS NOT 'cancelled'"
+// The same test as the triggers make it, row by row: SQLite builds a list of four under IN into a lookup table
+// each time a trigger's statement runs, which costs more than the four comparisons.
+#define VARNELO_MOVES_STOCK_ROW(v)                                                                                     \
+    "(" v ".type = 'purchase' OR " v ".type = 'sales_return' OR " v ".type = 'sale' OR " v ".type = 'purchase_return') " \
+    "AND " v ".status IS NOT 'cancelled'"
 // Which way such a voucher moves its lines: purchases and sales returns add, sales and purchase returns take away.
 #define VARNELO_STOCK_SIGN(v) "(CASE " v ".type WHEN 'purchase' THEN 1 WHEN 'sales_return' THEN 1 ELSE -1 END)"
 // One line's quantity in the item's own unit (the entered quantity when the line has no base quantity).
@@ -23,15 +28,18 @@
 #define VARNELO_STOCK_LINE_IN_TO(line, table, key, keyOf)                                                              \
     "INSERT INTO " table " (" key ", item_id, qty, lines) "                                                           \
     "SELECT " keyOf("v.date") ", COALESCE(" line ".item_id, 0), " VARNELO_LINE_MOVE("v", line) ", 1 "                 \
-    "FROM vouchers v WHERE v.id = " line ".voucher_id AND " VARNELO_MOVES_STOCK("v")                                  \
+    "FROM vouchers v WHERE v.id = " line ".voucher_id AND " VARNELO_MOVES_STOCK_ROW("v")                              \
     " ON CONFLICT (" key ", item_id) DO UPDATE SET qty = qty + excluded.qty, lines = lines + 1; "
+// The key of a line's voucher's date when that voucher moves stock (NULL, which matches no row, when it does not).
+#define VARNELO_STOCK_LINE_KEY(line, keyOf)                                                                            \
+    "(SELECT " keyOf("v.date") " FROM vouchers v WHERE v.id = " line ".voucher_id AND " VARNELO_MOVES_STOCK_ROW("v") ")"
+// A keyed update of the one row: the move is read only when that row is found.
 #define VARNELO_STOCK_LINE_OUT_OF(line, table, key, keyOf)                                                             \
-    "UPDATE " table " SET qty = qty - s.q, lines = lines - 1 FROM (SELECT " keyOf("v.date") " AS k, "                 \
-    VARNELO_LINE_MOVE("v", line) " AS q FROM vouchers v WHERE v.id = " line ".voucher_id AND "                        \
-    VARNELO_MOVES_STOCK("v") ") AS s WHERE " table ".item_id = COALESCE(" line ".item_id, 0) AND " table "." key      \
-    " = s.k; "                                                                                                         \
-    "DELETE FROM " table " WHERE item_id = COALESCE(" line ".item_id, 0) AND lines = 0 AND " key " = (SELECT "        \
-    keyOf("v.date") " FROM vouchers v WHERE v.id = " line ".voucher_id AND " VARNELO_MOVES_STOCK("v") "); "
+    "UPDATE " table " SET qty = qty - (SELECT " VARNELO_LINE_MOVE("v", line) " FROM vouchers v WHERE v.id = "        \
+    line ".voucher_id), lines = lines - 1 WHERE item_id = COALESCE(" line ".item_id, 0) "                            \
+    "AND " key " = " VARNELO_STOCK_LINE_KEY(line, keyOf) "; "                                                          \
+    "DELETE FROM " table " WHERE item_id = COALESCE(" line ".item_id, 0) AND lines = 0 "                              \
+    "AND " key " = " VARNELO_STOCK_LINE_KEY(line, keyOf) "; "
 // Every line of one voucher in or out of `table`, under the key of the date given, signed by the type given.
 #define VARNELO_STOCK_LINES_IN_TO(row, table, key, keyOf)                                                              \
     "INSERT INTO " table " (" key ", item_id, qty, lines) "                                                           \
@@ -106,13 +114,13 @@ const StockTrigger kStockTriggers[] = {
      "base_qty ON main.voucher_lines BEGIN " VARNELO_STOCK_LINE_IN("NEW") "END"},
     {"aux_item_stock_voucher_delete",
      "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_voucher_delete BEFORE DELETE ON main.vouchers "
-     "WHEN " VARNELO_MOVES_STOCK("OLD") " BEGIN " VARNELO_STOCK_LINES_OUT("OLD") "END"},
+     "WHEN " VARNELO_MOVES_STOCK_ROW("OLD") " BEGIN " VARNELO_STOCK_LINES_OUT("OLD") "END"},
     {"aux_item_stock_voucher_update_out",
      "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_voucher_update_out BEFORE UPDATE OF type, status, date "
-     "ON main.vouchers WHEN " VARNELO_MOVES_STOCK("OLD") " BEGIN " VARNELO_STOCK_LINES_OUT("OLD") "END"},
+     "ON main.vouchers WHEN " VARNELO_MOVES_STOCK_ROW("OLD") " BEGIN " VARNELO_STOCK_LINES_OUT("OLD") "END"},
     {"aux_item_stock_voucher_update_in",
      "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_voucher_update_in AFTER UPDATE OF type, status, date "
-     "ON main.vouchers WHEN " VARNELO_MOVES_STOCK("NEW") " BEGIN " VARNELO_STOCK_LINES_IN("NEW") "END"},
+     "ON main.vouchers WHEN " VARNELO_MOVES_STOCK_ROW("NEW") " BEGIN " VARNELO_STOCK_LINES_IN("NEW") "END"},
     {"aux_item_stock_entry_insert",
      "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_entry_insert AFTER INSERT ON main.journal_entries BEGIN "
      "UPDATE aux_item_day_stock_stamp SET entries = entries + 1, last_entry_id = max(last_entry_id, NEW.id); END"},
@@ -251,6 +259,8 @@ std::vector<ItemDayStockMismatch> compareItemDayStock(sql::Executor &ex)
 }
 
 #undef VARNELO_MOVES_STOCK
+#undef VARNELO_MOVES_STOCK_ROW
+#undef VARNELO_STOCK_LINE_KEY
 #undef VARNELO_STOCK_SIGN
 #undef VARNELO_LINE_QTY
 #undef VARNELO_LINE_MOVE
