@@ -4,6 +4,7 @@
 #include "features/common/icons.h"
 #include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -76,6 +77,8 @@ void Navigator::close(QWidget *page)
         QWidget *last = m_stack->widget(m_stack->count() - 1);
         m_stack->removeWidget(last);
         last->hide();
+        // What its futures bring from now on is dropped (whenDone), though it lives until its deferred delete.
+        markPageClosed(last);
         // The page may be inside one of its own handlers.
         last->deleteLater();
     }

@@ -126,6 +126,7 @@ void Page::finish()
     if (m_closed)
         return;
     m_closed = true;
+    markPageClosed(this);
     if (m_close)
         m_close();
 }

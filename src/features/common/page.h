@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/common/error_text.h"
+#include "features/common/when_done.h"
 
 #include <QFuture>
 #include <QHash>
@@ -9,7 +10,6 @@
 
 #include <exception>
 #include <functional>
-#include <type_traits>
 
 class QLabel;
 class QPushButton;
@@ -57,38 +57,27 @@ public:
     void setLoader(std::function<void()> loader) { m_loader = std::move(loader); }
     void retry();
 
-    // Reads `future` into `done` on this page's thread while the page is open and no newer load on `channel`
-    // has started; a failure goes to `failed` when given, else to the error state.
+    // Reads `future` into `done` on this page's thread while the page is open (not deleted, not closed by its
+    // stack: whenDone) and no newer load on `channel` has started; a failure goes to `failed` when given, else
+    // to the error state.
     template <typename T, typename Done>
     void load(QFuture<T> future, Done done, int channel = 0, std::function<void(std::exception_ptr)> failed = {})
     {
         const int ticket = ++m_tickets[channel];
-        future
-            .then(this,
-                  [this, ticket, channel, done = std::move(done), failed](QFuture<T> finished) mutable {
-                      if (!wanted(channel, ticket))
-                          return;
-                      std::exception_ptr error;
-                      try {
-                          // Reading a failed future throws its exception.
-                          finished.waitForFinished();
-                          if constexpr (!std::is_void_v<T>)
-                              finished.result();
-                      } catch (...) {
-                          error = std::current_exception();
-                      }
-                      if (error) {
-                          if (failed)
-                              failed(error);
-                          else
-                              loadFailed(error);
-                          return;
-                      }
-                      if constexpr (std::is_void_v<T>)
-                          done();
-                      else
-                          done(finished.result());
-                  });
+        onResult(
+            std::move(future), this,
+            [this, ticket, channel, done = std::move(done)](const auto &...result) mutable {
+                if (wanted(channel, ticket))
+                    done(result...);
+            },
+            [this, ticket, channel, failed = std::move(failed)](std::exception_ptr error) {
+                if (!wanted(channel, ticket))
+                    return;
+                if (failed)
+                    failed(error);
+                else
+                    loadFailed(error);
+            });
     }
 
     // Closes the page now (no question asked); later results of its loads are dropped.

@@ -7,6 +7,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -67,12 +68,13 @@ void DocumentPreview::load(QFuture<QByteArray> pdf)
     const quint64 generation = ++m_generation;
     if (m_pdf.isEmpty())
         setCurrentIndex(0);
-    pdf.then(this,
-             [this, generation](const QByteArray &bytes) {
-                 if (generation == m_generation)
-                     show(bytes);
-             })
-        .onFailed(this, [this, generation](const std::exception &error) {
+    onResult(
+        std::move(pdf), this,
+        [this, generation](const QByteArray &bytes) {
+            if (generation == m_generation)
+                show(bytes);
+        },
+        [this, generation](std::exception_ptr error) {
             if (generation == m_generation)
                 fail(errorText(FailedAction::load, error));
         });

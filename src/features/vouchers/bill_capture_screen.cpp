@@ -10,6 +10,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/reading_card.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -512,9 +513,12 @@ QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *pare
         return readBillBytes(f.readAll(), picked.name);
     });
     const BillCaptureScreen::DatePicker pickDate = m_pickDate;
-    read.then(parent, [caller, promise, picked, pages, pickDate, reading, readDone, answerNothing,
-                       ticket](const BillRead &bill) {
-            if (!caller || !reading || ticket.cancel->load()) {
+    // The caller closed (or its page did) before the read ended: nothing runs here, and the caller's going
+    // answers below.
+    onResult(
+        std::move(read), parent,
+        [caller, promise, picked, pages, pickDate, reading, readDone, answerNothing, ticket](const BillRead &bill) {
+            if (!caller || !reading || isInClosedPage(reading) || ticket.cancel->load()) {
                 answerNothing();
                 return;
             }
@@ -531,13 +535,13 @@ QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *pare
                 pickDate);
             screen->closePage = [pages, screen] { pages->close(screen); };
             pages->push(screen);
-        })
-        .onFailed(parent, [answerNothing, reading, pages](const std::exception &) {
+        },
+        [answerNothing, reading, pages](std::exception_ptr) {
             if (reading)
                 pages->close(reading);
             answerNothing();
         });
-    // The caller closed before the read ended: the continuation above is dropped with it, so answer here.
+    // The caller closed before the read ended: the continuation above is dropped, so answer here.
     QObject::connect(parent, &QObject::destroyed, [ticket, answerNothing] {
         ticket.abandon();
         answerNothing();

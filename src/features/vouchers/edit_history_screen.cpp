@@ -7,6 +7,7 @@
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -91,11 +92,11 @@ EditHistoryScreen::EditHistoryScreen(CompanyContext &context, int64_t voucherId,
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 
-    auditLogsFor(context.database(), voucherId)
-        .then(this, [this](const std::vector<AuditLog> &logs) { display(logs); })
-        .onFailed(this, [this](const std::exception &e) {
+    onResult(
+        auditLogsFor(context.database(), voucherId), this, [this](const std::vector<AuditLog> &logs) { display(logs); },
+        [this](std::exception_ptr error) {
             m_busy->setVisible(false);
-            showMessage(this, errorText(FailedAction::load, e));
+            showMessage(this, errorText(FailedAction::load, error));
         });
 }
 

@@ -21,6 +21,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QCheckBox>
@@ -30,25 +31,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 struct ExpenseFormScreen::Parts
 {
-    QString type;
-    std::optional<int64_t> voucherId;
-    MoneyFormDialogs dialogs;
-    QDateTime date;
     std::vector<Account> heads;
-    std::vector<Account> moneyAccounts;
     std::optional<int64_t> headId;
-    std::optional<int64_t> moneyAccountId;
     std::optional<Party> party;
     bool loaded = false;
-    bool editLoaded = false;
-    std::optional<Voucher> saved;
     QString loadedHeadLabel;
     QString loadedPartyLabel;
     AmountField *amount = nullptr;
@@ -61,32 +53,21 @@ struct ExpenseFormScreen::Parts
     QLabel *total = nullptr;
     QCheckBox *credit = nullptr;
     QPushButton *partyButton = nullptr;
-    QWidget *moneyRow = nullptr;
-    QComboBox *moneyBox = nullptr;
-    QPushButton *dateButton = nullptr;
-    QLineEdit *notes = nullptr;
     BusyButton *saveButton = nullptr;
 };
 
 ExpenseFormScreen::ExpenseFormScreen(CompanyContext &context, PageStack &pages, const QString &type,
                                      std::optional<int64_t> voucherId, std::function<void()> close,
                                      MoneyFormDialogs dialogs, QWidget *parent)
-    : FormPage(QString(), std::move(close), parent), m_context(context), m_pages(pages), m(std::make_unique<Parts>())
+    : MoneyFormPage(context, type, voucherId, std::move(close), std::move(dialogs), parent), m_pages(pages),
+      m(std::make_unique<Parts>())
 {
-    m->type = type;
-    m->voucherId = voucherId;
-    m->dialogs = std::move(dialogs);
-    m->date = context.clock().now();
     setObjectName(QStringLiteral("expenseFormScreen"));
     const QString kind = isExpense() ? QStringLiteral("Expense") : QStringLiteral("Income");
     setTitle(isEditing() ? QStringLiteral("Edit ") + kind : QStringLiteral("Record ") + kind);
     buildForm();
     refresh();
-    setLoader([this] { load(); });
-    // A new form is there at once; an edited one waits for its row.
-    if (!isEditing())
-        showContent();
-    load();
+    start([this] { load(); });
 }
 
 ExpenseFormScreen::~ExpenseFormScreen()
@@ -96,22 +77,17 @@ ExpenseFormScreen::~ExpenseFormScreen()
 
 bool ExpenseFormScreen::isExpense() const
 {
-    return m->type == QLatin1String("expense");
-}
-
-bool ExpenseFormScreen::isEditing() const
-{
-    return m->voucherId.has_value();
+    return type() == QLatin1String("expense");
 }
 
 bool ExpenseFormScreen::isReady() const
 {
-    return m->loaded && (!isEditing() || m->editLoaded);
+    return m->loaded && MoneyFormPage::isReady();
 }
 
-const QDateTime &ExpenseFormScreen::date() const
+AmountField *ExpenseFormScreen::amountField() const
 {
-    return m->date;
+    return m->amount;
 }
 
 void ExpenseFormScreen::buildForm()
@@ -119,7 +95,7 @@ void ExpenseFormScreen::buildForm()
     QWidget *form = this->form();
     QVBoxLayout *column = this->column();
     column->addWidget(new FirstTimeTip(
-        m_context.database(), QStringLiteral("expense_") + m->type,
+        context().database(), QStringLiteral("expense_") + type(),
         isExpense() ? QStringLiteral("Everything you spend that is not stock goes here. It comes straight off your "
                                      "profit and, if there is GST on the bill, adds to your input credit.")
                     : QStringLiteral("Money earned outside your normal sales — commission, scrap, interest, rent "
@@ -213,19 +189,8 @@ void ExpenseFormScreen::buildForm()
     connect(m->partyButton, &QPushButton::clicked, this, [this] { pickParty(); });
     column->addWidget(m->partyButton);
 
-    m->moneyRow = makeMoneyAccountRow(isExpense() ? QStringLiteral("Paid from") : QStringLiteral("Received into"), 0,
-                                      m->moneyBox, form, [this](int64_t id) { m->moneyAccountId = id; });
-    column->addWidget(m->moneyRow);
-
-    column->addSpacing(6);
-    m->dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
-    connect(m->dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
-
-    column->addSpacing(6);
-    column->addWidget(makeFieldCaption(QStringLiteral("Note"), form));
-    m->notes = makeTextField(form, QStringLiteral("notesField"));
-    m->notes->setPlaceholderText(QStringLiteral("Bill no., month, who…"));
-    column->addWidget(m->notes);
+    addMoneyDateAndNote(isExpense() ? QStringLiteral("Paid from") : QStringLiteral("Received into"), 0,
+                        QStringLiteral("Note"), QStringLiteral("Bill no., month, who…"));
 
     m->saveButton = addSaveButton(QString());
     setFirstField(m->amount);
@@ -233,61 +198,47 @@ void ExpenseFormScreen::buildForm()
 
 void ExpenseFormScreen::load(std::optional<int64_t> chooseHead)
 {
-    Page::load(expenseHeads(m_context.database(), !isExpense()), [this, chooseHead](const std::vector<Account> &heads) {
-        Page::load(invoiceform::moneyAccounts(m_context.database()),
+    Page::load(expenseHeads(context().database(), !isExpense()), [this, chooseHead](const std::vector<Account> &heads) {
+        Page::load(invoiceform::moneyAccounts(context().database()),
                    [this, heads, chooseHead](const std::vector<Account> &money) {
                        m->heads = heads;
-                       m->moneyAccounts = money;
+                       setMoneyAccounts(money);
                        if (chooseHead)
                            m->headId = chooseHead;
-                       if (!isEditing() && !m->moneyAccountId && !money.empty())
-                           m->moneyAccountId = money.front().id;
                        m->loaded = true;
                        refresh();
-                       if (isEditing() && !m->editLoaded)
-                           loadForEdit(*m->voucherId);
+                       if (isEditing() && !editLoaded())
+                           loadForEdit();
                        else if (!isEditing() && !chooseHead)
                            ready();
                    });
     });
 }
 
-void ExpenseFormScreen::loadForEdit(int64_t voucherId)
+void ExpenseFormScreen::loadForEdit()
 {
-    Page::load(loadMoneyVoucher(m_context.database(), voucherId),
-              [this](const std::optional<SavedMoneyVoucherRows> &rows) {
-                  if (!rows) {
-                      showMessage(this, QStringLiteral("This transaction no longer exists"));
-                      finish();
-                      return;
-                  }
-                  const Voucher &v = rows->voucher;
-                  m->saved = v;
-                  m->date = v.date;
-                  m->amount->setValue(v.total);
-                  m->inclusive->setChecked(true);
-                  const double rate = savedGstRate(v.subtotal, v.taxAmount);
-                  int rateIndex = m->rateBox->findData(rate);
-                  if (rateIndex < 0) {
-                      // A rate outside the fixed list (written elsewhere) is offered as it is.
-                      m->rateBox->addItem(expenseGstRateLabel(rate), rate);
-                      rateIndex = m->rateBox->count() - 1;
-                  }
-                  m->rateBox->setCurrentIndex(rateIndex);
-                  m->notes->setText(v.notes.value_or(QString()));
-                  m->headId = v.accountId;
-                  m->credit->setChecked(v.partyId.has_value());
-                  m->party = rows->party;
-                  m->moneyAccountId = v.paymentAccountId;
-                  m->loadedHeadLabel.clear();
-                  for (const Account &head : m->heads)
-                      if (v.accountId && head.id == *v.accountId)
-                          m->loadedHeadLabel = head.name;
-                  m->loadedPartyLabel = rows->party ? rows->party->name : QString();
-                  m->editLoaded = true;
-                  refresh();
-                  ready();
-              });
+    loadSaved([this](const SavedMoneyVoucherRows &rows) {
+        const Voucher &v = rows.voucher;
+        m->amount->setValue(v.total);
+        m->inclusive->setChecked(true);
+        const double rate = savedGstRate(v.subtotal, v.taxAmount);
+        int rateIndex = m->rateBox->findData(rate);
+        if (rateIndex < 0) {
+            // A rate outside the fixed list (written elsewhere) is offered as it is.
+            m->rateBox->addItem(expenseGstRateLabel(rate), rate);
+            rateIndex = m->rateBox->count() - 1;
+        }
+        m->rateBox->setCurrentIndex(rateIndex);
+        m->headId = v.accountId;
+        m->credit->setChecked(v.partyId.has_value());
+        m->party = rows.party;
+        m->loadedHeadLabel.clear();
+        for (const Account &head : m->heads)
+            if (v.accountId && head.id == *v.accountId)
+                m->loadedHeadLabel = head.name;
+        m->loadedPartyLabel = rows.party ? rows.party->name : QString();
+        editReady();
+    });
 }
 
 GstSplit ExpenseFormScreen::split() const
@@ -313,9 +264,7 @@ void ExpenseFormScreen::refresh()
     m->partyButton->setText(
         m->party ? m->party->name
                  : (isExpense() ? QStringLiteral("Select supplier *") : QStringLiteral("Select customer *")));
-    m->moneyRow->setVisible(!onCredit && !m->moneyAccounts.empty());
-    fillMoneyAccounts(m->moneyBox, m->moneyAccounts, m->moneyAccountId);
-    showDateOn(m->dateButton, m->date);
+    showMoneyAndDate(!onCredit);
     refreshSplit();
 }
 
@@ -334,23 +283,15 @@ void ExpenseFormScreen::refreshSplit()
 
 void ExpenseFormScreen::pickParty()
 {
-    ::pickParty(this, m_context.database())
-        .then(this,
-              [this](const std::optional<Party> &party) {
-                  if (party) {
-                      m->party = party;
-                      refresh();
-                  }
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
-}
-
-void ExpenseFormScreen::pickDate()
-{
-    if (const std::optional<QDate> day = m->dialogs.pickDate(this, m->date.date())) {
-        m->date = day->startOfDay();
-        refresh();
-    }
+    onResult(
+        ::pickParty(this, context().database()), this,
+        [this](const std::optional<Party> &party) {
+            if (party) {
+                m->party = party;
+                refresh();
+            }
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void ExpenseFormScreen::addHead()
@@ -368,8 +309,7 @@ void ExpenseFormScreen::addHead()
 ExpenseDraft ExpenseFormScreen::draft() const
 {
     ExpenseDraft d;
-    d.type = m->type;
-    d.date = m->date;
+    fillDraft(d);
     d.headId = m->headId;
     for (const Account &head : m->heads)
         if (m->headId && head.id == *m->headId)
@@ -380,44 +320,20 @@ ExpenseDraft ExpenseFormScreen::draft() const
         d.partyId = m->party->id;
         d.partyName = m->party->name;
     }
-    d.moneyAccountId = m->moneyAccounts.empty() ? std::nullopt : m->moneyAccountId;
-    d.notes = m->notes->text();
-    if (const auto &user = m_context.currentUser().user())
-        d.createdBy = user->id;
     return d;
 }
 
-void ExpenseFormScreen::save()
+MoneyVoucherWrite ExpenseFormScreen::write()
 {
-    if (!isReady() || isBusy() || !m->amount->accept())
-        return;
     const ExpenseDraft d = draft();
-    if (const auto refusal = expenseRefusal(d.split.total, d.headId.has_value(), d.onCredit, d.partyId.has_value())) {
-        showMessage(this, *refusal, 4000);
-        return;
-    }
-    AppDatabase &db = m_context.database();
-    if (!isEditing()) {
-        setBusy(true);
-        saveMoneyVoucher(db, expenseRow(d))
-            .then(this,
-                  [this](const SavedMoneyVoucher &) {
-                      emit saved();
-                      finish();
-                  })
-            .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
-        return;
-    }
-    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m->dialogs);
-    if (!reason)
-        return;
-    setBusy(true);
-    editVoucher(db, expenseChanges(*m->saved, m->loadedHeadLabel, m->loadedPartyLabel, d),
-                auditUserOf(m_context.currentUser()), expenseEditRow(d), {}, *reason, *m->voucherId)
-        .then(this,
-              [this] {
-                  emit saved();
-                  finish();
-              })
-        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
+    MoneyVoucherWrite w;
+    w.refusal = expenseRefusal(d.split.total, d.headId.has_value(), d.onCredit, d.partyId.has_value());
+    if (w.refusal)
+        return w;
+    w.row = isEditing() ? expenseEditRow(d) : expenseRow(d);
+    if (isEditing())
+        w.changes = expenseChanges(savedVoucher(), m->loadedHeadLabel, m->loadedPartyLabel, d);
+    // Saving closes the form without a message.
+    w.written = [this](const std::optional<SavedMoneyVoucher> &) { emit saved(); };
+    return w;
 }

@@ -20,7 +20,7 @@ class PageStack;
 // An expense (money spent on anything that is not stock) or other income, new or edited: one amount to one
 // head with an optional GST at a fixed rate, paid from (received into) a money account at once or left owed
 // to (by) a party. Saving closes the form without a message; an edit asks for a reason first.
-class ExpenseFormScreen : public FormPage
+class ExpenseFormScreen : public MoneyFormPage
 {
     Q_OBJECT
 public:
@@ -29,17 +29,12 @@ public:
     ~ExpenseFormScreen() override;
 
     bool isExpense() const;
-    bool isEditing() const;
-    bool isReady() const;
+    bool isReady() const override;
     GstSplit split() const;
-    const QDateTime &date() const;
 
     // The actions of the screen, public so that tests reach them the way the buttons do.
     void pickParty();
-    void pickDate();
     void addHead();
-    void save();
-    void submit() override { save(); }
 
 signals:
     // After a new save or a saved edit, just before the form closes.
@@ -48,12 +43,13 @@ signals:
 private:
     void buildForm();
     void load(std::optional<int64_t> chooseHead = std::nullopt);
-    void loadForEdit(int64_t voucherId);
-    void refresh();
+    void loadForEdit();
+    void refresh() override;
     void refreshSplit();
     ExpenseDraft draft() const;
+    AmountField *amountField() const override;
+    MoneyVoucherWrite write() override;
 
-    CompanyContext &m_context;
     PageStack &m_pages;
     struct Parts;
     std::unique_ptr<Parts> m;

@@ -19,6 +19,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 #include "services/vouchers/money_forms.h"
 
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -46,47 +46,28 @@ enum LoadChannel
 
 struct PaymentFormScreen::Parts
 {
-    QString type;
-    std::optional<int64_t> voucherId;
-    MoneyFormDialogs dialogs;
     std::optional<Party> party;
     std::optional<Account> account;
     std::vector<Account> otherAccounts;
-    QDateTime date;
     std::optional<double> partyBalance;
-    std::vector<Account> moneyAccounts;
-    std::optional<int64_t> moneyAccountId;
-    bool editLoaded = false;
-    std::optional<Voucher> saved;
     QString loadedPartyLabel;
     QString loadedAccountLabel;
     QPushButton *partyButton = nullptr;
     QLabel *balanceLine = nullptr;
     QPushButton *accountButton = nullptr;
     AmountField *amount = nullptr;
-    QWidget *moneyRow = nullptr;
-    QComboBox *moneyBox = nullptr;
-    QPushButton *dateButton = nullptr;
-    QLineEdit *notes = nullptr;
 };
 
 PaymentFormScreen::PaymentFormScreen(CompanyContext &context, const QString &type, std::optional<int64_t> voucherId,
                                      std::function<void()> close, MoneyFormDialogs dialogs, QWidget *parent)
-    : FormPage(QString(), std::move(close), parent), m_context(context), m(std::make_unique<Parts>())
+    : MoneyFormPage(context, type, voucherId, std::move(close), std::move(dialogs), parent),
+      m(std::make_unique<Parts>())
 {
-    m->type = type;
-    m->voucherId = voucherId;
-    m->dialogs = std::move(dialogs);
-    m->date = context.clock().now();
     setObjectName(QStringLiteral("paymentFormScreen"));
-    const QString typeTitle = VoucherTypeDefaults::titleFor(m->type);
+    const QString typeTitle = VoucherTypeDefaults::titleFor(type);
     setTitle(isEditing() ? QStringLiteral("Edit ") + typeTitle : typeTitle);
     buildForm();
-    setLoader([this] { load(); });
-    // A new form is there at once; an edited one waits for its row.
-    if (!isEditing())
-        showContent();
-    load();
+    start([this] { load(); });
     refresh();
 }
 
@@ -97,35 +78,25 @@ PaymentFormScreen::~PaymentFormScreen()
 
 bool PaymentFormScreen::isIn() const
 {
-    return m->type == QLatin1String("payment_in");
+    return type() == QLatin1String("payment_in");
 }
 
-bool PaymentFormScreen::isEditing() const
+AmountField *PaymentFormScreen::amountField() const
 {
-    return m->voucherId.has_value();
-}
-
-bool PaymentFormScreen::isReady() const
-{
-    return !isEditing() || m->editLoaded;
-}
-
-const QDateTime &PaymentFormScreen::date() const
-{
-    return m->date;
+    return m->amount;
 }
 
 void PaymentFormScreen::load()
 {
     loadMoneyAccounts();
     loadOtherAccounts();
-    if (m->voucherId)
-        loadForEdit(*m->voucherId);
+    if (isEditing())
+        loadForEdit();
 }
 
 void PaymentFormScreen::buildForm()
 {
-    const QString typeTitle = VoucherTypeDefaults::titleFor(m->type);
+    const QString typeTitle = VoucherTypeDefaults::titleFor(type());
     QWidget *form = this->form();
     QVBoxLayout *column = this->column();
 
@@ -156,18 +127,8 @@ void PaymentFormScreen::buildForm()
     m->amount = AmountField::make(AmountField::Kind::money, QStringLiteral("amountField"), form);
     column->addWidget(m->amount->row());
 
-    m->moneyRow = makeMoneyAccountRow(isIn() ? QStringLiteral("Received into") : QStringLiteral("Paid from"), 6,
-                                      m->moneyBox, form, [this](int64_t id) { m->moneyAccountId = id; });
-    column->addWidget(m->moneyRow);
-
-    column->addSpacing(6);
-    m->dateButton = addDateRow(column, QStringLiteral("dateButton"), form);
-    connect(m->dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
-
-    column->addSpacing(6);
-    column->addWidget(makeFieldCaption(QStringLiteral("Notes (cash / UPI / bank)"), form));
-    m->notes = makeTextField(form, QStringLiteral("notesField"));
-    column->addWidget(m->notes);
+    addMoneyDateAndNote(isIn() ? QStringLiteral("Received into") : QStringLiteral("Paid from"), 6,
+                        QStringLiteral("Notes (cash / UPI / bank)"));
 
     addSaveButton(isEditing() ? QStringLiteral("Save changes") : QStringLiteral("Record ") + typeTitle);
     setFirstField(m->amount);
@@ -176,12 +137,9 @@ void PaymentFormScreen::buildForm()
 void PaymentFormScreen::loadMoneyAccounts()
 {
     Page::load(
-        invoiceform::moneyAccounts(m_context.database()),
+        invoiceform::moneyAccounts(context().database()),
         [this](const std::vector<Account> &accounts) {
-            m->moneyAccounts = accounts;
-            // A new payment starts on the first money account; an edited one keeps its own (or none).
-            if (!isEditing() && !m->moneyAccountId && !accounts.empty())
-                m->moneyAccountId = accounts.front().id;
+            setMoneyAccounts(accounts);
             refresh();
             if (!isEditing())
                 ready();
@@ -192,7 +150,7 @@ void PaymentFormScreen::loadMoneyAccounts()
 void PaymentFormScreen::loadOtherAccounts(std::function<void()> then)
 {
     Page::load(
-        paymentLedgerAccounts(m_context.database()),
+        paymentLedgerAccounts(context().database()),
         [this, then](const std::vector<Account> &accounts) {
             m->otherAccounts = accounts;
             if (then)
@@ -201,39 +159,27 @@ void PaymentFormScreen::loadOtherAccounts(std::function<void()> then)
         kOtherAccounts);
 }
 
-void PaymentFormScreen::loadForEdit(int64_t voucherId)
+void PaymentFormScreen::loadForEdit()
 {
-    Page::load(loadMoneyVoucher(m_context.database(), voucherId),
-              [this](const std::optional<SavedMoneyVoucherRows> &rows) {
-                  if (!rows) {
-                      showMessage(this, QStringLiteral("This transaction no longer exists"));
-                      finish();
-                      return;
-                  }
-                  const auto apply = [this, rows = *rows](std::optional<double> balance) {
-                      m->saved = rows.voucher;
-                      const std::optional<Account> account =
-                          rows.voucher.partyId ? std::nullopt : rows.account;
-                      setParty(rows.party, balance);
-                      m->account = account;
-                      m->date = rows.voucher.date;
-                      m->amount->setValue(rows.voucher.total);
-                      m->notes->setText(rows.voucher.notes.value_or(QString()));
-                      m->moneyAccountId = rows.voucher.paymentAccountId;
-                      m->loadedPartyLabel = rows.party ? rows.party->name : QString();
-                      m->loadedAccountLabel = account ? account->name : QString();
-                      m->editLoaded = true;
-                      refresh();
-                      ready();
-                  };
-                  if (rows->party)
-                      partyBalance(m_context.database(), rows->party->id)
-                          .then(this, [apply](double balance) { apply(balance); })
-                          .onFailed(this, [apply](const std::exception &) { apply(std::nullopt); });
-                  else
-                      apply(std::nullopt);
-              },
-              kVoucher);
+    loadSaved(
+        [this](const SavedMoneyVoucherRows &rows) {
+            const auto apply = [this, rows](std::optional<double> balance) {
+                const std::optional<Account> account = rows.voucher.partyId ? std::nullopt : rows.account;
+                setParty(rows.party, balance);
+                m->account = account;
+                m->amount->setValue(rows.voucher.total);
+                m->loadedPartyLabel = rows.party ? rows.party->name : QString();
+                m->loadedAccountLabel = account ? account->name : QString();
+                editReady();
+            };
+            if (rows.party)
+                onResult(
+                    partyBalance(context().database(), rows.party->id), this,
+                    [apply](double balance) { apply(balance); }, [apply](std::exception_ptr) { apply(std::nullopt); });
+            else
+                apply(std::nullopt);
+        },
+        kVoucher);
 }
 
 void PaymentFormScreen::setParty(const std::optional<Party> &party, std::optional<double> balance)
@@ -257,42 +203,36 @@ void PaymentFormScreen::setAccount(const std::optional<Account> &account)
 
 void PaymentFormScreen::pickParty()
 {
-    QPointer<PaymentFormScreen> self(this);
-    ::pickParty(this, m_context.database())
-        .then(this, [this, self](const std::optional<Party> &party) {
-            if (!self || !party)
+    onResult(
+        ::pickParty(this, context().database()), this,
+        [this](const std::optional<Party> &party) {
+            if (!party)
                 return;
-            partyBalance(m_context.database(), party->id)
-                .then(this, [this, party](double balance) { setParty(party, balance); })
-                .onFailed(this, [this, party](const std::exception &) { setParty(party, std::nullopt); });
-        })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+            onResult(
+                partyBalance(context().database(), party->id), this,
+                [this, party](double balance) { setParty(party, balance); },
+                [this, party](std::exception_ptr) { setParty(party, std::nullopt); });
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void PaymentFormScreen::pickAccount()
 {
     const auto offer = [this] {
-        pickFromList<Account>(
-            this, QStringLiteral("Select ledger account"), m->otherAccounts, [](const Account &a) { return a.name; },
-            [](const Account &a) { return a.groupName.value_or(QString()); },
-            QStringLiteral("No ledger accounts — add one in the Chart of Accounts"))
-            .then(this, [this](const std::optional<Account> &account) {
-                if (account)
-                    setAccount(account);
-            });
+        onResult(pickFromList<Account>(
+                     this, QStringLiteral("Select ledger account"), m->otherAccounts,
+                     [](const Account &a) { return a.name; },
+                     [](const Account &a) { return a.groupName.value_or(QString()); },
+                     QStringLiteral("No ledger accounts — add one in the Chart of Accounts")),
+                 this, [this](const std::optional<Account> &account) {
+                     if (account)
+                         setAccount(account);
+                 });
     };
     if (m->otherAccounts.empty())
         loadOtherAccounts(offer);
     else
         offer();
-}
-
-void PaymentFormScreen::pickDate()
-{
-    if (const std::optional<QDate> day = m->dialogs.pickDate(this, m->date.date())) {
-        m->date = day->startOfDay();
-        refresh();
-    }
 }
 
 void PaymentFormScreen::refresh()
@@ -310,16 +250,13 @@ void PaymentFormScreen::refresh()
     } else {
         m->balanceLine->hide();
     }
-    m->moneyRow->setVisible(!m->moneyAccounts.empty());
-    fillMoneyAccounts(m->moneyBox, m->moneyAccounts, m->moneyAccountId);
-    showDateOn(m->dateButton, m->date);
+    showMoneyAndDate();
 }
 
 PaymentDraft PaymentFormScreen::draft() const
 {
     PaymentDraft d;
-    d.type = m->type;
-    d.date = m->date;
+    fillDraft(d);
     if (m->party) {
         d.partyId = m->party->id;
         d.partyName = m->party->name;
@@ -329,56 +266,30 @@ PaymentDraft PaymentFormScreen::draft() const
         d.accountName = m->account->name;
     }
     d.amount = m->amount->value();
-    d.moneyAccountId = m->moneyAccounts.empty() ? std::nullopt : m->moneyAccountId;
-    d.notes = m->notes->text();
-    if (const auto &user = m_context.currentUser().user())
-        d.createdBy = user->id;
     return d;
 }
 
-void PaymentFormScreen::save()
+MoneyVoucherWrite PaymentFormScreen::write()
 {
-    if (!isReady() || isBusy() || !m->amount->accept())
-        return;
     const PaymentDraft d = draft();
-    if (const auto refusal = paymentRefusal(d.partyId.has_value(), d.accountId.has_value(), d.amount)) {
-        showMessage(this, *refusal, 4000);
-        return;
+    MoneyVoucherWrite w;
+    w.refusal = paymentRefusal(d.partyId.has_value(), d.accountId.has_value(), d.amount);
+    if (w.refusal)
+        return w;
+    if (isEditing()) {
+        w.row = paymentEditRow(d);
+        w.changes = paymentChanges(savedVoucher(), m->loadedPartyLabel, m->loadedAccountLabel, d);
+    } else {
+        w.row = paymentRow(d);
     }
-    if (isEditing())
-        saveEdit(d);
-    else
-        saveNew(d);
-}
-
-void PaymentFormScreen::saveNew(const PaymentDraft &d)
-{
-    setBusy(true);
-    saveMoneyVoucher(m_context.database(), paymentRow(d))
-        .then(this,
-              [this, amount = d.amount](const SavedMoneyVoucher &saved) {
-                  showMessage(this,
-                              (isIn() ? QStringLiteral("Receipt #") : QStringLiteral("Payment #")) +
-                                  QString::number(saved.number) + QStringLiteral(" saved — ") + inr(amount),
-                              2000);
-                  finish();
-              })
-        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
-}
-
-void PaymentFormScreen::saveEdit(const PaymentDraft &d)
-{
-    const std::optional<QString> reason = editReasonFrom(this, m_context.currentUser(), m->dialogs);
-    if (!reason)
-        return;
-    const nlohmann::ordered_json changes = paymentChanges(*m->saved, m->loadedPartyLabel, m->loadedAccountLabel, d);
-    setBusy(true);
-    editVoucher(m_context.database(), changes, auditUserOf(m_context.currentUser()), paymentEditRow(d), {}, *reason,
-                *m->voucherId)
-        .then(this,
-              [this] {
-                  showMessage(this, QStringLiteral("Changes saved"), 4000);
-                  finish();
-              })
-        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
+    w.written = [this, amount = d.amount](const std::optional<SavedMoneyVoucher> &saved) {
+        if (saved)
+            showMessage(this,
+                        (isIn() ? QStringLiteral("Receipt #") : QStringLiteral("Payment #")) +
+                            QString::number(saved->number) + QStringLiteral(" saved — ") + inr(amount),
+                        2000);
+        else
+            showMessage(this, QStringLiteral("Changes saved"), 4000);
+    };
+    return w;
 }

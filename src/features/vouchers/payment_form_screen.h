@@ -19,7 +19,7 @@ class CompanyContext;
 // Payment In (money received) and Payment Out (money paid), from or to a party or a ledger account that is
 // not a party, new or edited. A payment names no invoice: it moves the party's balance by its amount. A new
 // save closes the form with "Receipt #n saved — ₹…" (or "Payment #n…"); an edit asks for a reason first.
-class PaymentFormScreen : public FormPage
+class PaymentFormScreen : public MoneyFormPage
 {
     Q_OBJECT
 public:
@@ -28,31 +28,24 @@ public:
     ~PaymentFormScreen() override;
 
     bool isIn() const;
-    bool isEditing() const;
-    bool isReady() const;
-    const QDateTime &date() const;
 
     // The actions of the screen, public so that tests reach them the way the buttons do.
     void pickParty();
     void pickAccount();
-    void pickDate();
-    void save();
-    void submit() override { save(); }
 
 private:
     void buildForm();
     void load();
     void loadMoneyAccounts();
     void loadOtherAccounts(std::function<void()> then = {});
-    void loadForEdit(int64_t voucherId);
+    void loadForEdit();
     void setParty(const std::optional<Party> &party, std::optional<double> balance);
     void setAccount(const std::optional<Account> &account);
-    void refresh();
+    void refresh() override;
     PaymentDraft draft() const;
-    void saveNew(const PaymentDraft &draft);
-    void saveEdit(const PaymentDraft &draft);
+    AmountField *amountField() const override;
+    MoneyVoucherWrite write() override;
 
-    CompanyContext &m_context;
     struct Parts;
     std::unique_ptr<Parts> m;
 };

@@ -20,6 +20,7 @@
 #include "features/common/period_bar.h"
 #include "features/common/routes.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "features/vouchers/daybook_display_settings_sheet.h"
 #include "features/vouchers/edit_history_screen.h"
 #include "features/vouchers/money_form_parts.h"
@@ -537,16 +538,16 @@ void TransactionsScreen::maybeMove()
     }
     if (m->start && bar->value() <= margin) {
         m->moving = true;
-        daybookKeyAbove(m_context.database(), filter(), *m->start, kPageRows)
-            .then(this,
-                  [this](const std::optional<DaybookKey> &key) {
-                      m->start = key;
-                      m->limit = kWindowRows;
-                      watchWindow();
-                  })
-            .onFailed(this, [this](const std::exception &e) {
+        onResult(
+            daybookKeyAbove(m_context.database(), filter(), *m->start, kPageRows), this,
+            [this](const std::optional<DaybookKey> &key) {
+                m->start = key;
+                m->limit = kWindowRows;
+                watchWindow();
+            },
+            [this](std::exception_ptr error) {
                 m->moving = false;
-                showMessage(this, errorText(FailedAction::load, e));
+                showMessage(this, errorText(FailedAction::load, error));
             });
     }
 }
@@ -693,9 +694,9 @@ void TransactionsScreen::cancelVoucher(const Voucher &v)
     if (!self || !reason)
         return;
     const AuditUser who = auditUserOf(m_context.currentUser());
-    ::cancelVoucher(m_context.database(), m_context.clock(), who, *reason, v.id)
-        .then(this, [](bool) {})
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::cancel, e)); });
+    onResult(
+        ::cancelVoucher(m_context.database(), m_context.clock(), who, *reason, v.id), this, [](bool) {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::cancel, error)); });
 }
 
 void TransactionsScreen::confirmDelete(const Voucher &v)
@@ -710,9 +711,9 @@ void TransactionsScreen::confirmDelete(const Voucher &v)
         QStringLiteral("This removes the transaction and its effect on balances and stock. This cannot be undone."));
     if (!self || !yes)
         return;
-    deleteVoucher(m_context.database(), AttachmentStore(m_context.company(), m_context.clock()), v.id)
-        .then(this, [] {})
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::remove, e)); });
+    onResult(
+        deleteVoucher(m_context.database(), AttachmentStore(m_context.company(), m_context.clock()), v.id), this, [] {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::remove, error)); });
 }
 
 bool TransactionsScreen::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "features/vouchers/edit_history_screen.h"
 #include "services/auth/current_user.h"
 
@@ -49,9 +50,9 @@ std::optional<Route> VoucherActionsMenu::editFormFor(const QString &type, std::o
 
 void VoucherActionsMenu::reload()
 {
-    voucherById(m_services.context.database(), m_voucherId)
-        .then(this, [this](const std::optional<Voucher> &v) { build(v); })
-        .onFailed(this, [this](const std::exception &) { build(std::nullopt); });
+    onResult(
+        voucherById(m_services.context.database(), m_voucherId), this, [this](const std::optional<Voucher> &v) { build(v); },
+        [this](std::exception_ptr) { build(std::nullopt); });
 }
 
 void VoucherActionsMenu::build(const std::optional<Voucher> &voucher)
@@ -131,14 +132,14 @@ void VoucherActionsMenu::cancel()
         who.id = u->id;
         who.name = u->displayName;
     }
-    cancelVoucher(m_services.context.database(), m_services.context.clock(), who, *reason, m_voucherId)
-        .then(this,
-              [this](bool) {
-                  reload();
-                  if (m_onChanged)
-                      m_onChanged();
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::cancel, e)); });
+    onResult(
+        cancelVoucher(m_services.context.database(), m_services.context.clock(), who, *reason, m_voucherId), this,
+        [this](bool) {
+            reload();
+            if (m_onChanged)
+                m_onChanged();
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::cancel, error)); });
 }
 
 void VoucherActionsMenu::history()
