@@ -140,7 +140,10 @@ void Connection::openOnWorker()
 
     const QByteArray file = QFile::encodeName(m_path);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Only this worker thread ever uses the connection, so SQLite's own locking of it is dropped (every
+    // column read took the connection's mutex).
+    const int rc =
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
