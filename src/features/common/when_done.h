@@ -49,8 +49,9 @@ template <typename T, typename F> void whenDone(QFuture<T> future, QObject *owne
     });
 }
 
-// The result of `future` to `done` (nothing for a QFuture<void>), or its failure to `failed` (none: dropped), on
-// the window's thread while `owner` is there and not in a closed page. A cancelled future calls neither.
+// The result of `future` to `done` (nothing for a QFuture<void>), or its failure or what `done` throws to `failed`
+// (none: dropped), on the window's thread while `owner` is there and not in a closed page. A cancelled future
+// calls neither.
 template <typename T, typename Done>
 void onResult(QFuture<T> future, QObject *owner, Done done, std::function<void(std::exception_ptr)> failed = {})
 {
@@ -70,9 +71,15 @@ void onResult(QFuture<T> future, QObject *owner, Done done, std::function<void(s
                          failed(error);
                      return;
                  }
-                 if constexpr (std::is_void_v<T>)
-                     done();
-                 else
-                     done(finished.result());
+                 // What `done` throws goes to `failed` too, as it did behind `.then(…).onFailed(…)`.
+                 try {
+                     if constexpr (std::is_void_v<T>)
+                         done();
+                     else
+                         done(finished.result());
+                 } catch (...) {
+                     if (failed)
+                         failed(std::current_exception());
+                 }
              });
 }

@@ -138,6 +138,23 @@ private slots:
         onResult(QtFuture::makeReadyFuture(5), &owner, [&seen](int value) { seen = value; });
         QCOMPARE(seen, 5);
     }
+
+    // A failure while handling the result reaches the failure handler, as behind then(…).onFailed(…).
+    void aFailureWhileHandlingTheResultGoesToTheFailureHandler()
+    {
+        QWidget owner;
+        QString failure;
+        onResult(
+            QtFuture::makeReadyFuture(5), &owner, [](int) { throw std::runtime_error("could not share"); },
+            [&failure](std::exception_ptr error) {
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception &e) {
+                    failure = QString::fromUtf8(e.what());
+                }
+            });
+        QCOMPARE(failure, QStringLiteral("could not share"));
+    }
 };
 
 VARNELO_QTEST(WhenDoneTest)
