@@ -3,6 +3,7 @@
 #include "data/database/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -45,10 +46,9 @@ DisplaySwitchesSheet::DisplaySwitchesSheet(AppDatabase &db, const QString &objec
             layout->addWidget(sub);
         }
         connect(box, &QCheckBox::toggled, this, [this, key](bool on) {
-            saveSetting(m_db, key, on ? QStringLiteral("1") : QStringLiteral("0"))
-                .onFailed(this, [this](const std::exception &e) {
-                    showMessage(this, errorText(FailedAction::save, e));
-                });
+            onResult(
+                saveSetting(m_db, key, on ? QStringLiteral("1") : QStringLiteral("0")), this, [] {},
+                [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
         });
         m_switches.push_back(box);
     }

@@ -6,6 +6,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -64,11 +65,6 @@ void ExportButton::setBusy(bool busy)
     m_stack->setCurrentIndex(busy ? 1 : 0);
 }
 
-void ExportButton::fail(const std::exception &error)
-{
-    showMessage(this, errorText(FailedAction::exportFile, error));
-}
-
 void ExportButton::end()
 {
     setBusy(false);
@@ -99,16 +95,10 @@ void ExportButton::share()
     const QString subject = m_subject.value_or(m_fileTitle);
     const QString text = (m_setup.businessName ? m_setup.businessName() : QStringLiteral("My Business")) +
                          QStringLiteral(" \u2014 ") + m_fileTitle;
-    buildAndSave()
-        .then(this,
-              [this, subject, text](const QString &file) {
-                  m_setup.service.shareFile(file, subject, text);
-                  showMessage(this, QStringLiteral("Saved as ") + QFileInfo(file).fileName());
-              })
-        .onFailed(this, [this](const std::exception &error) { fail(error); })
-        .onFailed(this, [this] { showMessage(this, errorText(FailedAction::exportFile, std::current_exception())); })
-        .onCanceled(this, [] {})
-        .then(this, [this] { end(); });
+    saveThen([this, subject, text](const QString &file) {
+        m_setup.service.shareFile(file, subject, text);
+        showMessage(this, QStringLiteral("Saved as ") + QFileInfo(file).fileName());
+    });
 }
 
 void ExportButton::saveToFolder()
@@ -116,16 +106,26 @@ void ExportButton::saveToFolder()
     if (m_busy)
         return;
     setBusy(true);
-    buildAndSave()
-        .then(this,
-              [this](const QString &file) {
-                  const auto copy = m_setup.saveToFolder ? m_setup.saveToFolder(this, file, m_fileTitle)
-                                                         : saveFileToFolder(this, file, m_fileTitle);
-                  if (copy)
-                      showMessage(this, QStringLiteral("Saved to ") + *copy);
-              })
-        .onFailed(this, [this](const std::exception &error) { fail(error); })
-        .onFailed(this, [this] { showMessage(this, errorText(FailedAction::exportFile, std::current_exception())); })
-        .onCanceled(this, [] {})
-        .then(this, [this] { end(); });
+    saveThen([this](const QString &file) {
+        const auto copy = m_setup.saveToFolder ? m_setup.saveToFolder(this, file, m_fileTitle)
+                                               : saveFileToFolder(this, file, m_fileTitle);
+        if (copy)
+            showMessage(this, QStringLiteral("Saved to ") + *copy);
+    });
+}
+
+void ExportButton::saveThen(std::function<void(const QString &file)> use)
+{
+    // A stopped build ends the export with nothing saved: it becomes an empty name, as whenDone passes on no
+    // stopped future.
+    whenDone(buildAndSave().onCanceled([] { return QString(); }), this,
+             [this, use = std::move(use)](QFuture<QString> done) {
+                 try {
+                     if (const QString file = done.result(); !file.isEmpty())
+                         use(file);
+                 } catch (...) {
+                     showMessage(this, errorText(FailedAction::exportFile, std::current_exception()));
+                 }
+                 end();
+             });
 }

@@ -62,9 +62,10 @@ signals:
 
 private:
     void setBusy(bool busy);
-    void fail(const std::exception &error);
     void end();
     QFuture<QString> buildAndSave();
+    // Builds and saves the file, hands it to `use`, shows any failure and ends the export.
+    void saveThen(std::function<void(const QString &file)> use);
 
     Setup m_setup;
     BuildWorkbook m_build;

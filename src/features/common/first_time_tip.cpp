@@ -4,6 +4,7 @@
 #include "data/database/settings_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,8 +49,10 @@ void FirstTimeTip::dismiss()
 {
     hide();
     // Nothing waits for the write: the watched settings keep the card hidden once it lands.
-    saveSetting(m_db, m_key, QStringLiteral("1")).onFailed(this, [this](const std::exception &error) {
-        show();
-        showMessage(this, errorText(FailedAction::save, error));
-    });
+    onResult(
+        saveSetting(m_db, m_key, QStringLiteral("1")), this, [] {},
+        [this](std::exception_ptr error) {
+            show();
+            showMessage(this, errorText(FailedAction::save, error));
+        });
 }

@@ -4,6 +4,7 @@
 #include "core/format/typed_number.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/when_done.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -248,31 +249,29 @@ void ItemLinesEditor::pick(std::optional<size_t> row)
     if (m->fixed || !m->actions.pickItem)
         return;
     const std::set<int64_t> exclude = m->actions.excluded ? m->actions.excluded() : std::set<int64_t>{};
-    QPointer<ItemLinesEditor> self(this);
-    m->actions.pickItem(this, exclude).then(this, [self, row](QFuture<std::optional<Item>> done) {
+    whenDone(m->actions.pickItem(this, exclude), this, [this, row](QFuture<std::optional<Item>> done) {
         std::optional<Item> item;
         try {
             item = done.result();
         } catch (...) {
             return;
         }
-        if (!self || !item)
+        if (!item)
             return;
         if (!row) {
-            self->addItem(*item,
-                          self->m->lines.empty() && self->m->keepOne ? typedtext::quantityFieldText(1) : QString());
+            addItem(*item, m->lines.empty() && m->keepOne ? typedtext::quantityFieldText(1) : QString());
             return;
         }
-        if (*row >= self->m->lines.size())
+        if (*row >= m->lines.size())
             return;
-        ItemLine &line = self->m->lines[*row];
+        ItemLine &line = m->lines[*row];
         line.item = *item;
         line.variantId.reset();
         line.variantLabel.clear();
-        self->rebuild();
-        emit self->changed();
+        rebuild();
+        emit changed();
         if (item->hasVariants)
-            self->chooseVariantFor(*row);
+            chooseVariantFor(*row);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "features/share/send_sheet.h"
 #include "features/vouchers/attachments_sheet.h"
 #include "features/vouchers/thermal_print_action.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -184,7 +186,8 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
     connect(m->attachmentsButton, &QToolButton::clicked, this, [this] {
         showAttachments(this, m_context.database(), AttachmentStore(m_context.company(), m_context.clock()),
                         m_platform.share, m->voucherId);
-        attachmentCount(m_context.database(), m->voucherId).then(this, [this](int64_t n) { showAttachmentCount(n); });
+        onResult(attachmentCount(m_context.database(), m->voucherId), this,
+                 [this](int64_t n) { showAttachmentCount(n); });
     });
     addActionBeforePrint(m->attachmentsButton);
 
@@ -278,14 +281,15 @@ void InvoicePreviewScreen::build()
     const InvoicePageOrientation orientation = sizeWise ? m->orientation : InvoicePageOrientation();
 
     const quint64 read = ++m->reads;
-    voucherById(m_context.database(), m->voucherId).then(this, [this, read](const std::optional<Voucher> &voucher) {
-        if (read != m->reads)
-            return;
-        m->title->setText(_titleFor(voucher));
-        showCancelledBanner(bannerSlot(), voucher);
-        emit loaded();
-    });
-    attachmentCount(m_context.database(), m->voucherId).then(this, [this, read](int64_t count) {
+    onResult(voucherById(m_context.database(), m->voucherId), this,
+             [this, read](const std::optional<Voucher> &voucher) {
+                 if (read != m->reads)
+                     return;
+                 m->title->setText(_titleFor(voucher));
+                 showCancelledBanner(bannerSlot(), voucher);
+                 emit loaded();
+             });
+    onResult(attachmentCount(m_context.database(), m->voucherId), this, [this, read](int64_t count) {
         if (read == m->reads)
             showAttachmentCount(count);
     });
@@ -302,17 +306,17 @@ void InvoicePreviewScreen::showAttachmentCount(int64_t count)
 
 void InvoicePreviewScreen::send()
 {
-    voucherById(m_context.database(), m->voucherId).then(this, [this](const std::optional<Voucher> &voucher) {
+    onResult(voucherById(m_context.database(), m->voucherId), this, [this](const std::optional<Voucher> &voucher) {
         if (!voucher)
             return;
         if (!voucher->partyId) {
             openSheet(*voucher, std::nullopt);
             return;
         }
-        partyById(m_context.database(), *voucher->partyId)
-            .then(this, [this, v = *voucher](const std::optional<Party> &party) {
-                openSheet(v, party ? party->phone : std::nullopt);
-            });
+        onResult(partyById(m_context.database(), *voucher->partyId), this,
+                 [this, v = *voucher](const std::optional<Party> &party) {
+                     openSheet(v, party ? party->phone : std::nullopt);
+                 });
     });
 }
 
@@ -330,11 +334,26 @@ void InvoicePreviewScreen::openSheet(const Voucher &voucher, const std::optional
     request.sendPdf = [this, sender, printed, settings = m_context.settings()] {
         const bool sizeWise =
             InvoiceTemplate::fromId(settings.value(QStringLiteral("invoice_template"))) == InvoiceTemplate::sizeMatrix;
-        return buildInvoicePdf(m_context.database(), settings, m->voucherId,
-                               sizeWise ? m->orientation : InvoicePageOrientation())
-            .then(this, [sender, printed](const QByteArray &pdf) {
-                sender.sharePdf(pdf, invoicePdfNameFor(printed), QStringLiteral("Invoice ") + printed);
+        // The sheet waits on this promise; a page closed meanwhile drops it, which cancels what the sheet waits on.
+        auto shared = std::make_shared<QPromise<void>>();
+        shared->start();
+        onResult(
+            buildInvoicePdf(m_context.database(), settings, m->voucherId,
+                            sizeWise ? m->orientation : InvoicePageOrientation()),
+            this,
+            [sender, printed, shared](const QByteArray &pdf) {
+                try {
+                    sender.sharePdf(pdf, invoicePdfNameFor(printed), QStringLiteral("Invoice ") + printed);
+                } catch (...) {
+                    shared->setException(std::current_exception());
+                }
+                shared->finish();
+            },
+            [shared](std::exception_ptr error) {
+                shared->setException(error);
+                shared->finish();
             });
+        return shared->future();
     };
     emit sheetOpened(showSendSheet(this, std::move(request)));
 }

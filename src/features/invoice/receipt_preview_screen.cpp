@@ -5,6 +5,7 @@
 #include "data/tables/vouchers_table.h"
 #include "features/common/company_context.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "features/vouchers/thermal_print_action.h"
 #include "features/vouchers/voucher_actions_menu.h"
 #include "services/auth/current_user.h"
@@ -53,7 +54,7 @@ void ReceiptPreviewScreen::reload()
 void ReceiptPreviewScreen::build()
 {
     const quint64 read = ++m_reads;
-    voucherById(m_context.database(), m_voucherId).then(this, [this, read](const std::optional<Voucher> &voucher) {
+    onResult(voucherById(m_context.database(), m_voucherId), this, [this, read](const std::optional<Voucher> &voucher) {
         if (read != m_reads)
             return;
         showCancelledBanner(bannerSlot(), voucher);

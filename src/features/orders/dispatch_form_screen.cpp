@@ -187,8 +187,8 @@ void DispatchFormScreen::save()
     const QString notes = m->notes->toPlainText().trimmed();
     if (!notes.isEmpty())
         header.notes = notes;
-    createNumberedDocument(m_context.database(), m->kind.type, numberingFor(m->kind.type, m_context.settings()), header,
-                           lines, std::nullopt, m->orderId)
-        .then(this, [this](const NumberedDocument &) { finish(); })
-        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
+    onResult(
+        createNumberedDocument(m_context.database(), m->kind.type, numberingFor(m->kind.type, m_context.settings()),
+                               header, lines, std::nullopt, m->orderId),
+        this, [this](const NumberedDocument &) { finish(); }, [this](std::exception_ptr error) { saveFailed(error); });
 }

@@ -11,6 +11,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QAction>
 #include <QFrame>
@@ -289,11 +290,9 @@ void DocumentListScreen::cancelDocument(int64_t id)
     const std::optional<QString> reason = m->actions.cancelReason(this, m->kind.cancelTitle, m->kind.cancelButton);
     if (!reason)
         return;
-    cancelDocumentVoucher(m_context.database(), m_context.clock(), id, reason->trimmed())
-        .onFailed(this, [this](const std::exception &e) {
-            showMessage(this, errorText(FailedAction::cancel, e));
-            return false;
-        });
+    onResult(
+        cancelDocumentVoucher(m_context.database(), m_context.clock(), id, reason->trimmed()), this, [](bool) {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::cancel, error)); });
 }
 
 void DocumentListScreen::convert(int64_t id)
@@ -303,17 +302,18 @@ void DocumentListScreen::convert(int64_t id)
     if (found == m->rows.end())
         return;
     const std::optional<int64_t> partyId = found->partyId;
-    documentForEdit(m_context.database(), id).then(this, [this, partyId](QFuture<std::optional<DocumentForEdit>> done) {
-        if (const auto error = authui::failureOf(done)) {
-            showMessage(this, errorText(FailedAction::load, error));
-            return;
-        }
-        const std::optional<DocumentForEdit> document = done.result();
-        if (!document)
-            return;
-        VoucherPrefill prefill = prefillFromDocument(*document);
-        prefill.partyId = partyId;
-        if (m->actions.convert)
-            m->actions.convert(m->kind.invoiceType, prefill);
-    });
+    whenDone(documentForEdit(m_context.database(), id), this,
+             [this, partyId](QFuture<std::optional<DocumentForEdit>> done) {
+                 if (const auto error = authui::failureOf(done)) {
+                     showMessage(this, errorText(FailedAction::load, error));
+                     return;
+                 }
+                 const std::optional<DocumentForEdit> document = done.result();
+                 if (!document)
+                     return;
+                 VoucherPrefill prefill = prefillFromDocument(*document);
+                 prefill.partyId = partyId;
+                 if (m->actions.convert)
+                     m->actions.convert(m->kind.invoiceType, prefill);
+             });
 }

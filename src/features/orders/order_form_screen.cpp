@@ -322,13 +322,13 @@ void OrderFormScreen::setDate(const QDateTime &date)
 
 void OrderFormScreen::pickPartyFromSheet()
 {
-    m->actions.pickers.party(this, m_context.database(), m->kind.partyType)
-        .then(this, [this](QFuture<std::optional<Party>> done) {
-            if (authui::failureOf(done))
-                return;
-            if (const std::optional<Party> party = done.result())
-                setParty(*party);
-        });
+    whenDone(m->actions.pickers.party(this, m_context.database(), m->kind.partyType), this,
+             [this](QFuture<std::optional<Party>> done) {
+                 if (authui::failureOf(done))
+                     return;
+                 if (const std::optional<Party> party = done.result())
+                     setParty(*party);
+             });
 }
 
 void OrderFormScreen::readLines()
@@ -437,16 +437,16 @@ void OrderFormScreen::save()
     if (!notes.isEmpty())
         header.notes = notes;
 
-    const auto failed = [this](const std::exception &) { saveFailed(std::current_exception()); };
+    const auto failed = [this](std::exception_ptr error) { saveFailed(error); };
     if (m->documentId) {
-        updateDocumentVoucher(m_context.database(), *m->documentId, header, lines)
-            .then(this, [this] { finish(); })
-            .onFailed(this, failed);
+        onResult(
+            updateDocumentVoucher(m_context.database(), *m->documentId, header, lines), this, [this] { finish(); },
+            failed);
         return;
     }
     const std::optional<AppUser> &user = m_context.currentUser().user();
-    createNumberedDocument(m_context.database(), m->kind.type, numberingFor(m->kind.type, m_context.settings()), header,
-                           lines, user ? std::optional<int64_t>(user->id) : std::nullopt, m->sourceId)
-        .then(this, [this](const NumberedDocument &) { finish(); })
-        .onFailed(this, failed);
+    onResult(
+        createNumberedDocument(m_context.database(), m->kind.type, numberingFor(m->kind.type, m_context.settings()),
+                               header, lines, user ? std::optional<int64_t>(user->id) : std::nullopt, m->sourceId),
+        this, [this](const NumberedDocument &) { finish(); }, failed);
 }

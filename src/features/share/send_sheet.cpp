@@ -6,6 +6,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -125,16 +126,16 @@ SendSheet::SendSheet(Request request, QWidget *parent)
     }
     resize(480, m->sendPdf ? 600 : 520);
 
-    message
-        .then(this,
-              [this](const QString &text) {
-                  m->message->setPlainText(text);
-                  m->prepared = true;
-                  m->body->setCurrentIndex(1);
-                  m->sendButton->setEnabled(!m->busy);
-                  m->message->setFocus();
-              })
-        .onFailed(this, [this](const std::exception &error) {
+    onResult(
+        message, this,
+        [this](const QString &text) {
+            m->message->setPlainText(text);
+            m->prepared = true;
+            m->body->setCurrentIndex(1);
+            m->sendButton->setEnabled(!m->busy);
+            m->message->setFocus();
+        },
+        [this](std::exception_ptr error) {
             m->failure->setText(errorText(FailedAction::load, error));
             m->body->setCurrentWidget(m->failure);
         });
@@ -194,7 +195,7 @@ void SendSheet::sendPdf()
         setBusy(false);
         emit pdfSent();
     };
-    done.then(this, finish).onFailed(this, finish);
+    onResult(done, this, finish, [finish](std::exception_ptr) { finish(); });
 }
 
 SendSheet *showSendSheet(QWidget *parent, SendSheet::Request request)

@@ -7,6 +7,7 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "services/backup/backup_service.h"
 
 #include <QFileInfo>
@@ -148,9 +149,9 @@ void AttachmentsSheet::removeRow(int row)
         say(QStringLiteral("Could not remove that file"), 4000);
         return;
     }
-    removeAttachment(m_db, a.id).onFailed(this, [this](const std::exception &e) {
-        say(errorText(FailedAction::remove, e), 4000);
-    });
+    onResult(
+        removeAttachment(m_db, a.id), this, [] {},
+        [this](std::exception_ptr error) { say(errorText(FailedAction::remove, error), 4000); });
 }
 
 QString AttachmentsSheet::message() const

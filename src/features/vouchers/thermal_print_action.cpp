@@ -7,6 +7,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/routes.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 #include "services/printing/thermal_printer_service.h"
 
@@ -47,20 +48,38 @@ void ThermalPrintButton::print()
     setPrinting(true);
     showMessage(this, QStringLiteral("Printing…"), MessageBar::kShortMs);
     ThermalPrinterService *printer = &m_context.printer();
-    buildThermalTicket(m_context.database(), settings, m_voucherId, paperWidthFromSettings(settings))
-        .then(this, [printer, address](const QByteArray &bytes) { return printer->printTicket(address, bytes); })
-        .unwrap()
-        .then(this,
-              [this](const std::optional<QString> &result) {
-                  setPrinting(false);
-                  showMessage(this, result.value_or(QStringLiteral("Sent to the printer")));
-              })
-        .onFailed(this,
-                  [this](const std::exception &error) {
-                      setPrinting(false);
-                      showMessage(this, QStringLiteral("Could not print: ") + QString::fromUtf8(error.what()));
-                  })
-        .onCanceled(this, [this] { setPrinting(false); });
+    // A step stopped on the way only ends the busy state. whenDone passes on no stopped future, so a stop comes
+    // through as an empty value.
+    using Ticket = std::optional<QByteArray>;
+    using Outcome = std::optional<std::optional<QString>>;
+    const auto ended = [this](QFuture<Outcome> done) {
+        setPrinting(false);
+        try {
+            if (const Outcome outcome = done.result())
+                showMessage(this, outcome->value_or(QStringLiteral("Sent to the printer")));
+        } catch (const std::exception &error) {
+            showMessage(this, QStringLiteral("Could not print: ") + QString::fromUtf8(error.what()));
+        }
+    };
+    whenDone(buildThermalTicket(m_context.database(), settings, m_voucherId, paperWidthFromSettings(settings))
+                 .then(QtFuture::Launch::Sync, [](const QByteArray &bytes) { return Ticket(bytes); })
+                 .onCanceled([] { return Ticket(); }),
+             this, [this, printer, address, ended](QFuture<Ticket> built) {
+                 QFuture<Outcome> printed;
+                 try {
+                     const Ticket ticket = built.result();
+                     if (!ticket) {
+                         setPrinting(false);
+                         return;
+                     }
+                     printed = printer->printTicket(address, *ticket)
+                                   .then(QtFuture::Launch::Sync,
+                                         [](const std::optional<QString> &result) { return Outcome(result); });
+                 } catch (...) {
+                     printed = QtFuture::makeExceptionalFuture<Outcome>(std::current_exception());
+                 }
+                 whenDone(printed.onCanceled([] { return Outcome(); }), this, ended);
+             });
 }
 
 void ThermalPrintButton::askToSetUp()

@@ -1,6 +1,7 @@
 // The invoice form's returns against an invoice, applied sales returns, supplier bills and the colour × size
 // grid: the parts of VoucherFormScreen that reach beyond entering lines by hand.
 #include "features/vouchers/voucher_form_screen.h"
+#include "features/common/when_done.h"
 #include "features/vouchers/voucher_form_parts.h"
 
 #include "core/files/attachment_store.h"
@@ -38,22 +39,22 @@ void VoucherFormScreen::pickSourceInvoice()
     if (!m->form.isReturn() || m->form.isEdit())
         return;
     const std::optional<int64_t> partyId = m->form.party ? std::optional<int64_t>(m->form.party->id) : std::nullopt;
-    invoiceform::sourceInvoices(m_context.database(), sourceTypeOf(m->form), partyId, kSourcePage)
-        .then(this,
-              [this](const invoiceform::SourceInvoiceList &list) {
-                  SearchSheetOptions options;
-                  options.hint = sourcePickerHint(m->form);
-                  for (const Voucher &v : list.vouchers) {
-                      options.labels << printedNumberOf(v);
-                      options.subtitles << sourceSubtitle(v, list.partyNames);
-                  }
-                  options.noneLabel = QStringLiteral("No source invoice");
-                  m->dialogs.search(this, options, [this, vouchers = list.vouchers](const SearchAnswer &answer) {
-                      if (const auto *chosen = std::get_if<SearchChosen>(&answer))
-                          applySourceInvoice(vouchers.at(size_t(chosen->index)));
-                  });
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        invoiceform::sourceInvoices(m_context.database(), sourceTypeOf(m->form), partyId, kSourcePage), this,
+        [this](const invoiceform::SourceInvoiceList &list) {
+            SearchSheetOptions options;
+            options.hint = sourcePickerHint(m->form);
+            for (const Voucher &v : list.vouchers) {
+                options.labels << printedNumberOf(v);
+                options.subtitles << sourceSubtitle(v, list.partyNames);
+            }
+            options.noneLabel = QStringLiteral("No source invoice");
+            m->dialogs.search(this, options, [this, vouchers = list.vouchers](const SearchAnswer &answer) {
+                if (const auto *chosen = std::get_if<SearchChosen>(&answer))
+                    applySourceInvoice(vouchers.at(size_t(chosen->index)));
+            });
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::applySourceInvoice(const Voucher &source)
@@ -62,27 +63,27 @@ void VoucherFormScreen::applySourceInvoice(const Voucher &source)
         !m->dialogs.extras.confirm(this, QStringLiteral("Replace current lines?"),
                                    replaceLinesText(printedNumberOf(source), m->form), QStringLiteral("Replace")))
         return;
-    invoiceform::loadSavedInvoice(m_context.database(), source.id)
-        .then(this,
-              [this](const std::optional<invoiceform::SavedInvoice> &loaded) {
-                  if (!loaded)
-                      return;
-                  const auto take = [this, loaded](const std::vector<int> &chosen) {
-                      applySource(m->form, *loaded, linesFromSource(loaded->lines, chosen));
-                      m->outstanding.reset();
-                      loadOutstanding();
-                      refresh(true);
-                  };
-                  if (loaded->lines.empty()) {
-                      take({});
-                      return;
-                  }
-                  std::vector<ChecklistOption> options;
-                  for (const invoiceform::SavedInvoiceLine &line : loaded->lines)
-                      options.push_back({checklistTitle(line), checklistSubtitle(line)});
-                  m->dialogs.extras.checklist(this, QStringLiteral("Select items to return"), options, take);
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        invoiceform::loadSavedInvoice(m_context.database(), source.id), this,
+        [this](const std::optional<invoiceform::SavedInvoice> &loaded) {
+            if (!loaded)
+                return;
+            const auto take = [this, loaded](const std::vector<int> &chosen) {
+                applySource(m->form, *loaded, linesFromSource(loaded->lines, chosen));
+                m->outstanding.reset();
+                loadOutstanding();
+                refresh(true);
+            };
+            if (loaded->lines.empty()) {
+                take({});
+                return;
+            }
+            std::vector<ChecklistOption> options;
+            for (const invoiceform::SavedInvoiceLine &line : loaded->lines)
+                options.push_back({checklistTitle(line), checklistSubtitle(line)});
+            m->dialogs.extras.checklist(this, QStringLiteral("Select items to return"), options, take);
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::loadOutstanding()
@@ -90,15 +91,15 @@ void VoucherFormScreen::loadOutstanding()
     if (!m->form.isReturn() || !m->form.sourceVoucherId)
         return;
     const int64_t sourceId = *m->form.sourceVoucherId;
-    invoiceOutstanding(m_context.database(), sourceId, m_context.clock().now())
-        .then(this,
-              [this, sourceId](const std::optional<double> &due) {
-                  if (m->form.sourceVoucherId != sourceId)
-                      return;
-                  m->outstanding = due;
-                  refresh();
-              })
-        .onFailed(this, [](const std::exception &) {
+    onResult(
+        invoiceOutstanding(m_context.database(), sourceId, m_context.clock().now()), this,
+        [this, sourceId](const std::optional<double> &due) {
+            if (m->form.sourceVoucherId != sourceId)
+                return;
+            m->outstanding = due;
+            refresh();
+        },
+        [](std::exception_ptr) {
             // Only an information line: nothing is shown without it.
         });
 }
@@ -111,35 +112,34 @@ void VoucherFormScreen::pickAppliedReturn()
         return;
     const std::optional<int64_t> editedSale =
         m->form.loaded ? std::optional<int64_t>(m->form.loaded->id) : std::nullopt;
-    outstandingSalesReturns(m_context.database(), m->form.party->id, editedSale)
-        .then(this,
-              [this](const std::vector<OutstandingReturnRow> &rows) {
-                  SearchSheetOptions options;
-                  options.hint = QStringLiteral("Select Sales Return");
-                  for (const OutstandingReturnRow &row : rows) {
-                      options.labels << row.label;
-                      options.subtitles << outstandingReturnSubtitle(row);
-                  }
-                  options.noneLabel = QStringLiteral("Don't apply a Sales Return");
-                  m->dialogs.search(this, options, [this, rows](const SearchAnswer &answer) {
-                      if (std::holds_alternative<SearchNone>(answer)) {
-                          clearAppliedReturn(m->form);
-                          refresh();
-                          return;
-                      }
-                      const auto *chosen = std::get_if<SearchChosen>(&answer);
-                      if (!chosen)
-                          return;
-                      const OutstandingReturnRow row = rows.at(size_t(chosen->index));
-                      const double cap = applyReturnCap(m->form.compute(m->settings).grandTotal, row.usable);
-                      m->dialogs.extras.applyAmount(this, row.label, row.usable, cap,
-                                                    [this, row, cap](const QString &text) {
-                                                        applyReturn(m->form, row, appliedAmountFrom(text, cap));
-                                                        refresh();
-                                                    });
-                  });
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        outstandingSalesReturns(m_context.database(), m->form.party->id, editedSale), this,
+        [this](const std::vector<OutstandingReturnRow> &rows) {
+            SearchSheetOptions options;
+            options.hint = QStringLiteral("Select Sales Return");
+            for (const OutstandingReturnRow &row : rows) {
+                options.labels << row.label;
+                options.subtitles << outstandingReturnSubtitle(row);
+            }
+            options.noneLabel = QStringLiteral("Don't apply a Sales Return");
+            m->dialogs.search(this, options, [this, rows](const SearchAnswer &answer) {
+                if (std::holds_alternative<SearchNone>(answer)) {
+                    clearAppliedReturn(m->form);
+                    refresh();
+                    return;
+                }
+                const auto *chosen = std::get_if<SearchChosen>(&answer);
+                if (!chosen)
+                    return;
+                const OutstandingReturnRow row = rows.at(size_t(chosen->index));
+                const double cap = applyReturnCap(m->form.compute(m->settings).grandTotal, row.usable);
+                m->dialogs.extras.applyAmount(this, row.label, row.usable, cap, [this, row, cap](const QString &text) {
+                    applyReturn(m->form, row, appliedAmountFrom(text, cap));
+                    refresh();
+                });
+            });
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 // ----- a purchase filled from the supplier's bill -----
@@ -159,21 +159,21 @@ void VoucherFormScreen::captureBill()
 {
     if (!m->dialogs.billCapture)
         return;
-    m->dialogs.billCapture->capture(this)
-        .then(this,
-              [this](const std::optional<BillCaptureResult> &result) {
-                  if (!result)
-                      return;
-                  m->billFile = result->file;
-                  applyCapturedFields(m->form, *result);
-                  m->supplierField->setText(m->form.supplierInvoiceNo);
-                  refresh();
-                  if (!m->form.party)
-                      matchSupplier(*result);
-                  if (!result->lines.empty())
-                      addCapturedLines(result->lines);
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        m->dialogs.billCapture->capture(this), this,
+        [this](const std::optional<BillCaptureResult> &result) {
+            if (!result)
+                return;
+            m->billFile = result->file;
+            applyCapturedFields(m->form, *result);
+            m->supplierField->setText(m->form.supplierInvoiceNo);
+            refresh();
+            if (!m->form.party)
+                matchSupplier(*result);
+            if (!result->lines.empty())
+                addCapturedLines(result->lines);
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::matchSupplier(const BillCaptureResult &result)
@@ -182,20 +182,20 @@ void VoucherFormScreen::matchSupplier(const BillCaptureResult &result)
         matchSupplierByName(result);
         return;
     }
-    invoiceform::partyByGstin(m_context.database(), *result.gstin)
-        .then(this,
-              [this, result](const std::optional<Party> &party) {
-                  if (!party) {
-                      matchSupplierByName(result);
-                      return;
-                  }
-                  if (m->form.party)
-                      return; // chosen by hand meanwhile
-                  m->form.party = party;
-                  showMessage(this, QStringLiteral("Supplier matched by GSTIN: ") + party->name);
-                  refresh();
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        invoiceform::partyByGstin(m_context.database(), *result.gstin), this,
+        [this, result](const std::optional<Party> &party) {
+            if (!party) {
+                matchSupplierByName(result);
+                return;
+            }
+            if (m->form.party)
+                return; // chosen by hand meanwhile
+            m->form.party = party;
+            showMessage(this, QStringLiteral("Supplier matched by GSTIN: ") + party->name);
+            refresh();
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::matchSupplierByName(const BillCaptureResult &result)
@@ -203,20 +203,20 @@ void VoucherFormScreen::matchSupplierByName(const BillCaptureResult &result)
     if (!result.supplierName || result.supplierName->trimmed().isEmpty())
         return;
     const QString name = *result.supplierName;
-    invoiceform::partyByName(m_context.database(), name)
-        .then(this,
-              [this, name, gstin = result.gstin](const std::optional<Party> &party) {
-                  if (!party) {
-                      offerCreateSupplier(name.trimmed(), gstin);
-                      return;
-                  }
-                  if (m->form.party)
-                      return;
-                  m->form.party = party;
-                  showMessage(this, QStringLiteral("Supplier matched by name: ") + party->name);
-                  refresh();
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        invoiceform::partyByName(m_context.database(), name), this,
+        [this, name, gstin = result.gstin](const std::optional<Party> &party) {
+            if (!party) {
+                offerCreateSupplier(name.trimmed(), gstin);
+                return;
+            }
+            if (m->form.party)
+                return;
+            m->form.party = party;
+            showMessage(this, QStringLiteral("Supplier matched by name: ") + party->name);
+            refresh();
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::offerCreateSupplier(const QString &name, const std::optional<QString> &gstin)
@@ -237,17 +237,17 @@ void VoucherFormScreen::offerCreateSupplier(const QString &name, const std::opti
 
 void VoucherFormScreen::addCapturedLines(const std::vector<CapturedLine> &lines)
 {
-    invoiceform::itemsForBillLines(m_context.database(), lines)
-        .then(this,
-              [this](const invoiceform::BillLineItems &items) {
-                  std::vector<FormLine> made = linesFromBill(items);
-                  const int added = int(made.size());
-                  for (FormLine &line : made)
-                      m->form.lines.push_back(std::move(line));
-                  refresh(true);
-                  showMessage(this, capturedLinesMessage(added, items.created));
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::save, e)); });
+    onResult(
+        invoiceform::itemsForBillLines(m_context.database(), lines), this,
+        [this](const invoiceform::BillLineItems &items) {
+            std::vector<FormLine> made = linesFromBill(items);
+            const int added = int(made.size());
+            for (FormLine &line : made)
+                m->form.lines.push_back(std::move(line));
+            refresh(true);
+            showMessage(this, capturedLinesMessage(added, items.created));
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void VoucherFormScreen::refreshBillFields()
@@ -274,9 +274,10 @@ void VoucherFormScreen::afterSave(int64_t voucherId)
         return;
     }
     const AttachmentStore store(m_context.company(), m_context.clock());
-    invoiceform::attachBillFile(m_context.database(), store, voucherId, *m->billFile)
-        .then(this, [this, voucherId] { finish(voucherId); })
-        .onFailed(this, [this, voucherId](const std::exception &) {
+    onResult(
+        invoiceform::attachBillFile(m_context.database(), store, voucherId, *m->billFile), this,
+        [this, voucherId] { finish(voucherId); },
+        [this, voucherId](std::exception_ptr) {
             showMessage(this, QStringLiteral("The purchase was saved, but the bill file could not be attached."));
             finish(voucherId);
         });
@@ -287,34 +288,32 @@ void VoucherFormScreen::afterSave(int64_t voucherId)
 void VoucherFormScreen::pickVariantQuantities(const Item &item)
 {
     AppDatabase &db = m_context.database();
-    invoiceform::variantGridData(db, item.id)
-        .then(this,
-              [this, item](const invoiceform::VariantGridData &data) {
-                  if (data.colours.isEmpty() && data.sizes.isEmpty()) {
-                      showMessage(this, noVariantsText(item));
-                      return;
-                  }
-                  auto grid = std::make_shared<const VariantGrid>(VariantGrid::build(
-                      item, m->form.sellSide(), data.colours, data.sizes, data.variants, data.stock));
-                  m->dialogs.extras.variantGrid(this, *grid, [this, grid](const VariantGridAnswer &answer) {
-                      const double price = grid->priceFrom(answer.priceText);
-                      const std::vector<VariantGrid::Cell> cells = grid->cellsToAdd(answer.cellTexts);
-                      if (cells.empty())
-                          return;
-                      std::vector<std::pair<std::optional<QString>, std::optional<QString>>> keys;
-                      for (const VariantGrid::Cell &c : cells)
-                          keys.emplace_back(c.colour, c.size);
-                      invoiceform::variantIdsFor(m_context.database(), grid->item.id, keys)
-                          .then(this,
-                                [this, grid, cells, price](const std::vector<int64_t> &ids) {
-                                    for (size_t i = 0; i < cells.size() && i < ids.size(); ++i)
-                                        m->form.lines.push_back(grid->lineFor(cells[i], price, ids[i]));
-                                    refresh(true);
-                                })
-                          .onFailed(this, [this](const std::exception &e) {
-                              showMessage(this, errorText(FailedAction::save, e));
-                          });
-                  });
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        invoiceform::variantGridData(db, item.id), this,
+        [this, item](const invoiceform::VariantGridData &data) {
+            if (data.colours.isEmpty() && data.sizes.isEmpty()) {
+                showMessage(this, noVariantsText(item));
+                return;
+            }
+            auto grid = std::make_shared<const VariantGrid>(
+                VariantGrid::build(item, m->form.sellSide(), data.colours, data.sizes, data.variants, data.stock));
+            m->dialogs.extras.variantGrid(this, *grid, [this, grid](const VariantGridAnswer &answer) {
+                const double price = grid->priceFrom(answer.priceText);
+                const std::vector<VariantGrid::Cell> cells = grid->cellsToAdd(answer.cellTexts);
+                if (cells.empty())
+                    return;
+                std::vector<std::pair<std::optional<QString>, std::optional<QString>>> keys;
+                for (const VariantGrid::Cell &c : cells)
+                    keys.emplace_back(c.colour, c.size);
+                onResult(
+                    invoiceform::variantIdsFor(m_context.database(), grid->item.id, keys), this,
+                    [this, grid, cells, price](const std::vector<int64_t> &ids) {
+                        for (size_t i = 0; i < cells.size() && i < ids.size(); ++i)
+                            m->form.lines.push_back(grid->lineFor(cells[i], price, ids[i]));
+                        refresh(true);
+                    },
+                    [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
+            });
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }

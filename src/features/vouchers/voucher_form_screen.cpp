@@ -1,5 +1,6 @@
 #include "features/vouchers/voucher_form_screen.h"
 #include "features/common/screen_parts.h"
+#include "features/common/when_done.h"
 #include "features/vouchers/voucher_form_parts.h"
 
 #include "core/auth/user_role.h"
@@ -130,7 +131,7 @@ VoucherFormScreen::VoucherFormScreen(CompanyContext &context, PageStack &pages, 
         maybeSeedNumber();
         refresh();
     });
-    invoiceform::moneyAccounts(db).then(this, [this](const std::vector<Account> &accounts) {
+    onResult(invoiceform::moneyAccounts(db), this, [this](const std::vector<Account> &accounts) {
         // An edit takes the accounts with the saved voucher.
         if (!m->form.isEdit())
             m->form.setMoneyAccounts(accounts);
@@ -528,37 +529,37 @@ void VoucherFormScreen::buildBody()
 
 void VoucherFormScreen::loadForEdit(int64_t voucherId)
 {
-    invoiceform::loadSavedInvoice(m_context.database(), voucherId)
-        .then(this,
-              [this](const std::optional<invoiceform::SavedInvoice> &saved) {
-                  if (!saved) {
-                      failed(QStringLiteral("That transaction no longer exists"));
-                      return;
-                  }
-                  m->form.applySaved(*saved);
-                  m->editLoaded = true;
-                  loadOutstanding();
-                  m->notesField->setText(m->form.notes);
-                  m->supplierField->setText(m->form.supplierInvoiceNo);
-                  m->paidField->setText(m->form.paid);
-                  m->stack->setCurrentIndex(1);
-                  refresh(true, true);
-                  m_edits.markClean();
-              })
-        .onFailed(this, [this](const std::exception &e) { failed(errorText(FailedAction::load, e)); });
+    onResult(
+        invoiceform::loadSavedInvoice(m_context.database(), voucherId), this,
+        [this](const std::optional<invoiceform::SavedInvoice> &saved) {
+            if (!saved) {
+                failed(QStringLiteral("That transaction no longer exists"));
+                return;
+            }
+            m->form.applySaved(*saved);
+            m->editLoaded = true;
+            loadOutstanding();
+            m->notesField->setText(m->form.notes);
+            m->supplierField->setText(m->form.supplierInvoiceNo);
+            m->paidField->setText(m->form.paid);
+            m->stack->setCurrentIndex(1);
+            refresh(true, true);
+            m_edits.markClean();
+        },
+        [this](std::exception_ptr error) { failed(errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::loadPrefill(const VoucherPrefill &prefill)
 {
-    loadPrefillData(m_context.database(), prefill)
-        .then(this,
-              [this, prefill](const PrefillData &loaded) {
-                  m->form.applyPrefill(prefill, loaded.party, loaded.items);
-                  m->notesField->setText(m->form.notes);
-                  refresh(true, true);
-                  m_edits.markClean();
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        loadPrefillData(m_context.database(), prefill), this,
+        [this, prefill](const PrefillData &loaded) {
+            m->form.applyPrefill(prefill, loaded.party, loaded.items);
+            m->notesField->setText(m->form.notes);
+            refresh(true, true);
+            m_edits.markClean();
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::maybeSeedNumber()
@@ -577,13 +578,13 @@ void VoucherFormScreen::maybeSeedNumber()
 void VoucherFormScreen::seedDocNo()
 {
     const InvoiceNumbering numbering = numberingFor(m->form.type, m->settings);
-    invoiceform::proposedDocNo(m_context.database(), m->form.type, numbering, m->form.seriesId, m->form.date)
-        .then(this,
-              [this](const QString &docNo) {
-                  m->form.docNo = docNo;
-                  m->numberField->setText(docNo);
-              })
-        .onFailed(this, [](const std::exception &) {
+    onResult(
+        invoiceform::proposedDocNo(m_context.database(), m->form.type, numbering, m->form.seriesId, m->form.date), this,
+        [this](const QString &docNo) {
+            m->form.docNo = docNo;
+            m->numberField->setText(docNo);
+        },
+        [](std::exception_ptr) {
             // The number is only a preview; the save takes the real one.
         });
 }
@@ -593,40 +594,40 @@ void VoucherFormScreen::seedDocNo()
 void VoucherFormScreen::pickParty()
 {
     const QString kind = m->form.partyKind();
-    invoiceform::partiesOfKind(m_context.database(), kind)
-        .then(this,
-              [this, kind](const std::vector<Party> &parties) {
-                  SearchSheetOptions options;
-                  options.hint = QStringLiteral("Select party");
-                  for (const Party &p : parties) {
-                      options.labels << p.name;
-                      options.subtitles << p.phone.value_or(QString());
-                  }
-                  if (m->form.isSale())
-                      options.noneLabel = QStringLiteral("Cash Sale (no party)");
-                  options.newNoun = QStringLiteral("party");
-                  m->dialogs.search(this, options, [this, parties, kind](const SearchAnswer &answer) {
-                      if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
-                          m->form.party = parties.at(size_t(chosen->index));
-                      } else if (std::holds_alternative<SearchNone>(answer)) {
-                          m->form.party.reset();
-                      } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
-                          QWidget *page = m_pages.open(route::PartyForm{.presetName = add->text, .presetType = kind});
-                          if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
-                              connect(page, SIGNAL(saved(qint64)), this, SLOT(partySaved(qint64)));
-                          return;
-                      } else {
-                          return;
-                      }
-                      refresh();
-                  });
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        invoiceform::partiesOfKind(m_context.database(), kind), this,
+        [this, kind](const std::vector<Party> &parties) {
+            SearchSheetOptions options;
+            options.hint = QStringLiteral("Select party");
+            for (const Party &p : parties) {
+                options.labels << p.name;
+                options.subtitles << p.phone.value_or(QString());
+            }
+            if (m->form.isSale())
+                options.noneLabel = QStringLiteral("Cash Sale (no party)");
+            options.newNoun = QStringLiteral("party");
+            m->dialogs.search(this, options, [this, parties, kind](const SearchAnswer &answer) {
+                if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
+                    m->form.party = parties.at(size_t(chosen->index));
+                } else if (std::holds_alternative<SearchNone>(answer)) {
+                    m->form.party.reset();
+                } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
+                    QWidget *page = m_pages.open(route::PartyForm{.presetName = add->text, .presetType = kind});
+                    if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
+                        connect(page, SIGNAL(saved(qint64)), this, SLOT(partySaved(qint64)));
+                    return;
+                } else {
+                    return;
+                }
+                refresh();
+            });
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::partySaved(qint64 partyId)
 {
-    invoiceform::partyById(m_context.database(), partyId).then(this, [this](const std::optional<Party> &party) {
+    onResult(invoiceform::partyById(m_context.database(), partyId), this, [this](const std::optional<Party> &party) {
         if (!party)
             return;
         m->form.party = party;
@@ -648,39 +649,39 @@ void VoucherFormScreen::pickDate()
 
 void VoucherFormScreen::pickItem()
 {
-    invoiceform::itemsByName(m_context.database())
-        .then(this,
-              [this](const std::vector<Item> &items) {
-                  SearchSheetOptions options;
-                  options.hint = QStringLiteral("Select item");
-                  options.labels.reserve(qsizetype(items.size()));
-                  options.searchTexts.reserve(qsizetype(items.size()));
-                  for (const Item &item : items) {
-                      options.labels << item.name;
-                      options.searchTexts << item.code.value_or(QString());
-                  }
-                  // The second lines are written only for the rows drawn, so a long item list opens at once.
-                  auto shared = std::make_shared<const std::vector<Item>>(items);
-                  options.subtitleOf = [shared, sell = m->form.sellSide()](int entry) {
-                      return itemPickerSubtitle(shared->at(size_t(entry)), sell);
-                  };
-                  options.newNoun = QStringLiteral("item");
-                  m->dialogs.search(this, options, [this, items](const SearchAnswer &answer) {
-                      if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
-                          addItem(items.at(size_t(chosen->index)), false);
-                      } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
-                          QWidget *page = m_pages.open(route::ItemForm{.suggestedName = add->text});
-                          if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
-                              connect(page, SIGNAL(saved(qint64)), this, SLOT(itemSaved(qint64)));
-                      }
-                  });
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        invoiceform::itemsByName(m_context.database()), this,
+        [this](const std::vector<Item> &items) {
+            SearchSheetOptions options;
+            options.hint = QStringLiteral("Select item");
+            options.labels.reserve(qsizetype(items.size()));
+            options.searchTexts.reserve(qsizetype(items.size()));
+            for (const Item &item : items) {
+                options.labels << item.name;
+                options.searchTexts << item.code.value_or(QString());
+            }
+            // The second lines are written only for the rows drawn, so a long item list opens at once.
+            auto shared = std::make_shared<const std::vector<Item>>(items);
+            options.subtitleOf = [shared, sell = m->form.sellSide()](int entry) {
+                return itemPickerSubtitle(shared->at(size_t(entry)), sell);
+            };
+            options.newNoun = QStringLiteral("item");
+            m->dialogs.search(this, options, [this, items](const SearchAnswer &answer) {
+                if (const auto *chosen = std::get_if<SearchChosen>(&answer)) {
+                    addItem(items.at(size_t(chosen->index)), false);
+                } else if (const auto *add = std::get_if<SearchAddNew>(&answer)) {
+                    QWidget *page = m_pages.open(route::ItemForm{.suggestedName = add->text});
+                    if (page && page->metaObject()->indexOfSignal("saved(qint64)") >= 0)
+                        connect(page, SIGNAL(saved(qint64)), this, SLOT(itemSaved(qint64)));
+                }
+            });
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::itemSaved(qint64 itemId)
 {
-    invoiceform::itemById(m_context.database(), itemId).then(this, [this](const std::optional<Item> &item) {
+    onResult(invoiceform::itemById(m_context.database(), itemId), this, [this](const std::optional<Item> &item) {
         if (item)
             addItem(*item, false);
     });
@@ -704,19 +705,19 @@ void VoucherFormScreen::addByBarcode(const QString &typed)
     if (code.isEmpty())
         return;
     AppDatabase &db = m_context.database();
-    barcodeOwner(db, code)
-        .then(this,
-              [this, code, &db](const std::optional<int64_t> &owner) {
-                  if (!owner) {
-                      showMessage(this, QStringLiteral("No item found for barcode \"") + code + QLatin1Char('"'), 4000);
-                      return;
-                  }
-                  invoiceform::itemById(db, *owner).then(this, [this](const std::optional<Item> &item) {
-                      if (item)
-                          addItem(*item, true);
-                  });
-              })
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e)); });
+    onResult(
+        barcodeOwner(db, code), this,
+        [this, code, &db](const std::optional<int64_t> &owner) {
+            if (!owner) {
+                showMessage(this, QStringLiteral("No item found for barcode \"") + code + QLatin1Char('"'), 4000);
+                return;
+            }
+            onResult(invoiceform::itemById(db, *owner), this, [this](const std::optional<Item> &item) {
+                if (item)
+                    addItem(*item, true);
+            });
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void VoucherFormScreen::editLine(int index)
@@ -737,7 +738,7 @@ void VoucherFormScreen::editLine(int index)
                                 refresh(true);
                             });
     };
-    stock.then(this, open).onFailed(this, [open](const std::exception &) { open(0); });
+    onResult(stock, this, open, [open](std::exception_ptr) { open(0); });
 }
 
 void VoucherFormScreen::editDiscount()
@@ -775,38 +776,41 @@ void VoucherFormScreen::save()
     }
     setSaving(true);
     const std::optional<AppUser> &user = m_context.currentUser().user();
-    saveNewInvoice(m_context.database(), m->form, m->settings, user ? std::optional<int64_t>(user->id) : std::nullopt)
-        .then(this, [this](const SaveOutcome &outcome) { saveEnded(outcome); })
-        .onFailed(this, [this](const std::exception &e) { saveFailed(e); });
+    onResult(
+        saveNewInvoice(m_context.database(), m->form, m->settings,
+                       user ? std::optional<int64_t>(user->id) : std::nullopt),
+        this, [this](const SaveOutcome &outcome) { saveEnded(outcome); },
+        [this](std::exception_ptr error) { saveFailed(error); });
 }
 
 void VoucherFormScreen::saveEdit()
 {
     const bool canEdit = m_context.currentUser().can(auth::Permission::editVoucher);
     setSaving(true);
-    checkInvoiceEdit(m_context.database(), m->form, m->settings, canEdit)
-        .then(this,
-              [this, canEdit](const std::optional<SaveRefusal> &refusal) {
-                  if (refusal) {
-                      setSaving(false);
-                      showMessage(this, refusal->text, refusal->durationMs);
-                      return;
-                  }
-                  const std::optional<QString> reason = m->dialogs.reason(this, editReasonPrompt());
-                  if (!reason) {
-                      setSaving(false);
-                      return;
-                  }
-                  AuditUser who;
-                  if (const auto &u = m_context.currentUser().user()) {
-                      who.id = u->id;
-                      who.name = u->displayName;
-                  }
-                  saveInvoiceEdit(m_context.database(), m->form, m->settings, canEdit, who, *reason)
-                      .then(this, [this](const SaveOutcome &outcome) { saveEnded(outcome); })
-                      .onFailed(this, [this](const std::exception &e) { saveFailed(e); });
-              })
-        .onFailed(this, [this](const std::exception &e) { saveFailed(e); });
+    onResult(
+        checkInvoiceEdit(m_context.database(), m->form, m->settings, canEdit), this,
+        [this, canEdit](const std::optional<SaveRefusal> &refusal) {
+            if (refusal) {
+                setSaving(false);
+                showMessage(this, refusal->text, refusal->durationMs);
+                return;
+            }
+            const std::optional<QString> reason = m->dialogs.reason(this, editReasonPrompt());
+            if (!reason) {
+                setSaving(false);
+                return;
+            }
+            AuditUser who;
+            if (const auto &u = m_context.currentUser().user()) {
+                who.id = u->id;
+                who.name = u->displayName;
+            }
+            onResult(
+                saveInvoiceEdit(m_context.database(), m->form, m->settings, canEdit, who, *reason), this,
+                [this](const SaveOutcome &outcome) { saveEnded(outcome); },
+                [this](std::exception_ptr error) { saveFailed(error); });
+        },
+        [this](std::exception_ptr error) { saveFailed(error); });
 }
 
 void VoucherFormScreen::saveEnded(const SaveOutcome &outcome)
@@ -820,7 +824,7 @@ void VoucherFormScreen::saveEnded(const SaveOutcome &outcome)
         showMessage(this, outcome.refusal->text, outcome.refusal->durationMs);
 }
 
-void VoucherFormScreen::saveFailed(const std::exception &error)
+void VoucherFormScreen::saveFailed(std::exception_ptr error)
 {
     setSaving(false);
     showMessage(this, errorText(FailedAction::save, error));

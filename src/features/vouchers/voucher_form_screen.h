@@ -70,7 +70,7 @@ private:
     void saveEdit();
     // A save that ran: the preview on success, else the refusal in the message bar.
     void saveEnded(const SaveOutcome &outcome);
-    void saveFailed(const std::exception &error);
+    void saveFailed(std::exception_ptr error);
     void finish(int64_t voucherId);
     void failed(const QString &text);
     void setSaving(bool saving);

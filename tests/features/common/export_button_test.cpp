@@ -177,6 +177,21 @@ private slots:
         QVERIFY(!h.button->isBusy());
     }
 
+    void aStoppedBuildEndsTheExportSayingNothing()
+    {
+        Harness h(QStringLiteral("Ledger"));
+        for (const bool toFolder : {false, true}) {
+            toFolder ? h.button->saveToFolder() : h.button->share();
+            QVERIFY(h.button->isBusy());
+            h.pending.reset(); // a promise dropped unfinished stops its future
+            QTRY_VERIFY(!h.button->isBusy());
+            QVERIFY(h.buttonsShown());
+        }
+        QCOMPARE(h.bar->text(), QString());
+        QVERIFY(h.exported().isEmpty());
+        QVERIFY(h.share.storedFiles.isEmpty());
+    }
+
     void savingToAFolderLeavesTheFileInBothPlaces()
     {
         Harness h(QStringLiteral("Ledger"));
