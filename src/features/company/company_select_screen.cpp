@@ -9,6 +9,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 #include "services/company/company_manager.h"
 
 #include <QFrame>
@@ -250,13 +251,13 @@ void CompanySelectScreen::createCompany()
     setBusy(true);
     CompanyManager *manager = &m->manager;
     const QString name = *typed;
-    QtConcurrent::run([manager, name] { return manager->createCompany(name); })
-        .then(this,
-              [this](const CompanyInfo &company) {
-                  setBusy(false);
-                  m->onOpen(company);
-              })
-        .onFailed(this, [this](const std::exception &error) {
+    onResult(
+        QtConcurrent::run([manager, name] { return manager->createCompany(name); }), this,
+        [this](const CompanyInfo &company) {
+            setBusy(false);
+            m->onOpen(company);
+        },
+        [this](std::exception_ptr error) {
             setBusy(false);
             showMessage(this, errorText(FailedAction::createCompany, error));
         });

@@ -8,6 +8,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -245,22 +246,22 @@ void PdfPrintButton::press()
         emit finished();
         return;
     }
-    built
-        .then(this,
-              [this](const QByteArray &bytes) {
-                  // The tab was left while the document was drawn: nothing opens.
-                  QWidget *page = isVisible() && m->open ? m->open(m->title, bytes, m->fileName) : nullptr;
-                  if (!page) {
-                      setBusy(false);
-                      emit finished();
-                      return;
-                  }
-                  connect(page, &QObject::destroyed, this, [this] {
-                      setBusy(false);
-                      emit finished();
-                  });
-              })
-        .onFailed(this, [this](const std::exception &error) {
+    onResult(
+        built, this,
+        [this](const QByteArray &bytes) {
+            // The tab was left while the document was drawn: nothing opens.
+            QWidget *page = isVisible() && m->open ? m->open(m->title, bytes, m->fileName) : nullptr;
+            if (!page) {
+                setBusy(false);
+                emit finished();
+                return;
+            }
+            connect(page, &QObject::destroyed, this, [this] {
+                setBusy(false);
+                emit finished();
+            });
+        },
+        [this](std::exception_ptr error) {
             if (isVisible())
                 showMessage(this, errorText(FailedAction::buildPdf, error));
             setBusy(false);
