@@ -251,16 +251,21 @@ void CompanySelectScreen::createCompany()
     setBusy(true);
     CompanyManager *manager = &m->manager;
     const QString name = *typed;
+    const auto failed = [this](std::exception_ptr error) {
+        setBusy(false);
+        showMessage(this, errorText(FailedAction::createCompany, error));
+    };
     onResult(
         QtConcurrent::run([manager, name] { return manager->createCompany(name); }), this,
-        [this](const CompanyInfo &company) {
+        [this, failed](const CompanyInfo &company) {
             setBusy(false);
-            m->onOpen(company);
+            try {
+                m->onOpen(company);
+            } catch (...) {
+                failed(std::current_exception());
+            }
         },
-        [this](std::exception_ptr error) {
-            setBusy(false);
-            showMessage(this, errorText(FailedAction::createCompany, error));
-        });
+        failed);
 }
 
 void CompanySelectScreen::renameCompany(const CompanyInfo &company)

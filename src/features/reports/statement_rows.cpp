@@ -246,11 +246,23 @@ void PdfPrintButton::press()
         emit finished();
         return;
     }
+    const auto failed = [this](std::exception_ptr error) {
+        if (isVisible())
+            showMessage(this, errorText(FailedAction::buildPdf, error));
+        setBusy(false);
+        emit finished();
+    };
     onResult(
         built, this,
-        [this](const QByteArray &bytes) {
+        [this, failed](const QByteArray &bytes) {
             // The tab was left while the document was drawn: nothing opens.
-            QWidget *page = isVisible() && m->open ? m->open(m->title, bytes, m->fileName) : nullptr;
+            QWidget *page = nullptr;
+            try {
+                page = isVisible() && m->open ? m->open(m->title, bytes, m->fileName) : nullptr;
+            } catch (...) {
+                failed(std::current_exception());
+                return;
+            }
             if (!page) {
                 setBusy(false);
                 emit finished();
@@ -261,12 +273,7 @@ void PdfPrintButton::press()
                 emit finished();
             });
         },
-        [this](std::exception_ptr error) {
-            if (isVisible())
-                showMessage(this, errorText(FailedAction::buildPdf, error));
-            setBusy(false);
-            emit finished();
-        });
+        failed);
 }
 
 bool PdfPrintButton::isBusy() const { return m->busy; }
