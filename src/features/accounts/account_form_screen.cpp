@@ -16,6 +16,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/text_fields.h"
+#include "features/common/when_done.h"
 
 #include <QEvent>
 #include <QCheckBox>
@@ -119,7 +120,7 @@ AccountFormScreen::AccountFormScreen(CompanyContext &context, AccountFormInputs 
     buildForm();
 
     if (m->groupId) {
-        groupPath(m->db, *m->groupId).then(this, [this, asked = *m->groupId](QFuture<QString> done) {
+        whenDone(groupPath(m->db, *m->groupId), this, [this, asked = *m->groupId](QFuture<QString> done) {
             if (authui::failureOf(done) || m->groupId != asked)
                 return;
             setGroupLabel(done.result());
@@ -348,7 +349,7 @@ void AccountFormScreen::updateTypeDependents()
 void AccountFormScreen::_suggestCode()
 {
     const AccountType type = m->type;
-    accountsOfType(m->db, type).then(this, [this, type](QFuture<std::vector<Account>> done) {
+    whenDone(accountsOfType(m->db, type), this, [this, type](QFuture<std::vector<Account>> done) {
         if (authui::failureOf(done) || type != m->type)
             return;
         std::vector<QString> codes;
@@ -373,7 +374,7 @@ void AccountFormScreen::_pickGroup()
             setGroupLabel(QString());
         } else if (choice.kind == GroupChoice::Kind::group) {
             m->groupId = choice.groupId;
-            groupPath(m->db, choice.groupId).then(this, [this, asked = choice.groupId](QFuture<QString> done) {
+            whenDone(groupPath(m->db, choice.groupId), this, [this, asked = choice.groupId](QFuture<QString> done) {
                 if (authui::failureOf(done) || m->groupId != asked)
                     return;
                 setGroupLabel(done.result());
@@ -499,7 +500,7 @@ void AccountFormScreen::submit()
 
     setBusy(true);
     const std::optional<int64_t> id = m->inputs.account ? std::optional<int64_t>(m->inputs.account->id) : std::nullopt;
-    upsertAccount(m->db, changes, id).then(this, [this, code](QFuture<Account> done) {
+    whenDone(upsertAccount(m->db, changes, id), this, [this, code](QFuture<Account> done) {
         if (const auto error = authui::failureOf(done)) {
             if (isDuplicateCode(error)) {
                 setBusy(false);

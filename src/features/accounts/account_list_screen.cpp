@@ -14,6 +14,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -595,36 +596,37 @@ void AccountListScreen::_deleteAccount(int64_t accountId)
         return;
     const QString name = account->name;
     // A rule that forbids the delete is said at once, without asking first.
-    accountDeleteRefusal(m->db, accountId).then(this, [this, accountId, name](QFuture<std::optional<QString>> check) {
-        if (const auto error = authui::failureOf(check)) {
-            showMessage(this, errorText(FailedAction::remove, error));
-            return;
-        }
-        if (const auto refusal = check.result()) {
-            showMessage(this, *refusal);
-            return;
-        }
-        auto *dialog = new ConfirmDialog(
-            QStringLiteral("Delete ") + name + QStringLiteral("?"),
-            QStringLiteral("This removes the ledger from the chart of accounts. It is only possible when nothing "
-                           "has ever been posted against it."),
-            QStringLiteral("Delete"), true, this);
-        dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        for (QLabel *label : dialog->findChildren<QLabel *>())
-            label->setTextFormat(Qt::PlainText);
-        connect(dialog, &QDialog::accepted, this, [this, accountId] {
-            deleteAccount(m->db, accountId).then(this, [this](QFuture<std::optional<QString>> done) {
-                if (const auto error = authui::failureOf(done)) {
-                    showMessage(this, errorText(FailedAction::remove, error));
-                    return;
-                }
-                if (const auto refusal = done.result())
-                    showMessage(this, *refusal);
+    whenDone(
+        accountDeleteRefusal(m->db, accountId), this, [this, accountId, name](QFuture<std::optional<QString>> check) {
+            if (const auto error = authui::failureOf(check)) {
+                showMessage(this, errorText(FailedAction::remove, error));
+                return;
+            }
+            if (const auto refusal = check.result()) {
+                showMessage(this, *refusal);
+                return;
+            }
+            auto *dialog = new ConfirmDialog(
+                QStringLiteral("Delete ") + name + QStringLiteral("?"),
+                QStringLiteral("This removes the ledger from the chart of accounts. It is only possible when nothing "
+                               "has ever been posted against it."),
+                QStringLiteral("Delete"), true, this);
+            dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                label->setTextFormat(Qt::PlainText);
+            connect(dialog, &QDialog::accepted, this, [this, accountId] {
+                whenDone(deleteAccount(m->db, accountId), this, [this](QFuture<std::optional<QString>> done) {
+                    if (const auto error = authui::failureOf(done)) {
+                        showMessage(this, errorText(FailedAction::remove, error));
+                        return;
+                    }
+                    if (const auto refusal = done.result())
+                        showMessage(this, *refusal);
+                });
             });
+            dialog->open();
         });
-        dialog->open();
-    });
 }
 
 QTreeView *AccountListScreen::tree() const { return m->tree; }

@@ -9,6 +9,7 @@
 #include "features/common/icons.h"
 #include "features/common/spinner.h"
 #include "features/common/text_fields.h"
+#include "features/common/when_done.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -187,7 +188,7 @@ void GroupPickerSheet::choose(GroupChoice choice)
 
 void GroupPickerSheet::_reload(std::optional<int64_t> andSelect)
 {
-    accountGroupsOfType(m->db, m->type).then(this, [this, andSelect](QFuture<std::vector<AccountGroup>> done) {
+    whenDone(accountGroupsOfType(m->db, m->type), this, [this, andSelect](QFuture<std::vector<AccountGroup>> done) {
         if (const auto error = authui::failureOf(done)) {
             showFailure(error);
             return;
@@ -283,15 +284,15 @@ void GroupPickerSheet::_addGroup(std::optional<AccountGroup> parent)
             return;
         m->busy = true;
         updateButtons();
-        upsertAccountGroup(m->db, answer->trimmed(), m->type, std::nullopt, parentId)
-            .then(this, [this](QFuture<int64_t> done) {
-                m->busy = false;
-                if (const auto error = authui::failureOf(done)) {
-                    showFailure(error);
-                    return;
-                }
-                _reload(done.result());
-            });
+        whenDone(upsertAccountGroup(m->db, answer->trimmed(), m->type, std::nullopt, parentId), this,
+                 [this](QFuture<int64_t> done) {
+                     m->busy = false;
+                     if (const auto error = authui::failureOf(done)) {
+                         showFailure(error);
+                         return;
+                     }
+                     _reload(done.result());
+                 });
     });
 }
 
@@ -307,7 +308,7 @@ void GroupPickerSheet::_rename(const AccountGroup &group)
             return;
         m->busy = true;
         updateButtons();
-        upsertAccountGroup(m->db, name, m->type, group.id).then(this, [this](QFuture<int64_t> done) {
+        whenDone(upsertAccountGroup(m->db, name, m->type, group.id), this, [this](QFuture<int64_t> done) {
             m->busy = false;
             if (const auto error = authui::failureOf(done)) {
                 showFailure(error);

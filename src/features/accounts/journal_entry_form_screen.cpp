@@ -17,6 +17,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -329,7 +330,7 @@ void JournalEntryFormScreen::setParty(LineDraft &line, const std::optional<Party
 
 void JournalEntryFormScreen::_pickParty(LineDraft *line)
 {
-    journalPartyChoices(m->db).then(this, [this, line](QFuture<std::vector<Party>> done) {
+    whenDone(journalPartyChoices(m->db), this, [this, line](QFuture<std::vector<Party>> done) {
         // The line may have been removed meanwhile.
         if (!hasLine(line))
             return;
@@ -462,7 +463,7 @@ void JournalEntryFormScreen::submit()
     setSaving(true);
     QFuture<int64_t> saving = m->entryId ? replaceManualJournal(m->db, *m->entryId, m->date, narration, postings)
                                          : postManualJournal(m->db, m->date, narration, postings);
-    saving.then(this, [this](QFuture<int64_t> done) {
+    whenDone(saving, this, [this](QFuture<int64_t> done) {
         if (const auto error = authui::failureOf(done)) {
             setSaving(false);
             saveFailed(error);
@@ -482,7 +483,7 @@ void JournalEntryFormScreen::_delete()
                  QStringLiteral("Delete")))
         return;
     setSaving(true);
-    deleteManualJournal(m->db, *m->entryId).then(this, [this](QFuture<int> done) {
+    whenDone(deleteManualJournal(m->db, *m->entryId), this, [this](QFuture<int> done) {
         if (const auto error = authui::failureOf(done)) {
             setSaving(false);
             showMessage(this, errorText(FailedAction::remove, error));

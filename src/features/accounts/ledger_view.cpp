@@ -13,6 +13,7 @@
 #include "features/common/period_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "features/reports/ledger_display_settings_sheet.h"
 #include "services/export/report_workbooks.h"
 
@@ -148,23 +149,23 @@ void LedgerView::load(const DateRange &period)
 void LedgerView::fetch(quint64 generation, std::optional<LedgerCursor> after)
 {
     const bool first = !after;
-    m->setup.page(m->period, after, first ? kFirstRows : kPageRows)
-        .then(this,
-              [this, generation, first](AccountLedger page) {
-                  if (generation != m->generation)
-                      return;
-                  const bool complete = page.complete;
-                  const std::optional<LedgerCursor> next = page.next;
-                  if (first)
-                      showFirst(std::move(page));
-                  else
-                      m->model->appendPage(std::move(page));
-                  if (complete)
-                      finish();
-                  else if (next)
-                      fetch(generation, next);
-              })
-        .onFailed(this, [this, generation](const std::exception &error) {
+    onResult(
+        m->setup.page(m->period, after, first ? kFirstRows : kPageRows), this,
+        [this, generation, first](AccountLedger page) {
+            if (generation != m->generation)
+                return;
+            const bool complete = page.complete;
+            const std::optional<LedgerCursor> next = page.next;
+            if (first)
+                showFirst(std::move(page));
+            else
+                m->model->appendPage(std::move(page));
+            if (complete)
+                finish();
+            else if (next)
+                fetch(generation, next);
+        },
+        [this, generation](std::exception_ptr error) {
             if (generation != m->generation)
                 return;
             m->loadError->setText(errorText(FailedAction::load, error));

@@ -13,6 +13,7 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -204,7 +205,7 @@ void TransferFormScreen::submit()
     }
     const TransferEntry entry = std::get<TransferEntry>(result);
     setBusy(true);
-    postManualJournal(m->db, m->date, entry.narration, entry.postings).then(this, [this](QFuture<int64_t> done) {
+    whenDone(postManualJournal(m->db, m->date, entry.narration, entry.postings), this, [this](QFuture<int64_t> done) {
         if (const auto error = authui::failureOf(done)) {
             saveFailed(error);
             return;

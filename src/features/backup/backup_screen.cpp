@@ -19,6 +19,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -410,9 +411,9 @@ void BackupScreen::showList()
 
 void BackupScreen::markManualCopy()
 {
-    saveSetting(m->db, _lastManualKey, m->clock.now().toString(Qt::ISODateWithMs))
-        .onFailed(this,
-                  [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
+    onResult(
+        saveSetting(m->db, _lastManualKey, m->clock.now().toString(Qt::ISODateWithMs)), this, [] {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void BackupScreen::makeManualBackup(const std::function<void(const QString &file)> &use)
@@ -420,21 +421,25 @@ void BackupScreen::makeManualBackup(const std::function<void(const QString &file
     if (m->busy)
         return;
     setBusy(true);
-    m->service.createBackup(m->db, QStringLiteral("manual"))
-        .then(this,
-              [this, use](const std::optional<QString> &file) {
-                  setBusy(false);
-                  if (!file) {
-                      showMessage(this, QStringLiteral("Nothing to back up yet"));
-                      return;
-                  }
-                  use(*file);
-              })
-        .onFailed(this, [this](const std::exception &error) {
+    const auto failed = [this](std::exception_ptr error) {
+        setBusy(false);
+        showMessage(this, QStringLiteral("Could not make a backup: ") + describeFailure(error));
+    };
+    onResult(
+        m->service.createBackup(m->db, QStringLiteral("manual")), this,
+        [this, use, failed](const std::optional<QString> &file) {
             setBusy(false);
-            showMessage(this, QStringLiteral("Could not make a backup: ") +
-                                  describeFailure(std::make_exception_ptr(std::runtime_error(error.what()))));
-        });
+            if (!file) {
+                showMessage(this, QStringLiteral("Nothing to back up yet"));
+                return;
+            }
+            try {
+                use(*file);
+            } catch (...) {
+                failed(std::current_exception());
+            }
+        },
+        failed);
 }
 
 bool BackupScreen::handOver(const QString &file)

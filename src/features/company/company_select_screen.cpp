@@ -9,6 +9,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 #include "services/company/company_manager.h"
 
 #include <QFrame>
@@ -250,16 +251,21 @@ void CompanySelectScreen::createCompany()
     setBusy(true);
     CompanyManager *manager = &m->manager;
     const QString name = *typed;
-    QtConcurrent::run([manager, name] { return manager->createCompany(name); })
-        .then(this,
-              [this](const CompanyInfo &company) {
-                  setBusy(false);
-                  m->onOpen(company);
-              })
-        .onFailed(this, [this](const std::exception &error) {
+    const auto failed = [this](std::exception_ptr error) {
+        setBusy(false);
+        showMessage(this, errorText(FailedAction::createCompany, error));
+    };
+    onResult(
+        QtConcurrent::run([manager, name] { return manager->createCompany(name); }), this,
+        [this, failed](const CompanyInfo &company) {
             setBusy(false);
-            showMessage(this, errorText(FailedAction::createCompany, error));
-        });
+            try {
+                m->onOpen(company);
+            } catch (...) {
+                failed(std::current_exception());
+            }
+        },
+        failed);
 }
 
 void CompanySelectScreen::renameCompany(const CompanyInfo &company)

@@ -16,6 +16,7 @@
 #include "features/common/period_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -568,15 +569,15 @@ template <class T, class Apply>
 void _ask(BusinessHealthScreen *screen, QFuture<T> future, std::function<bool()> current,
           std::function<void()> counted, Apply apply)
 {
-    future
-        .then(screen,
-              [current, counted, apply](T value) {
-                  if (!current())
-                      return;
-                  apply(std::move(value));
-                  counted();
-              })
-        .onFailed(screen, [current, counted] {
+    onResult(
+        std::move(future), screen,
+        [current, counted, apply](T value) {
+            if (!current())
+                return;
+            apply(std::move(value));
+            counted();
+        },
+        [current, counted](std::exception_ptr) {
             if (current())
                 counted();
         });

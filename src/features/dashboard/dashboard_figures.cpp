@@ -9,6 +9,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -269,19 +270,17 @@ AgeingCard::~AgeingCard()
 void AgeingCard::reload()
 {
     const quint64 generation = ++m->generation;
-    KpiQueries(m->db, m->clock)
-        .receivableAgeing({m->limits[0], m->limits[1], m->limits[2]})
-        .then(this,
-              [this, generation](const std::vector<AgeingBucket> &buckets) {
-                  if (generation == m->generation)
-                      showBuckets(buckets);
-              })
-        .onFailed(this, [this, generation] {
+    onResult(
+        KpiQueries(m->db, m->clock).receivableAgeing({m->limits[0], m->limits[1], m->limits[2]}), this,
+        [this, generation](const std::vector<AgeingBucket> &buckets) {
+            if (generation == m->generation)
+                showBuckets(buckets);
+        },
+        [this, generation](std::exception_ptr error) {
             // A failed read is no good news: it says so instead of "Nothing outstanding".
             if (generation != m->generation)
                 return;
-            m->failed->setText(QStringLiteral("Could not load the ageing: ") +
-                               describeFailure(std::current_exception()));
+            m->failed->setText(QStringLiteral("Could not load the ageing: ") + describeFailure(error));
             m->loaded = true;
             m->stack->setCurrentWidget(m->failed);
             emit loaded();
@@ -654,19 +653,17 @@ void SalesTrendCard::reload()
 {
     const quint64 generation = ++m->generation;
     const QDateTime midnight = m->clock.now().date().startOfDay();
-    KpiQueries(m->db, m->clock)
-        .dailySales(midnight.addDays(-6), midnight.addDays(1))
-        .then(this,
-              [this, generation](std::vector<DayPoint> points) {
-                  if (generation == m->generation)
-                      showPoints(std::move(points));
-              })
-        .onFailed(this, [this, generation] {
+    onResult(
+        KpiQueries(m->db, m->clock).dailySales(midnight.addDays(-6), midnight.addDays(1)), this,
+        [this, generation](std::vector<DayPoint> points) {
+            if (generation == m->generation)
+                showPoints(std::move(points));
+        },
+        [this, generation](std::exception_ptr error) {
             // A failed read is no empty week: it says so.
             if (generation != m->generation)
                 return;
-            m->failed->setText(QStringLiteral("Could not load the sales trend: ") +
-                               describeFailure(std::current_exception()));
+            m->failed->setText(QStringLiteral("Could not load the sales trend: ") + describeFailure(error));
             m->loaded = true;
             m->strip->hide();
             m->stack->setCurrentWidget(m->failed);

@@ -10,6 +10,7 @@
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "features/company/company_select_screen.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/kpi_queries.h"
@@ -599,21 +600,20 @@ QWidget *DashboardScreen::buildCharts(bool wide, QWidget *parent)
 void DashboardScreen::readCashPosition()
 {
     const quint64 reading = ++m->cashReading;
-    KpiQueries(m->scope.database(), m->scope.clock())
-        .cashPosition()
-        .then(this,
-              [this, reading](const CashPosition &position) {
-                  if (reading != m->cashReading)
-                      return;
-                  m->cashBank = position.cash + position.bank;
-                  m->cashError.clear();
-                  showCash();
-              })
-        .onFailed(this, [this, reading] {
+    onResult(
+        KpiQueries(m->scope.database(), m->scope.clock()).cashPosition(), this,
+        [this, reading](const CashPosition &position) {
+            if (reading != m->cashReading)
+                return;
+            m->cashBank = position.cash + position.bank;
+            m->cashError.clear();
+            showCash();
+        },
+        [this, reading](std::exception_ptr error) {
             // A failed reading is no zero balance: the card says it could not load.
             if (reading != m->cashReading)
                 return;
-            m->cashError = describeFailure(std::current_exception());
+            m->cashError = describeFailure(error);
             showCash();
         });
 }

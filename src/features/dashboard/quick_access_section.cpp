@@ -3,6 +3,8 @@
 
 #include "data/database/settings_queries.h"
 #include "features/common/message_bar.h"
+#include "features/common/error_text.h"
+#include "features/common/when_done.h"
 #include "features/dashboard/dashboard_tiles.h"
 #include "features/dashboard/tile_grid.h"
 
@@ -213,10 +215,9 @@ void QuickAccessSection::customize()
     });
     if (dialog.exec() != QDialog::Accepted)
         return;
-    saveSetting(m->db, _settingKey, quickAccessSetting(_ids(m->offered), working))
-        .onFailed(this, [this](const std::exception &error) {
-            showMessage(this, QStringLiteral("Could not save: ") + QString::fromUtf8(error.what()));
-        });
+    onResult(
+        saveSetting(m->db, _settingKey, quickAccessSetting(_ids(m->offered), working)), this, [] {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 QStringList QuickAccessSection::selectedIds() const { return m->selected; }

@@ -15,6 +15,7 @@
 #include "features/common/labels.h"
 #include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QFile>
@@ -180,21 +181,21 @@ void GstReturnImportScreen::openFile(const PickedFile &file)
     } else {
         m->read.begin(kSlowReadingAfter);
         render(); // before the read starts: a read that ends at once answers before the next line
-        readAwayFromWindow(m->read.ticket, [file] {
-            return _readGstReturn(file);
-        }).then(this, [this, generation](QFuture<_GstReturnRead> done) {
-            if (generation != m->read.generation)
-                return;
-            m->read.reading = false;
-            try {
-                _GstReturnRead read = done.takeResult();
-                m->error = std::move(read.error);
-                m->result = std::move(read.result);
-            } catch (const std::exception &e) {
-                m->error = QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
-            }
-            render();
-        });
+        whenDone(readAwayFromWindow(m->read.ticket, [file] { return _readGstReturn(file); }), this,
+                 [this, generation](QFuture<_GstReturnRead> done) {
+                     if (generation != m->read.generation)
+                         return;
+                     m->read.reading = false;
+                     try {
+                         _GstReturnRead read = done.takeResult();
+                         m->error = std::move(read.error);
+                         m->result = std::move(read.result);
+                     } catch (const std::exception &e) {
+                         m->error =
+                             QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
+                     }
+                     render();
+                 });
         return;
     }
     render();
@@ -331,7 +332,7 @@ void GstReturnImportScreen::_import()
     m->busy = true;
     render();
     const std::optional<int64_t> user = m->user.user() ? std::optional<int64_t>(m->user.user()->id) : std::nullopt;
-    importGstReturnRows(m->db, m->result->rows, user, m->kind).then(this, [this](QFuture<GstImportSummary> done) {
+    whenDone(importGstReturnRows(m->db, m->result->rows, user, m->kind), this, [this](QFuture<GstImportSummary> done) {
         m->busy = false;
         GstImportSummary summary;
         try {

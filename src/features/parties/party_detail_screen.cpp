@@ -13,6 +13,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "features/parties/party_rows.h"
 #include "features/share/send_sheet.h"
 #include "services/share/party_messages.h"
@@ -273,16 +274,16 @@ void PartyDetailScreen::openSheet(const QString &title, QFuture<QString> text)
 
 void PartyDetailScreen::sendReminder()
 {
-    partyBalance(m->db, m->party.id)
-        .then(this,
-              [this](double balance) {
-                  if (balance > kSettledWithin)
-                      openSheet(QStringLiteral("Payment reminder"), reminderText(m->db, m->settings, m->party.id));
-                  else
-                      showMessage(this, m->party.name + QStringLiteral(" has nothing pending"), 4000);
-              })
+    onResult(
+        partyBalance(m->db, m->party.id), this,
+        [this](double balance) {
+            if (balance > kSettledWithin)
+                openSheet(QStringLiteral("Payment reminder"), reminderText(m->db, m->settings, m->party.id));
+            else
+                showMessage(this, m->party.name + QStringLiteral(" has nothing pending"), 4000);
+        },
         // A balance that could not be read is a failure, never "nothing pending".
-        .onFailed(this, [this](const std::exception &e) { showMessage(this, errorText(FailedAction::load, e), 4000); });
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error), 4000); });
 }
 
 void PartyDetailScreen::sendStatement()

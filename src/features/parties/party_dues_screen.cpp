@@ -9,6 +9,7 @@
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 #include "features/parties/party_rows.h"
 #include "features/share/send_sheet.h"
 #include "services/share/party_messages.h"
@@ -272,7 +273,7 @@ void PartyDuesScreen::activateRow(int row)
         return;
     const PartyBalanceRow r = m->shown[size_t(row)];
     if (m->kind == Kind::payables) {
-        partyById(m->db, r.id).then(this, [this](const std::optional<Party> &party) {
+        onResult(partyById(m->db, r.id), this, [this](const std::optional<Party> &party) {
             if (party && m->actions.openParty)
                 m->actions.openParty(*party);
         });

@@ -18,6 +18,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/state_dropdown.h"
 #include "features/common/text_fields.h"
+#include "features/common/when_done.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -297,7 +298,7 @@ void PartyFormScreen::save()
 
     setBusy(true);
     const std::optional<int64_t> id = m->inputs.party ? std::optional<int64_t>(m->inputs.party->id) : std::nullopt;
-    saveParty(m->db, values, id).then(this, [this](QFuture<Party> done) {
+    whenDone(saveParty(m->db, values, id), this, [this](QFuture<Party> done) {
         if (const auto error = authui::failureOf(done)) {
             saveFailed(error, {{QStringLiteral("name"), m->nameError}, {QStringLiteral("gstin"), m->gstinError}},
                        {{QStringLiteral("name"), QStringLiteral("Party name")},

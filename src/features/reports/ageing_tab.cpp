@@ -13,6 +13,7 @@
 #include "features/common/flow_layout.h"
 #include "features/common/labels.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 #include "features/reports/report_rows.h"
 
 #include <QFrame>
@@ -174,9 +175,10 @@ AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool
             showBuckets();
     });
     const KpiQueries kpi(m->db, m->clock);
-    (receivable ? kpi.receivableAgeingRows() : kpi.payableAgeingRows())
-        .then(this, [this](std::vector<AgeingRow> rows) { showRows(std::move(rows)); })
-        .onFailed(this, [this] { showFailure(describeFailure(std::current_exception())); });
+    onResult(
+        receivable ? kpi.receivableAgeingRows() : kpi.payableAgeingRows(), this,
+        [this](std::vector<AgeingRow> rows) { showRows(std::move(rows)); },
+        [this](std::exception_ptr error) { showFailure(describeFailure(error)); });
 }
 
 AgeingScheduleList::~AgeingScheduleList()
@@ -235,7 +237,7 @@ void AgeingScheduleList::openRow(int row)
 {
     if (row < 0 || row >= int(m->model->rows().size()) || !m->openParty)
         return;
-    partyById(m->db, m->model->rows()[size_t(row)].partyId).then(this, [this](const std::optional<Party> &party) {
+    onResult(partyById(m->db, m->model->rows()[size_t(row)].partyId), this, [this](const std::optional<Party> &party) {
         if (party)
             m->openParty(*party);
     });

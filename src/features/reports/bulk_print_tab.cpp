@@ -14,6 +14,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/reports/period_card.h"
+#include "features/reports/window_step.h"
 #include "services/ledger/bulk_ledger_pdf.h"
 
 #include <QDir>
@@ -156,12 +157,11 @@ template <typename Build> auto BulkPrintTab::buildFromLedgers(Build build)
     const LedgerDisplayOptions options = LedgerDisplayOptions::fromSettings(settings);
     const QString name = businessName();
     const DateRange period = m->period;
-    return ledgerEntries(m->db, period.from, period.to)
-        .then(this,
-              [this, build, settings, options, name, period](std::vector<BulkLedgerEntry> entries) {
-                  return build(name, m->db, std::move(entries), options, settings, period.from, period.to);
-              })
-        .unwrap();
+    return reportsui::thenOnWindow(
+        ledgerEntries(m->db, period.from, period.to), this,
+        [this, build, settings, options, name, period](std::vector<BulkLedgerEntry> entries) {
+            return build(name, m->db, std::move(entries), options, settings, period.from, period.to);
+        });
 }
 
 void BulkPrintTab::runCombined()
@@ -169,19 +169,20 @@ void BulkPrintTab::runCombined()
     if (isBusy())
         return;
     setBusy(true, true);
-    buildFromLedgers([](auto &&...args) {
-        return buildFullLedgerBookPdf(std::forward<decltype(args)>(args)...);
-    }).then(this, [this](QFuture<QByteArray> done) {
-        setBusy(true, false);
-        try {
-            const QByteArray book = done.result();
-            if (m->actions.openPreview)
-                m->actions.openPreview(book);
-        } catch (...) {
-            showMessage(this, _failure(QStringLiteral("Could not build the combined PDF: "), std::current_exception()));
-        }
-        emit finished();
-    });
+    whenDone(
+        buildFromLedgers([](auto &&...args) { return buildFullLedgerBookPdf(std::forward<decltype(args)>(args)...); }),
+        this, [this](QFuture<QByteArray> done) {
+            setBusy(true, false);
+            try {
+                const QByteArray book = done.result();
+                if (m->actions.openPreview)
+                    m->actions.openPreview(book);
+            } catch (...) {
+                showMessage(this,
+                            _failure(QStringLiteral("Could not build the combined PDF: "), std::current_exception()));
+            }
+            emit finished();
+        });
 }
 
 void BulkPrintTab::runSeparate()
@@ -190,33 +191,33 @@ void BulkPrintTab::runSeparate()
         return;
     setBusy(false, true);
     const QString name = businessName();
-    buildFromLedgers([](auto &&...args) {
-        return buildSeparateLedgerPdfs(std::forward<decltype(args)>(args)...);
-    }).then(this, [this, name](QFuture<QList<std::pair<QString, QByteArray>>> done) {
-        setBusy(false, false);
-        try {
-            const QList<std::pair<QString, QByteArray>> pdfs = done.result();
-            const QDateTime now = m->clock.now();
-            const QByteArray archive = zipPdfs(pdfs, now);
-            const QString fileName = ledgerArchiveName(now);
-            if (!QDir().mkpath(m->actions.exportsFolder))
-                throw std::runtime_error("The exports folder could not be created.");
-            const QString path = QDir(m->actions.exportsFolder).filePath(fileName);
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
-                throw std::runtime_error("The file could not be saved in the exports folder.");
-            const QString saved = QStringLiteral("Saved as ") + fileName + QStringLiteral(" (") +
-                                  QString::number(pdfs.size()) + QStringLiteral(" PDFs inside)");
-            // The file is kept in the exports folder either way; only the hand-over can fail.
-            if (m->share.shareFiles({path}, QStringLiteral("Ledgers \u2014 ") + name))
-                showMessage(this, saved);
-            else
-                showMessage(this, saved + QStringLiteral(" in the exports folder, but it could not be shared"));
-        } catch (...) {
-            showMessage(this, _failure(QStringLiteral("Could not build the PDFs: "), std::current_exception()));
-        }
-        emit finished();
-    });
+    whenDone(
+        buildFromLedgers([](auto &&...args) { return buildSeparateLedgerPdfs(std::forward<decltype(args)>(args)...); }),
+        this, [this, name](QFuture<QList<std::pair<QString, QByteArray>>> done) {
+            setBusy(false, false);
+            try {
+                const QList<std::pair<QString, QByteArray>> pdfs = done.result();
+                const QDateTime now = m->clock.now();
+                const QByteArray archive = zipPdfs(pdfs, now);
+                const QString fileName = ledgerArchiveName(now);
+                if (!QDir().mkpath(m->actions.exportsFolder))
+                    throw std::runtime_error("The exports folder could not be created.");
+                const QString path = QDir(m->actions.exportsFolder).filePath(fileName);
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
+                    throw std::runtime_error("The file could not be saved in the exports folder.");
+                const QString saved = QStringLiteral("Saved as ") + fileName + QStringLiteral(" (") +
+                                      QString::number(pdfs.size()) + QStringLiteral(" PDFs inside)");
+                // The file is kept in the exports folder either way; only the hand-over can fail.
+                if (m->share.shareFiles({path}, QStringLiteral("Ledgers \u2014 ") + name))
+                    showMessage(this, saved);
+                else
+                    showMessage(this, saved + QStringLiteral(" in the exports folder, but it could not be shared"));
+            } catch (...) {
+                showMessage(this, _failure(QStringLiteral("Could not build the PDFs: "), std::current_exception()));
+            }
+            emit finished();
+        });
 }
 
 const DateRange &BulkPrintTab::period() const { return m->period; }

@@ -12,6 +12,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/period_bar.h"
+#include "features/common/when_done.h"
 #include "services/export/export_service.h"
 #include "services/export/gst_workbooks.h"
 #include "services/export/report_workbooks.h"
@@ -270,13 +271,14 @@ void Gstr1Tab::load()
     const QDate month = stepper()->month();
     if (m_export)
         m_export->setFileTitle(QStringLiteral("GSTR1-") + _mmmYyyy(month), QStringLiteral("GSTR-1 ") + monthTitle(month));
-    gstr1(m_db, month.startOfDay(), month.addMonths(1).startOfDay()).then(this, [this, generation](const Gstr1Report &r) {
-        if (!isCurrent(generation))
-            return;
-        m_report = r;
-        render(r);
-        finishLoad();
-    });
+    onResult(gstr1(m_db, month.startOfDay(), month.addMonths(1).startOfDay()), this,
+             [this, generation](const Gstr1Report &r) {
+                 if (!isCurrent(generation))
+                     return;
+                 m_report = r;
+                 render(r);
+                 finishLoad();
+             });
 }
 
 void Gstr1Tab::render(const Gstr1Report &r)
@@ -391,13 +393,13 @@ void InputCreditTab::load()
     if (m_export)
         m_export->setFileTitle(QStringLiteral("Input-Credit-") + _mmmYyyy(month),
                                QStringLiteral("Input tax credit ") + monthTitle(month));
-    inputCreditRegister(m_db, month.startOfDay(), month.addMonths(1).startOfDay())
-        .then(this, [this, generation](const InputCreditReport &r) {
-            if (!isCurrent(generation))
-                return;
-            render(r);
-            finishLoad();
-        });
+    onResult(inputCreditRegister(m_db, month.startOfDay(), month.addMonths(1).startOfDay()), this,
+             [this, generation](const InputCreditReport &r) {
+                 if (!isCurrent(generation))
+                     return;
+                 render(r);
+                 finishLoad();
+             });
 }
 
 void InputCreditTab::render(const InputCreditReport &r)
@@ -584,8 +586,9 @@ void RegistersTab::load()
     m->summary = nullptr;
     m->entries = nullptr;
     // The first page first, so rows show at once; the totals follow from one aggregate query.
-    salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, 0)
-        .then(this, [this, generation](const std::vector<RegisterEntry> &entries) {
+    onResult(
+        salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, 0), this,
+        [this, generation](const std::vector<RegisterEntry> &entries) {
             if (!isCurrent(generation))
                 return;
             m->fetching = false;
@@ -610,20 +613,20 @@ void RegistersTab::load()
             m_list->addStretch(1);
             addEntries(entries);
             finishLoad();
-            registerSummary(m_db, m->range.from, m->range.to, m->type)
-                .then(this, [this, generation](const RegisterSummary &s) {
-                    if (!isCurrent(generation) || !m->summary)
-                        return;
-                    const bool sale = m->type == QLatin1String("sale") || m->type == QLatin1String("sales_return");
-                    m->summary->layout()->addWidget(
-                        _padded(_valueCard({{QString::number(s.count) + QStringLiteral(" bills"), QString(), false},
-                                            {QStringLiteral("Taxable"), inr(s.taxable), false},
-                                            {QStringLiteral("Tax"), inr(s.tax), false},
-                                            {QStringLiteral("Total"), inr(s.total), true},
-                                            {sale ? QStringLiteral("Still to collect") : QStringLiteral("Still to pay"),
-                                             inr(s.unpaid), false}},
-                                           nullptr)));
-                });
+            onResult(registerSummary(m_db, m->range.from, m->range.to, m->type), this,
+                     [this, generation](const RegisterSummary &s) {
+                         if (!isCurrent(generation) || !m->summary)
+                             return;
+                         const bool sale = m->type == QLatin1String("sale") || m->type == QLatin1String("sales_return");
+                         m->summary->layout()->addWidget(_padded(
+                             _valueCard({{QString::number(s.count) + QStringLiteral(" bills"), QString(), false},
+                                         {QStringLiteral("Taxable"), inr(s.taxable), false},
+                                         {QStringLiteral("Tax"), inr(s.tax), false},
+                                         {QStringLiteral("Total"), inr(s.total), true},
+                                         {sale ? QStringLiteral("Still to collect") : QStringLiteral("Still to pay"),
+                                          inr(s.unpaid), false}},
+                                        nullptr)));
+                     });
         });
 }
 
@@ -633,13 +636,13 @@ void RegistersTab::fetchMore()
         return;
     m->fetching = true;
     const quint64 generation = m->generation;
-    salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, m->loadedRows)
-        .then(this, [this, generation](const std::vector<RegisterEntry> &entries) {
-            if (!isCurrent(generation))
-                return;
-            m->fetching = false;
-            addEntries(entries);
-        });
+    onResult(salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, m->loadedRows), this,
+             [this, generation](const std::vector<RegisterEntry> &entries) {
+                 if (!isCurrent(generation))
+                     return;
+                 m->fetching = false;
+                 addEntries(entries);
+             });
 }
 
 void RegistersTab::addEntries(const std::vector<RegisterEntry> &entries)

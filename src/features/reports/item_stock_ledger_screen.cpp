@@ -12,6 +12,7 @@
 #include "features/common/period_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -220,17 +221,16 @@ void ItemStockLedgerScreen::load()
     const quint64 generation = ++m->generation;
     m->loaded = false;
     m->body->setCurrentIndex(0);
-    itemStockLedger(m->db, m->itemId, m->range.from, m->range.to)
-        .then(this,
-              [this, generation](const ItemStockLedger &ledger) {
-                  if (generation == m->generation)
-                      showLedger(ledger);
-              })
-        .onFailed(this, [this, generation] {
-            // Runs inside Qt's catch-all, so the failure is the current exception.
+    onResult(
+        itemStockLedger(m->db, m->itemId, m->range.from, m->range.to), this,
+        [this, generation](const ItemStockLedger &ledger) {
+            if (generation == m->generation)
+                showLedger(ledger);
+        },
+        [this, generation](std::exception_ptr error) {
             if (generation != m->generation)
                 return;
-            m->error->setText(errorText(FailedAction::load, std::current_exception()));
+            m->error->setText(errorText(FailedAction::load, error));
             m->body->setCurrentWidget(m->error);
             emit shown();
         });

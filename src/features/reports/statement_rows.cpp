@@ -8,6 +8,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -245,27 +246,34 @@ void PdfPrintButton::press()
         emit finished();
         return;
     }
-    built
-        .then(this,
-              [this](const QByteArray &bytes) {
-                  // The tab was left while the document was drawn: nothing opens.
-                  QWidget *page = isVisible() && m->open ? m->open(m->title, bytes, m->fileName) : nullptr;
-                  if (!page) {
-                      setBusy(false);
-                      emit finished();
-                      return;
-                  }
-                  connect(page, &QObject::destroyed, this, [this] {
-                      setBusy(false);
-                      emit finished();
-                  });
-              })
-        .onFailed(this, [this](const std::exception &error) {
-            if (isVisible())
-                showMessage(this, errorText(FailedAction::buildPdf, error));
-            setBusy(false);
-            emit finished();
-        });
+    const auto failed = [this](std::exception_ptr error) {
+        if (isVisible())
+            showMessage(this, errorText(FailedAction::buildPdf, error));
+        setBusy(false);
+        emit finished();
+    };
+    onResult(
+        built, this,
+        [this, failed](const QByteArray &bytes) {
+            // The tab was left while the document was drawn: nothing opens.
+            QWidget *page = nullptr;
+            try {
+                page = isVisible() && m->open ? m->open(m->title, bytes, m->fileName) : nullptr;
+            } catch (...) {
+                failed(std::current_exception());
+                return;
+            }
+            if (!page) {
+                setBusy(false);
+                emit finished();
+                return;
+            }
+            connect(page, &QObject::destroyed, this, [this] {
+                setBusy(false);
+                emit finished();
+            });
+        },
+        failed);
 }
 
 bool PdfPrintButton::isBusy() const { return m->busy; }

@@ -17,8 +17,10 @@
 #include "features/common/message_bar.h"
 #include "features/common/period_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 #include "features/reports/closing_stock_dialog.h"
 #include "features/reports/trial_balance_display_settings_sheet.h"
+#include "features/reports/window_step.h"
 #include "services/export/export_service.h"
 #include "services/export/report_workbooks.h"
 #include "services/export/statement_pdf.h"
@@ -358,19 +360,19 @@ void TrialBalanceTab::load()
                     : trialBalance(m_db, statementEnd()).then([](const std::vector<TrialBalanceRow> &rows) {
                           return TrialBalancePair{.opening = {}, .closing = rows};
                       });
-    pair.then(this,
-              [this, generation](const TrialBalancePair &result) {
-                  if (!isCurrent(generation))
-                      return;
-                  render(result);
-                  finishLoad();
-              })
-        .onFailed(this, [this, generation] {
+    onResult(
+        pair, this,
+        [this, generation](const TrialBalancePair &result) {
+            if (!isCurrent(generation))
+                return;
+            render(result);
+            finishLoad();
+        },
+        [this, generation](std::exception_ptr error) {
             if (!isCurrent(generation))
                 return;
             m_message->setProperty("role", "error");
-            m_message->setText(QStringLiteral("Could not load the trial balance: ") +
-                               describeFailure(std::current_exception()));
+            m_message->setText(QStringLiteral("Could not load the trial balance: ") + describeFailure(error));
             m_message->style()->unpolish(m_message);
             m_message->style()->polish(m_message);
             m_body->setCurrentIndex(kMessagePage);
@@ -498,11 +500,10 @@ QFuture<QByteArray> TrialBalanceTab::buildPdf()
     const QString name = businessName();
     const bool grouped = m->grouped;
     AppDatabase &db = m_db;
-    return trialBalance(m_db, end)
-        .then(this, [&db, asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
-            return buildTrialBalancePdf(asOf, name, db, grouped, rows);
-        })
-        .unwrap();
+    return reportsui::thenOnWindow(trialBalance(m_db, end), this,
+                                   [&db, asOf, name, grouped](const std::vector<TrialBalanceRow> &rows) {
+                                       return buildTrialBalancePdf(asOf, name, db, grouped, rows);
+                                   });
 }
 
 QFuture<std::shared_ptr<Workbook>> TrialBalanceTab::buildWorkbook()
@@ -572,14 +573,14 @@ void ProfitLossTab::load()
     const quint64 generation = startLoad();
     m->figures.reset();
     // A failed load keeps the progress indicator.
-    profitAndLossWithStockOverride(m_db, m->range.from, m->range.to)
-        .then(this, [this, generation](const ProfitAndLoss &pl) {
-            if (!isCurrent(generation))
-                return;
-            m->figures = pl;
-            render(pl);
-            finishLoad();
-        });
+    onResult(profitAndLossWithStockOverride(m_db, m->range.from, m->range.to), this,
+             [this, generation](const ProfitAndLoss &pl) {
+                 if (!isCurrent(generation))
+                     return;
+                 m->figures = pl;
+                 render(pl);
+                 finishLoad();
+             });
 }
 
 void ProfitLossTab::render(const ProfitAndLoss &pl)
@@ -660,10 +661,12 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
         write = deleteSetting(m_db, key).then([](int) {});
     else
         write = saveSetting(m_db, key, closingStockText(*value));
-    write.then(this, [this] { load(); }).onFailed(this, [this] {
-        showMessage(this, errorText(FailedAction::save, std::current_exception()));
-        load();
-    });
+    onResult(
+        write, this, [this] { load(); },
+        [this](std::exception_ptr error) {
+            showMessage(this, errorText(FailedAction::save, error));
+            load();
+        });
 }
 
 QFuture<QByteArray> ProfitLossTab::buildPdf()
@@ -671,12 +674,10 @@ QFuture<QByteArray> ProfitLossTab::buildPdf()
     const DateRange range = m->range;
     const QString name = businessName();
     AppDatabase &db = m_db;
-    return profitAndLossWithStockOverride(m_db, range.from, range.to)
-        .then(this,
-              [&db, range, name](const ProfitAndLoss &pl) {
-                  return buildProfitLossPdf(range.from.date(), range.to.date().addDays(-1), pl, name, db);
-              })
-        .unwrap();
+    return reportsui::thenOnWindow(
+        profitAndLossWithStockOverride(m_db, range.from, range.to), this, [&db, range, name](const ProfitAndLoss &pl) {
+            return buildProfitLossPdf(range.from.date(), range.to.date().addDays(-1), pl, name, db);
+        });
 }
 
 QFuture<std::shared_ptr<Workbook>> ProfitLossTab::buildWorkbook()
@@ -763,7 +764,7 @@ QDateTime BalanceSheetTab::queryMoment() const
 void BalanceSheetTab::load()
 {
     const quint64 generation = startLoad();
-    balanceSheet(m_db, queryMoment()).then(this, [this, generation](const BalanceSheet &sheet) {
+    onResult(balanceSheet(m_db, queryMoment()), this, [this, generation](const BalanceSheet &sheet) {
         if (!isCurrent(generation))
             return;
         render(sheet);
@@ -819,9 +820,9 @@ QFuture<QByteArray> BalanceSheetTab::buildPdf()
     const QDate asOf = m->asOf.date();
     const QString name = businessName();
     AppDatabase &db = m_db;
-    return balanceSheet(m_db, queryMoment())
-        .then(this, [&db, asOf, name](const BalanceSheet &sheet) { return buildBalanceSheetPdf(asOf, sheet, name, db); })
-        .unwrap();
+    return reportsui::thenOnWindow(
+        balanceSheet(m_db, queryMoment()), this,
+        [&db, asOf, name](const BalanceSheet &sheet) { return buildBalanceSheetPdf(asOf, sheet, name, db); });
 }
 
 QFuture<std::shared_ptr<Workbook>> BalanceSheetTab::buildWorkbook()
@@ -873,7 +874,7 @@ void GstLiabilityTab::load()
 {
     const quint64 generation = startLoad();
     // A failed query keeps the progress indicator; another period asks again.
-    gstLiability(m_db, m->range.from, m->range.to).then(this, [this, generation](const GstLiability &gst) {
+    onResult(gstLiability(m_db, m->range.from, m->range.to), this, [this, generation](const GstLiability &gst) {
         if (!isCurrent(generation))
             return;
         render(gst);

@@ -5,6 +5,7 @@
 #include "features/common/error_text.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -105,11 +106,13 @@ void TrialBalanceDisplaySettingsSheet::choose(bool showTransactions)
     // Shown at once; the settings watch confirms it, or the previous choice comes back on failure.
     const TrialBalanceDisplayOptions previous = m->options;
     showOptions({.showTransactions = showTransactions});
-    saveSetting(m->db, TrialBalanceDisplayOptions::kShowTransactionsKey,
-                showTransactions ? QStringLiteral("1") : QStringLiteral("0"))
-        .onFailed(this, [this, previous] {
+    onResult(
+        saveSetting(m->db, TrialBalanceDisplayOptions::kShowTransactionsKey,
+                    showTransactions ? QStringLiteral("1") : QStringLiteral("0")),
+        this, [] {},
+        [this, previous](std::exception_ptr error) {
             showOptions(previous);
-            const QString message = errorText(FailedAction::save, std::current_exception());
+            const QString message = errorText(FailedAction::save, error);
             showMessage(parentWidget() ? parentWidget() : this, message);
             emit saveFailed(message);
         });
