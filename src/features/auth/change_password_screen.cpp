@@ -6,6 +6,7 @@
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 
@@ -70,19 +71,19 @@ void ChangePasswordScreen::_save()
     }
     m->update->setBusy(true);
     authui::showError(m->error, {});
-    m->auth.changePassword(m->current->text(), m->newPassword->text(), *user)
-        .then(this, [this](QFuture<auth::AuthMessage> done) {
-            m->update->setBusy(false);
-            if (const auto error = authui::failureOf(done)) {
-                authui::showError(m->error, errorText(FailedAction::save, error));
-                return;
-            }
-            if (const auto message = done.result()) {
-                authui::showError(m->error, *message);
-                return;
-            }
-            showMessage(this, QStringLiteral("Password updated"));
-            if (m->close)
-                m->close();
-        });
+    whenDone(m->auth.changePassword(m->current->text(), m->newPassword->text(), *user), this,
+             [this](QFuture<auth::AuthMessage> done) {
+                 m->update->setBusy(false);
+                 if (const auto error = authui::failureOf(done)) {
+                     authui::showError(m->error, errorText(FailedAction::save, error));
+                     return;
+                 }
+                 if (const auto message = done.result()) {
+                     authui::showError(m->error, *message);
+                     return;
+                 }
+                 showMessage(this, QStringLiteral("Password updated"));
+                 if (m->close)
+                     m->close();
+             });
 }

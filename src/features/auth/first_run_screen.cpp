@@ -8,6 +8,7 @@
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
 #include "features/common/icons.h"
+#include "features/common/when_done.h"
 #include "services/auth/auth_service.h"
 
 #include <QFrame>
@@ -211,8 +212,9 @@ void FirstRunScreen::_create()
         return;
     }
     m->create->setBusy(true);
-    m->auth.createFirstOwner(m->name->text().trimmed(), m->password->text(), m->userId->text())
-        .then(this, [this](QFuture<auth::AuthMessage> done) {
+    whenDone(
+        m->auth.createFirstOwner(m->name->text().trimmed(), m->password->text(), m->userId->text()), this,
+        [this](QFuture<auth::AuthMessage> done) {
             m->create->setBusy(false);
             if (const auto error = authui::failureOf(done)) {
                 const auto fields = fieldMessages(error, {{QStringLiteral("displayName"), QStringLiteral("Name")},

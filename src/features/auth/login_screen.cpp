@@ -5,6 +5,7 @@
 #include "features/auth/password_reset_screen.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
+#include "features/common/when_done.h"
 #include "services/auth/auth_service.h"
 
 #include <QCheckBox>
@@ -131,15 +132,15 @@ void LoginScreen::_signIn()
 {
     m->signIn->setBusy(true);
     authui::showError(m->error, {});
-    m->auth.signIn(m->userId->text(), m->password->text(), m->keepSignedIn->isChecked())
-        .then(this, [this](QFuture<auth::LoginResult> done) {
-            m->signIn->setBusy(false);
-            if (const auto error = authui::failureOf(done)) {
-                authui::showError(m->error, errorText(FailedAction::signIn, error));
-                return;
-            }
-            const auth::LoginResult result = done.result();
-            if (result.failure)
-                authui::showError(m->error, authui::loginFailureText(*result.failure));
-        });
+    whenDone(m->auth.signIn(m->userId->text(), m->password->text(), m->keepSignedIn->isChecked()), this,
+             [this](QFuture<auth::LoginResult> done) {
+                 m->signIn->setBusy(false);
+                 if (const auto error = authui::failureOf(done)) {
+                     authui::showError(m->error, errorText(FailedAction::signIn, error));
+                     return;
+                 }
+                 const auth::LoginResult result = done.result();
+                 if (result.failure)
+                     authui::showError(m->error, authui::loginFailureText(*result.failure));
+             });
 }

@@ -10,6 +10,7 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/auth_service.h"
 
 #include <QApplication>
@@ -303,7 +304,7 @@ void PasswordResetScreen::_requestCode()
     m->requestButton->setBusy(true);
     const QString nonce = auth::generateResetNonce();
     auto saved = auth::recordResetRequest(m->auth.database(), nonce, m->auth.now());
-    saved.then(this, [this, nonce](QFuture<void> done) {
+    whenDone(saved, this, [this, nonce](QFuture<void> done) {
         m->requestButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
             showMessage(this, errorText(FailedAction::save, error));
@@ -322,7 +323,7 @@ void PasswordResetScreen::_verifyKey()
     m->verifyButton->setBusy(true);
     authui::showError(m->keyError, {});
     auto state = auth::readResetState(m->auth.database());
-    state.then(this, [this](QFuture<auth::ResetState> done) {
+    whenDone(state, this, [this](QFuture<auth::ResetState> done) {
         m->verifyButton->setBusy(false);
         if (const auto error = authui::failureOf(done)) {
             authui::showError(m->keyError, errorText(FailedAction::checkKey, error));
@@ -365,7 +366,7 @@ void PasswordResetScreen::_setPassword()
     authui::showError(m->passwordError, {});
     const AppUser chosen = *m->chosen;
     auto changed = m->auth.changePassword(QString(), password, chosen, false);
-    changed.then(this, [this, chosen, password](QFuture<auth::AuthMessage> done) {
+    whenDone(changed, this, [this, chosen, password](QFuture<auth::AuthMessage> done) {
         if (const auto error = authui::failureOf(done))
             return failSetPassword(errorText(FailedAction::save, error));
         if (const auto message = done.result())
@@ -382,11 +383,11 @@ void PasswordResetScreen::completeAndSignIn(const AppUser &chosen, const QString
     });
     const bool makeOwner = !anyOwner && auth::roleFromName(chosen.role) != auth::UserRole::owner;
     auto completed = auth::completeReset(m->auth.database(), chosen.id, makeOwner);
-    completed.then(this, [this, chosen, password](QFuture<void> done) {
+    whenDone(completed, this, [this, chosen, password](QFuture<void> done) {
         if (const auto error = authui::failureOf(done))
             return failSetPassword(errorText(FailedAction::save, error));
         auto signedIn = m->auth.signIn(chosen.username, password, true);
-        signedIn.then(this, [this](QFuture<auth::LoginResult> result) {
+        whenDone(signedIn, this, [this](QFuture<auth::LoginResult> result) {
             if (const auto error = authui::failureOf(result))
                 return failSetPassword(errorText(FailedAction::signIn, error));
             if (const auto failure = result.result().failure)

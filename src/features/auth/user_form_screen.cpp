@@ -11,6 +11,7 @@
 #include "features/common/field_error.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QCheckBox>
@@ -219,7 +220,7 @@ bool UserFormScreen::mayManageUsers()
 
 void UserFormScreen::afterStep(QFuture<auth::AuthMessage> step, std::function<void()> next)
 {
-    step.then(this, [this, next = std::move(next)](QFuture<auth::AuthMessage> done) {
+    whenDone(step, this, [this, next = std::move(next)](QFuture<auth::AuthMessage> done) {
         if (const auto error = authui::failureOf(done)) {
             setBusy(false);
             const auto fields = fieldMessages(error, _captions());
@@ -322,7 +323,7 @@ void UserFormScreen::_delete()
     if (!confirm(this, QStringLiteral("Delete user?"), text, QStringLiteral("Delete")))
         return;
     setBusy(true);
-    m->auth.deleteUser(*m->user).then(this, [this](QFuture<auth::AuthMessage> done) {
+    whenDone(m->auth.deleteUser(*m->user), this, [this](QFuture<auth::AuthMessage> done) {
         setBusy(false);
         if (const auto error = authui::failureOf(done)) {
             showMessage(this, _deleteFailure(error));

@@ -19,6 +19,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QCheckBox>
@@ -216,29 +217,28 @@ void BankImportScreen::openFile(const PickedFile &file)
     m->fromPdf = false;
     m->read.begin(m->actions.slowReadingAfter);
     render();
-    readAwayFromWindow(m->read.ticket, [file] {
-        return _readStatement(file);
-    }).then(this, [this, generation](QFuture<_StatementRead> done) {
-        if (generation != m->read.generation)
-            return;
-        if (const auto failure = bankui::failureOf(done)) {
-            m->read.reading = false;
-            m->error = describeFailure(failure);
-            render();
-            return;
-        }
-        _StatementRead read = done.takeResult();
-        m->fromPdf = read.fromPdf;
-        m->rows = std::move(read.rows);
-        if (read.error || m->fromPdf) {
-            m->read.reading = false;
-            m->error = read.error;
-            m->result = std::move(read.parsed);
-            render();
-            return;
-        }
-        useLayout(read.detected, std::move(read.parsed));
-    });
+    whenDone(readAwayFromWindow(m->read.ticket, [file] { return _readStatement(file); }), this,
+             [this, generation](QFuture<_StatementRead> done) {
+                 if (generation != m->read.generation)
+                     return;
+                 if (const auto failure = bankui::failureOf(done)) {
+                     m->read.reading = false;
+                     m->error = describeFailure(failure);
+                     render();
+                     return;
+                 }
+                 _StatementRead read = done.takeResult();
+                 m->fromPdf = read.fromPdf;
+                 m->rows = std::move(read.rows);
+                 if (read.error || m->fromPdf) {
+                     m->read.reading = false;
+                     m->error = read.error;
+                     m->result = std::move(read.parsed);
+                     render();
+                     return;
+                 }
+                 useLayout(read.detected, std::move(read.parsed));
+             });
 }
 
 void BankImportScreen::cancelReading()
@@ -280,43 +280,43 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
     // A layout saved by an earlier import of a file with the same header row replaces the detected one; the
     // rows are then read again with it, away from the window like the first reading.
     const int generation = m->read.generation;
-    lastImportWithSignature(m->db, BankColumnMap::signatureOf(m->rows[found.headerRow]))
-        .then(this, [this, found, generation, parsed = std::move(parsed)](QFuture<std::optional<BankImport>> read) {
-            if (generation != m->read.generation)
-                return;
-            BankColumnMap layout = found;
-            if (!bankui::failureOf(read)) {
-                if (const auto saved = read.result(); saved && !saved->columnMap.isEmpty()) {
-                    try {
-                        const auto json = nlohmann::ordered_json::parse(saved->columnMap.toStdString());
-                        layout = BankColumnMap::fromJson(json);
-                    } catch (...) {
-                        layout = found; // a stored layout that cannot be read is ignored
-                    }
-                }
-            }
-            if (layout == found) {
-                finishReading(layout, parsed);
-                return;
-            }
-            if (!layout.isUsable()) {
-                finishReading(layout, std::nullopt);
-                return;
-            }
-            readAwayFromWindow(m->read.ticket, [rows = m->rows, layout] {
-                return parseRows(rows, layout);
-            }).then(this, [this, generation, layout](QFuture<StatementParseResult> reparsed) {
-                if (generation != m->read.generation)
-                    return;
-                if (const auto failure = bankui::failureOf(reparsed)) {
-                    m->read.reading = false;
-                    m->error = describeFailure(failure);
-                    render();
-                    return;
-                }
-                finishReading(layout, reparsed.takeResult());
-            });
-        });
+    whenDone(lastImportWithSignature(m->db, BankColumnMap::signatureOf(m->rows[found.headerRow])), this,
+             [this, found, generation, parsed = std::move(parsed)](QFuture<std::optional<BankImport>> read) {
+                 if (generation != m->read.generation)
+                     return;
+                 BankColumnMap layout = found;
+                 if (!bankui::failureOf(read)) {
+                     if (const auto saved = read.result(); saved && !saved->columnMap.isEmpty()) {
+                         try {
+                             const auto json = nlohmann::ordered_json::parse(saved->columnMap.toStdString());
+                             layout = BankColumnMap::fromJson(json);
+                         } catch (...) {
+                             layout = found; // a stored layout that cannot be read is ignored
+                         }
+                     }
+                 }
+                 if (layout == found) {
+                     finishReading(layout, parsed);
+                     return;
+                 }
+                 if (!layout.isUsable()) {
+                     finishReading(layout, std::nullopt);
+                     return;
+                 }
+                 whenDone(
+                     readAwayFromWindow(m->read.ticket, [rows = m->rows, layout] { return parseRows(rows, layout); }),
+                     this, [this, generation, layout](QFuture<StatementParseResult> reparsed) {
+                         if (generation != m->read.generation)
+                             return;
+                         if (const auto failure = bankui::failureOf(reparsed)) {
+                             m->read.reading = false;
+                             m->error = describeFailure(failure);
+                             render();
+                             return;
+                         }
+                         finishReading(layout, reparsed.takeResult());
+                     });
+             });
 }
 
 void BankImportScreen::remap(const BankColumnMap &layout)
@@ -546,7 +546,7 @@ void BankImportScreen::_import()
     m->busy = true;
     render();
     const std::optional<int64_t> user = m->user.user() ? std::optional<int64_t>(m->user.user()->id) : std::nullopt;
-    importBankStatement(m->db, statement, user).then(this, [this](QFuture<BankImportOutcome> done) {
+    whenDone(importBankStatement(m->db, statement, user), this, [this](QFuture<BankImportOutcome> done) {
         m->busy = false;
         if (const auto error = bankui::failureOf(done)) {
             render();

@@ -9,6 +9,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/when_done.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -105,7 +106,7 @@ BankMatchSheet::BankMatchSheet(CompanyContext &context, bool moneyIn, QWidget *p
     connect(create, &QPushButton::clicked, this, &BankMatchSheet::createLedger);
     m->search->setFocus();
 
-    bankMatchChoices(m->db, moneyIn).then(this, [this](QFuture<BankMatchChoices> read) {
+    whenDone(bankMatchChoices(m->db, moneyIn), this, [this](QFuture<BankMatchChoices> read) {
         if (const auto error = bankui::failureOf(read)) {
             showMessage(parentWidget() ? parentWidget() : this, errorText(FailedAction::load, error));
             return;

@@ -13,6 +13,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>
@@ -305,7 +306,7 @@ void BankReconcileScreen::setBusy(bool busy)
 void BankReconcileScreen::_applyRules()
 {
     setBusy(true);
-    applyBankRules(m->db, m->account.id, userId()).then(this, [this](QFuture<BankRuleOutcome> done) {
+    whenDone(applyBankRules(m->db, m->account.id, userId()), this, [this](QFuture<BankRuleOutcome> done) {
         setBusy(false);
         if (const auto error = bankui::failureOf(done)) {
             showMessage(this, _postFailure(error));
@@ -318,7 +319,7 @@ void BankReconcileScreen::_applyRules()
 void BankReconcileScreen::_postAllMatched()
 {
     setBusy(true);
-    postMatchedBankTxns(m->db, m->account.id, userId()).then(this, [this](QFuture<BankPostAllOutcome> done) {
+    whenDone(postMatchedBankTxns(m->db, m->account.id, userId()), this, [this](QFuture<BankPostAllOutcome> done) {
         setBusy(false);
         if (const auto error = bankui::failureOf(done)) {
             showMessage(this, _postFailure(error));
@@ -330,7 +331,7 @@ void BankReconcileScreen::_postAllMatched()
 
 void BankReconcileScreen::_post(int64_t txnId)
 {
-    postBankTxn(m->db, txnId, userId()).then(this, [this](QFuture<std::optional<QString>> done) {
+    whenDone(postBankTxn(m->db, txnId, userId()), this, [this](QFuture<std::optional<QString>> done) {
         if (const auto error = bankui::failureOf(done)) {
             showMessage(this, _postFailure(error));
             return;
@@ -350,7 +351,7 @@ void BankReconcileScreen::_choose(const BankTxn &txn)
         if (!guard || !guard->match())
             return;
         const BankMatch match = *guard->match();
-        setBankTxnMatch(m->db, id, match.accountId, match.partyId).then(this, [this](QFuture<void> done) {
+        whenDone(setBankTxnMatch(m->db, id, match.accountId, match.partyId), this, [this](QFuture<void> done) {
             if (const auto error = bankui::failureOf(done))
                 showMessage(this, errorText(FailedAction::save, error));
         });
@@ -371,7 +372,7 @@ void BankReconcileScreen::_unpost(int64_t txnId)
     dialog->setObjectName(QStringLiteral("undoPostingDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, txnId] {
-        unpostBankTxn(m->db, txnId).then(this, [this](QFuture<void> done) {
+        whenDone(unpostBankTxn(m->db, txnId), this, [this](QFuture<void> done) {
             if (const auto error = bankui::failureOf(done))
                 showMessage(this, errorText(FailedAction::remove, error));
         });
@@ -381,7 +382,7 @@ void BankReconcileScreen::_unpost(int64_t txnId)
 
 void BankReconcileScreen::_setStatus(int64_t txnId, const QString &status)
 {
-    setBankTxnStatus(m->db, txnId, status).then(this, [this](QFuture<void> done) {
+    whenDone(setBankTxnStatus(m->db, txnId, status), this, [this](QFuture<void> done) {
         if (const auto error = bankui::failureOf(done))
             showMessage(this, errorText(FailedAction::save, error));
     });

@@ -13,6 +13,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,7 +164,7 @@ void BankRulesScreen::_delete(const BankRule &rule)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t id = rule.id;
     connect(dialog, &QDialog::accepted, this, [this, id] {
-        deleteBankRule(m->db, id).then(this, [this](QFuture<void> done) {
+        whenDone(deleteBankRule(m->db, id), this, [this](QFuture<void> done) {
             if (const auto error = bankui::failureOf(done))
                 showMessage(this, errorText(FailedAction::remove, error));
         });
@@ -351,26 +352,26 @@ void BankRuleFormScreen::loadAccounts()
 {
     const int request = ++m->accountRequest;
     m->accountsLoaded = false;
-    bankMatchChoices(m->db, m->direction == QLatin1String("in"))
-        .then(this, [this, request](QFuture<BankMatchChoices> read) {
-            if (request != m->accountRequest)
-                return;
-            if (const auto error = bankui::failureOf(read)) {
-                showMessage(this, errorText(FailedAction::load, error));
-                return;
-            }
-            BankMatchChoices choices = read.result();
-            m->heads = std::move(choices.heads);
-            m->others = std::move(choices.others);
-            if (!m->partiesLoaded) {
-                m->parties = std::move(choices.parties);
-                m->partiesLoaded = true;
-            }
-            m->accountsLoaded = true;
-            fillParties();
-            fillAccounts();
-            emit loaded();
-        });
+    whenDone(bankMatchChoices(m->db, m->direction == QLatin1String("in")), this,
+             [this, request](QFuture<BankMatchChoices> read) {
+                 if (request != m->accountRequest)
+                     return;
+                 if (const auto error = bankui::failureOf(read)) {
+                     showMessage(this, errorText(FailedAction::load, error));
+                     return;
+                 }
+                 BankMatchChoices choices = read.result();
+                 m->heads = std::move(choices.heads);
+                 m->others = std::move(choices.others);
+                 if (!m->partiesLoaded) {
+                     m->parties = std::move(choices.parties);
+                     m->partiesLoaded = true;
+                 }
+                 m->accountsLoaded = true;
+                 fillParties();
+                 fillAccounts();
+                 emit loaded();
+             });
 }
 
 void BankRuleFormScreen::fillParties()
@@ -447,17 +448,17 @@ void BankRuleFormScreen::_save()
     rule.autoPost = m->autoPost->isChecked();
     rule.active = m->active->isChecked();
     m->saveButton->setBusy(true);
-    upsertBankRule(m->db, rule, m->rule ? std::optional<int64_t>(m->rule->id) : std::nullopt)
-        .then(this, [this](QFuture<int64_t> done) {
-            m->saveButton->setBusy(false);
-            if (const auto error = bankui::failureOf(done)) {
-                showMessage(this, errorText(FailedAction::save, error));
-                return;
-            }
-            emit saved(done.result());
-            if (m->close)
-                m->close();
-        });
+    whenDone(upsertBankRule(m->db, rule, m->rule ? std::optional<int64_t>(m->rule->id) : std::nullopt), this,
+             [this](QFuture<int64_t> done) {
+                 m->saveButton->setBusy(false);
+                 if (const auto error = bankui::failureOf(done)) {
+                     showMessage(this, errorText(FailedAction::save, error));
+                     return;
+                 }
+                 emit saved(done.result());
+                 if (m->close)
+                     m->close();
+             });
 }
 
 bool BankRuleFormScreen::isLoaded() const { return m->partiesLoaded && m->accountsLoaded; }

@@ -14,6 +14,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -260,7 +261,7 @@ QWidget *BankScreen::accountCard(const Account &account)
 void BankScreen::_deleteAccount(const Account &account)
 {
     // Statements imported against the account keep it: said at once, without asking first.
-    accountHasBankStatements(m->db, account.id).then(this, [this, account](QFuture<bool> check) {
+    whenDone(accountHasBankStatements(m->db, account.id), this, [this, account](QFuture<bool> check) {
         if (const auto error = bankui::failureOf(check)) {
             showMessage(this, errorText(FailedAction::remove, error));
             return;
@@ -283,7 +284,7 @@ void BankScreen::_confirmDelete(const Account &account)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t id = account.id;
     connect(dialog, &QDialog::accepted, this, [this, id] {
-        deleteAccount(m->db, id).then(this, [this](QFuture<std::optional<QString>> done) {
+        whenDone(deleteAccount(m->db, id), this, [this](QFuture<std::optional<QString>> done) {
             if (const auto error = bankui::failureOf(done)) {
                 // Statements still name the account, so the database refuses it.
                 showMessage(this, isStillReferenced(error)

@@ -11,6 +11,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>
@@ -138,7 +139,7 @@ void BankStatementsScreen::showImports(const std::vector<BankImportRow> &rows)
 
 void BankStatementsScreen::_confirmDelete(const BankImport &import)
 {
-    bankImportCounts(m->db, import.id).then(this, [this, import](QFuture<BankImportCounts> read) {
+    whenDone(bankImportCounts(m->db, import.id), this, [this, import](QFuture<BankImportCounts> read) {
         if (const auto error = bankui::failureOf(read)) {
             showMessage(this, errorText(FailedAction::remove, error));
             return;
@@ -155,7 +156,7 @@ void BankStatementsScreen::_confirmDelete(const BankImport &import)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         const int64_t id = import.id;
         connect(dialog, &QDialog::accepted, this, [this, id] {
-            deleteBankImport(m->db, id).then(this, [this](QFuture<void> done) {
+            whenDone(deleteBankImport(m->db, id), this, [this](QFuture<void> done) {
                 if (const auto error = bankui::failureOf(done)) {
                     showMessage(this, errorText(FailedAction::remove, error));
                     return;

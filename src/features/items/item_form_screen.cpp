@@ -22,6 +22,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "features/items/item_groups_screen.h"
 #include "features/items/unit_editor_dialog.h"
 #include "services/auth/current_user.h"
@@ -293,19 +294,19 @@ ItemFormScreen::ItemFormScreen(CompanyContext &context, std::optional<int64_t> i
 
     if (m->itemId) {
         m->stack->setCurrentIndex(0);
-        itemById(m->db, *m->itemId)
-            .then(this,
-                  [this](const std::optional<Item> &item) {
-                      if (!item) {
-                          m->loadError->setText(QStringLiteral("That item no longer exists"));
-                          m->stack->setCurrentWidget(m->loadError);
-                          return;
-                      }
-                      fill(*item);
-                      _loadVariantData();
-                  })
-            .onFailed(this, [this] {
-                m->loadError->setText(errorText(FailedAction::load, std::current_exception()));
+        onResult(
+            itemById(m->db, *m->itemId), this,
+            [this](const std::optional<Item> &item) {
+                if (!item) {
+                    m->loadError->setText(QStringLiteral("That item no longer exists"));
+                    m->stack->setCurrentWidget(m->loadError);
+                    return;
+                }
+                fill(*item);
+                _loadVariantData();
+            },
+            [this](std::exception_ptr error) {
+                m->loadError->setText(errorText(FailedAction::load, error));
                 m->stack->setCurrentWidget(m->loadError);
             });
     } else {
@@ -739,41 +740,40 @@ void ItemFormScreen::_loadVariantData()
     auto loaded = std::make_shared<Loaded>();
     const int64_t id = m->item->id;
     AppDatabase &db = m->db;
-    itemColorsFor(db, id)
-        .then(this,
-              [&db, loaded, id](const std::vector<ItemColour> &colours) {
-                  loaded->colours = colours;
-                  return itemSizesFor(db, id);
-              })
-        .unwrap()
-        .then(this,
-              [&db, loaded, id](const std::vector<ItemSize> &sizes) {
-                  loaded->sizes = sizes;
-                  return itemVariantsFor(db, id);
-              })
-        .unwrap()
-        .then(this,
-              [this, loaded](const std::vector<ItemVariant> &variants) {
-                  QStringList colours, sizes;
-                  for (const ItemColour &c : loaded->colours)
-                      colours << c.name;
-                  for (const ItemSize &s : loaded->sizes)
-                      sizes << s.name;
-                  for (const ItemVariant &v : variants)
-                      m->cells.insert(_cellKey(v.color.value_or(QString()), v.size.value_or(QString())),
-                                      _plain(v.openingStock));
-                  m->variantsLoaded = true;
-                  const bool edited = m->edits.edited();
-                  setLists(colours, sizes);
-                  if (!edited)
-                      m->edits.markClean();
-                  m->variantStack->setCurrentIndex(1);
-                  emit ready();
-              })
-        .onFailed(this, [this] {
-            // The lists stay unloaded: saving would replace them with empty ones, so the section says why.
-            showMessage(this, errorText(FailedAction::load, std::current_exception()));
-        });
+    // The lists stay unloaded on a failure: saving would replace them with empty ones, so the section says why.
+    const auto failed = [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); };
+    onResult(
+        itemColorsFor(db, id), this,
+        [this, &db, loaded, id, failed](const std::vector<ItemColour> &colours) {
+            loaded->colours = colours;
+            onResult(
+                itemSizesFor(db, id), this,
+                [this, &db, loaded, id, failed](const std::vector<ItemSize> &sizes) {
+                    loaded->sizes = sizes;
+                    onResult(
+                        itemVariantsFor(db, id), this,
+                        [this, loaded](const std::vector<ItemVariant> &variants) {
+                            QStringList colours, sizes;
+                            for (const ItemColour &c : loaded->colours)
+                                colours << c.name;
+                            for (const ItemSize &s : loaded->sizes)
+                                sizes << s.name;
+                            for (const ItemVariant &v : variants)
+                                m->cells.insert(_cellKey(v.color.value_or(QString()), v.size.value_or(QString())),
+                                                _plain(v.openingStock));
+                            m->variantsLoaded = true;
+                            const bool edited = m->edits.edited();
+                            setLists(colours, sizes);
+                            if (!edited)
+                                m->edits.markClean();
+                            m->variantStack->setCurrentIndex(1);
+                            emit ready();
+                        },
+                        failed);
+                },
+                failed);
+        },
+        failed);
 }
 
 void ItemFormScreen::refreshUnitPickers()
@@ -988,67 +988,68 @@ void ItemFormScreen::_variantStockGrid()
 void ItemFormScreen::_copyFromAnotherItem()
 {
     const std::optional<int64_t> except = m->item ? std::optional<int64_t>(m->item->id) : std::nullopt;
-    variantItems(m->db, except)
-        .then(this,
-              [this](const std::vector<Item> &items) {
-                  if (items.empty()) {
-                      showMessage(this, QStringLiteral("No other size/colour item to copy from yet"));
-                      return;
-                  }
-                  std::optional<int64_t> chosen;
-                  if (m->actions.pickCopySource) {
-                      chosen = m->actions.pickCopySource(items);
-                  } else {
-                      QDialog dialog(this);
-                      dialog.setObjectName(QStringLiteral("copySourceDialog"));
-                      dialog.setWindowTitle(QStringLiteral("Copy sizes & colours from"));
-                      auto *column = new QVBoxLayout(&dialog);
-                      auto *title = _caption(dialog.windowTitle(), &dialog);
-                      title->setProperty("role", "heading");
-                      column->addWidget(title);
-                      auto *list = new QListWidget(&dialog);
-                      list->setObjectName(QStringLiteral("copySourceList"));
-                      for (const Item &item : items) {
-                          auto *entry = new QListWidgetItem(item.name, list);
-                          entry->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(item.id));
-                      }
-                      list->setCurrentRow(0);
-                      column->addWidget(list);
-                      const auto pick = [&](QListWidgetItem *entry) {
-                          chosen = entry->data(Qt::UserRole).toLongLong();
-                          dialog.accept();
-                      };
-                      connect(list, &QListWidget::itemClicked, &dialog, pick);
-                      connect(list, &QListWidget::itemActivated, &dialog, pick);
-                      list->setFocus();
-                      dialog.exec();
-                  }
-                  if (!chosen)
-                      return;
-                  const int64_t source = *chosen;
-                  auto colours = std::make_shared<QStringList>();
-                  AppDatabase &db = m->db;
-                  itemColorsFor(db, source)
-                      .then(this,
-                            [&db, colours, source](const std::vector<ItemColour> &rows) {
-                                for (const ItemColour &c : rows)
-                                    *colours << c.name;
-                                return itemSizesFor(db, source);
-                            })
-                      .unwrap()
-                      .then(this,
-                            [this, colours](const std::vector<ItemSize> &rows) {
-                                QStringList sizes;
-                                for (const ItemSize &s : rows)
-                                    sizes << s.name;
-                                // Cells stay as typed: matching names show their earlier text again.
-                                setLists(*colours, sizes);
-                            })
-                      .onFailed(this, [this] {
-                          showMessage(this, errorText(FailedAction::load, std::current_exception()));
-                      });
-              })
-        .onFailed(this, [this] { showMessage(this, errorText(FailedAction::load, std::current_exception())); });
+    onResult(
+        variantItems(m->db, except), this,
+        [this](const std::vector<Item> &items) {
+            if (items.empty()) {
+                showMessage(this, QStringLiteral("No other size/colour item to copy from yet"));
+                return;
+            }
+            std::optional<int64_t> chosen;
+            if (m->actions.pickCopySource) {
+                chosen = m->actions.pickCopySource(items);
+            } else {
+                QDialog dialog(this);
+                dialog.setObjectName(QStringLiteral("copySourceDialog"));
+                dialog.setWindowTitle(QStringLiteral("Copy sizes & colours from"));
+                auto *column = new QVBoxLayout(&dialog);
+                auto *title = _caption(dialog.windowTitle(), &dialog);
+                title->setProperty("role", "heading");
+                column->addWidget(title);
+                auto *list = new QListWidget(&dialog);
+                list->setObjectName(QStringLiteral("copySourceList"));
+                for (const Item &item : items) {
+                    auto *entry = new QListWidgetItem(item.name, list);
+                    entry->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(item.id));
+                }
+                list->setCurrentRow(0);
+                column->addWidget(list);
+                const auto pick = [&](QListWidgetItem *entry) {
+                    chosen = entry->data(Qt::UserRole).toLongLong();
+                    dialog.accept();
+                };
+                connect(list, &QListWidget::itemClicked, &dialog, pick);
+                connect(list, &QListWidget::itemActivated, &dialog, pick);
+                list->setFocus();
+                dialog.exec();
+            }
+            if (!chosen)
+                return;
+            const int64_t source = *chosen;
+            auto colours = std::make_shared<QStringList>();
+            AppDatabase &db = m->db;
+            const auto failed = [this](std::exception_ptr error) {
+                showMessage(this, errorText(FailedAction::load, error));
+            };
+            onResult(
+                itemColorsFor(db, source), this,
+                [this, &db, colours, source, failed](const std::vector<ItemColour> &rows) {
+                    for (const ItemColour &c : rows)
+                        *colours << c.name;
+                    onResult(
+                        itemSizesFor(db, source), this,
+                        [this, colours](const std::vector<ItemSize> &rows) {
+                            QStringList sizes;
+                            for (const ItemSize &s : rows)
+                                sizes << s.name;
+                            // Cells stay as typed: matching names show their earlier text again.
+                            setLists(*colours, sizes);
+                        },
+                        failed);
+                },
+                failed);
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 // ---- barcode
@@ -1158,22 +1159,20 @@ void ItemFormScreen::_save()
     }
 
     m->saveButton->setBusy(true);
-    saveItem(m->db, request)
-        .then(this,
-              [this](const ItemSaveResult &result) {
-                  m->saveButton->setBusy(false);
-                  if (result.barcodeHolder) {
-                      m->barcodeError->show(QStringLiteral("Already used by ") + *result.barcodeHolder);
-                      m->barcode->setFocus();
-                      return;
-                  }
-                  if (result.item)
-                      finishSave(*result.item);
-              })
-        .onFailed(this, [this] {
-            // Runs inside Qt's catch-all, so the failure is the current exception.
+    onResult(
+        saveItem(m->db, request), this,
+        [this](const ItemSaveResult &result) {
             m->saveButton->setBusy(false);
-            const std::exception_ptr error = std::current_exception();
+            if (result.barcodeHolder) {
+                m->barcodeError->show(QStringLiteral("Already used by ") + *result.barcodeHolder);
+                m->barcode->setFocus();
+                return;
+            }
+            if (result.item)
+                finishSave(*result.item);
+        },
+        [this](std::exception_ptr error) {
+            m->saveButton->setBusy(false);
             const QList<FieldMessage> fields = fieldMessages(error, {{QStringLiteral("name"), QStringLiteral("Name")}});
             for (const FieldMessage &message : fields)
                 if (message.field == QLatin1String("name")) {

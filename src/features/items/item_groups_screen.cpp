@@ -11,6 +11,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "features/items/unit_editor_dialog.h"
 #include "services/auth/current_user.h"
 
@@ -96,14 +97,14 @@ void ItemGroupEditorDialog::save()
     }
     m->save->setBusy(true);
     const std::optional<QString> id = m->existing ? std::optional<QString>(m->existing->id) : std::nullopt;
-    upsertItemGroup(m->db, m->clock, id, name)
-        .then(this,
-              [this](const QString &savedId) {
-                  m->save->setBusy(false);
-                  emit saved(savedId);
-                  accept();
-              })
-        .onFailed(this, [this](const std::exception &error) {
+    onResult(
+        upsertItemGroup(m->db, m->clock, id, name), this,
+        [this](const QString &savedId) {
+            m->save->setBusy(false);
+            emit saved(savedId);
+            accept();
+        },
+        [this](std::exception_ptr error) {
             m->save->setBusy(false);
             showMessage(parentWidget() ? parentWidget() : this, errorText(FailedAction::save, error));
         });
@@ -311,9 +312,9 @@ void ItemGroupsScreen::_delete(const ItemGroup &group)
                  QStringLiteral("Items in this group are not deleted — they just go back to having no group."),
                  QStringLiteral("Delete"), true))
         return;
-    deleteItemGroup(m->db, group.id).onFailed(this, [this](const std::exception &error) {
-        showMessage(this, errorText(FailedAction::remove, error));
-    });
+    onResult(
+        deleteItemGroup(m->db, group.id), this, [](const auto &...) {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::remove, error)); });
 }
 
 QLineEdit *ItemGroupEditorDialog::nameField() const { return m->name; }

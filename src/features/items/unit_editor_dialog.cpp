@@ -8,6 +8,7 @@
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
 #include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QComboBox>
@@ -171,18 +172,17 @@ void UnitEditorDialog::save()
     // Saving from the editor always switches the unit on; the sort order is left as it is (100 when new).
     changes.active = true;
     m->save->setBusy(true);
-    upsertUnit(m->db, changes, m->existing ? std::optional<int64_t>(m->existing->id) : std::nullopt)
-        .then(this,
-              [this, code](int64_t) {
-                  m->save->setBusy(false);
-                  m->savedCode = code;
-                  emit saved(code);
-                  accept();
-              })
-        .onFailed(this, [this, code] {
-            // Runs inside Qt's catch-all, so the failure is the current exception.
+    onResult(
+        upsertUnit(m->db, changes, m->existing ? std::optional<int64_t>(m->existing->id) : std::nullopt), this,
+        [this, code](int64_t) {
             m->save->setBusy(false);
-            showFailure(std::current_exception(), code);
+            m->savedCode = code;
+            emit saved(code);
+            accept();
+        },
+        [this, code](std::exception_ptr error) {
+            m->save->setBusy(false);
+            showFailure(error, code);
         });
 }
 

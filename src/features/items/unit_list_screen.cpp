@@ -10,6 +10,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "features/items/unit_editor_dialog.h"
 #include "features/common/spinner.h"
 
@@ -310,10 +311,9 @@ void UnitListScreen::setActive(int64_t unitId, bool active)
     UnitsChanges changes;
     changes.active = active;
     // A refused switch is said in the message bar; the watched list keeps showing the stored state.
-    (void)upsertUnit(m->db, changes, unitId).onFailed(this, [this](const std::exception &error) {
-        showMessage(this, errorText(FailedAction::save, error));
-        return int64_t(0);
-    });
+    onResult(
+        upsertUnit(m->db, changes, unitId), this, [](const auto &...) {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void UnitListScreen::deleteRow(int row)
@@ -323,14 +323,13 @@ void UnitListScreen::deleteRow(int row)
         return;
     }
     const int64_t id = m->model->unitAt(row).id;
-    deleteUnit(m->db, id)
-        .then(this,
-              [this](const std::optional<QString> &refusal) {
-                  if (refusal)
-                      showMessage(this, *refusal, MessageBar::kDefaultMs);
-              })
-        .onFailed(this,
-                  [this](const std::exception &error) { showMessage(this, errorText(FailedAction::remove, error)); });
+    onResult(
+        deleteUnit(m->db, id), this,
+        [this](const std::optional<QString> &refusal) {
+            if (refusal)
+                showMessage(this, *refusal, MessageBar::kDefaultMs);
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::remove, error)); });
 }
 
 UnitTableModel *UnitListScreen::model() const { return m->model; }

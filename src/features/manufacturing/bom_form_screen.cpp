@@ -21,6 +21,7 @@
 #include "features/common/page_leave.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -264,43 +265,42 @@ void BomFormScreen::buildBody()
 
 void BomFormScreen::load(int64_t id)
 {
-    recipeWithItems(m_context.database(), id)
-        .then(this, [this](QFuture<std::optional<RecipeWithItems>> done) {
-            std::optional<RecipeWithItems> read;
-            try {
-                read = done.result();
-            } catch (...) {
-                m->loadProblem->setText(errorText(FailedAction::load, std::current_exception()));
-                m->pages->setCurrentIndex(2);
-                return;
-            }
-            if (!read) {
-                // Deleted meanwhile (in another window), or one of its items is gone: nothing to edit.
-                m->loadProblem->setText(QStringLiteral("That recipe no longer exists"));
-                m->pages->setCurrentIndex(2);
-                return;
-            }
-            const BomWithLines &bom = read->first;
-            const std::vector<Item> &items = read->second;
-            m->name->setText(bom.bom.name);
-            m->notes->setPlainText(bom.bom.notes.value_or(QString()));
-            m->labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
-            m->overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
-            m->active->setChecked(bom.bom.active);
-            size_t at = 0;
-            std::vector<ItemLine> components, outputs;
-            for (const BomLine &l : bom.lines)
-                components.push_back({items[at++], typedtext::quantityFieldText(l.qty, true)});
-            for (const BomOutput &o : bom.outputs)
-                outputs.push_back({items[at++], typedtext::quantityFieldText(o.qty, true)});
-            m->components->setLines(std::move(components));
-            m->outputs->setLines(std::move(outputs));
-            m->loaded = true;
-            refreshEstimates();
-            m->pages->setCurrentIndex(1);
-            m_edits.markClean();
-            m->name->setFocus();
-        });
+    whenDone(recipeWithItems(m_context.database(), id), this, [this](QFuture<std::optional<RecipeWithItems>> done) {
+        std::optional<RecipeWithItems> read;
+        try {
+            read = done.result();
+        } catch (...) {
+            m->loadProblem->setText(errorText(FailedAction::load, std::current_exception()));
+            m->pages->setCurrentIndex(2);
+            return;
+        }
+        if (!read) {
+            // Deleted meanwhile (in another window), or one of its items is gone: nothing to edit.
+            m->loadProblem->setText(QStringLiteral("That recipe no longer exists"));
+            m->pages->setCurrentIndex(2);
+            return;
+        }
+        const BomWithLines &bom = read->first;
+        const std::vector<Item> &items = read->second;
+        m->name->setText(bom.bom.name);
+        m->notes->setPlainText(bom.bom.notes.value_or(QString()));
+        m->labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
+        m->overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
+        m->active->setChecked(bom.bom.active);
+        size_t at = 0;
+        std::vector<ItemLine> components, outputs;
+        for (const BomLine &l : bom.lines)
+            components.push_back({items[at++], typedtext::quantityFieldText(l.qty, true)});
+        for (const BomOutput &o : bom.outputs)
+            outputs.push_back({items[at++], typedtext::quantityFieldText(o.qty, true)});
+        m->components->setLines(std::move(components));
+        m->outputs->setLines(std::move(outputs));
+        m->loaded = true;
+        refreshEstimates();
+        m->pages->setCurrentIndex(1);
+        m_edits.markClean();
+        m->name->setFocus();
+    });
 }
 
 void BomFormScreen::leave()
@@ -427,25 +427,26 @@ void BomFormScreen::save()
     for (const BomFormRow &r : m->outputs->lines())
         outputs.push_back({r.item.id, typedtext::parseQuantity(r.qtyText).value});
     const QString notes = m->notes->toPlainText().trimmed();
-    saveBom(m_context.database(), m->bomId, name, notes.isEmpty() ? std::nullopt : std::optional<QString>(notes),
-            m->active->isChecked(), typedtext::parseAmount(m->labour->text()).value,
-            typedtext::parseAmount(m->overhead->text()).value, components, outputs)
-        .then(this,
-              [this](const std::optional<QString> &refused) {
-                  if (!refused) {
-                      if (m->actions.close)
-                          m->actions.close();
-                      return;
-                  }
-                  m->saving = false;
-                  m->saveButton->setBusy(false);
-                  showMessage(this, *refused, 4000);
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    onResult(
+        saveBom(m_context.database(), m->bomId, name, notes.isEmpty() ? std::nullopt : std::optional<QString>(notes),
+                m->active->isChecked(), typedtext::parseAmount(m->labour->text()).value,
+                typedtext::parseAmount(m->overhead->text()).value, components, outputs),
+        this,
+        [this](const std::optional<QString> &refused) {
+            if (!refused) {
+                if (m->actions.close)
+                    m->actions.close();
+                return;
+            }
+            m->saving = false;
+            m->saveButton->setBusy(false);
+            showMessage(this, *refused, 4000);
+        },
+        [this](std::exception_ptr error) {
             // A failure the store raises (a name over 120 characters, a database error): the input stays.
             m->saving = false;
             m->saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, e), 4000);
+            showMessage(this, errorText(FailedAction::save, error), 4000);
         });
 }
 
@@ -453,12 +454,11 @@ void BomFormScreen::deleteRecipe()
 {
     if (!m->bomId || !m->actions.confirmDelete(this))
         return;
-    deleteBom(m_context.database(), *m->bomId)
-        .then(this,
-              [this] {
-                  if (m->actions.close)
-                      m->actions.close();
-              })
-        .onFailed(this,
-                  [this](const std::exception &e) { showMessage(this, errorText(FailedAction::remove, e), 4000); });
+    onResult(
+        deleteBom(m_context.database(), *m->bomId), this,
+        [this] {
+            if (m->actions.close)
+                m->actions.close();
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::remove, error), 4000); });
 }

@@ -5,6 +5,7 @@
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
+#include "features/common/when_done.h"
 #include "features/manufacturing/manufacturing_rows.h"
 #include "services/auth/current_user.h"
 
@@ -122,24 +123,25 @@ void BomListScreen::loadEstimates()
         ids.push_back(row.id);
     // One reading for every row, costed as the recipe form costs a batch; a recipe that cannot be costed,
     // or a failed reading, leaves the estimate out.
-    recipeUnitCostEstimates(m_context.database(), ids).then(this, [this, generation](QFuture<RecipeEstimates> done) {
-        if (generation != m->generation)
-            return;
-        m->estimatesLoaded = true;
-        if (done.isCanceled() || done.resultCount() == 0)
-            return;
-        RecipeEstimates costs;
-        try {
-            costs = done.result();
-        } catch (...) {
-            return;
-        }
-        for (size_t i = 0; i < m->rows.size() && i < m->subtitles.size(); ++i) {
-            const auto found = costs.find(m->rows[i].id);
-            if (found != costs.end())
-                m->subtitles[i]->setText(subtitleFor(m->rows[i], found->second));
-        }
-    });
+    whenDone(recipeUnitCostEstimates(m_context.database(), ids), this,
+             [this, generation](QFuture<RecipeEstimates> done) {
+                 if (generation != m->generation)
+                     return;
+                 m->estimatesLoaded = true;
+                 if (done.isCanceled() || done.resultCount() == 0)
+                     return;
+                 RecipeEstimates costs;
+                 try {
+                     costs = done.result();
+                 } catch (...) {
+                     return;
+                 }
+                 for (size_t i = 0; i < m->rows.size() && i < m->subtitles.size(); ++i) {
+                     const auto found = costs.find(m->rows[i].id);
+                     if (found != costs.end())
+                         m->subtitles[i]->setText(subtitleFor(m->rows[i], found->second));
+                 }
+             });
 }
 
 void BomListScreen::openRow(int index)

@@ -14,6 +14,7 @@
 #include "features/common/routes.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "features/items/item_form_screen.h"
 #include "features/vouchers/invoice_extras_dialogs.h"
 #include "features/vouchers/search_sheet.h"
@@ -114,46 +115,40 @@ ItemLinesEditor::Actions goodsLineActions(AppDatabase &db, PageStack *pages, boo
 void chooseVariantQuantities(QWidget *caller, AppDatabase &db, const Item &item,
                              std::function<void(const std::vector<VariantQuantity> &)> done)
 {
-    QPointer<QWidget> guard(caller);
-    invoiceform::variantGridData(db, item.id)
-        .then(caller,
-              [guard, &db, item, done = std::move(done)](const invoiceform::VariantGridData &data) {
-                  if (!guard)
-                      return;
-                  if (data.colours.isEmpty() && data.sizes.isEmpty()) {
-                      showMessage(guard, noVariantsText(item));
-                      return;
-                  }
-                  auto grid = std::make_shared<const VariantGrid>(
-                      VariantGrid::build(item, false, data.colours, data.sizes, data.variants, data.stock));
-                  auto *sheet = new VariantGridSheet(*grid, guard, false, QStringLiteral("Add lines"));
-                  sheet->setAttribute(Qt::WA_DeleteOnClose);
-                  QObject::connect(sheet, &VariantGridSheet::added, guard, [guard, &db, grid, done](const VariantGridAnswer &a) {
-                      const std::vector<VariantGrid::Cell> cells = grid->cellsToAdd(a.cellTexts);
-                      if (cells.empty())
-                          return;
-                      std::vector<std::pair<std::optional<QString>, std::optional<QString>>> keys;
-                      for (const VariantGrid::Cell &c : cells)
-                          keys.emplace_back(c.colour, c.size);
-                      invoiceform::variantIdsFor(db, grid->item.id, keys)
-                          .then(guard,
-                                [cells, done](const std::vector<int64_t> &ids) {
-                                    std::vector<VariantQuantity> chosen;
-                                    for (size_t i = 0; i < cells.size() && i < ids.size(); ++i)
-                                        chosen.push_back({ids[i], variantLabel(cells[i].colour, cells[i].size),
-                                                          cells[i].qty});
-                                    done(chosen);
-                                })
-                          .onFailed(guard, [guard](const std::exception &e) {
-                              showMessage(guard, errorText(FailedAction::save, e));
-                          });
-                  });
-                  sheet->open();
-              })
-        .onFailed(caller, [guard](const std::exception &e) {
-            if (guard)
-                showMessage(guard, errorText(FailedAction::load, e));
-        });
+    onResult(
+        invoiceform::variantGridData(db, item.id), caller,
+        [caller, &db, item, done = std::move(done)](const invoiceform::VariantGridData &data) {
+            if (data.colours.isEmpty() && data.sizes.isEmpty()) {
+                showMessage(caller, noVariantsText(item));
+                return;
+            }
+            auto grid = std::make_shared<const VariantGrid>(
+                VariantGrid::build(item, false, data.colours, data.sizes, data.variants, data.stock));
+            auto *sheet = new VariantGridSheet(*grid, caller, false, QStringLiteral("Add lines"));
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(
+                sheet, &VariantGridSheet::added, caller, [caller, &db, grid, done](const VariantGridAnswer &a) {
+                    const std::vector<VariantGrid::Cell> cells = grid->cellsToAdd(a.cellTexts);
+                    if (cells.empty())
+                        return;
+                    std::vector<std::pair<std::optional<QString>, std::optional<QString>>> keys;
+                    for (const VariantGrid::Cell &c : cells)
+                        keys.emplace_back(c.colour, c.size);
+                    onResult(
+                        invoiceform::variantIdsFor(db, grid->item.id, keys), caller,
+                        [cells, done](const std::vector<int64_t> &ids) {
+                            std::vector<VariantQuantity> chosen;
+                            for (size_t i = 0; i < cells.size() && i < ids.size(); ++i)
+                                chosen.push_back({ids[i], variantLabel(cells[i].colour, cells[i].size), cells[i].qty});
+                            done(chosen);
+                        },
+                        [caller](std::exception_ptr error) {
+                            showMessage(caller, errorText(FailedAction::save, error));
+                        });
+                });
+            sheet->open();
+        },
+        [caller](std::exception_ptr error) { showMessage(caller, errorText(FailedAction::load, error)); });
 }
 
 namespace goodsform {
@@ -220,7 +215,7 @@ QPushButton *addPartyButton(QVBoxLayout *column, QWidget *form,
     setGlyphIcon(button, Glyph::person, 18, QPalette::ButtonText);
     column->addWidget(button);
     QObject::connect(button, &QPushButton::clicked, form, [form, pick = std::move(pick), chosen = std::move(chosen)] {
-        pick(form).then(form, [chosen](QFuture<std::optional<Party>> done) {
+        whenDone(pick(form), form, [chosen](QFuture<std::optional<Party>> done) {
             try {
                 if (const std::optional<Party> party = done.result())
                     chosen(*party);
@@ -259,16 +254,16 @@ void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool
 {
     busy = true;
     button->setBusy(true);
-    saving
-        .then(screen,
-              [done = std::move(done)](int64_t) {
-                  if (done)
-                      done();
-              })
-        .onFailed(screen, [screen, button, &busy](const std::exception &e) {
+    onResult(
+        saving, screen,
+        [done = std::move(done)](int64_t) {
+            if (done)
+                done();
+        },
+        [screen, button, &busy](std::exception_ptr error) {
             busy = false;
             button->setBusy(false);
-            showMessage(screen, errorText(FailedAction::save, e), 4000);
+            showMessage(screen, errorText(FailedAction::save, error), 4000);
         });
 }
 
@@ -367,11 +362,13 @@ void cancelAfterAsking(QWidget *screen, const std::function<bool(QWidget *)> &co
     const std::optional<QString> reason = askReason(screen);
     if (!reason)
         return;
-    cancel(*reason).then(screen, [reload] { reload(); }).onFailed(screen, [screen, reload](const std::exception &e) {
-        // The record stays as stored; say so rather than leave the press unanswered.
-        showMessage(screen, errorText(FailedAction::cancel, e), 4000);
-        reload();
-    });
+    onResult(
+        cancel(*reason), screen, [reload] { reload(); },
+        [screen, reload](std::exception_ptr error) {
+            // The record stays as stored; say so rather than leave the press unanswered.
+            showMessage(screen, errorText(FailedAction::cancel, error), 4000);
+            reload();
+        });
 }
 
 } // namespace goodsform

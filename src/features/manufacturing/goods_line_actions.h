@@ -4,6 +4,7 @@
 #include "data/tables/parties_table.h"
 #include "features/common/icons.h"
 #include "features/common/item_lines_editor.h"
+#include "features/common/when_done.h"
 
 #include <QFuture>
 
@@ -94,7 +95,7 @@ struct DetailFrame
     static void readRecord(QWidget *screen, QFuture<std::optional<T>> reading, std::optional<T> &into,
                            std::function<void()> read)
     {
-        reading.then(screen, [screen, &into, read = std::move(read)](QFuture<std::optional<T>> done) {
+        whenDone(reading, screen, [screen, &into, read = std::move(read)](QFuture<std::optional<T>> done) {
             try {
                 into = done.result();
             } catch (...) {

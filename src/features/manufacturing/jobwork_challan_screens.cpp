@@ -20,6 +20,7 @@
 #include "features/common/pickers.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>
@@ -294,8 +295,9 @@ int JobWorkReturnFormScreen::lineCount() const
 
 void JobWorkReturnFormScreen::load()
 {
-    challanDetail(m_context.database(), m->challanId)
-        .then(this, [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
+    whenDone(
+        challanDetail(m_context.database(), m->challanId), this,
+        [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
             std::optional<JobWorkChallanDetail> detail;
             try {
                 detail = done.result();
@@ -374,17 +376,18 @@ void JobWorkReturnFormScreen::save()
     m->saving = true;
     m->saveButton->setBusy(true);
     const QString notes = m->notes->toPlainText().trimmed();
-    recordJobWorkReturn(m_context.database(), m->challanId, m->date, lines,
-                        notes.isEmpty() ? std::nullopt : std::optional<QString>(notes))
-        .then(this,
-              [this] {
-                  if (m_close)
-                      m_close();
-              })
-        .onFailed(this, [this](const std::exception &e) {
+    onResult(
+        recordJobWorkReturn(m_context.database(), m->challanId, m->date, lines,
+                            notes.isEmpty() ? std::nullopt : std::optional<QString>(notes)),
+        this,
+        [this] {
+            if (m_close)
+                m_close();
+        },
+        [this](std::exception_ptr error) {
             m->saving = false;
             m->saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, e), 4000);
+            showMessage(this, errorText(FailedAction::save, error), 4000);
         });
 }
 
@@ -556,7 +559,7 @@ void JobWorkChallanFormScreen::save()
     challan.purpose = trimmedOrNone(m->purpose->text());
     challan.notes = trimmedOrNone(m->notes->toPlainText());
     setBusy(true);
-    createJobWorkChallan(m_context.database(), challan)
-        .then(this, [this](int64_t) { finish(); })
-        .onFailed(this, [this](const std::exception &) { saveFailed(std::current_exception()); });
+    onResult(
+        createJobWorkChallan(m_context.database(), challan), this, [this](int64_t) { finish(); },
+        [this](std::exception_ptr error) { saveFailed(error); });
 }

@@ -22,6 +22,7 @@
 #include "features/common/page_leave.h"
 #include "features/common/pickers.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QCheckBox>
@@ -129,7 +130,7 @@ ProductionFormScreen::ProductionFormScreen(CompanyContext &context, Actions acti
     m_edits.markClean();
     // The first step: a recipe to fill from, or the first output.
     m->recipeButton->setFocus();
-    invoiceform::moneyAccounts(m_context.database()).then(this, [this](QFuture<std::vector<Account>> done) {
+    whenDone(invoiceform::moneyAccounts(m_context.database()), this, [this](QFuture<std::vector<Account>> done) {
         try {
             m->accounts = done.result();
         } catch (...) {
@@ -358,7 +359,7 @@ void ProductionFormScreen::chooseRecipe()
     for (const BomListRow &r : m->recipes)
         if (r.active)
             active.push_back(r);
-    m->actions.pickRecipe(this, active).then(this, [this](QFuture<std::optional<BomListRow>> done) {
+    whenDone(m->actions.pickRecipe(this, active), this, [this](QFuture<std::optional<BomListRow>> done) {
         std::optional<BomListRow> picked;
         try {
             picked = done.result();
@@ -367,29 +368,29 @@ void ProductionFormScreen::chooseRecipe()
         }
         if (!picked)
             return;
-        recipeWithItems(m_context.database(), picked->id)
-            .then(this, [this](QFuture<std::optional<RecipeWithItems>> read) {
-                std::optional<RecipeWithItems> found;
-                try {
-                    found = read.result();
-                } catch (...) {
-                    showMessage(this, errorText(FailedAction::load, std::current_exception()));
-                    return;
-                }
-                if (!found) {
-                    // Deleted meanwhile, or one of its items is gone: the recipe form would not open it either.
-                    showMessage(this, QStringLiteral("That recipe no longer exists"), 4000);
-                    return;
-                }
-                const BomWithLines &bom = found->first;
-                QString label;
-                for (const Item &item : found->second)
-                    if (!bom.outputs.empty() && item.id == bom.outputs.front().itemId)
-                        label = item.name;
-                if (bom.outputs.size() > 1)
-                    label += QStringLiteral(" +") + QString::number(bom.outputs.size() - 1);
-                applyRecipe(bom, found->second, label);
-            });
+        whenDone(recipeWithItems(m_context.database(), picked->id), this,
+                 [this](QFuture<std::optional<RecipeWithItems>> read) {
+                     std::optional<RecipeWithItems> found;
+                     try {
+                         found = read.result();
+                     } catch (...) {
+                         showMessage(this, errorText(FailedAction::load, std::current_exception()));
+                         return;
+                     }
+                     if (!found) {
+                         // Deleted meanwhile, or one of its items is gone: the recipe form would not open it either.
+                         showMessage(this, QStringLiteral("That recipe no longer exists"), 4000);
+                         return;
+                     }
+                     const BomWithLines &bom = found->first;
+                     QString label;
+                     for (const Item &item : found->second)
+                         if (!bom.outputs.empty() && item.id == bom.outputs.front().itemId)
+                             label = item.name;
+                     if (bom.outputs.size() > 1)
+                         label += QStringLiteral(" +") + QString::number(bom.outputs.size() - 1);
+                     applyRecipe(bom, found->second, label);
+                 });
     });
 }
 

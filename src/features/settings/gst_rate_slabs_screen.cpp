@@ -13,6 +13,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -131,9 +132,9 @@ void GstRateSlabsScreen::store(const QList<double> &rates)
     const QString text = encodeGstRateSlabs(rates);
     // The next add or remove starts from this list, not from one the watched settings have not caught up with.
     showRates(gstRateSlabsFromSettings({{QStringLiteral("gst_rate_slabs"), text}}));
-    saveSetting(m->db, QStringLiteral("gst_rate_slabs"), text).onFailed(this, [this](const std::exception &error) {
-        showMessage(this, errorText(FailedAction::save, error));
-    });
+    onResult(
+        saveSetting(m->db, QStringLiteral("gst_rate_slabs"), text), this, [](const auto &...) {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 const QList<double> &GstRateSlabsScreen::rates() const { return m->rates; }

@@ -13,6 +13,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QComboBox>
 
@@ -240,18 +241,18 @@ void InvoiceSeriesScreen::edit(const std::optional<InvoiceSeries> &series)
     if (name.isEmpty())
         return;
     const std::int64_t next = wholeNumber(fields->nextNumber).value_or(series ? series->nextNumber : 1);
-    upsertInvoiceSeries(m->db, m->clock, series ? std::optional<QString>(series->id) : std::nullopt, name, next,
-                        fields->prefix.trimmed(), fields->voucherType)
-        .then(this, [](const QString &) {})
-        .onFailed(this,
-                  [this](const std::exception &error) { showMessage(this, errorText(FailedAction::save, error)); });
+    onResult(
+        upsertInvoiceSeries(m->db, m->clock, series ? std::optional<QString>(series->id) : std::nullopt, name, next,
+                            fields->prefix.trimmed(), fields->voucherType),
+        this, [](const QString &) {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void InvoiceSeriesScreen::remove(const InvoiceSeries &series)
 {
     if (!m->actions.confirmDelete(this, series))
         return;
-    deleteInvoiceSeries(m->db, series.id).onFailed(this, [this](const std::exception &error) {
-        showMessage(this, errorText(FailedAction::remove, error));
-    });
+    onResult(
+        deleteInvoiceSeries(m->db, series.id), this, [](const auto &...) {},
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::remove, error)); });
 }

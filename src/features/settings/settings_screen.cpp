@@ -27,6 +27,7 @@
 #include "features/common/state_dropdown.h"
 #include "features/common/text_fields.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QCheckBox>
 
@@ -774,42 +775,41 @@ void SettingsScreen::refreshPreview()
 {
     const InvoiceNumbering numbering = numberingOnScreen(profileOnScreen());
     const int token = ++m->previewToken;
-    nextSaleNumber(m->db, numbering, m->clock.now())
-        .then(this,
-              [this, token, numbering](std::int64_t next) {
-                  if (token != m->previewToken)
-                      return;
-                  m->previewTitle->setText(QStringLiteral("Next bill: ") + numbering.format(next));
-                  m->previewNote->setText(
-                      numbering.mode == NumberingMode::manual
-                          ? QStringLiteral("Offered as the default; you can change it while billing.")
-                          : QStringLiteral("Numbers already issued are never reused or renumbered."));
-                  m->previewCard->show();
-              })
-        .onFailed(this, [](const std::exception &) {});
+    onResult(
+        nextSaleNumber(m->db, numbering, m->clock.now()), this,
+        [this, token, numbering](std::int64_t next) {
+            if (token != m->previewToken)
+                return;
+            m->previewTitle->setText(QStringLiteral("Next bill: ") + numbering.format(next));
+            m->previewNote->setText(numbering.mode == NumberingMode::manual
+                                        ? QStringLiteral("Offered as the default; you can change it while billing.")
+                                        : QStringLiteral("Numbers already issued are never reused or renumbered."));
+            m->previewCard->show();
+        },
+        [](std::exception_ptr) {});
 }
 
 void SettingsScreen::refreshLogo()
 {
     m->logoBox->setPixmap(QPixmap());
-    readLogo(m->db)
-        .then(this,
-              [this](const std::optional<QByteArray> &bytes) {
-                  m->hasLogo = bytes.has_value();
-                  m->uploadLogo->setText(m->hasLogo ? QStringLiteral("Replace") : QStringLiteral("Upload logo"));
-                  m->removeLogo->setVisible(m->hasLogo);
-                  const QColor grey = palette().color(QPalette::PlaceholderText);
-                  if (!bytes) {
-                      m->logoBox->setPixmap(glyphIcon(Glyph::box, grey, 32).pixmap(32, 32));
-                      return;
-                  }
-                  QPixmap logo;
-                  if (!logo.loadFromData(*bytes))
-                      m->logoBox->setPixmap(glyphIcon(Glyph::warning, grey, 32).pixmap(32, 32));
-                  else
-                      m->logoBox->setPixmap(logo.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-              })
-        .onFailed(this, [this](const std::exception &) {
+    onResult(
+        readLogo(m->db), this,
+        [this](const std::optional<QByteArray> &bytes) {
+            m->hasLogo = bytes.has_value();
+            m->uploadLogo->setText(m->hasLogo ? QStringLiteral("Replace") : QStringLiteral("Upload logo"));
+            m->removeLogo->setVisible(m->hasLogo);
+            const QColor grey = palette().color(QPalette::PlaceholderText);
+            if (!bytes) {
+                m->logoBox->setPixmap(glyphIcon(Glyph::box, grey, 32).pixmap(32, 32));
+                return;
+            }
+            QPixmap logo;
+            if (!logo.loadFromData(*bytes))
+                m->logoBox->setPixmap(glyphIcon(Glyph::warning, grey, 32).pixmap(32, 32));
+            else
+                m->logoBox->setPixmap(logo.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        },
+        [this](std::exception_ptr) {
             m->logoBox->setPixmap(
                 glyphIcon(Glyph::warning, palette().color(QPalette::PlaceholderText), 32).pixmap(32, 32));
         });
@@ -829,15 +829,15 @@ void SettingsScreen::save()
         return;
     }
     m->saveButton->setBusy(true);
-    saveSettings(m->db, writes.writes)
-        .then(this,
-              [this] {
-                  m->saveButton->setBusy(false);
-                  showMessage(this, QStringLiteral("Profile saved"), 4000);
-                  if (m->actions.close)
-                      m->actions.close();
-              })
-        .onFailed(this, [this](const std::exception &error) {
+    onResult(
+        saveSettings(m->db, writes.writes), this,
+        [this] {
+            m->saveButton->setBusy(false);
+            showMessage(this, QStringLiteral("Profile saved"), 4000);
+            if (m->actions.close)
+                m->actions.close();
+        },
+        [this](std::exception_ptr error) {
             m->saveButton->setBusy(false);
             showMessage(this, errorText(FailedAction::save, error), 4000);
         });
@@ -873,15 +873,13 @@ void SettingsScreen::removeLogo()
 
 void SettingsScreen::writeLogo(const std::optional<QByteArray> &bytes, const QString &done)
 {
-    saveLogo(m->db, bytes)
-        .then(this,
-              [this, done] {
-                  refreshLogo();
-                  showMessage(this, done, 4000);
-              })
-        .onFailed(this, [this](const std::exception &error) {
-            showMessage(this, errorText(FailedAction::save, error), 4000);
-        });
+    onResult(
+        saveLogo(m->db, bytes), this,
+        [this, done] {
+            refreshLogo();
+            showMessage(this, done, 4000);
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error), 4000); });
 }
 
 void SettingsScreen::rebuild()
@@ -898,13 +896,13 @@ void SettingsScreen::rebuild()
         m->rebuildChevron->show();
         m->rebuildRow->setEnabled(true);
     };
-    rebuildLedger(m->db)
-        .then(this,
-              [this, done] {
-                  done();
-                  showMessage(this, QStringLiteral("Ledger rebuilt"), 4000);
-              })
-        .onFailed(this, [this, done](const std::exception &error) {
+    onResult(
+        rebuildLedger(m->db), this,
+        [this, done] {
+            done();
+            showMessage(this, QStringLiteral("Ledger rebuilt"), 4000);
+        },
+        [this, done](std::exception_ptr error) {
             done();
             // The same sentence a failed save shows, under the rebuild's own prefix.
             const QString saveText = errorText(FailedAction::save, error);

@@ -14,6 +14,7 @@
 #include "features/common/labels.h"
 #include "features/common/page_leave.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "services/company/company_manager.h"
 
 #include <QGraphicsOpacityEffect>
@@ -214,45 +215,46 @@ void SplitFinancialYearScreen::split()
     setBusy(true);
     const bool restart = m->restart->isChecked();
     CompanyManager &companies = m->company.companies();
-    QtConcurrent::run([&companies, label, restart, old, at] {
-        SplitOutcome outcome;
-        try {
-            outcome.result = companies.splitFinancialYear(label, restart, old, at);
-        } catch (const SplitNotStartedError &error) {
-            outcome.started = false;
-            outcome.error = QString::fromUtf8(error.what());
-        } catch (...) {
-            outcome.error = describeFailure(std::current_exception());
-        }
-        return outcome;
-    }).then(this, [this, newName](const SplitOutcome &outcome) {
-        const QPointer<SplitFinancialYearScreen> self(this);
-        if (!outcome.result) {
-            setBusy(false);
-            QString text = outcome.error;
-            if (outcome.started)
-                text += QStringLiteral("\n\nNothing was created; the old book is unchanged.");
-            m->actions.inform(this, QStringLiteral("Split failed"), text);
-            return;
-        }
-        const FinancialYearSplitSummary &s = outcome.result->summary;
-        const QString done = QStringLiteral("Carried forward:\n%1 accounts\n%2 parties\n%3 items\n\nOpen \"")
-                                 .arg(s.accountsCarried)
-                                 .arg(s.partiesCarried)
-                                 .arg(s.itemsCarried) +
-                             newName + QStringLiteral("\" now?");
-        const bool open = m->actions.ask(this, QStringLiteral("Split complete"), done, QStringLiteral("Stay here"),
-                                         QStringLiteral("Open it"));
-        if (!self)
-            return;
-        if (open) {
-            m->company.switchCompany(outcome.result->company);
-            return;
-        }
-        setBusy(false);
-        if (m->actions.close)
-            m->actions.close();
-    });
+    onResult(QtConcurrent::run([&companies, label, restart, old, at] {
+                 SplitOutcome outcome;
+                 try {
+                     outcome.result = companies.splitFinancialYear(label, restart, old, at);
+                 } catch (const SplitNotStartedError &error) {
+                     outcome.started = false;
+                     outcome.error = QString::fromUtf8(error.what());
+                 } catch (...) {
+                     outcome.error = describeFailure(std::current_exception());
+                 }
+                 return outcome;
+             }),
+             this, [this, newName](const SplitOutcome &outcome) {
+                 const QPointer<SplitFinancialYearScreen> self(this);
+                 if (!outcome.result) {
+                     setBusy(false);
+                     QString text = outcome.error;
+                     if (outcome.started)
+                         text += QStringLiteral("\n\nNothing was created; the old book is unchanged.");
+                     m->actions.inform(this, QStringLiteral("Split failed"), text);
+                     return;
+                 }
+                 const FinancialYearSplitSummary &s = outcome.result->summary;
+                 const QString done = QStringLiteral("Carried forward:\n%1 accounts\n%2 parties\n%3 items\n\nOpen \"")
+                                          .arg(s.accountsCarried)
+                                          .arg(s.partiesCarried)
+                                          .arg(s.itemsCarried) +
+                                      newName + QStringLiteral("\" now?");
+                 const bool open = m->actions.ask(this, QStringLiteral("Split complete"), done,
+                                                  QStringLiteral("Stay here"), QStringLiteral("Open it"));
+                 if (!self)
+                     return;
+                 if (open) {
+                     m->company.switchCompany(outcome.result->company);
+                     return;
+                 }
+                 setBusy(false);
+                 if (m->actions.close)
+                     m->actions.close();
+             });
 }
 
 QDate SplitFinancialYearScreen::splitDate() const { return m->date; }

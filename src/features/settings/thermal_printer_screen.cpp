@@ -14,6 +14,7 @@
 #include "features/common/two_line_row.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 #include "services/printing/thermal_printer_service.h"
 
 #include <QApplication>
@@ -90,6 +91,17 @@ QFrame *_tintedCard(const QString &name, const QColor &tint, QWidget *parent)
 QString _describe(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
+}
+
+QString _describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return _describe(e);
+    } catch (...) {
+        return QString();
+    }
 }
 
 } // namespace
@@ -290,15 +302,22 @@ void ThermalPrinterScreen::scan()
             showState();
             return;
         }
-        m->printer.pairedDevices()
-            .then(this,
-                  [this](const QList<ThermalPrinterDevice> &devices) {
-                      m->devices = devices;
-                      m->scanning = false;
-                      showState();
-                  })
-            .onFailed(this, [failed](const std::exception &error) { failed(_describe(error)); })
-            .onCanceled(this, [failed] { failed(QStringLiteral("the search was stopped")); });
+        whenDone(m->printer.pairedDevices(), this, [this, failed](QFuture<QList<ThermalPrinterDevice>> done) {
+            try {
+                // Reading a failed search throws its exception.
+                done.waitForFinished();
+            } catch (...) {
+                failed(_describe(std::current_exception()));
+                return;
+            }
+            if (done.isCanceled() || done.resultCount() == 0) {
+                failed(QStringLiteral("the search was stopped"));
+                return;
+            }
+            m->devices = done.result();
+            m->scanning = false;
+            showState();
+        });
     } catch (const std::exception &error) {
         failed(_describe(error));
     }
@@ -307,11 +326,10 @@ void ThermalPrinterScreen::scan()
 void ThermalPrinterScreen::chooseDevice(const ThermalPrinterDevice &device)
 {
     const QString shown = device.name.isEmpty() ? device.address : device.name;
-    rememberThermalPrinter(m->db, device.address, device.name)
-        .then(this, [this, shown] { showMessage(this, shown + QStringLiteral(" set as this shop's printer")); })
-        .onFailed(this, [this](const std::exception &error) {
-            showMessage(this, QStringLiteral("Could not save: ") + _describe(error));
-        });
+    onResult(
+        rememberThermalPrinter(m->db, device.address, device.name), this,
+        [this, shown] { showMessage(this, shown + QStringLiteral(" set as this shop's printer")); },
+        [this](std::exception_ptr error) { showMessage(this, QStringLiteral("Could not save: ") + _describe(error)); });
 }
 
 void ThermalPrinterScreen::choosePaperWidth(const QString &width)
@@ -321,9 +339,9 @@ void ThermalPrinterScreen::choosePaperWidth(const QString &width)
 
 void ThermalPrinterScreen::forgetPrinter()
 {
-    forgetThermalPrinter(m->db).onFailed(this, [this](const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not save: ") + _describe(error));
-    });
+    onResult(
+        forgetThermalPrinter(m->db), this, [](const auto &...) {},
+        [this](std::exception_ptr error) { showMessage(this, QStringLiteral("Could not save: ") + _describe(error)); });
 }
 
 void ThermalPrinterScreen::sendTestTicket()
@@ -345,21 +363,19 @@ void ThermalPrinterScreen::sendTestTicket()
         ended(QStringLiteral("Could not print: ") + _describe(error));
         return;
     }
-    m->printer.printTicket(address, bytes)
-        .then(this,
-              [ended](const std::optional<QString> &result) {
-                  ended(result.value_or(QStringLiteral("Test ticket sent — check the printer")));
-              })
-        .onFailed(this, [ended](const std::exception &error) {
-            ended(QStringLiteral("Could not print: ") + _describe(error));
-        });
+    onResult(
+        m->printer.printTicket(address, bytes), this,
+        [ended](const std::optional<QString> &result) {
+            ended(result.value_or(QStringLiteral("Test ticket sent — check the printer")));
+        },
+        [ended](std::exception_ptr error) { ended(QStringLiteral("Could not print: ") + _describe(error)); });
 }
 
 void ThermalPrinterScreen::save(const QString &key, const QString &value)
 {
-    saveSetting(m->db, key, value).onFailed(this, [this](const std::exception &error) {
-        showMessage(this, QStringLiteral("Could not save: ") + _describe(error));
-    });
+    onResult(
+        saveSetting(m->db, key, value), this, [](const auto &...) {},
+        [this](std::exception_ptr error) { showMessage(this, QStringLiteral("Could not save: ") + _describe(error)); });
 }
 
 void ThermalPrinterScreen::showSettings(const SettingsMap &settings)
