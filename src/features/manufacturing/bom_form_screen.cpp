@@ -188,32 +188,20 @@ void BomFormScreen::buildBody()
     lineActions.chooseVariants = nullptr; // a recipe names items; a production run chooses sizes and colours
     if (m->actions.pickItem)
         lineActions.pickItem = m->actions.pickItem;
-    // An output is never offered among the components, nor a component among the outputs.
-    lineActions.excluded = [this] { return m->components->itemIds(); };
-    m->outputs = new ItemLinesEditor(
-        {QStringLiteral("Outputs"), QStringLiteral("Add output"), QStringLiteral("No output item selected yet"),
-         QStringLiteral("What one run of this recipe makes. Almost always just one item — add a second only when "
-                        "this process unavoidably yields two or more different finished items from the same run "
-                        "(e.g. milling raw timber into both first-grade and second-grade planks).")},
-        {QStringLiteral("outputsHeading"), QStringLiteral("addOutputButton"), QStringLiteral("noOutputsText"),
-         QStringLiteral("outputRow"), QStringLiteral("outputsHelp")},
-        lineActions, form);
-    // The only output cannot be removed.
-    m->outputs->setKeepOne(true);
-    column->addWidget(m->outputs);
-    column->addWidget(goodsform::divider(form));
-    lineActions.excluded = [this] { return m->outputs->itemIds(); };
-    m->components = new ItemLinesEditor(
-        {QStringLiteral("Components"), QStringLiteral("Add component"), QStringLiteral("No components added yet")},
-        {QStringLiteral("componentsHeading"), QStringLiteral("addComponentButton"), QStringLiteral("noComponentsText"),
-         QStringLiteral("componentRow")},
-        lineActions, form);
-    column->addWidget(m->components);
-    column->addWidget(goodsform::divider(form));
-    for (ItemLinesEditor *editor : {m->outputs, m->components}) {
-        connect(editor, &ItemLinesEditor::changed, this, [this] { refreshEstimates(); });
-        connect(editor, &ItemLinesEditor::submitted, this, [this] { save(); });
-    }
+    const goodsform::OutputsAndInputs editors = goodsform::addOutputsAndInputs(
+        column, form, lineActions,
+        {{QStringLiteral("Outputs"), QStringLiteral("Add output"), QStringLiteral("No output item selected yet"),
+          QStringLiteral("What one run of this recipe makes. Almost always just one item — add a second only when "
+                         "this process unavoidably yields two or more different finished items from the same run "
+                         "(e.g. milling raw timber into both first-grade and second-grade planks).")},
+         {QStringLiteral("outputsHeading"), QStringLiteral("addOutputButton"), QStringLiteral("noOutputsText"),
+          QStringLiteral("outputRow"), QStringLiteral("outputsHelp")}},
+        {{QStringLiteral("Components"), QStringLiteral("Add component"), QStringLiteral("No components added yet")},
+         {QStringLiteral("componentsHeading"), QStringLiteral("addComponentButton"), QStringLiteral("noComponentsText"),
+          QStringLiteral("componentRow")}},
+        [this] { refreshEstimates(); }, [this] { save(); });
+    m->outputs = editors.outputs;
+    m->components = editors.inputs;
 
     auto *costsHead = goodsform::wrappedText(QStringLiteral("Typical labour & overhead (per run)"), QStringLiteral("costsHeading"),
                             form, "heading");

@@ -187,6 +187,31 @@ QScrollArea *scrolled(QWidget *form, QWidget *parent)
     return scroll;
 }
 
+OutputsAndInputs addOutputsAndInputs(QVBoxLayout *column, QWidget *form, ItemLinesEditor::Actions actions,
+                                     std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> outputs,
+                                     std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> inputs,
+                                     std::function<void()> changed, std::function<void()> submit)
+{
+    OutputsAndInputs made;
+    // Each editor asks for the other's items only when an item is picked, after both are made.
+    auto other = std::make_shared<OutputsAndInputs>();
+    actions.excluded = [other] { return other->inputs->itemIds(); };
+    made.outputs = new ItemLinesEditor(std::move(outputs.first), std::move(outputs.second), actions, form);
+    made.outputs->setKeepOne(true);
+    column->addWidget(made.outputs);
+    column->addWidget(divider(form));
+    actions.excluded = [other] { return other->outputs->itemIds(); };
+    made.inputs = new ItemLinesEditor(std::move(inputs.first), std::move(inputs.second), actions, form);
+    column->addWidget(made.inputs);
+    column->addWidget(divider(form));
+    *other = made;
+    for (ItemLinesEditor *editor : {made.outputs, made.inputs}) {
+        QObject::connect(editor, &ItemLinesEditor::changed, form, changed);
+        QObject::connect(editor, &ItemLinesEditor::submitted, form, submit);
+    }
+    return made;
+}
+
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);

@@ -64,6 +64,19 @@ std::pair<QPushButton *, QPushButton *> addDatePair(QVBoxLayout *column, QWidget
 // button and `busy` are free again and the failure is shown, the input kept.
 void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool &busy, std::function<void()> done);
 
+// The outputs and the goods a manufacturing form consumes, one editor under the other, each with a rule under
+// it: the only output cannot be removed, neither editor offers the other's items, a change in either calls
+// `changed` and Enter in either `submit`.
+struct OutputsAndInputs
+{
+    ItemLinesEditor *outputs = nullptr;
+    ItemLinesEditor *inputs = nullptr;
+};
+OutputsAndInputs addOutputsAndInputs(QVBoxLayout *column, QWidget *form, ItemLinesEditor::Actions actions,
+                                     std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> outputs,
+                                     std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> inputs,
+                                     std::function<void()> changed, std::function<void()> submit);
+
 // The "Items" of a document form (a job-work challan, an order): cards of `card`'s fields under the heading,
 // "Add item" picking through `pick`, "No items added yet" while there is none.
 ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidget *)> pick, ItemLinesEditor::Card card,

@@ -220,28 +220,17 @@ void ProductionFormScreen::buildBody()
         lineActions.pickItem = m->actions.pickItem;
     if (m->actions.chooseVariants)
         lineActions.chooseVariants = m->actions.chooseVariants;
-    // Inputs and outputs never offer each other's items.
-    lineActions.excluded = [this] { return m->inputs->itemIds(); };
-    m->outputs = new ItemLinesEditor(
-        {QStringLiteral("Outputs"), QStringLiteral("Add output"), QStringLiteral("No output item selected yet")},
-        {QStringLiteral("outputsHeading"), QStringLiteral("addOutputButton"), QStringLiteral("noOutputsText"),
-         QStringLiteral("outputRow")},
-        lineActions, form);
-    m->outputs->setKeepOne(true);
-    column->addWidget(m->outputs);
-    column->addWidget(goodsform::divider(form));
-    lineActions.excluded = [this] { return m->outputs->itemIds(); };
-    m->inputs = new ItemLinesEditor(
-        {QStringLiteral("Inputs consumed"), QStringLiteral("Add input"), QStringLiteral("No inputs added yet")},
-        {QStringLiteral("inputsHeading"), QStringLiteral("addInputButton"), QStringLiteral("noInputsText"),
-         QStringLiteral("inputRow")},
-        lineActions, form);
-    column->addWidget(m->inputs);
-    column->addWidget(goodsform::divider(form));
-    for (ItemLinesEditor *editor : {m->outputs, m->inputs}) {
-        connect(editor, &ItemLinesEditor::changed, this, [this] { refresh(); });
-        connect(editor, &ItemLinesEditor::submitted, this, [this] { save(); });
-    }
+    const goodsform::OutputsAndInputs editors = goodsform::addOutputsAndInputs(
+        column, form, lineActions,
+        {{QStringLiteral("Outputs"), QStringLiteral("Add output"), QStringLiteral("No output item selected yet")},
+         {QStringLiteral("outputsHeading"), QStringLiteral("addOutputButton"), QStringLiteral("noOutputsText"),
+          QStringLiteral("outputRow")}},
+        {{QStringLiteral("Inputs consumed"), QStringLiteral("Add input"), QStringLiteral("No inputs added yet")},
+         {QStringLiteral("inputsHeading"), QStringLiteral("addInputButton"), QStringLiteral("noInputsText"),
+          QStringLiteral("inputRow")}},
+        [this] { refresh(); }, [this] { save(); });
+    m->outputs = editors.outputs;
+    m->inputs = editors.inputs;
 
     auto *costs = new QHBoxLayout;
     for (auto [caption, name, field] :
