@@ -3,6 +3,7 @@
 #include "core/gst/gst_engine.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/daybook_search_index.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
@@ -292,7 +293,11 @@ QString syntheticBooksFile(const SyntheticBooksOptions &o)
     {
         auto db = AppDatabase::open(partial);
         // One transaction through the ordinary write paths: a new file journals almost nothing.
-        db->runSync([&](sql::Executor &ex) { fillSyntheticBooks(ex, *db, o); });
+        db->runSync([&](sql::Executor &ex) {
+            fillSyntheticBooks(ex, *db, o);
+            // As a program that searched would leave it: the day book's search index holds every voucher.
+            catchUpDaybookSearchIndex(ex);
+        });
         db->close();
     }
     if (!QFile::rename(partial, path))

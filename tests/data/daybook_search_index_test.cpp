@@ -130,3 +130,30 @@ TEST_F(DaybookSearchIndex, RebuiltOnOpeningAfterWritesWithoutIt)
         EXPECT_TRUE(indexDrift(ex).empty());
     });
 }
+
+// Vouchers noted in bulk (a program that never searched) are taken in by the opening, with its progress; a few
+// noted vouchers wait for the first search.
+TEST_F(DaybookSearchIndex, ALongQueueIsTakenInOnOpening)
+{
+    const auto queued = [&] {
+        return run([](sql::Executor &ex) { return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM aux_daybook_search_queue")); });
+    };
+    run([](sql::Executor &ex) {
+        EXPECT_TRUE(catchUpDaybookSearchIndex(ex));
+        ex.execute("UPDATE vouchers SET notes = 'few' WHERE id <= 3");
+    });
+    EXPECT_EQ(queued(), 3);
+    t.reopen();
+    EXPECT_EQ(queued(), 3);
+
+    run([](sql::Executor &ex) {
+        ex.execute("UPDATE vouchers SET notes = 'bulk ' || id");
+        // More noted ids than these books hold vouchers: one with no voucher any more is simply left out.
+        ex.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                   "INSERT OR IGNORE INTO aux_daybook_search_queue (voucher_id) SELECT i FROM n");
+    });
+    ASSERT_GE(queued(), 1500);
+    t.reopen();
+    EXPECT_EQ(queued(), 0);
+    run([](sql::Executor &ex) { EXPECT_TRUE(indexDrift(ex).empty()); });
+}

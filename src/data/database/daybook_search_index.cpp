@@ -16,6 +16,9 @@
 
 namespace {
 
+// How many noted vouchers make the opening take them into the index (about 10 ms of work).
+constexpr int64_t kOpeningCatchUpFrom = 1000;
+
 const char *const kIndexTables[] = {
     // case_sensitive 1: the text is stored folded already, and the search folds what it looks for the same way.
     "CREATE VIRTUAL TABLE IF NOT EXISTS aux_daybook_search USING fts5(body, tokenize = 'trigram case_sensitive 1')",
@@ -120,6 +123,18 @@ void ensureDaybookSearchIndex(sql::Executor &ex, const std::function<void(int)> 
         });
     }
     _installTriggers(ex);
+    // A long queue (vouchers written in bulk, or by a program that never searched) is taken in now, with the
+    // opening's progress, instead of by the first search; a few noted vouchers wait for that search.
+    const bool longQueue =
+        std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM (SELECT 1 FROM aux_daybook_search_queue LIMIT ?)",
+                                    {kOpeningCatchUpFrom})) >= kOpeningCatchUpFrom;
+    if (longQueue) {
+        if (progress)
+            progress(0);
+        catchUpDaybookSearchIndex(ex);
+        if (progress)
+            progress(100);
+    }
 }
 
 bool catchUpDaybookSearchIndex(sql::Executor &ex)
