@@ -11,6 +11,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
+#include "features/common/when_done.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -282,9 +283,8 @@ void AppearanceScreen::chooseAccent(const QString &key) { save(_accentKey, key);
 
 void AppearanceScreen::save(const QString &key, const QString &value)
 {
-    saveSetting(m->db, key, value).onFailed(this, [this](const std::exception &error) {
-        showMessage(this, errorText(FailedAction::save, error));
-    });
+    onResult(saveSetting(m->db, key, value), this, [] {},
+             [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void AppearanceScreen::showSettings(const SettingsMap &settings)
