@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
     };
     Result shareFile(const QByteArray &bytes, const QString &fileName) override
     {
+        if (whileSharing)
+            whileSharing();
         if (!failure.empty())
             throw std::runtime_error(failure);
         files.append({bytes, fileName});
@@ -51,6 +54,7 @@ public:
         storedFiles.append({path, mimeType, subject, text});
     }
     QList<File> files;
+    std::function<void()> whileSharing; // runs as a file is handed over, before anything is recorded
     QList<StoredFile> storedFiles;
     QStringList texts;
     QStringList sharedPaths;

@@ -131,11 +131,8 @@ void chooseVariantQuantities(QWidget *caller, AppDatabase &db, const Item &item,
                     const std::vector<VariantGrid::Cell> cells = grid->cellsToAdd(a.cellTexts);
                     if (cells.empty())
                         return;
-                    std::vector<std::pair<std::optional<QString>, std::optional<QString>>> keys;
-                    for (const VariantGrid::Cell &c : cells)
-                        keys.emplace_back(c.colour, c.size);
                     onResult(
-                        invoiceform::variantIdsFor(db, grid->item.id, keys), caller,
+                        invoiceform::variantIdsFor(db, grid->item.id, VariantGrid::keysOf(cells)), caller,
                         [cells, done](const std::vector<int64_t> &ids) {
                             std::vector<VariantQuantity> chosen;
                             for (size_t i = 0; i < cells.size() && i < ids.size(); ++i)

@@ -302,11 +302,8 @@ void VoucherFormScreen::pickVariantQuantities(const Item &item)
                 const std::vector<VariantGrid::Cell> cells = grid->cellsToAdd(answer.cellTexts);
                 if (cells.empty())
                     return;
-                std::vector<std::pair<std::optional<QString>, std::optional<QString>>> keys;
-                for (const VariantGrid::Cell &c : cells)
-                    keys.emplace_back(c.colour, c.size);
                 onResult(
-                    invoiceform::variantIdsFor(m_context.database(), grid->item.id, keys), this,
+                    invoiceform::variantIdsFor(m_context.database(), grid->item.id, VariantGrid::keysOf(cells)), this,
                     [this, grid, cells, price](const std::vector<int64_t> &ids) {
                         for (size_t i = 0; i < cells.size() && i < ids.size(); ++i)
                             m->form.lines.push_back(grid->lineFor(cells[i], price, ids[i]));

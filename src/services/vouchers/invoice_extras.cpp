@@ -259,6 +259,16 @@ double VariantGrid::priceFrom(const QString &text) const
     return typedtext::parsePrice(text).number().value_or(cataloguePrice());
 }
 
+std::vector<std::pair<std::optional<QString>, std::optional<QString>>>
+VariantGrid::keysOf(const std::vector<Cell> &cells)
+{
+    std::vector<std::pair<std::optional<QString>, std::optional<QString>>> keys;
+    keys.reserve(cells.size());
+    for (const Cell &c : cells)
+        keys.emplace_back(c.colour, c.size);
+    return keys;
+}
+
 std::vector<VariantGrid::Cell> VariantGrid::cellsToAdd(const std::map<std::pair<QString, QString>, QString> &texts) const
 {
     std::vector<Cell> cells;

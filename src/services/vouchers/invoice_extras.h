@@ -116,6 +116,9 @@ struct VariantGrid
     // walking row by row, then column by column. `texts` holds the cells' texts by (colour, size).
     double priceFrom(const QString &text) const;
     std::vector<Cell> cellsToAdd(const std::map<std::pair<QString, QString>, QString> &texts) const;
+    // The (colour, size) of each cell, in order: what finds or makes their variants.
+    static std::vector<std::pair<std::optional<QString>, std::optional<QString>>>
+    keysOf(const std::vector<Cell> &cells);
     // The line a cell gives, tied to its variant.
     FormLine lineFor(const Cell &cell, double price, int64_t variantId) const;
 };

@@ -225,9 +225,13 @@ private slots:
         QCOMPARE(w.urls.urls[0].toString(QUrl::FullyEncoded), QString("https://wa.me/919876543210?text=Hi%0ATotal"));
         QCOMPARE(child<QPushButton>(sheet, "sendButton")->text(), QString("Send Again"));
 
+        // One action at a time: Send waits while the PDF is handed over (however soon the PDF is ready).
+        std::optional<bool> sendEnabledWhileSharing;
+        w.share.whileSharing = [&] { sendEnabledWhileSharing = child<QPushButton>(sheet, "sendButton")->isEnabled(); };
         child<QPushButton>(sheet, "sendPdfButton")->click();
-        QVERIFY(!child<QPushButton>(sheet, "sendButton")->isEnabled()); // one action at a time
         QTRY_COMPARE(w.share.files.size(), 1);
+        w.share.whileSharing = nullptr;
+        QCOMPARE(sendEnabledWhileSharing, std::optional<bool>(false));
         QCOMPARE(w.share.files[0].fileName, QString("invoice_A-12-B.pdf"));
         QTRY_VERIFY(child<QPushButton>(sheet, "sendButton")->isEnabled());
         sheet->close();
