@@ -421,25 +421,20 @@ void BackupScreen::makeManualBackup(const std::function<void(const QString &file
     if (m->busy)
         return;
     setBusy(true);
-    const auto failed = [this](std::exception_ptr error) {
-        setBusy(false);
-        showMessage(this, QStringLiteral("Could not make a backup: ") + describeFailure(error));
-    };
     onResult(
         m->service.createBackup(m->db, QStringLiteral("manual")), this,
-        [this, use, failed](const std::optional<QString> &file) {
+        [this, use](const std::optional<QString> &file) {
             setBusy(false);
             if (!file) {
                 showMessage(this, QStringLiteral("Nothing to back up yet"));
                 return;
             }
-            try {
-                use(*file);
-            } catch (...) {
-                failed(std::current_exception());
-            }
+            use(*file);
         },
-        failed);
+        [this](std::exception_ptr error) {
+            setBusy(false);
+            showMessage(this, QStringLiteral("Could not make a backup: ") + describeFailure(error));
+        });
 }
 
 bool BackupScreen::handOver(const QString &file)

@@ -251,21 +251,16 @@ void CompanySelectScreen::createCompany()
     setBusy(true);
     CompanyManager *manager = &m->manager;
     const QString name = *typed;
-    const auto failed = [this](std::exception_ptr error) {
-        setBusy(false);
-        showMessage(this, errorText(FailedAction::createCompany, error));
-    };
     onResult(
         QtConcurrent::run([manager, name] { return manager->createCompany(name); }), this,
-        [this, failed](const CompanyInfo &company) {
+        [this](const CompanyInfo &company) {
             setBusy(false);
-            try {
-                m->onOpen(company);
-            } catch (...) {
-                failed(std::current_exception());
-            }
+            m->onOpen(company);
         },
-        failed);
+        [this](std::exception_ptr error) {
+            setBusy(false);
+            showMessage(this, errorText(FailedAction::createCompany, error));
+        });
 }
 
 void CompanySelectScreen::renameCompany(const CompanyInfo &company)

@@ -246,23 +246,11 @@ void PdfPrintButton::press()
         emit finished();
         return;
     }
-    const auto failed = [this](std::exception_ptr error) {
-        if (isVisible())
-            showMessage(this, errorText(FailedAction::buildPdf, error));
-        setBusy(false);
-        emit finished();
-    };
     onResult(
         built, this,
-        [this, failed](const QByteArray &bytes) {
+        [this](const QByteArray &bytes) {
             // The tab was left while the document was drawn: nothing opens.
-            QWidget *page = nullptr;
-            try {
-                page = isVisible() && m->open ? m->open(m->title, bytes, m->fileName) : nullptr;
-            } catch (...) {
-                failed(std::current_exception());
-                return;
-            }
+            QWidget *page = isVisible() && m->open ? m->open(m->title, bytes, m->fileName) : nullptr;
             if (!page) {
                 setBusy(false);
                 emit finished();
@@ -273,7 +261,12 @@ void PdfPrintButton::press()
                 emit finished();
             });
         },
-        failed);
+        [this](std::exception_ptr error) {
+            if (isVisible())
+                showMessage(this, errorText(FailedAction::buildPdf, error));
+            setBusy(false);
+            emit finished();
+        });
 }
 
 bool PdfPrintButton::isBusy() const { return m->busy; }

@@ -191,34 +191,27 @@ void TallyExportTab::run(bool asJson)
     setBusy(true);
     const TallyFormat format = asJson ? TallyFormat::json : TallyFormat::xml;
     const QString periodText = dmy(m->range.from) + QStringLiteral(" to ") + dmy(m->range.to.date().addDays(-1));
-    // A save or hand-over that fails leaves the earlier export on screen.
-    const auto failed = [this](std::exception_ptr error) {
-        showMessage(this, errorText(FailedAction::exportFile, error));
-        setBusy(false);
-        emit finished();
-    };
     onResult(
         saveTallyExport(m->db, m->service, m->range.from, m->range.to, format), this,
-        [this, format, periodText, failed](const SavedTallyExport &saved) {
+        [this, format, periodText](const SavedTallyExport &saved) {
             const QString &name = saved.businessName;
             const QString subject =
                 (format == TallyFormat::json ? QStringLiteral("Tally export (readable copy) \u2014 ")
                                              : QStringLiteral("Tally export \u2014 ")) +
                 name;
-            try {
-                m->service.shareStored(saved.path, tallyExportMimeType(format), subject,
-                                       name + QStringLiteral(" \u2014 ") + periodText);
-            } catch (...) {
-                failed(std::current_exception());
-                return;
-            }
+            m->service.shareStored(saved.path, tallyExportMimeType(format), subject,
+                                   name + QStringLiteral(" \u2014 ") + periodText);
             m->last = saved.summary;
             showLastExport();
             showMessage(this, QStringLiteral("Saved as ") + QFileInfo(saved.path).fileName());
             setBusy(false);
             emit finished();
         },
-        failed);
+        [this](std::exception_ptr error) {
+            showMessage(this, errorText(FailedAction::exportFile, error));
+            setBusy(false);
+            emit finished();
+        });
 }
 
 void TallyExportTab::showLastExport()
