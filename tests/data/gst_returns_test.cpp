@@ -1,4 +1,5 @@
 #include "data/database/gst_returns.h"
+#include "data/sql/parallel_reads.h"
 
 #include "core/accounting/financial_year.h"
 #include "core/format/money.h"
@@ -758,5 +759,56 @@ TEST(GstReturnsOverAYear, TheYearIsItsMonthsPutTogether)
         EXPECT_EQ(std::make_tuple(sums.count, r2(sums.taxable), r2(sums.tax), r2(sums.total), r2(sums.unpaid)),
                   std::make_tuple(added.count, r2(added.taxable), r2(added.tax), r2(added.total), r2(added.unpaid)))
             << type;
+    }
+}
+
+// A year read in date ranges at once is the year read in one pass: the same invoices in the same order, the same
+// B2CS and HSN groups in the same order with sums equal to the paisa (added in another order), the same documents.
+TEST(GstReturnsOverAYear, ReadInPartsItIsOneRead)
+{
+    testsupport::TempDatabase t;
+    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(ex, t.db(), {.vouchers = 600, .parties = 30, .items = 20}); });
+    const QDate start = t.sync([&](sql::Executor &ex) {
+        return financialYearOf(
+                   sql::fromEpochSeconds(std::get<int64_t>(ex.scalar("SELECT MIN(date) FROM vouchers"))).date())
+            .from.date();
+    });
+    const QDateTime from = start.startOfDay(), to = start.addYears(1).startOfDay();
+    struct Restore
+    {
+        ~Restore() { setReadParts(50000); }
+    } restore;
+    const auto read = [&](size_t salesPerPart) {
+        setReadParts(salesPerPart, 4);
+        return t.sync([&](sql::Executor &ex) {
+            return std::pair(gstr1(ex, t.db(), from, to), hsnSummary(ex, t.db(), from, to));
+        });
+    };
+    const auto [one, oneHsn] = read(1000000);
+    const auto [parts, partsHsn] = read(30);
+    // The company's connection can be read in parts, so the second read was.
+    EXPECT_TRUE(t.sync([](sql::Executor &ex) { return sql::readInParallel(ex, 2, [](int, sql::Executor &) {}); }));
+    ASSERT_GT(one.b2b.size(), 20u);
+    EXPECT_EQ(parts.b2b, one.b2b);
+    EXPECT_EQ(parts.b2cl, one.b2cl);
+    EXPECT_EQ(parts.docs, one.docs);
+    ASSERT_EQ(parts.b2cs.size(), one.b2cs.size());
+    for (size_t i = 0; i < one.b2cs.size(); ++i) {
+        const GstB2csRow &a = parts.b2cs[i], &b = one.b2cs[i];
+        EXPECT_EQ(std::make_tuple(a.placeOfSupply, a.type, a.rate, r2(a.taxable), r2(a.cgst), r2(a.sgst), r2(a.igst)),
+                  std::make_tuple(b.placeOfSupply, b.type, b.rate, r2(b.taxable), r2(b.cgst), r2(b.sgst), r2(b.igst)))
+            << i;
+    }
+    for (const auto &[got, want] : {std::pair(&parts.hsn, &one.hsn), std::pair(&partsHsn, &oneHsn)}) {
+        ASSERT_EQ(got->size(), want->size());
+        ASSERT_FALSE(want->empty());
+        for (size_t i = 0; i < want->size(); ++i) {
+            const GstHsnRow &a = (*got)[i], &b = (*want)[i];
+            EXPECT_EQ(std::make_tuple(a.hsn, a.description, a.uqc, a.rate, r2(a.quantity), r2(a.totalValue),
+                                      r2(a.taxable), r2(a.cgst), r2(a.sgst), r2(a.igst)),
+                      std::make_tuple(b.hsn, b.description, b.uqc, b.rate, r2(b.quantity), r2(b.totalValue),
+                                      r2(b.taxable), r2(b.cgst), r2(b.sgst), r2(b.igst)))
+                << i;
+        }
     }
 }

@@ -8,11 +8,13 @@
 #include "data/database/settings_queries.h"
 #include "data/database/unit_queries.h"
 #include "data/sql/column.h"
+#include "data/sql/parallel_reads.h"
 
 #include <QHash>
 #include <QPair>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -27,7 +29,9 @@ namespace {
 // The GST returns read each voucher of the window once, in date and id order, with its lines in their own
 // order, and sum in C++ what a GROUP BY per voucher and rate would: no sorter over the lines, and every sum adds
 // the same amounts in the same order as the grouped queries did. The party is joined before the lines, so it is
-// found once per voucher, not once per line.
+// found once per voucher, not once per line. A long window (a large trader's year) is read in date ranges at once
+// on connections of their own; its vouchers and per-voucher sums are the same, and the HSN sums, added range by
+// range, equal one read's to the paisa.
 
 // Every sale of the window with its lines; cancelled and line-less sales come too, for the document count.
 constexpr const char *kSalePassSql =
@@ -176,6 +180,16 @@ size_t _voucherCount(sql::Executor &ex, const QString &type, const QDateTime &fr
     ex.forEachRow(kVoucherCountSql, {type, sql::toEpochSeconds(from), sql::toEpochSeconds(to)},
                   [&](sql::Statement &st) { count = size_t(std::max<int64_t>(0, st.int64(0))); });
     return count;
+}
+
+void _addHsnSums(GstHsnRow &into, const GstHsnRow &part)
+{
+    into.quantity += part.quantity;
+    into.taxable += part.taxable;
+    into.totalValue += part.totalValue;
+    into.cgst += part.cgst;
+    into.sgst += part.sgst;
+    into.igst += part.igst;
 }
 
 // The sums of one rate within one voucher.
@@ -331,17 +345,17 @@ public:
         m_companyPlace = placeIndex(_placeOfSupply(m_companyState.value_or(QString())));
     }
 
-    void run(sql::Executor &ex, const QDateTime &from, const QDateTime &to)
+    // Reads the sales of [from, to) (epoch seconds), about `sales` of them.
+    void run(sql::Executor &ex, int64_t from, int64_t to, size_t sales)
     {
         if (m_invoices) {
-            const size_t sales = _voucherCount(ex, QStringLiteral("sale"), from, to);
             vouchers.reserve(sales);
-            rates.reserve(2 * sales);
+            rates.reserve(3 * sales);
         }
         int64_t current = 0;
         bool started = false;
         bool skipLines = false;
-        ex.forEachRow(kSalePassSql, _window(from, to), [&](sql::Statement &st) {
+        ex.forEachRow(kSalePassSql, {from, to}, [&](sql::Statement &st) {
             const int64_t id = st.int64(sId);
             if (!started || id != current) {
                 finishVoucher();
@@ -406,6 +420,40 @@ public:
         finishVoucher();
     }
 
+    // Adds what a copy of this pass gathered over the next date range (every one of its sales dated after this
+    // pass's): its vouchers follow these, its sums are added to these. The copy's parties are kept here, as its
+    // vouchers point to them.
+    void absorb(SalePass &&part)
+    {
+        for (auto &[id, party] : part.m_parties)
+            party.place = placeIndex(part.m_places[size_t(party.place)]);
+        m_runs.push_back({std::move(part.vouchers), std::move(part.rates)});
+        for (Run &run : part.m_runs)
+            m_runs.push_back(std::move(run));
+        m_partParties.push_back(std::move(part.m_parties));
+        count += part.count;
+        cancelledCount += part.cancelledCount;
+        if (part.lowest && (!lowest || part.lowest->first < lowest->first))
+            lowest = std::move(part.lowest);
+        if (part.highest && (!highest || part.highest->first > highest->first))
+            highest = std::move(part.highest);
+        for (HsnGroup &g : part.m_hsn) {
+            auto [at, added] = m_hsnAt.try_emplace({g.code, g.row.rate}, int(m_hsn.size()));
+            if (added) {
+                m_hsn.push_back(std::move(g));
+                continue;
+            }
+            HsnGroup &into = m_hsn[size_t(at->second)];
+            into.nameRank = std::min(into.nameRank, g.nameRank);
+            _addHsnSums(into.row, g.row);
+        }
+        for (auto &[key, row] : part.m_headerHsn) {
+            auto [at, added] = m_headerHsn.try_emplace(key, row);
+            if (!added)
+                _addHsnSums(at->second, row);
+        }
+    }
+
     // The HSN rows by code, then rate (then unit), each named by its smallest item name.
     std::vector<GstHsnRow> hsnRows(const QHash<QString, QString> &uqc)
     {
@@ -440,6 +488,15 @@ public:
         return m_places[size_t(party ? party->place : m_companyPlace)];
     }
     int placeOf(const PartyNames *party) const { return party ? party->place : m_companyPlace; }
+
+    // Calls f(vouchers, rates) for the vouchers this pass read, then for those of each absorbed copy, in date
+    // order; each voucher's rates are in the rates given with it.
+    template <class F> void forEachRun(F f)
+    {
+        f(vouchers, rates);
+        for (Run &run : m_runs)
+            f(run.vouchers, run.rates);
+    }
 
     std::vector<SaleVoucher> vouchers;
     std::vector<RateSums> rates;
@@ -519,13 +576,64 @@ private:
     std::map<std::pair<int, double>, int> m_hsnAt;
     std::vector<HsnGroup> m_hsn;
     std::unordered_map<int64_t, PartyNames> m_parties;
+    struct Run
+    {
+        std::vector<SaleVoucher> vouchers;
+        std::vector<RateSums> rates;
+    };
+    std::vector<Run> m_runs; // what absorbed copies read, kept where they read it (copying is slow)
+    std::vector<std::unordered_map<int64_t, PartyNames>> m_partParties; // the parties of absorbed copies
     std::vector<QString> m_places;
     QHash<QString, int> m_placeAt;
     int m_companyPlace = 0;
 };
 
+// A window of at least two parts' worth of sales is read in date ranges at once (a month of a large trader's
+// books stays one read; a year of theirs is read in parts). Zero parts: as many as the machine reads at once.
+std::atomic<size_t> g_salesPerPart{50000};
+std::atomic<int> g_mostParts{0};
+
+constexpr const char *kSaleDateAtSql =
+    "SELECT date FROM vouchers WHERE type = 'sale' AND date >= ? AND date < ? ORDER BY date LIMIT 1 OFFSET ?";
+
+// Gathers the sales of [from, to) into pass. A long window is split into date ranges of about equal numbers of
+// sales, each read by a copy of the pass on its own connection at once; the copies are then added into the pass
+// in date order, so the vouchers come in the same order as one read gives.
+void _runPass(sql::Executor &ex, SalePass &pass, const QDateTime &from, const QDateTime &to)
+{
+    const int64_t first = sql::toEpochSeconds(from), end = sql::toEpochSeconds(to);
+    const size_t sales = _voucherCount(ex, QStringLiteral("sale"), from, to);
+    const int most = g_mostParts > 0 ? g_mostParts.load() : sql::parallelReadParts();
+    const size_t wanted = std::min(size_t(most), sales / std::max<size_t>(1, g_salesPerPart));
+    if (wanted >= 2) {
+        std::vector<int64_t> bounds{first};
+        for (size_t k = 1; k < wanted; ++k) {
+            ex.forEachRow(kSaleDateAtSql, {first, end, int64_t(k * sales / wanted)}, [&](sql::Statement &st) {
+                if (st.int64(0) > bounds.back())
+                    bounds.push_back(st.int64(0));
+            });
+        }
+        bounds.push_back(end);
+        std::vector<SalePass> parts(bounds.size() - 1, pass);
+        const bool read = sql::readInParallel(ex, int(parts.size()), [&](int i, sql::Executor &on) {
+            parts[size_t(i)].run(on, bounds[size_t(i)], bounds[size_t(i) + 1], sales / parts.size() + 1);
+        });
+        if (read) {
+            for (SalePass &part : parts)
+                pass.absorb(std::move(part));
+            return;
+        }
+    }
+    pass.run(ex, first, end, sales);
+}
 
 } // namespace
+
+void setReadParts(size_t salesPerPart, int mostParts)
+{
+    g_salesPerPart = salesPerPart;
+    g_mostParts = mostParts;
+}
 
 double Gstr1Report::b2bTaxable() const { return _sum(b2b, &GstInvoiceRow::taxable); }
 double Gstr1Report::b2clTaxable() const { return _sum(b2cl, &GstInvoiceRow::taxable); }
@@ -562,8 +670,8 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     // Place of supply: the buyer's state (its stored code, else its GSTIN's), else the seller's.
     SalePass pass(ex, true, resolveStateCode(setting("gstin"), setting("state_code")), setting("gstin"),
                   setting("state_code"));
-    pass.run(ex, from, to);
-    _byDateAndNumber(pass.vouchers);
+    _runPass(ex, pass, from, to);
+    pass.forEachRun([](std::vector<SaleVoucher> &vouchers, std::vector<RateSums> &) { _byDateAndNumber(vouchers); });
 
     Gstr1Report report;
     report.month = from;
@@ -573,58 +681,63 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     LocalTimes times;
     const QString cashSale = QStringLiteral("Cash sale");
     size_t registered = 0;
-    for (const SaleVoucher &v : pass.vouchers) {
-        if (v.party && v.party->gstin)
-            registered += v.endRate - v.firstRate;
-    }
+    pass.forEachRun([&](const std::vector<SaleVoucher> &vouchers, const std::vector<RateSums> &) {
+        for (const SaleVoucher &v : vouchers) {
+            if (v.party && v.party->gstin)
+                registered += v.endRate - v.firstRate;
+        }
+    });
     report.b2b.reserve(registered);
-    for (const SaleVoucher &v : pass.vouchers) {
-        const QString &place = pass.place(v.party);
-        std::optional<QDateTime> date;
-        QString invoiceNo; // printed once for all the voucher's rows
-        const auto row = [&](const RateSums &r) {
-            if (!date)
-                date = times.at(v.seconds);
-            if (invoiceNo.isNull())
-                invoiceNo = printedDocNo(v.number, prefix, v.docNo);
-            return GstInvoiceRow{v.id,
-                                 invoiceNo,
-                                 *date,
-                                 v.total,
-                                 v.party ? v.party->gstin : std::nullopt,
-                                 v.party ? v.party->name : cashSale,
-                                 place,
-                                 r.rate,
-                                 r.taxable,
-                                 r.cgst,
-                                 r.sgst,
-                                 r.igst};
-        };
-        for (size_t i = v.firstRate; i < v.endRate; ++i) {
-            const RateSums &r = pass.rates[i];
-            if (v.party && v.party->gstin) {
-                report.b2b.push_back(row(r));
-                continue;
-            }
-            if (r.igst > 0 && v.total > 100000.0) {
+    pass.forEachRun([&](const std::vector<SaleVoucher> &vouchers, const std::vector<RateSums> &rates) {
+        for (const SaleVoucher &v : vouchers) {
+            const QString &place = pass.place(v.party);
+            std::optional<QDateTime> date;
+            QString invoiceNo; // printed once for all the voucher's rows
+            const auto row = [&](const RateSums &r) {
                 if (!date)
                     date = times.at(v.seconds);
-                if (v.total > b2clLimit(date->date())) {
-                    report.b2cl.push_back(row(r));
+                if (invoiceNo.isNull())
+                    invoiceNo = printedDocNo(v.number, prefix, v.docNo);
+                return GstInvoiceRow{v.id,
+                                     invoiceNo,
+                                     *date,
+                                     v.total,
+                                     v.party ? v.party->gstin : std::nullopt,
+                                     v.party ? v.party->name : cashSale,
+                                     place,
+                                     r.rate,
+                                     r.taxable,
+                                     r.cgst,
+                                     r.sgst,
+                                     r.igst};
+            };
+            for (size_t i = v.firstRate; i < v.endRate; ++i) {
+                const RateSums &r = rates[i];
+                if (v.party && v.party->gstin) {
+                    report.b2b.push_back(row(r));
                     continue;
                 }
+                if (r.igst > 0 && v.total > 100000.0) {
+                    if (!date)
+                        date = times.at(v.seconds);
+                    if (v.total > b2clLimit(date->date())) {
+                        report.b2cl.push_back(row(r));
+                        continue;
+                    }
+                }
+                const bool inter = r.igst > 0;
+                auto [at, added] = groupAt.try_emplace({pass.placeOf(v.party), inter, r.rate}, groups.size());
+                if (added)
+                    groups.push_back(GstB2csRow{place, inter ? QStringLiteral("INTER") : QStringLiteral("INTRA"),
+                                                r.rate, 0, 0, 0, 0});
+                GstB2csRow &group = groups[at->second];
+                group.taxable += r.taxable;
+                group.cgst += r.cgst;
+                group.sgst += r.sgst;
+                group.igst += r.igst;
             }
-            const bool inter = r.igst > 0;
-            auto [at, added] = groupAt.try_emplace({pass.placeOf(v.party), inter, r.rate}, groups.size());
-            if (added)
-                groups.push_back(GstB2csRow{place, inter ? QStringLiteral("INTER") : QStringLiteral("INTRA"), r.rate, 0, 0, 0, 0});
-            GstB2csRow &group = groups[at->second];
-            group.taxable += r.taxable;
-            group.cgst += r.cgst;
-            group.sgst += r.sgst;
-            group.igst += r.igst;
         }
-    }
+    });
     report.b2cs = std::move(groups);
     std::stable_sort(report.b2cs.begin(), report.b2cs.end(), [](const GstB2csRow &a, const GstB2csRow &b) {
         if (a.placeOfSupply != b.placeOfSupply)
@@ -646,7 +759,7 @@ std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, cons
         return settings.contains(k) ? std::optional<QString>(settings.value(k)) : std::nullopt;
     };
     SalePass pass(ex, false, std::nullopt, setting("gstin"), setting("state_code"));
-    pass.run(ex, from, to);
+    _runPass(ex, pass, from, to);
     return pass.hsnRows(uqcByUnitCode(ex, db));
 }
 
