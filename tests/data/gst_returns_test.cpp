@@ -762,8 +762,9 @@ TEST(GstReturnsOverAYear, TheYearIsItsMonthsPutTogether)
     }
 }
 
-// A year read in date ranges at once is the year read in one pass: the same invoices in the same order, the same
-// B2CS and HSN groups in the same order with sums equal to the paisa (added in another order), the same documents.
+// A year read in date ranges at once is the year read in one pass: the same invoices and input credit rows in the
+// same order, the same B2CS and HSN groups in the same order and the same register totals, with sums equal to the
+// paisa (added in another order), the same documents.
 TEST(GstReturnsOverAYear, ReadInPartsItIsOneRead)
 {
     testsupport::TempDatabase t;
@@ -778,16 +779,32 @@ TEST(GstReturnsOverAYear, ReadInPartsItIsOneRead)
     {
         ~Restore() { setReadParts(50000); }
     } restore;
-    const auto read = [&](size_t salesPerPart) {
-        setReadParts(salesPerPart, 4);
+    struct Read
+    {
+        Gstr1Report gstr1;
+        std::vector<GstHsnRow> hsn;
+        InputCreditReport credit;
+        RegisterSummary sales, purchases;
+    };
+    const auto read = [&](size_t vouchersPerPart) {
+        setReadParts(vouchersPerPart, 4);
         return t.sync([&](sql::Executor &ex) {
-            return std::pair(gstr1(ex, t.db(), from, to), hsnSummary(ex, t.db(), from, to));
+            return Read{gstr1(ex, t.db(), from, to), hsnSummary(ex, t.db(), from, to),
+                        inputCreditRegister(ex, t.db(), from, to), registerSummary(ex, t.db(), from, to, "sale"),
+                        registerSummary(ex, t.db(), from, to, "purchase")};
         });
     };
-    const auto [one, oneHsn] = read(1000000);
-    const auto [parts, partsHsn] = read(30);
+    const Read whole = read(1000000), inParts = read(30);
     // The company's connection can be read in parts, so the second read was.
     EXPECT_TRUE(t.sync([](sql::Executor &ex) { return sql::readInParallel(ex, 2, [](int, sql::Executor &) {}); }));
+    ASSERT_GT(whole.credit.rows.size(), 60u);
+    EXPECT_EQ(inParts.credit.rows, whole.credit.rows);
+    for (const auto &[a, b] : {std::pair(inParts.sales, whole.sales), std::pair(inParts.purchases, whole.purchases)}) {
+        EXPECT_EQ(std::make_tuple(a.count, r2(a.taxable), r2(a.tax), r2(a.total), r2(a.unpaid)),
+                  std::make_tuple(b.count, r2(b.taxable), r2(b.tax), r2(b.total), r2(b.unpaid)));
+    }
+    const Gstr1Report &one = whole.gstr1, &parts = inParts.gstr1;
+    const std::vector<GstHsnRow> &oneHsn = whole.hsn, &partsHsn = inParts.hsn;
     ASSERT_GT(one.b2b.size(), 20u);
     EXPECT_EQ(parts.b2b, one.b2b);
     EXPECT_EQ(parts.b2cl, one.b2cl);

@@ -192,6 +192,47 @@ void _addHsnSums(GstHsnRow &into, const GstHsnRow &part)
     into.igst += part.igst;
 }
 
+// A window of at least two parts' worth of vouchers is read in date ranges at once (a month of a large trader's
+// books stays one read; a year of theirs is read in parts). Zero parts: as many as the machine reads at once.
+std::atomic<size_t> g_vouchersPerPart{50000};
+std::atomic<int> g_mostParts{0};
+
+constexpr const char *kVoucherDateAtSql =
+    "SELECT date FROM vouchers WHERE type = ? AND date >= ? AND date < ? ORDER BY date LIMIT 1 OFFSET ?";
+
+// Reads the vouchers of `type` in [from, to) by read(part, executor, first, end, vouchers) into copies of blank,
+// one for each date range [first, end) the window is read in, in date order; `vouchers` is about how many the
+// range holds. A long window is split into ranges of about equal numbers of vouchers, read at once on connections
+// of their own (sql::readInParallel); otherwise, or where that cannot be done, the window is read once on ex.
+template <class Part, class Read>
+std::vector<Part> _readInParts(sql::Executor &ex, const QString &type, const QDateTime &from, const QDateTime &to,
+                               const Part &blank, const Read &read)
+{
+    const int64_t first = sql::toEpochSeconds(from), end = sql::toEpochSeconds(to);
+    const size_t count = _voucherCount(ex, type, from, to);
+    const int most = g_mostParts > 0 ? g_mostParts.load() : sql::parallelReadParts();
+    const size_t wanted = std::min(size_t(most), count / std::max<size_t>(1, g_vouchersPerPart));
+    if (wanted >= 2) {
+        std::vector<int64_t> bounds{first};
+        for (size_t k = 1; k < wanted; ++k) {
+            ex.forEachRow(kVoucherDateAtSql, {type, first, end, int64_t(k * count / wanted)}, [&](sql::Statement &st) {
+                if (st.int64(0) > bounds.back())
+                    bounds.push_back(st.int64(0));
+            });
+        }
+        bounds.push_back(end);
+        std::vector<Part> parts(bounds.size() - 1, blank);
+        const bool done = sql::readInParallel(ex, int(parts.size()), [&](int i, sql::Executor &on) {
+            read(parts[size_t(i)], on, bounds[size_t(i)], bounds[size_t(i) + 1], count / parts.size() + 1);
+        });
+        if (done)
+            return parts;
+    }
+    std::vector<Part> one(1, blank);
+    read(one[0], ex, first, end, count);
+    return one;
+}
+
 // The sums of one rate within one voucher.
 struct RateSums
 {
@@ -588,50 +629,22 @@ private:
     int m_companyPlace = 0;
 };
 
-// A window of at least two parts' worth of sales is read in date ranges at once (a month of a large trader's
-// books stays one read; a year of theirs is read in parts). Zero parts: as many as the machine reads at once.
-std::atomic<size_t> g_salesPerPart{50000};
-std::atomic<int> g_mostParts{0};
-
-constexpr const char *kSaleDateAtSql =
-    "SELECT date FROM vouchers WHERE type = 'sale' AND date >= ? AND date < ? ORDER BY date LIMIT 1 OFFSET ?";
-
-// Gathers the sales of [from, to) into pass. A long window is split into date ranges of about equal numbers of
-// sales, each read by a copy of the pass on its own connection at once; the copies are then added into the pass
-// in date order, so the vouchers come in the same order as one read gives.
+// Gathers the sales of [from, to) into pass: once, or in date ranges at once by copies of the pass that are then
+// added into it in date order, so the vouchers come in the same order either way.
 void _runPass(sql::Executor &ex, SalePass &pass, const QDateTime &from, const QDateTime &to)
 {
-    const int64_t first = sql::toEpochSeconds(from), end = sql::toEpochSeconds(to);
-    const size_t sales = _voucherCount(ex, QStringLiteral("sale"), from, to);
-    const int most = g_mostParts > 0 ? g_mostParts.load() : sql::parallelReadParts();
-    const size_t wanted = std::min(size_t(most), sales / std::max<size_t>(1, g_salesPerPart));
-    if (wanted >= 2) {
-        std::vector<int64_t> bounds{first};
-        for (size_t k = 1; k < wanted; ++k) {
-            ex.forEachRow(kSaleDateAtSql, {first, end, int64_t(k * sales / wanted)}, [&](sql::Statement &st) {
-                if (st.int64(0) > bounds.back())
-                    bounds.push_back(st.int64(0));
-            });
-        }
-        bounds.push_back(end);
-        std::vector<SalePass> parts(bounds.size() - 1, pass);
-        const bool read = sql::readInParallel(ex, int(parts.size()), [&](int i, sql::Executor &on) {
-            parts[size_t(i)].run(on, bounds[size_t(i)], bounds[size_t(i) + 1], sales / parts.size() + 1);
-        });
-        if (read) {
-            for (SalePass &part : parts)
-                pass.absorb(std::move(part));
-            return;
-        }
-    }
-    pass.run(ex, first, end, sales);
+    std::vector<SalePass> parts = _readInParts(ex, QStringLiteral("sale"), from, to, pass,
+                                               [](SalePass &part, sql::Executor &on, int64_t first, int64_t end,
+                                                  size_t sales) { part.run(on, first, end, sales); });
+    for (SalePass &part : parts)
+        pass.absorb(std::move(part));
 }
 
 } // namespace
 
-void setReadParts(size_t salesPerPart, int mostParts)
+void setReadParts(size_t vouchersPerPart, int mostParts)
 {
-    g_salesPerPart = salesPerPart;
+    g_vouchersPerPart = vouchersPerPart;
     g_mostParts = mostParts;
 }
 
@@ -857,7 +870,7 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
         expenseSeconds.push_back(st.int64(2));
     });
 
-    // The purchases by voucher and rate, summed as they come.
+    // The purchases by voucher and rate, summed as they come, read in date ranges (parts) when the window is long.
     struct Purchase
     {
         int64_t number = 0;
@@ -867,61 +880,73 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
         size_t firstRate = 0;
         size_t endRate = 0;
     };
-    std::vector<Purchase> purchases;
-    std::vector<RateSums> rates;
-    const size_t count = _voucherCount(ex, QStringLiteral("purchase"), from, to);
-    purchases.reserve(count);
-    rates.reserve(2 * count);
-    std::unordered_map<int64_t, PartyNames> parties;
-    const auto finish = [&] {
-        if (purchases.empty() || purchases.back().endRate != 0)
-            return;
-        purchases.back().endRate = rates.size();
-        std::sort(rates.begin() + std::ptrdiff_t(purchases.back().firstRate), rates.end(),
-                  [](const RateSums &a, const RateSums &b) { return a.rate < b.rate; });
+    struct PurchasePart
+    {
+        std::vector<Purchase> purchases;
+        std::vector<RateSums> rates;
+        std::unordered_map<int64_t, PartyNames> parties; // what the purchases point to
     };
-    int64_t current = 0;
-    ex.forEachRow(kPurchasePassSql, _window(from, to), [&](sql::Statement &st) {
-        const int64_t id = st.int64(0);
-        if (purchases.empty() || id != current) {
-            finish();
-            current = id;
-            Purchase p;
-            p.number = st.int64(1);
-            p.seconds = st.int64(2);
-            p.total = st.real(3);
-            p.party = _party(parties, st, 4, 5, 6, [] { return -1; });
-            p.firstRate = rates.size();
-            purchases.push_back(p);
-        }
-        if (st.isNull(12)) {
-            const double subtotal = st.real(13), tax = st.real(14);
-            if (subtotal != 0 || tax != 0) {
-                const bool inter = supplyTypeFor(_text(st, 6), _text(st, 15), companyGstin, companyState) ==
-                                   SupplyType::interState;
-                rates.push_back(_headerOnly(subtotal, tax, inter && !st.isNull(4)));
+    const auto read = [&](PurchasePart &part, sql::Executor &on, int64_t first, int64_t end, size_t count) {
+        std::vector<Purchase> &purchases = part.purchases;
+        std::vector<RateSums> &rates = part.rates;
+        purchases.reserve(count);
+        rates.reserve(3 * count);
+        const auto finish = [&] {
+            if (purchases.empty() || purchases.back().endRate != 0)
+                return;
+            purchases.back().endRate = rates.size();
+            std::sort(rates.begin() + std::ptrdiff_t(purchases.back().firstRate), rates.end(),
+                      [](const RateSums &a, const RateSums &b) { return a.rate < b.rate; });
+        };
+        int64_t current = 0;
+        on.forEachRow(kPurchasePassSql, {first, end}, [&](sql::Statement &st) {
+            const int64_t id = st.int64(0);
+            if (purchases.empty() || id != current) {
+                finish();
+                current = id;
+                Purchase p;
+                p.number = st.int64(1);
+                p.seconds = st.int64(2);
+                p.total = st.real(3);
+                p.party = _party(part.parties, st, 4, 5, 6, [] { return -1; });
+                p.firstRate = rates.size();
+                purchases.push_back(p);
             }
-            return;
-        }
-        _addLine(rates, purchases.back().firstRate, st.real(7), st.real(8), st.real(9), st.real(10), st.real(11));
-    });
-    finish();
-    _byDateAndNumber(purchases);
+            if (st.isNull(12)) {
+                const double subtotal = st.real(13), tax = st.real(14);
+                if (subtotal != 0 || tax != 0) {
+                    const bool inter = supplyTypeFor(_text(st, 6), _text(st, 15), companyGstin, companyState) ==
+                                       SupplyType::interState;
+                    rates.push_back(_headerOnly(subtotal, tax, inter && !st.isNull(4)));
+                }
+                return;
+            }
+            _addLine(rates, purchases.back().firstRate, st.real(7), st.real(8), st.real(9), st.real(10), st.real(11));
+        });
+        finish();
+        _byDateAndNumber(purchases);
+    };
+    std::vector<PurchasePart> parts = _readInParts(ex, QStringLiteral("purchase"), from, to, PurchasePart{}, read);
 
     // Both in date order: merged by date, the purchases first within a second.
-    report.rows.reserve(rates.size() + expenses.size());
+    size_t rows = expenses.size();
+    for (const PurchasePart &part : parts)
+        rows += part.rates.size();
+    report.rows.reserve(rows);
     size_t e = 0;
     const QString cashPurchase = QStringLiteral("Cash purchase"), purchasesHead = QStringLiteral("Purchases");
-    for (const Purchase &p : purchases) {
-        for (; e < expenses.size() && expenseSeconds[e] < p.seconds; ++e)
-            report.rows.push_back(std::move(expenses[e]));
-        const QString reference = QStringLiteral("PUR-") + QString::number(p.number);
-        const QDateTime date = times.at(p.seconds);
-        for (size_t i = p.firstRate; i < p.endRate; ++i) {
-            const RateSums &r = rates[i];
-            report.rows.push_back(InputCreditRow{reference, date, p.party ? p.party->name : cashPurchase,
-                                                 p.party ? p.party->gstin : std::nullopt, purchasesHead, r.rate,
-                                                 r.taxable, r.cgst, r.sgst, r.igst, p.total});
+    for (const PurchasePart &part : parts) {
+        for (const Purchase &p : part.purchases) {
+            for (; e < expenses.size() && expenseSeconds[e] < p.seconds; ++e)
+                report.rows.push_back(std::move(expenses[e]));
+            const QString reference = QStringLiteral("PUR-") + QString::number(p.number);
+            const QDateTime date = times.at(p.seconds);
+            for (size_t i = p.firstRate; i < p.endRate; ++i) {
+                const RateSums &r = part.rates[i];
+                report.rows.push_back(InputCreditRow{reference, date, p.party ? p.party->name : cashPurchase,
+                                                     p.party ? p.party->gstin : std::nullopt, purchasesHead, r.rate,
+                                                     r.taxable, r.cgst, r.sgst, r.igst, p.total});
+            }
         }
     }
     for (; e < expenses.size(); ++e)
@@ -983,26 +1008,35 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
 RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to,
                                 const QString &type)
 {
-    RegisterSummary s;
-    const sql::SqlArgs window{type, sql::toEpochSeconds(from), sql::toEpochSeconds(to)};
-    ex.forEachRow(kRegisterSummarySql, window, [&](sql::Statement &st) {
-        s.count = st.int64(0);
-        s.total = st.real(1);
-        s.unpaid = st.real(2);
-        s.taxable = st.real(3);
-        s.tax = st.real(4);
-    });
     const SettingsMap settings = readSettingsMap(ex, db);
     const std::optional<QString> companyGstin = _settingOf(settings, "gstin");
     const std::optional<QString> companyState = _settingOf(settings, "state_code");
-    ex.forEachRow(kHeaderOnlySql, window, [&](sql::Statement &st) {
-        const RateSums r = _headerOnly(st.real(0), st.real(1),
-                                       !st.isNull(2) && supplyTypeFor(_text(st, 3), _text(st, 4), companyGstin,
-                                                                      companyState) == SupplyType::interState);
-        s.taxable += r.taxable;
-        s.tax += r.cgst + r.sgst + r.igst;
-    });
-    return s;
+    const auto read = [&](RegisterSummary &s, sql::Executor &on, int64_t first, int64_t end, size_t) {
+        const sql::SqlArgs window{type, first, end};
+        on.forEachRow(kRegisterSummarySql, window, [&](sql::Statement &st) {
+            s.count = st.int64(0);
+            s.total = st.real(1);
+            s.unpaid = st.real(2);
+            s.taxable = st.real(3);
+            s.tax = st.real(4);
+        });
+        on.forEachRow(kHeaderOnlySql, window, [&](sql::Statement &st) {
+            const RateSums r = _headerOnly(st.real(0), st.real(1),
+                                           !st.isNull(2) && supplyTypeFor(_text(st, 3), _text(st, 4), companyGstin,
+                                                                          companyState) == SupplyType::interState);
+            s.taxable += r.taxable;
+            s.tax += r.cgst + r.sgst + r.igst;
+        });
+    };
+    RegisterSummary sum;
+    for (const RegisterSummary &part : _readInParts(ex, type, from, to, RegisterSummary{}, read)) {
+        sum.count += part.count;
+        sum.total += part.total;
+        sum.unpaid += part.unpaid;
+        sum.taxable += part.taxable;
+        sum.tax += part.tax;
+    }
+    return sum;
 }
 
 QFuture<Gstr1Report> gstr1(AppDatabase &db, const QDateTime &from, const QDateTime &to)
