@@ -777,7 +777,7 @@ TEST(GstReturnsOverAYear, ReadInPartsItIsOneRead)
     const QDateTime from = start.startOfDay(), to = start.addYears(1).startOfDay();
     struct Restore
     {
-        ~Restore() { setReadParts(50000); }
+        ~Restore() { setReadParts(); }
     } restore;
     struct Read
     {

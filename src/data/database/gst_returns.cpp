@@ -194,7 +194,7 @@ void _addHsnSums(GstHsnRow &into, const GstHsnRow &part)
 
 // A window of at least two parts' worth of vouchers is read in date ranges at once (a month of a large trader's
 // books stays one read; a year of theirs is read in parts). Zero parts: as many as the machine reads at once.
-std::atomic<size_t> g_vouchersPerPart{50000};
+std::atomic<size_t> g_vouchersPerPart{25000};
 std::atomic<int> g_mostParts{0};
 
 constexpr const char *kVoucherDateAtSql =

@@ -165,10 +165,10 @@ struct RegisterSummary
 };
 
 // GSTR-1, its HSN summary, the input credit register and a register's summary read a window's vouchers in one
-// pass. A window holding at least two parts' worth of them (50,000 a part unless set) is read in date ranges at
+// pass. A window holding at least two parts' worth of them (25,000 a part unless set) is read in date ranges at
 // once, at most `mostParts` of them (0: as many as the machine reads at once), on connections of their own
 // (sql::readInParallel). Tests set small parts.
-void setReadParts(size_t vouchersPerPart, int mostParts = 0);
+void setReadParts(size_t vouchersPerPart = 25000, int mostParts = 0);
 
 Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);
 std::vector<GstHsnRow> hsnSummary(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to);

@@ -83,7 +83,7 @@ private:
 
 int parallelReadParts()
 {
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 bool readInParallel(Executor &ex, int parts, const std::function<void(int, Executor &)> &read)

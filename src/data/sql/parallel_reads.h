@@ -6,7 +6,7 @@ namespace sql {
 
 class Executor;
 
-// How many parts a long read may be split into on this machine: up to four, one per core, 1 on a single core.
+// How many parts a long read may be split into on this machine: one per core, at most eight (1 on a single core).
 int parallelReadParts();
 
 // Reads one company file on several connections at once, for a long read whose parts are independent (the
