@@ -834,7 +834,6 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
     report.to = to;
     LocalTimes times;
 
-    // The taxed expenses first (few), to be merged into the purchases by date.
     const SettingsMap settings = readSettingsMap(ex, db);
     const auto setting = [&](const char *key) -> std::optional<QString> {
         const QString k = QString::fromLatin1(key);
@@ -842,35 +841,9 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
     };
     const std::optional<QString> companyGstin = setting("gstin");
     const std::optional<QString> companyState = setting("state_code");
-    std::vector<InputCreditRow> expenses;
-    std::vector<int64_t> expenseSeconds;
-    ex.forEachRow(kExpenseRowsSql, _window(from, to), [&](sql::Statement &st) {
-        InputCreditRow row;
-        row.reference = QStringLiteral("EXP-") + QString::number(st.int64(1));
-        row.date = times.at(st.int64(2));
-        row.total = st.real(3);
-        const double subtotal = st.real(4);
-        const double tax = st.real(5);
-        row.party = st.isNull(6) ? QStringLiteral("Cash expense") : st.text(6);
-        row.gstin = _gstin(_text(st, 7));
-        row.head = _text(st, 8);
-        row.rate = subtotal == 0 ? 0 : std::round(tax / subtotal * 100);
-        row.taxable = subtotal;
-        // Without a party the supply counts as within the state.
-        const bool hasParty = !st.isNull(9) && !st.isNull(6);
-        const bool inter = hasParty && supplyTypeFor(_text(st, 7), _text(st, 10), companyGstin, companyState) ==
-                                           SupplyType::interState;
-        if (inter) {
-            row.igst = tax;
-        } else {
-            row.cgst = tax / 2;
-            row.sgst = tax / 2;
-        }
-        expenses.push_back(std::move(row));
-        expenseSeconds.push_back(st.int64(2));
-    });
 
-    // The purchases by voucher and rate, summed as they come, read in date ranges (parts) when the window is long.
+    // The purchases by voucher and rate, summed as they come, and the taxed expenses, to be merged into them by
+    // date; read in date ranges (parts) when the window is long.
     struct Purchase
     {
         int64_t number = 0;
@@ -885,8 +858,36 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
         std::vector<Purchase> purchases;
         std::vector<RateSums> rates;
         std::unordered_map<int64_t, PartyNames> parties; // what the purchases point to
+        std::vector<InputCreditRow> expenses;
+        std::vector<int64_t> expenseSeconds;
+        LocalTimes times;
     };
     const auto read = [&](PurchasePart &part, sql::Executor &on, int64_t first, int64_t end, size_t count) {
+        on.forEachRow(kExpenseRowsSql, {first, end}, [&](sql::Statement &st) {
+            InputCreditRow row;
+            row.reference = QStringLiteral("EXP-") + QString::number(st.int64(1));
+            row.date = part.times.at(st.int64(2));
+            row.total = st.real(3);
+            const double subtotal = st.real(4);
+            const double tax = st.real(5);
+            row.party = st.isNull(6) ? QStringLiteral("Cash expense") : st.text(6);
+            row.gstin = _gstin(_text(st, 7));
+            row.head = _text(st, 8);
+            row.rate = subtotal == 0 ? 0 : std::round(tax / subtotal * 100);
+            row.taxable = subtotal;
+            // Without a party the supply counts as within the state.
+            const bool hasParty = !st.isNull(9) && !st.isNull(6);
+            const bool inter = hasParty && supplyTypeFor(_text(st, 7), _text(st, 10), companyGstin, companyState) ==
+                                               SupplyType::interState;
+            if (inter) {
+                row.igst = tax;
+            } else {
+                row.cgst = tax / 2;
+                row.sgst = tax / 2;
+            }
+            part.expenses.push_back(std::move(row));
+            part.expenseSeconds.push_back(st.int64(2));
+        });
         std::vector<Purchase> &purchases = part.purchases;
         std::vector<RateSums> &rates = part.rates;
         purchases.reserve(count);
@@ -929,15 +930,16 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
     std::vector<PurchasePart> parts = _readInParts(ex, QStringLiteral("purchase"), from, to, PurchasePart{}, read);
 
     // Both in date order: merged by date, the purchases first within a second.
-    size_t rows = expenses.size();
+    size_t rows = 0;
     for (const PurchasePart &part : parts)
-        rows += part.rates.size();
+        rows += part.rates.size() + part.expenses.size();
     report.rows.reserve(rows);
-    size_t e = 0;
     const QString cashPurchase = QStringLiteral("Cash purchase"), purchasesHead = QStringLiteral("Purchases");
-    for (const PurchasePart &part : parts) {
+    for (PurchasePart &part : parts) {
+        std::vector<InputCreditRow> &expenses = part.expenses;
+        size_t e = 0;
         for (const Purchase &p : part.purchases) {
-            for (; e < expenses.size() && expenseSeconds[e] < p.seconds; ++e)
+            for (; e < expenses.size() && part.expenseSeconds[e] < p.seconds; ++e)
                 report.rows.push_back(std::move(expenses[e]));
             const QString reference = QStringLiteral("PUR-") + QString::number(p.number);
             const QDateTime date = times.at(p.seconds);
@@ -948,9 +950,9 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
                                                      r.taxable, r.cgst, r.sgst, r.igst, p.total});
             }
         }
+        for (; e < expenses.size(); ++e)
+            report.rows.push_back(std::move(expenses[e]));
     }
-    for (; e < expenses.size(); ++e)
-        report.rows.push_back(std::move(expenses[e]));
     return report;
 }
 
