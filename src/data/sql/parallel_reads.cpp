@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -118,24 +119,33 @@ bool readInParallel(Executor &ex, int parts, const std::function<void(int, Execu
     };
     std::vector<std::thread> threads;
     threads.reserve(size_t(parts - 1));
-    for (int i = 1; i < parts; ++i) {
-        threads.emplace_back([&, i] {
-            try {
-                PartConnection connection(file);
-                run(i, *connection.executor);
-            } catch (const SqlError &e) {
-                if (_isBusy(e))
-                    busy[size_t(i)] = 1;
-                else
-                    errors[size_t(i)] = std::current_exception();
-            } catch (...) {
+    const auto joinAll = [&] {
+        for (std::thread &t : threads)
+            t.join();
+    };
+    const auto partOnItsOwn = [&](int i) {
+        try {
+            PartConnection connection(file);
+            run(i, *connection.executor);
+        } catch (const SqlError &e) {
+            if (_isBusy(e))
+                busy[size_t(i)] = 1;
+            else
                 errors[size_t(i)] = std::current_exception();
-            }
-        });
+        } catch (...) {
+            errors[size_t(i)] = std::current_exception();
+        }
+    };
+    for (int i = 1; i < parts; ++i) {
+        try {
+            threads.emplace_back(partOnItsOwn, i);
+        } catch (const std::system_error &) {
+            joinAll(); // no thread to be had now: the parts started end, and the caller reads once
+            return false;
+        }
     }
     run(0, ex);
-    for (std::thread &t : threads)
-        t.join();
+    joinAll();
     for (const std::exception_ptr &e : errors) {
         if (e)
             std::rethrow_exception(e);
