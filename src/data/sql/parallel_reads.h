@@ -17,9 +17,9 @@ int parallelReadParts();
 //
 // Returns false, with nothing of the parts to be kept, where that cannot be done: fewer than two parts, ex inside
 // a transaction (its changes are not in the file yet), a database in memory or in a temporary file, a file in
-// write-ahead-log mode (a later reader could see a later commit), or a part that could not open or lock the file
-// at once (another program is committing), or no thread to be had. The caller then reads on ex alone. Anything else a
-// part throws is thrown here once every part has ended.
+// write-ahead-log mode (a later reader could see a later commit), a part that could not open or lock the file at
+// once (another program is committing), or no thread to be had. The caller then reads on ex alone. Anything else
+// a part throws is thrown here once every part has ended.
 bool readInParallel(Executor &ex, int parts, const std::function<void(int part, Executor &)> &read);
 
 } // namespace sql
