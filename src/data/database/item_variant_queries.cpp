@@ -122,6 +122,16 @@ QFuture<std::vector<ItemColour>> itemColorsFor(AppDatabase &db, int64_t itemId)
     return db.run([&db, itemId](sql::Executor &ex) { return itemColorsFor(ex, db, itemId); });
 }
 
+ItemVariantLists itemVariantLists(sql::Executor &ex, const AppDatabase &db, int64_t itemId)
+{
+    return {itemColorsFor(ex, db, itemId), itemSizesFor(ex, db, itemId), itemVariantsFor(ex, db, itemId)};
+}
+
+QFuture<ItemVariantLists> itemVariantLists(AppDatabase &db, int64_t itemId)
+{
+    return db.run([&db, itemId](sql::Executor &ex) { return itemVariantLists(ex, db, itemId); });
+}
+
 QFuture<int64_t> findOrCreateItemVariant(AppDatabase &db, int64_t itemId, const std::optional<QString> &colour,
                                          const std::optional<QString> &size)
 {

@@ -35,6 +35,15 @@ std::vector<ItemVariant> itemVariantsFor(sql::Executor &ex, const AppDatabase &d
 std::vector<ItemSize> itemSizesFor(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
 std::vector<ItemColour> itemColorsFor(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
 
+// An item's colours, sizes and variants as the three reads above give them, read in one go.
+struct ItemVariantLists
+{
+    std::vector<ItemColour> colours;
+    std::vector<ItemSize> sizes;
+    std::vector<ItemVariant> variants;
+};
+ItemVariantLists itemVariantLists(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
+
 // The id of the item's variant with exactly this colour and size (trimmed; blank is none; letter case counts),
 // made with opening stock 0 when missing. The table's unique key does not see two rows whose colour or size is
 // NULL as equal, so the search here is what keeps one variant per combination.
@@ -55,6 +64,7 @@ void setItemColors(sql::Executor &ex, const AppDatabase &db, int64_t itemId, con
 [[nodiscard]] QFuture<std::vector<ItemVariant>> itemVariantsFor(AppDatabase &db, int64_t itemId);
 [[nodiscard]] QFuture<std::vector<ItemSize>> itemSizesFor(AppDatabase &db, int64_t itemId);
 [[nodiscard]] QFuture<std::vector<ItemColour>> itemColorsFor(AppDatabase &db, int64_t itemId);
+[[nodiscard]] QFuture<ItemVariantLists> itemVariantLists(AppDatabase &db, int64_t itemId);
 [[nodiscard]] QFuture<int64_t> findOrCreateItemVariant(AppDatabase &db, int64_t itemId,
                                                        const std::optional<QString> &colour,
                                                        const std::optional<QString> &size);

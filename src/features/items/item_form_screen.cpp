@@ -732,48 +732,27 @@ void ItemFormScreen::copyMapEntries()
 
 void ItemFormScreen::_loadVariantData()
 {
-    struct Loaded
-    {
-        std::vector<ItemColour> colours;
-        std::vector<ItemSize> sizes;
-    };
-    auto loaded = std::make_shared<Loaded>();
-    const int64_t id = m->item->id;
-    AppDatabase &db = m->db;
     // The lists stay unloaded on a failure: saving would replace them with empty ones, so the section says why.
-    const auto failed = [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); };
     onResult(
-        itemColorsFor(db, id), this,
-        [this, &db, loaded, id, failed](const std::vector<ItemColour> &colours) {
-            loaded->colours = colours;
-            onResult(
-                itemSizesFor(db, id), this,
-                [this, &db, loaded, id, failed](const std::vector<ItemSize> &sizes) {
-                    loaded->sizes = sizes;
-                    onResult(
-                        itemVariantsFor(db, id), this,
-                        [this, loaded](const std::vector<ItemVariant> &variants) {
-                            QStringList colours, sizes;
-                            for (const ItemColour &c : loaded->colours)
-                                colours << c.name;
-                            for (const ItemSize &s : loaded->sizes)
-                                sizes << s.name;
-                            for (const ItemVariant &v : variants)
-                                m->cells.insert(_cellKey(v.color.value_or(QString()), v.size.value_or(QString())),
-                                                _plain(v.openingStock));
-                            m->variantsLoaded = true;
-                            const bool edited = m->edits.edited();
-                            setLists(colours, sizes);
-                            if (!edited)
-                                m->edits.markClean();
-                            m->variantStack->setCurrentIndex(1);
-                            emit ready();
-                        },
-                        failed);
-                },
-                failed);
+        itemVariantLists(m->db, m->item->id), this,
+        [this](const ItemVariantLists &loaded) {
+            QStringList colours, sizes;
+            for (const ItemColour &c : loaded.colours)
+                colours << c.name;
+            for (const ItemSize &s : loaded.sizes)
+                sizes << s.name;
+            for (const ItemVariant &v : loaded.variants)
+                m->cells.insert(_cellKey(v.color.value_or(QString()), v.size.value_or(QString())),
+                                _plain(v.openingStock));
+            m->variantsLoaded = true;
+            const bool edited = m->edits.edited();
+            setLists(colours, sizes);
+            if (!edited)
+                m->edits.markClean();
+            m->variantStack->setCurrentIndex(1);
+            emit ready();
         },
-        failed);
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 void ItemFormScreen::refreshUnitPickers()
@@ -1026,28 +1005,18 @@ void ItemFormScreen::_copyFromAnotherItem()
             if (!chosen)
                 return;
             const int64_t source = *chosen;
-            auto colours = std::make_shared<QStringList>();
-            AppDatabase &db = m->db;
-            const auto failed = [this](std::exception_ptr error) {
-                showMessage(this, errorText(FailedAction::load, error));
-            };
             onResult(
-                itemColorsFor(db, source), this,
-                [this, &db, colours, source, failed](const std::vector<ItemColour> &rows) {
-                    for (const ItemColour &c : rows)
-                        *colours << c.name;
-                    onResult(
-                        itemSizesFor(db, source), this,
-                        [this, colours](const std::vector<ItemSize> &rows) {
-                            QStringList sizes;
-                            for (const ItemSize &s : rows)
-                                sizes << s.name;
-                            // Cells stay as typed: matching names show their earlier text again.
-                            setLists(*colours, sizes);
-                        },
-                        failed);
+                itemVariantLists(m->db, source), this,
+                [this](const ItemVariantLists &loaded) {
+                    QStringList colours, sizes;
+                    for (const ItemColour &c : loaded.colours)
+                        colours << c.name;
+                    for (const ItemSize &s : loaded.sizes)
+                        sizes << s.name;
+                    // Cells stay as typed: matching names show their earlier text again.
+                    setLists(colours, sizes);
                 },
-                failed);
+                [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
         },
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }

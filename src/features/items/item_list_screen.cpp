@@ -647,101 +647,77 @@ void ItemListScreen::_showVariantBreakdown(int64_t itemId)
     const StockSummaryRow *row = m->model->item(itemId);
     if (!row)
         return;
-    struct Loaded
-    {
-        std::vector<ItemColour> colours;
-        std::vector<ItemSize> sizes;
-        std::vector<ItemVariant> variants;
-        VariantStockMap stock;
-    };
-    auto loaded = std::make_shared<Loaded>();
     const QString name = row->name, unit = row->unit;
     AppDatabase &db = m->db;
     const auto failed = [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); };
     onResult(
-        itemColorsFor(db, itemId), this,
-        [this, &db, loaded, itemId, name, unit, failed](const std::vector<ItemColour> &colours) {
-            loaded->colours = colours;
+        itemVariantLists(db, itemId), this,
+        [this, &db, itemId, name, unit, failed](const ItemVariantLists &lists) {
             onResult(
-                itemSizesFor(db, itemId), this,
-                [this, &db, loaded, itemId, name, unit, failed](const std::vector<ItemSize> &sizes) {
-                    loaded->sizes = sizes;
-                    onResult(
-                        itemVariantsFor(db, itemId), this,
-                        [this, &db, loaded, itemId, name, unit, failed](const std::vector<ItemVariant> &variants) {
-                            loaded->variants = variants;
-                            onResult(
-                                itemVariantStockMap(db, itemId), this,
-                                [this, loaded, name, unit](const VariantStockMap &stock) {
-                                    loaded->stock = stock;
-                                    QStringList colours, sizes;
-                                    for (const ItemColour &c : loaded->colours)
-                                        colours << c.name;
-                                    for (const ItemSize &s : loaded->sizes)
-                                        sizes << s.name;
-                                    const bool noSizes = sizes.isEmpty();
-                                    if (colours.isEmpty())
-                                        colours << QString();
-                                    if (noSizes)
-                                        sizes << QString();
-                                    const auto stockOf = [&](const QString &colour, const QString &size) {
-                                        for (const ItemVariant &v : loaded->variants) {
-                                            const bool colourMatch =
-                                                colour.isEmpty() ? !v.color : (v.color && *v.color == colour);
-                                            const bool sizeMatch =
-                                                size.isEmpty() ? !v.size : (v.size && *v.size == size);
-                                            if (colourMatch && sizeMatch) {
-                                                const auto found = loaded->stock.find(v.id);
-                                                return found == loaded->stock.end() ? 0.0 : found->second;
-                                            }
-                                        }
-                                        return 0.0;
-                                    };
-                                    auto *dialog = new QDialog(this);
-                                    dialog->setObjectName(QStringLiteral("variantBreakdownDialog"));
-                                    dialog->setAttribute(Qt::WA_DeleteOnClose);
-                                    dialog->setWindowTitle(name + QStringLiteral(" — stock by size & colour"));
-                                    auto *column = new QVBoxLayout(dialog);
-                                    column->setContentsMargins(20, 18, 20, 14);
-                                    auto *title = wrappedLabel(dialog->windowTitle(), dialog, "heading");
-                                    column->addWidget(title);
-                                    auto *table = new QTableWidget(int(colours.size()), int(sizes.size()), dialog);
-                                    table->setObjectName(QStringLiteral("variantStockTable"));
-                                    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-                                    table->horizontalHeader()->setDefaultSectionSize(64);
-                                    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-                                    QFont bold = table->font();
-                                    bold.setWeight(QFont::DemiBold);
-                                    for (int c = 0; c < sizes.size(); ++c) {
-                                        auto *head = new QTableWidgetItem(noSizes ? unit : sizes[c]);
-                                        head->setFont(bold);
-                                        table->setHorizontalHeaderItem(c, head);
-                                    }
-                                    for (int r = 0; r < colours.size(); ++r) {
-                                        auto *head = new QTableWidgetItem(colours[r]);
-                                        table->setVerticalHeaderItem(r, head);
-                                        for (int c = 0; c < sizes.size(); ++c) {
-                                            auto *cell = new QTableWidgetItem(qty(stockOf(colours[r], sizes[c])));
-                                            cell->setTextAlignment(Qt::AlignCenter);
-                                            table->setItem(r, c, cell);
-                                        }
-                                    }
-                                    table->setMinimumSize(qMin(560, 100 + 64 * int(sizes.size())),
-                                                          qMin(360, 40 + 30 * int(colours.size())));
-                                    column->addWidget(table, 1);
-                                    auto *buttons = new QHBoxLayout;
-                                    buttons->addStretch();
-                                    auto *close = new QPushButton(QStringLiteral("Close"), dialog);
-                                    close->setObjectName(QStringLiteral("closeButton"));
-                                    close->setDefault(true);
-                                    buttons->addWidget(close);
-                                    column->addLayout(buttons);
-                                    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-                                    dialog->open();
-                                },
-                                failed);
-                        },
-                        failed);
+                itemVariantStockMap(db, itemId), this,
+                [this, lists, name, unit](const VariantStockMap &stock) {
+                    QStringList colours, sizes;
+                    for (const ItemColour &c : lists.colours)
+                        colours << c.name;
+                    for (const ItemSize &s : lists.sizes)
+                        sizes << s.name;
+                    const bool noSizes = sizes.isEmpty();
+                    if (colours.isEmpty())
+                        colours << QString();
+                    if (noSizes)
+                        sizes << QString();
+                    const auto stockOf = [&](const QString &colour, const QString &size) {
+                        for (const ItemVariant &v : lists.variants) {
+                            const bool colourMatch = colour.isEmpty() ? !v.color : (v.color && *v.color == colour);
+                            const bool sizeMatch = size.isEmpty() ? !v.size : (v.size && *v.size == size);
+                            if (colourMatch && sizeMatch) {
+                                const auto found = stock.find(v.id);
+                                return found == stock.end() ? 0.0 : found->second;
+                            }
+                        }
+                        return 0.0;
+                    };
+                    auto *dialog = new QDialog(this);
+                    dialog->setObjectName(QStringLiteral("variantBreakdownDialog"));
+                    dialog->setAttribute(Qt::WA_DeleteOnClose);
+                    dialog->setWindowTitle(name + QStringLiteral(" — stock by size & colour"));
+                    auto *column = new QVBoxLayout(dialog);
+                    column->setContentsMargins(20, 18, 20, 14);
+                    auto *title = wrappedLabel(dialog->windowTitle(), dialog, "heading");
+                    column->addWidget(title);
+                    auto *table = new QTableWidget(int(colours.size()), int(sizes.size()), dialog);
+                    table->setObjectName(QStringLiteral("variantStockTable"));
+                    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+                    table->horizontalHeader()->setDefaultSectionSize(64);
+                    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+                    QFont bold = table->font();
+                    bold.setWeight(QFont::DemiBold);
+                    for (int c = 0; c < sizes.size(); ++c) {
+                        auto *head = new QTableWidgetItem(noSizes ? unit : sizes[c]);
+                        head->setFont(bold);
+                        table->setHorizontalHeaderItem(c, head);
+                    }
+                    for (int r = 0; r < colours.size(); ++r) {
+                        auto *head = new QTableWidgetItem(colours[r]);
+                        table->setVerticalHeaderItem(r, head);
+                        for (int c = 0; c < sizes.size(); ++c) {
+                            auto *cell = new QTableWidgetItem(qty(stockOf(colours[r], sizes[c])));
+                            cell->setTextAlignment(Qt::AlignCenter);
+                            table->setItem(r, c, cell);
+                        }
+                    }
+                    table->setMinimumSize(qMin(560, 100 + 64 * int(sizes.size())),
+                                          qMin(360, 40 + 30 * int(colours.size())));
+                    column->addWidget(table, 1);
+                    auto *buttons = new QHBoxLayout;
+                    buttons->addStretch();
+                    auto *close = new QPushButton(QStringLiteral("Close"), dialog);
+                    close->setObjectName(QStringLiteral("closeButton"));
+                    close->setDefault(true);
+                    buttons->addWidget(close);
+                    column->addLayout(buttons);
+                    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+                    dialog->open();
                 },
                 failed);
         },
