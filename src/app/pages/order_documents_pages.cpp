@@ -1,11 +1,11 @@
 #include "app/company_scope.h"
 #include "app/pages/page_builders.h"
 #include "app/pages/page_kit.h"
-#include "features/delivery_challans/delivery_challan_screens.h"
-#include "features/grn/grn_screens.h"
-#include "features/purchase_orders/purchase_order_screens.h"
-#include "features/quotations/quotation_screens.h"
-#include "features/sales_orders/sales_order_screens.h"
+#include "features/orders/delivery_challan_screens.h"
+#include "features/orders/grn_screens.h"
+#include "features/orders/purchase_order_screens.h"
+#include "features/orders/quotation_screens.h"
+#include "features/orders/sales_order_screens.h"
 #include "services/vouchers/voucher_form_model.h"
 
 #include <QHash>

@@ -35,6 +35,24 @@ DocumentListKind movementListKind(const QString &type, const QString &title, con
     return kind;
 }
 
+DocumentListKind orderListKind(const QString &type, const QString &title, const QString &emptyText,
+                               const QString &prefix, const QString &newText, const std::pair<QString, QString> &onward,
+                               const QString &name, const QString &cancelText,
+                               std::function<StatusChip(const DocumentListRow &)> status)
+{
+    DocumentListKind kind;
+    kind.type = type;
+    kind.title = title;
+    kind.emptyText = emptyText;
+    kind.defaultPrefix = prefix;
+    kind.newText = newText;
+    kind.menu = {{QStringLiteral("edit"), QStringLiteral("Edit")}, onward, {QStringLiteral("cancel"), cancelText}};
+    kind.cancelTitle = QStringLiteral("Cancel this ") + name + QLatin1Char('?');
+    kind.cancelButton = cancelText;
+    kind.status = std::move(status);
+    return kind;
+}
+
 OrderFormKind orderFormKind(const QString &type, const QString &name, const QString &partyType,
                             const QString &secondDate, const QString &secondDatePrefix, const QString &actionText,
                             Glyph actionGlyph, const QString &actionName)

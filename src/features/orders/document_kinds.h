@@ -26,6 +26,13 @@ DocumentListKind movementListKind(const QString &type, const QString &title, con
                                   const QString &prefix, const QString &orderShort, const QString &invoiceType,
                                   const QString &doneText);
 
+// An order's list: "New …", the row menu Edit, the way on (`onward`: key and label) and `cancelText`, which also
+// names the confirmation's button under "Cancel this <name>?"; each row's chip from `status`.
+DocumentListKind orderListKind(const QString &type, const QString &title, const QString &emptyText,
+                               const QString &prefix, const QString &newText,
+                               const std::pair<QString, QString> &onward, const QString &name,
+                               const QString &cancelText, std::function<StatusChip(const DocumentListRow &)> status);
+
 // An order's form: "New <name>", "Edit <name>", "Select <party> *", "Save <name>"; a supplier's order is priced
 // at purchase rates. `secondDate` names the optional second date ("Expected delivery"), `secondDatePrefix` how
 // it is shown once chosen; the action is the form's way on (its text, glyph and object name).

@@ -1,4 +1,4 @@
-#include "features/purchase_orders/purchase_order_screens.h"
+#include "features/orders/purchase_order_screens.h"
 
 namespace {
 
@@ -19,22 +19,13 @@ OrderFormKind _formKind()
 
 DocumentListKind _listKind()
 {
-    DocumentListKind kind;
-    kind.type = QStringLiteral("purchase_order");
-    kind.title = QStringLiteral("Purchase Orders");
-    kind.emptyText = QStringLiteral("No purchase orders yet. Raise one against a supplier, then receive it and convert "
-                                    "it to a Purchase once goods arrive.");
-    kind.defaultPrefix = QStringLiteral("PO");
-    kind.newText = QStringLiteral("New PO");
-    kind.menu = {{QStringLiteral("edit"), QStringLiteral("Edit")},
-                 {QStringLiteral("receive"), QStringLiteral("Receive (GRN)")},
-                 {QStringLiteral("cancel"), QStringLiteral("Cancel order")}};
-    kind.cancelTitle = QStringLiteral("Cancel this purchase order?");
-    kind.cancelButton = QStringLiteral("Cancel order");
-    kind.status = [](const DocumentListRow &row) {
-        return kPoChips[static_cast<int>(poStatusOf(row.status, row.childTypes))];
-    };
-    return kind;
+    return orderListKind(
+        QStringLiteral("purchase_order"), QStringLiteral("Purchase Orders"),
+        QStringLiteral("No purchase orders yet. Raise one against a supplier, then receive it and convert it to a "
+                       "Purchase once goods arrive."),
+        QStringLiteral("PO"), QStringLiteral("New PO"), {QStringLiteral("receive"), QStringLiteral("Receive (GRN)")},
+        QStringLiteral("purchase order"), QStringLiteral("Cancel order"),
+        [](const DocumentListRow &row) { return kPoChips[static_cast<int>(poStatusOf(row.status, row.childTypes))]; });
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "features/quotations/quotation_screens.h"
+#include "features/orders/quotation_screens.h"
 
 namespace {
 
@@ -18,22 +18,15 @@ OrderFormKind _formKind()
 
 DocumentListKind _listKind()
 {
-    DocumentListKind kind;
-    kind.type = QStringLiteral("quotation");
-    kind.title = QStringLiteral("Quotations");
-    kind.emptyText =
-        QStringLiteral("No quotations yet. Raise one for a customer, then accept it into a Sales Order once they agree.");
-    kind.defaultPrefix = QStringLiteral("QUO");
-    kind.newText = QStringLiteral("New Quotation");
-    kind.menu = {{QStringLiteral("edit"), QStringLiteral("Edit")},
-                 {QStringLiteral("accept"), QStringLiteral("Accept → Sales Order")},
-                 {QStringLiteral("cancel"), QStringLiteral("Cancel quotation")}};
-    kind.cancelTitle = QStringLiteral("Cancel this quotation?");
-    kind.cancelButton = QStringLiteral("Cancel quotation");
-    kind.status = [](const DocumentListRow &row) {
-        return kQuoChips[static_cast<int>(quoStatusOf(row.status, row.childTypes))];
-    };
-    return kind;
+    return orderListKind(
+        QStringLiteral("quotation"), QStringLiteral("Quotations"),
+        QStringLiteral("No quotations yet. Raise one for a customer, then accept it into a Sales Order once they "
+                       "agree."),
+        QStringLiteral("QUO"), QStringLiteral("New Quotation"),
+        {QStringLiteral("accept"), QStringLiteral("Accept → Sales Order")}, QStringLiteral("quotation"),
+        QStringLiteral("Cancel quotation"), [](const DocumentListRow &row) {
+            return kQuoChips[static_cast<int>(quoStatusOf(row.status, row.childTypes))];
+        });
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "features/grn/grn_screens.h"
+#include "features/orders/grn_screens.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "features/delivery_challans/delivery_challan_screens.h"
+#include "features/orders/delivery_challan_screens.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "features/sales_orders/sales_order_screens.h"
+#include "features/orders/sales_order_screens.h"
 
 namespace {
 
@@ -19,22 +19,14 @@ OrderFormKind _formKind()
 
 DocumentListKind _listKind()
 {
-    DocumentListKind kind;
-    kind.type = QStringLiteral("sales_order");
-    kind.title = QStringLiteral("Sales Orders");
-    kind.emptyText = QStringLiteral(
-        "No sales orders yet. Raise one directly, or accept a Quotation, then deliver and invoice it once ready.");
-    kind.defaultPrefix = QStringLiteral("SO");
-    kind.newText = QStringLiteral("New Sales Order");
-    kind.menu = {{QStringLiteral("edit"), QStringLiteral("Edit")},
-                 {QStringLiteral("deliver"), QStringLiteral("Deliver (Delivery Challan)")},
-                 {QStringLiteral("cancel"), QStringLiteral("Cancel order")}};
-    kind.cancelTitle = QStringLiteral("Cancel this sales order?");
-    kind.cancelButton = QStringLiteral("Cancel order");
-    kind.status = [](const DocumentListRow &row) {
-        return kSoChips[static_cast<int>(soStatusOf(row.status, row.childTypes))];
-    };
-    return kind;
+    return orderListKind(
+        QStringLiteral("sales_order"), QStringLiteral("Sales Orders"),
+        QStringLiteral("No sales orders yet. Raise one directly, or accept a Quotation, then deliver and invoice it "
+                       "once ready."),
+        QStringLiteral("SO"), QStringLiteral("New Sales Order"),
+        {QStringLiteral("deliver"), QStringLiteral("Deliver (Delivery Challan)")}, QStringLiteral("sales order"),
+        QStringLiteral("Cancel order"),
+        [](const DocumentListRow &row) { return kSoChips[static_cast<int>(soStatusOf(row.status, row.childTypes))]; });
 }
 
 } // namespace
