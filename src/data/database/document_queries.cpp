@@ -85,23 +85,6 @@ std::vector<LineWithItem> _linesWithItems(sql::Executor &ex, const AppDatabase &
 
 } // namespace
 
-DocumentLine dispatchedLine(const VoucherLine &orderLine, const Item &item, double qty)
-{
-    DocumentLine d;
-    d.itemId = item.id;
-    d.description = orderLine.description;
-    d.qty = qty;
-    d.rate = orderLine.rate;
-    d.discountPct = orderLine.discountPct;
-    d.gstRate = orderLine.gstRate;
-    d.taxableValue = qty * orderLine.rate * (1 - orderLine.discountPct / 100);
-    d.lineTotal = d.taxableValue;
-    d.unitCode = item.unit;
-    d.unitFactor = 1.0;
-    d.baseQty = qty;
-    return d;
-}
-
 bool isDocumentType(const QString &type)
 {
     static const std::set<QString> types{QStringLiteral("quotation"), QStringLiteral("sales_order"),

@@ -55,11 +55,6 @@ struct DocumentLine
     bool operator==(const DocumentLine &) const = default;
 };
 
-// A delivery challan's or goods received note's line moving `qty` of an order line: the order line's rate, GST
-// rate, discount and description, the taxable value after the discount (not rounded) and no tax, in the item's
-// present unit. The discount goes with the goods so that the invoice made from the document keeps it.
-DocumentLine dispatchedLine(const VoucherLine &orderLine, const Item &item, double qty);
-
 // What a form hands over besides the lines: the document's date, party, figures and notes.
 struct DocumentHeader
 {

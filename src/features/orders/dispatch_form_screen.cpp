@@ -17,6 +17,7 @@
 #include "features/common/item_lines_editor.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "services/documents/document_rows.h"
 #include "services/vouchers/voucher_form_model.h"
 
 #include <QLabel>
@@ -166,29 +167,17 @@ void DispatchFormScreen::save()
 {
     if (isBusy() || !m->loaded || !m->order)
         return;
-    DocumentHeader header;
-    std::vector<DocumentLine> lines;
-    for (const DispatchLine &l : this->lines()) {
-        const double qty = typedtext::parseQuantity(l.qtyText).value;
-        if (!(qty > 0))
-            continue;
-        DocumentLine d = dispatchedLine(l.orderLine, l.item, qty);
-        header.subtotal += d.taxableValue;
-        header.total += d.lineTotal;
-        lines.push_back(std::move(d));
-    }
-    if (lines.empty()) {
+    std::vector<DispatchQuantity> moved;
+    for (const DispatchLine &l : this->lines())
+        moved.push_back({l.orderLine, l.item, typedtext::parseQuantity(l.qtyText).value});
+    const DocumentRows rows = dispatchDocumentRows(moved, m->date, m->order->partyId, m->notes->toPlainText());
+    if (rows.lines.empty()) {
         showMessage(this, m->kind.noQuantityText, 4000);
         return;
     }
     setBusy(true);
-    header.date = m->date;
-    header.partyId = m->order->partyId;
-    const QString notes = m->notes->toPlainText().trimmed();
-    if (!notes.isEmpty())
-        header.notes = notes;
     onResult(
         createNumberedDocument(m_context.database(), m->kind.type, numberingFor(m->kind.type, m_context.settings()),
-                               header, lines, std::nullopt, m->orderId),
+                               rows.header, rows.lines, std::nullopt, m->orderId),
         this, [this](const NumberedDocument &) { finish(); }, [this](std::exception_ptr error) { saveFailed(error); });
 }

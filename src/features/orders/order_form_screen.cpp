@@ -6,9 +6,7 @@
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "core/platform/clock.h"
-#include "core/format/money.h"
 #include "core/invoice/numbering.h"
-#include "core/settings/settings_readers.h"
 #include "data/database/document_queries.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/auth/auth_widgets.h"
@@ -21,7 +19,6 @@
 #include "features/common/title_bar.h"
 #include "features/common/item_lines_editor.h"
 #include "services/auth/current_user.h"
-#include "services/vouchers/voucher_form_model.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,12 +30,6 @@
 #include <tuple>
 
 namespace {
-
-std::optional<QString> _setting(const SettingsMap &settings, const char *key)
-{
-    const QString value = settings.value(QString::fromLatin1(key)).trimmed();
-    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-}
 
 QWidget *_totalRow(const QString &caption, QLabel *&value, const QString &name, QWidget *parent, bool bold = false)
 {
@@ -280,21 +271,12 @@ void OrderFormScreen::loadDocument(int64_t id, bool asSource)
 
 bool OrderFormScreen::chargesGst() const
 {
-    return businessRegistrationType(m_context.settings()) == GstRegistrationType::regular;
+    return orderChargesGst(m_context.settings());
 }
 
 GstInvoiceResult OrderFormScreen::computation() const
 {
-    const SettingsMap &settings = m_context.settings();
-    const SupplyType supply =
-        supplyTypeFor(m->party ? m->party->gstin : std::nullopt, m->party ? m->party->stateCode : std::nullopt,
-                      _setting(settings, "gstin"), _setting(settings, "state_code"));
-    const bool gst = chargesGst();
-    std::vector<GstLineInput> inputs;
-    inputs.reserve(m->lines.size());
-    for (const OrderFormLine &l : m->lines)
-        inputs.push_back(GstLineInput{l.qty, l.rate, gst ? l.item.gstRate : 0.0, l.discountPct});
-    return computeInvoice(inputs, supply);
+    return computeOrder(m->lines, m->party, m_context.settings());
 }
 
 void OrderFormScreen::setParty(const Party &party)
@@ -377,10 +359,10 @@ void OrderFormScreen::refresh()
     const GstInvoiceResult result = computation();
     QStringList amounts;
     for (const GstLineResult &l : result.lines)
-        amounts << inr(r2(l.taxableValue + r2(l.cgst + l.sgst + l.igst)));
+        amounts << inr(lineAmount(l));
     m->editor->showAmounts(amounts);
     m->totals->setVisible(!m->lines.empty());
-    const double tax = r2(result.cgst + result.sgst + result.igst);
+    const double tax = result.taxAmount();
     m->subtotal->setText(inr(result.taxableValue));
     m->gst->setText(inr(tax));
     m->gstRow->setVisible(chargesGst() && tax > 0);
@@ -397,56 +379,25 @@ void OrderFormScreen::save()
         showMessage(this, m->kind.noPartyMessage, 4000);
         return;
     }
-    const GstInvoiceResult result = computation();
-    std::vector<DocumentLine> lines;
-    for (size_t i = 0; i < m->lines.size(); ++i) {
-        const OrderFormLine &l = m->lines[i];
-        if (!(l.qty > 0))
-            continue;
-        const GstLineResult &r = result.lines[i];
-        DocumentLine d;
-        d.itemId = l.item.id;
-        d.description = l.description;
-        d.qty = l.qty;
-        d.rate = r.rate;
-        d.discountPct = l.discountPct;
-        d.gstRate = r.gstRate;
-        d.taxableValue = r.taxableValue;
-        d.cgst = r.cgst;
-        d.sgst = r.sgst;
-        d.igst = r.igst;
-        d.lineTotal = r2(r2(r.cgst + r.sgst + r.igst) + r.taxableValue);
-        d.unitCode = l.item.unit;
-        d.unitFactor = 1.0;
-        d.baseQty = l.qty;
-        lines.push_back(std::move(d));
-    }
-    if (lines.empty()) {
+    const DocumentRows rows =
+        orderDocumentRows(m->lines, computation(), m->date, m->party->id, m->notes->toPlainText());
+    if (rows.lines.empty()) {
         showMessage(this, QStringLiteral("Add at least one item with a quantity"), 4000);
         return;
     }
     setBusy(true);
-    DocumentHeader header;
-    header.date = m->date;
-    header.partyId = m->party->id;
-    header.subtotal = result.taxableValue;
-    header.taxAmount = r2(result.cgst + result.sgst + result.igst);
-    header.roundOff = result.roundOff;
-    header.total = result.grandTotal;
-    const QString notes = m->notes->toPlainText().trimmed();
-    if (!notes.isEmpty())
-        header.notes = notes;
 
     const auto failed = [this](std::exception_ptr error) { saveFailed(error); };
     if (m->documentId) {
         onResult(
-            updateDocumentVoucher(m_context.database(), *m->documentId, header, lines), this, [this] { finish(); },
-            failed);
+            updateDocumentVoucher(m_context.database(), *m->documentId, rows.header, rows.lines), this,
+            [this] { finish(); }, failed);
         return;
     }
     const std::optional<AppUser> &user = m_context.currentUser().user();
     onResult(
         createNumberedDocument(m_context.database(), m->kind.type, numberingFor(m->kind.type, m_context.settings()),
-                               header, lines, user ? std::optional<int64_t>(user->id) : std::nullopt, m->sourceId),
+                               rows.header, rows.lines, user ? std::optional<int64_t>(user->id) : std::nullopt,
+                               m->sourceId),
         this, [this](const NumberedDocument &) { finish(); }, failed);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/gst/gst_engine.h"
-#include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/form_page.h"
 #include "features/common/icons.h"
+#include "services/documents/document_rows.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -42,17 +42,6 @@ struct OrderFormPickers
 {
     std::function<QFuture<std::optional<Party>>(QWidget *, AppDatabase &, const QString &partyType)> party;
     std::function<QFuture<std::optional<Item>>(QWidget *)> item;
-};
-
-// One line while the form is open: the item as it is now, the quantity, the rate before GST, the discount
-// in percent and the description a loaded line carried.
-struct OrderFormLine
-{
-    Item item;
-    double qty = 1.0;
-    double rate = 0.0;
-    double discountPct = 0.0;
-    std::optional<QString> description{};
 };
 
 // A quotation, sales order or purchase order: new, edited, or (a sales order) made from a quotation. The

@@ -10,6 +10,7 @@
 #include "data/database/voucher_queries.h"
 #include "data/sql/executor.h"
 #include "data/tables/item_variants_table.h"
+#include "services/documents/document_rows.h"
 
 
 #include <algorithm>
@@ -623,8 +624,8 @@ std::vector<VoucherLinesChanges> VoucherForm::lineRows(const GstInvoiceResult &r
         const FormLine &l = lines[i];
         const GstLineResult &g = result.lines.at(i);
         const double factor = l.unitFactor();
-        VoucherLinesChanges row = VoucherLinesChanges::insert(0, l.item.id, l.qty, l.rate, g.taxableValue,
-                                                                  r2(g.taxableValue + r2(g.cgst + g.sgst + g.igst)));
+        VoucherLinesChanges row =
+            VoucherLinesChanges::insert(0, l.item.id, l.qty, l.rate, g.taxableValue, lineAmount(g));
         row.description = l.description;
         row.discountPct = l.discountPct;
         row.gstRate = tax ? l.item.gstRate : 0.0;

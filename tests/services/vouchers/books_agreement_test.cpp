@@ -28,6 +28,7 @@
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
+#include "services/documents/document_rows.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
