@@ -3,6 +3,8 @@
 #include "core/files/attachment_store.h"
 #include "core/vouchers/audit_changes.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/invoice_form_queries.h"
+#include "data/database/item_variant_queries.h"
 #include "data/database/kpi_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/attachments_table.h"
@@ -21,6 +23,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -337,6 +342,115 @@ TEST_F(VoucherStore, EditWhoseTransactionFailsChangesNothing)
     EXPECT_EQ(stored(id).total, 100);
     EXPECT_EQ(count("SELECT COUNT(*) FROM voucher_lines WHERE voucher_id = ?", {id}), 1);
     EXPECT_EQ(entries(id), 1);
+}
+
+// ---- what the store refuses
+
+// Whoever writes a bill's rows, the store refuses what the invoice form would, in the form's words, before
+// anything is written: on a new invoice (nothing stored, no number taken) and on an edit (the old rows stand).
+TEST_F(VoucherStore, RowsTheFormWouldRefuseAreRefusedBeforeAnythingIsWritten)
+{
+    int64_t shirtId = 0, redM = 0, otherVariant = 0;
+    run([&](sql::Executor &ex) {
+        ItemsChanges shirt = ItemsChanges::insert("T-shirt");
+        shirt.hasVariants = true;
+        shirtId = db().items().insert(ex, shirt);
+        redM = findOrCreateItemVariant(ex, db(), shirtId, QString("Red"), QString("M"));
+        ItemsChanges socksRow = ItemsChanges::insert("Socks");
+        socksRow.hasVariants = true;
+        const int64_t socks = db().items().insert(ex, socksRow);
+        otherVariant = findOrCreateItemVariant(ex, db(), socks, QString("Grey"), std::nullopt);
+    });
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto line = [&](double qty, double rate, double discount = 0) {
+        VoucherLinesChanges l = VoucherLinesChanges::insert(0, itemId, qty, rate, qty * rate, qty * rate);
+        l.discountPct = discount;
+        return l;
+    };
+    const auto shirtLine = [&](std::optional<int64_t> variant) {
+        VoucherLinesChanges l = VoucherLinesChanges::insert(0, shirtId, 1, 100, 100, 100);
+        l.itemVariantId = variant;
+        return l;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<VoucherLinesChanges> lines;
+        std::function<void(VouchersChanges &)> header;
+        const char *refusal;
+    };
+    const std::vector<Case> cases{
+        {"a billionth of a unit", {line(1e-9, 100)}, {}, "Line 1: Quantity must be more than 0"},
+        {"under half a thousandth", {line(0.0004, 100)}, {}, "Line 1: Quantity must be more than 0"},
+        {"a negative quantity", {line(-1, 100)}, {}, "Line 1: Quantity cannot be negative"},
+        {"a quantity that is no number", {line(nan, 100)}, {}, "Line 1: Quantity must be a number"},
+        {"an endless quantity", {line(inf, 100)}, {}, "Line 1: Quantity must be a number"},
+        {"a price that is no number, on the second line", {line(1, 100), line(1, nan)}, {},
+         "Line 2: Price must be a number"},
+        {"an endless price", {line(1, -inf)}, {}, "Line 1: Price must be a number"},
+        {"a discount that is no number", {line(1, 100, nan)}, {}, "Line 1: Discount must be a number"},
+        {"a discount above 100%", {line(1, 100, 150)}, {}, "Line 1: Discount must be from 0 to 100%"},
+        {"a taxable value that is no number",
+         {[&] {
+             VoucherLinesChanges l = line(1, 100);
+             l.taxableValue = nan;
+             return l;
+         }()},
+         {}, "Line 1: Amount must be a number"},
+        {"a bill discount that is no number", {line(1, 100)}, [&](VouchersChanges &v) { v.discountValue = nan; },
+         "Discount must be a number"},
+        {"a total that is no number", {line(1, 100)}, [&](VouchersChanges &v) { v.total = nan; },
+         "Every amount must be a number"},
+        {"an item sold by size and colour without one", {line(1, 100), shirtLine(std::nullopt)}, {},
+         "Choose a size and colour for T-shirt"},
+        {"another item's size and colour", {shirtLine(otherVariant)}, {}, "That size and colour is not one of T-shirt's"},
+        {"a size and colour on an item without them",
+         {[&] {
+             VoucherLinesChanges l = line(1, 100);
+             l.itemVariantId = std::optional<int64_t>(redM);
+             return l;
+         }()},
+         {}, "That size and colour is not one of Widget's"},
+    };
+    const int64_t saved = voucher("sale", 1, 100);
+    const auto refusalOf = [](const std::function<void()> &write) -> std::string {
+        try {
+            write();
+        } catch (const InvoiceLineError &e) {
+            return e.what();
+        } catch (const VariantChoiceError &e) {
+            return e.what();
+        }
+        return "accepted";
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        invoiceform::NewInvoiceRows rows;
+        rows.voucher = VouchersChanges::insert("sale", 0, kDay, 100);
+        rows.voucher.partyId = std::optional<int64_t>(partyId);
+        rows.voucher.subtotal = 100.0;
+        if (c.header)
+            c.header(rows.voucher);
+        rows.lines = c.lines;
+        EXPECT_EQ(refusalOf([&] { run([&](sql::Executor &ex) { invoiceform::writeNewInvoice(ex, db(), rows); }); }),
+                  c.refusal);
+        EXPECT_EQ(refusalOf([&] {
+                      run([&](sql::Executor &ex) {
+                          editVoucher(ex, db(), Json::object(), {}, rows.voucher, rows.lines, "r", saved);
+                      });
+                  }),
+                  c.refusal);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM voucher_lines"), 1);
+        EXPECT_EQ(stored(saved).total, 100);
+    }
+
+    // A thousandth of a unit and a line in its own size and colour are taken.
+    invoiceform::NewInvoiceRows fits;
+    fits.voucher = VouchersChanges::insert("sale", 0, kDay, 100);
+    fits.lines = {line(0.0005, 100), shirtLine(redM)};
+    EXPECT_GT(run([&](sql::Executor &ex) { return invoiceform::writeNewInvoice(ex, db(), fits); }), 0);
 }
 
 // ---- cancelling

@@ -127,6 +127,7 @@ std::optional<SavedInvoice> loadSavedInvoice(sql::Executor &ex, const AppDatabas
 int64_t writeNewInvoice(sql::Executor &ex, AppDatabase &db, const NewInvoiceRows &rows)
 {
     return sql::transaction(ex, [&] {
+        checkVoucherRows(ex, db, rows.voucher, rows.lines);
         const QString type = rows.voucher.type.value();
         const QDateTime date = rows.voucher.date.value();
         int64_t number = 0;

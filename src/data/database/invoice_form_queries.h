@@ -86,7 +86,8 @@ struct NewInvoiceRows
 // Writes a new invoice in the transaction the caller holds (or its own): takes its number (the manual text's
 // trailing digits, else the type's next number for its date; the series' next number names it when one is
 // chosen and automatic), inserts the voucher, its Split payments and its lines, posts it, and records the
-// applied sales return. Returns the new voucher's id. Nothing is written when any step fails.
+// applied sales return. Returns the new voucher's id. Nothing is written when any step fails, nor when
+// checkVoucherRows (voucher_queries.h) refuses the rows, which it does first.
 int64_t writeNewInvoice(sql::Executor &ex, AppDatabase &db, const NewInvoiceRows &rows);
 
 // The same reads on the database's worker, for screens.

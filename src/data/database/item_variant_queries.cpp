@@ -1,6 +1,9 @@
 #include "data/database/item_variant_queries.h"
 
+#include "core/vouchers/line_rules.h"
 #include "data/database/app_database.h"
+
+#include <unordered_map>
 
 namespace {
 
@@ -30,7 +33,46 @@ std::vector<std::pair<QString, int64_t>> _checkedNames(const QStringList &names,
     return rows;
 }
 
+const char *const kItemForVariants = "SELECT \"name\", \"has_variants\" FROM \"items\" WHERE \"id\" = ?";
+const char *const kVariantOwner = "SELECT \"item_id\" FROM \"item_variants\" WHERE \"id\" = ?";
+
 } // namespace
+
+void requireFittingVariants(sql::Executor &ex, const AppDatabase &, const std::vector<LineVariant> &lines)
+{
+    struct ItemRule
+    {
+        QString name;
+        bool hasVariants = false;
+    };
+    std::unordered_map<int64_t, std::optional<ItemRule>> items;
+    std::unordered_map<int64_t, std::optional<int64_t>> owners;
+    for (const LineVariant &line : lines) {
+        auto item = items.find(line.itemId);
+        if (item == items.end()) {
+            std::optional<ItemRule> rule;
+            if (const auto row = ex.selectOne(kItemForVariants, {line.itemId}))
+                rule = ItemRule{row->textValue("name"), row->intValue("has_variants") != 0};
+            item = items.emplace(line.itemId, rule).first;
+        }
+        if (!item->second)
+            continue;
+        const ItemRule &rule = *item->second;
+        if (!line.variantId) {
+            if (rule.hasVariants)
+                throw VariantChoiceError(chooseVariantText(rule.name).toStdString());
+            continue;
+        }
+        auto owner = owners.find(*line.variantId);
+        if (owner == owners.end()) {
+            const sql::SqlValue value = ex.scalar(kVariantOwner, {*line.variantId});
+            const auto *id = std::get_if<int64_t>(&value);
+            owner = owners.emplace(*line.variantId, id ? std::optional<int64_t>(*id) : std::nullopt).first;
+        }
+        if (!rule.hasVariants || owner->second != line.itemId)
+            throw VariantChoiceError(foreignVariantText(rule.name).toStdString());
+    }
+}
 
 std::vector<ItemVariant> itemVariantsFor(sql::Executor &ex, const AppDatabase &db, int64_t itemId)
 {

@@ -29,6 +29,26 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// A goods line refused for its size and colour; what() is the sentence the forms show ("Choose a size and colour
+// for T-shirt").
+class VariantChoiceError : public std::invalid_argument
+{
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// One goods line's item and the variant it names (none for a line without one).
+struct LineVariant
+{
+    int64_t itemId = 0;
+    std::optional<int64_t> variantId{};
+};
+
+// Throws VariantChoiceError for the first line that breaks the size-and-colour rule (core/vouchers/line_rules.h):
+// a line of an item sold by size and colour without a variant, or a variant that is not one of the line's
+// item's. Reads each item and variant once; an item that no longer exists is left to the caller's own checks.
+void requireFittingVariants(sql::Executor &ex, const AppDatabase &db, const std::vector<LineVariant> &lines);
+
 // All variants of the item, in no stated order.
 std::vector<ItemVariant> itemVariantsFor(sql::Executor &ex, const AppDatabase &db, int64_t itemId);
 // The item's sizes (colours) by sort order, then id.

@@ -62,9 +62,7 @@ const char *const kRecipeEstimateParts =
     " FROM bom_outputs o LEFT JOIN items i ON i.id = o.item_id WHERE o.bom_id IN (SELECT value FROM json_each(?1))"
     " ORDER BY 1, 2, 3";
 
-const char *const kRunItemPrices = "SELECT purchase_price, sale_price, has_variants, name FROM items WHERE id = ?";
-
-const char *const kVariantItem = "SELECT item_id FROM item_variants WHERE id = ?";
+const char *const kRunItemPrices = "SELECT purchase_price, sale_price FROM items WHERE id = ?";
 
 const char *const kItemNamesAndUnits = "SELECT id, name, unit FROM items WHERE id IN (SELECT value FROM json_each(?1))";
 
@@ -333,43 +331,27 @@ int64_t createProductionVoucher(sql::Executor &ex, AppDatabase &db, const NewPro
         // Under the write lock: no other window can take this number before the voucher is written.
         const int64_t number = nextVoucherNumber(ex, db, kProduction);
 
-        struct RunItem
-        {
-            std::pair<double, double> prices; // purchase, sale
-            bool hasVariants = false;
-            QString name;
-        };
-        std::unordered_map<int64_t, RunItem> runItems;
-        auto itemOf = [&](int64_t itemId) -> const RunItem & {
-            auto found = runItems.find(itemId);
-            if (found == runItems.end()) {
+        std::unordered_map<int64_t, std::pair<double, double>> prices; // purchase, sale
+        auto priceOf = [&](int64_t itemId) -> const std::pair<double, double> & {
+            auto found = prices.find(itemId);
+            if (found == prices.end()) {
                 const auto row = ex.selectOne(kRunItemPrices, {itemId});
                 if (!row)
                     throw NoSuchItemError();
-                found = runItems
-                            .emplace(itemId, RunItem{{row->realValue("purchase_price"), row->realValue("sale_price")},
-                                                     row->intValue("has_variants") != 0, row->textValue("name")})
+                found = prices.emplace(itemId, std::pair{row->realValue("purchase_price"), row->realValue("sale_price")})
                             .first;
             }
             return found->second;
         };
-        auto priceOf = [&](int64_t itemId) -> const std::pair<double, double> & { return itemOf(itemId).prices; };
-        // Every line's variant fits its item before anything is written.
+        // Every item is there and every line's variant fits its item before anything is written.
+        std::vector<LineVariant> variants;
         for (const std::vector<BomItemQty> *lines : {&run.inputs, &run.outputs}) {
             for (const BomItemQty &l : *lines) {
-                const RunItem &item = itemOf(l.itemId);
-                if (item.hasVariants && !l.variantId)
-                    throw ProductionVariantError(
-                        QStringLiteral("Choose a size and colour for %1").arg(item.name).toStdString());
-                if (!l.variantId)
-                    continue;
-                const sql::SqlValue owner = ex.scalar(kVariantItem, {*l.variantId});
-                const auto *ownerId = std::get_if<int64_t>(&owner);
-                if (!item.hasVariants || !ownerId || *ownerId != l.itemId)
-                    throw ProductionVariantError(
-                        QStringLiteral("That size and colour is not one of %1's").arg(item.name).toStdString());
+                priceOf(l.itemId);
+                variants.push_back({l.itemId, l.variantId});
             }
         }
+        requireFittingVariants(ex, db, variants);
 
         std::vector<RunCostInput> inputs;
         inputs.reserve(run.inputs.size());

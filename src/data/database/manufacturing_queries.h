@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/manufacturing/bom_costing.h"
+#include "data/database/item_variant_queries.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/bill_of_materials_table.h"
 #include "data/tables/bom_lines_table.h"
@@ -120,11 +121,7 @@ std::vector<BomListRow> bomList(sql::Executor &ex, const AppDatabase &db);
 // ---- Production runs -----------------------------------------------------------------------------------
 
 // A production line whose variant does not fit its item; what() is the sentence the form shows.
-class ProductionVariantError : public std::invalid_argument
-{
-public:
-    using std::invalid_argument::invalid_argument;
-};
+using ProductionVariantError = VariantChoiceError;
 
 struct NewProductionRun
 {

@@ -2,8 +2,10 @@
 
 #include "core/files/attachment_store.h"
 #include "core/platform/clock.h"
+#include "core/vouchers/line_rules.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/item_variant_queries.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/attachments_table.h"
@@ -12,6 +14,8 @@
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/voucher_payments_table.h"
 #include "data/tables/vouchers_table.h"
+
+#include <cmath>
 
 namespace {
 
@@ -145,11 +149,49 @@ std::vector<AuditLog> auditLogsFor(sql::Executor &ex, const AppDatabase &db, int
                                  {voucherId});
 }
 
+void checkVoucherRows(sql::Executor &ex, const AppDatabase &db, const VouchersChanges &voucher,
+                      const std::vector<VoucherLinesChanges> &lines)
+{
+    const auto finite = [](const sql::Value<double> &v) { return !v.present() || std::isfinite(v.value()); };
+    const auto finiteOrNone = [](const sql::Value<std::optional<double>> &v) {
+        return !v.present() || !v.value() || std::isfinite(*v.value());
+    };
+    if (voucher.discountValue.present())
+        if (const std::optional<QString> problem = invoiceDiscountProblem(voucher.discountValue.value()))
+            throw InvoiceLineError(problem->toStdString());
+    for (const sql::Value<double> *amount : {&voucher.subtotal, &voucher.discount, &voucher.taxAmount,
+                                             &voucher.roundOff, &voucher.total, &voucher.amountPaid,
+                                             &voucher.labourCost, &voucher.overheadCost})
+        if (!finite(*amount))
+            throw InvoiceLineError("Every amount must be a number");
+    std::vector<LineVariant> variants;
+    variants.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const VoucherLinesChanges &line = lines[i];
+        const QString where = QStringLiteral("Line %1: ").arg(i + 1);
+        const auto value = [](const sql::Value<double> &v) { return v.present() ? v.value() : 0.0; };
+        if (const std::optional<QString> problem =
+                lineValueProblem(value(line.qty), value(line.rate), value(line.discountPct)))
+            throw InvoiceLineError((where + *problem).toStdString());
+        for (const sql::Value<double> *amount :
+             {&line.gstRate, &line.taxableValue, &line.cgst, &line.sgst, &line.igst, &line.lineTotal})
+            if (!finite(*amount))
+                throw InvoiceLineError((where + QStringLiteral("Amount must be a number")).toStdString());
+        if (!finiteOrNone(line.unitFactor) || !finiteOrNone(line.baseQty))
+            throw InvoiceLineError((where + QStringLiteral("Quantity must be a number")).toStdString());
+        if (line.itemId.present())
+            variants.push_back({line.itemId.value(), line.itemVariantId.present() ? line.itemVariantId.value()
+                                                                                   : std::optional<int64_t>()});
+    }
+    requireFittingVariants(ex, db, variants);
+}
+
 void editVoucher(sql::Executor &ex, AppDatabase &db, const nlohmann::ordered_json &changes, const AuditUser &user,
                  const VouchersChanges &voucher, const std::vector<VoucherLinesChanges> &lines,
                  const QString &reason, int64_t voucherId, const std::optional<std::vector<PaymentLine>> &paymentLines)
 {
     sql::transaction(ex, [&] {
+        checkVoucherRows(ex, db, voucher, lines);
         db.vouchers().updateById(ex, voucher, voucherId);
         db.voucherLines().deleteWhere(ex, "\"voucher_id\" = ?", {voucherId});
         for (VoucherLinesChanges line : lines) {

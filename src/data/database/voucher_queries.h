@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 class AppDatabase;
@@ -92,10 +93,25 @@ int64_t recordAudit(sql::Executor &ex, const AppDatabase &db, const QString &act
 // The voucher's audit rows, newest first.
 std::vector<AuditLog> auditLogsFor(sql::Executor &ex, const AppDatabase &db, int64_t voucherId);
 
+// A voucher row or line the books cannot hold; what() is the invoice form's sentence ("Line 2: Quantity must be
+// more than 0").
+class InvoiceLineError : public std::invalid_argument
+{
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// What the store refuses of a voucher's row and lines before it writes anything, whoever calls it: a line's
+// quantity, price or discount that the invoice form would refuse (lineValueProblem, "Line 2: " in front), a
+// discount or any other amount that is not a finite number (InvoiceLineError), and a line whose size and colour
+// do not fit its item (VariantChoiceError, "Choose a size and colour for T-shirt").
+void checkVoucherRows(sql::Executor &ex, const AppDatabase &db, const VouchersChanges &voucher,
+                      const std::vector<VoucherLinesChanges> &lines);
+
 // Saves an edit: in one transaction the voucher row (present columns only), its lines (replaced), its split
 // payments when paymentLines is given (zero lines skipped, sort order = position in the list) and, when the
 // change set is not empty, the "edit" audit row; after the commit the voucher is posted again. A failure of
-// that posting leaves the edit and its audit row committed and reaches the caller.
+// that posting leaves the edit and its audit row committed and reaches the caller. checkVoucherRows comes first.
 void editVoucher(sql::Executor &ex, AppDatabase &db, const nlohmann::ordered_json &changes, const AuditUser &user,
                  const VouchersChanges &voucher, const std::vector<VoucherLinesChanges> &lines,
                  const QString &reason, int64_t voucherId,

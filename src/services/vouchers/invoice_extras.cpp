@@ -228,16 +228,49 @@ double VariantGrid::stockAt(const QString &colour, const QString &size) const
     return found == stock.end() ? 0.0 : found->second;
 }
 
-QString VariantGrid::subtitle() const
+namespace {
+
+// "colour & size", "colour" or "size".
+QString _byWhat(bool colours, bool sizes)
 {
-    QString text = QStringLiteral("Quantity by ");
-    if (hasColours)
+    QString text;
+    if (colours)
         text += QStringLiteral("colour");
-    if (hasColours && hasSizes)
+    if (colours && sizes)
         text += QStringLiteral(" & ");
-    if (hasSizes)
+    if (sizes)
         text += QStringLiteral("size");
     return text;
+}
+
+} // namespace
+
+QString VariantGrid::subtitle() const
+{
+    return QStringLiteral("Quantity by ") + _byWhat(hasColours, hasSizes);
+}
+
+QString VariantGrid::toPlaceText() const
+{
+    if (!forLine)
+        return {};
+    return qty(forLine->qty) + QLatin1Char(' ') + forLine->unitCode + QStringLiteral(" to enter by ") +
+           _byWhat(hasColours, hasSizes);
+}
+
+QString VariantGrid::enteredText(double entered) const
+{
+    if (!forLine)
+        return {};
+    return QStringLiteral("Entered: ") + qty(entered) + QStringLiteral(" of ") + qty(forLine->qty) +
+           QLatin1Char(' ') + forLine->unitCode;
+}
+
+std::map<std::pair<QString, QString>, QString> VariantGrid::startingTexts() const
+{
+    if (!forLine || colours.size() != 1 || sizes.size() != 1)
+        return {};
+    return {{{colours.front(), sizes.front()}, typedtext::quantityFieldText(forLine->qty)}};
 }
 
 QString VariantGrid::priceLabel() const
@@ -245,7 +278,7 @@ QString VariantGrid::priceLabel() const
     return QStringLiteral("Price per ") + item.unit + QStringLiteral(" (ex-GST)");
 }
 
-QString VariantGrid::priceText() const { return QString::number(cataloguePrice(), 'f', 2); }
+QString VariantGrid::priceText() const { return QString::number(startPrice(), 'f', 2); }
 
 QString VariantGrid::columnHeader(const QString &size) { return size.isEmpty() ? QStringLiteral("Qty") : size; }
 
@@ -256,7 +289,7 @@ QString VariantGrid::stockText(double stock)
 
 double VariantGrid::priceFrom(const QString &text) const
 {
-    return typedtext::parsePrice(text).number().value_or(cataloguePrice());
+    return typedtext::parsePrice(text).number().value_or(startPrice());
 }
 
 std::vector<std::pair<std::optional<QString>, std::optional<QString>>>
@@ -292,9 +325,9 @@ FormLine VariantGrid::lineFor(const Cell &cell, double price, int64_t variantId)
     FormLine line{item};
     line.qty = cell.qty;
     line.rate = price;
-    line.discountPct = 0;
-    line.description = item.description;
-    line.unitCode = item.unit;
+    line.discountPct = forLine ? forLine->discountPct : 0;
+    line.description = forLine ? forLine->description : item.description;
+    line.unitCode = forLine ? forLine->unitCode : item.unit;
     line.itemVariantId = variantId;
     line.color = cell.colour;
     line.size = cell.size;

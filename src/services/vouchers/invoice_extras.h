@@ -87,6 +87,10 @@ struct VariantGrid
     bool hasSizes = false;
     // Stock per (colour, size), empty text for a missing one; cells without a variant are absent (0).
     std::map<std::pair<QString, QString>, double> stock{};
+    // The form's line these sizes and colours are for, when it came without them (from a delivery challan or a
+    // goods received note): the grid starts at the line's price and shows its quantity, a grid of one cell
+    // starts with that quantity in it, and the lines made keep the line's discount, description and unit.
+    std::optional<FormLine> forLine{};
 
     // An item with colours or sizes (or neither, which `hasNone` reports).
     static VariantGrid build(const Item &item, bool sellSide, const QStringList &colourNames,
@@ -95,11 +99,18 @@ struct VariantGrid
     bool hasNone() const { return !hasColours && !hasSizes; }
     double stockAt(const QString &colour, const QString &size) const;
     double cataloguePrice() const { return sellSide ? item.salePrice : item.purchasePrice; }
+    // The price the grid starts at: the line's, else the catalogue price.
+    double startPrice() const { return forLine ? forLine->rate : cataloguePrice(); }
     QString heading() const { return item.name; }
     // "Quantity by colour & size", "Quantity by colour", "Quantity by size".
     QString subtitle() const;
     QString priceLabel() const;
     QString priceText() const;
+    // With a line: "31 PCS to enter by colour & size", and under the grid "Entered: 29 of 31 PCS"; empty without.
+    QString toPlaceText() const;
+    QString enteredText(double entered) const;
+    // The cells' texts as the grid opens, by (colour, size).
+    std::map<std::pair<QString, QString>, QString> startingTexts() const;
     // A column's header: the size, or "Qty" for the column without one.
     static QString columnHeader(const QString &size);
     // A cell's stock: qty-formatted, "-" in front below zero.
@@ -112,7 +123,7 @@ struct VariantGrid
         std::optional<QString> size;
         double qty = 0;
     };
-    // The price (the catalogue price when unreadable) and the cells with a positive plain-decimal quantity,
+    // The price (the starting price when unreadable) and the cells with a positive plain-decimal quantity,
     // walking row by row, then column by column. `texts` holds the cells' texts by (colour, size).
     double priceFrom(const QString &text) const;
     std::vector<Cell> cellsToAdd(const std::map<std::pair<QString, QString>, QString> &texts) const;

@@ -6,7 +6,9 @@
 #include "core/gst/gst_states.h"
 #include "core/inventory/unit_conversion.h"
 #include "core/settings/settings_readers.h"
+#include "core/vouchers/line_rules.h"
 #include "data/database/app_database.h"
+#include "data/database/item_variant_queries.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/executor.h"
 #include "data/tables/item_variants_table.h"
@@ -327,6 +329,23 @@ void VoucherForm::removeLine(int index)
 {
     if (index >= 0 && index < int(lines.size()))
         lines.erase(lines.begin() + index);
+}
+
+std::optional<int> VoucherForm::lineAwaitingVariant() const
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].awaitsVariant())
+            return int(i);
+    return std::nullopt;
+}
+
+void VoucherForm::replaceLine(int index, std::vector<FormLine> replacements)
+{
+    if (index < 0 || index >= int(lines.size()))
+        return;
+    lines.erase(lines.begin() + index);
+    lines.insert(lines.begin() + index, std::make_move_iterator(replacements.begin()),
+                 std::make_move_iterator(replacements.end()));
 }
 
 void VoucherForm::setMoneyAccounts(std::vector<Account> accounts)
@@ -681,32 +700,46 @@ std::optional<SaveRefusal> _partyCheck(const VoucherForm &form)
     return std::nullopt;
 }
 
-// Quantities, prices and amounts a bill can hold: each line a positive quantity and an amount exact to the
-// paisa, the whole bill likewise. Checked before every other rule so that no later sentence (the applied
-// return's) speaks for a line that was simply mistyped.
+// Quantities, prices and amounts a bill can hold (lineValueProblem: the store refuses the same with the same
+// words), each line's amount and the whole bill within the limit. Checked before every other rule so that no
+// later sentence (the applied return's) speaks for a line that was simply mistyped.
 std::optional<SaveRefusal> _limitsCheck(const VoucherForm &form, const GstInvoiceResult &result)
 {
     const QString limit = QString::fromUtf8(kMaxAmountText);
     for (size_t i = 0; i < form.lines.size(); ++i) {
         const FormLine &line = form.lines[i];
         const QString where = QStringLiteral("Line %1: ").arg(i + 1);
-        if (line.qty < 0)
-            return SaveRefusal{where + QStringLiteral("Quantity cannot be negative")};
-        if (!(line.qty > 0))
-            return SaveRefusal{where + QStringLiteral("Quantity must be more than 0")};
-        if (line.rate < 0)
-            return SaveRefusal{where + QStringLiteral("Price cannot be negative")};
-        if (line.rate > kMaxAmount)
-            return SaveRefusal{where + QStringLiteral("Price: %1 at most").arg(limit)};
-        if (line.qty * line.rate > kMaxAmount ||
-            (i < result.lines.size() && result.lines[i].taxableValue + result.lines[i].taxAmount() > kMaxAmount))
+        if (const std::optional<QString> problem = lineValueProblem(line.qty, line.rate, line.discountPct))
+            return SaveRefusal{where + *problem};
+        if (i < result.lines.size() && result.lines[i].taxableValue + result.lines[i].taxAmount() > kMaxAmount)
             return SaveRefusal{where + QStringLiteral("Amount: %1 at most").arg(limit)};
     }
-    if (form.discountValue > kMaxAmount)
-        return SaveRefusal{QStringLiteral("Discount: %1 at most").arg(limit)};
+    if (const std::optional<QString> problem = invoiceDiscountProblem(form.discountValue))
+        return SaveRefusal{*problem};
     if (result.gross > kMaxAmount || result.grandTotal > kMaxAmount)
         return SaveRefusal{QStringLiteral("Total: %1 at most for one transaction").arg(limit)};
     return std::nullopt;
+}
+
+// A line of an item sold by size and colour is saved only with its size and colour, as a production run's is.
+std::optional<SaveRefusal> _variantCheck(const VoucherForm &form)
+{
+    if (const std::optional<int> index = form.lineAwaitingVariant())
+        return SaveRefusal{chooseVariantText(form.lines[size_t(*index)].item.name)};
+    return std::nullopt;
+}
+
+// The store's own refusal of the rows (what the form's snapshot of an item could not see, such as an item set
+// for sizes and colours since it was picked) as the form's refusal; nothing was written.
+template <class Write> SaveOutcome _refusedByStore(Write write)
+{
+    try {
+        return {write(), std::nullopt};
+    } catch (const InvoiceLineError &e) {
+        return {std::nullopt, SaveRefusal{QString::fromStdString(e.what())}};
+    } catch (const VariantChoiceError &e) {
+        return {std::nullopt, SaveRefusal{QString::fromStdString(e.what())}};
+    }
 }
 
 std::optional<SaveRefusal> _appliedReturnCheck(const VoucherForm &form, const GstInvoiceResult &result)
@@ -772,6 +805,8 @@ std::optional<SaveRefusal> _editChecks(sql::Executor &ex, AppDatabase &db, const
 {
     if (auto r = _limitsCheck(form, result))
         return r;
+    if (auto r = _variantCheck(form))
+        return r;
     if (auto r = _partyCheck(form))
         return r;
     if (!canEdit)
@@ -825,6 +860,8 @@ SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm
     return sql::transaction(ex, [&]() -> SaveOutcome {
         std::optional<SaveRefusal> refusal = _limitsCheck(form, result);
         if (!refusal)
+            refusal = _variantCheck(form);
+        if (!refusal)
             refusal = _partyCheck(form);
         if (!refusal)
             refusal = _appliedReturnCheck(form, result);
@@ -855,7 +892,7 @@ SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm
             rows.appliedReturnId = form.appliedReturnId;
             rows.appliedReturnAmount = form.appliedReturnAmount;
         }
-        return {invoiceform::writeNewInvoice(ex, db, rows), std::nullopt};
+        return _refusedByStore([&] { return invoiceform::writeNewInvoice(ex, db, rows); });
     });
 }
 
@@ -881,11 +918,13 @@ SaveOutcome saveInvoiceEdit(sql::Executor &ex, AppDatabase &db, const VoucherFor
         const auto [amountPaid, account] = form.payment(resolved, result.grandTotal);
         const nlohmann::ordered_json changes = form.editChanges(result, amountPaid);
         // The posting that editVoucher makes after its own write runs inside this transaction too.
-        editVoucher(ex, db, changes, user, _headerRow(form, result, amountPaid, account),
-                    form.lineRows(result, form.chargesTax(settings)), reason, id, resolved.lines);
-        if (form.isSale())
-            setSaleCreditAdjustment(ex, db, form.appliedReturnId, id, form.appliedReturnAmount);
-        return {id, std::nullopt};
+        return _refusedByStore([&] {
+            editVoucher(ex, db, changes, user, _headerRow(form, result, amountPaid, account),
+                        form.lineRows(result, form.chargesTax(settings)), reason, id, resolved.lines);
+            if (form.isSale())
+                setSaleCreditAdjustment(ex, db, form.appliedReturnId, id, form.appliedReturnAmount);
+            return id;
+        });
     });
 }
 

@@ -88,6 +88,9 @@ struct FormLine
     QString cardSubtitle() const;
     // "Shirt (Red / M): 2 PCS x ₹450.00 (10.0% off)", as the edit's change list compares lines.
     QString summary() const;
+    // A line of an item sold by size and colour that does not say which yet (one made from an order document):
+    // it cannot be saved until the variant grid has split it.
+    bool awaitsVariant() const { return item.hasVariants && !itemVariantId; }
 };
 
 // The line editor's working texts, from opening to OK.
@@ -257,6 +260,10 @@ public:
     LineAddition addPickedItem(const Item &item);
     LineAddition addScannedItem(const Item &item);
     void removeLine(int index);
+    // The first line that awaits its size and colour, if any.
+    std::optional<int> lineAwaitingVariant() const;
+    // Puts the grid's lines in the place of the line at `index`, in their order.
+    void replaceLine(int index, std::vector<FormLine> replacements);
     double cataloguePrice(const Item &item) const;
 
     // Money accounts and payment modes.
@@ -302,8 +309,8 @@ struct SaveOutcome
     std::optional<SaveRefusal> refusal{};
 };
 
-// Saves a new invoice: the checks in their order (party, applied return, supplier's bill, typed number, Split
-// rows), then in one transaction the number, the series, the voucher, its payments and lines, its posting and
+// Saves a new invoice: the checks in their order (the lines' values and sizes and colours, party, applied return,
+// supplier's bill, typed number, Split rows), then in one transaction the number, the series, the voucher, its payments and lines, its posting and
 // the applied return. The duplicate checks run inside the same transaction, so no other window can take the
 // number in between.
 SaveOutcome saveNewInvoice(sql::Executor &ex, AppDatabase &db, const VoucherForm &form, const SettingsMap &settings,

@@ -376,7 +376,8 @@ TEST_F(InvoiceExtras, BillFileIsCopiedAndRecordedOrNothingIsKept)
 
 // ----- the colour × size grid -----
 
-TEST(VariantGridModel, CellsWalkRowByRowAtTheGridPriceSkippingUnreadableQuantities)
+// A shirt sold by colour and size, in NOS at ₹450 (₹300 to buy).
+Item _gridShirt()
 {
     Item shirt;
     shirt.id = 5;
@@ -385,6 +386,13 @@ TEST(VariantGridModel, CellsWalkRowByRowAtTheGridPriceSkippingUnreadableQuantiti
     shirt.salePrice = 450;
     shirt.purchasePrice = 300;
     shirt.description = QString("Cotton");
+    shirt.hasVariants = true;
+    return shirt;
+}
+
+TEST(VariantGridModel, CellsWalkRowByRowAtTheGridPriceSkippingUnreadableQuantities)
+{
+    const Item shirt = _gridShirt();
     const std::vector<ItemVariant> variants{{1, 5, QString("Red"), QString("S")}, {2, 5, QString("Blue"), QString("M")},
                                             {3, 5, QString("Blue"), QString("M")}};
     const VariantGrid grid = VariantGrid::build(shirt, true, {"Red", "Blue"}, {"S", "M"}, variants, {{1, 4}, {3, -2}});
@@ -427,6 +435,46 @@ TEST(VariantGridModel, CellsWalkRowByRowAtTheGridPriceSkippingUnreadableQuantiti
     EXPECT_TRUE(VariantGrid::build(shirt, true, {}, {}, {}, {}).hasNone());
     EXPECT_EQ(noVariantsText(shirt), QString::fromUtf8("Shirt is set to sell by size/colour but has none set up yet — add "
                                                        "them from the item's Edit screen first."));
+}
+
+// A line that came from a delivery challan without its size and colour: the grid starts at the line's price with
+// its quantity to enter, and the lines it makes keep the line's discount, description and unit.
+TEST(VariantGridModel, AGridForALineKeepsTheLinesTermsAndShowsItsQuantity)
+{
+    const Item shirt = _gridShirt();
+    FormLine fromChallan{shirt};
+    fromChallan.qty = 31;
+    fromChallan.rate = 410;
+    fromChallan.discountPct = 5;
+    fromChallan.description = QString("as ordered");
+    fromChallan.unitCode = "PCS";
+
+    VariantGrid grid = VariantGrid::build(shirt, true, {"Red", "Blue"}, {"S", "M"}, {}, {});
+    EXPECT_TRUE(grid.toPlaceText().isEmpty()) << "a fresh pick has no line";
+    grid.forLine = fromChallan;
+    EXPECT_EQ(grid.priceText(), QString("410.00"));
+    EXPECT_EQ(grid.priceFrom(""), 410.0);
+    EXPECT_EQ(grid.toPlaceText(), QString("31 PCS to enter by colour & size"));
+    EXPECT_EQ(grid.enteredText(29), QString("Entered: 29 of 31 PCS"));
+    EXPECT_TRUE(grid.startingTexts().empty()) << "four cells: the user spreads the quantity";
+    const auto cells = grid.cellsToAdd({{{"Red", "S"}, "20"}, {{"Blue", "M"}, "11"}});
+    ASSERT_EQ(cells.size(), 2u);
+    const FormLine made = grid.lineFor(cells[1], grid.priceFrom("410"), 7);
+    EXPECT_EQ(made.qty, 11.0);
+    EXPECT_EQ(made.rate, 410.0);
+    EXPECT_EQ(made.discountPct, 5.0);
+    EXPECT_EQ(made.description, std::optional<QString>("as ordered"));
+    EXPECT_EQ(made.unitCode, QString("PCS")) << "the line's unit, not the item's NOS";
+    EXPECT_EQ(made.itemVariantId, std::optional<int64_t>(7));
+    EXPECT_FALSE(made.awaitsVariant());
+    EXPECT_TRUE(fromChallan.awaitsVariant());
+
+    // One colour in one size: the whole quantity is in its only cell from the start.
+    VariantGrid one = VariantGrid::build(shirt, true, {"White"}, {}, {}, {});
+    one.forLine = fromChallan;
+    EXPECT_EQ(one.toPlaceText(), QString("31 PCS to enter by colour"));
+    using Texts = std::map<std::pair<QString, QString>, QString>;
+    EXPECT_EQ(one.startingTexts(), (Texts{{{"White", ""}, "31"}}));
 }
 
 TEST_F(InvoiceExtras, GridVariantsAreFoundOrMadeOnceInWalkOrder)

@@ -4,9 +4,12 @@
 #include "services/vouchers/voucher_form_model.h"
 
 #include "data/database/accounting_queries.h"
+#include "data/database/invoice_extras_queries.h"
 #include "data/database/invoice_form_queries.h"
+#include "data/database/item_variant_queries.h"
 #include "data/database/series_queries.h"
 #include "data/database/settings_queries.h"
+#include "data/database/stock_queries.h"
 #include "data/database/voucher_queries.h"
 #include "data/tables/audit_logs_table.h"
 #include "data/tables/items_table.h"
@@ -16,10 +19,14 @@
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/voucher_payments_table.h"
 #include "data/tables/vouchers_table.h"
+#include "services/vouchers/invoice_extras.h"
 #include "support/fake_clock.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -251,6 +258,9 @@ TEST_F(InvoiceSave, LimitsOfQuantitiesPricesAndTotals)
         {"lines together above", 1, 8000000000, 0, "Total: ₹10,00,00,00,000 at most for one transaction"},
         {"discount above the limit", 1, 1000, 10000000001, "Discount: ₹10,00,00,00,000 at most"},
         {"a price of a quadrillion", 1, 1e15, 0, "Line 2: Price: ₹10,00,00,00,000 at most"},
+        {"a billionth of a unit", 1e-9, 1000, 0, "Line 2: Quantity must be more than 0"},
+        {"a price that is no number", 1, std::nan(""), 0, "Line 2: Price must be a number"},
+        {"a discount that is no number", 1, 1000, std::nan(""), "Discount must be a number"},
         {"a large bill that fits", 1, 7000000000, 0, std::nullopt},
     };
     const auto twoLines = [&](double qty, double rate, double discount) {
@@ -462,6 +472,84 @@ TEST_F(InvoiceSave, PrefillDropsWhatNoLongerExists)
     EXPECT_EQ(f.lines[0].item.name, "Soap");
     EXPECT_EQ(f.lines[0].unitCode, "BOX");
     EXPECT_EQ(f.lines[1].unitCode, "PCS") << "a blank unit is the item's own";
+}
+
+// A line of an item sold by size and colour is stored only with its size and colour, so that the item's stock and
+// its size-and-colour grid always agree. A challan's line arrives without one and waits for the grid; the store
+// holds to the rule even when the form's copy of the item is out of date.
+TEST_F(InvoiceSave, ALineOfAnItemSoldBySizeAndColourIsSavedOnlyWithIt)
+{
+    int64_t shirtId = 0;
+    std::map<std::pair<QString, QString>, int64_t> variants;
+    run([&](sql::Executor &ex) {
+        ItemsChanges shirt = ItemsChanges::insert("T-shirt");
+        shirt.hasVariants = true;
+        shirt.salePrice = 400.0;
+        shirtId = db().items().insert(ex, shirt);
+        setItemColors(ex, db(), shirtId, {"Red"});
+        setItemSizes(ex, db(), shirtId, {"S", "M"});
+        setItemVariantOpeningStock(ex, db(), shirtId, QString("Red"), QString("S"), 13);
+        setItemVariantOpeningStock(ex, db(), shirtId, QString("Red"), QString("M"), 20);
+    });
+    const auto stockAgrees = [&] {
+        return run([&](sql::Executor &ex) {
+            double grid = 0;
+            for (const auto &[variant, stock] : itemVariantStockMap(ex, db(), shirtId))
+                grid += stock;
+            return std::pair{itemStock(ex, db(), shirtId), grid};
+        });
+    };
+    const int64_t challan = run([&](sql::Executor &ex) {
+        return db().vouchers().insert(ex, VouchersChanges::insert("delivery_challan", 1, kDay, 0));
+    });
+    const VoucherPrefill prefill{customerId, challan, {{QString("as ordered"), 5, shirtId, 31, 410, QString("PCS")}}};
+    const PrefillData data = run([&](sql::Executor &ex) { return loadPrefillData(ex, db(), prefill); });
+    VoucherForm f("sale", kDay);
+    f.applyPrefill(prefill, data.party, data.items);
+    ASSERT_EQ(f.lines.size(), 1u);
+    EXPECT_TRUE(f.lines[0].awaitsVariant());
+    EXPECT_EQ(f.lineAwaitingVariant(), 0);
+    const SaveOutcome refused = save(f);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_EQ(refused.refusal->text, QString("Choose a size and colour for T-shirt"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers WHERE type = 'sale'"), 0);
+
+    // The grid splits the line: 13 red S and 18 red M, at the challan's price and discount.
+    VariantGrid grid = VariantGrid::build(f.lines[0].item, true, {"Red"}, {"S", "M"}, {}, {});
+    grid.forLine = f.lines[0];
+    const auto cells = grid.cellsToAdd({{{"Red", "S"}, "13"}, {{"Red", "M"}, "18"}});
+    const std::vector<int64_t> ids =
+        run([&](sql::Executor &ex) { return invoiceform::variantIdsFor(ex, db(), shirtId, VariantGrid::keysOf(cells)); });
+    std::vector<FormLine> made;
+    for (size_t i = 0; i < cells.size(); ++i)
+        made.push_back(grid.lineFor(cells[i], grid.priceFrom(grid.priceText()), ids[i]));
+    f.replaceLine(0, made);
+    EXPECT_EQ(f.lineAwaitingVariant(), std::nullopt);
+    const int64_t sale = saved(f);
+    const std::vector<VoucherLine> lines = storedLines(sale);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].qty, 18);
+    EXPECT_EQ(lines[1].rate, 410);
+    EXPECT_EQ(lines[1].discountPct, 5);
+    EXPECT_EQ(stockAgrees(), std::pair(2.0, 2.0));
+
+    // Tea set to sell by size and colour after the form took its copy: the store refuses the line in the same words.
+    VoucherForm stale = form("sale", customerId);
+    run([&](sql::Executor &ex) {
+        ItemsChanges sized;
+        sized.hasVariants = true;
+        return db().items().updateById(ex, sized, teaId);
+    });
+    const SaveOutcome late = save(stale);
+    ASSERT_TRUE(late.refusal);
+    EXPECT_EQ(late.refusal->text, QString("Choose a size and colour for Tea"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers WHERE type = 'sale'"), 1);
+
+    // An edit that drops a line's size and colour is refused too, and the sale stands as it was.
+    VoucherForm edited = reopened(sale);
+    edited.lines[1].itemVariantId.reset();
+    EXPECT_EQ(edit(edited).refusal->text, QString("Choose a size and colour for T-shirt"));
+    EXPECT_EQ(storedLines(sale), lines);
 }
 
 TEST_F(InvoiceSave, PayModesReopenAsSaved)
