@@ -1,6 +1,7 @@
 #include "features/vouchers/invoice_extras_dialogs.h"
 
 #include "core/format/format.h"
+#include "core/format/typed_number.h"
 #include "core/theme/app_theme.h"
 #include "features/common/labels.h"
 #include "features/common/day_picker.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -164,6 +167,13 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(wrappedLabel(grid.heading(), this, "heading", QStringLiteral("variantGridTitle")));
     layout->addWidget(wrappedLabel(grid.subtitle(), this, "secondary", QStringLiteral("variantGridSubtitle")));
+    if (const QString toPlace = grid.toPlaceText(); !toPlace.isEmpty()) {
+        QLabel *line = wrappedLabel(toPlace, this, nullptr, QStringLiteral("variantGridToPlace"));
+        QFont bold = line->font();
+        bold.setBold(true);
+        line->setFont(bold);
+        layout->addWidget(line);
+    }
     m_price = new QLineEdit(grid.priceText(), this);
     m_price->setObjectName(QStringLiteral("variantPriceField"));
     m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -186,6 +196,7 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
     cells->setSpacing(1);
     cells->setContentsMargins(1, 1, 1, 1);
     constexpr int kColumn = 64;
+    std::map<std::pair<QString, QString>, QString> starting = grid.startingTexts();
     for (int c = 0; c < grid.sizes.size(); ++c) {
         QLabel *head = wrappedLabel(VariantGrid::columnHeader(grid.sizes[c]), table, nullptr, QStringLiteral("variantHeader_%1").arg(c));
         head->setWordWrap(false);
@@ -230,6 +241,7 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
             field->setFrame(false);
             field->setAlignment(Qt::AlignCenter);
             field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            field->setText(starting[{colour, size}]);
             v->addWidget(field);
             cells->addWidget(cell, r + 1, c + 1);
             m_cells[{colour, size}] = field;
@@ -238,6 +250,23 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
     table->adjustSize();
     scroll->setWidget(table);
     layout->addWidget(scroll, 1);
+    if (grid.forLine) {
+        // What the cells add up to beside the line's quantity, as the user types.
+        QLabel *entered = wrappedLabel(grid.enteredText(0), this, "secondary", QStringLiteral("variantGridEntered"));
+        layout->addWidget(entered);
+        const auto count = [this, entered, grid] {
+            double sum = 0;
+            for (const auto &[key, field] : m_cells)
+                sum += std::max(0.0, typedtext::parseQuantity(field->text()).value);
+            entered->setText(grid.enteredText(sum));
+        };
+        for (const auto &[key, field] : m_cells)
+            connect(field, &QLineEdit::textChanged, entered, count);
+        count();
+        // The price is the line's already: the quantities are what is asked for.
+        if (auto *first = table->findChild<QLineEdit *>(QStringLiteral("variantQty_0_0")))
+            first->setFocus();
+    }
 
     auto *add = new QPushButton(addText, this);
     add->setObjectName(QStringLiteral("variantAddButton"));

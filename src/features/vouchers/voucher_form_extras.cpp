@@ -287,27 +287,63 @@ void VoucherFormScreen::afterSave(int64_t voucherId)
 
 void VoucherFormScreen::pickVariantQuantities(const Item &item)
 {
+    openVariantGrid(item, std::nullopt);
+}
+
+void VoucherFormScreen::chooseLineVariants(int index)
+{
+    if (index < 0 || index >= int(m->form.lines.size()) || !m->form.lines[size_t(index)].awaitsVariant())
+        return;
+    openVariantGrid(m->form.lines[size_t(index)].item, index);
+}
+
+void VoucherFormScreen::askNextLineVariants()
+{
+    if (const std::optional<int> index = m->form.lineAwaitingVariant())
+        chooseLineVariants(*index);
+}
+
+void VoucherFormScreen::openVariantGrid(const Item &item, std::optional<int> lineIndex)
+{
     AppDatabase &db = m_context.database();
     onResult(
         invoiceform::variantGridData(db, item.id), this,
-        [this, item](const invoiceform::VariantGridData &data) {
-            if (data.colours.isEmpty() && data.sizes.isEmpty()) {
+        [this, item, lineIndex](const invoiceform::VariantGridData &read) {
+            if (read.colours.isEmpty() && read.sizes.isEmpty()) {
                 showMessage(this, noVariantsText(item));
                 return;
             }
-            auto grid = std::make_shared<const VariantGrid>(
-                VariantGrid::build(item, m->form.sellSide(), data.colours, data.sizes, data.variants, data.stock));
-            m->dialogs.extras.variantGrid(this, *grid, [this, grid](const VariantGridAnswer &answer) {
+            VariantGrid built =
+                VariantGrid::build(item, m->form.sellSide(), read.colours, read.sizes, read.variants, read.stock);
+            if (lineIndex)
+                built.forLine = m->form.lines.at(size_t(*lineIndex));
+            auto grid = std::make_shared<const VariantGrid>(std::move(built));
+            m->dialogs.extras.variantGrid(this, *grid, [this, grid, lineIndex](const VariantGridAnswer &answer) {
                 const double price = grid->priceFrom(answer.priceText);
                 const std::vector<VariantGrid::Cell> cells = grid->cellsToAdd(answer.cellTexts);
                 if (cells.empty())
                     return;
                 onResult(
                     invoiceform::variantIdsFor(m_context.database(), grid->item.id, VariantGrid::keysOf(cells)), this,
-                    [this, grid, cells, price](const std::vector<int64_t> &ids) {
+                    [this, grid, cells, price, lineIndex](const std::vector<int64_t> &ids) {
+                        std::vector<FormLine> made;
                         for (size_t i = 0; i < cells.size() && i < ids.size(); ++i)
-                            m->form.lines.push_back(grid->lineFor(cells[i], price, ids[i]));
+                            made.push_back(grid->lineFor(cells[i], price, ids[i]));
+                        if (!lineIndex) {
+                            m->form.lines.insert(m->form.lines.end(), made.begin(), made.end());
+                            refresh(true);
+                            return;
+                        }
+                        // The line may have been removed or split meanwhile: then the grid's lines go at the end.
+                        const bool same = *lineIndex < int(m->form.lines.size()) &&
+                                          m->form.lines[size_t(*lineIndex)].awaitsVariant() &&
+                                          m->form.lines[size_t(*lineIndex)].item.id == grid->item.id;
+                        if (same)
+                            m->form.replaceLine(*lineIndex, std::move(made));
+                        else
+                            m->form.lines.insert(m->form.lines.end(), made.begin(), made.end());
                         refresh(true);
+                        askNextLineVariants();
                     },
                     [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
             });

@@ -558,6 +558,8 @@ void VoucherFormScreen::loadPrefill(const VoucherPrefill &prefill)
             m->notesField->setText(m->form.notes);
             refresh(true, true);
             m_edits.markClean();
+            // Lines of items sold by size and colour come without them: the grid asks for each at once.
+            askNextLineVariants();
         },
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
@@ -724,6 +726,10 @@ void VoucherFormScreen::editLine(int index)
 {
     if (index < 0 || index >= int(m->form.lines.size()))
         return;
+    if (m->form.lines[size_t(index)].awaitsVariant()) {
+        chooseLineVariants(index);
+        return;
+    }
     const FormLine line = m->form.lines[size_t(index)];
     QFuture<double> stock = line.itemVariantId ? itemVariantStock(m_context.database(), *line.itemVariantId)
                                                : itemStock(m_context.database(), line.item.id);
@@ -1012,6 +1018,9 @@ void VoucherFormScreen::rebuildLines()
         title->setFont(f);
         texts->addWidget(title);
         texts->addWidget(wrappedLabel(line.cardSubtitle(), card, "secondary", QStringLiteral("lineSubtitle_%1").arg(i)));
+        if (line.awaitsVariant())
+            texts->addWidget(wrappedLabel(QStringLiteral("Size and colour not chosen yet — click to choose"), card,
+                                          "error", QStringLiteral("lineVariantNeeded_%1").arg(i)));
         if (line.description && !line.description->isEmpty()) {
             auto *d = new QLabel(card);
             d->setTextFormat(Qt::PlainText);

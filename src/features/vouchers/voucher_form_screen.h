@@ -47,6 +47,9 @@ public:
     const std::optional<PickedFile> &billFile() const;
     // The colour × size grid of an item sold by variants.
     void pickVariantQuantities(const Item &item);
+    // The same grid for a line that came without its size and colour (from a delivery challan or a goods
+    // received note): the lines it makes take the line's place. A prefilled form asks for each such line in turn.
+    void chooseLineVariants(int index);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,6 +69,9 @@ private:
     void seedDocNo();
     void pickDate();
     void addItem(const Item &item, bool scanned);
+    // The grid of `item`, for a new pick or for the line at `lineIndex`.
+    void openVariantGrid(const Item &item, std::optional<int> lineIndex);
+    void askNextLineVariants();
     void choosePayMode(const QString &mode);
     void saveEdit();
     // A save that ran: the preview on success, else the refusal in the message bar.

@@ -6,7 +6,9 @@
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/document_queries.h"
+#include "data/database/item_variant_queries.h"
 #include "data/database/settings_queries.h"
+#include "data/database/stock_queries.h"
 #include "data/database/voucher_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
@@ -20,6 +22,7 @@
 #include "features/orders/purchase_order_screens.h"
 #include "features/orders/quotation_screens.h"
 #include "features/orders/sales_order_screens.h"
+#include "features/vouchers/invoice_extras_dialogs.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
@@ -37,6 +40,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -182,6 +187,59 @@ struct Window : testsupport::CompanyWindow
         for (QLabel *l : navigator->top()->findChildren<QLabel *>("statusChip"))
             out << l->text();
         return out;
+    }
+
+    // A T-shirt sold by colour (Red, Blue) and size (S, M), with 33 pieces of opening stock spread over the four.
+    int64_t shirt()
+    {
+        return db().runSync([&](sql::Executor &ex) {
+            ItemsChanges c = ItemsChanges::insert("T-shirt");
+            c.hasVariants = true;
+            c.salePrice = 400.0;
+            c.purchasePrice = 250.0;
+            c.gstRate = 5.0;
+            const int64_t id = db().items().insert(ex, c);
+            setItemColors(ex, db(), id, {"Red", "Blue"});
+            setItemSizes(ex, db(), id, {"S", "M"});
+            const std::pair<const char *, const char *> cells[] = {{"Red", "S"}, {"Red", "M"}, {"Blue", "S"}, {"Blue", "M"}};
+            const double openings[] = {10, 10, 8, 5};
+            for (int i = 0; i < 4; ++i)
+                setItemVariantOpeningStock(ex, db(), id, QString(cells[i].first), QString(cells[i].second), openings[i]);
+            return id;
+        });
+    }
+    // The item's stock and what its size-and-colour grid adds up to.
+    std::pair<double, double> stockAndGrid(int64_t itemId)
+    {
+        return db().runSync([&](sql::Executor &ex) {
+            double grid = 0;
+            for (const auto &[variant, stock] : itemVariantStockMap(ex, db(), itemId))
+                grid += stock;
+            return std::pair{itemStock(ex, db(), itemId), grid};
+        });
+    }
+    // Runs the top list's row menu entry on its first row.
+    void rowAction(const char *action)
+    {
+        QTRY_VERIFY(find<QToolButton>("rowMenuButton"));
+        find<QToolButton>("rowMenuButton")->menu()->findChild<QAction *>(action)->trigger();
+    }
+    // The size-and-colour grid the invoice form opened over itself.
+    VariantGridSheet *gridSheet() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *sheet = qobject_cast<VariantGridSheet *>(w); sheet && sheet->isVisible())
+                return sheet;
+        return nullptr;
+    }
+    // Types the quantities into the open grid by (row, column) and adds them to the bill.
+    void fillGrid(const std::map<std::pair<int, int>, QString> &cells)
+    {
+        VariantGridSheet *sheet = gridSheet();
+        QVERIFY(sheet);
+        for (const auto &[at, text] : cells)
+            type(sheet->findChild<QLineEdit *>(QString("variantQty_%1_%2").arg(at.first).arg(at.second)), text);
+        QTest::mouseClick(sheet->findChild<QPushButton *>("variantAddButton"), Qt::LeftButton);
     }
 
     int64_t teaId = 0, soapId = 0, localId = 0, farId = 0, supplierId = 0;
@@ -656,6 +714,114 @@ private slots:
         QCOMPARE(w.top<VoucherFormScreen>()->form().sourceVoucherId.value_or(w.top<VoucherFormScreen>()->form().prefillSourceId.value_or(0)), grn);
     }
 
+    // A T-shirt sold by colour and size goes quotation → sales order → delivery challan → sale. The documents
+    // carry no size or colour; the sale asks for them through the grid before it can be saved, and afterwards
+    // the item's stock and its size-and-colour grid agree.
+    void aShirtInSizesAndColoursAlongTheSalesChain()
+    {
+        Window w;
+        const int64_t shirtId = w.shirt();
+        QCOMPARE(w.stockAndGrid(shirtId), std::pair(33.0, 33.0));
+
+        w.navigator->open(route::QuotationForm{});
+        auto *quote = w.top<QuotationFormScreen>();
+        quote->setParty(w.party(w.localId));
+        quote->addLine(w.item(shirtId));
+        QTRY_VERIFY(w.find<QLineEdit>("qtyField"));
+        Window::type(w.find<QLineEdit>("qtyField"), "31");
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.count("quotation"), int64_t(1));
+        w.navigator->closeAll();
+
+        w.navigator->open(route::Quotations{});
+        w.rowAction("acceptAction");
+        QTRY_VERIFY(w.top<SalesOrderFormScreen>() && w.top<SalesOrderFormScreen>()->isLoaded());
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.count("sales_order"), int64_t(1));
+        w.navigator->closeAll();
+
+        w.navigator->open(route::SalesOrders{});
+        w.rowAction("deliverAction");
+        QTRY_VERIFY(w.top<DeliveryChallanFormScreen>() && w.top<DeliveryChallanFormScreen>()->isLoaded());
+        QCOMPARE(w.find<QLineEdit>("qtyField")->text(), QString("31"));
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.count("delivery_challan"), int64_t(1));
+        w.navigator->closeAll();
+        QCOMPARE(w.stockAndGrid(shirtId), std::pair(33.0, 33.0)); // documents move no stock
+
+        w.navigator->open(route::DeliveryChallans{});
+        QTRY_VERIFY(w.find<QPushButton>("convertButton"));
+        QTest::mouseClick(w.find<QPushButton>("convertButton"), Qt::LeftButton);
+        QTRY_VERIFY(w.top<VoucherFormScreen>());
+        VoucherFormScreen *sale = w.top<VoucherFormScreen>();
+        // The grid asks at once, for the line's 31 pieces at the challan's price.
+        QTRY_VERIFY(w.gridSheet());
+        QCOMPARE(w.gridSheet()->findChild<QLabel *>("variantGridToPlace")->text(),
+                 QString("31 PCS to enter by colour & size"));
+        QCOMPARE(w.gridSheet()->findChild<QLineEdit *>("variantPriceField")->text(), QString("400.00"));
+        // Closed without an answer: the line stays, says what it lacks, and the sale is refused.
+        w.gridSheet()->reject();
+        QTRY_VERIFY(!w.gridSheet());
+        QTRY_VERIFY(w.find<QLabel>("lineVariantNeeded_0"));
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.bar->text(), QString("Choose a size and colour for T-shirt"));
+        QCOMPARE(w.count("sale"), int64_t(0));
+        // Its edit button opens the grid again.
+        QTest::mouseClick(w.find<QToolButton>("editLine_0"), Qt::LeftButton);
+        QTRY_VERIFY(w.gridSheet());
+        w.fillGrid({{{0, 0}, "10"}, {{0, 1}, "9"}, {{1, 0}, "7"}});
+        QTRY_COMPARE(sale->form().lines.size(), size_t(3));
+        QVERIFY(!sale->form().lineAwaitingVariant());
+        QCOMPARE(sale->form().lines[1].cardTitle(), QString::fromUtf8("T-shirt · Red / M"));
+        QCOMPARE(sale->form().lines[1].rate, 400.0);
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.count("sale"), int64_t(1));
+        QCOMPARE(w.voucher(w.newest("sale")).sourceVoucherId, std::optional<int64_t>(w.newest("delivery_challan")));
+        QCOMPARE(w.stockAndGrid(shirtId), std::pair(7.0, 7.0));
+    }
+
+    // The same for a purchase: purchase order → goods received note → purchase.
+    void aShirtInSizesAndColoursAlongThePurchaseChain()
+    {
+        Window w;
+        const int64_t shirtId = w.shirt();
+        w.navigator->open(route::PurchaseOrderForm{});
+        auto *order = w.top<PurchaseOrderFormScreen>();
+        order->setParty(w.party(w.supplierId));
+        order->addLine(w.item(shirtId));
+        QTRY_VERIFY(w.find<QLineEdit>("qtyField"));
+        Window::type(w.find<QLineEdit>("qtyField"), "12");
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.count("purchase_order"), int64_t(1));
+        w.navigator->closeAll();
+
+        w.navigator->open(route::PurchaseOrders{});
+        w.rowAction("receiveAction");
+        QTRY_VERIFY(w.top<GrnFormScreen>() && w.top<GrnFormScreen>()->isLoaded());
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.count("grn"), int64_t(1));
+        w.navigator->closeAll();
+
+        w.navigator->open(route::GoodsReceivedNotes{});
+        QTRY_VERIFY(w.find<QPushButton>("convertButton"));
+        QTest::mouseClick(w.find<QPushButton>("convertButton"), Qt::LeftButton);
+        QTRY_VERIFY(w.gridSheet());
+        QCOMPARE(w.gridSheet()->findChild<QLineEdit *>("variantPriceField")->text(), QString("250.00"));
+        QLabel *entered = w.gridSheet()->findChild<QLabel *>("variantGridEntered");
+        QCOMPARE(entered->text(), QString("Entered: 0 of 12 PCS"));
+        Window::type(w.gridSheet()->findChild<QLineEdit *>("variantQty_1_1"), "12");
+        QCOMPARE(entered->text(), QString("Entered: 12 of 12 PCS"));
+        w.fillGrid({});
+        VoucherFormScreen *purchase = w.top<VoucherFormScreen>();
+        QTRY_VERIFY(!purchase->form().lineAwaitingVariant());
+        QCOMPARE(purchase->form().lines.size(), size_t(1));
+        QCOMPARE(purchase->form().lines[0].variantLabel(), QString("Blue / M"));
+        Window::type(w.find<QLineEdit>("supplierInvoiceField"), "KS-88");
+        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(w.count("purchase"), int64_t(1));
+        QCOMPARE(w.stockAndGrid(shirtId), std::pair(45.0, 45.0));
+    }
+
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
@@ -715,6 +881,27 @@ private slots:
                 shot("delivery_challan_form_" + QString::number(width));
             }
             w.window.resize(1100, 900);
+            w.navigator->closeAll();
+
+            // A challan of a T-shirt in sizes and colours made into a sale: the grid asks over the form.
+            const int64_t shirtId = w.shirt();
+            const int64_t shirtOrder = w.document("sales_order", w.localId, {{shirtId, 31}}, std::nullopt, 400);
+            w.document("delivery_challan", w.localId, {{shirtId, 31}}, shirtOrder, 400);
+            w.navigator->open(route::DeliveryChallans{});
+            QTRY_VERIFY(!w.navigator->top()->findChildren<QPushButton *>("convertButton").isEmpty());
+            QTest::mouseClick(w.navigator->top()->findChildren<QPushButton *>("convertButton").first(), Qt::LeftButton);
+            QTRY_VERIFY(w.gridSheet());
+            testsupport::settle(w.db());
+            QPixmap picture = w.window.grab();
+            {
+                QPainter painter(&picture);
+                const QPixmap sheet = w.gridSheet()->grab();
+                painter.drawPixmap((picture.width() - sheet.width()) / 2, (picture.height() - sheet.height()) / 2, sheet);
+            }
+            QVERIFY(picture.save(QDir(dir).filePath("orders_sale_from_challan_grid_" + look + ".png")));
+            w.gridSheet()->reject();
+            QTRY_VERIFY(w.find<QLabel>("lineVariantNeeded_0"));
+            shot("sale_from_challan_waiting");
             w.navigator->closeAll();
         }
         qApp->setStyleSheet(QString());
