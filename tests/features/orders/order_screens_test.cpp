@@ -218,11 +218,31 @@ struct Window : testsupport::CompanyWindow
             return std::pair{itemStock(ex, db(), itemId), grid};
         });
     }
-    // Runs the top list's row menu entry on its first row.
-    void rowAction(const char *action)
+    // An order raised through its form: the party and one line of the item with the quantity typed, saved.
+    void raiseOrder(const Route &form, const QString &orderType, int64_t partyId, int64_t itemId, const QString &qty)
     {
+        navigator->open(form);
+        auto *order = top<OrderFormScreen>();
+        QVERIFY(order);
+        order->setParty(party(partyId));
+        order->addLine(item(itemId));
+        QTRY_VERIFY(find<QLineEdit>("qtyField"));
+        type(find<QLineEdit>("qtyField"), qty);
+        QTest::mouseClick(find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(count(orderType), int64_t(1));
+        navigator->closeAll();
+    }
+    // The next document of the chain made from the list's first row through its menu entry `action`, saved as
+    // its form fills itself.
+    template <class Form> void carryOn(const Route &list, const char *action, const QString &childType)
+    {
+        navigator->open(list);
         QTRY_VERIFY(find<QToolButton>("rowMenuButton"));
         find<QToolButton>("rowMenuButton")->menu()->findChild<QAction *>(action)->trigger();
+        QTRY_VERIFY(top<Form>() && top<Form>()->isLoaded());
+        QTest::mouseClick(find<QPushButton>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(count(childType), int64_t(1));
+        navigator->closeAll();
     }
     // The size-and-colour grid the invoice form opened over itself.
     VariantGridSheet *gridSheet() const
@@ -723,30 +743,10 @@ private slots:
         const int64_t shirtId = w.shirt();
         QCOMPARE(w.stockAndGrid(shirtId), std::pair(33.0, 33.0));
 
-        w.navigator->open(route::QuotationForm{});
-        auto *quote = w.top<QuotationFormScreen>();
-        quote->setParty(w.party(w.localId));
-        quote->addLine(w.item(shirtId));
-        QTRY_VERIFY(w.find<QLineEdit>("qtyField"));
-        Window::type(w.find<QLineEdit>("qtyField"), "31");
-        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
-        QTRY_COMPARE(w.count("quotation"), int64_t(1));
-        w.navigator->closeAll();
-
-        w.navigator->open(route::Quotations{});
-        w.rowAction("acceptAction");
-        QTRY_VERIFY(w.top<SalesOrderFormScreen>() && w.top<SalesOrderFormScreen>()->isLoaded());
-        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
-        QTRY_COMPARE(w.count("sales_order"), int64_t(1));
-        w.navigator->closeAll();
-
-        w.navigator->open(route::SalesOrders{});
-        w.rowAction("deliverAction");
-        QTRY_VERIFY(w.top<DeliveryChallanFormScreen>() && w.top<DeliveryChallanFormScreen>()->isLoaded());
-        QCOMPARE(w.find<QLineEdit>("qtyField")->text(), QString("31"));
-        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
-        QTRY_COMPARE(w.count("delivery_challan"), int64_t(1));
-        w.navigator->closeAll();
+        w.raiseOrder(route::QuotationForm{}, "quotation", w.localId, shirtId, "31");
+        w.carryOn<SalesOrderFormScreen>(route::Quotations{}, "acceptAction", "sales_order");
+        w.carryOn<DeliveryChallanFormScreen>(route::SalesOrders{}, "deliverAction", "delivery_challan");
+        QCOMPARE(w.linesOf(w.newest("delivery_challan"))[0].qty, 31.0);
         QCOMPARE(w.stockAndGrid(shirtId), std::pair(33.0, 33.0)); // documents move no stock
 
         w.navigator->open(route::DeliveryChallans{});
@@ -785,22 +785,8 @@ private slots:
     {
         Window w;
         const int64_t shirtId = w.shirt();
-        w.navigator->open(route::PurchaseOrderForm{});
-        auto *order = w.top<PurchaseOrderFormScreen>();
-        order->setParty(w.party(w.supplierId));
-        order->addLine(w.item(shirtId));
-        QTRY_VERIFY(w.find<QLineEdit>("qtyField"));
-        Window::type(w.find<QLineEdit>("qtyField"), "12");
-        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
-        QTRY_COMPARE(w.count("purchase_order"), int64_t(1));
-        w.navigator->closeAll();
-
-        w.navigator->open(route::PurchaseOrders{});
-        w.rowAction("receiveAction");
-        QTRY_VERIFY(w.top<GrnFormScreen>() && w.top<GrnFormScreen>()->isLoaded());
-        QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
-        QTRY_COMPARE(w.count("grn"), int64_t(1));
-        w.navigator->closeAll();
+        w.raiseOrder(route::PurchaseOrderForm{}, "purchase_order", w.supplierId, shirtId, "12");
+        w.carryOn<GrnFormScreen>(route::PurchaseOrders{}, "receiveAction", "grn");
 
         w.navigator->open(route::GoodsReceivedNotes{});
         QTRY_VERIFY(w.find<QPushButton>("convertButton"));
