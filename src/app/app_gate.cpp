@@ -123,6 +123,8 @@ void AppGate::_autoBackup(const SettingsMap &settings)
 {
     const std::optional<QDateTime> last = parseBackupTime(settings.value(_lastAutoBackupKey));
     BackupService service(m_scope.company(), m_scope.platform().clock);
+    // What copies and restores killed part-way left behind goes first, queued before this window's own copy.
+    service.removeLeftovers(m_scope.database()).onFailed(&m_scope, [] {});
     // The scope, not the gate, receives the result: the backup outlives a sign-out or a rebuilt page but
     // not the company's database.
     CompanyScope *scope = &m_scope;

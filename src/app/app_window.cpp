@@ -490,6 +490,8 @@ void AppWindow::restoreMissingFile(const CompanyInfo &company, const QString &ba
     if (CompanyLock::isOpenAnywhere(QFileInfo(target).path()))
         return fail(QStringLiteral("close every other window open on this company first."));
     const QString partial = target + QStringLiteral(".restoring");
+    // Marked open while the copy is made, so that no other window takes the staged file for a leftover.
+    std::optional<CompanyLock> copying(std::in_place, QFileInfo(target).path());
     QFile::remove(partial);
     if (!QFile::copy(backup, partial))
         return fail(QStringLiteral("the backup could not be copied."));
@@ -510,5 +512,6 @@ void AppWindow::restoreMissingFile(const CompanyInfo &company, const QString &ba
         QFile::remove(partial);
         return fail(QStringLiteral("the backup could not be put in place."));
     }
+    copying.reset();
     launchCompany(company);
 }
