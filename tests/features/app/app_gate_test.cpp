@@ -352,6 +352,59 @@ private slots:
         QCOMPARE(_openedRoute(desk, byHand), AppGate::Route::signIn);
     }
 
+    // Opening the company first clears what copies and restores killed part-way left behind. A daily copy that
+    // then fails is shown on the home screen and on Backup & Restore with its reason, its time is not stored,
+    // and the next opening tries again.
+    void aFailedDailyCopyIsShownAndTriedAgainAtTheNextOpening()
+    {
+        Desk desk;
+        desk.manager.ensureInitialized();
+        const CompanyInfo company = desk.manager.createCompany("Shop");
+        _rememberedOwner(company, desk.clock.now());
+        const QDir folder = QFileInfo(company.dbPath).dir();
+        QVERIFY(folder.mkpath("backups"));
+        const QStringList leftovers = {folder.filePath("backups/.auto-20261212-0900.sqlite.5e.partial"),
+                                       folder.filePath("backups/.auto-20261212-0900.sqlite.5e.partial-journal"),
+                                       company.dbPath + ".restoring"};
+        for (const QString &path : leftovers) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("part of a copy");
+        }
+        const auto notice = [](QWidget *in) { return in->findChild<QWidget *>("dailyCopyNotice"); };
+        {
+            CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
+            AppGate gate(scope);
+            gate.setBackupCopyHook(
+                [](const QString &) { throw sql::SqlError(SQLITE_FULL, "database or disk is full"); });
+            gate.resize(1200, 800);
+            gate.show();
+            QTRY_VERIFY(_shows<DashboardScreen>(gate));
+            QTRY_VERIFY(notice(gate.basePage())->isVisible());
+            QCOMPARE(_child<QLabel>(gate.basePage(), "dailyCopyFailure")->text(),
+                     QString("The daily copy could not be made: the disk is full"));
+            for (const QString &path : leftovers)
+                QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+            testsupport::drainWorker(scope.database());
+            QVERIFY(!scope.settings().contains("last_auto_backup_at"));
+            QVERIFY(_autoBackups(company, desk.clock).isEmpty());
+
+            QTest::mouseClick(notice(gate.basePage()), Qt::LeftButton);
+            QTRY_VERIFY(gate.findChild<BackupScreen *>());
+            auto *backups = gate.findChild<BackupScreen *>();
+            QVERIFY(notice(backups)->isVisible());
+            QCOMPARE(_child<QLabel>(backups, "noCopiesText")->text(),
+                     QString("The first one could not be made: the disk is full. It is tried again the next time "
+                             "you open the app."));
+        }
+        CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
+        AppGate gate(scope);
+        QTRY_VERIFY(_shows<DashboardScreen>(gate));
+        QTRY_COMPARE(_autoBackups(company, desk.clock).size(), 1);
+        QTRY_VERIFY(scope.settings().contains("last_auto_backup_at"));
+        QVERIFY(notice(gate.basePage())->isHidden());
+    }
+
     void aFailedPreparationIsShownAndNothingElse()
     {
         Desk desk;
