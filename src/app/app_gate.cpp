@@ -275,7 +275,7 @@ QWidget *AppGate::rebuildPage()
     bar->setValue(std::max(0, m_scope.database().rebuildProgress().percent()));
     bar->setFixedWidth(320);
     m_rebuildBar = bar;
-    layout->addStretch();
+    layout->addStretch(1);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(line, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
