@@ -39,7 +39,7 @@ public:
 
 // The temporary files this process is writing now, kept while they are written: removing leftovers from one
 // connection must never take a file from under a copy another connection of this process (a year split's,
-// the backup screen's) is making.
+// the backup screen's) is making. Paths are compared in one absolute, clean form.
 class _FilesBeingWritten
 {
 public:
@@ -51,20 +51,22 @@ public:
     void add(const QString &path)
     {
         const std::lock_guard lock(m_mutex);
-        m_paths.append(path);
+        m_paths.append(_key(path));
     }
     void remove(const QString &path)
     {
         const std::lock_guard lock(m_mutex);
-        m_paths.removeOne(path);
+        m_paths.removeOne(_key(path));
     }
     bool contains(const QString &path) const
     {
         const std::lock_guard lock(m_mutex);
-        return m_paths.contains(path);
+        return m_paths.contains(_key(path));
     }
 
 private:
+    static QString _key(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
     mutable std::mutex m_mutex;
     QStringList m_paths;
 };
@@ -81,6 +83,7 @@ public:
 private:
     QString m_path;
 };
+
 const QByteArray _sqliteHeader = QByteArrayLiteral("SQLite format 3");
 
 QString _missingFile() { return QStringLiteral("That backup file no longer exists"); }
