@@ -7,6 +7,7 @@
 
 #include "app/app_gate.h"
 #include "app/app_window.h"
+#include "core/auth/device_key.h"
 #include "core/auth/password.h"
 #include "core/platform/clock.h"
 #include "core/platform/process_launcher.h"
@@ -15,12 +16,14 @@
 #include "data/tables/users_table.h"
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "services/auth/auth_service.h"
 #include "services/company/company_manager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -73,8 +76,10 @@ struct Company
             owner.role = QString("owner");
             const int64_t id = db->users().insert(ex, owner);
             const QDateTime now = QDateTime::currentDateTime();
-            saveSetting(ex, *db, "session_user_id", QString::number(id));
-            saveSetting(ex, *db, "session_expires", now.addDays(30).toString(Qt::ISODateWithMs));
+            // Remembered on this computer, as a window's sign-in service finds it.
+            auth::rememberSignIn(
+                ex, *db, id, now.addDays(30),
+                *auth::DeviceKey::loadOrCreate(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)));
             saveSetting(ex, *db, "last_auto_backup_at", now.toString(Qt::ISODateWithMs));
             lastEntryId = std::get<int64_t>(ex.scalar("SELECT MAX(id) FROM journal_entries"));
         });

@@ -17,6 +17,7 @@
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 #include "services/backup/backup_service.h"
+#include "services/backup/daily_copy_status.h"
 
 #include <QDebug>
 #include <QException>
@@ -123,12 +124,19 @@ void AppGate::_autoBackup(const SettingsMap &settings)
 {
     const std::optional<QDateTime> last = parseBackupTime(settings.value(_lastAutoBackupKey));
     BackupService service(m_scope.company(), m_scope.platform().clock);
+    service.setCopyHook(m_backupCopyHook);
+    // What copies and restores killed part-way left behind goes first, queued before this window's own copy.
+    service.removeLeftovers(m_scope.database()).onFailed(&m_scope, [] {});
     // The scope, not the gate, receives the result: the backup outlives a sign-out or a rebuilt page but
     // not the company's database.
     CompanyScope *scope = &m_scope;
-    service.backupIfDue(m_scope.database(), last).then(scope, [scope](bool made) {
-        if (!made)
+    service.autoBackupIfDue(m_scope.database(), last).then(scope, [scope](const AutoBackupOutcome &outcome) {
+        // Shown until a copy is made; nothing is stored, so the next opening tries again.
+        if (outcome.failure)
+            scope->dailyCopy()->setFailure(outcome.failure);
+        if (!outcome.made)
             return;
+        scope->dailyCopy()->setFailure(std::nullopt);
         // A failed save only means the next opening copies again.
         saveSetting(scope->database(), _lastAutoBackupKey, scope->platform().clock.now().toString(Qt::ISODateWithMs))
             .onFailed(scope, [] {});
@@ -267,7 +275,7 @@ QWidget *AppGate::rebuildPage()
     bar->setValue(std::max(0, m_scope.database().rebuildProgress().percent()));
     bar->setFixedWidth(320);
     m_rebuildBar = bar;
-    layout->addStretch();
+    layout->addStretch(1);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(line, 0, Qt::AlignHCenter);
     layout->addSpacing(4);

@@ -3,6 +3,7 @@
 #include "core/settings/settings_map.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/users_table.h"
+#include "services/backup/backup_service.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,9 @@ public:
     Navigator &navigator() { return *m_navigator; }
     // The page the gate shows now, beneath any screen opened from it.
     QWidget *basePage() const { return m_base; }
+    // Test seam: what the daily automatic copy's service does with each copy it writes (see BackupService).
+    // Set before the books are ready, it applies to this opening's copy.
+    void setBackupCopyHook(BackupService::CopyHook hook) { m_backupCopyHook = std::move(hook); }
 
 signals:
     void routeChanged(AppGate::Route route);
@@ -68,4 +72,5 @@ private:
     sql::WatchHandle m_usersWatch;
     std::optional<std::vector<AppUser>> m_users;
     std::optional<QString> m_usersError;
+    BackupService::CopyHook m_backupCopyHook;
 };

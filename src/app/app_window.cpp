@@ -7,11 +7,13 @@
 #include "core/platform/company_lock.h"
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
+#include "data/database/app_database.h"
 #include "data/sql/sql_value.h"
 #include "features/common/cross_fade.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/company/busy_opening_page.h"
 #include "features/company/company_select_screen.h"
 #include "services/backup/backup_service.h"
 #include "services/company/company_manager.h"
@@ -79,9 +81,11 @@ void AppWindow::closeEvent(QCloseEvent *event)
 
 AppWindow::~AppWindow()
 {
+    delete m_pendingGate;
     delete m_root;
     m_root = nullptr;
     m_scope.reset();
+    m_retiring.clear();
 }
 
 void AppWindow::setRoot(QWidget *root)
@@ -138,6 +142,8 @@ void AppWindow::launchCompany(const CompanyInfo &company) { launchAttempt(compan
 void AppWindow::launchAttempt(const CompanyInfo &company, int busyAttempt)
 {
     closeCompany();
+    // A scope let go of still holds its company's open mark; it goes before a new one takes it.
+    m_retiring.clear();
     m_busyAttempt = busyAttempt;
     const int serial = ++m_launchSerial;
     // Opening would make a new, empty database in place of the lost one, and its daily backups would in
@@ -202,29 +208,8 @@ void AppWindow::openingFailed(const CompanyInfo &company, std::exception_ptr err
     m_failureShownFor = serial;
     if (openingProblemOf(error) == OpeningProblem::busy && m_busyAttempt < m_busyRetries) {
         const int next = m_busyAttempt + 1;
+        BusyOpeningPage *page = showBusyPage(company);
         closeCompany();
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("waitingForCompanyPage"));
-        auto *layout = new QVBoxLayout(page);
-        auto *text = new QLabel(QStringLiteral("Another window is updating the books of \"%1\". Waiting for it "
-                                               "to finish…")
-                                    .arg(clipForMessage(company.name)),
-                                page);
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignCenter);
-        auto *back = new QPushButton(QStringLiteral("Back to companies"), page);
-        back->setObjectName(QStringLiteral("backToCompaniesButton"));
-        connect(back, &QPushButton::clicked, this, [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { backToCompanies(); }, Qt::QueuedConnection);
-        });
-        layout->addStretch();
-        layout->addWidget(text);
-        layout->addSpacing(12);
-        layout->addWidget(back, 0, Qt::AlignHCenter);
-        layout->addStretch(2);
-        setRoot(page);
         // The timer belongs to the page: leaving the page stops the waiting.
         QTimer::singleShot(m_busyRetryDelayMs, page, [this, company, next] { launchAttempt(company, next); });
         return;
@@ -232,11 +217,57 @@ void AppWindow::openingFailed(const CompanyInfo &company, std::exception_ptr err
     showOpeningFailed(company, error);
 }
 
+BusyOpeningPage *AppWindow::showBusyPage(const CompanyInfo &company)
+{
+    if (m_busyPage && m_root == m_busyPage)
+        return m_busyPage;
+    auto *page = new BusyOpeningPage(company.name, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { backToCompanies(); }, Qt::QueuedConnection);
+    });
+    m_busyPage = page;
+    setRoot(page);
+    return page;
+}
+
 void AppWindow::showHome()
 {
     if (!m_scope)
         return;
-    setRoot(new AppGate(*m_scope));
+    auto *gate = new AppGate(*m_scope);
+    if (!m_busyPage || m_root != m_busyPage) {
+        setRoot(gate);
+        return;
+    }
+    // Tried again behind the busy page, which stays until the company opens (or the gate shows its rebuild).
+    gate->setParent(this);
+    gate->hide();
+    m_pendingGate = gate;
+    connect(gate, &AppGate::routeChanged, this, [this](AppGate::Route route) {
+        if (route != AppGate::Route::loading)
+            showPendingGate();
+    });
+    connect(gate, &AppGate::rebuildProgressShown, this, &AppWindow::showPendingGate);
+}
+
+void AppWindow::showPendingGate()
+{
+    if (!m_pendingGate)
+        return;
+    AppGate *gate = m_pendingGate;
+    m_pendingGate = nullptr;
+    setRoot(gate);
+}
+
+void AppWindow::retire(std::unique_ptr<CompanyScope> scope)
+{
+    CompanyScope *retired = scope.get();
+    retired->disconnect(this);
+    m_retiring.push_back(std::move(scope));
+    // Jobs run in turn: this one ends once whatever the worker is waiting in has ended.
+    retired->database().run([](sql::Executor &) {}).then(this, [this, retired](QFuture<void>) {
+        std::erase_if(m_retiring, [retired](const std::unique_ptr<CompanyScope> &s) { return s.get() == retired; });
+    });
 }
 
 void AppWindow::switchCompany(const std::optional<CompanyInfo> &next)
@@ -254,8 +285,14 @@ void AppWindow::closeCompany()
     ++m_launchSerial;
     if (!m_scope)
         return;
-    // The screens go before the scope they read from.
-    if (m_root) {
+    // The screens go before the scope they read from; the busy page stays for the next attempt.
+    if (m_pendingGate) {
+        delete m_pendingGate;
+        // Its opening may be waiting for the lock: let it finish behind the window.
+        retire(std::move(m_scope));
+        return;
+    }
+    if (m_root && m_root != m_busyPage) {
         m_layout->removeWidget(m_root);
         delete m_root;
         m_root = nullptr;
@@ -293,7 +330,7 @@ void AppWindow::showError(const QString &text)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("errorPage"));
     auto *layout = new QVBoxLayout(page);
-    layout->addStretch();
+    layout->addStretch(1);
     auto *heading = new QLabel(QStringLiteral("Something went wrong"), page);
     heading->setProperty("role", "heading");
     heading->setAlignment(Qt::AlignCenter);
@@ -411,7 +448,7 @@ void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectN
     auto *page = new QWidget;
     page->setObjectName(objectName);
     auto *layout = new QVBoxLayout(page);
-    layout->addStretch();
+    layout->addStretch(1);
     auto *heading = new QLabel(page);
     heading->setObjectName(QStringLiteral("pageHeading"));
     heading->setTextFormat(Qt::PlainText);
@@ -490,6 +527,8 @@ void AppWindow::restoreMissingFile(const CompanyInfo &company, const QString &ba
     if (CompanyLock::isOpenAnywhere(QFileInfo(target).path()))
         return fail(QStringLiteral("close every other window open on this company first."));
     const QString partial = target + QStringLiteral(".restoring");
+    // Marked open while the copy is made, so that no other window takes the staged file for a leftover.
+    std::optional<CompanyLock> copying(std::in_place, QFileInfo(target).path());
     QFile::remove(partial);
     if (!QFile::copy(backup, partial))
         return fail(QStringLiteral("the backup could not be copied."));
@@ -510,5 +549,6 @@ void AppWindow::restoreMissingFile(const CompanyInfo &company, const QString &ba
         QFile::remove(partial);
         return fail(QStringLiteral("the backup could not be put in place."));
     }
+    copying.reset();
     launchCompany(company);
 }

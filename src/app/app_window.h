@@ -5,13 +5,17 @@
 #include "data/database/opening_queries.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class AppGate;
+class BusyOpeningPage;
 class CompanyManager;
 class CompanyScope;
 class MessageBar;
@@ -65,6 +69,13 @@ private:
     // The company's file is missing or empty: say so and offer its backups instead of making a new file.
     void showMissingFile(const CompanyInfo &company, bool empty);
     void launchAttempt(const CompanyInfo &company, int busyAttempt);
+    // The page of a busy opening: the one shown, kept as it is, or a new one put in place.
+    BusyOpeningPage *showBusyPage(const CompanyInfo &company);
+    // A gate tried behind the busy page takes the window once it is past its loading page.
+    void showPendingGate();
+    // Lets go of a scope whose opening may still be waiting for a lock: closed once its worker is free, so
+    // that leaving the busy page never waits for it.
+    void retire(std::unique_ptr<CompanyScope> scope);
     // Opening or preparing the company failed: a busy database is tried again by itself a few times first.
     // `serial` names the launch that failed; reports of an earlier launch, or a second report of one, are dropped.
     void openingFailed(const CompanyInfo &company, std::exception_ptr error, int serial);
@@ -85,6 +96,9 @@ private:
     ProcessLauncher &m_launcher;
     PrinterLink *m_printerLink;
     std::unique_ptr<CompanyScope> m_scope;
+    std::vector<std::unique_ptr<CompanyScope>> m_retiring;
+    QPointer<BusyOpeningPage> m_busyPage;
+    QPointer<AppGate> m_pendingGate;
     QVBoxLayout *m_layout;
     QWidget *m_root = nullptr;
     MessageBar *m_messageBar;

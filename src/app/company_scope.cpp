@@ -13,6 +13,7 @@
 #include "features/common/error_text.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
+#include "services/backup/daily_copy_status.h"
 
 #include <QFileInfo>
 
@@ -22,7 +23,7 @@ CompanyScope::CompanyScope(CompanyInfo company, AppActions actions, CompanyPlatf
       m_database(AppDatabase::open(m_company.dbPath)), m_currentUser(std::make_unique<auth::CurrentUser>()),
       m_auth(std::make_unique<auth::AuthService>(*m_database, *m_currentUser,
                                                  [&clock = platform.clock] { return clock.now(); })),
-      m_prepareBooks(&ensureAccountingReady)
+      m_dailyCopy(std::make_unique<DailyCopyStatus>()), m_prepareBooks(&ensureAccountingReady)
 {
     if (!m_platform.printerLink)
         m_offLink = std::make_unique<OffPrinterLink>();

@@ -20,6 +20,7 @@ class AppDatabase;
 class Clock;
 class CompanyLock;
 class CompanyManager;
+class DailyCopyStatus;
 class PrinterLink;
 class ProcessLauncher;
 class ThermalPrinterService;
@@ -82,6 +83,7 @@ public:
         const auto action = m_actions.switchCompany;
         action(next);
     }
+    DailyCopyStatus *dailyCopy() override { return m_dailyCopy.get(); }
     const BookPreparation &prepareBooks() const { return m_prepareBooks; }
     void setPrepareBooks(BookPreparation prepare) { m_prepareBooks = std::move(prepare); }
     void setCompanyName(const QString &name) override
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<auth::AuthService> m_auth;
     std::unique_ptr<PrinterLink> m_offLink;
     std::unique_ptr<ThermalPrinterService> m_printer;
+    std::unique_ptr<DailyCopyStatus> m_dailyCopy;
     BookPreparation m_prepareBooks;
     sql::WatchHandle m_settingsWatch;
     SettingsMap m_settings;

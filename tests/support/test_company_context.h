@@ -6,6 +6,7 @@
 #include "features/common/company_context.h"
 #include "features/common/routes.h"
 #include "services/auth/current_user.h"
+#include "services/backup/daily_copy_status.h"
 #include "services/printing/thermal_printer_service.h"
 #include "support/fake_clock.h"
 #include "support/fake_printer_link.h"
@@ -63,6 +64,7 @@ public:
     ProcessLauncher &launcher() const override { return recordingLauncher; }
     ThermalPrinterService &printer() const override { return m_printer; }
     void switchCompany(const CompanyInfo &next) const override { switches->append(next); }
+    DailyCopyStatus *dailyCopy() override { return &dailyCopyStatus; }
 
     // Signs in a user of `role`, named as the role (no row of the users table unless the test wrote one with
     // `userId`).
@@ -75,6 +77,8 @@ public:
     mutable RecordingLauncher recordingLauncher;
     FakePrinterLink link;
     auth::CurrentUser user;
+    // What a screen shows of the daily copy; a test sets its failure.
+    DailyCopyStatus dailyCopyStatus;
     // The companies switchCompany was asked to open.
     std::shared_ptr<QList<CompanyInfo>> switches = std::make_shared<QList<CompanyInfo>>();
 

@@ -47,6 +47,11 @@ void setUpTestEnvironment()
     const QString root = testTempRoot();
     QDir().mkpath(root);
     setenv("TMPDIR", QFile::encodeName(root).constData(), 1);
+    // What the program keeps in the user's configuration folder (this computer's sign-in key) stays out of
+    // the real one; test processes share this one as windows of one user do.
+    const QString config = QDir(root).filePath(QStringLiteral("varnelo-test-config"));
+    QDir().mkpath(config);
+    setenv("XDG_CONFIG_HOME", QFile::encodeName(config).constData(), 1);
 }
 
 } // namespace testsupport

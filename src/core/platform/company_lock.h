@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -24,6 +26,9 @@ public:
     static bool isOpenAnywhere(const QString &companyFolder);
     // True while a live process other than this one holds a lock in the folder.
     static bool isOpenElsewhere(const QString &companyFolder);
+    // When the live process other than this one that has had the folder open longest opened it (its lock
+    // file's time), or none when no other process has it open.
+    static std::optional<QDateTime> openedElsewhereSince(const QString &companyFolder);
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
+#include "features/backup/daily_copy_notice.h"
 #include "features/common/centred_column.h"
 #include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
@@ -20,6 +21,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
+#include "services/backup/daily_copy_status.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -100,6 +102,7 @@ struct BackupScreen::Parts
     AppLifecycle &lifecycle;
     Actions actions;
     BackupService service;
+    QPointer<DailyCopyStatus> dailyCopy;
     sql::WatchHandle watch{};
     SettingsMap settings{};
     QStringList files{};
@@ -119,7 +122,8 @@ BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share, UrlLaunch
                                    .launcher = launcher,
                                    .lifecycle = lifecycle,
                                    .actions = std::move(actions),
-                                   .service{context.company(), context.clock()}})
+                                   .service{context.company(), context.clock()},
+                                   .dailyCopy = context.dailyCopy()})
 {
     setObjectName(QStringLiteral("backupScreen"));
     if (!m->actions.saveToFolder)
@@ -159,6 +163,11 @@ BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share, UrlLaunch
     const CentredPage page = centredPage(this, QStringLiteral("Backup & Restore"), &m->actions.close, {720, 12});
     QWidget *column = page.column;
     QVBoxLayout *body = page.body;
+
+    // A daily copy that failed comes first: the list below has no copy of today.
+    body->addWidget(new DailyCopyNotice(m->dailyCopy, {}, column));
+    if (m->dailyCopy)
+        connect(m->dailyCopy, &DailyCopyStatus::changed, this, &BackupScreen::showList);
 
     // The warning.
     m->warning = new QFrame(column);
@@ -360,8 +369,12 @@ void BackupScreen::showList()
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(12, 10, 12, 10);
         column->addWidget(_bold(QStringLiteral("No copies yet"), card));
+        const bool failed = m->dailyCopy && m->dailyCopy->failure();
         column->addWidget(wrappedLabel(
-            QStringLiteral("The first one is taken automatically when you open the app tomorrow."), card, "secondary"));
+            failed ? QStringLiteral("The first one could not be made: ") + *m->dailyCopy->failure() +
+                         QStringLiteral(". It is tried again the next time you open the app.")
+                   : QStringLiteral("The first one is taken automatically when you open the app tomorrow."),
+            card, "secondary", QStringLiteral("noCopiesText")));
         m->list->addWidget(card);
         return;
     }

@@ -12,6 +12,7 @@
 class AppDatabase;
 class Clock;
 class CompanyManager;
+class DailyCopyStatus;
 class ProcessLauncher;
 class ThermalPrinterService;
 class QObject;
@@ -49,6 +50,8 @@ public:
     virtual ThermalPrinterService &printer() const = 0;
     // Closes this company and opens `next`.
     virtual void switchCompany(const CompanyInfo &next) const = 0;
+    // How the window's daily automatic copy went; none where no daily copy is run.
+    virtual DailyCopyStatus *dailyCopy() { return nullptr; }
 };
 
 // How a screen opens others: by route (features/common/routes.h), or a page of its own put on top; closing

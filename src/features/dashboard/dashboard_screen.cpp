@@ -5,6 +5,7 @@
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
 #include "data/database/settings_queries.h"
+#include "features/backup/daily_copy_notice.h"
 #include "features/common/first_time_tip.h"
 #include "features/common/clickable_card.h"
 #include "features/common/company_context.h"
@@ -468,6 +469,11 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         heading->addWidget(today, 0, Qt::AlignTop | Qt::AlignRight);
         column->addLayout(heading);
     }
+
+    std::function<void()> openBackups;
+    if (current.can(Permission::manageSettings))
+        openBackups = [this] { open(route::Backup{}); };
+    column->addWidget(new DailyCopyNotice(m->scope.dailyCopy(), openBackups, body));
 
     column->addWidget(
         new FirstTimeTip(m->scope.database(), QStringLiteral("dashboard"),

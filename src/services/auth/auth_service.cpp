@@ -1,11 +1,13 @@
 #include "services/auth/auth_service.h"
 
+#include "core/auth/device_key.h"
 #include "core/auth/password.h"
 #include "data/database/app_database.h"
 #include "data/database/auth_queries.h"
 #include "data/database/user_queries.h"
 #include "services/auth/current_user.h"
 
+#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace auth {
@@ -38,6 +40,20 @@ QString _messageLastOwnerRole()
 }
 
 QDateTime _sessionEnd(const QDateTime &now) { return now.addSecs(AuthService::kSessionSecs); }
+
+// Remembers `userId` for 30 days from `now` when asked and this computer's key can be kept (else nothing is
+// remembered), or forgets any remembered sign-in. Runs on the worker: the key is a small file.
+void _writeSession(sql::Executor &ex, const AppDatabase &db, std::optional<int64_t> userId, const QDateTime &now,
+                   const QString &keyFolder)
+{
+    if (userId) {
+        if (const std::optional<DeviceKey> key = DeviceKey::loadOrCreate(keyFolder)) {
+            rememberSignIn(ex, db, *userId, _sessionEnd(now), *key);
+            return;
+        }
+    }
+    forgetSignIn(ex, db);
+}
 
 QString _displayNameOr(const QString &displayName, const QString &username)
 {
@@ -86,22 +102,43 @@ AppUser _fresh(sql::Executor &ex, const AppDatabase &db, const AppUser &user)
 
 // After a change to a user, what the window must do when that user is the one signed in here.
 AuthService::UserChange _selfChange(sql::Executor &ex, const AppDatabase &db, int64_t userId,
-                                    std::optional<int64_t> signedInId, const QDateTime &now)
+                                    std::optional<int64_t> signedInId)
 {
     if (!signedInId || *signedInId != userId)
         return AuthService::UserChange::none();
     const auto fresh = userById(ex, db, userId);
     if (fresh && fresh->active)
         return AuthService::UserChange::refreshIfSame(*fresh);
-    writeSession(ex, db, std::nullopt, _sessionEnd(now));
+    forgetSignIn(ex, db);
     return AuthService::UserChange::signOutIfSame(userId);
 }
 
 } // namespace
 
-AuthService::AuthService(AppDatabase &db, CurrentUser &currentUser, Now now, QObject *parent)
-    : QObject(parent), m_db(db), m_currentUser(currentUser), m_now(std::move(now))
+void rememberSignIn(sql::Executor &ex, const AppDatabase &db, int64_t userId, const QDateTime &expires,
+                    const DeviceKey &key)
 {
+    sql::transaction(ex, [&] {
+        writeSession(ex, db, userId, expires);
+        // Hashed as stored, so the restore checks exactly the text it reads.
+        const QString stored = readAuthSetting(ex, db, kSessionExpiresKey).value_or(QString());
+        writeAuthSetting(ex, db, kSessionHashKey, key.sessionHash(userId, stored));
+    });
+}
+
+void forgetSignIn(sql::Executor &ex, const AppDatabase &db)
+{
+    sql::transaction(ex, [&] {
+        writeSession(ex, db, std::nullopt, {});
+        writeAuthSetting(ex, db, kSessionHashKey, QString());
+    });
+}
+
+AuthService::AuthService(AppDatabase &db, CurrentUser &currentUser, Now now, QString keyFolder, QObject *parent)
+    : QObject(parent), m_db(db), m_currentUser(currentUser), m_now(std::move(now)), m_keyFolder(std::move(keyFolder))
+{
+    if (m_keyFolder.isEmpty())
+        m_keyFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
 std::optional<int64_t> AuthService::signedInId() const
@@ -156,9 +193,9 @@ QFuture<LoginResult> AuthService::signIn(const QString &username, const QString 
             .then(this, [this, db, user = *user, remember](bool matches) {
                 if (!matches)
                     return _ready(Result{LoginResult::failed(LoginFailure::wrongPassword), UserChange::none()});
-                return db->run([db, user, remember, at = m_now()](sql::Executor &ex) {
+                return db->run([db, user, remember, at = m_now(), keys = m_keyFolder](sql::Executor &ex) {
                     touchLastLogin(ex, *db, user.id, at);
-                    writeSession(ex, *db, remember ? std::optional<int64_t>(user.id) : std::nullopt, _sessionEnd(at));
+                    _writeSession(ex, *db, remember ? std::optional<int64_t>(user.id) : std::nullopt, at, keys);
                     return Result{LoginResult::success(user), UserChange::signIn(user)};
                 });
             })
@@ -171,8 +208,7 @@ QFuture<void> AuthService::signOut()
 {
     m_currentUser.set(std::nullopt);
     AppDatabase *db = &m_db;
-    return db->run(
-        [db, at = m_now()](sql::Executor &ex) { writeSession(ex, *db, std::nullopt, _sessionEnd(at)); });
+    return db->run([db](sql::Executor &ex) { forgetSignIn(ex, *db); });
 }
 
 QFuture<std::optional<AppUser>> AuthService::restoreSession(const QMap<QString, QString> &settings)
@@ -180,21 +216,28 @@ QFuture<std::optional<AppUser>> AuthService::restoreSession(const QMap<QString, 
     using Result = std::pair<std::optional<AppUser>, UserChange>;
     bool ok = false;
     const int64_t id = settings.value(kSessionUserIdKey).toLongLong(&ok);
-    const QDateTime expires = QDateTime::fromString(settings.value(kSessionExpiresKey), Qt::ISODateWithMs);
+    const QString expiresText = settings.value(kSessionExpiresKey);
+    const QDateTime expires = QDateTime::fromString(expiresText, Qt::ISODateWithMs);
     if (!ok || !expires.isValid())
         return _ready(std::optional<AppUser>());
     const QDateTime at = m_now();
     if (at > expires)
         return _ready(std::optional<AppUser>());
     AppDatabase *db = &m_db;
-    return finish(db->run([db, id, at](sql::Executor &ex) {
-        const auto user = userById(ex, *db, id);
-        if (!user || !user->active) {
-            writeSession(ex, *db, std::nullopt, _sessionEnd(at));
-            return Result{std::nullopt, UserChange::none()};
-        }
-        return Result{user, UserChange::signIn(*user)};
-    }));
+    return finish(
+        db->run([db, id, expiresText, hash = settings.value(kSessionHashKey), keys = m_keyFolder](sql::Executor &ex) {
+            // A sign-in remembered on another computer, or keys written by hand, restore nothing and are left as
+            // they are: the computer that wrote them may still open this file.
+            const std::optional<DeviceKey> key = DeviceKey::load(keys);
+            if (!key || !key->made(id, expiresText, hash))
+                return Result{std::nullopt, UserChange::none()};
+            const auto user = userById(ex, *db, id);
+            if (!user || !user->active) {
+                forgetSignIn(ex, *db);
+                return Result{std::nullopt, UserChange::none()};
+            }
+            return Result{user, UserChange::signIn(*user)};
+        }));
 }
 
 QFuture<AuthMessage> AuthService::createFirstOwner(const QString &displayName, const QString &password,
@@ -207,7 +250,7 @@ QFuture<AuthMessage> AuthService::createFirstOwner(const QString &displayName, c
         return _ready(AuthMessage(message));
     AppDatabase *db = &m_db;
     auto written = _hashOnPool(password).then(this, [this, db, displayName, username](const QString &hash) {
-        return db->run([db, displayName, username, hash, at = m_now()](sql::Executor &ex) {
+        return db->run([db, displayName, username, hash, at = m_now(), keys = m_keyFolder](sql::Executor &ex) {
             return sql::transaction(ex, [&] {
                 // Counted inside the write: another window may have made an owner since this one looked.
                 if (userCount(ex, *db) > 0)
@@ -219,7 +262,7 @@ QFuture<AuthMessage> AuthService::createFirstOwner(const QString &displayName, c
                 const int64_t id = insertUser(ex, *db, row);
                 const AppUser inserted = *userById(ex, *db, id);
                 touchLastLogin(ex, *db, id, at);
-                writeSession(ex, *db, id, _sessionEnd(at));
+                _writeSession(ex, *db, id, at, keys);
                 return Result{std::nullopt, UserChange::signIn(inserted)};
             });
         });
@@ -267,7 +310,7 @@ QFuture<AuthMessage> AuthService::createUser(const QString &displayName, const Q
 QFuture<AuthMessage> AuthService::updateProfile(const AppUser &user, const QString &displayName, UserRole role)
 {
     AppDatabase *db = &m_db;
-    return finish(db->run([db, at = m_now(), user, displayName, role, self = signedInId()](sql::Executor &ex) {
+    return finish(db->run([db, user, displayName, role, self = signedInId()](sql::Executor &ex) {
         const AuthMessage message = sql::transaction(ex, [&]() -> AuthMessage {
             const bool allowed = role == UserRole::owner || !_isLastOwner(ex, *db, _fresh(ex, *db, user));
             UsersChanges changes;
@@ -277,14 +320,14 @@ QFuture<AuthMessage> AuthService::updateProfile(const AppUser &user, const QStri
             updateUser(ex, *db, user.id, changes);
             return allowed ? AuthMessage() : _messageLastOwnerRole();
         });
-        return std::pair{message, _selfChange(ex, *db, user.id, self, at)};
+        return std::pair{message, _selfChange(ex, *db, user.id, self)};
     }));
 }
 
 QFuture<AuthMessage> AuthService::setActive(const AppUser &user, bool active)
 {
     AppDatabase *db = &m_db;
-    return finish(db->run([db, at = m_now(), user, active, self = signedInId()](sql::Executor &ex) {
+    return finish(db->run([db, user, active, self = signedInId()](sql::Executor &ex) {
         const AuthMessage message = sql::transaction(ex, [&]() -> AuthMessage {
             if (!active && _isLastOwner(ex, *db, _fresh(ex, *db, user)))
                 return QStringLiteral("You cannot disable the only owner account");
@@ -293,21 +336,21 @@ QFuture<AuthMessage> AuthService::setActive(const AppUser &user, bool active)
             updateUser(ex, *db, user.id, changes);
             return std::nullopt;
         });
-        return std::pair{message, _selfChange(ex, *db, user.id, self, at)};
+        return std::pair{message, _selfChange(ex, *db, user.id, self)};
     }));
 }
 
 QFuture<AuthMessage> AuthService::deleteUser(const AppUser &user)
 {
     AppDatabase *db = &m_db;
-    return finish(db->run([db, at = m_now(), user, self = signedInId()](sql::Executor &ex) {
+    return finish(db->run([db, user, self = signedInId()](sql::Executor &ex) {
         const AuthMessage message = sql::transaction(ex, [&]() -> AuthMessage {
             if (_isLastOwner(ex, *db, _fresh(ex, *db, user)))
                 return QStringLiteral("You cannot delete the only owner account");
             removeUser(ex, *db, user.id);
             return std::nullopt;
         });
-        return std::pair{message, _selfChange(ex, *db, user.id, self, at)};
+        return std::pair{message, _selfChange(ex, *db, user.id, self)};
     }));
 }
 

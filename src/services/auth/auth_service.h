@@ -13,10 +13,24 @@
 #include <optional>
 
 class AppDatabase;
+namespace sql {
+class Executor;
+}
 
 namespace auth {
 
 class CurrentUser;
+class DeviceKey;
+
+// Beside `session_user_id` and `session_expires`: the hash that binds the remembered sign-in to the computer
+// that wrote it (DeviceKey). Without a matching one nothing is restored.
+inline constexpr const char *kSessionHashKey = "session_hash";
+
+// Remembers `userId` until `expires` on the computer of `key`: the two keys of the remembered sign-in and their
+// hash, in one transaction. `forgetSignIn` empties all three.
+void rememberSignIn(sql::Executor &ex, const AppDatabase &db, int64_t userId, const QDateTime &expires,
+                    const DeviceKey &key);
+void forgetSignIn(sql::Executor &ex, const AppDatabase &db);
 
 enum class LoginFailure
 {
@@ -50,16 +64,19 @@ public:
     using Now = std::function<QDateTime()>;
     static constexpr qint64 kSessionSecs = 30LL * 24 * 3600;
 
+    // `keyFolder` holds this computer's sign-in key (DeviceKey); empty means the user's configuration folder.
     AuthService(AppDatabase &db, CurrentUser &currentUser, Now now = &QDateTime::currentDateTime,
-                QObject *parent = nullptr);
+                QString keyFolder = {}, QObject *parent = nullptr);
 
     CurrentUser &currentUser() const { return m_currentUser; }
     AppDatabase &database() const { return m_db; }
     QDateTime now() const { return m_now(); }
+    const QString &keyFolder() const { return m_keyFolder; }
 
     QFuture<LoginResult> signIn(const QString &username, const QString &password, bool remember);
     QFuture<void> signOut();
-    // `settings` as the gate read them: session_user_id and session_expires.
+    // `settings` as the gate read them: session_user_id, session_expires and session_hash. Only a sign-in
+    // remembered on this computer (its hash made with this computer's key) is restored.
     QFuture<std::optional<AppUser>> restoreSession(const QMap<QString, QString> &settings);
 
     QFuture<AuthMessage> createFirstOwner(const QString &displayName, const QString &password, const QString &username);
@@ -81,6 +98,7 @@ private:
     AppDatabase &m_db;
     CurrentUser &m_currentUser;
     Now m_now;
+    QString m_keyFolder;
 };
 
 } // namespace auth

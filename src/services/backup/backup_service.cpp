@@ -4,6 +4,7 @@
 #include "core/platform/company_lock.h"
 #include "data/database/app_database.h"
 #include "data/sql/file_inspection.h"
+#include "data/sql/sql_value.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,75 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+
+#include <sqlite3.h>
 
 namespace {
 
 const QString _extension = QStringLiteral(".sqlite");
+const QString _partialSuffix = QStringLiteral(".partial");
+const QString _journalSuffix = QStringLiteral("-journal");
+const QString _restoringSuffix = QStringLiteral(".restoring");
+
+// A failure of the copy whose reason is already a clause for the user.
+class _CopyFailed : public std::runtime_error
+{
+public:
+    _CopyFailed(const QString &why, const std::string &detail) : std::runtime_error(detail), reason(why) {}
+    QString reason;
+};
+
+// The temporary files this process is writing now, kept while they are written: removing leftovers from one
+// connection must never take a file from under a copy another connection of this process (a year split's,
+// the backup screen's) is making. Paths are compared in one absolute, clean form.
+class _FilesBeingWritten
+{
+public:
+    static _FilesBeingWritten &ofThisProcess()
+    {
+        static _FilesBeingWritten files;
+        return files;
+    }
+    void add(const QString &path)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_paths.append(_key(path));
+    }
+    void remove(const QString &path)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_paths.removeOne(_key(path));
+    }
+    bool contains(const QString &path) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_paths.contains(_key(path));
+    }
+
+private:
+    static QString _key(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+    mutable std::mutex m_mutex;
+    QStringList m_paths;
+};
+
+// Marks `path` as being written for as long as it lives.
+class _Writing
+{
+public:
+    explicit _Writing(QString path) : m_path(std::move(path)) { _FilesBeingWritten::ofThisProcess().add(m_path); }
+    ~_Writing() { _FilesBeingWritten::ofThisProcess().remove(m_path); }
+    _Writing(const _Writing &) = delete;
+    _Writing &operator=(const _Writing &) = delete;
+
+private:
+    QString m_path;
+};
+
 const QByteArray _sqliteHeader = QByteArrayLiteral("SQLite format 3");
 
 QString _missingFile() { return QStringLiteral("That backup file no longer exists"); }
@@ -61,7 +125,8 @@ void _moveBackupIntoPlace(const QString &from, const QString &to)
     std::filesystem::rename(std::filesystem::path(from.toStdWString()), std::filesystem::path(to.toStdWString()),
                             error);
     if (error)
-        throw std::runtime_error("could not name the backup " + to.toStdString() + ": " + error.message());
+        throw _CopyFailed(QStringLiteral("the copy could not be put in its place"),
+                          "could not name the backup " + to.toStdString() + ": " + error.message());
 }
 
 // A fresh copy is kept only when SQLite reads it whole as a company file of this version.
@@ -69,7 +134,8 @@ void _checkBackupCopy(const QString &path)
 {
     const sql::FileInspection found = sql::inspectDatabaseFile(path, false);
     if (!found.readable || !found.intact || !_hasCompanyBaseTables(found) || found.userVersion != AppDatabase::kSchemaVersion)
-        throw std::runtime_error("The backup copy did not read back whole.");
+        throw _CopyFailed(QStringLiteral("the copy did not read back whole"),
+                          "The backup copy did not read back whole.");
 }
 
 // A name for a safety copy that no earlier copy holds: the minute's name, else with seconds, else numbered.
@@ -95,7 +161,8 @@ void _writeCheckedBackup(sql::Executor &ex, const QString &path, const BackupSer
     const QFileInfo target(path);
     const QString partial =
         target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
-                              QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".partial"));
+                              QString::number(QRandomGenerator::global()->generate(), 16) + _partialSuffix);
+    const _Writing writing(partial);
     try {
         _vacuumInto(ex, partial);
         if (hook)
@@ -104,8 +171,25 @@ void _writeCheckedBackup(sql::Executor &ex, const QString &path, const BackupSer
         _moveBackupIntoPlace(partial, path);
     } catch (...) {
         QFile::remove(partial);
+        QFile::remove(partial + _journalSuffix);
         throw;
     }
+}
+
+// A temporary file that a copy or restore left: the hidden copies of the backups folder with their journals,
+// and the staged file of a restore beside the company's file.
+bool _isLeftoverName(const QString &name, const QString &databaseName, bool inBackups)
+{
+    if (inBackups)
+        return name.startsWith(QLatin1Char('.')) &&
+               (name.endsWith(_partialSuffix) || name.endsWith(_partialSuffix + _journalSuffix));
+    return name == databaseName + _restoringSuffix;
+}
+
+// The file whose writer a leftover belongs to: a journal goes with its copy.
+QString _writtenFile(const QString &path)
+{
+    return path.endsWith(_journalSuffix) ? path.chopped(_journalSuffix.size()) : path;
 }
 
 } // namespace
@@ -136,10 +220,17 @@ QFuture<std::optional<QString>> BackupService::createBackup(AppDatabase &db, con
         return QtFuture::makeReadyFuture(std::optional<QString>());
     const QString name = prefix + QLatin1Char('-') + _stamp(m_clock.now()) + _extension;
     return db.run([self = *this, name](sql::Executor &ex) {
-        const QString path = QDir(self.backupDirectory()).filePath(name);
+        QString folder;
+        try {
+            folder = self.backupDirectory();
+        } catch (const std::runtime_error &error) {
+            throw _CopyFailed(QStringLiteral("the backups folder could not be made"), error.what());
+        }
+        const QString path = QDir(folder).filePath(name);
         _writeCheckedBackup(ex, path, self.m_copyHook);
         // Only now that a good copy exists may older ones go.
         self._prune();
+        self.removeLeftovers();
         return std::optional<QString>(path);
     });
 }
@@ -160,15 +251,86 @@ QStringList BackupService::listBackups() const
 
 QFuture<bool> BackupService::backupIfDue(AppDatabase &db, const std::optional<QDateTime> &last)
 {
+    return autoBackupIfDue(db, last).then([](const AutoBackupOutcome &outcome) { return outcome.made; });
+}
+
+QFuture<AutoBackupOutcome> BackupService::autoBackupIfDue(AppDatabase &db, const std::optional<QDateTime> &last)
+{
     if (last && last->msecsTo(m_clock.now()) < kAutoIntervalSecs * 1000)
-        return QtFuture::makeReadyFuture(false);
+        return QtFuture::makeReadyFuture(AutoBackupOutcome{});
+    QFuture<std::optional<QString>> copy;
     try {
-        return createBackup(db)
-            .then([](const std::optional<QString> &file) { return file.has_value(); })
-            .onFailed([] { return false; });
+        copy = createBackup(db);
     } catch (...) {
-        return QtFuture::makeReadyFuture(false);
+        return QtFuture::makeReadyFuture(AutoBackupOutcome{false, failureReason(std::current_exception())});
     }
+    // Continued whatever the copy's end, so that a failure arrives as an outcome rather than an exception.
+    return copy.then([](QFuture<std::optional<QString>> done) {
+        try {
+            return AutoBackupOutcome{done.result().has_value(), std::nullopt};
+        } catch (...) {
+            return AutoBackupOutcome{false, failureReason(std::current_exception())};
+        }
+    });
+}
+
+QString BackupService::failureReason(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const _CopyFailed &failed) {
+        return failed.reason;
+    } catch (const sql::SqlError &failed) {
+        switch (failed.code() & 0xff) {
+        case SQLITE_FULL:
+            return QStringLiteral("the disk is full");
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("the backups folder cannot be written to");
+        case SQLITE_IOERR:
+            return QStringLiteral("the disk could not be read or written");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("another window was updating the books");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return QStringLiteral("the company file is damaged");
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    return QStringLiteral("something went wrong while copying");
+}
+
+void BackupService::removeLeftovers() const
+{
+    const QString folder = companyFolder();
+    const QString databaseName = QFileInfo(m_company.dbPath).fileName();
+    const std::optional<QDateTime> othersOpenedAt = CompanyLock::openedElsewhereSince(folder);
+    const auto take = [&](const QDir &dir, bool inBackups) {
+        const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QFileInfo &entry : entries) {
+            if (!_isLeftoverName(entry.fileName(), databaseName, inBackups))
+                continue;
+            if (_FilesBeingWritten::ofThisProcess().contains(_writtenFile(entry.absoluteFilePath())))
+                continue;
+            if (othersOpenedAt && entry.lastModified() >= othersOpenedAt->addSecs(-kLeftoverSlackSecs))
+                continue;
+            // One that cannot be removed now is tried again after the next copy.
+            QFile::remove(entry.absoluteFilePath());
+        }
+    };
+    take(QDir(folder), false);
+    const QDir backups(QDir(folder).filePath(QStringLiteral("backups")));
+    if (backups.exists())
+        take(backups, true);
+}
+
+QFuture<void> BackupService::removeLeftovers(AppDatabase &db) const
+{
+    return db.run([self = *this](sql::Executor &) { self.removeLeftovers(); });
 }
 
 QFuture<std::optional<QString>> BackupService::restoreFrom(const QString &file, AppDatabase &db, QObject *context)
@@ -183,7 +345,9 @@ QFuture<std::optional<QString>> BackupService::restoreFrom(const QString &file, 
         return QtFuture::makeReadyFuture(Result(_openElsewhere()));
 
     const bool hasDatabase = QFileInfo::exists(databaseFile());
-    const QString staged = databaseFile() + QStringLiteral(".restoring");
+    const QString staged = databaseFile() + _restoringSuffix;
+    // Held until the staged file has been put in place or given up.
+    const auto writing = std::make_shared<_Writing>(staged);
     const QDateTime now = m_clock.now();
     struct Prepared
     {
@@ -204,9 +368,16 @@ QFuture<std::optional<QString>> BackupService::restoreFrom(const QString &file, 
         if (!QFile::copy(file, staged))
             return Prepared{QFileInfo(file).isFile() ? QStringLiteral("Could not read that backup file")
                                                      : _missingFile()};
+        try {
+            if (self.m_copyHook)
+                self.m_copyHook(staged);
+        } catch (const std::exception &) {
+            QFile::remove(staged);
+            return Prepared{QStringLiteral("Could not read that backup file")};
+        }
         return Prepared{};
     });
-    return prepared.then(context, [&db, staged, target = databaseFile()](const Prepared &result) -> Result {
+    return prepared.then(context, [&db, staged, writing, target = databaseFile()](const Prepared &result) -> Result {
         if (result.refusal)
             return result.refusal;
         db.close();

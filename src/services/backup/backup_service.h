@@ -7,12 +7,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
 class AppDatabase;
 class Clock;
 class QObject;
+
+// How an automatic copy went: made, or not (not due, nothing to copy, or failed); a failure carries why.
+struct AutoBackupOutcome
+{
+    bool made = false;
+    // Why the copy could not be made, as a clause for a sentence ("the disk is full"); none unless it failed.
+    std::optional<QString> failure{};
+};
 
 // Makes, lists, prunes and restores whole copies of one company's database file. Copies live in the
 // "backups" folder beside the file, named <kind>-yyyyMMdd-HHmm.sqlite, and are written by the open
@@ -27,8 +36,13 @@ public:
     static constexpr int kKeptAutoCopies = 7;
     static constexpr qint64 kAutoIntervalSecs = 24 * 3600;
 
-    // Test seam: sees each copy under its temporary name before it is checked; it may damage or cut the
-    // file, or throw to stand for a copy that dies there.
+    // How far a copy or restore killed part-way may be from the time another window opened the company for
+    // its leftovers to count as that window's: file times may be rounded to two seconds.
+    static constexpr qint64 kLeftoverSlackSecs = 2;
+
+    // Test seam: sees each copy under its temporary name once it is written (a backup before it is checked,
+    // a restore's staged file before it is put in place); it may damage or cut the file, or throw to stand
+    // for a copy that dies there.
     using CopyHook = std::function<void(const QString &partialPath)>;
 
     BackupService(CompanyInfo company, const Clock &clock, OpenElsewhere openElsewhere = {});
@@ -48,6 +62,19 @@ public:
     // Makes an automatic copy when `last` is none or at least 24 hours ago; true when one was made. Never
     // fails: a failed copy is reported as false so the next opening tries again.
     QFuture<bool> backupIfDue(AppDatabase &db, const std::optional<QDateTime> &last);
+    // The same, telling a failed copy (with its reason) from one that was not due or had nothing to copy.
+    QFuture<AutoBackupOutcome> autoBackupIfDue(AppDatabase &db, const std::optional<QDateTime> &last);
+    // Why a copy failed, as a clause for "The daily copy could not be made: …".
+    static QString failureReason(std::exception_ptr error);
+
+    // Removes what copies and restores killed part-way left behind: the hidden "*.partial" copies (with their
+    // -journal) in the backups folder and "<file>.restoring" beside the company's file. Never a file that is
+    // being written: this process knows its own, and another process writes only while it has the company
+    // open, so a file of its is never older than its opening (its lock file); only files last changed before
+    // every other live window opened the company are taken. Runs after every copy; the async form, queued
+    // on the database's worker, is what a window runs when it opens the company.
+    void removeLeftovers() const;
+    QFuture<void> removeLeftovers(AppDatabase &db) const;
     // Restores `file` over the company's database: nothing on success, else the sentence to show. A refusal
     // leaves the database open and untouched. Once the copy has been checked and a safety copy made, `db` is
     // closed on `context`'s thread and must not be used again, whatever the outcome; the caller then ends

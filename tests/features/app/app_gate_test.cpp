@@ -2,6 +2,7 @@
 #include "app/app_window.h"
 #include "app/company_scope.h"
 #include "app/navigator.h"
+#include "core/auth/device_key.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/auth_queries.h"
 #include "data/database/rebuild_progress.h"
@@ -9,9 +10,12 @@
 #include "data/tables/journal_entries_table.h"
 #include "data/tables/users_table.h"
 #include "data/tables/vouchers_table.h"
+#include "data/sql/sql_value.h"
 #include "features/auth/first_run_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/backup/backup_screen.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 #include "services/backup/backup_service.h"
 #include "services/company/company_manager.h"
@@ -23,11 +27,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +44,8 @@
 #include <future>
 #include <memory>
 #include <mutex>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -71,6 +80,24 @@ QStringList _autoBackups(const CompanyInfo &company, const Clock &clock)
     return BackupService(company, clock).listBackups().filter(QStringLiteral("/auto-"));
 }
 
+// The sign-in key of the configuration folder a window's sign-in service uses.
+auth::DeviceKey _thisComputersKey()
+{
+    return *auth::DeviceKey::loadOrCreate(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+// An owner of the company's books, remembered as signed in until a day after `now` on this computer.
+void _rememberedOwner(const CompanyInfo &company, const QDateTime &now)
+{
+    auto db = AppDatabase::open(company.dbPath);
+    db->runSync([&](sql::Executor &ex) {
+        UsersChanges owner = UsersChanges::insert("ravi", "Ravi", "hash");
+        owner.role = QString("owner");
+        auth::rememberSignIn(ex, *db, db->users().insert(ex, owner), now.addDays(1), _thisComputersKey());
+    });
+    db->close();
+}
+
 // Documents, registry, clock and launcher shared by the windows of one test, as by processes of one user.
 struct Desk
 {
@@ -87,6 +114,15 @@ struct Desk
         return window;
     }
 };
+
+// Opens `company` in a fresh scope, as a window does, and gives the route its gate settles on.
+AppGate::Route _openedRoute(Desk &desk, const CompanyInfo &company)
+{
+    CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
+    AppGate gate(scope);
+    testsupport::waitUntil([&] { return gate.route() != AppGate::Route::loading; }, 30000);
+    return gate.route();
+}
 
 } // namespace
 
@@ -231,7 +267,7 @@ private slots:
                 UsersChanges owner = UsersChanges::insert("Ravi", "ravi", "hash");
                 owner.role = QString("owner");
                 const int64_t id = db->users().insert(ex, owner);
-                auth::writeSession(ex, *db, id, desk.clock.now().addDays(1));
+                auth::rememberSignIn(ex, *db, id, desk.clock.now().addDays(1), _thisComputersKey());
                 ex.executeScript("DROP TABLE aux_account_day_totals; DROP TABLE aux_item_day_sales");
             });
         }
@@ -277,6 +313,96 @@ private slots:
         QCOMPARE(reported.front(), 0);
         QCOMPARE(reported.back(), 100);
         QCOMPARE(scope.database().rebuildProgress().percent(), 100);
+    }
+
+    // The remembered sign-in opens the books only on the computer that remembered it: the same file in another
+    // home (another configuration folder) asks for the password, and so do settings written by hand.
+    void aRememberedSignInOpensTheBooksOnlyOnThisComputer()
+    {
+        Desk desk;
+        desk.manager.ensureInitialized();
+        const CompanyInfo company = desk.manager.createCompany("Shop");
+        _rememberedOwner(company, desk.clock.now());
+        desk.clock.advanceMs(1);
+        const CompanyInfo byHand = desk.manager.createCompany("Hand Written");
+        {
+            auto db = AppDatabase::open(byHand.dbPath);
+            db->runSync([&](sql::Executor &ex) {
+                UsersChanges owner = UsersChanges::insert("ravi", "Ravi", "hash");
+                owner.role = QString("owner");
+                saveSetting(ex, *db, "session_user_id", QString::number(db->users().insert(ex, owner)));
+                saveSetting(ex, *db, "session_expires", desk.clock.now().addDays(1).toString(Qt::ISODateWithMs));
+            });
+            db->close();
+        }
+
+        Desk elsewhere;
+        elsewhere.manager.ensureInitialized();
+        const CompanyInfo copied = elsewhere.manager.createCompany("Shop");
+        QVERIFY(QFile::remove(copied.dbPath));
+        QVERIFY(QFile::copy(company.dbPath, copied.dbPath));
+        QTemporaryDir otherHome;
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", otherHome.path().toLocal8Bit());
+        const AppGate::Route there = _openedRoute(elsewhere, copied);
+        qputenv("XDG_CONFIG_HOME", config);
+        QCOMPARE(there, AppGate::Route::signIn);
+
+        QCOMPARE(_openedRoute(desk, company), AppGate::Route::home);
+        QCOMPARE(_openedRoute(desk, byHand), AppGate::Route::signIn);
+    }
+
+    // Opening the company first clears what copies and restores killed part-way left behind. A daily copy that
+    // then fails is shown on the home screen and on Backup & Restore with its reason, its time is not stored,
+    // and the next opening tries again.
+    void aFailedDailyCopyIsShownAndTriedAgainAtTheNextOpening()
+    {
+        Desk desk;
+        desk.manager.ensureInitialized();
+        const CompanyInfo company = desk.manager.createCompany("Shop");
+        _rememberedOwner(company, desk.clock.now());
+        const QDir folder = QFileInfo(company.dbPath).dir();
+        QVERIFY(folder.mkpath("backups"));
+        const QStringList leftovers = {folder.filePath("backups/.auto-20261212-0900.sqlite.5e.partial"),
+                                       folder.filePath("backups/.auto-20261212-0900.sqlite.5e.partial-journal"),
+                                       company.dbPath + ".restoring"};
+        for (const QString &path : leftovers) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("part of a copy");
+        }
+        const auto notice = [](QWidget *in) { return in->findChild<QWidget *>("dailyCopyNotice"); };
+        {
+            CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
+            AppGate gate(scope);
+            gate.setBackupCopyHook(
+                [](const QString &) { throw sql::SqlError(SQLITE_FULL, "database or disk is full"); });
+            gate.resize(1200, 800);
+            gate.show();
+            QTRY_VERIFY(_shows<DashboardScreen>(gate));
+            QTRY_VERIFY(notice(gate.basePage())->isVisible());
+            QCOMPARE(_child<QLabel>(gate.basePage(), "dailyCopyFailure")->text(),
+                     QString("The daily copy could not be made: the disk is full"));
+            for (const QString &path : leftovers)
+                QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+            testsupport::drainWorker(scope.database());
+            QVERIFY(!scope.settings().contains("last_auto_backup_at"));
+            QVERIFY(_autoBackups(company, desk.clock).isEmpty());
+
+            QTest::mouseClick(notice(gate.basePage()), Qt::LeftButton);
+            QTRY_VERIFY(gate.findChild<BackupScreen *>());
+            auto *backups = gate.findChild<BackupScreen *>();
+            QVERIFY(notice(backups)->isVisible());
+            QCOMPARE(_child<QLabel>(backups, "noCopiesText")->text(),
+                     QString("The first one could not be made: the disk is full. It is tried again the next time "
+                             "you open the app."));
+        }
+        CompanyScope scope(company, {}, {desk.manager, desk.launcher, desk.clock});
+        AppGate gate(scope);
+        QTRY_VERIFY(_shows<DashboardScreen>(gate));
+        QTRY_COMPARE(_autoBackups(company, desk.clock).size(), 1);
+        QTRY_VERIFY(scope.settings().contains("last_auto_backup_at"));
+        QVERIFY(notice(gate.basePage())->isHidden());
     }
 
     void aFailedPreparationIsShownAndNothingElse()

@@ -9,9 +9,11 @@
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
 #include "support/sample_books.h"
+#include "support/screenshot_looks.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +135,38 @@ private slots:
             QCOMPARE(BackupScreen::backupLabel("/x/" + QString(file)), QString(label));
         b.screen->openBackupsFolder();
         QCOMPARE(b.launcher.urls, QList<QUrl>{QUrl::fromLocalFile(b.backupsDir())});
+    }
+
+    // A daily copy that failed is shown with its reason above the copies, and the empty list no longer promises
+    // tomorrow's copy; once a copy is made both go back.
+    void aFailedDailyCopyIsShownWithItsReason()
+    {
+        testsupport::ScreenshotLooks looks;
+        for (Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
+            looks.use(brightness);
+            Backups b;
+            const auto notice = [&b] { return b.window.findChild<QWidget *>("dailyCopyNotice"); };
+            const auto emptyText = [&b] { return b.window.findChild<QLabel *>("noCopiesText")->text(); };
+            QVERIFY(notice()->isHidden());
+            QCOMPARE(emptyText(), QString("The first one is taken automatically when you open the app tomorrow."));
+
+            b.context.dailyCopyStatus.setFailure(QString("the disk is full"));
+            QVERIFY(notice()->isVisible());
+            QCOMPARE(b.window.findChild<QLabel *>("dailyCopyFailure")->text(),
+                     QString("The daily copy could not be made: the disk is full"));
+            QVERIFY(!b.window.findChild<QWidget *>("dailyCopyOpenBackups"));
+            QCOMPARE(emptyText(), QString("The first one could not be made: the disk is full. It is tried again the "
+                                          "next time you open the app."));
+            if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+                QCoreApplication::processEvents();
+                b.window.grab().save(QDir(dir).filePath(QString("backup_daily_copy_failed_%1.png")
+                                                            .arg(testsupport::ScreenshotLooks::name(brightness))));
+            }
+
+            b.context.dailyCopyStatus.setFailure(std::nullopt);
+            QVERIFY(notice()->isHidden());
+            QCOMPARE(emptyText(), QString("The first one is taken automatically when you open the app tomorrow."));
+        }
     }
 
     void aCopyCountsOnlyOnceHandedOver()

@@ -1,14 +1,17 @@
+#include "app/app_gate.h"
 #include "app/app_window.h"
 #include "app/company_scope.h"
 #include "data/sql/database_busy.h"
 #include "features/auth/first_run_screen.h"
 #include "features/common/dialogs.h"
 #include "features/common/message_bar.h"
+#include "features/company/busy_opening_page.h"
 #include "features/company/company_select_screen.h"
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshot_looks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,11 +22,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QPointer>
 #include <QToolButton>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include <sqlite3.h>
 
@@ -55,6 +62,23 @@ int _userVersion(const QString &path)
     sqlite3_close(db);
     return version;
 }
+
+CompanyInfo _firstCompany(CompanyManager &manager)
+{
+    manager.ensureInitialized();
+    return manager.createCompany("Gupta & Sons");
+}
+
+// A Documents folder with one company, "Gupta & Sons", and a window over it that has not started yet.
+struct OneCompany
+{
+    QTemporaryDir documents;
+    testsupport::FakeClock clock;
+    testsupport::RecordingLauncher launcher;
+    CompanyManager manager{documents.path(), clock};
+    CompanyInfo company = _firstCompany(manager);
+    AppWindow window{manager, launcher};
+};
 
 } // namespace
 
@@ -294,6 +318,101 @@ private slots:
                 QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
             }
         }
+    }
+
+    // While another program holds the books, the window waits on one steady page through all its tries: what
+    // is waiting, why, a moving progress line and the way back, there at every look. Then the company opens
+    // once the books are free, or the waiting ends on the page of the failed opening.
+    void aBusyOpeningWaitsOnOneSteadyPage()
+    {
+        for (const bool freed : {false, true}) {
+            OneCompany desk;
+            AppWindow &window = desk.window;
+            window.setBusyRetries(4, 20);
+            std::atomic<int> attempts = 0;
+            window.setBookPreparation([&attempts, freed](sql::Executor &, AppDatabase &) {
+                // Each try waits a while for the lock, as SQLite does, before it gives up.
+                QThread::msleep(40);
+                if (++attempts <= (freed ? 3 : 100))
+                    throw sql::DatabaseBusy(SQLITE_BUSY, "database is locked");
+            });
+            window.show();
+            window.start({"varnelo"});
+            QTRY_VERIFY(window.findChild<QWidget *>("waitingForCompanyPage"));
+            const QPointer<QWidget> page = window.root();
+            QCOMPARE(page->objectName(), QString("waitingForCompanyPage"));
+            int looks = 0;
+            while (page && window.root() == page) {
+                for (const char *part : {"waitingHeading", "waitingReason", "waitingProgress", "waitingLine"})
+                    QVERIFY2(page->findChild<QWidget *>(part)->isVisible(), part);
+                QCOMPARE(page->findChild<QLabel *>("waitingHeading")->text(), QString("Waiting for \"Gupta & Sons\""));
+                QVERIFY(!page->findChild<QLabel *>("waitingReason")->text().isEmpty());
+                auto *back = page->findChild<QPushButton *>("backToCompaniesButton");
+                QVERIFY(back->isVisible() && back->isEnabled());
+                ++looks;
+                QTest::qWait(3);
+            }
+            QVERIFY2(looks >= 5, qPrintable(QString::number(looks)));
+            // What replaces the page is the end of the waiting, never the loading page of a try in between.
+            if (freed) {
+                auto *gate = qobject_cast<AppGate *>(window.root());
+                QVERIFY(gate);
+                QCOMPARE(gate->route(), AppGate::Route::firstRun);
+                QCOMPARE(attempts.load(), 4);
+            } else {
+                QVERIFY(window.findChild<QWidget *>("openingFailedPage"));
+                QCOMPARE(attempts.load(), 5);
+            }
+        }
+        // For looking at the page: VARNELO_SCREENSHOT_DIR names a folder to keep it in.
+        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            testsupport::ScreenshotLooks looks;
+            for (Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
+                looks.use(brightness);
+                BusyOpeningPage page("Gupta & Sons", {});
+                page.resize(1000, 640);
+                page.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&page));
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                page.grab().save(
+                    QDir(dir).filePath("busy-opening-" + testsupport::ScreenshotLooks::name(brightness) + ".png"));
+            }
+        }
+    }
+
+    // Back leaves a busy opening at once, also while a try is still waiting for the lock: the list shows and
+    // the try ends behind the window without coming back; the company opens again from the list.
+    void backLeavesABusyOpeningAtOnce()
+    {
+        OneCompany desk;
+        AppWindow &window = desk.window;
+        window.setBusyRetries(5, 10);
+        std::promise<void> release;
+        const std::shared_future<void> freed = release.get_future().share();
+        std::atomic<int> attempts = 0;
+        window.setBookPreparation([&attempts, freed](sql::Executor &, AppDatabase &) {
+            // The second try hangs in its wait for the lock until the test lets it go.
+            if (++attempts == 2)
+                freed.wait_for(std::chrono::seconds(20));
+            throw sql::DatabaseBusy(SQLITE_BUSY, "database is locked");
+        });
+        window.show();
+        window.start({"varnelo"});
+        QTRY_COMPARE(attempts.load(), 2);
+        QCOMPARE(window.root()->objectName(), QString("waitingForCompanyPage"));
+        QTest::mouseClick(window.root()->findChild<QPushButton *>("backToCompaniesButton"), Qt::LeftButton);
+        QTRY_COMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
+        QVERIFY(window.findChild<CompanySelectScreen *>());
+        QCOMPARE(attempts.load(), 2);
+
+        release.set_value();
+        QTest::qWait(200);
+        QCOMPARE(window.windowTitle(), QString("Varnelo — Multi Company"));
+        QCOMPARE(attempts.load(), 2);
+        window.setBookPreparation({});
+        window.launchCompany(desk.company);
+        QTRY_VERIFY(window.findChild<FirstRunScreen *>());
     }
 
     // Real files: one whose pages are not a database is offered its backup, which opens in its place (the

@@ -6,6 +6,7 @@
 #include "features/accounts/account_list_screen.h"
 #include "features/auth/change_password_screen.h"
 #include "features/auth/user_list_screen.h"
+#include "features/backup/backup_screen.h"
 #include "features/common/message_bar.h"
 #include "features/company/company_select_screen.h"
 #include "features/dashboard/dashboard_figures.h"
@@ -20,14 +21,18 @@
 #include "features/vouchers/payment_form_screen.h"
 #include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
+#include "services/backup/daily_copy_status.h"
 #include "services/company/company_manager.h"
 #include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshot_looks.h"
+#include "support/settle.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -174,6 +179,39 @@ private slots:
         QTRY_COMPARE(home.find<QToolButton>("accountButton")->text(), QString("?"));
         QCOMPARE(home.find<QToolButton>("accountButton")->toolTip(), QString("Account"));
         QCOMPARE(home.find<QLabel>("accountMenuHeader")->text(), QString("\n · Viewer (read only)"));
+    }
+
+    // A daily copy that failed shows at the top of the home screen with its reason, for every role; for one who
+    // may manage backups it opens Backup & Restore. It goes once a copy is made.
+    void aFailedDailyCopyIsNoticed()
+    {
+        for (const QString role : {"owner", "cashier"}) {
+            Home home(role);
+            QVERIFY(home.find("dailyCopyNotice")->isHidden());
+            home.scope->dailyCopy()->setFailure(QString("the disk is full"));
+            QVERIFY(home.find("dailyCopyNotice")->isVisible());
+            QCOMPARE(home.find<QLabel>("dailyCopyFailure")->text(),
+                     QString("The daily copy could not be made: the disk is full"));
+            QCOMPARE(bool(home.find("dailyCopyOpenBackups")), role == "owner");
+            QTest::mouseClick(home.find("dailyCopyNotice"), Qt::LeftButton);
+            QCOMPARE(bool(home.find<BackupScreen>("backupScreen")), role == "owner");
+            if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty() && role == "owner") {
+                home.navigator->closeAll();
+                testsupport::ScreenshotLooks looks;
+                for (Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
+                    looks.use(brightness);
+                    // A settings write builds the screen again, in the new colours.
+                    saveSetting(home.db(), "theme_mode", testsupport::ScreenshotLooks::name(brightness))
+                        .waitForFinished();
+                    testsupport::settle(home.db());
+                    QTest::qWait(50);
+                    home.window.grab().save(QDir(dir).filePath(
+                        "home_daily_copy_failed_" + testsupport::ScreenshotLooks::name(brightness) + ".png"));
+                }
+            }
+            home.scope->dailyCopy()->setFailure(std::nullopt);
+            QTRY_VERIFY(!home.find("dailyCopyNotice") || home.find("dailyCopyNotice")->isHidden());
+        }
     }
 
     void layoutSwitchesAtNineHundredPixels()

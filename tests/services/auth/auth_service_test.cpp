@@ -1,11 +1,16 @@
 #include "services/auth/auth_service.h"
 
+#include "core/auth/device_key.h"
 #include "core/auth/password.h"
 #include "data/database/auth_queries.h"
 #include "data/database/user_queries.h"
 #include "services/auth/current_user.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +25,9 @@ protected:
     testsupport::TempDatabase temp;
     CurrentUser current;
     QDateTime clock{QDate(2025, 4, 10), QTime(9, 30)};
-    AuthService service{temp.db(), current, [this] { return clock; }};
+    // This computer's configuration folder, which holds its sign-in key.
+    QTemporaryDir home;
+    AuthService service{temp.db(), current, [this] { return clock; }, home.path()};
 
     // A login written straight to the table; hashing with few rounds keeps the tests quick.
     AppUser addUser(const QString &username, const QString &role, bool active = true, const QString &password = "pass")
@@ -46,7 +53,17 @@ protected:
     }
     QMap<QString, QString> session()
     {
-        return {{kSessionUserIdKey, setting(kSessionUserIdKey)}, {kSessionExpiresKey, setting(kSessionExpiresKey)}};
+        return {{kSessionUserIdKey, setting(kSessionUserIdKey)},
+                {kSessionExpiresKey, setting(kSessionExpiresKey)},
+                {kSessionHashKey, setting(kSessionHashKey)}};
+    }
+    // A sign-in remembered on this computer until `expires`, written as the service writes it.
+    QMap<QString, QString> remember(int64_t id, const QDateTime &expires)
+    {
+        temp.sync([&](sql::Executor &ex) {
+            rememberSignIn(ex, temp.db(), id, expires, *DeviceKey::loadOrCreate(home.path()));
+        });
+        return session();
     }
     QString expiryIn30Days() const { return clock.addDays(30).toString("yyyy-MM-dd'T'HH:mm:ss.zzz"); }
 };
@@ -107,9 +124,7 @@ TEST_F(AuthServiceTest, RestoringASession)
     const QString id = QString::number(asha.id);
     const QString oneSecondAgo = clock.addSecs(-1).toString(Qt::ISODateWithMs);
 
-    const QMap<QString, QString> expired{{kSessionUserIdKey, id}, {kSessionExpiresKey, oneSecondAgo}};
-    setSetting(kSessionUserIdKey, id);
-    setSetting(kSessionExpiresKey, oneSecondAgo);
+    const QMap<QString, QString> expired = remember(asha.id, clock.addSecs(-1));
     EXPECT_FALSE(awaitFuture(service.restoreSession(expired)).has_value());
     EXPECT_EQ(setting(kSessionExpiresKey), oneSecondAgo) << "expired keys stay as they are";
 
@@ -124,9 +139,14 @@ TEST_F(AuthServiceTest, RestoringASession)
         c.role = QString("viewer");
         temp.db().users().updateById(ex, c, asha.id);
     });
-    const auto restored = awaitFuture(
-        service.restoreSession({{kSessionUserIdKey, id},
-                                {kSessionExpiresKey, clock.addDays(2).toString("yyyy-MM-dd'T'HH:mm:ss.zzz") + "123"}}));
+    QMap<QString, QString> microseconds = remember(asha.id, clock.addDays(2));
+    microseconds[kSessionExpiresKey] += "123";
+    setSetting(kSessionExpiresKey, microseconds[kSessionExpiresKey]);
+    temp.sync([&](sql::Executor &ex) {
+        writeAuthSetting(ex, temp.db(), kSessionHashKey,
+                         DeviceKey::load(home.path())->sessionHash(asha.id, microseconds[kSessionExpiresKey]));
+    });
+    const auto restored = awaitFuture(service.restoreSession(session()));
     ASSERT_TRUE(restored.has_value());
     EXPECT_EQ(current.role(), UserRole::viewer);
     EXPECT_FALSE(reload(asha).lastLoginAt.has_value()) << "restoring does not touch the last login";
@@ -136,12 +156,72 @@ TEST_F(AuthServiceTest, RestoringAGoneOrDisabledUserForgetsIt)
 {
     const AppUser ravi = addUser("ravi", "cashier", false);
     for (const int64_t id : {ravi.id, ravi.id + 100}) {
-        setSetting(kSessionUserIdKey, QString::number(id));
-        setSetting(kSessionExpiresKey, expiryIn30Days());
-        EXPECT_FALSE(awaitFuture(service.restoreSession(session())).has_value());
+        EXPECT_FALSE(awaitFuture(service.restoreSession(remember(id, clock.addDays(30)))).has_value());
         EXPECT_EQ(setting(kSessionUserIdKey), "");
         EXPECT_EQ(setting(kSessionExpiresKey), "");
+        EXPECT_EQ(setting(kSessionHashKey), "");
         EXPECT_FALSE(current.isSignedIn());
+    }
+}
+
+// The remembered sign-in opens the books only on the computer (the configuration folder) that remembered it: not
+// from a copy of the file in another home, nor from keys written by hand or changed since.
+TEST_F(AuthServiceTest, ARememberedSignInBelongsToThisComputer)
+{
+    const AppUser asha = addUser("asha", "owner");
+    const AppUser ravi = addUser("ravi", "cashier");
+    awaitFuture(service.signIn("asha", "pass", true));
+    const QMap<QString, QString> remembered = session();
+    EXPECT_EQ(remembered.value(kSessionHashKey).size(), 64);
+    EXPECT_TRUE(QFileInfo::exists(QDir(home.path()).filePath(DeviceKey::kFileName)));
+    awaitFuture(service.signOut());
+    EXPECT_EQ(setting(kSessionHashKey), "");
+
+    QTemporaryDir otherHome;
+    const QString copy = QDir(otherHome.path()).filePath("copied.sqlite");
+    temp.sync([&](sql::Executor &ex) {
+        writeSession(ex, temp.db(), asha.id,
+                     QDateTime::fromString(remembered.value(kSessionExpiresKey), Qt::ISODateWithMs));
+        writeAuthSetting(ex, temp.db(), kSessionHashKey, remembered.value(kSessionHashKey));
+        ex.execute("VACUUM INTO ?", {copy});
+    });
+    QTemporaryDir keyedHome;
+    ASSERT_TRUE(DeviceKey::loadOrCreate(keyedHome.path()));
+    const auto with = [&](const char *key, const QString &value) {
+        QMap<QString, QString> changed = remembered;
+        changed[key] = value;
+        return changed;
+    };
+    const struct
+    {
+        const char *name;
+        QString home;
+        QMap<QString, QString> settings;
+        bool restores;
+    } cases[] = {
+        {"this computer", home.path(), remembered, true},
+        {"another home without a key", otherHome.path(), remembered, false},
+        {"another home with its own key", keyedHome.path(), remembered, false},
+        {"written by hand, no hash", home.path(), with(kSessionHashKey, ""), false},
+        {"another user's id", home.path(), with(kSessionUserIdKey, QString::number(ravi.id)), false},
+        {"expiry moved on", home.path(), with(kSessionExpiresKey, clock.addDays(300).toString(Qt::ISODateWithMs)),
+         false},
+        {"hash in capitals", home.path(), with(kSessionHashKey, remembered.value(kSessionHashKey).toUpper()), true},
+        {"hash cut short", home.path(), with(kSessionHashKey, remembered.value(kSessionHashKey).chopped(1)), false},
+    };
+    for (const auto &c : cases) {
+        // The copied file, opened as it would be in that home.
+        auto opened = AppDatabase::open(copy);
+        CurrentUser there;
+        const auto now = [this] { return clock; };
+        AuthService elsewhere(*opened, there, now, c.home);
+        EXPECT_EQ(awaitFuture(elsewhere.restoreSession(c.settings)).has_value(), c.restores) << c.name;
+        EXPECT_EQ(there.isSignedIn(), c.restores) << c.name;
+        const QString kept =
+            opened->runSync([&](sql::Executor &ex) { return readAuthSetting(ex, *opened, kSessionUserIdKey); })
+                .value_or("");
+        EXPECT_EQ(kept, QString::number(asha.id)) << c.name << ": a sign-in that is not restored is left as it is";
+        opened->close();
     }
 }
 

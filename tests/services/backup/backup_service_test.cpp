@@ -2,20 +2,28 @@
 
 #include "core/platform/company_lock.h"
 #include "data/sql/connection.h"
+#include "data/sql/sql_value.h"
 #include "data/tables/parties_table.h"
 #include "support/await_future.h"
 #include "support/fake_clock.h"
 #include "support/sample_books.h"
 #include "support/temp_database.h"
+#include "support/test_helpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <csignal>
 
 using testsupport::awaitFuture;
 
@@ -77,6 +85,26 @@ QByteArray _backupBytes(const QString &path)
 QStringList _backupFolderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// What a copy or restore killed part-way can leave: hidden copies and their journals in the backups folder, a
+// staged restore beside the company's file.
+QStringList _leftovers(const QString &companyFolder)
+{
+    QStringList found;
+    for (const QString &folder : {companyFolder, companyFolder + "/backups"}) {
+        for (const QString &name :
+             QDir(folder).entryList({".*.partial", ".*.partial-journal", "*.restoring"}, QDir::Files | QDir::Hidden))
+            found.append(name);
+    }
+    return found;
+}
+
+void _setChanged(const QString &path, const QDateTime &at)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(at, QFileDevice::FileModificationTime));
 }
 
 int64_t _partiesInCopy(const QString &file)
@@ -356,4 +384,184 @@ TEST(BackupServiceTest, OwnOpenMarkIsNotAnotherWindow)
     CompanyLock lock(dir.path());
     EXPECT_TRUE(CompanyLock::isOpenAnywhere(dir.path()));
     EXPECT_FALSE(CompanyLock::isOpenElsewhere(dir.path()));
+}
+
+// A copy this window cannot make reports why, for the notice; one that was made or not due reports nothing.
+TEST(BackupServiceTest, AFailedAutomaticCopySaysWhy)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(BackupFixture &)> fault;
+        QString reason;
+    } cases[] = {
+        {"disk full",
+         [](BackupFixture &f) {
+             f.service.setCopyHook(
+                 [](const QString &) { throw sql::SqlError(SQLITE_FULL, "database or disk is full"); });
+         },
+         "the disk is full"},
+        {"no backups folder",
+         [](BackupFixture &f) { _write(QFileInfo(f.path).dir().filePath("backups"), "a file in the folder's place"); },
+         "the backups folder could not be made"},
+        {"cut copy", [](BackupFixture &f) { f.service.setCopyHook([](const QString &p) { QFile(p).resize(100); }); },
+         "the copy did not read back whole"},
+        {"anything else", [](BackupFixture &f) { f.service.setCopyHook([](const QString &) { throw 42; }); },
+         "something went wrong while copying"},
+    };
+    for (const auto &c : cases) {
+        BackupFixture f;
+        c.fault(f);
+        const AutoBackupOutcome outcome = awaitFuture(f.service.autoBackupIfDue(*f.db, std::nullopt));
+        EXPECT_FALSE(outcome.made) << c.name;
+        EXPECT_EQ(outcome.failure, c.reason) << c.name;
+        EXPECT_FALSE(awaitFuture(f.service.backupIfDue(*f.db, std::nullopt))) << c.name;
+    }
+    BackupFixture f;
+    const AutoBackupOutcome made = awaitFuture(f.service.autoBackupIfDue(*f.db, std::nullopt));
+    EXPECT_TRUE(made.made);
+    EXPECT_EQ(made.failure, std::nullopt);
+    const AutoBackupOutcome notDue = awaitFuture(f.service.autoBackupIfDue(*f.db, f.clock.now()));
+    EXPECT_FALSE(notDue.made);
+    EXPECT_EQ(notDue.failure, std::nullopt);
+}
+
+namespace {
+
+// The progress handler of the killed copies below: ends the process, as a kill does, once the copy's file and
+// its journal exist, that is in the middle of the copy.
+int _killMidCopy(void *backups)
+{
+    if (!QDir(*static_cast<const QString *>(backups))
+             .entryList({".*.partial-journal"}, QDir::Files | QDir::Hidden)
+             .isEmpty())
+        std::raise(SIGKILL);
+    return 0;
+}
+
+} // namespace
+
+// Run by the test below in a child process that has the company open as a window has: makes a copy ("backup")
+// or restores `from` ("restore") and is killed part-way, in the middle of the copy ("mid-copy") or once the
+// named temporary file is written (its ending, e.g. ".partial").
+VARNELO_TEST_HELPER(copyKilledPartWay)
+{
+    const QString path = arguments.value(0);
+    const QString work = arguments.value(1);
+    const QString killAt = arguments.value(2);
+    const QString from = arguments.value(3);
+    testsupport::FakeClock clock;
+    CompanyLock open(QFileInfo(path).path());
+    auto db = AppDatabase::open(path);
+    BackupService service(CompanyInfo{"shop_1", "Shop", clock.now(), path, {}, {}}, clock);
+    static QString backups;
+    backups = service.backupDirectory();
+    if (killAt == "mid-copy")
+        db->runSync([](sql::Executor &ex) { sqlite3_progress_handler(ex.handle(), 20, &_killMidCopy, &backups); });
+    else
+        service.setCopyHook([killAt](const QString &file) {
+            if (file.endsWith(killAt))
+                std::raise(SIGKILL);
+        });
+    QObject context;
+    if (work == "backup")
+        awaitFuture(service.createBackup(*db, "manual"));
+    else
+        awaitFuture(service.restoreFrom(from, *db, &context));
+    return 0;
+}
+
+// A backup or restore killed part-way (a real process, killed with SIGKILL) leaves its temporary files; the
+// next start of the company removes them, and nothing else: the company's file and the copies stay whole.
+TEST(BackupServiceTest, CopiesAndRestoresKilledPartWayLeaveNothingAfterTheNextStart)
+{
+    const struct
+    {
+        const char *name;
+        const char *work;
+        const char *killAt;
+    } cases[] = {
+        {"backup killed in the middle of its copy", "backup", "mid-copy"},
+        {"backup killed with its copy written, before its check", "backup", ".partial"},
+        {"restore killed in the middle of its safety copy", "restore", "mid-copy"},
+        {"restore killed with its file staged", "restore", ".restoring"},
+    };
+    for (const auto &c : cases) {
+        BackupFixture f;
+        f.clock.advanceMs(-3600 * 1000);
+        const auto good = awaitFuture(f.service.createBackup(*f.db, "manual"));
+        ASSERT_TRUE(good);
+        const auto before = f.countsOf(*f.db);
+        f.db->close();
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    testsupport::helperArguments("copyKilledPartWay", {f.path, c.work, c.killAt, *good}));
+        ASSERT_TRUE(child.waitForFinished(60000)) << c.name;
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit)
+            << c.name << ": " << child.readAllStandardError().toStdString();
+        const QString folder = QFileInfo(f.path).path();
+        EXPECT_FALSE(_leftovers(folder).isEmpty()) << c.name << ": the kill came after the copy";
+
+        // The next start: the window opens the company and clears what was left before anything else.
+        f.db = AppDatabase::open(f.path);
+        awaitFuture(f.service.removeLeftovers(*f.db));
+        EXPECT_EQ(_leftovers(folder), QStringList{}) << c.name;
+        EXPECT_EQ(f.countsOf(*f.db), before) << c.name;
+        EXPECT_TRUE(f.names().contains(QFileInfo(*good).fileName())) << c.name;
+        EXPECT_EQ(BackupService::restoreRefusal(*good), std::nullopt) << c.name;
+    }
+}
+
+// Another window writes a copy only while it has the company open, so a file last changed after that window
+// opened may be its copy in progress and stays; one changed before it opened is a leftover. This window's own
+// copy in progress stays too, however old its file looks; once the other window has gone, everything goes.
+TEST(BackupServiceTest, LeftoversAnotherWindowOrThisOneMayBeWritingStay)
+{
+    BackupFixture f;
+    const QString folder = QFileInfo(f.path).path();
+    const QDir backups(f.service.backupDirectory());
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), testsupport::helperArguments("holdCompanyLock", {folder}));
+    ASSERT_TRUE(other.waitForStarted());
+    QByteArray output;
+    while (!output.contains("locked") && other.waitForReadyRead(10000))
+        output += other.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("locked")) << output.toStdString();
+    const std::optional<QDateTime> opened = CompanyLock::openedElsewhereSince(folder);
+    ASSERT_TRUE(opened);
+
+    const QString old = backups.filePath(".auto-20250401-0900.sqlite.1a2b.partial");
+    const QString recent = backups.filePath(".manual-20250401-1015.sqlite.3c4d.partial");
+    const QString staged = f.path + ".restoring";
+    const QString notOurs = backups.filePath("notes.partial");
+    for (const QString &path : {old, old + "-journal", recent, recent + "-journal", staged, notOurs})
+        _write(path, "x");
+    for (const QString &path : {old, old + "-journal", notOurs})
+        _setChanged(path, opened->addSecs(-60));
+    for (const QString &path : {recent, recent + "-journal", staged})
+        _setChanged(path, opened->addSecs(1));
+
+    f.service.removeLeftovers();
+    EXPECT_EQ(_leftovers(folder), (QStringList{"varnelo.sqlite.restoring", ".manual-20250401-1015.sqlite.3c4d.partial",
+                                               ".manual-20250401-1015.sqlite.3c4d.partial-journal"}));
+    EXPECT_TRUE(QFileInfo::exists(notOurs));
+
+    // This window's copy in progress, dated before the other window opened: another service of this process
+    // clearing leftovers meanwhile (a year split's copy ending) leaves it.
+    bool seen = false;
+    f.service.setCopyHook([&](const QString &partial) {
+        _setChanged(partial, opened->addSecs(-60));
+        BackupService(CompanyInfo{"shop_1", "Shop", f.clock.now(), f.path, {}, {}}, f.clock).removeLeftovers();
+        seen = QFileInfo::exists(partial);
+    });
+    EXPECT_TRUE(awaitFuture(f.service.createBackup(*f.db, "manual")));
+    EXPECT_TRUE(seen);
+    f.service.setCopyHook({});
+
+    other.kill();
+    other.waitForFinished();
+    f.service.removeLeftovers();
+    EXPECT_EQ(_leftovers(folder), QStringList{});
+    EXPECT_TRUE(QFileInfo::exists(notOurs));
 }
