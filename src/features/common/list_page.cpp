@@ -16,6 +16,8 @@ namespace {
 
 // How near the end of the rows a scroll asks for more.
 constexpr int kNearEnd = 40;
+// Where a row keeps its id.
+constexpr int kRowIdRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -113,16 +115,20 @@ void RowList::onNearEnd(std::function<void()> more)
 void RowList::showRows(const std::function<void()> &fill)
 {
     const int scroll = m_list->verticalScrollBar()->value();
+    const QVariant current = m_list->currentItem() ? m_list->currentItem()->data(kRowIdRole) : QVariant();
     m_list->clear();
     fill();
     setCurrentIndex(m_list->count() == 0 ? 0 : 1);
+    for (int i = 0; current.isValid() && i < m_list->count(); ++i)
+        if (m_list->item(i)->data(kRowIdRole) == current)
+            m_list->setCurrentRow(i);
     m_list->verticalScrollBar()->setValue(scroll);
 }
 
 void RowList::addRow(QWidget *row, qint64 id)
 {
     auto *item = new QListWidgetItem(m_list);
-    item->setData(Qt::UserRole + 1, QVariant::fromValue(id));
+    item->setData(kRowIdRole, QVariant::fromValue(id));
     item->setSizeHint(row->sizeHint());
     m_list->setItemWidget(item, row);
 }

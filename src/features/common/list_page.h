@@ -53,8 +53,8 @@ public:
     // Called when the list is scrolled to (near) its end.
     void onNearEnd(std::function<void()> more);
 
-    // Replaces the rows, keeping the place the list was scrolled to: `fill` adds the rows with `addRow`; with
-    // none, the empty text shows.
+    // Replaces the rows, keeping the place the list was scrolled to and the current row (by its id): `fill` adds
+    // the rows with `addRow`; with none, the empty text shows.
     void showRows(const std::function<void()> &fill);
     void addRow(QWidget *row, qint64 id);
     // Drops the rows and shows the empty text.

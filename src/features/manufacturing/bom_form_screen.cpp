@@ -1,27 +1,21 @@
 #include "features/manufacturing/bom_form_screen.h"
-#include "features/common/screen_parts.h"
-
-#include "features/manufacturing/goods_line_actions.h"
 
 #include "core/format/format.h"
-#include "core/format/money.h"
 #include "core/format/typed_number.h"
 #include "core/manufacturing/bom_costing.h"
 #include "data/database/app_database.h"
 #include "data/database/manufacturing_queries.h"
-#include "features/accounts/entry_form_parts.h"
-#include "features/auth/auth_widgets.h"
-#include "features/common/busy_button.h"
 #include "features/common/company_context.h"
 #include "features/common/dialogs.h"
+#include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
-#include "features/common/page_leave.h"
-#include "features/common/spinner.h"
+#include "features/common/screen_parts.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
+#include "features/manufacturing/goods_line_actions.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -29,9 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,69 +41,47 @@ QString _capitalised(const QString &text)
     return out;
 }
 
-QLineEdit *_moneyField(const QString &name, QWidget *parent)
-{
-    auto *field = new QLineEdit(typedtext::amountFieldText(0), parent);
-    field->setObjectName(name);
-    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto *prefix = new QLabel(QStringLiteral("₹ "), field);
-    prefix->setObjectName(name + QStringLiteral("Prefix"));
-    prefix->setProperty("role", "secondary");
-    field->setTextMargins(prefix->sizeHint().width() + 4, 0, 0, 0);
-    prefix->move(8, 0);
-    prefix->setFixedHeight(field->sizeHint().height());
-    return field;
-}
-
 } // namespace
 
 struct BomFormScreen::Parts
 {
     std::optional<int64_t> bomId;
-    Actions actions;
+    Actions actions{};
     bool loaded = false;
-    bool saving = false;
-    QStackedWidget *pages = nullptr;
-    QLabel *loadProblem = nullptr;
     QLineEdit *name = nullptr;
     QCheckBox *active = nullptr;
     ItemLinesEditor *outputs = nullptr;
     ItemLinesEditor *components = nullptr;
-    QLineEdit *labour = nullptr;
-    QLineEdit *overhead = nullptr;
+    std::optional<goodsform::RunCostFields> costs{};
     QLabel *materialCost = nullptr;
     QVBoxLayout *unitCosts = nullptr;
     QPlainTextEdit *notes = nullptr;
-    BusyButton *saveButton = nullptr;
 };
 
 BomFormScreen::BomFormScreen(CompanyContext &context, std::optional<int64_t> bomId, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context),
-      m_edits(this, [this] { return formValues(this) + m->outputs->state() + m->components->state(); }),
-      m(std::make_unique<Parts>())
+    : FormPage(bomId ? QStringLiteral("Edit Recipe") : QStringLiteral("New Recipe"), actions.close, parent, 640),
+      m_context(context), m(new Parts{.bomId = bomId, .actions = std::move(actions)})
 {
-    m->bomId = bomId;
-    m->actions = std::move(actions);
     setObjectName(QStringLiteral("bomFormScreen"));
-    new EscapeOverride(this, [this] { leave(); });
     if (!m->actions.confirmDelete) {
-        m->actions.confirmDelete = [](QWidget *parent) {
-            return confirm(parent, QStringLiteral("Delete this recipe?"),
+        m->actions.confirmDelete = [](QWidget *caller) {
+            return confirm(caller, QStringLiteral("Delete this recipe?"),
                            QStringLiteral("Past production runs made from it keep their own history — only the "
                                           "recipe itself goes away."),
                            QStringLiteral("Delete"), true);
         };
     }
+    // The lines are the form's own, beside what its fields hold.
+    edits().setValues([this] { return formValues(this) + m->outputs->state() + m->components->state(); });
     buildBody();
     if (m->bomId) {
-        load(*m->bomId);
+        setLoader([this] { loadRecipe(*m->bomId); });
+        loadRecipe(*m->bomId);
     } else {
         m->loaded = true;
-        m->pages->setCurrentIndex(1);
         refreshEstimates();
-        m_edits.markClean();
+        ready();
     }
-    m->name->setFocus();
 }
 
 BomFormScreen::~BomFormScreen()
@@ -137,52 +106,36 @@ const std::vector<BomFormRow> &BomFormScreen::outputs() const
 
 void BomFormScreen::buildBody()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(m->bomId ? QStringLiteral("Edit Recipe") : QStringLiteral("New Recipe"), this);
-    if (m->actions.close)
-        bar->addBackButton([this] { leave(); });
     if (m->bomId) {
-        auto *remove = new QToolButton(bar);
+        auto *remove = new QToolButton(titleBar());
         remove->setObjectName(QStringLiteral("deleteRecipeButton"));
         remove->setAutoRaise(true);
         remove->setToolTip(QStringLiteral("Delete recipe"));
         setGlyphIcon(remove, Glyph::remove, 20, QPalette::WindowText);
-        bar->addTrailing(remove);
+        titleBar()->addTrailing(remove);
         connect(remove, &QToolButton::clicked, this, [this] { deleteRecipe(); });
     }
-    layout->addWidget(bar);
 
-    m->pages = new QStackedWidget(this);
-    QWidget *loading = makeLoadingPage(m->pages);
-    m->pages->addWidget(loading);
-    layout->addWidget(m->pages, 1);
-
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(8);
-
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     column->addWidget(makeFieldCaption(QStringLiteral("Recipe name *"), form));
-    m->name = new QLineEdit(form);
-    m->name->setObjectName(QStringLiteral("nameField"));
+    m->name = makeTextField(form, QStringLiteral("nameField"));
     column->addWidget(m->name);
     connect(m->name, &QLineEdit::textEdited, this, [this](const QString &text) {
         const int at = m->name->cursorPosition();
         m->name->setText(_capitalised(text));
         m->name->setCursorPosition(at);
     });
-    column->addWidget(goodsform::wrappedText(QStringLiteral("e.g. \"Standard mix\" — lets you keep alternates side by side"),
-                            QStringLiteral("nameHelp"), form));
+    column->addWidget(wrappedLabel(QStringLiteral("e.g. \"Standard mix\" — lets you keep alternates side by side"),
+                                   form, "secondary", QStringLiteral("nameHelp")));
     m->active = new QCheckBox(QStringLiteral("Active"), form);
     m->active->setObjectName(QStringLiteral("activeSwitch"));
     m->active->setChecked(true);
     column->addWidget(m->active);
-    column->addWidget(goodsform::wrappedText(QStringLiteral("Inactive recipes stay for history but drop out of the \"make this\" "
-                                           "picker"),
-                            QStringLiteral("activeHelp"), form));
-    column->addWidget(goodsform::divider(form));
+    column->addWidget(
+        wrappedLabel(QStringLiteral("Inactive recipes stay for history but drop out of the \"make this\" picker"), form,
+                     "secondary", QStringLiteral("activeHelp")));
+    column->addWidget(divider(form, QStringLiteral("divider")));
 
     ItemLinesEditor::Actions lineActions = goodsLineActions(m_context.database(), m->actions.pages, false);
     lineActions.chooseVariants = nullptr; // a recipe names items; a production run chooses sizes and colours
@@ -199,30 +152,25 @@ void BomFormScreen::buildBody()
         {{QStringLiteral("Components"), QStringLiteral("Add component"), QStringLiteral("No components added yet")},
          {QStringLiteral("componentsHeading"), QStringLiteral("addComponentButton"), QStringLiteral("noComponentsText"),
           QStringLiteral("componentRow")}},
-        [this] { refreshEstimates(); }, [this] { save(); });
+        [this] { refreshEstimates(); });
     m->outputs = editors.outputs;
     m->components = editors.inputs;
+    buildCosts(column);
+    m->notes = goodsform::addNotes(column, form);
+    addSaveButton(QStringLiteral("Save Recipe"));
+    setFirstField(m->name);
+}
 
-    auto *costsHead = goodsform::wrappedText(QStringLiteral("Typical labour & overhead (per run)"), QStringLiteral("costsHeading"),
-                            form, "heading");
-    column->addWidget(costsHead);
-    column->addWidget(goodsform::wrappedText(QStringLiteral("Filled into a new production run made from this recipe as a starting "
-                                           "point — still editable per run there."),
-                            QStringLiteral("costsHelp"), form));
-    auto *costs = new QHBoxLayout;
-    for (auto [caption, name, field] :
-         {std::tuple{QStringLiteral("Labour cost"), QStringLiteral("labourField"), &m->labour},
-          std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &m->overhead}}) {
-        auto *cell = new QVBoxLayout;
-        cell->addWidget(makeFieldCaption(caption, form));
-        *field = _moneyField(name, form);
-        cell->addWidget(*field);
-        costs->addLayout(cell, 1);
-        connect(*field, &QLineEdit::textChanged, this, [this] { refreshEstimates(); });
-        connect(*field, &QLineEdit::returnPressed, this, [this] { save(); });
-    }
-    column->addLayout(costs);
-    column->addWidget(goodsform::divider(form));
+void BomFormScreen::buildCosts(QVBoxLayout *column)
+{
+    QWidget *form = this->form();
+    column->addWidget(wrappedLabel(QStringLiteral("Typical labour & overhead (per run)"), form, "heading",
+                                   QStringLiteral("costsHeading")));
+    column->addWidget(wrappedLabel(QStringLiteral("Filled into a new production run made from this recipe as a "
+                                                  "starting point — still editable per run there."),
+                                   form, "secondary", QStringLiteral("costsHelp")));
+    m->costs.emplace(column, form, [this] { refreshEstimates(); });
+    column->addWidget(divider(form, QStringLiteral("divider")));
 
     auto *card = new QFrame(form);
     card->setObjectName(QStringLiteral("estimatesCard"));
@@ -230,7 +178,8 @@ void BomFormScreen::buildBody()
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(14, 10, 14, 10);
     auto *materialRow = new QHBoxLayout;
-    materialRow->addWidget(goodsform::wrappedText(QStringLiteral("Material cost"), QStringLiteral("materialCostCaption"), card, nullptr), 1);
+    materialRow->addWidget(
+        wrappedLabel(QStringLiteral("Material cost"), card, nullptr, QStringLiteral("materialCostCaption")), 1);
     m->materialCost = plainLabel(QStringLiteral("materialCostValue"), card);
     materialRow->addWidget(m->materialCost);
     cardColumn->addLayout(materialRow);
@@ -238,42 +187,22 @@ void BomFormScreen::buildBody()
     m->unitCosts->setSpacing(4);
     cardColumn->addLayout(m->unitCosts);
     column->addWidget(card);
-
-    m->notes = goodsform::addNotes(column, form);
-    column->addSpacing(8);
-    m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Recipe"), [this] { save(); });
-    connect(m->name, &QLineEdit::returnPressed, this, [this] { save(); });
-    m->pages->addWidget(goodsform::scrolled(form, m->pages));
-
-    m->loadProblem = goodsform::wrappedText({}, QStringLiteral("loadProblemText"), m->pages);
-    m->loadProblem->setAlignment(Qt::AlignCenter);
-    m->pages->addWidget(m->loadProblem);
-    m->pages->setCurrentIndex(0);
 }
 
-void BomFormScreen::load(int64_t id)
+void BomFormScreen::loadRecipe(int64_t id)
 {
-    whenDone(recipeWithItems(m_context.database(), id), this, [this](QFuture<std::optional<RecipeWithItems>> done) {
-        std::optional<RecipeWithItems> read;
-        try {
-            read = done.result();
-        } catch (...) {
-            m->loadProblem->setText(errorText(FailedAction::load, std::current_exception()));
-            m->pages->setCurrentIndex(2);
-            return;
-        }
+    load(recipeWithItems(m_context.database(), id), [this](const std::optional<RecipeWithItems> &read) {
         if (!read) {
             // Deleted meanwhile (in another window), or one of its items is gone: nothing to edit.
-            m->loadProblem->setText(QStringLiteral("That recipe no longer exists"));
-            m->pages->setCurrentIndex(2);
+            showEmpty(QStringLiteral("That recipe no longer exists"));
             return;
         }
         const BomWithLines &bom = read->first;
         const std::vector<Item> &items = read->second;
         m->name->setText(bom.bom.name);
         m->notes->setPlainText(bom.bom.notes.value_or(QString()));
-        m->labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
-        m->overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
+        m->costs->labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
+        m->costs->overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
         m->active->setChecked(bom.bom.active);
         size_t at = 0;
         std::vector<ItemLine> components, outputs;
@@ -285,16 +214,8 @@ void BomFormScreen::load(int64_t id)
         m->outputs->setLines(std::move(outputs));
         m->loaded = true;
         refreshEstimates();
-        m->pages->setCurrentIndex(1);
-        m_edits.markClean();
-        m->name->setFocus();
+        ready();
     });
-}
-
-void BomFormScreen::leave()
-{
-    if (m->actions.close)
-        m_edits.leave(this, m->actions.close);
 }
 
 void BomFormScreen::addComponent(const Item &item)
@@ -322,7 +243,8 @@ RunCost costOfFormRows(const std::vector<BomFormRow> &inputs, const std::vector<
 
 RunCost BomFormScreen::estimate() const
 {
-    return costOfFormRows(m->components->lines(), m->outputs->lines(), m->labour->text(), m->overhead->text());
+    return costOfFormRows(m->components->lines(), m->outputs->lines(), m->costs->labour->text(),
+                          m->costs->overhead->text());
 }
 
 double BomFormScreen::estimatedMaterialCost() const
@@ -338,55 +260,19 @@ std::vector<double> BomFormScreen::estimatedOutputUnitCosts() const
 void BomFormScreen::refreshEstimates()
 {
     m->materialCost->setText(inr(estimatedMaterialCost()));
-    // Nothing here is the sender of what called this: the old lines go at once.
-    while (QLayoutItem *item = m->unitCosts->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const std::vector<double> unitCosts = estimatedOutputUnitCosts();
-    QWidget *card = m->materialCost->parentWidget();
-    const auto line = [&](const QString &caption, const QString &value, const QString &name, bool bold) {
-        auto *row = new QWidget(card);
-        row->setObjectName(name);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        QLabel *left = plainLabel(name + QStringLiteral("Caption"), row);
-        left->setText(caption);
-        QLabel *right = plainLabel(name + QStringLiteral("Value"), row);
-        right->setText(value);
-        if (bold) {
-            QFont f = right->font();
-            f.setBold(true);
-            right->setFont(f);
-        }
-        h->addWidget(left, 1);
-        h->addWidget(right);
-        m->unitCosts->addWidget(row);
-    };
-    const std::vector<ItemLine> &outputs = m->outputs->lines();
-    if (outputs.size() <= 1) {
-        line(QStringLiteral("Estimated cost / unit"), inr(unitCosts.empty() ? 0.0 : unitCosts.front()),
-             QStringLiteral("unitCost"), true);
-        return;
-    }
-    QLabel *heading = goodsform::wrappedText(QStringLiteral("Estimated cost / unit, by output"), QStringLiteral("byOutputHeading"), card,
-                            nullptr);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    m->unitCosts->addWidget(heading);
-    for (size_t i = 0; i < outputs.size(); ++i)
-        line(outputs[i].item.name, inr(unitCosts[i]), QStringLiteral("outputUnitCost"), false);
-    m->unitCosts->addWidget(goodsform::wrappedText(QStringLiteral("Split by each output's relative sale value."),
-                                                   QStringLiteral("splitNote"), card));
+    QStringList names;
+    for (const ItemLine &line : m->outputs->lines())
+        names << line.item.name;
+    goodsform::showUnitCosts(
+        m->unitCosts, m->materialCost->parentWidget(),
+        {QStringLiteral("Estimated cost / unit"), QStringLiteral("Estimated cost / unit, by output")}, names,
+        estimatedOutputUnitCosts());
 }
 
 QString BomFormScreen::unreadNumber() const
 {
-    for (const auto &[caption, field] :
-         {std::pair{QStringLiteral("Labour cost"), m->labour}, std::pair{QStringLiteral("Overhead cost"), m->overhead}})
-        if (const typedtext::Reading r = typedtext::parseAmount(field->text()); !r.ok())
-            return caption + QStringLiteral(": ") + r.message;
+    if (const QString cost = m->costs->unread(); !cost.isEmpty())
+        return cost;
     for (const ItemLinesEditor *lines : {m->outputs, m->components})
         if (const QString problem = lines->problem(); !problem.isEmpty())
             return problem;
@@ -395,7 +281,7 @@ QString BomFormScreen::unreadNumber() const
 
 void BomFormScreen::save()
 {
-    if (m->saving || !m->loaded)
+    if (isBusy() || !m->loaded)
         return;
     const QString name = m->name->text().trimmed();
     const QString refusal = name.isEmpty()             ? QStringLiteral("Enter a recipe name")
@@ -406,8 +292,7 @@ void BomFormScreen::save()
         showMessage(this, refusal, 4000);
         return;
     }
-    m->saving = true;
-    m->saveButton->setBusy(true);
+    setBusy(true);
     std::vector<BomItemQty> components;
     std::vector<BomItemQty> outputs;
     for (const BomFormRow &r : m->components->lines())
@@ -417,25 +302,19 @@ void BomFormScreen::save()
     const QString notes = m->notes->toPlainText().trimmed();
     onResult(
         saveBom(m_context.database(), m->bomId, name, notes.isEmpty() ? std::nullopt : std::optional<QString>(notes),
-                m->active->isChecked(), typedtext::parseAmount(m->labour->text()).value,
-                typedtext::parseAmount(m->overhead->text()).value, components, outputs),
+                m->active->isChecked(), typedtext::parseAmount(m->costs->labour->text()).value,
+                typedtext::parseAmount(m->costs->overhead->text()).value, components, outputs),
         this,
         [this](const std::optional<QString> &refused) {
             if (!refused) {
-                if (m->actions.close)
-                    m->actions.close();
+                finish();
                 return;
             }
-            m->saving = false;
-            m->saveButton->setBusy(false);
+            setBusy(false);
             showMessage(this, *refused, 4000);
         },
-        [this](std::exception_ptr error) {
-            // A failure the store raises (a name over 120 characters, a database error): the input stays.
-            m->saving = false;
-            m->saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, error), 4000);
-        });
+        // A failure the store raises (a name over 120 characters, a database error): the input stays.
+        [this](std::exception_ptr error) { saveFailed(error); });
 }
 
 void BomFormScreen::deleteRecipe()
@@ -443,10 +322,6 @@ void BomFormScreen::deleteRecipe()
     if (!m->bomId || !m->actions.confirmDelete(this))
         return;
     onResult(
-        deleteBom(m_context.database(), *m->bomId), this,
-        [this] {
-            if (m->actions.close)
-                m->actions.close();
-        },
+        deleteBom(m_context.database(), *m->bomId), this, [this] { finish(); },
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::remove, error), 4000); });
 }

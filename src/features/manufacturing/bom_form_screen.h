@@ -2,11 +2,10 @@
 
 #include "core/manufacturing/bom_costing.h"
 #include "data/tables/items_table.h"
+#include "features/common/form_page.h"
 #include "features/common/item_lines_editor.h"
-#include "features/common/page_leave.h"
 
 #include <QFuture>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -29,7 +28,7 @@ RunCost costOfFormRows(const std::vector<BomFormRow> &inputs, const std::vector<
 // consumes (components), typical labour and overhead, and notes; with live estimates worked out from what is
 // on the form (direct components at purchase price plus labour and overhead, split over the outputs by sale
 // value).
-class BomFormScreen : public QWidget
+class BomFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -62,20 +61,19 @@ public:
     void addComponent(const Item &item);
     void addOutput(const Item &item);
     void save();
+    void submit() override { save(); }
     // The first labour, overhead or quantity text that does not read, named with its message; empty when all read.
     QString unreadNumber() const;
     void deleteRecipe();
 
 private:
     void buildBody();
-    void load(int64_t id);
+    void buildCosts(QVBoxLayout *column);
+    void loadRecipe(int64_t id);
     void refreshEstimates();
-    // Leaves the form, after "Discard changes?" when something was typed.
-    void leave();
 
     CompanyContext &m_context;
 
     struct Parts;
     std::unique_ptr<Parts> m;
-    EditGuard m_edits;
 };

@@ -19,7 +19,8 @@ struct BomListScreen::Parts
     sql::WatchHandle watch;
     std::vector<BomListRow> rows;
     std::vector<QLabel *> subtitles;
-    int generation = 0;
+    // The estimates asked for the rows shown; asked again (the older reading dropped) when new rows come.
+    QFuture<RecipeEstimates> estimates;
     bool estimatesLoaded = false;
     QPushButton *create = nullptr;
     RowList *list = nullptr;
@@ -116,32 +117,25 @@ void BomListScreen::showRows(const std::vector<BomListRow> &rows)
 
 void BomListScreen::loadEstimates()
 {
-    const int generation = ++m->generation;
+    m->estimates.cancel();
     m->estimatesLoaded = false;
     std::vector<int64_t> ids;
     for (const BomListRow &row : m->rows)
         ids.push_back(row.id);
     // One reading for every row, costed as the recipe form costs a batch; a recipe that cannot be costed,
     // or a failed reading, leaves the estimate out.
-    whenDone(recipeUnitCostEstimates(m_context.database(), ids), this,
-             [this, generation](QFuture<RecipeEstimates> done) {
-                 if (generation != m->generation)
-                     return;
-                 m->estimatesLoaded = true;
-                 if (done.isCanceled() || done.resultCount() == 0)
-                     return;
-                 RecipeEstimates costs;
-                 try {
-                     costs = done.result();
-                 } catch (...) {
-                     return;
-                 }
-                 for (size_t i = 0; i < m->rows.size() && i < m->subtitles.size(); ++i) {
-                     const auto found = costs.find(m->rows[i].id);
-                     if (found != costs.end())
-                         m->subtitles[i]->setText(subtitleFor(m->rows[i], found->second));
-                 }
-             });
+    m->estimates = recipeUnitCostEstimates(m_context.database(), ids);
+    onResult(
+        m->estimates, this,
+        [this](const RecipeEstimates &costs) {
+            m->estimatesLoaded = true;
+            for (size_t i = 0; i < m->rows.size() && i < m->subtitles.size(); ++i) {
+                const auto found = costs.find(m->rows[i].id);
+                if (found != costs.end())
+                    m->subtitles[i]->setText(subtitleFor(m->rows[i], found->second));
+            }
+        },
+        [this](std::exception_ptr) { m->estimatesLoaded = true; });
 }
 
 void BomListScreen::openRow(int index)

@@ -1,19 +1,19 @@
 #include "features/manufacturing/goods_line_actions.h"
 
+#include "core/format/format.h"
+#include "core/format/typed_number.h"
 #include "data/database/invoice_extras_queries.h"
 #include "data/database/invoice_form_queries.h"
 #include "features/accounts/entry_form_parts.h"
-#include "features/auth/auth_widgets.h"
-#include "features/common/busy_button.h"
 #include "features/common/company_context.h"
+#include "features/common/divider.h"
+#include "features/common/error_text.h"
+#include "features/common/form_page.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
-#include "features/common/error_text.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
 #include "features/common/routes.h"
-#include "features/common/spinner.h"
-#include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "features/items/item_form_screen.h"
 #include "features/vouchers/invoice_extras_dialogs.h"
@@ -24,15 +24,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -161,72 +161,6 @@ QPlainTextEdit *addNotes(QVBoxLayout *column, QWidget *form, const QString &capt
     return notes;
 }
 
-BusyButton *addSaveButton(QVBoxLayout *column, QWidget *form, const QString &text, std::function<void()> save)
-{
-    auto *button = new BusyButton(text, QStringLiteral("Saving…"), form);
-    button->setObjectName(QStringLiteral("saveButton"));
-    button->setProperty("filled", true);
-    button->setAutoDefault(false);
-    setGlyphIcon(button, Glyph::check, 18, QPalette::HighlightedText);
-    column->addWidget(button);
-    column->addStretch();
-    QObject::connect(button, &QPushButton::clicked, form, std::move(save));
-    return button;
-}
-
-QScrollArea *scrolled(QWidget *form, QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
-    return scroll;
-}
-
-OutputsAndInputs addOutputsAndInputs(QVBoxLayout *column, QWidget *form, ItemLinesEditor::Actions actions,
-                                     std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> outputs,
-                                     std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> inputs,
-                                     std::function<void()> changed, std::function<void()> submit)
-{
-    OutputsAndInputs made;
-    // Each editor asks for the other's items only when an item is picked, after both are made.
-    auto other = std::make_shared<OutputsAndInputs>();
-    actions.excluded = [other] { return other->inputs->itemIds(); };
-    made.outputs = new ItemLinesEditor(std::move(outputs.first), std::move(outputs.second), actions, form);
-    made.outputs->setKeepOne(true);
-    column->addWidget(made.outputs);
-    column->addWidget(divider(form));
-    actions.excluded = [other] { return other->outputs->itemIds(); };
-    made.inputs = new ItemLinesEditor(std::move(inputs.first), std::move(inputs.second), actions, form);
-    column->addWidget(made.inputs);
-    column->addWidget(divider(form));
-    *other = made;
-    for (ItemLinesEditor *editor : {made.outputs, made.inputs}) {
-        QObject::connect(editor, &ItemLinesEditor::changed, form, changed);
-        QObject::connect(editor, &ItemLinesEditor::submitted, form, submit);
-    }
-    return made;
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-QLabel *wrappedText(const QString &text, const QString &name, QWidget *parent, const char *role)
-{
-    QLabel *label = plainLabel(name, parent, role);
-    label->setText(text);
-    label->setWordWrap(true);
-    return label;
-}
-
 QPushButton *addPartyButton(QVBoxLayout *column, QWidget *form,
                             std::function<QFuture<std::optional<Party>>(QWidget *)> pick,
                             std::function<void(const Party &)> chosen)
@@ -237,15 +171,22 @@ QPushButton *addPartyButton(QVBoxLayout *column, QWidget *form,
     setGlyphIcon(button, Glyph::person, 18, QPalette::ButtonText);
     column->addWidget(button);
     QObject::connect(button, &QPushButton::clicked, form, [form, pick = std::move(pick), chosen = std::move(chosen)] {
-        whenDone(pick(form), form, [chosen](QFuture<std::optional<Party>> done) {
-            try {
-                if (const std::optional<Party> party = done.result())
+        onResult(
+            pick(form), form,
+            [chosen](const std::optional<Party> &party) {
+                if (party)
                     chosen(*party);
-            } catch (...) {
-            }
-        });
+            },
+            [form](std::exception_ptr error) { showMessage(form, errorText(FailedAction::load, error)); });
     });
     return button;
+}
+
+void showPartyOn(QPushButton *button, const std::optional<Party> &party, const QString &none)
+{
+    const QString text = party ? party->name : none;
+    button->setText(escapeAmpersands(button->fontMetrics().elidedText(text, Qt::ElideRight, 520)));
+    button->setToolTip(text);
 }
 
 QPushButton *addDateRow(QVBoxLayout *column, QWidget *form)
@@ -272,21 +213,94 @@ std::pair<QPushButton *, QPushButton *> addDatePair(QVBoxLayout *column, QWidget
     return {first, second};
 }
 
-void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool &busy, std::function<void()> done)
+RunCostFields::RunCostFields(QVBoxLayout *column, QWidget *form, std::function<void()> changed)
 {
-    busy = true;
-    button->setBusy(true);
-    onResult(
-        saving, screen,
-        [done = std::move(done)](int64_t) {
-            if (done)
-                done();
-        },
-        [screen, button, &busy](std::exception_ptr error) {
-            busy = false;
-            button->setBusy(false);
-            showMessage(screen, errorText(FailedAction::save, error), 4000);
-        });
+    auto *costs = new QHBoxLayout;
+    for (auto [caption, name, field] :
+         {std::tuple{QStringLiteral("Labour cost"), QStringLiteral("labourField"), &labour},
+          std::tuple{QStringLiteral("Overhead cost"), QStringLiteral("overheadField"), &overhead}}) {
+        auto *cell = new QVBoxLayout;
+        cell->addWidget(makeFieldCaption(caption, form));
+        *field = new QLineEdit(typedtext::amountFieldText(0), form);
+        (*field)->setObjectName(name);
+        (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        auto *prefix = new QLabel(QStringLiteral("₹ "), *field);
+        prefix->setObjectName(name + QStringLiteral("Prefix"));
+        prefix->setProperty("role", "secondary");
+        (*field)->setTextMargins(prefix->sizeHint().width() + 4, 0, 0, 0);
+        prefix->move(8, 0);
+        prefix->setFixedHeight((*field)->sizeHint().height());
+        cell->addWidget(*field);
+        costs->addLayout(cell, 1);
+        QObject::connect(*field, &QLineEdit::textChanged, form, changed);
+    }
+    column->addLayout(costs);
+}
+
+QString RunCostFields::unread() const
+{
+    for (const auto &[caption, field] :
+         {std::pair{QStringLiteral("Labour cost"), labour}, std::pair{QStringLiteral("Overhead cost"), overhead}})
+        if (const typedtext::Reading r = typedtext::parseAmount(field->text()); !r.ok())
+            return caption + QStringLiteral(": ") + r.message;
+    return {};
+}
+
+OutputsAndInputs addOutputsAndInputs(QVBoxLayout *column, QWidget *form, ItemLinesEditor::Actions actions,
+                                     std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> outputs,
+                                     std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> inputs,
+                                     std::function<void()> changed)
+{
+    OutputsAndInputs made;
+    // Each editor asks for the other's items only when an item is picked, after both are made.
+    auto other = std::make_shared<OutputsAndInputs>();
+    actions.excluded = [other] { return other->inputs->itemIds(); };
+    made.outputs = new ItemLinesEditor(std::move(outputs.first), std::move(outputs.second), actions, form);
+    made.outputs->setKeepOne(true);
+    column->addWidget(made.outputs);
+    column->addWidget(divider(form, QStringLiteral("divider")));
+    actions.excluded = [other] { return other->outputs->itemIds(); };
+    made.inputs = new ItemLinesEditor(std::move(inputs.first), std::move(inputs.second), actions, form);
+    column->addWidget(made.inputs);
+    column->addWidget(divider(form, QStringLiteral("divider")));
+    *other = made;
+    for (ItemLinesEditor *editor : {made.outputs, made.inputs})
+        QObject::connect(editor, &ItemLinesEditor::changed, form, changed);
+    return made;
+}
+
+void showUnitCosts(QVBoxLayout *into, QWidget *card, const UnitCostTexts &texts, const QStringList &captions,
+                   const std::vector<double> &unitCosts)
+{
+    // Nothing here is the sender of what called this: the old lines go at once.
+    while (QLayoutItem *item = into->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto line = [&](const QString &caption, double amount, const QString &name, bool boldCaption,
+                          bool boldValue) {
+        auto *row = new QWidget(card);
+        row->setObjectName(name);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        QLabel *left = detailText({}, name + QStringLiteral("Caption"), row, nullptr, boldCaption);
+        left->setWordWrap(false);
+        left->setText(left->fontMetrics().elidedText(caption, Qt::ElideRight, 360));
+        left->setToolTip(caption);
+        h->addWidget(left, 1);
+        h->addWidget(detailText(inr(amount), name + QStringLiteral("Value"), row, nullptr, boldValue));
+        into->addWidget(row);
+    };
+    if (captions.size() <= 1) {
+        line(texts.single, unitCosts.empty() ? 0.0 : unitCosts.front(), QStringLiteral("unitCost"), texts.boldSingle,
+             true);
+        return;
+    }
+    into->addWidget(detailText(texts.heading, QStringLiteral("byOutputHeading"), card, nullptr, true));
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        line(captions[i], unitCosts.at(size_t(i)), QStringLiteral("outputUnitCost"), false, false);
+    into->addWidget(detailText(QStringLiteral("Split by each output's relative sale value."),
+                               QStringLiteral("splitNote"), card, "secondary"));
 }
 
 ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidget *)> pick, ItemLinesEditor::Card card,
@@ -303,7 +317,7 @@ ItemLinesEditor *documentItems(std::function<QFuture<std::optional<Item>>(QWidge
 
 QLabel *detailText(const QString &text, const QString &name, QWidget *parent, const char *role, bool bold)
 {
-    QLabel *label = wrappedText(text, name, parent, role);
+    QLabel *label = wrappedLabel(text, parent, role, name);
     if (bold) {
         QFont f = label->font();
         f.setBold(true);
@@ -331,48 +345,6 @@ QFrame *toneCard(StatusTone tone, Glyph glyph, const QString &title, const QStri
     if (trailing)
         row->addWidget(trailing);
     return card;
-}
-
-DetailFrame::DetailFrame(QWidget *screen, const QString &title, std::function<void()> close)
-{
-    auto *layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(title, screen);
-    if (close)
-        bar->addBackButton(std::move(close));
-    layout->addWidget(bar);
-    pages = new QStackedWidget(screen);
-    pages->addWidget(makeLoadingPage(pages));
-    scroll = new QScrollArea(pages);
-    scroll->setObjectName(QStringLiteral("detailScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    pages->addWidget(scroll);
-    layout->addWidget(pages, 1);
-}
-
-QVBoxLayout *DetailFrame::newBody(QWidget *&body)
-{
-    body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(8);
-    return column;
-}
-
-void DetailFrame::show(QWidget *body)
-{
-    static_cast<QVBoxLayout *>(body->layout())->addStretch();
-    if (QWidget *old = scroll->takeWidget())
-        old->deleteLater();
-    scroll->setWidget(authui::makeCentredColumn(body, scroll, 640));
-    pages->setCurrentWidget(scroll);
-}
-
-void DetailFrame::readFailed(QWidget *screen, std::exception_ptr error)
-{
-    showMessage(screen, errorText(FailedAction::load, error));
 }
 
 void cancelAfterAsking(QWidget *screen, const std::function<bool(QWidget *)> &confirm,

@@ -4,24 +4,20 @@
 #include "data/tables/parties_table.h"
 #include "features/common/icons.h"
 #include "features/common/item_lines_editor.h"
-#include "features/common/when_done.h"
 
 #include <QFuture>
 
-#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
 
 class AppDatabase;
-class BusyButton;
+class PageStack;
 class QFrame;
 class QLabel;
-class QPushButton;
-class PageStack;
+class QLineEdit;
 class QPlainTextEdit;
-class QScrollArea;
-class QStackedWidget;
+class QPushButton;
 class QVBoxLayout;
 
 // What the goods-line forms (recipes, production runs, job-work challans, orders, dispatches) share.
@@ -42,31 +38,33 @@ namespace goodsform {
 
 // The caption and a notes box ("notesField") of two lines, Tab moving on, added to the column.
 QPlainTextEdit *addNotes(QVBoxLayout *column, QWidget *form, const QString &caption = QStringLiteral("Notes"));
-// The filled save button ("saveButton") with its busy text, added to the column with the stretch below it;
-// clicking it calls `save`.
-BusyButton *addSaveButton(QVBoxLayout *column, QWidget *form, const QString &text, std::function<void()> save);
-// The form in its scroll area ("formScroll"), centred at the forms' width.
-QScrollArea *scrolled(QWidget *form, QWidget *parent);
-// A thin rule in the outline colour ("divider").
-QFrame *divider(QWidget *parent);
-// A wrapping plain label found by `name`, in the theme's `role`.
-QLabel *wrappedText(const QString &text, const QString &name, QWidget *parent, const char *role = "secondary");
 // The button ("partyButton") that picks whom the form is with, added to the column; clicking it picks through
-// `pick` and hands the chosen party to `chosen`.
+// `pick` and hands the chosen party to `chosen`. A failed pick is said in the message bar.
 QPushButton *addPartyButton(QVBoxLayout *column, QWidget *form,
                             std::function<QFuture<std::optional<Party>>(QWidget *)> pick,
                             std::function<void(const Party &)> chosen);
+// Shows the party's name on the party button (elided, whole as its tooltip), or `none` when there is no party.
+void showPartyOn(QPushButton *button, const std::optional<Party> &party, const QString &none);
 // The date button ("dateButton") alone on its row, added to the column.
 QPushButton *addDateRow(QVBoxLayout *column, QWidget *form);
 // The date button ("dateButton") and a second date's button named `secondName`, side by side.
 std::pair<QPushButton *, QPushButton *> addDatePair(QVBoxLayout *column, QWidget *form, const QString &secondName);
-// Saves through `saving` with the button busy and `busy` set: when it is done `done` runs; when it fails the
-// button and `busy` are free again and the failure is shown, the input kept.
-void saveThen(QWidget *screen, QFuture<int64_t> saving, BusyButton *button, bool &busy, std::function<void()> done);
+
+// The labour and overhead of a run side by side, "Labour cost" ("labourField") and "Overhead cost"
+// ("overheadField"), each with "₹ " inside it and starting at 0; a change in either calls `changed`.
+struct RunCostFields
+{
+    QLineEdit *labour = nullptr;
+    QLineEdit *overhead = nullptr;
+
+    RunCostFields(QVBoxLayout *column, QWidget *form, std::function<void()> changed);
+    // The first of the two whose text does not read, named with the grammar's message; empty when both read.
+    QString unread() const;
+};
 
 // The outputs and the goods a manufacturing form consumes, one editor under the other, each with a rule under
-// it: the only output cannot be removed, neither editor offers the other's items, a change in either calls
-// `changed` and Enter in either `submit`.
+// it: the only output cannot be removed, neither editor offers the other's items, and a change in either calls
+// `changed`.
 struct OutputsAndInputs
 {
     ItemLinesEditor *outputs = nullptr;
@@ -75,7 +73,20 @@ struct OutputsAndInputs
 OutputsAndInputs addOutputsAndInputs(QVBoxLayout *column, QWidget *form, ItemLinesEditor::Actions actions,
                                      std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> outputs,
                                      std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> inputs,
-                                     std::function<void()> changed, std::function<void()> submit);
+                                     std::function<void()> changed);
+
+// The unit costs of a run's outputs on its cost card, in `into` (emptied first): with one output or none the line
+// `single` ("unitCostCaption", "unitCostValue") with its figure in bold (its caption too when `boldSingle`);
+// with more, the bold `heading` ("byOutputHeading"), a line per output named by `captions`
+// ("outputUnitCostCaption", "outputUnitCostValue") and the note that the split follows sale value ("splitNote").
+struct UnitCostTexts
+{
+    QString single;
+    QString heading;
+    bool boldSingle = false;
+};
+void showUnitCosts(QVBoxLayout *into, QWidget *card, const UnitCostTexts &texts, const QStringList &captions,
+                   const std::vector<double> &unitCosts);
 
 // The "Items" of a document form (a job-work challan, an order): cards of `card`'s fields under the heading,
 // "Add item" picking through `pick`, "No items added yet" while there is none.
@@ -88,38 +99,6 @@ QLabel *detailText(const QString &text, const QString &name, QWidget *parent, co
 // at its end when given.
 QFrame *toneCard(StatusTone tone, Glyph glyph, const QString &title, const QString &second, const QString &name,
                  QWidget *parent, QWidget *trailing = nullptr);
-
-// The frame of a record's page (a production run, a job-work challan): the title bar, with the back arrow when
-// `close` is given, over its states: loading first, then the record in a scroll area ("detailScroll").
-struct DetailFrame
-{
-    QStackedWidget *pages = nullptr;
-    QScrollArea *scroll = nullptr;
-
-    DetailFrame(QWidget *screen, const QString &title, std::function<void()> close);
-    // A new body for the record: a column with the record's spacing.
-    static QVBoxLayout *newBody(QWidget *&body);
-    // Shows `body` (after its last row) in place of the one before, at the records' width.
-    void show(QWidget *body);
-
-    // Reads the record into `into` (none when there is no such record), then calls `read`; a failed read is
-    // said in the message bar and leaves the page as it was.
-    template <class T>
-    static void readRecord(QWidget *screen, QFuture<std::optional<T>> reading, std::optional<T> &into,
-                           std::function<void()> read)
-    {
-        whenDone(reading, screen, [screen, &into, read = std::move(read)](QFuture<std::optional<T>> done) {
-            try {
-                into = done.result();
-            } catch (...) {
-                readFailed(screen, std::current_exception());
-                return;
-            }
-            read();
-        });
-    }
-    static void readFailed(QWidget *screen, std::exception_ptr error);
-};
 
 // Cancels a record after `confirm` and the reason `askReason` gives (either may back out): `cancel` runs
 // with the reason; whatever its outcome, `reload` reads the record again, after saying why it failed.

@@ -1,26 +1,22 @@
 #include "features/manufacturing/jobwork_challan_screens.h"
-#include "features/common/screen_parts.h"
-
-#include "features/manufacturing/goods_line_actions.h"
 
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "core/platform/clock.h"
 #include "core/theme/status_chip_colors.h"
 #include "features/accounts/entry_form_parts.h"
-#include "features/auth/auth_widgets.h"
-#include "features/common/busy_button.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
 #include "features/common/dialogs.h"
+#include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
-#include "features/common/spinner.h"
-#include "features/common/title_bar.h"
+#include "features/common/screen_parts.h"
 #include "features/common/when_done.h"
+#include "features/manufacturing/goods_line_actions.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>
@@ -30,69 +26,40 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <tuple>
 
-namespace {
-
 using goodsform::detailText;
-
-QWidget *_titled(const QString &title, std::function<void()> close, QWidget *self, QStackedWidget *&pages)
-{
-    auto *layout = new QVBoxLayout(self);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(title, self);
-    if (close) {
-        bar->addBackButton(close);
-    }
-    layout->addWidget(bar);
-    pages = new QStackedWidget(self);
-    pages->addWidget(makeLoadingPage(pages));
-    layout->addWidget(pages, 1);
-    return bar;
-}
-
-} // namespace
 
 // ---- the challan --------------------------------------------------------------------------------------------
 
 struct JobWorkChallanDetailScreen::Parts
 {
     int64_t challanId;
-    Actions actions;
-    std::optional<JobWorkChallanDetail> detail;
-    std::optional<goodsform::DetailFrame> frame;
-    QLabel *missing = nullptr;
+    Actions actions{};
+    std::optional<JobWorkChallanDetail> detail{};
 };
 
 JobWorkChallanDetailScreen::JobWorkChallanDetailScreen(CompanyContext &context, int64_t challanId, Actions actions,
                                                        QWidget *parent)
-    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+    : RecordPage(QStringLiteral("Delivery Challan"), actions.close, parent), m_context(context),
+      m(new Parts{.challanId = challanId, .actions = std::move(actions)})
 {
-    m->challanId = challanId;
-    m->actions = std::move(actions);
     setObjectName(QStringLiteral("jobWorkChallanDetailScreen"));
     if (!m->actions.confirmCancel) {
-        m->actions.confirmCancel = [](QWidget *parent) {
-            return confirm(parent, QStringLiteral("Cancel this challan?"),
+        m->actions.confirmCancel = [](QWidget *caller) {
+            return confirm(caller, QStringLiteral("Cancel this challan?"),
                            QStringLiteral("The material is treated as never having moved. This cannot be undone."),
                            QStringLiteral("Cancel challan"), true);
         };
     }
     if (!m->actions.askReason) {
-        m->actions.askReason = [](QWidget *parent) {
-            return askReason(parent, QStringLiteral("Reason for cancelling"), {}, QStringLiteral("Cancel challan"));
+        m->actions.askReason = [](QWidget *caller) {
+            return askReason(caller, QStringLiteral("Reason for cancelling"), {}, QStringLiteral("Cancel challan"));
         };
     }
-    m->frame.emplace(this, QStringLiteral("Delivery Challan"), m->actions.close);
-    m->missing = detailText(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"),
-                            m->frame->pages, "secondary");
-    m->missing->setAlignment(Qt::AlignCenter);
-    m->frame->pages->addWidget(m->missing);
+    setLoader([this] { reload(); });
     reload();
 }
 
@@ -113,19 +80,20 @@ const std::optional<JobWorkChallanDetail> &JobWorkChallanDetailScreen::detail() 
 
 void JobWorkChallanDetailScreen::reload()
 {
-    goodsform::DetailFrame::readRecord(this, challanDetail(m_context.database(), m->challanId), m->detail, [this] {
+    load(challanDetail(m_context.database(), m->challanId), [this](const std::optional<JobWorkChallanDetail> &detail) {
+        m->detail = detail;
         if (m->detail)
             showDetail();
         else
-            m->frame->pages->setCurrentWidget(m->missing);
+            showEmpty(QStringLiteral("That challan no longer exists"));
     });
 }
 
 void JobWorkChallanDetailScreen::showDetail()
 {
     const JobWorkChallan &c = m->detail->challan;
-    QWidget *body = nullptr;
-    QVBoxLayout *column = goodsform::DetailFrame::newBody(body);
+    QVBoxLayout *column = newRecord();
+    QWidget *body = column->parentWidget();
     const bool open = c.status == QLatin1String("open");
     if (c.status == QLatin1String("cancelled"))
         column->addWidget(
@@ -149,11 +117,7 @@ void JobWorkChallanDetailScreen::showDetail()
     column->addWidget(detailText(dates, QStringLiteral("challanDates"), body, "secondary"));
     if (c.purpose && !c.purpose->isEmpty())
         column->addWidget(detailText(QStringLiteral("Purpose: ") + *c.purpose, QStringLiteral("purposeText"), body));
-    auto *line = new QFrame(body);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(divider(body));
     column->addWidget(detailText(QStringLiteral("Items"), QStringLiteral("itemsHeading"), body, "heading"));
     for (const JobWorkDetailLine &l : m->detail->lines) {
         auto *row = new QWidget(body);
@@ -179,7 +143,15 @@ void JobWorkChallanDetailScreen::showDetail()
     }
     if (c.notes && !c.notes->isEmpty())
         column->addWidget(detailText(QStringLiteral("Notes: ") + *c.notes, QStringLiteral("notesText"), body));
-    if (open && m_context.currentUser().can(auth::Permission::createVoucher)) {
+    if (open)
+        addActions(column);
+    showRecord();
+}
+
+void JobWorkChallanDetailScreen::addActions(QVBoxLayout *column)
+{
+    QWidget *body = column->parentWidget();
+    if (m_context.currentUser().can(auth::Permission::createVoucher)) {
         auto *record = new QPushButton(QStringLiteral("Record Return"), body);
         record->setObjectName(QStringLiteral("recordReturnButton"));
         record->setProperty("filled", true);
@@ -195,7 +167,7 @@ void JobWorkChallanDetailScreen::showDetail()
                 });
         });
     }
-    if (open && m_context.currentUser().can(auth::Permission::cancelVoucher)) {
+    if (m_context.currentUser().can(auth::Permission::cancelVoucher)) {
         auto *cancel = new QPushButton(QStringLiteral("Cancel challan"), body);
         cancel->setObjectName(QStringLiteral("cancelChallanButton"));
         cancel->setAutoDefault(false);
@@ -203,7 +175,6 @@ void JobWorkChallanDetailScreen::showDetail()
         column->addWidget(cancel);
         connect(cancel, &QPushButton::clicked, this, [this] { cancelChallan(); });
     }
-    m->frame->show(body);
 }
 
 void JobWorkChallanDetailScreen::cancelChallan()
@@ -225,30 +196,25 @@ void JobWorkChallanDetailScreen::cancelChallan()
 struct JobWorkReturnFormScreen::Parts
 {
     int64_t challanId;
-    QDateTime date;
-    std::vector<ReturnLine> lines;
+    QDateTime date{};
+    std::vector<ReturnLine> lines{};
     bool loaded = false;
-    bool saving = false;
-    QStackedWidget *pages = nullptr;
     QPushButton *dateButton = nullptr;
     QLabel *nothingPending = nullptr;
     QVBoxLayout *cards = nullptr;
     QPlainTextEdit *notes = nullptr;
-    BusyButton *saveButton = nullptr;
 };
 
 JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_t challanId,
                                                  std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_context(context), m_close(std::move(close)), m(std::make_unique<Parts>())
+    : FormPage(QStringLiteral("Record Return"), std::move(close), parent, 640), m_context(context),
+      m(new Parts{.challanId = challanId, .date = context.clock().now()})
 {
-    m->challanId = challanId;
-    m->date = context.clock().now();
     setObjectName(QStringLiteral("jobWorkReturnFormScreen"));
-    _titled(QStringLiteral("Record Return"), m_close, this, m->pages);
-    auto *form = new QWidget;
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 16, 0, 16);
-    column->setSpacing(8);
+    // The date is the form's own, beside what its fields hold.
+    edits().setValues([this] { return formValues(this) << m->date.toString(Qt::ISODate); });
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
     m->dateButton = goodsform::addDateRow(column, form);
     const auto showDate = [this] {
         showDateOn(m->dateButton, m->date);
@@ -269,13 +235,10 @@ JobWorkReturnFormScreen::JobWorkReturnFormScreen(CompanyContext &context, int64_
     m->cards->setSpacing(8);
     column->addLayout(m->cards);
     m->notes = goodsform::addNotes(column, form);
-    m->saveButton = goodsform::addSaveButton(column, form, QStringLiteral("Save Return"), [this] { save(); });
-    m->pages->addWidget(goodsform::scrolled(form, m->pages));
-    auto *missing = detailText(QStringLiteral("That challan no longer exists"), QStringLiteral("missingText"), m->pages,
-                               "secondary");
-    missing->setAlignment(Qt::AlignCenter);
-    m->pages->addWidget(missing);
-    load();
+    addSaveButton(QStringLiteral("Save Return"));
+    setFirstField(m->dateButton);
+    setLoader([this] { loadChallan(); });
+    loadChallan();
 }
 
 JobWorkReturnFormScreen::~JobWorkReturnFormScreen()
@@ -293,75 +256,75 @@ int JobWorkReturnFormScreen::lineCount() const
     return static_cast<int>(m->lines.size());
 }
 
-void JobWorkReturnFormScreen::load()
+void JobWorkReturnFormScreen::loadChallan()
 {
-    whenDone(
-        challanDetail(m_context.database(), m->challanId), this,
-        [this](QFuture<std::optional<JobWorkChallanDetail>> done) {
-            std::optional<JobWorkChallanDetail> detail;
-            try {
-                detail = done.result();
-            } catch (...) {
-                showMessage(this, errorText(FailedAction::load, std::current_exception()));
-                return;
-            }
-            if (!detail) {
-                m->pages->setCurrentIndex(2);
-                return;
-            }
-            for (const JobWorkDetailLine &l : detail->lines) {
-                if (!(l.pendingQty > 0.0001))
-                    continue;
-                auto *card = new QFrame;
-                card->setObjectName(QStringLiteral("returnCard"));
-                card->setProperty("card", true);
-                auto *cardColumn = new QVBoxLayout(card);
-                cardColumn->setContentsMargins(12, 8, 12, 10);
-                QLabel *title = detailText(l.itemName + QStringLiteral(" — pending ") + qty(l.pendingQty) +
-                                               QLatin1Char(' ') + l.itemUnit,
-                                           QStringLiteral("returnLineTitle"), card);
-                QFont semi = title->font();
-                semi.setWeight(QFont::DemiBold);
-                title->setFont(semi);
-                cardColumn->addWidget(title);
-                auto *fields = new QHBoxLayout;
-                ReturnLine line{l};
-                for (auto [field, caption, name, text] :
-                     {std::tuple{&line.returned, QStringLiteral("Qty returned"), QStringLiteral("returnedField"),
-                                 QString()},
-                      std::tuple{&line.scrap, QStringLiteral("Scrap/wastage"), QStringLiteral("scrapField"),
-                                 QStringLiteral("0")}}) {
-                    auto *cell = new QVBoxLayout;
-                    cell->addWidget(makeFieldCaption(caption, card));
-                    *field = new QLineEdit(text, card);
-                    (*field)->setObjectName(name);
-                    (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-                    connect(*field, &QLineEdit::returnPressed, this, [this] { save(); });
-                    cell->addWidget(*field);
-                    fields->addLayout(cell, 1);
-                }
-                cardColumn->addLayout(fields);
-                m->cards->addWidget(card);
-                m->lines.push_back(line);
-            }
-            m->nothingPending->setVisible(m->lines.empty());
-            m->saveButton->setEnabled(!m->lines.empty());
-            m->loaded = true;
-            m->pages->setCurrentIndex(1);
-        });
+    load(challanDetail(m_context.database(), m->challanId), [this](const std::optional<JobWorkChallanDetail> &detail) {
+        if (!detail) {
+            showEmpty(QStringLiteral("That challan no longer exists"));
+            return;
+        }
+        showLines(*detail);
+        m->loaded = true;
+        ready();
+    });
+}
+
+void JobWorkReturnFormScreen::showLines(const JobWorkChallanDetail &detail)
+{
+    QWidget *form = this->form();
+    for (const JobWorkDetailLine &l : detail.lines) {
+        if (!(l.pendingQty > 0.0001))
+            continue;
+        auto *card = new QFrame(form);
+        card->setObjectName(QStringLiteral("returnCard"));
+        card->setProperty("card", true);
+        auto *cardColumn = new QVBoxLayout(card);
+        cardColumn->setContentsMargins(12, 8, 12, 10);
+        QLabel *title =
+            detailText(l.itemName + QStringLiteral(" — pending ") + qty(l.pendingQty) + QLatin1Char(' ') + l.itemUnit,
+                       QStringLiteral("returnLineTitle"), card);
+        QFont semi = title->font();
+        semi.setWeight(QFont::DemiBold);
+        title->setFont(semi);
+        cardColumn->addWidget(title);
+        auto *fields = new QHBoxLayout;
+        ReturnLine line{l};
+        for (auto [field, caption, name, text] :
+             {std::tuple{&line.returned, QStringLiteral("Qty returned"), QStringLiteral("returnedField"), QString()},
+              std::tuple{&line.scrap, QStringLiteral("Scrap/wastage"), QStringLiteral("scrapField"),
+                         QStringLiteral("0")}}) {
+            auto *cell = new QVBoxLayout;
+            cell->addWidget(makeFieldCaption(caption, card));
+            *field = makeTextField(card, name);
+            (*field)->setText(text);
+            (*field)->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            cell->addWidget(*field);
+            fields->addLayout(cell, 1);
+        }
+        cardColumn->addLayout(fields);
+        m->cards->addWidget(card);
+        m->lines.push_back(line);
+    }
+    m->nothingPending->setVisible(m->lines.empty());
+    saveButton()->setEnabled(!m->lines.empty());
+    // What came back is typed first.
+    if (!m->lines.empty())
+        setFirstField(m->lines.front().returned);
 }
 
 void JobWorkReturnFormScreen::save()
 {
-    if (m->saving || !m->loaded || m->lines.empty())
+    if (isBusy() || !m->loaded || m->lines.empty())
         return;
     std::vector<NewJobWorkReturnLine> lines;
     for (const ReturnLine &l : m->lines) {
         const typedtext::Reading returnedRead = typedtext::parseQuantity(l.returned->text());
         const typedtext::Reading scrapRead = typedtext::parseQuantity(l.scrap->text());
         if (!returnedRead.ok() || !scrapRead.ok()) {
-            showMessage(this, l.line.itemName + QStringLiteral(": ") +
-                                  (returnedRead.ok() ? scrapRead.message : returnedRead.message), 4000);
+            showMessage(this,
+                        l.line.itemName + QStringLiteral(": ") +
+                            (returnedRead.ok() ? scrapRead.message : returnedRead.message),
+                        4000);
             return;
         }
         const double returned = returnedRead.value;
@@ -373,33 +336,23 @@ void JobWorkReturnFormScreen::save()
         showMessage(this, QStringLiteral("Enter a returned or scrap quantity for at least one item"), 4000);
         return;
     }
-    m->saving = true;
-    m->saveButton->setBusy(true);
+    setBusy(true);
     const QString notes = m->notes->toPlainText().trimmed();
     onResult(
         recordJobWorkReturn(m_context.database(), m->challanId, m->date, lines,
                             notes.isEmpty() ? std::nullopt : std::optional<QString>(notes)),
-        this,
-        [this] {
-            if (m_close)
-                m_close();
-        },
-        [this](std::exception_ptr error) {
-            m->saving = false;
-            m->saveButton->setBusy(false);
-            showMessage(this, errorText(FailedAction::save, error), 4000);
-        });
+        this, [this] { finish(); }, [this](std::exception_ptr error) { saveFailed(error); });
 }
 
 // ---- a new challan ------------------------------------------------------------------------------------------
 
 struct JobWorkChallanFormScreen::Parts
 {
-    QString direction;
-    Actions actions;
-    QDateTime date;
-    std::optional<QDateTime> expected;
-    std::optional<Party> party;
+    QString direction{};
+    Actions actions{};
+    QDateTime date{};
+    std::optional<QDateTime> expected{};
+    std::optional<Party> party{};
     ItemLinesEditor *editor = nullptr;
     QPushButton *partyButton = nullptr;
     QPushButton *dateButton = nullptr;
@@ -448,7 +401,7 @@ JobWorkChallanFormScreen::JobWorkChallanFormScreen(CompanyContext &context, cons
     m->purpose->setObjectName(QStringLiteral("purposeField"));
     m->purpose->setPlaceholderText(QStringLiteral("e.g. Stitching, electroplating, powder coating"));
     column->addWidget(m->purpose);
-    column->addWidget(goodsform::divider(form));
+    column->addWidget(divider(form, QStringLiteral("divider")));
     ItemLinesEditor::Card card;
     card.columns = {
         {.caption = QStringLiteral("Declared value/unit"),
@@ -491,10 +444,8 @@ const std::vector<ItemLine> &JobWorkChallanFormScreen::lines() const
 
 void JobWorkChallanFormScreen::showParty()
 {
-    const QString text = m->party   ? m->party->name
-                         : isSent() ? QStringLiteral("Select job worker *")
-                                    : QStringLiteral("Select customer *");
-    m->partyButton->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    goodsform::showPartyOn(m->partyButton, m->party,
+                           isSent() ? QStringLiteral("Select job worker *") : QStringLiteral("Select customer *"));
 }
 
 void JobWorkChallanFormScreen::setParty(const Party &party)
@@ -527,7 +478,8 @@ void JobWorkChallanFormScreen::save()
     if (isBusy())
         return;
     if (!m->party) {
-        showMessage(this, isSent() ? QStringLiteral("Select the job worker") : QStringLiteral("Select the customer"), 4000);
+        showMessage(this, isSent() ? QStringLiteral("Select the job worker") : QStringLiteral("Select the customer"),
+                    4000);
         return;
     }
     if (const QString problem = m->editor->problem(); !problem.isEmpty()) {

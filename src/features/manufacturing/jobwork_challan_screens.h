@@ -5,11 +5,10 @@
 #include "data/tables/parties_table.h"
 #include "features/common/form_page.h"
 #include "features/common/item_lines_editor.h"
-
-#include <QFuture>
+#include "features/manufacturing/record_page.h"
 
 #include <QDateTime>
-#include <QWidget>
+#include <QFuture>
 
 #include <functional>
 #include <memory>
@@ -18,11 +17,12 @@
 
 class CompanyContext;
 class QLineEdit;
+class QVBoxLayout;
 
 // One job-work challan ("Delivery Challan"): a banner when it is cancelled or overdue, who it went to or came
 // from, its dates and purpose, each line with what is still pending, notes, and while it is open "Record
 // Return" (create right) and "Cancel challan" (cancel right). Read afresh each time it is shown again.
-class JobWorkChallanDetailScreen : public QWidget
+class JobWorkChallanDetailScreen : public RecordPage
 {
     Q_OBJECT
 public:
@@ -45,6 +45,8 @@ public:
 
 private:
     void showDetail();
+    // "Record Return" and "Cancel challan", each for a role with its right.
+    void addActions(QVBoxLayout *column);
 
     CompanyContext &m_context;
     struct Parts;
@@ -53,7 +55,7 @@ private:
 
 // Records what came back against a challan: a date, for each line still out the quantity returned and the
 // scrap or wastage, and notes.
-class JobWorkReturnFormScreen : public QWidget
+class JobWorkReturnFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -64,6 +66,7 @@ public:
     bool isLoaded() const;
     int lineCount() const;
     void save();
+    void submit() override { save(); }
 
 private:
     struct ReturnLine
@@ -72,10 +75,10 @@ private:
         QLineEdit *returned = nullptr;
         QLineEdit *scrap = nullptr;
     };
-    void load();
+    void loadChallan();
+    void showLines(const JobWorkChallanDetail &detail);
 
     CompanyContext &m_context;
-    std::function<void()> m_close;
     struct Parts;
     std::unique_ptr<Parts> m;
 };

@@ -7,21 +7,11 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 ManufacturingHomeScreen::ManufacturingHomeScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context)
+    : Page(QStringLiteral("Manufacturing"), actions.close, parent, bool(actions.close)), m_context(context)
 {
     setObjectName(QStringLiteral("manufacturingHomeScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Manufacturing"), this);
-    if (actions.close) {
-        bar->addBackButton(actions.close);
-    }
-    layout->addWidget(bar);
-
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("manufacturingTabs"));
     m_tabs->setDocumentMode(true);
@@ -35,9 +25,10 @@ ManufacturingHomeScreen::ManufacturingHomeScreen(CompanyContext &context, Action
     m_tabs->addTab(m_jobWork, QStringLiteral("Job Work"));
     // Tabs of equal width across the screen.
     m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 180px; }"));
-    layout->addWidget(m_tabs, 1);
+    setContent(m_tabs);
+    showContent();
     for (QPushButton *create : {m_recipes->createButton(), m_production->createButton(), m_jobWork->createButton()})
-        bar->addTrailing(create);
+        titleBar()->addTrailing(create);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { showCreateButton(); });
     connect(&m_context.currentUser(), &auth::CurrentUser::changed, this, [this] { showCreateButton(); });
     m_tabs->setCurrentIndex(0);
@@ -49,7 +40,10 @@ void ManufacturingHomeScreen::showCreateButton()
     // Each list decides whether its button may show at all; only the shown tab's button is in the row.
     const bool allowed = m_context.currentUser().can(auth::Permission::createVoucher);
     const int current = m_tabs->currentIndex();
-    m_recipes->createButton()->setVisible(allowed && current == 0 && m_recipes->createButton()->property("offered").toBool());
-    m_production->createButton()->setVisible(allowed && current == 1 && m_production->createButton()->property("offered").toBool());
-    m_jobWork->createButton()->setVisible(allowed && current == 2 && m_jobWork->createButton()->property("offered").toBool());
+    m_recipes->createButton()->setVisible(allowed && current == 0 &&
+                                          m_recipes->createButton()->property("offered").toBool());
+    m_production->createButton()->setVisible(allowed && current == 1 &&
+                                             m_production->createButton()->property("offered").toBool());
+    m_jobWork->createButton()->setVisible(allowed && current == 2 &&
+                                          m_jobWork->createButton()->property("offered").toBool());
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "features/common/page.h"
 #include "features/manufacturing/bom_list_screen.h"
 #include "features/manufacturing/jobwork_list_screen.h"
 #include "features/manufacturing/production_list_screen.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -14,7 +13,7 @@ class QTabWidget;
 // Manufacturing: three tabs of equal width holding the recipes, the production runs and the job-work
 // challans. The title row carries the create button of the tab shown ("New Recipe", "New Production",
 // "New Challan"), each only for a role that may create vouchers.
-class ManufacturingHomeScreen : public QWidget
+class ManufacturingHomeScreen : public Page
 {
     Q_OBJECT
 public:

@@ -1,18 +1,14 @@
 #include "features/manufacturing/production_detail_screen.h"
-#include "features/common/screen_parts.h"
-
-#include "features/manufacturing/goods_line_actions.h"
 
 #include "core/format/format.h"
-#include "core/format/money.h"
 #include "core/theme/status_chip_colors.h"
 #include "data/database/voucher_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/dialogs.h"
-#include "features/common/error_text.h"
+#include "features/common/divider.h"
 #include "features/common/icons.h"
-#include "features/common/labels.h"
-#include "features/common/message_bar.h"
+#include "features/common/screen_parts.h"
+#include "features/manufacturing/goods_line_actions.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>
@@ -48,21 +44,19 @@ QWidget *_figures(const NamedProductionLine &l, QWidget *parent)
 struct ProductionDetailScreen::Parts
 {
     int64_t voucherId;
-    Actions actions;
-    std::optional<ProductionVoucherDetail> detail;
-    std::optional<goodsform::DetailFrame> frame;
+    Actions actions{};
+    std::optional<ProductionVoucherDetail> detail{};
 };
 
 ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t voucherId, Actions actions,
                                                QWidget *parent)
-    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+    : RecordPage(QStringLiteral("Production Run"), actions.close, parent), m_context(context),
+      m(new Parts{.voucherId = voucherId, .actions = std::move(actions)})
 {
-    m->voucherId = voucherId;
-    m->actions = std::move(actions);
     setObjectName(QStringLiteral("productionDetailScreen"));
     if (!m->actions.confirmCancel) {
-        m->actions.confirmCancel = [](QWidget *parent) {
-            return confirm(parent, QStringLiteral("Cancel this production run?"),
+        m->actions.confirmCancel = [](QWidget *caller) {
+            return confirm(caller, QStringLiteral("Cancel this production run?"),
                            QStringLiteral("It stays in the records with its number, but the stock it moved and any "
                                           "labour/overhead cost posted are reversed out of every balance and stock "
                                           "figure."),
@@ -70,12 +64,12 @@ ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t 
         };
     }
     if (!m->actions.askReason) {
-        m->actions.askReason = [](QWidget *parent) {
-            return askReason(parent, QStringLiteral("Reason for cancelling"),
+        m->actions.askReason = [](QWidget *caller) {
+            return askReason(caller, QStringLiteral("Reason for cancelling"),
                              QStringLiteral("Shown in this transaction's edit history."), QStringLiteral("Cancel run"));
         };
     }
-    m->frame.emplace(this, QStringLiteral("Production Run"), m->actions.close);
+    setLoader([this] { reload(); });
     reload();
 }
 
@@ -96,12 +90,13 @@ const std::optional<ProductionVoucherDetail> &ProductionDetailScreen::detail() c
 
 void ProductionDetailScreen::reload()
 {
-    goodsform::DetailFrame::readRecord(this, productionVoucherDetail(m_context.database(), m->voucherId), m->detail,
-                                       [this] {
-                                           // No run with the id: the progress indicator stays.
-                                           if (m->detail)
-                                               showDetail();
-                                       });
+    load(productionVoucherDetail(m_context.database(), m->voucherId),
+         [this](const std::optional<ProductionVoucherDetail> &detail) {
+             m->detail = detail;
+             // No run with the id: the progress indicator stays.
+             if (m->detail)
+                 showDetail();
+         });
 }
 
 void ProductionDetailScreen::showDetail()
@@ -109,8 +104,8 @@ void ProductionDetailScreen::showDetail()
     const ProductionVoucherDetail &d = *m->detail;
     const Voucher &v = d.voucher;
     const bool cancelled = v.status == QLatin1String("cancelled");
-    QWidget *body = nullptr;
-    QVBoxLayout *column = goodsform::DetailFrame::newBody(body);
+    QVBoxLayout *column = newRecord();
+    QWidget *body = column->parentWidget();
     if (cancelled)
         column->addWidget(toneCard(StatusTone::alert, Glyph::block, QStringLiteral("This run is cancelled"),
                                    v.cancelReason.value_or(QString()), QStringLiteral("cancelledCard"), body));
@@ -134,11 +129,7 @@ void ProductionDetailScreen::showDetail()
         h->addWidget(_figures(l, row));
         column->addWidget(row);
     }
-    auto *line = new QFrame(body);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(divider(body));
     const auto amountRow = [&](const QString &caption, double amount, const QString &name, bool bold) {
         auto *row = new QHBoxLayout;
         row->addWidget(detailText(caption, name + QStringLiteral("Caption"), body, nullptr, bold), 1);
@@ -162,7 +153,7 @@ void ProductionDetailScreen::showDetail()
         column->addSpacing(8);
         column->addWidget(cancel, 0, Qt::AlignLeft);
     }
-    m->frame->show(body);
+    showRecord();
 }
 
 void ProductionDetailScreen::cancelRun()

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "data/database/manufacturing_queries.h"
-
-#include <QWidget>
+#include "features/manufacturing/record_page.h"
 
 #include <functional>
 #include <memory>
@@ -13,7 +12,7 @@ class CompanyContext;
 // One production run: a red card when it is cancelled, its number and date, the outputs added to stock with
 // their unit costs, the inputs consumed, labour, overhead and their total, notes, and "Cancel this run" for
 // a role with the cancel right.
-class ProductionDetailScreen : public QWidget
+class ProductionDetailScreen : public RecordPage
 {
     Q_OBJECT
 public:

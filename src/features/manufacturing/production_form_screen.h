@@ -2,15 +2,11 @@
 
 #include "core/manufacturing/bom_costing.h"
 #include "data/database/manufacturing_queries.h"
-#include "data/tables/accounts_table.h"
-#include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
-#include "features/common/page_leave.h"
 #include "features/manufacturing/bom_form_screen.h"
 
 #include <QDateTime>
 #include <QFuture>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -24,7 +20,7 @@ class PageStack;
 // Records a production run: what was made and what was used up, by hand or filled from a recipe and rescaled
 // to the quantity made; labour and overhead with how they were settled (owed to a party, or paid from a
 // money account); the date and notes; with the run's cost and each output's estimated unit cost as typed.
-class ProductionFormScreen : public QWidget
+class ProductionFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -63,17 +59,18 @@ public:
     void chooseRecipe();
     void rescaleFromRecipe();
     void save();
+    void submit() override { save(); }
 
 private:
     void buildBody();
+    void buildSettlement(QVBoxLayout *column);
+    void buildCostCard(QVBoxLayout *column);
+    void loadAccounts();
     void refresh();
-    // Leaves the form, after "Discard changes?" when something was typed.
-    void leave();
     void applyRecipe(const BomWithLines &bom, const std::vector<Item> &items, const QString &label);
 
     CompanyContext &m_context;
 
     struct Parts;
     std::unique_ptr<Parts> m;
-    EditGuard m_edits;
 };

@@ -1,22 +1,22 @@
 #include "features/orders/dispatch_form_screen.h"
-#include "features/common/screen_parts.h"
 
-#include "features/manufacturing/goods_line_actions.h"
-
-#include "core/format/typed_number.h"
 #include "core/format/format.h"
-#include "core/platform/clock.h"
+#include "core/format/typed_number.h"
 #include "core/invoice/numbering.h"
+#include "core/platform/clock.h"
 #include "core/vouchers/order_progress.h"
 #include "data/database/document_queries.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
+#include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/item_lines_editor.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/screen_parts.h"
+#include "features/manufacturing/goods_line_actions.h"
 #include "services/documents/document_rows.h"
 #include "services/vouchers/voucher_form_model.h"
 
@@ -88,7 +88,7 @@ void DispatchFormScreen::buildBody()
         if (const auto day = pickDay(this, m->date.date()))
             setDate(day->startOfDay());
     });
-    column->addWidget(goodsform::divider(form));
+    column->addWidget(divider(form, QStringLiteral("divider")));
     ItemLinesEditor::Card card;
     card.qtyCaption = m->kind.fieldLabel;
     card.subtitle = [this](const ItemLine &shown) {

@@ -1,27 +1,24 @@
 #include "features/orders/document_list_screen.h"
-#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
-#include "features/auth/auth_widgets.h"
 #include "features/common/company_context.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/list_page.h"
 #include "features/common/message_bar.h"
+#include "features/common/screen_parts.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 
 #include <QAction>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,68 +65,48 @@ std::optional<QString> promptCancelReason(QWidget *parent, const QString &title,
 
 struct DocumentListScreen::Parts
 {
-    DocumentListKind kind;
-    Actions actions;
-    sql::WatchHandle watch;
+    DocumentListKind kind{};
+    Actions actions{};
+    sql::WatchHandle watch{};
     int limit = kPage;
-    std::vector<DocumentListRow> rows;
-    QLabel *empty = nullptr;
-    QListWidget *list = nullptr;
+    std::vector<DocumentListRow> rows{};
+    RowList *list = nullptr;
 };
 
 DocumentListScreen::DocumentListScreen(CompanyContext &context, DocumentListKind kind, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+    : Page(kind.title, actions.close, parent, bool(actions.close)), m_context(context),
+      m(new Parts{.kind = std::move(kind), .actions = std::move(actions)})
 {
-    m->kind = std::move(kind);
-    m->actions = std::move(actions);
     setObjectName(m->kind.type + QStringLiteral("ListScreen"));
     if (!m->actions.cancelReason)
         m->actions.cancelReason = promptCancelReason;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(m->kind.title, this);
-    if (m->actions.close) {
-        bar->addBackButton(m->actions.close);
-    }
     if (!m->kind.newText.isEmpty()) {
-        auto *add = new QPushButton(m->kind.newText, bar);
-        add->setObjectName(QStringLiteral("newDocumentButton"));
-        add->setProperty("filled", true);
-        add->setAutoDefault(false);
-        setGlyphIcon(add, Glyph::add, 18, QPalette::HighlightedText);
-        bar->addTrailing(add);
+        QPushButton *add = newButton(m->kind.newText, QStringLiteral("newDocumentButton"), Glyph::add, titleBar());
+        add->show();
+        titleBar()->addTrailing(add);
         connect(add, &QPushButton::clicked, this, [this] {
             if (m->actions.newDocument)
                 m->actions.newDocument();
         });
     }
-    layout->addWidget(bar);
 
     auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 12);
-    m->empty = plainLabel(QStringLiteral("emptyText"), body, "secondary");
-    m->empty->setText(m->kind.emptyText);
-    m->empty->setWordWrap(true);
-    m->empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m->empty, 1);
-    m->list = new QListWidget(body);
-    m->list->setObjectName(QStringLiteral("documentList"));
-    m->list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m->list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m->list->setFrameShape(QFrame::NoFrame);
-    m->list->hide();
+    m->list = new RowList(QStringLiteral("documentList"), m->kind.emptyText, body);
     column->addWidget(m->list, 1);
-    layout->addWidget(body, 1);
-
-    connect(m->list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m->list->row(item)); });
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *enter = new QShortcut(key, m->list);
-        enter->setContext(Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, this, [this] { openRow(m->list->currentRow()); });
-    }
-    connect(m->list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeWiden(); });
+    m->list->onOpen([this](int row) { openRow(row); });
+    // The newest page first; scrolling to the end reads the next.
+    m->list->onNearEnd([this] {
+        if (static_cast<int>(m->rows.size()) < m->limit)
+            return;
+        m->limit += kPage;
+        watchRows();
+    });
+    setContent(body);
+    // Until the first rows arrive the list says it has none.
+    showContent();
+    setLoader([this] { watchRows(); });
     watchRows();
 }
 
@@ -141,7 +118,7 @@ DocumentListScreen::~DocumentListScreen()
 
 QListWidget *DocumentListScreen::list() const
 {
-    return m->list;
+    return m->list->list();
 }
 
 const std::vector<DocumentListRow> &DocumentListScreen::rows() const
@@ -160,36 +137,17 @@ void DocumentListScreen::watchRows()
     m->watch = watchDocumentList(
         m_context.database(), this, m->kind.type, m->limit,
         [this](const std::vector<DocumentListRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
-}
-
-void DocumentListScreen::maybeWiden()
-{
-    QScrollBar *scroll = m->list->verticalScrollBar();
-    if (scroll->value() < scroll->maximum() - 40 || static_cast<int>(m->rows.size()) < m->limit)
-        return;
-    m->limit += kPage;
-    watchRows();
+        [this](std::exception_ptr error) { loadFailed(error); });
 }
 
 void DocumentListScreen::showRows(const std::vector<DocumentListRow> &rows)
 {
-    const int scroll = m->list->verticalScrollBar()->value();
-    const int64_t current = m->list->currentItem() ? m->list->currentItem()->data(idRole).toLongLong() : 0;
     m->rows = rows;
-    m->list->clear();
-    for (const DocumentListRow &row : m->rows) {
-        auto *item = new QListWidgetItem(m->list);
-        item->setData(idRole, QVariant::fromValue<qlonglong>(row.id));
-        QWidget *widget = rowWidget(row);
-        item->setSizeHint(widget->sizeHint());
-        m->list->setItemWidget(item, widget);
-        if (row.id == current)
-            m->list->setCurrentItem(item);
-    }
-    m->empty->setVisible(m->rows.empty());
-    m->list->setVisible(!m->rows.empty());
-    m->list->verticalScrollBar()->setValue(scroll);
+    m->list->showRows([this] {
+        for (const DocumentListRow &row : m->rows)
+            m->list->addRow(rowWidget(row), row.id);
+    });
+    showContent();
 }
 
 QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
@@ -221,37 +179,7 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
     layout->addLayout(texts, 1);
 
     if (isOrderList()) {
-        auto *total = plainLabel(QStringLiteral("rowTotal"), widget);
-        total->setText(inr(row.total));
-        total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        total->setMinimumWidth(total->fontMetrics().horizontalAdvance(QStringLiteral("₹00,00,000.00")));
-        layout->addWidget(total);
-        if (m->kind.status) {
-            const StatusChip chip = m->kind.status(row);
-            layout->addWidget(_chip(chip.text, chip.tone, widget));
-        }
-        if (!cancelled) {
-            auto *menuButton = new QToolButton(widget);
-            menuButton->setObjectName(QStringLiteral("rowMenuButton"));
-            menuButton->setAutoRaise(true);
-            menuButton->setPopupMode(QToolButton::InstantPopup);
-            menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-            menuButton->setFixedSize(kMenuButtonSize, kMenuButtonSize);
-            menuButton->setToolTip(QStringLiteral("More"));
-            setGlyphIcon(menuButton, Glyph::more, 18, QPalette::WindowText);
-            auto *menu = new QMenu(menuButton);
-            menu->setObjectName(QStringLiteral("rowMenu"));
-            for (const auto &[key, label] : m->kind.menu) {
-                QAction *action = menu->addAction(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")));
-                action->setObjectName(key + QStringLiteral("Action"));
-                connect(action, &QAction::triggered, this, [this, id = row.id, key = key] { runMenuAction(id, key); });
-            }
-            menuButton->setMenu(menu);
-            layout->addWidget(menuButton);
-        } else {
-            // A cancelled row has no menu; its place is kept so that its total and chip stay in their columns.
-            layout->addSpacing(kMenuButtonSize);
-        }
+        addOrderParts(layout, row, widget);
     } else if (row.childTypes.count(m->kind.doneChildType)) {
         layout->addWidget(_chip(m->kind.doneText, StatusTone::done, widget));
     } else {
@@ -263,6 +191,42 @@ QWidget *DocumentListScreen::rowWidget(const DocumentListRow &row)
         layout->addWidget(button);
     }
     return widget;
+}
+
+void DocumentListScreen::addOrderParts(QHBoxLayout *layout, const DocumentListRow &row, QWidget *widget)
+{
+    const bool cancelled = row.status == QLatin1String("cancelled");
+    auto *total = plainLabel(QStringLiteral("rowTotal"), widget);
+    total->setText(inr(row.total));
+    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    total->setMinimumWidth(total->fontMetrics().horizontalAdvance(QStringLiteral("₹00,00,000.00")));
+    layout->addWidget(total);
+    if (m->kind.status) {
+        const StatusChip chip = m->kind.status(row);
+        layout->addWidget(_chip(chip.text, chip.tone, widget));
+    }
+    if (!cancelled) {
+        auto *menuButton = new QToolButton(widget);
+        menuButton->setObjectName(QStringLiteral("rowMenuButton"));
+        menuButton->setAutoRaise(true);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        menuButton->setFixedSize(kMenuButtonSize, kMenuButtonSize);
+        menuButton->setToolTip(QStringLiteral("More"));
+        setGlyphIcon(menuButton, Glyph::more, 18, QPalette::WindowText);
+        auto *menu = new QMenu(menuButton);
+        menu->setObjectName(QStringLiteral("rowMenu"));
+        for (const auto &[key, label] : m->kind.menu) {
+            QAction *action = menu->addAction(escapeAmpersands(label));
+            action->setObjectName(key + QStringLiteral("Action"));
+            connect(action, &QAction::triggered, this, [this, id = row.id, key = key] { runMenuAction(id, key); });
+        }
+        menuButton->setMenu(menu);
+        layout->addWidget(menuButton);
+    } else {
+        // A cancelled row has no menu; its place is kept so that its total and chip stay in their columns.
+        layout->addSpacing(kMenuButtonSize);
+    }
 }
 
 void DocumentListScreen::openRow(int index)
@@ -302,18 +266,15 @@ void DocumentListScreen::convert(int64_t id)
     if (found == m->rows.end())
         return;
     const std::optional<int64_t> partyId = found->partyId;
-    whenDone(documentForEdit(m_context.database(), id), this,
-             [this, partyId](QFuture<std::optional<DocumentForEdit>> done) {
-                 if (const auto error = authui::failureOf(done)) {
-                     showMessage(this, errorText(FailedAction::load, error));
-                     return;
-                 }
-                 const std::optional<DocumentForEdit> document = done.result();
-                 if (!document)
-                     return;
-                 VoucherPrefill prefill = prefillFromDocument(*document);
-                 prefill.partyId = partyId;
-                 if (m->actions.convert)
-                     m->actions.convert(m->kind.invoiceType, prefill);
-             });
+    onResult(
+        documentForEdit(m_context.database(), id), this,
+        [this, partyId](const std::optional<DocumentForEdit> &document) {
+            if (!document)
+                return;
+            VoucherPrefill prefill = prefillFromDocument(*document);
+            prefill.partyId = partyId;
+            if (m->actions.convert)
+                m->actions.convert(m->kind.invoiceType, prefill);
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }

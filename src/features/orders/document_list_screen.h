@@ -3,9 +3,8 @@
 #include "core/theme/status_chip_colors.h"
 #include "data/database/document_queries.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/page.h"
 #include "services/vouchers/voucher_form_model.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <vector>
 
 class CompanyContext;
+class QHBoxLayout;
 class QListWidget;
 
 // The text and colour of a document's status chip.
@@ -33,7 +33,7 @@ struct DocumentListKind
     QString emptyText;
     QString defaultPrefix;
     // Order lists.
-    QString newText; // the new-document button; none when empty
+    QString newText;                               // the new-document button; none when empty
     std::vector<std::pair<QString, QString>> menu; // key and label, "cancel" last
     QString cancelTitle;
     QString cancelButton;
@@ -46,7 +46,9 @@ struct DocumentListKind
     QString invoiceType;
 };
 
-class DocumentListScreen : public QWidget
+// One of the five document lists: the newest documents of one type first, a row opening or acting on its
+// document, more read as the list is scrolled to its end.
+class DocumentListScreen : public Page
 {
     Q_OBJECT
 public:
@@ -62,8 +64,6 @@ public:
         std::function<std::optional<QString>(QWidget *, const QString &title, const QString &button)> cancelReason;
     };
 
-    // Item data of a row: the document's id.
-    static constexpr int idRole = Qt::UserRole + 1;
     // Rows read at first; scrolling to the end reads this many more.
     static constexpr int kPage = 50;
 
@@ -82,9 +82,10 @@ private:
     void watchRows();
     void showRows(const std::vector<DocumentListRow> &rows);
     QWidget *rowWidget(const DocumentListRow &row);
+    // The total, the status chip and the row menu of an order's row.
+    void addOrderParts(QHBoxLayout *layout, const DocumentListRow &row, QWidget *widget);
     void openRow(int row);
     void cancelDocument(int64_t id);
-    void maybeWiden();
 
     CompanyContext &m_context;
     struct Parts;

@@ -1,23 +1,22 @@
 #include "features/orders/order_form_screen.h"
-#include "features/common/screen_parts.h"
-
-#include "features/manufacturing/goods_line_actions.h"
 
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
-#include "core/platform/clock.h"
 #include "core/invoice/numbering.h"
+#include "core/platform/clock.h"
 #include "data/database/document_queries.h"
 #include "features/accounts/entry_form_parts.h"
-#include "features/auth/auth_widgets.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
+#include "features/common/divider.h"
 #include "features/common/error_text.h"
+#include "features/common/item_lines_editor.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
+#include "features/common/screen_parts.h"
 #include "features/common/title_bar.h"
-#include "features/common/item_lines_editor.h"
+#include "features/manufacturing/goods_line_actions.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>
@@ -164,12 +163,10 @@ void OrderFormScreen::buildBody()
 
     QWidget *form = this->form();
     QVBoxLayout *column = this->column();
-    m->partyButton = new QPushButton(form);
-    m->partyButton->setObjectName(QStringLiteral("partyButton"));
-    m->partyButton->setAutoDefault(false);
-    setGlyphIcon(m->partyButton, Glyph::person, 18, QPalette::ButtonText);
-    column->addWidget(m->partyButton);
-    connect(m->partyButton, &QPushButton::clicked, this, [this] { pickPartyFromSheet(); });
+    m->partyButton = goodsform::addPartyButton(
+        column, form,
+        [this](QWidget *caller) { return m->actions.pickers.party(caller, m_context.database(), m->kind.partyType); },
+        [this](const Party &party) { setParty(party); });
 
     std::tie(m->dateButton, m->secondDateButton) =
         goodsform::addDatePair(column, form, QStringLiteral("secondDateButton"));
@@ -184,7 +181,7 @@ void OrderFormScreen::buildBody()
         }
     });
 
-    column->addWidget(goodsform::divider(form));
+    column->addWidget(divider(form, QStringLiteral("divider")));
     ItemLinesEditor::Card card;
     card.qtyInitial = typedtext::quantityFieldText(1);
     card.columns = {
@@ -222,7 +219,7 @@ void OrderFormScreen::buildBody()
     totals->addWidget(m->gstRow);
     m->roundRow = _totalRow(QStringLiteral("Round off"), m->roundOff, QStringLiteral("roundOffValue"), m->totals);
     totals->addWidget(m->roundRow);
-    totals->addWidget(goodsform::divider(m->totals));
+    totals->addWidget(divider(m->totals, QStringLiteral("divider")));
     totals->addWidget(_totalRow(QStringLiteral("Total"), m->total, QStringLiteral("totalValue"), m->totals, true));
     column->addWidget(m->totals);
 
@@ -302,17 +299,6 @@ void OrderFormScreen::setDate(const QDateTime &date)
     refresh();
 }
 
-void OrderFormScreen::pickPartyFromSheet()
-{
-    whenDone(m->actions.pickers.party(this, m_context.database(), m->kind.partyType), this,
-             [this](QFuture<std::optional<Party>> done) {
-                 if (authui::failureOf(done))
-                     return;
-                 if (const std::optional<Party> party = done.result())
-                     setParty(*party);
-             });
-}
-
 void OrderFormScreen::readLines()
 {
     const std::vector<ItemLine> &shown = m->editor->lines();
@@ -339,18 +325,9 @@ void OrderFormScreen::readLines()
     }
 }
 
-void OrderFormScreen::showParty()
-{
-    const QString text = m->party ? m->party->name : m->kind.partyPlaceholder;
-    m->partyButton->setText(m->partyButton->fontMetrics()
-                                .elidedText(text, Qt::ElideRight, 520)
-                                .replace(QLatin1Char('&'), QStringLiteral("&&")));
-    m->partyButton->setToolTip(text);
-}
-
 void OrderFormScreen::refresh()
 {
-    showParty();
+    goodsform::showPartyOn(m->partyButton, m->party, m->kind.partyPlaceholder);
     showDateOn(m->dateButton, m->date);
     m->dateButton->setText(QStringLiteral("Date: ") + dmy(m->date));
     m->secondDateButton->setText(m->secondDate ? m->kind.secondDatePrefix + dmy(*m->secondDate)

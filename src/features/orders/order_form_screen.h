@@ -83,11 +83,9 @@ public:
 private:
     void buildBody();
     void loadDocument(int64_t id, bool asSource);
-    void pickPartyFromSheet();
     // Reads the lines' typed texts into their values.
     void readLines();
     void refresh();
-    void showParty();
 
     CompanyContext &m_context;
 

@@ -14,6 +14,7 @@
 #include "data/tables/parties_table.h"
 #include "data/tables/users_table.h"
 #include "features/common/message_bar.h"
+#include "features/common/page.h"
 #include "features/manufacturing/bom_form_screen.h"
 #include "features/manufacturing/jobwork_challan_screens.h"
 #include "features/manufacturing/manufacturing_home_screen.h"
@@ -139,6 +140,16 @@ struct Window : testsupport::CompanyWindow
         c.expectedReturnDate = due;
         c.lines.push_back(NewJobWorkLine{flourId, qty, 30, QStringLiteral("KG"), std::nullopt});
         return db().runSync([&](sql::Executor &ex) { return createJobWorkChallan(ex, db(), c); });
+    }
+    // Makes every read of `table` fail (it is renamed away), or brings it back.
+    void breakTable(const char *table, bool broken)
+    {
+        const QString name = QString::fromLatin1(table);
+        const QString hidden = name + QStringLiteral("_hidden");
+        db().runSync([&](sql::Executor &ex) {
+            ex.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(broken ? name : hidden, broken ? hidden : name)
+                           .toStdString());
+        });
     }
     // A widget hidden by the screen (a row on its way out), not one not yet shown by the event loop.
     static bool hiddenOnPurpose(QWidget *w)
@@ -402,8 +413,8 @@ private slots:
         Window w;
         BomFormScreen form(*w.scope, 999, {});
         form.show();
-        QTRY_VERIFY(form.findChild<QLabel *>("loadProblemText")->isVisible());
-        QCOMPARE(form.findChild<QLabel *>("loadProblemText")->text(), QString("That recipe no longer exists"));
+        QTRY_COMPARE(form.state(), Page::State::empty);
+        QCOMPARE(form.stateText(), QString("That recipe no longer exists"));
         QVERIFY(!form.isLoaded());
         form.save(); // nothing to save
         QCOMPARE(w.db().runSync([](sql::Executor &ex) { return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM bill_of_materials")); }),
@@ -644,9 +655,10 @@ private slots:
         }
 
         // A recipe that cannot be read shows why, and Esc still leaves.
-        QWidget *missing = w.navigator->open(route::BomForm{4242});
-        QTRY_VERIFY(missing->findChild<QLabel *>("loadProblemText")->isVisible());
-        QCOMPARE(missing->findChild<QLabel *>("loadProblemText")->text(), QString("That recipe no longer exists"));
+        auto *missing = qobject_cast<Page *>(w.navigator->open(route::BomForm{4242}));
+        QVERIFY(missing);
+        QTRY_COMPARE(missing->state(), Page::State::empty);
+        QCOMPARE(missing->stateText(), QString("That recipe no longer exists"));
         QTest::keyClick(missing, Qt::Key_Escape);
         QTRY_COMPARE(w.navigator->depth(), 0);
 
@@ -657,8 +669,8 @@ private slots:
             w.db().items().deleteWhere(ex, "\"id\" = ?", {w.crumbsId});
             ex.execute("PRAGMA foreign_keys = ON");
         });
-        QWidget *recipe = w.navigator->open(route::BomForm{short_});
-        QTRY_COMPARE(recipe->findChild<QLabel *>("loadProblemText")->text(), QString("That recipe no longer exists"));
+        auto *recipe = qobject_cast<Page *>(w.navigator->open(route::BomForm{short_}));
+        QTRY_COMPARE(recipe->stateText(), QString("That recipe no longer exists"));
         w.navigator->closeAll();
         ProductionFormScreen::Actions actions;
         actions.pickRecipe = [](QWidget *, const std::vector<BomListRow> &recipes) {
@@ -673,6 +685,40 @@ private slots:
         QVERIFY(run->inputs().empty());
         QVERIFY(run->outputs().empty());
         w.navigator->closeAll();
+    }
+
+    // A page whose read fails says why with Retry instead of a spinner that never ends, and Retry shows it once
+    // the books read again.
+    void aFailedReadShowsWhyWithRetry()
+    {
+        Window w;
+        const int64_t bom = w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
+        const int64_t run = w.run({{w.flourId, 2}}, {{w.breadId, 1}}, QDateTime(QDate(2025, 3, 6), QTime(10, 0)));
+        const int64_t challan = w.challan("sent", QDateTime(QDate(2025, 3, 1), QTime(9, 0)), std::nullopt);
+        const struct
+        {
+            Route route;
+            const char *table;
+        } pages[] = {
+            {route::BomForm{bom}, "bill_of_materials"},
+            {route::ProductionForm{}, "accounts"},
+            {route::ProductionDetail{run}, "vouchers"},
+            {route::JobWorkChallan{challan}, "job_work_challans"},
+            {route::JobWorkReturn{challan}, "job_work_challans"},
+        };
+        for (const auto &p : pages) {
+            w.breakTable(p.table, true);
+            auto *page = qobject_cast<Page *>(w.navigator->open(p.route));
+            QVERIFY(page);
+            QTRY_COMPARE(page->state(), Page::State::error);
+            QVERIFY2(page->stateText().startsWith("Could not load: "), qPrintable(page->stateText()));
+            auto *retry = page->findChild<QPushButton *>("retryButton");
+            QVERIFY(retry && retry->isVisible());
+            w.breakTable(p.table, false);
+            retry->click();
+            QTRY_COMPARE(page->state(), Page::State::content);
+            w.navigator->closeAll();
+        }
     }
 
     // The recipe's item picker offers "add new item" as the invoice form's does: the item form opens with the

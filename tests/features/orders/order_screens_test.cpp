@@ -16,6 +16,7 @@
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"
+#include "features/common/page.h"
 #include "features/orders/delivery_challan_screens.h"
 #include "features/orders/grn_screens.h"
 #include "features/invoice/invoice_preview_screen.h"
@@ -140,6 +141,16 @@ struct Window : testsupport::CompanyWindow
     {
         db().runSync([&](sql::Executor &ex) { saveSetting(ex, db(), key, value); });
         testsupport::waitUntil([&] { return scope->settings().value(key) == value; });
+    }
+    // Makes every read of `table` fail (it is renamed away), or brings it back.
+    void breakTable(const char *table, bool broken)
+    {
+        const QString name = QString::fromLatin1(table);
+        const QString hidden = name + QStringLiteral("_hidden");
+        db().runSync([&](sql::Executor &ex) {
+            ex.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(broken ? name : hidden, broken ? hidden : name)
+                           .toStdString());
+        });
     }
     // A document written straight through the store.
     int64_t document(const QString &type, int64_t partyId, std::vector<std::pair<int64_t, double>> lines,
@@ -732,6 +743,26 @@ private slots:
         QCOMPARE(w.top<VoucherFormScreen>()->form().type, QString("purchase"));
         QTRY_COMPARE(w.top<VoucherFormScreen>()->form().lines.size(), size_t(1));
         QCOMPARE(w.top<VoucherFormScreen>()->form().sourceVoucherId.value_or(w.top<VoucherFormScreen>()->form().prefillSourceId.value_or(0)), grn);
+    }
+
+    // A list whose read fails says why with Retry in place of its rows; Retry shows them once the books read again.
+    void aListThatCannotBeReadSaysWhyWithRetry()
+    {
+        Window w;
+        w.document("quotation", w.localId, {{w.teaId, 1}});
+        w.document("delivery_challan", w.localId, {{w.teaId, 1}});
+        for (const Route &list : {Route(route::Quotations{}), Route(route::DeliveryChallans{})}) {
+            w.breakTable("vouchers", true);
+            auto *page = qobject_cast<Page *>(w.navigator->open(list));
+            QVERIFY(page);
+            QTRY_COMPARE(page->state(), Page::State::error);
+            QVERIFY2(page->stateText().startsWith("Could not load: "), qPrintable(page->stateText()));
+            w.breakTable("vouchers", false);
+            page->findChild<QPushButton *>("retryButton")->click();
+            QTRY_COMPARE(w.rowTitles().size(), qsizetype(1));
+            QCOMPARE(page->state(), Page::State::content);
+            w.navigator->closeAll();
+        }
     }
 
     // A T-shirt sold by colour and size goes quotation → sales order → delivery challan → sale. The documents
