@@ -1,67 +1,47 @@
 #include "features/manufacturing/bom_list_screen.h"
-#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
+#include "features/common/screen_parts.h"
 #include "features/common/when_done.h"
-#include "features/manufacturing/manufacturing_rows.h"
 #include "services/auth/current_user.h"
 
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 struct BomListScreen::Parts
 {
     Actions actions;
-    sql::WatchHandle watch;
-    std::vector<BomListRow> rows;
-    std::vector<QLabel *> subtitles;
+    sql::WatchHandle watch{};
+    std::vector<BomListRow> rows{};
+    std::vector<QLabel *> subtitles{};
     // The estimates asked for the rows shown; asked again (the older reading dropped) when new rows come.
-    QFuture<RecipeEstimates> estimates;
+    QFuture<RecipeEstimates> estimates{};
     bool estimatesLoaded = false;
-    QPushButton *create = nullptr;
-    RowList *list = nullptr;
 };
 
 BomListScreen::BomListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+    : TabList(context,
+              {QStringLiteral("New Recipe"), QStringLiteral("newRecipeButton"), QStringLiteral("recipeList"),
+               QStringLiteral("No recipes yet. A recipe lists which raw materials (and how much of each) go into one "
+                              "production run of a finished item.")},
+              actions.openRecipe ? std::function<void()>([open = actions.openRecipe] { open(std::nullopt); })
+                                 : std::function<void()>(),
+              parent),
+      m(new Parts{.actions = std::move(actions)})
 {
-    m->actions = std::move(actions);
     setObjectName(QStringLiteral("bomListScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m->create = newButton(QStringLiteral("New Recipe"), QStringLiteral("newRecipeButton"), Glyph::add, this);
-    connect(m->create, &QPushButton::clicked, this, [this] {
-        if (m->actions.openRecipe && m_context.currentUser().can(auth::Permission::createVoucher))
-            m->actions.openRecipe(std::nullopt);
-    });
-
-    m->list = new RowList(QStringLiteral("recipeList"),
-                          QStringLiteral("No recipes yet. A recipe lists which raw materials (and how much of each) go "
-                                         "into one production run of a finished item."),
-                          this);
-    layout->addWidget(m->list, 1);
-    m->list->onOpen([this](int row) { openRow(row); });
-
-    // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
-    m->create->setProperty("offered", bool(m->actions.openRecipe));
+    rowList()->onOpen([this](int row) { openRow(row); });
     m->watch = watchBoms(
-        m_context.database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { m->list->showFailure(error); });
+        context.database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); },
+        [this](std::exception_ptr error) { rowList()->showFailure(error); });
 }
 
 BomListScreen::~BomListScreen()
 {
     m->watch.cancel();
     deleteChildrenFirst(this);
-}
-
-QPushButton *BomListScreen::createButton() const
-{
-    return m->create;
 }
 
 const std::vector<BomListRow> &BomListScreen::rows() const
@@ -98,7 +78,7 @@ void BomListScreen::showRows(const std::vector<BomListRow> &rows)
 {
     m->rows = rows;
     m->subtitles.clear();
-    m->list->showRows([this] {
+    rowList()->showRows([this] {
         for (const BomListRow &row : m->rows) {
             QLabel *badge =
                 makeToneBadge(Glyph::factory, row.active ? StatusTone::waiting : StatusTone::cancelled, nullptr);
@@ -109,7 +89,7 @@ void BomListScreen::showRows(const std::vector<BomListRow> &rows)
             if (!row.active)
                 title->setProperty("role", "secondary");
             m->subtitles.push_back(subtitle);
-            m->list->addRow(widget, row.id);
+            rowList()->addRow(widget, row.id);
         }
     });
     loadEstimates();
@@ -124,7 +104,7 @@ void BomListScreen::loadEstimates()
         ids.push_back(row.id);
     // One reading for every row, costed as the recipe form costs a batch; a recipe that cannot be costed,
     // or a failed reading, leaves the estimate out.
-    m->estimates = recipeUnitCostEstimates(m_context.database(), ids);
+    m->estimates = recipeUnitCostEstimates(context().database(), ids);
     onResult(
         m->estimates, this,
         [this](const RecipeEstimates &costs) {
@@ -142,7 +122,7 @@ void BomListScreen::openRow(int index)
 {
     if (index < 0 || index >= static_cast<int>(m->rows.size()))
         return;
-    if (!m_context.currentUser().can(auth::Permission::createVoucher) || !m->actions.openRecipe)
+    if (!context().currentUser().can(auth::Permission::createVoucher) || !m->actions.openRecipe)
         return;
     m->actions.openRecipe(m->rows[static_cast<size_t>(index)].id);
 }

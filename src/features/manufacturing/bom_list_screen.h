@@ -2,8 +2,7 @@
 
 #include "data/database/manufacturing_queries.h"
 #include "data/sql/watch_hub.h"
-
-#include <QWidget>
+#include "features/manufacturing/manufacturing_rows.h"
 
 #include <functional>
 #include <memory>
@@ -12,13 +11,12 @@
 #include <vector>
 
 class CompanyContext;
-class QPushButton;
 
 // The recipes of the company, each with its first output, how much one run makes and the estimated material
 // cost of one unit rolled up through the active recipes (one reading of the recipes and prices per refresh).
 // The body of the manufacturing home's "Recipes" tab: it has no title bar; its "New Recipe" button is put in
 // the home's title row.
-class BomListScreen : public QWidget
+class BomListScreen : public TabList
 {
     Q_OBJECT
 public:
@@ -31,8 +29,6 @@ public:
     BomListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~BomListScreen() override;
 
-    // "New Recipe", shown only to a role that may create vouchers.
-    QPushButton *createButton() const;
     const std::vector<BomListRow> &rows() const;
     bool estimatesLoaded() const;
     // What tapping a row does: opens the recipe for a role that may create vouchers, else nothing.
@@ -46,7 +42,6 @@ private:
     void showRows(const std::vector<BomListRow> &rows);
     void loadEstimates();
 
-    CompanyContext &m_context;
     struct Parts;
     std::unique_ptr<Parts> m;
 };

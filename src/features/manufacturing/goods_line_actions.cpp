@@ -6,6 +6,7 @@
 #include "data/database/invoice_form_queries.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/common/company_context.h"
+#include "features/common/dialogs.h"
 #include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/form_page.h"
@@ -345,6 +346,18 @@ QFrame *toneCard(StatusTone tone, Glyph glyph, const QString &title, const QStri
     if (trailing)
         row->addWidget(trailing);
     return card;
+}
+
+void defaultCancelQuestions(std::function<bool(QWidget *)> &confirmStep,
+                            std::function<std::optional<QString>(QWidget *)> &reasonStep, const QString &title,
+                            const QString &text, const QString &hint, const QString &button)
+{
+    if (!confirmStep)
+        confirmStep = [=](QWidget *caller) { return confirm(caller, title, text, button, true); };
+    if (!reasonStep)
+        reasonStep = [=](QWidget *caller) {
+            return askReason(caller, QStringLiteral("Reason for cancelling"), hint, button);
+        };
 }
 
 void cancelAfterAsking(QWidget *screen, const std::function<bool(QWidget *)> &confirm,

@@ -100,6 +100,11 @@ QLabel *detailText(const QString &text, const QString &name, QWidget *parent, co
 QFrame *toneCard(StatusTone tone, Glyph glyph, const QString &title, const QString &second, const QString &name,
                  QWidget *parent, QWidget *trailing = nullptr);
 
+// The two questions before cancelling a record, each where a caller gave none: the red-button confirmation
+// (`title`, `text`, `button`), then "Reason for cancelling" (with `hint`) confirmed by `button`.
+void defaultCancelQuestions(std::function<bool(QWidget *)> &confirmStep,
+                            std::function<std::optional<QString>(QWidget *)> &reasonStep, const QString &title,
+                            const QString &text, const QString &hint, const QString &button);
 // Cancels a record after `confirm` and the reason `askReason` gives (either may back out): `cancel` runs
 // with the reason; whatever its outcome, `reload` reads the record again, after saying why it failed.
 void cancelAfterAsking(QWidget *screen, const std::function<bool(QWidget *)> &confirm,

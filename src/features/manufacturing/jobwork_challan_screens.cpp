@@ -7,7 +7,6 @@
 #include "features/accounts/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
-#include "features/common/dialogs.h"
 #include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
@@ -47,18 +46,10 @@ JobWorkChallanDetailScreen::JobWorkChallanDetailScreen(CompanyContext &context, 
       m(new Parts{.challanId = challanId, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("jobWorkChallanDetailScreen"));
-    if (!m->actions.confirmCancel) {
-        m->actions.confirmCancel = [](QWidget *caller) {
-            return confirm(caller, QStringLiteral("Cancel this challan?"),
-                           QStringLiteral("The material is treated as never having moved. This cannot be undone."),
-                           QStringLiteral("Cancel challan"), true);
-        };
-    }
-    if (!m->actions.askReason) {
-        m->actions.askReason = [](QWidget *caller) {
-            return askReason(caller, QStringLiteral("Reason for cancelling"), {}, QStringLiteral("Cancel challan"));
-        };
-    }
+    goodsform::defaultCancelQuestions(
+        m->actions.confirmCancel, m->actions.askReason, QStringLiteral("Cancel this challan?"),
+        QStringLiteral("The material is treated as never having moved. This cannot be undone."), {},
+        QStringLiteral("Cancel challan"));
     setLoader([this] { reload(); });
     reload();
 }

@@ -1,5 +1,4 @@
 #include "features/manufacturing/jobwork_list_screen.h"
-#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
@@ -8,8 +7,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/list_page.h"
-#include "features/manufacturing/manufacturing_rows.h"
-#include "services/auth/current_user.h"
+#include "features/common/screen_parts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -31,31 +29,24 @@ QString _emptyText(const QString &direction)
 struct JobWorkListScreen::Parts
 {
     Actions actions;
-    sql::WatchHandle watch;
+    sql::WatchHandle watch{};
     QString direction = QStringLiteral("sent");
-    int limit = kPage;
-    std::vector<JobWorkChallanRow> rows;
+    std::vector<JobWorkChallanRow> rows{};
     bool loaded = false;
-    QPushButton *create = nullptr;
     QPushButton *sent = nullptr;
     QPushButton *received = nullptr;
-    RowList *list = nullptr;
 };
 
 JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+    : TabList(context,
+              {QStringLiteral("New Challan"), QStringLiteral("newChallanButton"), QStringLiteral("challanList"), {}},
+              actions.newChallan ? std::function<void()>([this] { m->actions.newChallan(m->direction); })
+                                 : std::function<void()>(),
+              parent),
+      m(new Parts{.actions = std::move(actions)})
 {
-    m->actions = std::move(actions);
     setObjectName(QStringLiteral("jobWorkListScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m->create = newButton(QStringLiteral("New Challan"), QStringLiteral("newChallanButton"), Glyph::add, this);
-    connect(m->create, &QPushButton::clicked, this, [this] {
-        if (m->actions.newChallan && m_context.currentUser().can(auth::Permission::createVoucher))
-            m->actions.newChallan(m->direction);
-    });
-
-    // The two-part selector of the direction.
+    // The two-part selector of the direction, above the rows.
     auto *selector = new QHBoxLayout;
     selector->setContentsMargins(16, 12, 16, 4);
     selector->setSpacing(0);
@@ -82,22 +73,13 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
         m->sent->setStyleSheet(checked);
         m->received->setStyleSheet(checked);
     }
-    layout->addLayout(selector);
+    column()->insertLayout(0, selector);
     connect(m->sent, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("sent")); });
     connect(m->received, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("received")); });
 
-    m->list = new RowList(QStringLiteral("challanList"), QString(), this);
-    layout->addWidget(m->list, 1);
-    m->list->onOpen([this](int row) { openRow(row); });
+    rowList()->onOpen([this](int row) { openRow(row); });
     // The newest page first; scrolling to the end reads the next.
-    m->list->onNearEnd([this] {
-        if (static_cast<int>(m->rows.size()) >= m->limit) {
-            m->limit += kPage;
-            widen();
-        }
-    });
-    // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
-    m->create->setProperty("offered", bool(m->actions.newChallan));
+    pageBy([this] { return m->rows.size(); }, [this] { widen(); });
     watchRows();
 }
 
@@ -105,11 +87,6 @@ JobWorkListScreen::~JobWorkListScreen()
 {
     m->watch.cancel();
     deleteChildrenFirst(this);
-}
-
-QPushButton *JobWorkListScreen::createButton() const
-{
-    return m->create;
 }
 
 const QString &JobWorkListScreen::direction() const
@@ -132,7 +109,7 @@ void JobWorkListScreen::setDirection(const QString &direction)
     if (direction == m->direction)
         return;
     m->direction = direction;
-    m->limit = kPage;
+    resetLimit();
     m->sent->setChecked(direction == QLatin1String("sent"));
     m->received->setChecked(direction != QLatin1String("sent"));
     watchRows();
@@ -142,23 +119,19 @@ void JobWorkListScreen::widen()
 {
     m->watch.cancel();
     m->watch = watchJobWorkChallans(
-        m_context.database(), m_context.clock(), this, m->direction,
+        context().database(), context().clock(), this, m->direction,
         [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { m->list->showFailure(error); }, m->limit);
+        [this](std::exception_ptr error) { rowList()->showFailure(error); }, limit());
 }
 
 void JobWorkListScreen::watchRows()
 {
-    m->watch.cancel();
     m->loaded = false;
     // Until the direction's first rows arrive its own empty text shows, not the other direction's rows.
     m->rows.clear();
-    m->list->setEmptyText(_emptyText(m->direction));
-    m->list->clear();
-    m->watch = watchJobWorkChallans(
-        m_context.database(), m_context.clock(), this, m->direction,
-        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { m->list->showFailure(error); }, m->limit);
+    rowList()->setEmptyText(_emptyText(m->direction));
+    rowList()->clear();
+    widen();
 }
 
 QString JobWorkListScreen::subtitleFor(const JobWorkChallanRow &row)
@@ -175,7 +148,7 @@ void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
 {
     m->rows = rows;
     m->loaded = true;
-    m->list->showRows([this] {
+    rowList()->showRows([this] {
         for (const JobWorkChallanRow &row : m->rows) {
             const bool cancelled = row.status == QLatin1String("cancelled");
             const bool closed = row.status == QLatin1String("closed");
@@ -194,7 +167,7 @@ void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
                 subtitle->setProperty("role", "error");
                 subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(chipColors(StatusTone::alert).fg.name()));
             }
-            m->list->addRow(widget, row.id);
+            rowList()->addRow(widget, row.id);
         }
     });
 }

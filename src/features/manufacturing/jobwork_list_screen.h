@@ -2,20 +2,18 @@
 
 #include "data/database/jobwork_queries.h"
 #include "data/sql/watch_hub.h"
-
-#include <QWidget>
+#include "features/manufacturing/manufacturing_rows.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CompanyContext;
-class QPushButton;
 
 // The job-work challans of one direction ("Sent out" or "Received in"), newest first, each with its state:
 // open (orange, red when past its expected return), closed (green) or cancelled (grey). The body of the
 // manufacturing home's "Job Work" tab; its "New Challan" button goes in the home's title row.
-class JobWorkListScreen : public QWidget
+class JobWorkListScreen : public TabList
 {
     Q_OBJECT
 public:
@@ -25,13 +23,9 @@ public:
         std::function<void(int64_t challanId)> openChallan;
     };
 
-    // Challans read at first; scrolling to the end reads this many more.
-    static constexpr int kPage = 50;
-
     JobWorkListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~JobWorkListScreen() override;
 
-    QPushButton *createButton() const;
     const QString &direction() const;
     void setDirection(const QString &direction);
     const std::vector<JobWorkChallanRow> &rows() const;
@@ -45,7 +39,6 @@ private:
     void widen();
     void showRows(const std::vector<JobWorkChallanRow> &rows);
 
-    CompanyContext &m_context;
     struct Parts;
     std::unique_ptr<Parts> m;
 };

@@ -1,9 +1,13 @@
 #include "features/manufacturing/manufacturing_rows.h"
 
+#include "features/common/company_context.h"
 #include "features/common/labels.h"
+#include "features/common/list_page.h"
+#include "services/auth/current_user.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 QLabel *makeToneBadge(Glyph glyph, StatusTone tone, QWidget *parent)
@@ -52,4 +56,29 @@ QWidget *makeListRow(QLabel *badge, const QString &title, const QString &subtitl
     if (subtitleLabel)
         *subtitleLabel = bottom;
     return row;
+}
+
+TabList::TabList(CompanyContext &context, const Texts &texts, std::function<void()> create, QWidget *parent)
+    : QWidget(parent), m_context(context)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_create = newButton(texts.newText, texts.newName, Glyph::add, this);
+    m_create->setProperty("offered", bool(create));
+    connect(m_create, &QPushButton::clicked, this, [this, create = std::move(create)] {
+        if (create && m_context.currentUser().can(auth::Permission::createVoucher))
+            create();
+    });
+    m_list = new RowList(texts.listName, texts.emptyText, this);
+    m_column->addWidget(m_list, 1);
+}
+
+void TabList::pageBy(std::function<size_t()> shown, std::function<void()> widen)
+{
+    m_list->onNearEnd([this, shown = std::move(shown), widen = std::move(widen)] {
+        if (shown() < size_t(m_limit))
+            return;
+        m_limit += kPage;
+        widen();
+    });
 }

@@ -4,11 +4,15 @@
 #include "features/common/icons.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
+class CompanyContext;
 class QLabel;
-class QWidget;
+class QPushButton;
+class QVBoxLayout;
+class RowList;
 
 // Pieces shared by the recipe, production and job-work lists.
 
@@ -19,3 +23,42 @@ QLabel *makeToneBadge(Glyph glyph, StatusTone tone, QWidget *parent);
 // `subtitleLabel` receive the two labels ("rowTitle", "rowSubtitle").
 QWidget *makeListRow(QLabel *badge, const QString &title, const QString &subtitle, QWidget *trailing,
                      QLabel **titleLabel = nullptr, QLabel **subtitleLabel = nullptr);
+
+// A list that is the body of a manufacturing home tab (recipes, production runs, job-work challans): its rows, and
+// its "New …" button, which the home puts in its title row and shows only for a role that may create vouchers
+// and when the list has a form to open ("offered"). A click on it runs `create` for such a role.
+class TabList : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Texts
+    {
+        QString newText;
+        QString newName;
+        QString listName;
+        QString emptyText;
+    };
+    // Rows read at first; scrolling to the end reads this many more.
+    static constexpr int kPage = 50;
+
+    TabList(CompanyContext &context, const Texts &texts, std::function<void()> create, QWidget *parent = nullptr);
+
+    QPushButton *createButton() const { return m_create; }
+
+protected:
+    CompanyContext &context() const { return m_context; }
+    RowList *rowList() const { return m_list; }
+    // The column the rows stand in, for what stands above them.
+    QVBoxLayout *column() const { return m_column; }
+    // How many rows are read; scrolling to the end of as many rows reads a page more through `widen`.
+    int limit() const { return m_limit; }
+    void pageBy(std::function<size_t()> shown, std::function<void()> widen);
+    void resetLimit() { m_limit = kPage; }
+
+private:
+    CompanyContext &m_context;
+    QPushButton *m_create = nullptr;
+    RowList *m_list = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    int m_limit = kPage;
+};

@@ -4,7 +4,6 @@
 #include "core/theme/status_chip_colors.h"
 #include "data/database/voucher_queries.h"
 #include "features/common/company_context.h"
-#include "features/common/dialogs.h"
 #include "features/common/divider.h"
 #include "features/common/icons.h"
 #include "features/common/screen_parts.h"
@@ -54,21 +53,11 @@ ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t 
       m(new Parts{.voucherId = voucherId, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("productionDetailScreen"));
-    if (!m->actions.confirmCancel) {
-        m->actions.confirmCancel = [](QWidget *caller) {
-            return confirm(caller, QStringLiteral("Cancel this production run?"),
-                           QStringLiteral("It stays in the records with its number, but the stock it moved and any "
-                                          "labour/overhead cost posted are reversed out of every balance and stock "
-                                          "figure."),
-                           QStringLiteral("Cancel run"), true);
-        };
-    }
-    if (!m->actions.askReason) {
-        m->actions.askReason = [](QWidget *caller) {
-            return askReason(caller, QStringLiteral("Reason for cancelling"),
-                             QStringLiteral("Shown in this transaction's edit history."), QStringLiteral("Cancel run"));
-        };
-    }
+    goodsform::defaultCancelQuestions(
+        m->actions.confirmCancel, m->actions.askReason, QStringLiteral("Cancel this production run?"),
+        QStringLiteral("It stays in the records with its number, but the stock it moved and any labour/overhead cost "
+                       "posted are reversed out of every balance and stock figure."),
+        QStringLiteral("Shown in this transaction's edit history."), QStringLiteral("Cancel run"));
     setLoader([this] { reload(); });
     reload();
 }

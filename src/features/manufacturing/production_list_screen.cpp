@@ -1,54 +1,32 @@
 #include "features/manufacturing/production_list_screen.h"
-#include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
-#include "features/manufacturing/manufacturing_rows.h"
-#include "services/auth/current_user.h"
+#include "features/common/screen_parts.h"
 
 #include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 struct ProductionListScreen::Parts
 {
     Actions actions;
-    sql::WatchHandle watch;
-    int limit = kPage;
-    std::vector<ProductionListRow> rows;
-    QPushButton *create = nullptr;
-    RowList *list = nullptr;
+    sql::WatchHandle watch{};
+    std::vector<ProductionListRow> rows{};
 };
 
 ProductionListScreen::ProductionListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m_context(context), m(std::make_unique<Parts>())
+    : TabList(context,
+              {QStringLiteral("New Production"), QStringLiteral("newProductionButton"),
+               QStringLiteral("productionList"),
+               QStringLiteral("No production runs yet. Raise one to consume raw materials and add the finished item "
+                              "to stock.")},
+              actions.newRun, parent),
+      m(new Parts{.actions = std::move(actions)})
 {
-    m->actions = std::move(actions);
     setObjectName(QStringLiteral("productionListScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m->create = newButton(QStringLiteral("New Production"), QStringLiteral("newProductionButton"), Glyph::add, this);
-    connect(m->create, &QPushButton::clicked, this, [this] {
-        if (m->actions.newRun && m_context.currentUser().can(auth::Permission::createVoucher))
-            m->actions.newRun();
-    });
-
-    m->list = new RowList(QStringLiteral("productionList"),
-                          QStringLiteral("No production runs yet. Raise one to consume raw materials and add the "
-                                         "finished item to stock."),
-                          this);
-    layout->addWidget(m->list, 1);
-    m->list->onOpen([this](int row) { openRow(row); });
-    m->list->onNearEnd([this] {
-        if (static_cast<int>(m->rows.size()) >= m->limit) {
-            m->limit += kPage;
-            watchRows();
-        }
-    });
-    // The button is shown by the screen that puts it in its title row, for a role that may create vouchers.
-    m->create->setProperty("offered", bool(m->actions.newRun));
+    rowList()->onOpen([this](int row) { openRow(row); });
+    pageBy([this] { return m->rows.size(); }, [this] { watchRows(); });
     watchRows();
 }
 
@@ -56,11 +34,6 @@ ProductionListScreen::~ProductionListScreen()
 {
     m->watch.cancel();
     deleteChildrenFirst(this);
-}
-
-QPushButton *ProductionListScreen::createButton() const
-{
-    return m->create;
 }
 
 const std::vector<ProductionListRow> &ProductionListScreen::rows() const
@@ -72,8 +45,8 @@ void ProductionListScreen::watchRows()
 {
     m->watch.cancel();
     m->watch = watchProductionVouchers(
-        m_context.database(), this, [this](const std::vector<ProductionListRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { m->list->showFailure(error); }, m->limit);
+        context().database(), this, [this](const std::vector<ProductionListRow> &rows) { showRows(rows); },
+        [this](std::exception_ptr error) { rowList()->showFailure(error); }, limit());
 }
 
 QString ProductionListScreen::titleFor(const ProductionListRow &row)
@@ -101,7 +74,7 @@ QString ProductionListScreen::subtitleFor(const ProductionListRow &row)
 void ProductionListScreen::showRows(const std::vector<ProductionListRow> &rows)
 {
     m->rows = rows;
-    m->list->showRows([this] {
+    rowList()->showRows([this] {
         for (const ProductionListRow &row : m->rows) {
             const bool cancelled = row.status == QLatin1String("cancelled");
             QLabel *badge =
@@ -114,7 +87,7 @@ void ProductionListScreen::showRows(const std::vector<ProductionListRow> &rows)
                 struck.setStrikeOut(true);
                 title->setFont(struck);
             }
-            m->list->addRow(widget, row.id);
+            rowList()->addRow(widget, row.id);
         }
     });
 }

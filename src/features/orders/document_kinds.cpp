@@ -53,6 +53,16 @@ DocumentListKind orderListKind(const QString &type, const QString &title, const 
     return kind;
 }
 
+int orderStage(const QString &status, const std::set<QString> &childTypes, const QString &movement,
+               const QString &invoice)
+{
+    if (status == QLatin1String("cancelled"))
+        return 3;
+    if (childTypes.count(invoice))
+        return 2;
+    return childTypes.count(movement) ? 1 : 0;
+}
+
 OrderFormKind orderFormKind(const QString &type, const QString &name, const QString &partyType,
                             const QString &secondDate, const QString &secondDatePrefix, const QString &actionText,
                             Glyph actionGlyph, const QString &actionName)

@@ -29,9 +29,15 @@ DocumentListKind movementListKind(const QString &type, const QString &title, con
 // An order's list: "New …", the row menu Edit, the way on (`onward`: key and label) and `cancelText`, which also
 // names the confirmation's button under "Cancel this <name>?"; each row's chip from `status`.
 DocumentListKind orderListKind(const QString &type, const QString &title, const QString &emptyText,
-                               const QString &prefix, const QString &newText,
-                               const std::pair<QString, QString> &onward, const QString &name,
-                               const QString &cancelText, std::function<StatusChip(const DocumentListRow &)> status);
+                               const QString &prefix, const QString &newText, const std::pair<QString, QString> &onward,
+                               const QString &name, const QString &cancelText,
+                               std::function<StatusChip(const DocumentListRow &)> status);
+
+// How far an order has gone along its chain, by the types of the active documents made from it: 0 while none of
+// them is `movement` or `invoice`, 1 once one is `movement` (a delivery, a receipt), 2 while one is `invoice`, 3 when
+// the order itself is cancelled. The sales and purchase orders' statuses follow it in this order.
+int orderStage(const QString &status, const std::set<QString> &childTypes, const QString &movement,
+               const QString &invoice);
 
 // An order's form: "New <name>", "Edit <name>", "Select <party> *", "Save <name>"; a supplier's order is priced
 // at purchase rates. `secondDate` names the optional second date ("Expected delivery"), `secondDatePrefix` how

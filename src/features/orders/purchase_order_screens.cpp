@@ -32,13 +32,7 @@ DocumentListKind _listKind()
 
 PoStatus poStatusOf(const QString &status, const std::set<QString> &childTypes)
 {
-    if (status == QLatin1String("cancelled"))
-        return PoStatus::cancelled;
-    if (childTypes.count(QStringLiteral("purchase")))
-        return PoStatus::billed;
-    if (childTypes.count(QStringLiteral("grn")))
-        return PoStatus::received;
-    return PoStatus::open;
+    return static_cast<PoStatus>(orderStage(status, childTypes, QStringLiteral("grn"), QStringLiteral("purchase")));
 }
 
 QString poStatusText(PoStatus status)

@@ -33,13 +33,8 @@ DocumentListKind _listKind()
 
 SoStatus soStatusOf(const QString &status, const std::set<QString> &childTypes)
 {
-    if (status == QLatin1String("cancelled"))
-        return SoStatus::cancelled;
-    if (childTypes.count(QStringLiteral("sale")))
-        return SoStatus::invoiced;
-    if (childTypes.count(QStringLiteral("delivery_challan")))
-        return SoStatus::delivered;
-    return SoStatus::open;
+    return static_cast<SoStatus>(
+        orderStage(status, childTypes, QStringLiteral("delivery_challan"), QStringLiteral("sale")));
 }
 
 QString soStatusText(SoStatus status)
