@@ -24,7 +24,8 @@ class QPaintDevice;
 namespace printing {
 
 // The font families every document uses: Nimbus Sans (Helvetica's metrics), then DejaVu Sans for the
-// characters Nimbus lacks. Resolved once; missingFontFamilies() names those the machine does not have.
+// characters Nimbus lacks, then the Indian scripts' (indianScriptFamilies()). Resolved once;
+// missingFontFamilies() names those the machine does not have.
 const QStringList &fontFamilies();
 QStringList missingFontFamilies();
 

@@ -70,6 +70,18 @@ void pdfCode(std::string &out, unsigned v)
     }
 }
 
+// A one-byte code (of the Type 3 font), escaped as pdfCode escapes its bytes.
+void pdfByte(std::string &out, unsigned v)
+{
+    const char c = char(v);
+    if (c == '(' || c == ')' || c == '\\')
+        out += '\\';
+    if (c == '\r')
+        out += "\\r";
+    else
+        out += c;
+}
+
 void pdfHex4(std::string &out, unsigned v)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -322,6 +334,15 @@ struct PdfWriter::Impl
     std::vector<Picture> pictures;
     std::vector<int> alphas;          // ExtGState "A<alpha>" for each alpha in use
     std::map<QString, int> faceByKey; // -1 when it cannot be embedded
+    // The Type 3 font of missing-glyph boxes: one code per box size, from 1 (code - 1 indexes boxSizes).
+    std::map<long long, int> boxCodes; // by size in 1/1000 point
+    std::vector<double> boxSizes;
+    // The font last asked about and its face (-1: none to embed), as text asks glyph by glyph.
+    QRawFont lastFont;
+    int lastFace = -1;
+    // The font and size the open text object shows glyphs in.
+    QByteArray textFont;
+    double textSize = 0;
 
     std::string &page() { return pages.back().content; }
 
@@ -461,6 +482,65 @@ struct PdfWriter::Impl
         page() += " gs\n";
     }
 
+    // Qt's stand-in for text no installed font covers: a box font without a face or a size.
+    static bool isStandIn(const QRawFont &font) { return !font.isValid() || !(font.pixelSize() > 0); }
+
+    int embeddedFace(const QRawFont &font)
+    {
+        if (isStandIn(font))
+            return -1;
+        if (!(font == lastFont)) {
+            lastFont = font;
+            lastFace = faceOf(font);
+        }
+        return lastFace;
+    }
+
+    void selectFont(const QByteArray &resource, double size)
+    {
+        if (resource == textFont && size == textSize)
+            return;
+        textFont = resource;
+        textSize = size;
+        std::string &o = page();
+        o += '/';
+        o.append(resource.constData(), size_t(resource.size()));
+        o += ' ';
+        pdfOperands(o, {size});
+        o += "Tf\n";
+    }
+
+    int boxCode(double em)
+    {
+        const long long key = std::llround(em * 1000.0);
+        if (const auto found = boxCodes.find(key); found != boxCodes.end())
+            return found->second;
+        if (boxSizes.size() >= 255)
+            return int(boxSizes.size());
+        boxSizes.push_back(em);
+        return boxCodes.emplace(key, int(boxSizes.size())).first->second;
+    }
+
+    // Missing-glyph boxes at the glyphs' positions, each an em square as Qt's box font is, in the open text object.
+    void showBoxes(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count)
+    {
+        QPointF advance;
+        quint32 first = glyphs[0];
+        font.advancesForGlyphIndexes(&first, &advance, 1);
+        const double em = font.pixelSize() > 0 ? font.pixelSize() : advance.x();
+        if (!(em > 0))
+            return;
+        const int code = boxCode(em);
+        selectFont("FB", em);
+        std::string &o = page();
+        for (qsizetype i = 0; i < count; ++i) {
+            pdfOperands(o, {1, 0, 0, 1, positions[i].x(), flip(positions[i].y())});
+            o += "Tm (";
+            pdfByte(o, unsigned(code));
+            o += ") Tj\n";
+        }
+    }
+
     QByteArray fontFile(Face &f) const;
     static QByteArray outlineFont(const Face &f);
 };
@@ -479,17 +559,17 @@ PdfWriter::~PdfWriter()
 
 bool PdfWriter::canEmbed(const QRawFont &font)
 {
-    return font.isValid() && d->faceOf(font) >= 0;
+    return d->embeddedFace(font) >= 0;
 }
 
-bool PdfWriter::hasCharacter(const QRawFont &font, quint32 glyph)
+int PdfWriter::characterOf(const QRawFont &font, quint32 glyph)
 {
-    const int index = d->faceOf(font);
-    if (index < 0)
-        return false;
-    Impl::Face &f = d->faces[size_t(index)];
+    const int face = d->embeddedFace(font);
+    if (face < 0)
+        return -1;
+    Impl::Face &f = d->faces[size_t(face)];
     d->readUnicode(f);
-    return glyph < f.unicode.size() && f.unicode[glyph] >= 0;
+    return glyph < f.unicode.size() ? f.unicode[glyph] : -1;
 }
 
 void PdfWriter::newPage()
@@ -531,16 +611,29 @@ void PdfWriter::drawGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
 {
     if (count == 0 || color.alpha() == 0)
         return;
-    Impl::Sized *s = d->sizedOf(font);
-    if (!s)
+    beginText(color);
+    showGlyphs(font, glyphs, positions, count);
+    endText();
+}
+
+void PdfWriter::beginText(const QColor &color)
+{
+    d->paint(color, "rg") += "BT\n";
+    d->textFont.clear();
+}
+
+void PdfWriter::showGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count)
+{
+    if (count == 0)
         return;
+    if (!canEmbed(font)) {
+        d->showBoxes(font, glyphs, positions, count);
+        return;
+    }
+    Impl::Sized *s = d->sizedOf(font);
     std::vector<uint8_t> &faceUsed = d->faces[size_t(s->face)].used;
-    std::string &o = d->paint(color, "rg");
-    o += "BT\n/";
-    o.append(s->resource.constData(), size_t(s->resource.size()));
-    o += ' ';
-    pdfOperands(o, {s->size});
-    o += "Tf\n";
+    d->selectFont(s->resource, s->size);
+    std::string &o = d->page();
     // A glyph where the previous one's advance ends continues the string; any other starts a new one.
     bool open = false;
     double penX = 0, penY = 0;
@@ -564,7 +657,6 @@ void PdfWriter::drawGlyphs(const QRawFont &font, const quint32 *glyphs, const QP
     }
     if (open)
         o += ") Tj\n";
-    o += "ET\nQ\n";
 }
 
 void PdfWriter::beginActualText(const QString &text)
@@ -575,6 +667,11 @@ void PdfWriter::beginActualText(const QString &text)
 void PdfWriter::endActualText()
 {
     d->page() += "EMC\n";
+}
+
+void PdfWriter::endText()
+{
+    d->page() += "ET\nQ\n";
 }
 
 void PdfWriter::drawImage(const QRectF &rect, const QImage &image)
@@ -887,6 +984,45 @@ QByteArray PdfWriter::finish()
                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
                ref(descriptors[size_t(s.face)]) + " /DW 0 /W [" + QByteArray::fromStdString(widths) + "]" +
                " /CIDToGIDMap /Identity >>\nendobj\n";
+    }
+
+    // The missing-glyph boxes: per size a filled square as Qt's box font draws it on a QPdfWriter, (em - 3)
+    // points across, its top an em above the baseline; in glyph space (1000 units an em, y up). Readers guess a
+    // Type 3 font's size from its "m" (taking 0.6 em as its width): an empty "m" of that width after the boxes
+    // makes poppler place the extracted characters in the boxes' line.
+    if (!d->boxSizes.empty()) {
+        QByteArray procs, names, widths;
+        const auto glyph = [&](const QByteArray &name, const std::string &program, int width) {
+            const int proc = reserve();
+            object(proc);
+            stream("", QByteArray::fromStdString(program));
+            procs += " /" + name + ' ' + ref(proc);
+            names += " /" + name;
+            widths += ' ' + QByteArray::number(width);
+        };
+        for (size_t i = 0; i < d->boxSizes.size(); ++i) {
+            const double em = d->boxSizes[i];
+            const double side = std::max(0.0, em - 3.0) * 1000.0 / em;
+            std::string program = "1000 0 0 ";
+            pdfOperands(program, {1000.0 - side, side, 1000});
+            program += "d1\n0 ";
+            pdfOperands(program, {1000.0 - side, side, side});
+            program += "re f\n";
+            glyph("b" + QByteArray::number(qsizetype(i) + 1), program, 1000);
+        }
+        glyph("m", "600 0 d0\n", 600);
+        const int descriptor = reserve();
+        object(descriptor);
+        out += "<< /Type /FontDescriptor /FontName /MissingGlyph /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0"
+               " /Ascent 1000 /Descent 0 /CapHeight 1000 /StemV 80 >>\nendobj\n";
+        const int boxes = reserve();
+        object(boxes);
+        out += "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+               " /FontDescriptor " + ref(descriptor) + " /CharProcs <<" + procs +
+               " >> /Encoding << /Type /Encoding /Differences [1" + names + "] >> /FirstChar 1 /LastChar " +
+               QByteArray::number(qsizetype(d->boxSizes.size()) + 1) + " /Widths [" + widths +
+               " ] /Resources << >> >>\nendobj\n";
+        fonts += " /FB " + ref(boxes);
     }
 
     QByteArray xobjects;

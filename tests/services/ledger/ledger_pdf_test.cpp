@@ -101,6 +101,28 @@ TEST(LedgerPdf, LongLedgersBreakPagesAndRepeatTheHeader)
     EXPECT_TRUE(probe.flatText(probe.pages()).contains("Closing balance"));
 }
 
+// A business, a party and a narration in Indian scripts print as letters in the fonts scripts/install-deps
+// installs (embedded, no missing-glyph boxes) and extract as written.
+TEST(LedgerPdf, NamesInIndianScriptsPrintAsLetters)
+{
+    AccountLedger l = _ledger(AccountType::asset, 2);
+    l.rows[0].particulars = QStringLiteral("தமிழ் ஸ்டோர்ஸ் to ਪੰਜਾਬ ਟ੍ਰੇਡਰਜ਼");
+    const QByteArray pdf =
+        renderLedgerPdf(LedgerLetterhead::fromSettings({{"business_name", "आशा ट्रेडर्स"}}), l,
+                        QStringLiteral("शर्मा किराना"), std::nullopt, {}, kFrom, kTo);
+    const testsupport::PdfProbe probe(pdf);
+    const QString text = probe.flatText();
+    for (const char *phrase : {"आशा ट्रेडर्स", "शर्मा किराना", "தமிழ் ஸ்டோர்ஸ் to ਪੰਜਾਬ ਟ੍ਰੇਡਰਜ਼"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase << "\n" << text.toStdString();
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {probe.path()});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QString listed = QString::fromUtf8(fonts.readAllStandardOutput());
+    for (const char *family : {"NotoSansDevanagariUI-Bold", "NotoSansTamilUI-Regular", "NotoSansGurmukhiUI-Regular"})
+        EXPECT_TRUE(listed.contains(QString::fromUtf8(family))) << family << "\n" << listed.toStdString();
+    EXPECT_FALSE(listed.contains(QStringLiteral("Type 3"))) << listed.toStdString();
+}
+
 // A tool's output and what it said on stderr (poppler warns there about anything it finds wrong in a file).
 std::pair<QString, QString> _poppler(const QString &program, const QStringList &args)
 {
