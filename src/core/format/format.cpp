@@ -1,40 +1,5 @@
 #include "core/format/format.h"
 
-#include <QLocale>
-
-#include <cmath>
-
-namespace {
-
-const QLocale &_indianLocale()
-{
-    static const QLocale locale(QLocale::English, QLocale::India);
-    return locale;
-}
-
-const QLocale &_usLocale()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
-
-// Rounds half away from zero at the given number of decimals, so 99.999 shows as 100.00.
-double _roundTo(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
-} // namespace
-
-QString inr(double amount)
-{
-    const double rounded = _roundTo(amount, 2);
-    // Qt writes negative currency as "(₹500.00)"; the sign goes before the rupee sign instead.
-    const QString digits = _indianLocale().toString(std::fabs(rounded), 'f', 2);
-    return (rounded < 0 ? QStringLiteral("-₹") : QStringLiteral("₹")) + digits;
-}
-
 QString dmy(const QDate &date)
 {
     static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -48,19 +13,6 @@ QString dmy(const QDate &date)
 }
 
 QString dmy(const QDateTime &dateTime) { return dmy(dateTime.date()); }
-
-QString qty(double quantity)
-{
-    double rounded = _roundTo(quantity, 3);
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0"
-    QString text = _usLocale().toString(rounded, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
 
 QString initial(const QString &name)
 {

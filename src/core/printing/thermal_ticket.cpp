@@ -1,12 +1,7 @@
 #include "core/printing/thermal_ticket.h"
 
 #include "core/format/format.h"
-#include "core/format/money.h"
 #include "core/gst/amount_in_words.h"
-
-#include <QLocale>
-
-#include <cmath>
 
 namespace {
 
@@ -92,22 +87,22 @@ void _invoiceBody(EscPosEncoder &out, const TicketVoucher &v, int paperWidth)
             name += QStringLiteral(" [") + *line.item->code + QLatin1Char(']');
         out.text(name, _plain);
         _pair(out,
-              QStringLiteral("  ") + ticketQuantity(line.qty) + QLatin1Char(' ') + unit + QStringLiteral(" x ") +
-                  ticketMoney(line.rate),
-              ticketMoney(line.lineTotal));
+              QStringLiteral("  ") + ticketQuantityText(line.qty) + QLatin1Char(' ') + unit + QStringLiteral(" x ") +
+                  amountText(line.rate),
+              amountText(line.lineTotal));
     }
     _rule(out, paperWidth);
-    _pair(out, QStringLiteral("Subtotal"), ticketMoney(v.subtotal));
+    _pair(out, QStringLiteral("Subtotal"), amountText(v.subtotal));
     if (v.taxAmount != 0)
-        _pair(out, QStringLiteral("Tax"), ticketMoney(v.taxAmount));
+        _pair(out, QStringLiteral("Tax"), amountText(v.taxAmount));
     if (v.roundOff != 0)
-        _pair(out, QStringLiteral("Round off"), ticketMoney(v.roundOff));
-    out.text(QStringLiteral("TOTAL Rs. ") + ticketMoney(v.total), _big);
+        _pair(out, QStringLiteral("Round off"), amountText(v.roundOff));
+    out.text(QStringLiteral("TOTAL ") + rupeesText(v.total), _big);
     if (v.amountPaid > 0) {
-        _pair(out, saleSide ? QStringLiteral("Received") : QStringLiteral("Paid"), ticketMoney(v.amountPaid));
+        _pair(out, saleSide ? QStringLiteral("Received") : QStringLiteral("Paid"), amountText(v.amountPaid));
         const double balance = v.total - v.amountPaid;
         if (balance > _zeroTolerance)
-            _pair(out, QStringLiteral("Balance"), ticketMoney(balance));
+            _pair(out, QStringLiteral("Balance"), amountText(balance));
     }
     _rule(out, paperWidth);
     out.text(amountInWords(v.total), _plain);
@@ -130,7 +125,7 @@ void _receiptBody(EscPosEncoder &out, const TicketVoucher &v, int paperWidth)
     const QString who = v.partyName ? *v.partyName : v.accountName.value_or(QStringLiteral("Cash"));
     out.text((received ? QStringLiteral("Received from") : QStringLiteral("Paid to")) + QStringLiteral(": ") + who,
              _plain);
-    out.text(QStringLiteral("Rs. ") + ticketMoney(v.total), _big);
+    out.text(rupeesText(v.total), _big);
     out.text(amountInWords(v.total), _plain);
     const QString notes = v.notes.value_or(QString()).trimmed();
     if (!notes.isEmpty())
@@ -154,22 +149,6 @@ int paperWidthFromSettings(const SettingsMap &settings)
     bool ok = false;
     const int width = settings.value(QStringLiteral("thermal_paper_width"), QStringLiteral("58")).toInt(&ok);
     return ok ? width : 58;
-}
-
-QString ticketMoney(double amount)
-{
-    static const QLocale indian(QLocale::English, QLocale::India);
-    double rounded = r2(amount);
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0.00"
-    return indian.toString(rounded, 'f', 2);
-}
-
-QString ticketQuantity(double quantity)
-{
-    if (std::isfinite(quantity) && quantity == std::floor(quantity))
-        return QString::number(quantity, 'f', 0);
-    return QString::number(quantity, 'f', 2);
 }
 
 QByteArray thermalTicketBytes(const TicketVoucher &voucher, const SettingsMap &settings, int paperWidth)

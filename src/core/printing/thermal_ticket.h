@@ -54,11 +54,6 @@ PaperSize paperForWidth(int paperWidth);
 // The setting "thermal_paper_width" read as a whole number: 58 when it is missing or not a whole number.
 int paperWidthFromSettings(const SettingsMap &settings);
 
-// "1,23,456.78": money on tickets, with Indian digit grouping and two decimals.
-QString ticketMoney(double amount);
-// A quantity without decimals when whole, else with exactly two, never grouped: "3", "2.50".
-QString ticketQuantity(double quantity);
-
 // The ESC/POS bytes of a voucher's ticket: an itemised bill for the invoice types ("sale", "purchase",
 // "sales_return", "purchase_return"), a short receipt for every other type. Throws TicketEncodingError when
 // any text holds a character the printer cannot write; nothing of the ticket is returned then.

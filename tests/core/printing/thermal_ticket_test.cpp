@@ -85,20 +85,6 @@ TEST(ThermalTicket, PaperWidthChoosesRulesAndGeometry)
     }
 }
 
-TEST(ThermalTicket, MoneyAndQuantities)
-{
-    EXPECT_EQ(ticketMoney(123456.78), "1,23,456.78");
-    EXPECT_EQ(ticketMoney(1062), "1,062.00");
-    EXPECT_EQ(ticketMoney(-0.4), "-0.40");
-    EXPECT_EQ(ticketMoney(-0.001), "0.00");
-    EXPECT_EQ(ticketMoney(2.675), "2.68");
-    EXPECT_EQ(ticketQuantity(3), "3");
-    EXPECT_EQ(ticketQuantity(2.5), "2.50");
-    EXPECT_EQ(ticketQuantity(0.25), "0.25");
-    EXPECT_EQ(ticketQuantity(12000), "12000");
-    EXPECT_EQ(ticketQuantity(1234.5), "1234.50");
-}
-
 TEST(ThermalTicket, ItemLinesNameTheItemItsCodeAndUnit)
 {
     TicketVoucher v = _sale();
@@ -229,4 +215,18 @@ TEST(ThermalTicket, AnUnprintableCharacterAnywhereFailsTheWholeTicket)
     const QByteArray bytes = thermalTicketBytes(v, _shop, 58);
     EXPECT_TRUE(_texts(bytes).contains("To: Ravi p Kumar"));
     EXPECT_FALSE(ticketListing(bytes).join('\n').contains("byte 0x"));
+}
+
+// The ticket prints a quantity as sold: 0.125 kg at 1,200.00 is 150.00, not 0.13 kg.
+TEST(ThermalTicket, QuantitiesPrintAsSold)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0.125, "  0.125 KG x 1,200.00"}, {1.005, "  1.005 KG x 1,200.00"}, {2.5, "  2.50 KG x 1,200.00"},
+        {3, "  3 KG x 1,200.00"},         {1500, "  1500 KG x 1,200.00"},   {0.25, "  0.25 KG x 1,200.00"},
+    };
+    for (const auto &[quantity, label] : cases) {
+        TicketVoucher v = _sale();
+        v.lines = {{quantity, 1200, quantity * 1200, QStringLiteral("KG"), std::nullopt}};
+        EXPECT_TRUE(_texts(v, _shop, 80).contains(QString::fromLatin1(label))) << quantity;
+    }
 }
