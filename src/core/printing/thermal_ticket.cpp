@@ -9,6 +9,7 @@ const TicketStyle _plain{};
 const TicketStyle _centred{false, TicketAlign::centre, false};
 const TicketStyle _heading{true, TicketAlign::centre, false};
 const TicketStyle _big{true, TicketAlign::centre, true};
+const TicketStyle _right{false, TicketAlign::right, false};
 
 // Amounts within half a paisa of zero count as zero.
 constexpr double _zeroTolerance = 0.005;
@@ -26,7 +27,19 @@ QString _businessName(const SettingsMap &settings)
 
 void _pair(EscPosEncoder &out, const QString &label, const QString &value)
 {
-    out.row({{label, 7, TicketAlign::left}, {value, 5, TicketAlign::right}});
+    constexpr int labelTwelfths = 7;
+    const int split = EscPosEncoder::edgeDot(out.dotWidth(), labelTwelfths);
+    const int labelRoom = EscPosEncoder::columnRoom(0, split);
+    const int valueRoom = EscPosEncoder::columnRoom(split, EscPosEncoder::edgeDot(out.dotWidth(), 12));
+    if (label.size() <= labelRoom && value.size() <= valueRoom) {
+        out.row({{label, labelTwelfths, TicketAlign::left}, {value, 12 - labelTwelfths, TicketAlign::right}});
+        return;
+    }
+    // In its columns a figure too wide (a crore, a long document number) would be cut, and a long label
+    // ("  0.125 KG x 1,200.00") would leave its rate on a line of its own beside nothing: the label takes the
+    // whole line and the figure the next one, whole, at the right.
+    out.text(label, _plain);
+    out.text(value, _right);
 }
 
 void _rule(EscPosEncoder &out, int paperWidth)

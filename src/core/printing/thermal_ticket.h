@@ -55,8 +55,10 @@ PaperSize paperForWidth(int paperWidth);
 int paperWidthFromSettings(const SettingsMap &settings);
 
 // The ESC/POS bytes of a voucher's ticket: an itemised bill for the invoice types ("sale", "purchase",
-// "sales_return", "purchase_return"), a short receipt for every other type. Throws TicketEncodingError when
-// any text holds a character the printer cannot write; nothing of the ticket is returned then.
+// "sales_return", "purchase_return"), a short receipt for every other type. Nothing runs past the paper: long
+// texts wrap at the paper's width, and a figure too wide for its row's amount column takes a line of its own
+// rather than being cut. Throws TicketEncodingError when any text holds a character the printer cannot write;
+// nothing of the ticket is returned then.
 QByteArray thermalTicketBytes(const TicketVoucher &voucher, const SettingsMap &settings, int paperWidth);
 
 // The test ticket of the printer settings: the business name and a line asking whether it looks right, on the
