@@ -1,5 +1,7 @@
 #include "core/format/format.h"
 
+#include <QStringList>
+
 QString dmy(const QDate &date)
 {
     static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -22,6 +24,16 @@ QString initial(const QString &name)
     // Keep a surrogate pair together so a name starting outside the basic plane still shows whole.
     const int length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
     return trimmed.left(length).toUpper();
+}
+
+QString variantText(const std::optional<QString> &colour, const std::optional<QString> &size)
+{
+    QStringList parts;
+    if (colour && !colour->trimmed().isEmpty())
+        parts << colour->trimmed();
+    if (size && !size->trimmed().isEmpty())
+        parts << size->trimmed();
+    return parts.join(QStringLiteral(" / "));
 }
 
 QString clipForMessage(const QString &value)

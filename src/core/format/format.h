@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The formatters every screen and message uses: rupees and quantities (inr, qty, with every other printed
 // number in printed_numbers.h), dates and avatar initials.
 
@@ -14,6 +16,9 @@ QString dmy(const QDate &date);
 QString dmy(const QDateTime &dateTime);
 // The trimmed name's first character upper-cased, "?" when nothing is left.
 QString initial(const QString &name);
+// "Red / M", "Red" or "M": the colour and size a line sold, trimmed, as invoices, tickets and messages name
+// them; "" for neither.
+QString variantText(const std::optional<QString> &colour, const std::optional<QString> &size);
 
 // A typed name as it is stored: control and format characters (newlines, tabs, bells, zero-width and
 // direction marks) dropped, a tab or line break between words read as a space, runs of spaces made one,

@@ -19,15 +19,7 @@ QString cancelledMarkText(const std::optional<QString> &reason)
     return why.isEmpty() ? QStringLiteral("CANCELLED") : QStringLiteral("CANCELLED \u2014 ") + why;
 }
 
-QString InvoiceDocLine::variantLabel() const
-{
-    QStringList parts;
-    if (colour && !colour->trimmed().isEmpty())
-        parts << colour->trimmed();
-    if (size && !size->trimmed().isEmpty())
-        parts << size->trimmed();
-    return parts.join(QStringLiteral(" / "));
-}
+QString InvoiceDocLine::variantLabel() const { return variantText(colour, size); }
 
 QString InvoiceDocLine::printedDescription() const
 {

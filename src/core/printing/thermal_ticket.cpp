@@ -98,6 +98,10 @@ void _invoiceBody(EscPosEncoder &out, const TicketVoucher &v, int paperWidth)
         QString name = line.item ? line.item->name : QStringLiteral("Item");
         if (line.item && line.item->code && !line.item->code->isEmpty())
             name += QStringLiteral(" [") + *line.item->code + QLatin1Char(']');
+        // The invoice names the colour and size of each line; so does the ticket, or a sale of one item in
+        // several sizes prints as identical lines.
+        if (const QString variant = variantText(line.colour, line.size); !variant.isEmpty())
+            name += QStringLiteral(" (") + variant + QLatin1Char(')');
         out.text(name, _plain);
         _pair(out,
               QStringLiteral("  ") + ticketQuantityText(line.qty) + QLatin1Char(' ') + unit + QStringLiteral(" x ") +

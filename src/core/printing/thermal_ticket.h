@@ -27,6 +27,9 @@ struct TicketLine
     double lineTotal = 0;
     std::optional<QString> unitCode;
     std::optional<TicketItem> item;
+    // The variant the line sold, when it names one.
+    std::optional<QString> colour{};
+    std::optional<QString> size{};
 };
 
 // What a ticket prints of one voucher: the voucher's own figures, its party's name, its lines (invoice

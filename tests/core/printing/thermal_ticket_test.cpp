@@ -338,3 +338,20 @@ TEST(ThermalTicket, QuantitiesPrintAsSold)
         EXPECT_TRUE(_texts(v, _shop, 80).contains(QString::fromLatin1(label))) << quantity;
     }
 }
+
+// A sale of one kurta in sizes and colours prints each line's variant, as the invoice does.
+TEST(ThermalTicket, ItemLinesNameTheirColourAndSize)
+{
+    TicketVoucher v = _sale();
+    const TicketItem kurta{"Cotton Kurta", QStringLiteral("KUR-01"), "PCS"};
+    v.lines = {{3, 450, 1593, std::nullopt, kurta, QStringLiteral("Red"), QStringLiteral("M")},
+               {3, 450, 1593, std::nullopt, kurta, QStringLiteral(" Red "), QStringLiteral("L")},
+               {1, 450, 531, std::nullopt, kurta, std::nullopt, QStringLiteral("XL")},
+               {1, 450, 531, std::nullopt, kurta, QStringLiteral("Blue"), std::nullopt},
+               {1, 450, 531, std::nullopt, kurta, QStringLiteral(""), QStringLiteral("")}};
+    const QStringList texts = _texts(v);
+    for (const char *expected : {"Cotton Kurta [KUR-01] (Red / M)", "Cotton Kurta [KUR-01] (Red / L)",
+                                 "Cotton Kurta [KUR-01] (XL)", "Cotton Kurta [KUR-01] (Blue)", "Cotton Kurta [KUR-01]"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                   << texts.join('\n').toStdString();
+}
