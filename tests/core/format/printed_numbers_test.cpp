@@ -74,7 +74,7 @@ TEST(PrintedNumbers, QuantitiesInEveryForm)
         const char *table;   // an invoice's item table
         const char *compact; // the size-wise cells and totals
         const char *ticket;
-        const char *screen;  // screens and messages
+        const char *screen; // screens and messages
     } cases[] = {
         {0.125, "0.125", "0.125", "0.125", "0.125"},
         {1.005, "1.005", "1.005", "1.005", "1.005"},

@@ -225,16 +225,14 @@ namespace {
 // thousands, an item name of one long word, a five-figure total and a document number of 18 characters.
 TicketVoucher _longSale()
 {
-    TicketVoucher v;
-    v.type = "sale";
-    v.number = 123;
+    TicketVoucher v = _sale();
     v.printedNumber = QStringLiteral("INV/2025-26/000123");
-    v.date = QDateTime(QDate(2025, 4, 5), QTime(11, 30));
     v.partyName = QStringLiteral("Ravi Kumar Wholesale Garments and Hosiery");
-    v.lines.push_back({0.125, 1200, 150, QStringLiteral("KG"), TicketItem{"Kesar Saffron", QStringLiteral("SAF-1"), "GM"}});
-    v.lines.push_back({1, 90056, 90056, std::nullopt,
-                       TicketItem{"Banarasi-Silk-Brocade-Lehenga-Choli-Set", QStringLiteral("LH-7"), "SET"}});
+    v.lines = {{0.125, 1200, 150, QStringLiteral("KG"), TicketItem{"Kesar Saffron", QStringLiteral("SAF-1"), "GM"}},
+               {1, 90056, 90056, std::nullopt,
+                TicketItem{"Banarasi-Silk-Brocade-Lehenga-Choli-Set", QStringLiteral("LH-7"), "SET"}}};
     v.subtotal = 90206;
+    v.taxAmount = 0;
     v.total = 90206;
     v.amountPaid = 1000;
     return v;
@@ -294,7 +292,8 @@ TEST(ThermalTicket, NothingRunsPastThePaperAndFiguresStayWhole)
           {"Rupees Ninety Thousand Two Hundred Six Only"}}},
     };
     for (const Case &c : cases) {
-        const QStringList paper = testsupport::ticketPaper(thermalTicketBytes(_longSale(), _longShop, c.width), c.chars);
+        const QStringList paper =
+            testsupport::ticketPaper(thermalTicketBytes(_longSale(), _longShop, c.width), c.chars);
         const std::string shown = paper.join('\n').toStdString();
         for (const QString &line : paper)
             EXPECT_LE(line.size(), c.chars) << c.width << " mm: " << line.toStdString();

@@ -68,8 +68,10 @@ TEST(ShareService, InvoiceTextNamesEachLinesColourAndSize)
     b.line(sale, {.itemId = tee, .qty = 1, .variantId = b.variant(tee, std::nullopt, QString("XL"))});
     b.line(sale, {.itemId = tee, .qty = 0.125, .unitCode = QString("KG")});
     const QString text = testsupport::awaitFuture(b.service().invoiceText(sale));
-    EXPECT_TRUE(text.contains("\n\nCotton T-shirt (Red / M) — 3 PCS = ₹118.00\nCotton T-shirt (Red / L) — 1 PCS = ₹118.00\n"
-                              "Cotton T-shirt (XL) — 1 PCS = ₹118.00\nCotton T-shirt — 0.125 KG = ₹118.00\n\n"))
+    EXPECT_TRUE(text.contains("\n\nCotton T-shirt (Red / M) — 3 PCS = ₹118.00\n"
+                              "Cotton T-shirt (Red / L) — 1 PCS = ₹118.00\n"
+                              "Cotton T-shirt (XL) — 1 PCS = ₹118.00\n"
+                              "Cotton T-shirt — 0.125 KG = ₹118.00\n\n"))
         << text.toStdString();
 }
 
