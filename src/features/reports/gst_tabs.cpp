@@ -48,7 +48,7 @@ QDate _firstOfMonth(const QDate &day)
 // A rate shown whole: 18, 5, 2.5 → 3, 0.25 → 0.
 QString _rate(double rate)
 {
-    return QString::number(std::round(rate), 'f', 0);
+    return wholeGstRateText(rate);
 }
 
 QString _mmmYyyy(const QDate &month)

@@ -1,5 +1,6 @@
 #include "services/export/gst_workbooks.h"
 
+#include "core/format/printed_numbers.h"
 #include "services/export/report_workbooks.h"
 
 #include <QSet>
@@ -39,7 +40,7 @@ template <class Row> double _tax(const std::vector<Row> &rows)
 
 QString gstRateLabel(double rate)
 {
-    return QString::number(std::floor(rate + 0.5), 'f', 0) + QLatin1Char('%');
+    return wholeGstRateText(rate) + QLatin1Char('%');
 }
 
 Workbook gstr1Workbook(const Gstr1Report &report, const QString &businessName, const QString &companyGstin)

@@ -130,7 +130,7 @@ ReceiptDocument loadReceiptDocument(sql::Executor &ex, const AppDatabase &db, co
 QByteArray renderReceiptPdf(const ReceiptDocument &r)
 {
     std::vector<BlockPtr> body{_header(r), gap(14), _line(r.partyLabel, r.partyValue),
-                               _line(QStringLiteral("Amount"), invoiceRs(r.total)),
+                               _line(QStringLiteral("Amount"), rupeesText(r.total)),
                                _line(QStringLiteral("In words"), amountInWords(r.total))};
     if (r.through)
         body.push_back(_line(QStringLiteral("Through"), *r.through));

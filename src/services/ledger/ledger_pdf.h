@@ -56,7 +56,5 @@ QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedg
 // separator, dot or control character survives), at most 80 characters of it, + ".pdf".
 QString ledgerPdfFileName(const QString &title);
 
-// An amount as the ledger documents print it: Indian grouping, two decimals, no currency sign.
-QString ledgerAmount(double amount);
 // A balance cell: the amount's absolute value, a blank, and "Dr"/"Cr" by the nature (none for exactly 0).
 QString ledgerBalanceCell(AccountType type, double balance);

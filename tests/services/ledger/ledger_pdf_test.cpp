@@ -235,20 +235,6 @@ TEST(LedgerPdf, BalanceCellsAndFileNames)
     EXPECT_EQ(ledgerBalanceCell(AccountType::liability, -200), "200.00 Dr");
     EXPECT_EQ(ledgerBalanceCell(AccountType::expense, 0), "0.00 ");
 
-    // Amounts are written from whole paise: the same text as the rupee format without its sign, grouping,
-    // rounding of halves away from zero, negative zero and the largest amounts included.
-    const double amounts[] = {0,           -0.0,        0.004,         -0.004,  0.005,  -0.005,    1.005,    2.675,
-                              9.995,       99.999,      100,           999.5,   1000,   12345.675, 123456.5, -123456.5,
-                              1234567.891, 99999999.99, 1.0e12 + 0.25, 9.99e12, 1.5e13, -2.0e14,   0.1 + 0.2};
-    for (const double v : amounts)
-        EXPECT_EQ(ledgerAmount(v), inr(v).remove(QChar(0x20B9))) << v;
-    uint64_t seed = 7;
-    for (int i = 0; i < 2000; ++i) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        const double v = (double(seed >> 11) / double(1ULL << 53) - 0.3) * std::pow(10.0, double(i % 12));
-        ASSERT_EQ(ledgerAmount(v), inr(v).remove(QChar(0x20B9))) << v;
-    }
-
     const std::pair<QString, QString> names[] = {
         {"Cash in Hand", "ledger_Cash-in-Hand.pdf"},
         {"A/B & Co.", "ledger_A-B---Co-.pdf"},
