@@ -94,7 +94,8 @@ TEST_F(BulkLedgers, TheBookHasOneSectionPerLedgerEachOnItsOwnPage)
 TEST_F(BulkLedgers, TheArchiveHoldsOnePdfPerLedgerUnderUniqueNames)
 {
     const auto pdfs = testsupport::awaitFuture(
-        buildSeparateLedgerPdfs(QStringLiteral("Sharma Traders"), t.db(), entries(), {}, {}, kFrom, kTo));
+        buildSeparateLedgerPdfs(QStringLiteral("Sharma Traders"), t.db(), entries(), {}, {}, kFrom, kTo),
+        60000); // 42 documents: a guard against a hang, not a time limit
     ASSERT_EQ(pdfs.size(), 42);
     QSet<QString> names;
     for (const auto &[name, pdf] : pdfs) {
