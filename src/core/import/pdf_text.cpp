@@ -1,6 +1,7 @@
 #include "core/import/pdf_text.h"
 
 #include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
 #include "core/import/import_text.h"
 #include "core/import/zlib_inflate.h"
 
@@ -313,10 +314,30 @@ QList<QByteArray> _contentStreams(const QByteArray &file, const PdfLimits &limit
     return streams;
 }
 
+// A string's characters, kept up to the longest text a string may give (kMaxImportedCell) and then cut with
+// "…": a string of any length costs no more than that.
+class _StringText
+{
+public:
+    void put(QChar c)
+    {
+        if (m_text.size() < kMaxImportedCell)
+            m_text += c;
+        else
+            m_cut = true;
+    }
+    bool full() const { return m_cut; }
+    QString take() { return m_cut ? markCutText(m_text, kMaxImportedCell) : std::move(m_text); }
+
+private:
+    QString m_text;
+    bool m_cut = false;
+};
+
 // A literal string from its "(" at i; i moves past the closing ")" (or to the end of the stream).
 QString _readLiteralString(const QByteArray &s, qsizetype &i)
 {
-    QString out;
+    _StringText out;
     int depth = 0;
     const qsizetype n = s.size();
     while (i < n) {
@@ -324,34 +345,34 @@ QString _readLiteralString(const QByteArray &s, qsizetype &i)
         if (c == '(') {
             ++depth;
             if (depth >= 2)
-                out += QChar(u'(');
+                out.put(QChar(u'('));
             ++i;
         } else if (c == ')') {
             ++i;
             if (depth <= 1)
-                return out;
-            out += QChar(u')');
+                return out.take();
+            out.put(QChar(u')'));
             --depth;
         } else if (c == '\\') {
             if (i + 1 >= n) {
                 i = n;
-                return out;
+                return out.take();
             }
             const char e = s[i + 1];
             i += 2;
             switch (e) {
             case 'n':
-                out += QChar(u'\n');
+                out.put(QChar(u'\n'));
                 break;
             case 'r':
-                out += QChar(u'\r');
+                out.put(QChar(u'\r'));
                 break;
             case 't':
-                out += QChar(u'\t');
+                out.put(QChar(u'\t'));
                 break;
             case 'b':
             case 'f':
-                out += QChar(u' ');
+                out.put(QChar(u' '));
                 break;
             case '\n':
                 break; // line continuation
@@ -360,46 +381,58 @@ QString _readLiteralString(const QByteArray &s, qsizetype &i)
                     int code = e - '0';
                     for (int digits = 1; digits < 3 && i < n && s[i] >= '0' && s[i] <= '7'; ++digits, ++i)
                         code = code * 8 + (s[i] - '0');
-                    out += QChar(char16_t(code));
+                    out.put(QChar(char16_t(code)));
                 } else {
-                    out += QChar(char16_t(uchar(e)));
+                    out.put(QChar(char16_t(uchar(e))));
                 }
             }
         } else {
-            out += QChar(char16_t(uchar(c)));
+            out.put(QChar(char16_t(uchar(c))));
             ++i;
         }
     }
-    return out;
+    return out.take();
 }
 
 // The text of a hex string's inside: two-byte codes when every group of four digits begins with 00,
-// one byte per pair of digits (NULs dropped) otherwise.
+// one byte per pair of digits (NULs dropped) otherwise. An odd last digit is followed by 0.
 QString _readHexString(QByteArrayView inside)
 {
-    QByteArray digits;
-    digits.reserve(inside.size() + 1);
+    qsizetype count = 0;
+    bool leadingZeros = true;
     for (char c : inside) {
-        if (_isHexDigit(c))
-            digits += c;
+        if (!_isHexDigit(c))
+            continue;
+        if (count % 4 < 2 && c != '0')
+            leadingZeros = false;
+        ++count;
     }
-    if (digits.size() % 2 != 0)
-        digits += '0';
-    QString out;
-    bool twoByte = digits.size() >= 8 && digits.size() % 4 == 0;
-    for (qsizetype g = 0; twoByte && g < digits.size(); g += 4)
-        twoByte = digits[g] == '0' && digits[g + 1] == '0';
-    if (twoByte) {
-        for (qsizetype g = 0; g < digits.size(); g += 4)
-            out += QChar(char16_t(_hexValue(digits[g + 2]) * 16 + _hexValue(digits[g + 3])));
-        return out;
+    const bool twoByte = leadingZeros && count >= 8 && (count + count % 2) % 4 == 0;
+    _StringText out;
+    int digits[4];
+    int held = 0;
+    const int group = twoByte ? 4 : 2;
+    const auto putGroup = [&] {
+        const int code = digits[group - 2] * 16 + digits[group - 1];
+        if (twoByte || code != 0)
+            out.put(QChar(char16_t(code)));
+        held = 0;
+    };
+    for (char c : inside) {
+        if (out.full())
+            break;
+        if (!_isHexDigit(c))
+            continue;
+        digits[held++] = _hexValue(c);
+        if (held == group)
+            putGroup();
     }
-    for (qsizetype p = 0; p < digits.size(); p += 2) {
-        const int byte = _hexValue(digits[p]) * 16 + _hexValue(digits[p + 1]);
-        if (byte != 0)
-            out += QChar(char16_t(byte));
+    if (held > 0 && !out.full()) {
+        digits[held++] = 0;
+        if (held == group)
+            putGroup();
     }
-    return out;
+    return out.take();
 }
 
 // A number token of a content stream; nothing when it does not read as a finite number.
@@ -421,8 +454,18 @@ constexpr qsizetype kCancelCheckBytes = 1 << 16;
 // collected strings and numbers are handed over and then discarded.
 template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, OnOperator onOperator)
 {
+    // Operators read at most their last six numbers, and show one text: past the longest, what an operator
+    // collects is passed over.
+    constexpr qsizetype keptNumbers = 6;
     QStringList strings;
+    qsizetype collected = 0;
     QList<double> numbers;
+    const auto collect = [&](QString text) {
+        if (collected <= kMaxImportedCell) {
+            collected += text.size();
+            strings.append(std::move(text));
+        }
+    };
     const qsizetype n = s.size();
     qsizetype i = 0;
     qsizetype nextCheck = 0;
@@ -433,7 +476,7 @@ template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, On
         }
         const char c = s[i];
         if (c == '(') {
-            strings.append(_readLiteralString(s, i));
+            collect(_readLiteralString(s, i));
         } else if (c == '<') {
             if (i + 1 >= n || s[i + 1] == '<') {
                 ++i;
@@ -442,7 +485,7 @@ template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, On
             const qsizetype close = s.indexOf('>', i);
             if (close < 0)
                 return; // an unclosed hex string ends the reading of the stream
-            strings.append(_readHexString(QByteArrayView(s).sliced(i + 1, close - i - 1)));
+            collect(_readHexString(QByteArrayView(s).sliced(i + 1, close - i - 1)));
             i = close + 1;
         } else if (_isOperatorStart(c)) {
             qsizetype j = i + 1;
@@ -450,14 +493,18 @@ template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, On
                 ++j;
             onOperator(QByteArrayView(s).sliced(i, j - i), strings, numbers);
             strings.clear();
+            collected = 0;
             numbers.clear();
             i = j;
         } else if (withNumbers && (_isDigit(c) || c == '.' || c == '+' || c == '-')) {
             qsizetype j = i + 1;
             while (j < n && (_isDigit(s[j]) || s[j] == '.' || s[j] == '-'))
                 ++j;
-            if (const auto number = _readNumber(QByteArrayView(s).sliced(i, j - i)))
+            if (const auto number = _readNumber(QByteArrayView(s).sliced(i, j - i))) {
+                if (numbers.size() == keptNumbers)
+                    numbers.removeFirst();
                 numbers.append(*number);
+            }
             i = j;
         } else {
             ++i; // "[", "]", "/", white space and everything else
@@ -488,24 +535,63 @@ _Matrix _lastSix(const QList<double> &numbers)
 // position-ordered reading.
 constexpr double kSameLineY = 2;
 
+// Text written line by line, each line kept up to the longest (kMaxImportedCell) and then cut with "…".
+class _LineText
+{
+public:
+    void append(const QStringList &pieces)
+    {
+        for (const QString &piece : pieces) {
+            if (m_cut)
+                return;
+            const qsizetype room = kMaxImportedCell - m_line;
+            if (piece.size() <= room) {
+                m_text += piece;
+                m_line += piece.size();
+                continue;
+            }
+            if (room > 0) {
+                m_text += markCutText(QStringView(piece).first(room), room);
+            } else {
+                // The line is full: its last character gives way to the mark.
+                m_text.chop(m_text.size() >= 2 && m_text.back().isLowSurrogate() ? 2 : 1);
+                m_text += QChar(0x2026);
+            }
+            m_cut = true;
+        }
+    }
+    void breakLine()
+    {
+        m_text += u'\n';
+        m_line = 0;
+        m_cut = false;
+    }
+    QString take() { return std::move(m_text); }
+
+private:
+    QString m_text;
+    qsizetype m_line = 0;
+    bool m_cut = false;
+};
+
 // The plain text of a stream in stream order: a line break at each operator that moves to a new line, and at a
 // Tm that places the text at another y (generators that place every line, or every cell, with Tm); a Tm along
 // the same line writes a space, so that cells placed side by side do not run together.
 QString _textFromContentStream(const QByteArray &stream)
 {
-    QString out;
+    _LineText out;
     _Matrix line;
     double leading = 0;
     const auto moveLine = [&](double tx, double ty) { line = _Matrix{1, 0, 0, 1, tx, ty}.times(line); };
     _walk(stream, true, [&](QByteArrayView op, const QStringList &strings, const QList<double> &numbers) {
         if (op == "Tj" || op == "TJ") {
-            out += strings.join(QString());
+            out.append(strings);
         } else if (op == "'" || op == "\"") {
-            out += u'\n';
-            out += strings.join(QString());
+            out.breakLine();
+            out.append(strings);
             moveLine(0, -leading);
         } else if (op == "Td" || op == "TD" || op == "T*" || op == "ET") {
-            out += u'\n';
+            out.breakLine();
             if (op == "T*") {
                 moveLine(0, -leading);
             } else if (op != "ET" && numbers.size() >= 2) {
@@ -520,13 +606,13 @@ QString _textFromContentStream(const QByteArray &stream)
         } else if (op == "Tm" && numbers.size() >= 6) {
             const _Matrix placed = _lastSix(numbers);
             if (!(std::abs(placed.f - line.f) <= kSameLineY))
-                out += u'\n';
+                out.breakLine();
             else if (placed.e != line.e)
-                out += u' ';
+                out.append(QStringList{QStringLiteral(" ")});
             line = placed;
         }
     });
-    return out;
+    return out.take();
 }
 
 // The text runs of a stream at their positions on the page: the text matrix within the graphics state's
@@ -540,7 +626,7 @@ QList<_PositionedText> _positionedItemsFromContentStream(const QByteArray &strea
     double leading = 0;
     const auto moveLine = [&](double tx, double ty) { line = _Matrix{1, 0, 0, 1, tx, ty}.times(line); };
     const auto emitRun = [&](const QStringList &strings) {
-        const QString text = strings.join(QString());
+        const QString text = cutImportedText(strings.join(QString()), kMaxImportedCell);
         if (trimmedImportText(text).isEmpty())
             return;
         const _Matrix place = line.times(ctm);
@@ -615,10 +701,15 @@ QStringList _reconstructRows(QList<_PositionedText> runs)
     for (QList<_PositionedText> &row : rows) {
         std::stable_sort(row.begin(), row.end(),
                          [](const _PositionedText &a, const _PositionedText &b) { return _less(a.x, b.x); });
-        QStringList texts;
-        for (const _PositionedText &run : row)
-            texts.append(run.text);
-        lines.append(texts.join(QStringLiteral("  ")));
+        QString line;
+        for (const _PositionedText &run : row) {
+            if (line.size() > kMaxImportedCell)
+                break;
+            if (!line.isEmpty())
+                line += QStringLiteral("  ");
+            line += run.text;
+        }
+        lines.append(cutImportedText(line, kMaxImportedCell));
     }
     return lines;
 }
