@@ -2,6 +2,7 @@
 
 #include "core/import/bank_statement_tokens.h"
 #include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
 #include "core/import/value_parsers.h"
 
 #include <QRegularExpression>
@@ -409,18 +410,25 @@ std::optional<StatementParseResult> parseStatementPositional(const QList<QList<P
         const std::optional<double> balance = txn.balance.isEmpty() ? std::nullopt : parseAmount(txn.balance);
         // Withdrawal over deposit when a line has both (the table reading prefers the deposit).
         double amount = 0;
-        if (debit && *debit != 0)
+        const QString *written = &txn.debit;
+        if (debit && *debit != 0) {
             amount = -std::abs(*debit);
-        else if (credit && *credit != 0)
+        } else if (credit && *credit != 0) {
             amount = std::abs(*credit);
-        else
+            written = &txn.credit;
+        } else {
             continue;
+        }
+        if (!isImportableAmount(amount)) {
+            result.rowErrors.append({0, amountTooLargeText(*written)});
+            continue;
+        }
         QStringList pieces;
         for (const QStringList &piece : txn.narrationPieces)
             pieces.append(piece.join(u' '));
-        const QString narration = stmt::joinPieces(pieces);
+        const QString narration = stmt::narrationText(stmt::joinPieces(pieces));
         result.rows.append(BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : narration,
-                                   stmt::referenceText(txn.reference), amount, balance});
+                                   stmt::referenceText(txn.reference), amount, stmt::importableBalance(balance)});
     }
     if (result.rows.isEmpty())
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/import/bank_statement_tokens.h"
 #include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
 #include "core/import/import_text.h"
 #include "core/import/value_parsers.h"
 
@@ -315,10 +316,17 @@ std::optional<StatementParseResult> parseStatementText(const QString &text)
             result.skipped.append(lineNumber(current));
             continue;
         }
+        if (!isImportableAmount(amount)) {
+            result.skipped.append(lineNumber(current));
+            const Number &written = numbers[numbers.size() >= 2 ? numbers.size() - 2 : 0];
+            result.rowErrors.append({lineNumber(current), amountTooLargeText(written.text)});
+            continue;
+        }
+        balance = stmt::importableBalance(balance);
         if (guessed)
             ++result.guessedSigns;
-        result.rows.append(
-            BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : narration, QString(), amount, balance});
+        result.rows.append(BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : stmt::narrationText(narration),
+                                   QString(), amount, balance});
         if (balance)
             running = balance;
     }

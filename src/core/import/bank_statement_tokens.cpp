@@ -1,5 +1,6 @@
 #include "core/import/bank_statement_tokens.h"
 
+#include "core/import/import_limits.h"
 #include "core/import/import_text.h"
 #include "core/import/value_parsers.h"
 
@@ -82,7 +83,17 @@ QString referenceText(const QString &text)
     const QString trimmed = trimImportText(text);
     if (!trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c == u'-'; }))
         return {};
-    return trimmed;
+    return cutImportedText(trimmed, kMaxImportedReference);
+}
+
+QString narrationText(const QString &text)
+{
+    return cutImportedText(text, kMaxImportedNarration);
+}
+
+std::optional<double> importableBalance(const std::optional<double> &balance)
+{
+    return balance && isImportableAmount(*balance) ? balance : std::nullopt;
 }
 
 QString joinPieces(const QStringList &pieces)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <optional>
+
 // The small pieces every stage of the statement reader shares: its patterns' white space, blank and collapsed
 // texts, the Dr/Cr marks that sign an amount, references and narrations as a line keeps them. Used by the
 // column, row and PDF stages of bank_statement_parser; nothing outside them.
@@ -35,8 +37,14 @@ Mark suffixMark(const QString &cell);
 // The value made negative by Dr, positive by Cr, as it stands without a mark.
 double signedBy(double value, Mark mark);
 
-// A reference as a line keeps it: trimmed, and none for a run of dashes (the bank's way of writing none).
+// A reference as a line keeps it: trimmed, none for a run of dashes (the bank's way of writing none), cut to a
+// reference's length.
 QString referenceText(const QString &text);
+// A narration as a line keeps it: cut to a narration's length.
+QString narrationText(const QString &text);
+
+// A balance as a line keeps it: none past the largest amount.
+std::optional<double> importableBalance(const std::optional<double> &balance);
 
 // Pieces of a narration that wrapped (in its cell, or over lines of a PDF) joined into one: with a space,
 // or without one where the piece before ends a word split at "-" or "/" ("UPI/123456/" and "ACME").

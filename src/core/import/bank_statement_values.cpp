@@ -3,6 +3,7 @@
 #include "core/format/money.h"
 #include "core/import/bank_statement_tokens.h"
 #include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
 #include "core/import/import_text.h"
 #include "core/import/table_reader.h"
 #include "core/import/value_parsers.h"
@@ -89,13 +90,17 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
 
         // Deposit over withdrawal when a row has both.
         std::optional<double> amount;
+        const QString *written = &amountText; // the cell the amount was read from
         if (layout.debit >= 0 || layout.credit >= 0) {
             const std::optional<double> credit = parseAmount(creditText);
             const std::optional<double> debit = parseAmount(debitText);
-            if (credit && *credit != 0)
+            if (credit && *credit != 0) {
                 amount = std::abs(*credit);
-            else if (debit && *debit != 0)
+                written = &creditText;
+            } else if (debit && *debit != 0) {
                 amount = -std::abs(*debit);
+                written = &debitText;
+            }
         }
         if (!amount) {
             amount = parseAmount(amountText);
@@ -111,6 +116,11 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
             result.skipped.append(number);
             continue;
         }
+        if (!isImportableAmount(*amount)) {
+            result.skipped.append(number);
+            result.rowErrors.append({number, amountTooLargeText(*written)});
+            continue;
+        }
 
         const QString balanceText = _cell(row, layout.balance);
         std::optional<double> balance = parseAmount(balanceText);
@@ -120,8 +130,9 @@ StatementParseResult parseRows(const QList<QStringList> &rows, const BankColumnM
                 mark = stmt::markOf(_cell(row, layout.balanceDrCr));
             balance = stmt::signedBy(*balance, mark);
         }
-        result.rows.append(BankRow{*date, stmt::cellNarration(_cell(row, layout.narration)),
-                                   stmt::referenceText(_cell(row, layout.reference)), *amount, balance});
+        result.rows.append(BankRow{*date, stmt::narrationText(stmt::cellNarration(_cell(row, layout.narration))),
+                                   stmt::referenceText(_cell(row, layout.reference)), *amount,
+                                   stmt::importableBalance(balance)});
     }
     return result;
 }
