@@ -38,3 +38,5 @@ inline bool isImportableAmount(double amount)
 // The row error of an amount an import refuses: "Amount too large: {amount} (₹10,00,00,00,000 at most)", the
 // amount as the file writes it (its first 40 characters).
 QString amountTooLargeText(const QString &amount);
+// The same for an amount worked out or stored, written as inr writes it.
+QString amountTooLargeText(double amount);
