@@ -123,11 +123,6 @@ QString ledgerReference(const std::optional<QString> &voucherType, std::optional
 }
 
 
-int ledgerSign(AccountType type)
-{
-    return type == AccountType::asset || type == AccountType::expense ? 1 : -1;
-}
-
 namespace {
 
 AccountLedger _ledgerHead(sql::Executor &ex, const AppDatabase &db, int64_t accountId)

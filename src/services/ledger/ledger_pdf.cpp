@@ -1,6 +1,7 @@
 #include "services/ledger/ledger_pdf.h"
 
 #include "core/format/format.h"
+#include "core/format/money.h"
 #include "core/invoice/invoice_document.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
@@ -54,7 +55,7 @@ QString ledgerAmount(double amount)
 {
     // A year of a busy ledger prints hundreds of thousands of amounts: written from whole paise here, with
     // inr()'s rounding (half away from zero) and Indian grouping; beyond 10^13 rupees inr() writes them.
-    const double rounded = std::round(amount * 100.0) / 100.0;
+    const double rounded = r2(amount);
     if (!(std::fabs(rounded) < 1.0e13))
         return inr(amount).remove(QChar(0x20B9));
     const long long paise = std::llround(std::fabs(rounded) * 100.0);
@@ -82,10 +83,7 @@ QString ledgerAmount(double amount)
 
 QString ledgerBalanceCell(AccountType type, double balance)
 {
-    QString side;
-    if (balance != 0)
-        side = (balance > 0) == (ledgerSign(type) > 0) ? QStringLiteral("Dr") : QStringLiteral("Cr");
-    return ledgerAmount(std::abs(balance)) + QLatin1Char(' ') + side;
+    return ledgerAmount(std::abs(balance)) + QLatin1Char(' ') + balanceSideText(type, balance, BalanceWording::mark);
 }
 
 QString ledgerPdfFileName(const QString &title)

@@ -243,7 +243,9 @@ private slots:
                 later.start();
                 return later.future();
             };
-            setup.side = [](const AccountLedger &l) { return balanceSideText(l.type, l.closingBalance); };
+            setup.side = [](const AccountLedger &l) {
+                return balanceSideText(l.type, l.closingBalance, BalanceWording::ledger);
+            };
             LedgerView view(b.db(), setup);
             view.resize(600, 500);
             view.show();
