@@ -7,8 +7,6 @@
 #include "data/database/voucher_queries.h"
 #include "data/sql/column.h"
 
-#include <QStringList>
-
 #include <cmath>
 
 namespace {
@@ -114,12 +112,7 @@ double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTim
 
 QString ledgerReference(const std::optional<QString> &voucherType, std::optional<int64_t> number)
 {
-    static const QStringList labelled{QStringLiteral("sale"),       QStringLiteral("purchase"),
-                                      QStringLiteral("sales_return"), QStringLiteral("purchase_return"),
-                                      QStringLiteral("payment_in"), QStringLiteral("payment_out"),
-                                      QStringLiteral("expense"),    QStringLiteral("income")};
-    return voucherType && labelled.contains(*voucherType) ? _voucherLabel(voucherType, number)
-                                                          : QStringLiteral("Opening");
+    return _voucherLabel(voucherType, number);
 }
 
 
