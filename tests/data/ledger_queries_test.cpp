@@ -137,7 +137,7 @@ TEST_F(Ledger, ParticularsFallBackFromPartyToNoteToNarrationToLabel)
         {"Diwali order", "Sale #12", "sale"},
         {"", "Sale #13", "sale"}, // an empty note counts as present
         {"Sale #13", "Sale #13", "sale"},
-        {"Opening", "Opening", "production"},
+        {"Production #4", "Production #4", "production"}, // a run's labour and overheads name the run
         {"Owner's capital", "Opening", std::nullopt},
         {"Opening", "Opening", std::nullopt},
     };
