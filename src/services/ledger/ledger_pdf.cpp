@@ -167,7 +167,7 @@ QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedg
     printing::FlowDocument doc;
     doc.blocks = ledgerPageSection(letterhead, from, to, options.showGroup ? groupName : std::nullopt, ledger, title,
                                    options);
-    return printing::renderDirectPdf(doc);
+    return printing::renderPdf(doc);
 }
 
 QFuture<QByteArray> buildLedgerPdf(AppDatabase &db, const AccountLedger &ledger, const QString &title,
