@@ -273,19 +273,24 @@ void PaintedTable::measure()
             m_widths[c] = *column.width;
             continue;
         }
+        // Column `c` of a row, without copying it.
+        const auto cell = [c](const TableRow &row) -> const QString * {
+            return c < size_t(row.cells.size()) ? &row.cells[qsizetype(c)] : nullptr;
+        };
         qsizetype longest = 0;
-        for (const TableRow &row : lines)
-            longest = std::max(longest, row.cells.value(int(c)).size());
+        for (const TableRow &row : lines) {
+            if (const QString *text = cell(row))
+                longest = std::max(longest, text->size());
+        }
         int widest = fm.horizontalAdvance(column.title);
         int measured = 0;
         for (const TableRow &row : lines) {
-            if (measured >= kMeasuredPerColumn)
-                break;
-            const QString text = row.cells.value(int(c));
-            if (text.size() + kMeasuredShortfall < longest)
+            const QString *text = cell(row);
+            if (!text || text->size() + kMeasuredShortfall < longest)
                 continue;
-            widest = std::max(widest, fm.horizontalAdvance(text));
-            ++measured;
+            widest = std::max(widest, fm.horizontalAdvance(*text));
+            if (++measured >= kMeasuredPerColumn)
+                break;
         }
         m_widths[c] = widest + 2;
     }

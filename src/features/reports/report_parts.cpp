@@ -41,23 +41,28 @@ QWidget *gap(int height)
     return gap;
 }
 
-QWidget *padded(QWidget *inner)
+namespace {
+
+QWidget *_framed(QWidget *inner, const QMargins &margins)
 {
     auto *box = new QWidget;
     auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 4, 12, 4);
+    layout->setContentsMargins(margins);
     layout->addWidget(inner);
     box->setObjectName(inner->objectName() + QStringLiteral("Box"));
     return box;
 }
 
+} // namespace
+
+QWidget *padded(QWidget *inner)
+{
+    return _framed(inner, {12, 4, 12, 4});
+}
+
 QWidget *topCard(QWidget *card)
 {
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 12, 12, 0);
-    layout->addWidget(card);
-    return box;
+    return _framed(card, {12, 12, 12, 0});
 }
 
 QFrame *valueCard(const QList<ValueLine> &lines, const char *tint)

@@ -1,4 +1,3 @@
-#include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/tables/accounts_table.h"
@@ -16,12 +15,11 @@
 #include "features/reports/trial_balance_tab.h"
 #include "support/await_future.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -111,34 +109,6 @@ struct LookBooks
     }
 };
 
-// Pictures of `window` in the light and dark themes, 1366 and 800 px wide, when VARNELO_SCREENSHOT_DIR names a
-// folder.
-void _lookShots(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    const QPalette palette = qApp->palette();
-    const QString sheet = qApp->styleSheet();
-    const ColorScheme scheme = currentColorScheme();
-    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
-        const AppTheme theme = buildAppTheme(brightness, QColor(0x1B, 0x5E, 0x20));
-        setCurrentColorScheme(theme.scheme);
-        qApp->setPalette(theme.palette);
-        qApp->setStyleSheet(theme.styleSheet);
-        for (const int width : {1366, 800}) {
-            window->resize(width, 768);
-            testsupport::settleEvents();
-            window->grab().save(QDir(folder).filePath(
-                name + (brightness == Brightness::light ? QStringLiteral("_light_") : QStringLiteral("_dark_")) +
-                QString::number(width) + QStringLiteral(".png")));
-        }
-    }
-    setCurrentColorScheme(scheme);
-    qApp->setPalette(palette);
-    qApp->setStyleSheet(sheet);
-}
-
 using MakeTab = std::function<StatementTab *(QWidget *parent)>;
 
 // The statement and GST tabs of the reports screen, by the name their pictures take.
@@ -213,7 +183,7 @@ private slots:
             QVERIFY2(w.loaded(), qPrintable(name));
             testsupport::settle(books.db());
             QVERIFY2(w.tab->state() == Page::State::content, qPrintable(name + ": " + w.tab->messageText()));
-            _lookShots(&w.window, QStringLiteral("report_") + name);
+            testsupport::saveScreenshots(&w.window, QStringLiteral("report_") + name);
         }
     }
 
@@ -234,7 +204,7 @@ private slots:
             auto *retry = w.tab->findChild<QPushButton *>("retryButton");
             QVERIFY(retry && retry->isVisible());
             if (name == QStringLiteral("gstr1"))
-                _lookShots(&w.window, QStringLiteral("report_failed_") + name);
+                testsupport::saveScreenshots(&w.window, QStringLiteral("report_failed_") + name);
             _hideTables(books, false);
             QTest::mouseClick(retry, Qt::LeftButton);
             QVERIFY2(w.loaded(), qPrintable(name));
