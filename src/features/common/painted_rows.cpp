@@ -135,7 +135,7 @@ public:
             const TableColumn &column = m_table->columns()[c];
             const QRect cell(option.rect.left() + spans[c].first, option.rect.top(), spans[c].second - spans[c].first,
                              option.rect.height());
-            const bool link = int(c) == m_table->m_linkColumn && row.opens;
+            const bool link = int(c) == m_table->linkColumn() && row.opens;
             painter->setPen(link && !ink.selected ? option.palette.color(QPalette::Link) : ink.text);
             const QString &text = row.cells[int(c)];
             painter->drawText(cell, (column.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,

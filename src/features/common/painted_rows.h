@@ -120,15 +120,17 @@ public:
     const std::vector<TableColumn> &columns() const { return m_columns; }
     void setRows(std::vector<TableRow> rows);
     const std::vector<TableRow> &rows() const { return m_model->rows(); }
-    TableRowsModel *rowsModel() const { return m_model; }
     // The cells of `column` read as links (the link colour); a click on one opens its row.
     void setLinkColumn(int column);
+    int linkColumn() const { return m_linkColumn; }
     // As tall as its headings and all its rows, for a table inside a page that scrolls as a whole.
     void setFitToRows(bool fit);
     // Where a cell stands in the view's viewport.
     QRect cellRect(int row, int column) const;
     // The columns' edges in a row `width` wide starting at x = 0.
     std::vector<std::pair<int, int>> columnSpans(int width) const;
+    // The width the columns need, margins included.
+    int naturalWidth() const;
     int headingHeight() const;
 
 signals:
@@ -142,11 +144,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    friend class TableRowDelegate;
     void measure();
     void fitHeight();
-    // The width the columns need, margins included.
-    int naturalWidth() const;
 
     class Heading;
     TableRowsModel *m_model = nullptr;

@@ -81,7 +81,7 @@ struct RegistersTab::Parts
     std::vector<QPushButton *> segments{};
     QWidget *summary{};
     QListView *list{};
-    RegisterRowsModel *model{};
+    RowsModel<RegisterEntry> *model{};
     bool more = false;
     bool fetching = false;
     // Which question the rows shown answer: a page or summary of an older one is dropped.
@@ -183,9 +183,10 @@ void RegistersTab::load()
              new QVBoxLayout(m->summary);
              m->summary->layout()->setContentsMargins(0, 0, 0, 0);
              addLine(m->summary);
-             m->model = new RegisterRowsModel;
-             m->list = paintedRowList(QStringLiteral("registerEntries"), m->model, nullptr);
-             m->model->setParent(m->list);
+             auto *model = new RegisterRowsModel;
+             m->model = model;
+             m->list = paintedRowList(QStringLiteral("registerEntries"), model, nullptr);
+             model->setParent(m->list);
              m->list->setItemDelegate(new ReportRowDelegate(m->list));
              const auto open = [this](const QModelIndex &index) {
                  if (m->openVoucher && index.isValid())

@@ -118,7 +118,6 @@ TrialBalanceTab::TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs
     pageLayout->addWidget(m->card);
     m->table = new PaintedTable(QStringLiteral("trialBalanceTable"), page);
     m->table->setFrameShape(QFrame::StyledPanel);
-    m->table->setToolTip(QStringLiteral("Click an account to open its ledger"));
     pageLayout->addWidget(m->table, 1);
     // An account's name opens its ledger, by click or by Enter on its row.
     connect(m->table, &PaintedTable::rowOpened, this, [this](int row) {

@@ -170,7 +170,6 @@ private slots:
     {
         Books books;
         testsupport::TestCompanyContext context(books.db(), at(2024, 7, 15));
-        testsupport::FakeClock &clock = context.fakeClock;
         const int64_t tiles = books.item("Tiles", QString("6907"));
         const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z8"));
         books.voucher("sale", at(2024, 7, 5), 1180, 0, buyer, {{tiles, 18, 1000, 180}});
