@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -29,8 +31,10 @@ QApplication &_app()
     static char name[] = "report_tabs_bench";
     static char *argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: after main, Qt's own statics may already be gone, and the application's destructor then
+    // ends the program with a crash.
+    static auto *app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A window over a copy of the books, and the month with the most sales to buyers with a GSTIN.
@@ -64,16 +68,25 @@ Books &_books()
     return books;
 }
 
-// Runs the window's events until `done`, and gives the longest single pass (ms) over the events that were waiting.
+// Runs the window's event loop until `done`, and gives the longest time (ms) between two ticks of a 1 ms timer:
+// the longest the window's thread stayed away from its event loop.
 template <typename Done> double _runUntil(Done done)
 {
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QElapsedTimer since;
     double longest = 0;
-    while (!done()) {
-        QElapsedTimer pass;
-        pass.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longest = std::max(longest, double(pass.nsecsElapsed()) / 1e6);
-    }
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+        since.restart();
+        if (done())
+            loop.quit();
+    });
+    since.start();
+    tick.start();
+    loop.exec();
     return longest;
 }
 
