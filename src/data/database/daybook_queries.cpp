@@ -1,7 +1,7 @@
 #include "data/database/daybook_queries.h"
 
 #include "data/database/app_database.h"
-#include "data/database/daybook_search_index.h"
+#include "data/database/kept/daybook_search_index.h"
 #include "data/sql/executor.h"
 
 namespace {
