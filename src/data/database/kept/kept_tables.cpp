@@ -108,9 +108,15 @@ sql::WriteHooks _writeHooks()
 {
     sql::WriteHooks hooks;
     const int64_t triggers = _triggerCount();
-    hooks.atBegin = [triggers](sql::Executor &ex) {
+    // The TEMP schema's version changes with every trigger made or dropped (a rollback brings back the version with
+    // the triggers): the triggers are counted again only when it moved since the last count that found them all.
+    hooks.atBegin = [triggers, countedAt = int64_t(-1)](sql::Executor &ex) mutable {
+        const int64_t version = std::get<int64_t>(ex.scalar("PRAGMA temp.schema_version"));
+        if (version == countedAt)
+            return;
         if (std::get<int64_t>(ex.scalar(kInstalledTriggers)) < triggers)
             throw sql::WriteRefused(kKeptTablesMissing);
+        countedAt = version;
     };
     hooks.beforeFirstWrite = [](sql::Executor &ex) {
         if (const std::optional<uint32_t> counter = ex.fileChangeCounter())
