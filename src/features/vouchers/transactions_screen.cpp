@@ -511,9 +511,14 @@ void TransactionsScreen::rowsArrived(const std::vector<DaybookRow> &rows)
             break;
         }
     }
-    // The window can grow no more and found too few rows to move on: say how far the search looked, once.
-    if (m->searchedTo && m->limit == kWindowRows && rows.size() <= static_cast<size_t>(kPageRows) &&
-        m->searchTold != m->query) {
+    // A search too short for the index stopped before it filled the window: the window takes its most at once,
+    // and when that still finds too few rows to move on, the screen says how far the search looked.
+    if (m->searchedTo && rows.size() < static_cast<size_t>(m->limit) && m->limit < kWindowRows) {
+        m->limit = kWindowRows;
+        watchWindow();
+        return;
+    }
+    if (m->searchedTo && rows.size() <= static_cast<size_t>(kPageRows) && m->searchTold != m->query) {
         m->searchTold = m->query;
         showMessage(this, QStringLiteral("Searched back to %1. Type three characters or more to search every "
                                          "transaction.")
