@@ -14,10 +14,11 @@ constexpr const char *kFromSearchHits =
     " FROM (SELECT rowid AS id FROM aux_daybook_search WHERE aux_daybook_search MATCH ?"
     " UNION SELECT voucher_id FROM aux_daybook_search_queue) h CROSS JOIN vouchers v ON v.id = h.id"
     " LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN accounts a ON a.id = v.payment_account_id WHERE ";
-// How many vouchers the index and the queue give for a search, counted only up to kFewHits.
+// How many vouchers the index gives for a search, and how many are noted, each counted only up to kFewHits (a
+// union of the two would read every hit before it could stop).
 constexpr const char *kSearchHitsSql =
-    "SELECT COUNT(*) FROM (SELECT rowid FROM aux_daybook_search WHERE aux_daybook_search MATCH ?"
-    " UNION SELECT voucher_id FROM aux_daybook_search_queue LIMIT ?)";
+    "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM aux_daybook_search WHERE aux_daybook_search MATCH ?1 LIMIT ?2)) + "
+    "(SELECT COUNT(*) FROM (SELECT 1 FROM aux_daybook_search_queue LIMIT ?2))";
 constexpr int64_t kFewHits = 5000;
 // A queue this long is taken into the index by a search, when no other window holds the lock.
 constexpr int64_t kSearchCatchUpFrom = 500;
