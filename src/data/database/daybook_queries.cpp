@@ -8,16 +8,20 @@ namespace {
 
 constexpr const char *kFrom = " FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id"
                               " LEFT JOIN accounts a ON a.id = v.payment_account_id WHERE ";
-// The vouchers the index finds, and the vouchers noted since the index last took them in (read plainly: their text
-// in the index may be old, or missing).
-constexpr const char *kFromSearchHits =
+// The vouchers the index finds and, while some are noted, the vouchers noted since the index last took them in
+// (read plainly: their text in the index may be old, or missing).
+constexpr const char *kFromSearchHits = " FROM aux_daybook_search CROSS JOIN vouchers v ON v.id = aux_daybook_search.rowid"
+                                        " LEFT JOIN parties p ON p.id = v.party_id"
+                                        " LEFT JOIN accounts a ON a.id = v.payment_account_id"
+                                        " WHERE aux_daybook_search MATCH ? AND ";
+constexpr const char *kFromSearchHitsAndNoted =
     " FROM (SELECT rowid AS id FROM aux_daybook_search WHERE aux_daybook_search MATCH ?"
     " UNION SELECT voucher_id FROM aux_daybook_search_queue) h CROSS JOIN vouchers v ON v.id = h.id"
     " LEFT JOIN parties p ON p.id = v.party_id LEFT JOIN accounts a ON a.id = v.payment_account_id WHERE ";
 // How many vouchers the index gives for a search, and how many are noted, each counted only up to kFewHits (a
 // union of the two would read every hit before it could stop).
 constexpr const char *kSearchHitsSql =
-    "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM aux_daybook_search WHERE aux_daybook_search MATCH ?1 LIMIT ?2)) + "
+    "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM aux_daybook_search WHERE aux_daybook_search MATCH ?1 LIMIT ?2)), "
     "(SELECT COUNT(*) FROM (SELECT 1 FROM aux_daybook_search_queue LIMIT ?2))";
 constexpr int64_t kFewHits = 5000;
 // A queue this long is taken into the index by a search, when no other window holds the lock.
@@ -50,9 +54,10 @@ struct DaybookSql
             };
             if (queued() >= kSearchCatchUpFrom)
                 catchUpDaybookSearchIndex(ex);
-            const int64_t few = std::get<int64_t>(ex.scalar(kSearchHitsSql, {*match, kFewHits}));
-            if (few < kFewHits) {
-                from = kFromSearchHits;
+            const sql::Row counts = *ex.selectOne(kSearchHitsSql, {*match, kFewHits});
+            const int64_t hits = std::get<int64_t>(counts.at(0)), noted = std::get<int64_t>(counts.at(1));
+            if (hits + noted < kFewHits) {
+                from = noted == 0 ? kFromSearchHits : kFromSearchHitsAndNoted;
                 args.push_back(*match);
             }
         }
