@@ -10,6 +10,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/list_page.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "features/items/unit_editor_dialog.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -133,42 +133,28 @@ struct ItemGroupsScreen::Parts
     sql::WatchHandle mapWatch{};
     std::vector<ItemGroup> groups{};
     ItemIdMap map{};
+    bool groupsIn = false;
+    bool mapIn = false;
     QPushButton *addButton{};
     QLabel *readOnlyNote{};
-    QLabel *empty{};
-    QWidget *cards{};
-    QVBoxLayout *cardsLayout{};
+    RowList *list{};
 };
 
 ItemGroupsScreen::ItemGroupsScreen(CompanyContext &context, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .clock = context.clock()})
+    : Page(QStringLiteral("Item Groups"), close, parent, bool(close)),
+      m(new Parts{.db = context.database(), .user = context.currentUser(), .clock = context.clock()})
 {
     setObjectName(QStringLiteral("itemGroupsScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Item Groups"), this);
-    if (close)
-        bar->addBackButton(close);
-    m->addButton = new QPushButton(QStringLiteral("Group"), bar);
-    m->addButton->setObjectName(QStringLiteral("addGroupButton"));
-    m->addButton->setProperty("filled", true);
+    m->addButton = newButton(QStringLiteral("Group"), QStringLiteral("addGroupButton"), Glyph::add, titleBar());
     m->addButton->setToolTip(QStringLiteral("Add a group"));
-    setGlyphIcon(m->addButton, Glyph::add, 18, QPalette::HighlightedText);
-    bar->addTrailing(m->addButton);
-    layout->addWidget(bar);
+    titleBar()->addTrailing(m->addButton);
     connect(m->addButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("groupsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 24);
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
-
-    auto *info = new QFrame(page);
+    auto *info = new QFrame(content);
     info->setObjectName(QStringLiteral("groupsInfoCard"));
     info->setProperty("banner", true);
     auto *infoRow = new QHBoxLayout(info);
@@ -176,51 +162,59 @@ ItemGroupsScreen::ItemGroupsScreen(CompanyContext &context, std::function<void()
     infoRow->addWidget(makeGlyphLabel(Glyph::info, palette().color(QPalette::WindowText), 20, info), 0, Qt::AlignTop);
     infoRow->addWidget(wrappedLabel(kInfoText, info), 1);
     column->addWidget(info);
-
-    m->readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), page, "secondary");
-    m->readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
+    m->readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), content, "secondary", "readOnlyNote");
     column->addWidget(m->readOnlyNote);
-
-    m->empty = wrappedLabel(QStringLiteral("No groups added yet"), page, "secondary");
-    m->empty->setObjectName(QStringLiteral("emptyText"));
-    m->empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m->empty);
-
-    m->cards = new QWidget(page);
-    m->cardsLayout = new QVBoxLayout(m->cards);
-    m->cardsLayout->setContentsMargins(0, 0, 0, 0);
-    m->cardsLayout->setSpacing(8);
-    column->addWidget(m->cards);
-    column->addStretch();
-    scroll->setWidget(page);
-    layout->addWidget(scroll, 1);
+    m->list = new RowList(QStringLiteral("groupList"), QStringLiteral("No groups added yet"), content);
+    m->list->onOpen([this](int row) {
+        if (allowed() && row >= 0 && row < int(m->groups.size()))
+            openEditor(m->groups[size_t(row)]);
+    });
+    column->addWidget(m->list, 1);
+    setContent(content);
 
     connect(&m->user, &auth::CurrentUser::changed, this, [this] {
         applyRights();
         rebuild();
     });
     applyRights();
-    rebuild();
-    m->groupsWatch = watchItemGroups(m->db, this, [this](const std::vector<ItemGroup> &groups) {
-        if (groups == m->groups)
-            return;
-        m->groups = groups;
-        rebuild();
+    setLoader([this] {
+        stopWatching();
+        watch();
     });
-    m->mapWatch = watchItemGroupMap(m->db, this, [this](const ItemIdMap &map) {
-        if (map == m->map)
-            return;
-        m->map = map;
-        rebuild();
-    });
-    m->addButton->setFocus();
+    watch();
 }
 
 ItemGroupsScreen::~ItemGroupsScreen()
 {
+    stopWatching();
+    deleteChildrenFirst(this);
+}
+
+// The groups and the map; the rows show once both are in. A failed read ends both and says why, with Retry.
+void ItemGroupsScreen::watch()
+{
+    const auto failed = [this](std::exception_ptr error) {
+        stopWatching();
+        loadFailed(error);
+    };
+    // A value replaces the one held and rebuilds the rows; an equal one changes nothing once they show.
+    const auto keep = [this](auto &held, bool &in) {
+        return [this, &held, &in](const auto &value) {
+            in = true;
+            if (value == held && state() == State::content)
+                return;
+            held = value;
+            rebuild();
+        };
+    };
+    m->groupsWatch = watchItemGroups(m->db, this, keep(m->groups, m->groupsIn), failed);
+    m->mapWatch = watchItemGroupMap(m->db, this, keep(m->map, m->mapIn), failed);
+}
+
+void ItemGroupsScreen::stopWatching()
+{
     m->groupsWatch.cancel();
     m->mapWatch.cancel();
-    deleteChildrenFirst(this);
 }
 
 QString ItemGroupsScreen::countText(const ItemGroup &group, const ItemIdMap &map)
@@ -244,53 +238,49 @@ void ItemGroupsScreen::applyRights()
 
 void ItemGroupsScreen::rebuild()
 {
-    while (QLayoutItem *item = m->cardsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // A card's own button may be running the handler that rebuilds the list.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
+    if (!m->groupsIn || !m->mapIn)
+        return;
+    if (state() != State::content) {
+        // The rows take the keyboard once they show (a hidden list cannot hold it).
+        const bool focused = hasFocus();
+        showContent();
+        setFocusProxy(m->list->list());
+        if (focused)
+            m->list->list()->setFocus();
     }
-    m->empty->setVisible(m->groups.empty());
-    const bool canEdit = allowed();
-    for (size_t i = 0; i < m->groups.size(); ++i) {
-        const ItemGroup group = m->groups[i];
-        auto *card = new QFrame(m->cards);
-        card->setObjectName(QStringLiteral("groupCard%1").arg(i));
-        card->setProperty("card", true);
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(14, 8, 8, 8);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *name = wrappedLabel(group.name, card);
-        name->setObjectName(QStringLiteral("groupName"));
-        QFont bold = name->font();
-        bold.setWeight(QFont::DemiBold);
-        name->setFont(bold);
-        auto *count = wrappedLabel(countText(group, m->map), card, "secondary");
-        count->setObjectName(QStringLiteral("groupCount"));
-        texts->addWidget(name);
-        texts->addWidget(count);
-        row->addLayout(texts, 1);
-        const auto action = [&](Glyph glyph, const QString &objectName, const QString &tip) {
-            auto *b = new QToolButton(card);
-            b->setObjectName(objectName);
-            b->setToolTip(tip);
-            b->setAccessibleName(tip + QLatin1Char(' ') + group.name);
-            setGlyphIcon(b, glyph, 20, glyph == Glyph::remove ? QPalette::PlaceholderText : QPalette::Highlight);
-            b->setVisible(canEdit);
-            row->addWidget(b);
-            return b;
-        };
-        connect(action(Glyph::rename, QStringLiteral("editGroupButton"), QStringLiteral("Edit")), &QToolButton::clicked,
-                this, [this, group] { openEditor(group); });
-        connect(action(Glyph::remove, QStringLiteral("deleteGroupButton"), QStringLiteral("Delete")),
-                &QToolButton::clicked, this, [this, group] { _delete(group); });
-        m->cardsLayout->addWidget(card);
-    }
+    m->list->showRows([this] {
+        for (size_t i = 0; i < m->groups.size(); ++i)
+            m->list->addRow(groupRow(m->groups[i], int(i)), int64_t(i));
+    });
     emit shown();
+}
+
+// The group's name over its count, and its edit and delete buttons for a user who may manage items.
+QWidget *ItemGroupsScreen::groupRow(const ItemGroup &group, int index)
+{
+    const bool canEdit = allowed();
+    const auto action = [&](Glyph glyph, const QString &objectName, const QString &tip) {
+        auto *b = new QToolButton;
+        b->setObjectName(objectName);
+        b->setToolTip(tip);
+        b->setAccessibleName(tip + QLatin1Char(' ') + group.name);
+        setGlyphIcon(b, glyph, 20, glyph == Glyph::remove ? QPalette::PlaceholderText : QPalette::Highlight);
+        return b;
+    };
+    QToolButton *edit = action(Glyph::rename, QStringLiteral("editGroupButton"), QStringLiteral("Edit"));
+    QToolButton *remove = action(Glyph::remove, QStringLiteral("deleteGroupButton"), QStringLiteral("Delete"));
+    connect(edit, &QToolButton::clicked, this, [this, group] { openEditor(group); });
+    connect(remove, &QToolButton::clicked, this, [this, group] { _delete(group); });
+    QLabel *name = nullptr;
+    QLabel *count = nullptr;
+    QWidget *row = listRow(nullptr, group.name, countText(group, m->map), {edit, remove}, &name, &count);
+    row->setObjectName(QStringLiteral("groupCard%1").arg(index));
+    name->setObjectName(QStringLiteral("groupName"));
+    count->setObjectName(QStringLiteral("groupCount"));
+    // Only once they are in their row: a widget shown without a parent would open a window of its own.
+    edit->setVisible(canEdit);
+    remove->setVisible(canEdit);
+    return row;
 }
 
 void ItemGroupsScreen::openEditor(const std::optional<ItemGroup> &group)
@@ -317,4 +307,7 @@ void ItemGroupsScreen::_delete(const ItemGroup &group)
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::remove, error)); });
 }
 
-QLineEdit *ItemGroupEditorDialog::nameField() const { return m->name; }
+QLineEdit *ItemGroupEditorDialog::nameField() const
+{
+    return m->name;
+}

@@ -13,6 +13,7 @@
 #include "features/items/item_form_screen.h"
 #include "features/items/item_groups_screen.h"
 #include "features/items/item_list_screen.h"
+#include "features/items/unit_list_screen.h"
 #include "services/auth/current_user.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
@@ -705,4 +706,51 @@ private slots:
 };
 
 VARNELO_QTEST(ItemGroupsTest)
+
+// The pages of the items area say a read that failed, with Retry, and show what they read once it works.
+class ItemPagesFailureTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aFailedReadIsSaidWithRetry()
+    {
+        struct Case
+        {
+            const char *page;
+            const char *table;
+            std::function<Page *(Host &, int64_t item)> open;
+        };
+        const std::vector<Case> cases{
+            {"item form", "items", [](Host &h, int64_t id) -> Page * { return new ItemFormScreen(h.context, id, {}, {}); }},
+            {"item list", "items", [](Host &h, int64_t) -> Page * { return new ItemListScreen(h.context, {}); }},
+            {"item groups", "app_settings", [](Host &h, int64_t) -> Page * { return new ItemGroupsScreen(h.context); }},
+            {"units", "units", [](Host &h, int64_t) -> Page * { return new UnitListScreen(h.context); }},
+        };
+        for (const Case &c : cases) {
+            Host host;
+            const int64_t rice = host.item("Rice");
+            const auto rename = [&](const QString &from, const QString &to) {
+                host.sync([&](sql::Executor &ex) { ex.execute(("ALTER TABLE " + from + " RENAME TO " + to).toStdString()); });
+            };
+            rename(c.table, "hidden");
+            Page *page = c.open(host, rice);
+            host.show(page);
+            QTRY_COMPARE(page->state(), Page::State::error);
+            QVERIFY2(page->stateText().startsWith("Could not load: "), c.page);
+            auto *retry = child<QPushButton>(page, "retryButton");
+            QVERIFY2(retry->isVisible(), c.page);
+            rename("hidden", c.table);
+            retry->click();
+            QTRY_COMPARE(page->state(), Page::State::content);
+        }
+
+        // An item gone before its form could read it is said so.
+        Host host;
+        auto *gone = new ItemFormScreen(host.context, 404, {}, {});
+        host.show(gone);
+        QTRY_COMPARE(gone->stateText(), QString("That item no longer exists"));
+    }
+};
+
+VARNELO_QTEST(ItemPagesFailureTest)
 #include "item_screens_test.moc"
