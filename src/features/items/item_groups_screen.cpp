@@ -11,7 +11,6 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/list_page.h"
-#include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "features/items/unit_editor_dialog.h"
 #include "services/auth/current_user.h"
@@ -126,8 +125,6 @@ ItemGroupEditorDialog *showItemGroupEditor(QWidget *parent, AppDatabase &db, con
 
 struct ItemGroupsScreen::Parts
 {
-    AppDatabase &db;
-    auth::CurrentUser &user;
     const Clock &clock;
     sql::WatchHandle groupsWatch{};
     sql::WatchHandle mapWatch{};
@@ -135,20 +132,16 @@ struct ItemGroupsScreen::Parts
     ItemIdMap map{};
     bool groupsIn = false;
     bool mapIn = false;
-    QPushButton *addButton{};
-    QLabel *readOnlyNote{};
     RowList *list{};
 };
 
 ItemGroupsScreen::ItemGroupsScreen(CompanyContext &context, std::function<void()> close, QWidget *parent)
-    : Page(QStringLiteral("Item Groups"), close, parent, bool(close)),
-      m(new Parts{.db = context.database(), .user = context.currentUser(), .clock = context.clock()})
+    : ItemMasterPage(QStringLiteral("Item Groups"), std::move(close), context, parent),
+      m(new Parts{.clock = context.clock()})
 {
     setObjectName(QStringLiteral("itemGroupsScreen"));
-    m->addButton = newButton(QStringLiteral("Group"), QStringLiteral("addGroupButton"), Glyph::add, titleBar());
-    m->addButton->setToolTip(QStringLiteral("Add a group"));
-    titleBar()->addTrailing(m->addButton);
-    connect(m->addButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    connect(addButton(QStringLiteral("Group"), QStringLiteral("addGroupButton"), QStringLiteral("Add a group")),
+            &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
@@ -162,8 +155,7 @@ ItemGroupsScreen::ItemGroupsScreen(CompanyContext &context, std::function<void()
     infoRow->addWidget(makeGlyphLabel(Glyph::info, palette().color(QPalette::WindowText), 20, info), 0, Qt::AlignTop);
     infoRow->addWidget(wrappedLabel(kInfoText, info), 1);
     column->addWidget(info);
-    m->readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), content, "secondary", "readOnlyNote");
-    column->addWidget(m->readOnlyNote);
+    column->addWidget(readOnlyNote(content));
     m->list = new RowList(QStringLiteral("groupList"), QStringLiteral("No groups added yet"), content);
     m->list->onOpen([this](int row) {
         if (allowed() && row >= 0 && row < int(m->groups.size()))
@@ -171,17 +163,7 @@ ItemGroupsScreen::ItemGroupsScreen(CompanyContext &context, std::function<void()
     });
     column->addWidget(m->list, 1);
     setContent(content);
-
-    connect(&m->user, &auth::CurrentUser::changed, this, [this] {
-        applyRights();
-        rebuild();
-    });
-    applyRights();
-    setLoader([this] {
-        stopWatching();
-        watch();
-    });
-    watch();
+    watchWith([this] { watch(); }, [this] { stopWatching(); });
 }
 
 ItemGroupsScreen::~ItemGroupsScreen()
@@ -193,10 +175,7 @@ ItemGroupsScreen::~ItemGroupsScreen()
 // The groups and the map; the rows show once both are in. A failed read ends both and says why, with Retry.
 void ItemGroupsScreen::watch()
 {
-    const auto failed = [this](std::exception_ptr error) {
-        stopWatching();
-        loadFailed(error);
-    };
+    const auto failed = readFailed();
     // A value replaces the one held and rebuilds the rows; an equal one changes nothing once they show.
     const auto keep = [this](auto &held, bool &in) {
         return [this, &held, &in](const auto &value) {
@@ -207,8 +186,8 @@ void ItemGroupsScreen::watch()
             rebuild();
         };
     };
-    m->groupsWatch = watchItemGroups(m->db, this, keep(m->groups, m->groupsIn), failed);
-    m->mapWatch = watchItemGroupMap(m->db, this, keep(m->map, m->mapIn), failed);
+    m->groupsWatch = watchItemGroups(database(), this, keep(m->groups, m->groupsIn), failed);
+    m->mapWatch = watchItemGroupMap(database(), this, keep(m->map, m->mapIn), failed);
 }
 
 void ItemGroupsScreen::stopWatching()
@@ -225,29 +204,16 @@ QString ItemGroupsScreen::countText(const ItemGroup &group, const ItemIdMap &map
     return QString::number(count) + QStringLiteral(" item(s)");
 }
 
-bool ItemGroupsScreen::allowed() const
+void ItemGroupsScreen::rightsChanged()
 {
-    return m->user.can(auth::Permission::manageItems);
-}
-
-void ItemGroupsScreen::applyRights()
-{
-    m->addButton->setVisible(allowed());
-    m->readOnlyNote->setVisible(!allowed());
+    rebuild();
 }
 
 void ItemGroupsScreen::rebuild()
 {
     if (!m->groupsIn || !m->mapIn)
         return;
-    if (state() != State::content) {
-        // The rows take the keyboard once they show (a hidden list cannot hold it).
-        const bool focused = hasFocus();
-        showContent();
-        setFocusProxy(m->list->list());
-        if (focused)
-            m->list->list()->setFocus();
-    }
+    showFirstContent(m->list->list());
     m->list->showRows([this] {
         for (size_t i = 0; i < m->groups.size(); ++i)
             m->list->addRow(groupRow(m->groups[i], int(i)), int64_t(i));
@@ -285,25 +251,20 @@ QWidget *ItemGroupsScreen::groupRow(const ItemGroup &group, int index)
 
 void ItemGroupsScreen::openEditor(const std::optional<ItemGroup> &group)
 {
-    if (!allowed()) {
-        showMessage(this, manageItemsRefusal());
-        return;
-    }
-    showItemGroupEditor(this, m->db, m->user, m->clock, group);
+    if (mayChange())
+        showItemGroupEditor(this, database(), user(), m->clock, group);
 }
 
 void ItemGroupsScreen::_delete(const ItemGroup &group)
 {
-    if (!allowed()) {
-        showMessage(this, manageItemsRefusal());
+    if (!mayChange())
         return;
-    }
     if (!confirm(this, QStringLiteral("Delete \"") + group.name + QStringLiteral("\"?"),
                  QStringLiteral("Items in this group are not deleted — they just go back to having no group."),
                  QStringLiteral("Delete"), true))
         return;
     onResult(
-        deleteItemGroup(m->db, group.id), this, [](const auto &...) {},
+        deleteItemGroup(database(), group.id), this, [](const auto &...) {},
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::remove, error)); });
 }
 

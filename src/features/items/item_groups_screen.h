@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/items/item_groups.h"
-#include "features/common/page.h"
+#include "features/items/item_master_page.h"
 
 #include <QDialog>
 
@@ -51,7 +51,7 @@ ItemGroupEditorDialog *showItemGroupEditor(QWidget *parent, AppDatabase &db, con
 // watching the groups and the item-to-group map. Groups are added with "Group", renamed by opening a row (or its
 // edit button) and deleted (after a confirmation) with its delete button; the items of a deleted group keep
 // existing with no group. A viewer sees the list read-only. Groups that cannot be read are said with Retry.
-class ItemGroupsScreen : public Page
+class ItemGroupsScreen : public ItemMasterPage
 {
     Q_OBJECT
 public:
@@ -67,13 +67,14 @@ signals:
     // After the rows were rebuilt from new values.
     void shown();
 
+protected:
+    void rightsChanged() override;
+
 private:
     void watch();
     void stopWatching();
     void rebuild();
     QWidget *groupRow(const ItemGroup &group, int index);
-    void applyRights();
-    bool allowed() const;
     void openEditor(const std::optional<ItemGroup> &group);
 
     struct Parts;

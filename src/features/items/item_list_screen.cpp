@@ -38,8 +38,6 @@
 
 struct ItemListScreen::Parts
 {
-    AppDatabase &db;
-    auth::CurrentUser &user;
     Actions actions;
     sql::WatchHandle itemsWatch{};
     sql::WatchHandle summaryWatch{};
@@ -50,29 +48,22 @@ struct ItemListScreen::Parts
     std::vector<ItemGroup> chipGroups{};
     bool chipsBuilt = false;
     ItemListModel *model{};
-    QPushButton *addButton{};
     QLineEdit *search{};
     GroupChips *chipScroll{};
-    QLabel *readOnlyNote{};
     QStackedWidget *body{};
     QLabel *empty{};
     QListView *list{};
 };
 
 ItemListScreen::ItemListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : Page(QStringLiteral("Items"), actions.close, parent, bool(actions.close)),
-      m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
+    : ItemMasterPage(QStringLiteral("Items"), actions.close, context, parent),
+      m(new Parts{.actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("itemListScreen"));
     buildTitleActions();
     setContent(buildContent());
-    connect(&m->user, &auth::CurrentUser::changed, this, &ItemListScreen::applyRights);
-    applyRights();
-    setLoader([this] {
-        stopWatching();
-        watch();
-    });
-    watch();
+    rightsChanged();
+    watchWith([this] { watch(); }, [this] { stopWatching(); });
 }
 
 ItemListScreen::~ItemListScreen()
@@ -104,16 +95,11 @@ void ItemListScreen::buildTitleActions()
                 if (m->actions.openUnits)
                     m->actions.openUnits();
             });
-    m->addButton = newButton(QStringLiteral("Add Item"), QStringLiteral("addItemButton"), Glyph::add, bar);
-    bar->addTrailing(m->addButton);
-    connect(m->addButton, &QPushButton::clicked, this, [this] {
-        if (!allowed()) {
-            showMessage(this, manageItemsRefusal());
-            return;
-        }
-        if (m->actions.openForm)
-            m->actions.openForm(std::nullopt);
-    });
+    connect(addButton(QStringLiteral("Add Item"), QStringLiteral("addItemButton"), QString()), &QPushButton::clicked,
+            this, [this] {
+                if (mayChange() && m->actions.openForm)
+                    m->actions.openForm(std::nullopt);
+            });
 }
 
 // The search, the group chips, the read-only note, then the rows or the sentence in their place.
@@ -138,8 +124,7 @@ QWidget *ItemListScreen::buildContent()
     m->chipScroll->onChoose([this](const std::optional<QString> &group) { chooseGroup(group); });
     m->chipScroll->hide();
     topColumn->addWidget(m->chipScroll);
-    m->readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), top, "secondary", "readOnlyNote");
-    topColumn->addWidget(m->readOnlyNote);
+    topColumn->addWidget(readOnlyNote(top));
     layout->addWidget(top);
 
     m->body = new QStackedWidget(content);
@@ -170,10 +155,7 @@ QWidget *ItemListScreen::buildContent()
 // fails ends them all and says why, with Retry.
 void ItemListScreen::watch()
 {
-    const auto failed = [this](std::exception_ptr error) {
-        stopWatching();
-        loadFailed(error);
-    };
+    const auto failed = readFailed();
     // Results that arrive together (the names, the summary, the groups and the map after one save) show once.
     const auto into = [this](auto set) {
         return [this, set](const auto &value) {
@@ -181,10 +163,10 @@ void ItemListScreen::watch()
             scheduleApply();
         };
     };
-    m->itemsWatch = watchStockSummaryItems(m->db, this, into(&ItemListModel::setItems), failed);
-    m->summaryWatch = watchStockSummary(m->db, this, into(&ItemListModel::setSummary), failed);
-    m->groupsWatch = watchItemGroups(m->db, this, into(&ItemListModel::setGroups), failed);
-    m->mapWatch = watchItemGroupMap(m->db, this, into(&ItemListModel::setGroupMap), failed);
+    m->itemsWatch = watchStockSummaryItems(database(), this, into(&ItemListModel::setItems), failed);
+    m->summaryWatch = watchStockSummary(database(), this, into(&ItemListModel::setSummary), failed);
+    m->groupsWatch = watchItemGroups(database(), this, into(&ItemListModel::setGroups), failed);
+    m->mapWatch = watchItemGroupMap(database(), this, into(&ItemListModel::setGroupMap), failed);
 }
 
 void ItemListScreen::stopWatching()
@@ -193,15 +175,8 @@ void ItemListScreen::stopWatching()
         w->cancel();
 }
 
-bool ItemListScreen::allowed() const
+void ItemListScreen::rightsChanged()
 {
-    return m->user.can(auth::Permission::manageItems);
-}
-
-void ItemListScreen::applyRights()
-{
-    m->addButton->setVisible(allowed());
-    m->readOnlyNote->setVisible(!allowed());
     m->model->setEditable(allowed());
     if (m->model->rowCount() > 0)
         emit m->model->dataChanged(m->model->index(0), m->model->index(m->model->rowCount() - 1));
@@ -226,15 +201,7 @@ void ItemListScreen::applyNow()
     m->model->apply();
     if (!m->model->hasItems())
         return;
-    if (state() != State::content) {
-        // The search takes the keyboard once it shows (a hidden field cannot hold it), also later when the page
-        // comes on top again.
-        const bool focused = hasFocus();
-        showContent();
-        setFocusProxy(m->search);
-        if (focused)
-            m->search->setFocus();
-    }
+    showFirstContent(m->search);
     if (!m->model->anyItem()) {
         m->empty->setText(QStringLiteral("No items yet"));
         m->body->setCurrentWidget(m->empty);
@@ -332,10 +299,8 @@ void ItemListScreen::_edit(int64_t itemId)
 
 void ItemListScreen::_delete(int64_t itemId)
 {
-    if (!allowed()) {
-        showMessage(this, manageItemsRefusal());
+    if (!mayChange())
         return;
-    }
     const StockSummaryRow *row = m->model->item(itemId);
     if (!row)
         return;
@@ -346,7 +311,7 @@ void ItemListScreen::_delete(int64_t itemId)
                  QStringLiteral("Delete"), true))
         return;
     onResult(
-        deleteItem(m->db, itemId), this,
+        deleteItem(database(), itemId), this,
         [this, name](const std::optional<QString> &refusal) {
             if (refusal)
                 showMessage(this, *refusal, 6000);
@@ -370,7 +335,7 @@ void ItemListScreen::_showVariantBreakdown(int64_t itemId)
     if (!row)
         return;
     const QString name = row->name, unit = row->unit;
-    AppDatabase &db = m->db;
+    AppDatabase &db = database();
     const auto failed = [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); };
     onResult(
         itemVariantLists(db, itemId), this,

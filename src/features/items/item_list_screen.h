@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/page.h"
+#include "features/items/item_master_page.h"
 #include "features/items/item_rows.h"
 
 #include <functional>
@@ -14,7 +14,7 @@ class QListView;
 // group, "No group"; no chips without groups). A row opens the item form; its buttons show the stock of each
 // size and colour, open the stock ledger, edit or delete the item (after a confirmation). "Add Item", "Groups"
 // and "Units" lead on. A viewer sees the list read-only. Rows that cannot be read are said with Retry.
-class ItemListScreen : public Page
+class ItemListScreen : public ItemMasterPage
 {
     Q_OBJECT
 public:
@@ -43,6 +43,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void rightsChanged() override;
 
 private:
     void buildTitleActions();
@@ -52,8 +53,6 @@ private:
     void scheduleApply();
     void applyNow();
     void rebuildChips();
-    void applyRights();
-    bool allowed() const;
     void chooseGroup(const std::optional<QString> &group);
     void runAction(const QModelIndex &index, ItemRowDelegate::Action action);
 

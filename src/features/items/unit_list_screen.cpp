@@ -34,33 +34,25 @@ const QString _tipText = QStringLiteral(
 
 struct UnitListScreen::Parts
 {
-    AppDatabase &db;
-    auth::CurrentUser &user;
     sql::WatchHandle watch{};
     std::vector<Unit> units{};
     bool loaded = false;
-    QPushButton *addButton{};
-    QLabel *readOnlyNote{};
     RowList *list{};
 };
 
 UnitListScreen::UnitListScreen(CompanyContext &context, std::function<void()> close, QWidget *parent)
-    : Page(QStringLiteral("Units"), close, parent, bool(close)),
-      m(new Parts{.db = context.database(), .user = context.currentUser()})
+    : ItemMasterPage(QStringLiteral("Units"), std::move(close), context, parent), m(new Parts{})
 {
     setObjectName(QStringLiteral("unitListScreen"));
-    m->addButton = newButton(QStringLiteral("Unit"), QStringLiteral("addUnitButton"), Glyph::add, titleBar());
-    m->addButton->setToolTip(QStringLiteral("Add a unit"));
-    titleBar()->addTrailing(m->addButton);
-    connect(m->addButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    connect(addButton(QStringLiteral("Unit"), QStringLiteral("addUnitButton"), QStringLiteral("Add a unit")),
+            &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
-    column->addWidget(new FirstTimeTip(m->db, QStringLiteral("units"), _tipText, Glyph::info, content));
-    m->readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), content, "secondary", "readOnlyNote");
-    column->addWidget(m->readOnlyNote);
+    column->addWidget(new FirstTimeTip(database(), QStringLiteral("units"), _tipText, Glyph::info, content));
+    column->addWidget(readOnlyNote(content));
     // Every unit deleted leaves the list empty: nothing shows in place of the rows.
     m->list = new RowList(QStringLiteral("unitList"), QString(), content);
     column->addWidget(m->list, 1);
@@ -74,14 +66,7 @@ UnitListScreen::UnitListScreen(CompanyContext &context, std::function<void()> cl
     // Delete and Space act on the current row.
     rows->installEventFilter(this);
 
-    connect(&m->user, &auth::CurrentUser::changed, this, [this] {
-        applyRights();
-        if (m->loaded)
-            showUnits();
-    });
-    applyRights();
-    setLoader([this] { watch(); });
-    watch();
+    watchWith([this] { watch(); }, [this] { m->watch.cancel(); });
 }
 
 bool UnitListScreen::eventFilter(QObject *watched, QEvent *event)
@@ -112,29 +97,20 @@ UnitListScreen::~UnitListScreen()
 
 void UnitListScreen::watch()
 {
-    m->watch.cancel();
     m->watch = watchUnits(
-        m->db, this, false,
+        database(), this, false,
         [this](const std::vector<Unit> &units) {
             m->units = units;
             m->loaded = true;
             showUnits();
         },
-        [this](std::exception_ptr error) {
-            m->watch.cancel();
-            loadFailed(error);
-        });
+        readFailed());
 }
 
-bool UnitListScreen::allowed() const
+void UnitListScreen::rightsChanged()
 {
-    return m->user.can(auth::Permission::manageItems);
-}
-
-void UnitListScreen::applyRights()
-{
-    m->addButton->setVisible(allowed());
-    m->readOnlyNote->setVisible(!allowed());
+    if (m->loaded)
+        showUnits();
 }
 
 // The rows again, on the unit that was current and with the keyboard where it was.
@@ -150,16 +126,10 @@ void UnitListScreen::showUnits()
         }
     });
     const int row = rowOf(current);
-    if (state() != State::content) {
-        // The rows take the keyboard once they show (a hidden list cannot hold it).
-        const bool pageFocused = hasFocus();
-        showContent();
-        setFocusProxy(rows);
-        if (pageFocused)
-            rows->setFocus();
-    } else if (focused) {
+    if (state() != State::content)
+        showFirstContent(rows);
+    else if (focused)
         rows->setFocus();
-    }
     if (rows->count() > 0)
         rows->setCurrentRow(row >= 0 ? row : 0);
     emit shown();
@@ -203,12 +173,10 @@ QWidget *UnitListScreen::unitRow(const Unit &unit)
 
 void UnitListScreen::openEditor(const std::optional<Unit> &unit)
 {
-    if (!allowed()) {
-        if (!unit)
-            showMessage(this, manageItemsRefusal());
+    // A viewer opening a unit's row is told nothing; only adding one is refused in words.
+    if (unit ? !allowed() : !mayChange())
         return;
-    }
-    showUnitEditor(this, m->db, m->user, unit, [this](const QString &code) {
+    showUnitEditor(this, database(), user(), unit, [this](const QString &code) {
         if (const int row = rowOf(code); row >= 0)
             m->list->list()->setCurrentRow(row);
     });
@@ -222,20 +190,18 @@ void UnitListScreen::setActive(int64_t unitId, bool active)
     changes.active = active;
     // A refused switch is said in the message bar; the watched list keeps showing the stored state.
     onResult(
-        upsertUnit(m->db, changes, unitId), this, [](const auto &...) {},
+        upsertUnit(database(), changes, unitId), this, [](const auto &...) {},
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error)); });
 }
 
 void UnitListScreen::deleteRow(int row)
 {
-    if (!allowed()) {
-        showMessage(this, manageItemsRefusal());
+    if (!mayChange())
         return;
-    }
     if (row < 0 || row >= int(m->units.size()))
         return;
     onResult(
-        deleteUnit(m->db, m->units[size_t(row)].id), this,
+        deleteUnit(database(), m->units[size_t(row)].id), this,
         [this](const std::optional<QString> &refusal) {
             if (refusal)
                 showMessage(this, *refusal, MessageBar::kDefaultMs);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/tables/units_table.h"
-#include "features/common/page.h"
+#include "features/items/item_master_page.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,7 @@ class QListWidget;
 // button and edited by opening its row (a click or Enter); its switch (or Space on the row) writes at once, and
 // its delete button (or the Delete key) deletes at once, without asking, or shows why it cannot. A viewer sees
 // the list read-only. Units that cannot be read are said with Retry.
-class UnitListScreen : public Page
+class UnitListScreen : public ItemMasterPage
 {
     Q_OBJECT
 public:
@@ -35,13 +35,12 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void rightsChanged() override;
 
 private:
     void watch();
     void showUnits();
     QWidget *unitRow(const Unit &unit);
-    void applyRights();
-    bool allowed() const;
     void openEditor(const std::optional<Unit> &unit);
     void setActive(int64_t unitId, bool active);
     void deleteRow(int row);

@@ -89,6 +89,11 @@ struct Host
             return std::get<int64_t>(ex.scalar(std::string("SELECT COUNT(*) FROM ") + table));
         });
     }
+    // A renamed table fails every read of it, as a damaged or locked file would.
+    void renameTable(const QString &from, const QString &to)
+    {
+        sync([&](sql::Executor &ex) { ex.execute(("ALTER TABLE " + from + " RENAME TO " + to).toStdString()); });
+    }
     int64_t sale(int64_t itemId, double qty)
     {
         return sync([&](sql::Executor &ex) {
@@ -177,6 +182,14 @@ std::map<std::pair<QString, QString>, double> _openings(Host &h, int64_t item)
         return out;
     });
 }
+
+// A page of the items area that reads from `table`, opened by `open` (given the id of an item).
+struct FailureCase
+{
+    const char *page;
+    const char *table;
+    std::function<Page *(Host &, int64_t item)> open;
+};
 
 } // namespace
 
@@ -714,32 +727,23 @@ class ItemPagesFailureTest : public QObject
 private slots:
     void aFailedReadIsSaidWithRetry()
     {
-        struct Case
-        {
-            const char *page;
-            const char *table;
-            std::function<Page *(Host &, int64_t item)> open;
-        };
-        const std::vector<Case> cases{
+        const std::vector<FailureCase> cases{
             {"item form", "items", [](Host &h, int64_t id) -> Page * { return new ItemFormScreen(h.context, id, {}, {}); }},
             {"item list", "items", [](Host &h, int64_t) -> Page * { return new ItemListScreen(h.context, {}); }},
             {"item groups", "app_settings", [](Host &h, int64_t) -> Page * { return new ItemGroupsScreen(h.context); }},
             {"units", "units", [](Host &h, int64_t) -> Page * { return new UnitListScreen(h.context); }},
         };
-        for (const Case &c : cases) {
+        for (const FailureCase &c : cases) {
             Host host;
             const int64_t rice = host.item("Rice");
-            const auto rename = [&](const QString &from, const QString &to) {
-                host.sync([&](sql::Executor &ex) { ex.execute(("ALTER TABLE " + from + " RENAME TO " + to).toStdString()); });
-            };
-            rename(c.table, "hidden");
+            host.renameTable(c.table, "hidden");
             Page *page = c.open(host, rice);
             host.show(page);
             QTRY_COMPARE(page->state(), Page::State::error);
             QVERIFY2(page->stateText().startsWith("Could not load: "), c.page);
             auto *retry = child<QPushButton>(page, "retryButton");
             QVERIFY2(retry->isVisible(), c.page);
-            rename("hidden", c.table);
+            host.renameTable("hidden", c.table);
             retry->click();
             QTRY_COMPARE(page->state(), Page::State::content);
         }
