@@ -63,10 +63,6 @@ public:
 
     void _delete(const ItemGroup &group);
 
-signals:
-    // After the rows were rebuilt from new values.
-    void shown();
-
 protected:
     void rightsChanged() override;
 

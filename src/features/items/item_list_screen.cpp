@@ -16,7 +16,6 @@
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "features/items/group_chips.h"
-#include "features/items/unit_editor_dialog.h"
 #include "services/auth/current_user.h"
 
 #include <QDialog>

@@ -37,10 +37,6 @@ public:
     void _delete(int64_t itemId);
     void _showVariantBreakdown(int64_t itemId);
 
-signals:
-    // After the rows on screen were brought up to date.
-    void shown();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void rightsChanged() override;

@@ -24,6 +24,10 @@ public:
     ItemMasterPage(const QString &title, std::function<void()> close, CompanyContext &context,
                    QWidget *parent = nullptr);
 
+signals:
+    // After the rows on screen were brought up to date.
+    void shown();
+
 protected:
     AppDatabase &database() const { return m_db; }
     auth::CurrentUser &user() const { return m_user; }

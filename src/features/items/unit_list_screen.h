@@ -29,10 +29,6 @@ public:
     int rowOf(const QString &code) const;
     QListWidget *list() const;
 
-signals:
-    // After the rows were rebuilt from new values.
-    void shown();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void rightsChanged() override;
