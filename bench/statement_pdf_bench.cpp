@@ -1,6 +1,7 @@
 // The trial balance PDF of a 200-account chart (plain and grouped) and the balance sheet PDF of the same
 // accounts, drawn from figures already read: milliseconds per page, beside the bare PDF writer drawing the same
 // cells as one text block per row (the floor any table layout stands on).
+#include "core/format/printed_numbers.h"
 #include "core/printing/flow_layout.h"
 #include "services/export/statement_pdf.h"
 
@@ -129,7 +130,7 @@ void BM_PlainPdfWriter(benchmark::State &state)
                     ++pages;
                 }
                 painter.drawText(28, y, r.code + QLatin1Char(' ') + r.name + QLatin1Char(' ') +
-                                            statementAmount(r.debit) + QLatin1Char(' ') + statementAmount(r.credit));
+                                            amountText(r.debit) + QLatin1Char(' ') + amountText(r.credit));
                 y += 13;
             }
         }

@@ -320,6 +320,7 @@ void AppWindow::applyTheme(Brightness brightness, const QColor &accent, bool ani
     const AppTheme theme = buildAppTheme(brightness, accent);
     setCurrentColorScheme(theme.scheme);
     qApp->setPalette(theme.palette);
+    qApp->setFont(theme.font);
     qApp->setStyleSheet(theme.styleSheet);
 }
 

@@ -1,6 +1,7 @@
 #include "data/database/printer_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/accounts_table.h"
+#include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/voucher_lines_table.h"
@@ -46,8 +47,12 @@ Books _write(const AppDatabase &db, sql::Executor &ex)
     sale.amountPaid = 1000.0;
     b.sale = db.vouchers().insert(
         ex, VouchersChanges::insert("sale", 7, QDateTime(QDate(2025, 4, 5), QTime(10, 0)), 1380.0, sale));
+    ItemVariantsChanges indigoM;
+    indigoM.color = std::optional<QString>("Indigo");
+    indigoM.size = std::optional<QString>("M");
     VoucherLinesChanges kurtaLine;
     kurtaLine.unitCode = std::optional<QString>("PCS");
+    kurtaLine.itemVariantId = db.itemVariants().insert(ex, ItemVariantsChanges::insert(kurta, indigoM));
     db.voucherLines().insert(ex, VoucherLinesChanges::insert(b.sale, kurta, 2, 450, 900, 1062, kurtaLine));
     db.voucherLines().insert(ex, VoucherLinesChanges::insert(b.sale, cloth, 2.5, 121, 302.5, 317.63));
 

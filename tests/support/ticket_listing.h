@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace testsupport {
 
 // Reads ESC/POS bytes back into the listing the golden ticket files hold beside their bytes (one command or
@@ -65,6 +67,60 @@ inline QStringList ticketListing(const QByteArray &bytes)
     }
     flushText();
     return lines;
+}
+
+// The ticket as the paper shows it, one string per printed line (trailing blanks dropped): each text at the
+// character its dot position falls on (a line's text centred or right-aligned across the line), a double-size
+// character as the character and a blank. A line longer than `charsPerLine` is text that ran past the paper.
+// Feeds print empty lines; the cut is not drawn.
+inline QStringList ticketPaper(const QByteArray &bytes, int charsPerLine)
+{
+    QStringList paper;
+    QString line;
+    int dot = 0;
+    QString justify = QStringLiteral("left");
+    bool doubleSize = false;
+    const auto place = [&](const QString &text) {
+        QString shown;
+        for (const QChar c : text)
+            shown += doubleSize ? QString(c) + QLatin1Char(' ') : QString(c);
+        if (doubleSize)
+            shown.chop(1);
+        const int width = int(text.size()) * (doubleSize ? 2 : 1);
+        int column = dot / 12;
+        if (dot == 0 && justify == QLatin1String("centre"))
+            column = std::max(0, (charsPerLine - width) / 2);
+        else if (dot == 0 && justify == QLatin1String("right"))
+            column = std::max(0, charsPerLine - width);
+        if (line.size() < column)
+            line += QString(column - line.size(), QLatin1Char(' '));
+        line = line.left(column) + shown + line.mid(column + shown.size());
+    };
+    const auto endLine = [&] {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        paper.append(line);
+        line.clear();
+    };
+    for (const QString &entry : ticketListing(bytes)) {
+        if (entry == QLatin1String("initialise")) {
+            justify = QStringLiteral("left");
+            doubleSize = false;
+        } else if (entry.startsWith(QLatin1String("position ")))
+            dot = entry.mid(9).toInt();
+        else if (entry.startsWith(QLatin1String("justify ")))
+            justify = entry.mid(8);
+        else if (entry.startsWith(QLatin1String("size ")))
+            doubleSize = entry == QLatin1String("size double");
+        else if (entry.startsWith(QLatin1String("text \"")))
+            place(entry.mid(6, entry.size() - 7));
+        else if (entry == QLatin1String("line feed"))
+            endLine();
+        else if (entry.startsWith(QLatin1String("feed ")))
+            for (int i = entry.mid(5).toInt(); i > 0; --i)
+                paper.append(QString());
+    }
+    return paper;
 }
 
 // A fixture file's bytes; empty when it cannot be read.

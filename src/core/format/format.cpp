@@ -1,39 +1,6 @@
 #include "core/format/format.h"
 
-#include <QLocale>
-
-#include <cmath>
-
-namespace {
-
-const QLocale &_indianLocale()
-{
-    static const QLocale locale(QLocale::English, QLocale::India);
-    return locale;
-}
-
-const QLocale &_usLocale()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
-
-// Rounds half away from zero at the given number of decimals, so 99.999 shows as 100.00.
-double _roundTo(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
-} // namespace
-
-QString inr(double amount)
-{
-    const double rounded = _roundTo(amount, 2);
-    // Qt writes negative currency as "(₹500.00)"; the sign goes before the rupee sign instead.
-    const QString digits = _indianLocale().toString(std::fabs(rounded), 'f', 2);
-    return (rounded < 0 ? QStringLiteral("-₹") : QStringLiteral("₹")) + digits;
-}
+#include <QStringList>
 
 QString dmy(const QDate &date)
 {
@@ -49,19 +16,6 @@ QString dmy(const QDate &date)
 
 QString dmy(const QDateTime &dateTime) { return dmy(dateTime.date()); }
 
-QString qty(double quantity)
-{
-    double rounded = _roundTo(quantity, 3);
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0"
-    QString text = _usLocale().toString(rounded, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
 QString initial(const QString &name)
 {
     const QString trimmed = name.trimmed();
@@ -70,6 +24,16 @@ QString initial(const QString &name)
     // Keep a surrogate pair together so a name starting outside the basic plane still shows whole.
     const int length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
     return trimmed.left(length).toUpper();
+}
+
+QString variantText(const std::optional<QString> &colour, const std::optional<QString> &size)
+{
+    QStringList parts;
+    if (colour && !colour->trimmed().isEmpty())
+        parts << colour->trimmed();
+    if (size && !size->trimmed().isEmpty())
+        parts << size->trimmed();
+    return parts.join(QStringLiteral(" / "));
 }
 
 QString clipForMessage(const QString &value)

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "core/format/printed_numbers.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
-// The four formatters every screen and message uses: rupees, dates, quantities and avatar initials.
+#include <optional>
 
-// Rupees with the sign, Indian digit grouping and two decimals: "₹12,34,567.89", "-₹500.00".
-QString inr(double amount);
+// The formatters every screen and message uses: rupees and quantities (inr, qty, with every other printed
+// number in printed_numbers.h), dates and avatar initials.
+
 // "05 Apr 2025"; the time of day is ignored.
 QString dmy(const QDate &date);
 QString dmy(const QDateTime &dateTime);
-// Thousands grouped in threes, at most three decimals, trailing zeros dropped: "1,234.5".
-QString qty(double quantity);
 // The trimmed name's first character upper-cased, "?" when nothing is left.
 QString initial(const QString &name);
+// "Red / M", "Red" or "M": the colour and size a line sold, trimmed, as invoices, tickets and messages name
+// them; "" for neither.
+QString variantText(const std::optional<QString> &colour, const std::optional<QString> &size);
 
 // A typed name as it is stored: control and format characters (newlines, tabs, bells, zero-width and
 // direction marks) dropped, a tab or line break between words read as a space, runs of spaces made one,

@@ -122,10 +122,8 @@ QString amountFieldText(double amount, bool blankForZero)
 {
     if (amount == 0 && blankForZero)
         return {};
-    // inr() writes "-₹500.00"; a field has its own rupee sign, so only the grouped digits are kept.
-    QString text = inr(amount);
-    text.remove(QStringLiteral("₹"));
-    return text;
+    // A field has its own rupee sign, so only the grouped digits are written.
+    return amountText(amount);
 }
 
 QString priceFieldText(double price)

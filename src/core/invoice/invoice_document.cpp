@@ -5,10 +5,8 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QLocale>
 
 #include <algorithm>
-#include <cmath>
 
 QString InvoiceBill::paidLabel() const
 {
@@ -21,15 +19,7 @@ QString cancelledMarkText(const std::optional<QString> &reason)
     return why.isEmpty() ? QStringLiteral("CANCELLED") : QStringLiteral("CANCELLED \u2014 ") + why;
 }
 
-QString InvoiceDocLine::variantLabel() const
-{
-    QStringList parts;
-    if (colour && !colour->trimmed().isEmpty())
-        parts << colour->trimmed();
-    if (size && !size->trimmed().isEmpty())
-        parts << size->trimmed();
-    return parts.join(QStringLiteral(" / "));
-}
+QString InvoiceDocLine::variantLabel() const { return variantText(colour, size); }
 
 QString InvoiceDocLine::printedDescription() const
 {
@@ -61,35 +51,6 @@ QString invoiceTitle(const QString &voucherType, GstRegistrationType registratio
     if (voucherType == QLatin1String("purchase_return"))
         return QStringLiteral("PURCHASE RETURN");
     return QStringLiteral("PURCHASE BILL");
-}
-
-QString invoiceNum(double amount)
-{
-    static const QLocale locale(QLocale::English, QLocale::India);
-    double rounded = r2(amount);
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0.00"
-    return locale.toString(rounded, 'f', 2);
-}
-
-QString invoiceRs(double amount) { return QStringLiteral("Rs. ") + invoiceNum(amount); }
-
-QString invoiceQtyText(double quantity)
-{
-    if (std::isfinite(quantity) && quantity == std::floor(quantity) && std::fabs(quantity) < 1e15)
-        return QString::number(static_cast<long long>(quantity));
-    return invoiceNum(quantity);
-}
-
-QString invoiceRateText(double rate)
-{
-    // Printing 0.25 % as 0 or 1.5 % as 2 would make a tax invoice misstate the rate charged.
-    QString text = QString::number(r2(rate), 'f', 2);
-    while (text.contains(QLatin1Char('.')) && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 QImage invoiceLogo(const std::optional<QByteArray> &bytes)

@@ -105,15 +105,6 @@ QString cancelledMarkText(const std::optional<QString> &reason);
 // The invoice title of a voucher type for the business's GST registration.
 QString invoiceTitle(const QString &voucherType, GstRegistrationType registration);
 
-// "12,34,567.50": two decimals, Indian grouping, "-" before negatives.
-QString invoiceNum(double amount);
-// "Rs. 1,180.00"; documents never print the rupee sign.
-QString invoiceRs(double amount);
-// A whole quantity as bare digits (1500), any other with two decimals (2.50).
-QString invoiceQtyText(double quantity);
-// A GST rate for print: whole rates without decimals (18), others with theirs (0.25, 1.5).
-QString invoiceRateText(double rate);
-
 // The logo from its stored bytes; null when they are not an image format the writer knows.
 QImage invoiceLogo(const std::optional<QByteArray> &bytes);
 

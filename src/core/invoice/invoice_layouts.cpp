@@ -1,4 +1,5 @@
 // The four invoice layouts (classic, modern, compact, size-wise) over the flow layout of core/printing.
+#include "core/format/printed_numbers.h"
 #include "core/gst/amount_in_words.h"
 #include "core/invoice/invoice_document.h"
 
@@ -97,11 +98,11 @@ Table _itemTable(const InvoiceBill &bill, bool descriptionInline, const std::vec
                 item += QLatin1Char('\n') + description;
         }
         std::vector<TableCell> cells{QString::number(++position), item, line.hsnCode,
-                                     invoiceNum(line.quantity) + QLatin1Char(' ') + line.unit, invoiceNum(line.rate),
+                                     quantityText(line.quantity) + QLatin1Char(' ') + line.unit, amountText(line.rate),
                                      _discountText(line.discountPct)};
         if (bill.showTax)
-            cells.push_back(invoiceRateText(line.gstRate));
-        cells.push_back(invoiceNum(line.amount));
+            cells.push_back(gstRateText(line.gstRate));
+        cells.push_back(amountText(line.amount));
         t.rows.push_back(std::move(cells));
     }
     return t;
@@ -124,12 +125,12 @@ Table _rateTable(const InvoiceBill &bill)
         t.columns.push_back(column);
     }
     for (const auto &[rate, sums] : bill.rateMap) {
-        std::vector<TableCell> cells{invoiceRateText(rate), invoiceNum(sums.taxable)};
+        std::vector<TableCell> cells{gstRateText(rate), amountText(sums.taxable)};
         if (bill.interState) {
-            cells.push_back(invoiceNum(sums.igst));
+            cells.push_back(amountText(sums.igst));
         } else {
-            cells.push_back(invoiceNum(sums.cgst));
-            cells.push_back(invoiceNum(sums.sgst));
+            cells.push_back(amountText(sums.cgst));
+            cells.push_back(amountText(sums.sgst));
         }
         t.rows.push_back(std::move(cells));
     }
@@ -156,7 +157,7 @@ std::vector<std::pair<QString, QString>> _rowsBeforeTotal(const InvoiceBill &bil
     if (bill.showTax)
         rows.emplace_back(QStringLiteral("Tax"), money(bill.taxAmount));
     if (bill.roundOff != 0)
-        rows.emplace_back(QStringLiteral("Round off"), invoiceNum(bill.roundOff));
+        rows.emplace_back(QStringLiteral("Round off"), amountText(bill.roundOff));
     return rows;
 }
 
@@ -175,10 +176,10 @@ BlockPtr _totalsColumn(const InvoiceBill &bill, const TextStyle &regular, const 
     for (const auto &[label, value] : _rowsBeforeTotal(bill, money))
         rows.push_back(_kv(label, value, regular));
     rows.push_back(std::move(ruleBlock));
-    rows.push_back(_kv(QStringLiteral("Total"), invoiceRs(bill.total), bold));
+    rows.push_back(_kv(QStringLiteral("Total"), rupeesText(bill.total), bold));
     if (bill.amountPaid > 0) {
         rows.push_back(_kv(bill.paidLabel(), money(bill.amountPaid), regular));
-        rows.push_back(_kv(QStringLiteral("Balance"), invoiceRs(bill.balance()), bold));
+        rows.push_back(_kv(QStringLiteral("Balance"), rupeesText(bill.balance()), bold));
     }
     return column(std::move(rows));
 }
@@ -244,7 +245,7 @@ std::vector<BlockPtr> _classicBody(const InvoiceBill &bill, double size, Table i
     blocks.push_back(table(std::move(items)));
 
     blocks.push_back(gap(10));
-    BlockPtr totals = _totalsColumn(bill, body, bold, &invoiceRs, rule(1, 16));
+    BlockPtr totals = _totalsColumn(bill, body, bold, &rupeesText, rule(1, 16));
     if (bill.showTax) {
         Table rates = _rateTable(bill);
         rates.style.header = bold;
@@ -388,7 +389,7 @@ FlowDocument _modern(const InvoiceBill &bill)
     // Rate-wise table and totals box.
     blocks.push_back(gap(14));
     std::vector<BlockPtr> boxed;
-    for (const auto &[key, value] : _rowsBeforeTotal(bill, &invoiceRs))
+    for (const auto &[key, value] : _rowsBeforeTotal(bill, &rupeesText))
         boxed.push_back(kv(key, value, false));
     BoxStyle totalsBox;
     totalsBox.border = _green;
@@ -400,11 +401,11 @@ FlowDocument _modern(const InvoiceBill &bill)
     totalBand.fill = _green;
     totalBand.padding = QMarginsF(8, 5, 8, 5);
     std::vector<BlockPtr> totals{box(column(std::move(boxed)), totalsBox), gap(6),
-                                 box(_kv(QStringLiteral("TOTAL"), invoiceRs(bill.total), totalStyle), totalBand)};
+                                 box(_kv(QStringLiteral("TOTAL"), rupeesText(bill.total), totalStyle), totalBand)};
     if (bill.amountPaid > 0) {
         totals.push_back(gap(6));
-        totals.push_back(kv(bill.paidLabel(), invoiceRs(bill.amountPaid), false));
-        totals.push_back(kv(QStringLiteral("Balance due"), invoiceRs(bill.balance()), true));
+        totals.push_back(kv(bill.paidLabel(), rupeesText(bill.amountPaid), false));
+        totals.push_back(kv(QStringLiteral("Balance due"), rupeesText(bill.balance()), true));
     }
     if (bill.showTax) {
         Table rates = _rateTable(bill);
@@ -493,13 +494,13 @@ FlowDocument _compact(const InvoiceBill &bill)
     std::vector<BlockPtr> left;
     if (bill.showTax) {
         for (const auto &[rate, sums] : bill.rateMap) {
-            QString line = QStringLiteral("GST ") + invoiceRateText(rate) + QStringLiteral("%  taxable ") +
-                           invoiceNum(sums.taxable);
+            QString line = QStringLiteral("GST ") + gstRateText(rate) + QStringLiteral("%  taxable ") +
+                           amountText(sums.taxable);
             if (bill.interState)
-                line += QStringLiteral("  IGST ") + invoiceNum(sums.igst);
+                line += QStringLiteral("  IGST ") + amountText(sums.igst);
             else
-                line += QStringLiteral("  CGST ") + invoiceNum(sums.cgst) + QStringLiteral("  SGST ") +
-                        invoiceNum(sums.sgst);
+                line += QStringLiteral("  CGST ") + amountText(sums.cgst) + QStringLiteral("  SGST ") +
+                        amountText(sums.sgst);
             left.push_back(text(line, small));
         }
         left.push_back(gap(4));
@@ -511,7 +512,7 @@ FlowDocument _compact(const InvoiceBill &bill)
     boxStyle.border = Qt::black;
     boxStyle.borderWidth = 0.6;
     boxStyle.padding = QMarginsF(6, 6, 6, 6);
-    BlockPtr totals = box(_totalsColumn(bill, party, bold, &invoiceNum, rule(0.6, 6)), boxStyle);
+    BlockPtr totals = box(_totalsColumn(bill, party, bold, &amountText, rule(0.6, 6)), boxStyle);
     blocks.push_back(row({parts(column(std::move(left)), 3), fixed(gap(12), 12), parts(totals, 2)}));
 
     blocks.push_back(gap(10));
@@ -555,15 +556,15 @@ Table _sizeTable(const InvoiceBill &bill)
             particulars += QLatin1Char('\n') + r.description;
         std::vector<TableCell> cells{QString::number(++position), particulars, r.hsnCode};
         if (sized) {
-            cells.push_back(r.mrp ? invoiceNum(*r.mrp) : QStringLiteral("-"));
+            cells.push_back(r.mrp ? amountText(*r.mrp) : QStringLiteral("-"));
             for (const QString &size : bill.sizes) {
                 const double q = r.quantitiesBySize.value(size, 0.0);
-                cells.push_back(q == 0 ? QString() : invoiceQtyText(q));
+                cells.push_back(q == 0 ? QString() : compactQuantityText(q));
             }
         }
-        cells.push_back(invoiceQtyText(r.totalQuantity) + QLatin1Char(' ') + r.unit);
-        cells.push_back(invoiceNum(r.rate));
-        cells.push_back(invoiceNum(r.amount));
+        cells.push_back(compactQuantityText(r.totalQuantity) + QLatin1Char(' ') + r.unit);
+        cells.push_back(amountText(r.rate));
+        cells.push_back(amountText(r.amount));
         t.rows.push_back(std::move(cells));
     }
     t.style.header = _style(7.5, true);

@@ -1,7 +1,5 @@
 #include "core/printing/escpos_encoder.h"
 
-#include <QList>
-
 #include <algorithm>
 
 namespace {
@@ -28,17 +26,51 @@ char _justification(TicketAlign align)
     return 0x30;
 }
 
-// Cuts the text into pieces of at most `room` characters (code points); an empty text is one empty piece.
-std::vector<QString> _pieces(const QString &text, int room)
+// The Latin-1 line in lines of at most `width` characters, broken at spaces: the spaces at a break are
+// dropped, a word longer than a line is cut, and the line's leading indent (when under half the width) starts
+// every piece, so a wrapped "  2.50 MTR x 121.00" stays indented. A line that fits is returned as it is.
+std::vector<QByteArray> _wrap(const QByteArray &line, int width)
 {
-    std::vector<QString> pieces;
-    const QList<uint> points = text.toUcs4();
-    if (points.isEmpty() || room < 1)
-        return {text};
-    for (qsizetype at = 0; at < points.size(); at += room) {
-        const QList<uint> part = points.mid(at, room);
-        pieces.push_back(QString::fromUcs4(reinterpret_cast<const char32_t *>(part.constData()), part.size()));
+    if (width < 1 || line.size() <= width)
+        return {line};
+    qsizetype indent = 0;
+    while (indent < line.size() && line[indent] == ' ')
+        ++indent;
+    const QByteArray hang(indent * 2 < width ? indent : 0, ' ');
+    std::vector<QByteArray> pieces;
+    QByteArray current = hang;
+    bool started = false; // a word is on the current piece
+    for (qsizetype at = indent; at < line.size();) {
+        qsizetype wordStart = at;
+        while (wordStart < line.size() && line[wordStart] == ' ')
+            ++wordStart;
+        if (wordStart == line.size())
+            break; // trailing spaces
+        qsizetype wordEnd = wordStart;
+        while (wordEnd < line.size() && line[wordEnd] != ' ')
+            ++wordEnd;
+        const QByteArray gap = line.mid(at, wordStart - at);
+        QByteArray word = line.mid(wordStart, wordEnd - wordStart);
+        at = wordEnd;
+        if (started) {
+            if (current.size() + gap.size() + word.size() <= width) {
+                current += gap + word;
+                continue;
+            }
+            pieces.push_back(current);
+            current = hang;
+        }
+        while (current.size() + word.size() > width) {
+            const qsizetype room = width - current.size();
+            pieces.push_back(current + word.left(room));
+            word = word.mid(room);
+            current = hang;
+        }
+        current += word;
+        started = true;
     }
+    if (started || pieces.empty())
+        pieces.push_back(current);
     return pieces;
 }
 
@@ -115,16 +147,19 @@ void EscPosEncoder::position(int dot)
     m_bytes.append(_esc).append('$').append(char(dot & 0xFF)).append(char((dot >> 8) & 0xFF));
 }
 
-void EscPosEncoder::writeText(const QString &text) { m_bytes.append(latin1ForTicket(text)); }
-
 void EscPosEncoder::text(const QString &line, const TicketStyle &style)
 {
     // Encoded first, so a line that cannot be written leaves nothing behind.
     const QByteArray encoded = latin1ForTicket(line);
-    position(0);
-    applyStyle(style);
-    m_bytes.append(encoded);
-    m_bytes.append(_lf);
+    TicketStyle fitted = style;
+    if (fitted.doubleSize && encoded.size() > charsPerLine() / 2)
+        fitted.doubleSize = false; // a large total or name kept whole at normal size rather than broken
+    for (const QByteArray &piece : _wrap(encoded, fitted.doubleSize ? charsPerLine() / 2 : charsPerLine())) {
+        position(0);
+        applyStyle(fitted);
+        m_bytes.append(piece);
+        m_bytes.append(_lf);
+    }
 }
 
 void EscPosEncoder::row(const std::vector<TicketColumn> &columns)
@@ -134,17 +169,17 @@ void EscPosEncoder::row(const std::vector<TicketColumn> &columns)
         int start;
         int end;
         TicketAlign align;
-        std::vector<QString> pieces;
+        std::vector<QByteArray> pieces;
     };
     std::vector<Placed> placed;
     int at = 0;
     size_t lines = 1;
     for (const TicketColumn &column : columns) {
-        latin1ForTicket(column.text); // fails before anything of the row is written
+        const QByteArray encoded = latin1ForTicket(column.text); // fails before anything of the row is written
         const int start = edgeDot(dotWidth(), at);
         at += column.twelfths;
         const int end = edgeDot(dotWidth(), at);
-        placed.push_back({start, end, column.align, _pieces(column.text, columnRoom(start, end))});
+        placed.push_back({start, end, column.align, _wrap(encoded, columnRoom(start, end))});
         lines = std::max(lines, placed.back().pieces.size());
     }
     for (size_t line = 0; line < lines; ++line) {
@@ -152,13 +187,13 @@ void EscPosEncoder::row(const std::vector<TicketColumn> &columns)
             // The first row line writes every column; the following ones only the columns that go on.
             if (line >= column.pieces.size())
                 continue;
-            const QString &piece = column.pieces[line];
-            const int length = int(piece.toUcs4().size());
+            const QByteArray &piece = column.pieces[line];
+            const int length = int(piece.size());
             const int dot = column.align == TicketAlign::right ? std::max(column.start, column.end - _rightGap - length * _charDots)
                                                                 : column.start;
             position(dot);
             applyStyle(TicketStyle{false, column.align, false});
-            writeText(piece);
+            m_bytes.append(piece);
         }
         m_bytes.append(_lf);
     }

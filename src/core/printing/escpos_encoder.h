@@ -61,10 +61,12 @@ public:
 
     // Initialise (ESC @); the remembered style goes back to left, not bold, normal size.
     void reset();
-    // The line in the style, then a line feed.
+    // The line in the style, then a line feed. A line longer than the paper's width wraps at spaces onto
+    // further lines of the same style (a word longer than a line is cut); a double-size line that does not
+    // fit in half the characters is written at normal size.
     void text(const QString &line, const TicketStyle &style = {});
     // One printed line of columns whose widths add up to 12 twelfths; a text longer than its column's room
-    // goes on in the same column on the following row lines.
+    // wraps at spaces in the same column on the following row lines (a longer word is cut).
     void row(const std::vector<TicketColumn> &columns);
     // Print and feed n lines (ESC d n).
     void feed(int lines);
@@ -82,7 +84,6 @@ public:
 private:
     void applyStyle(const TicketStyle &style);
     void position(int dot);
-    void writeText(const QString &text);
 
     PaperSize m_paper;
     QByteArray m_bytes;

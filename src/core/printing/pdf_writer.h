@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QLineF>
 #include <QList>
+#include <QPainterPath>
+#include <QPen>
 #include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
@@ -14,16 +16,22 @@
 
 namespace printing {
 
-// A PDF file written directly, for documents that are mostly glyphs and lines (a long ledger has thousands of
-// pages): filled rectangles, stroked lines, images, and glyphs by index in the fonts Qt resolved. Coordinates
-// are points from the page's top left, y down, as QPainter's are on a 72 dpi QPdfWriter.
+// The PDF file of every document, written directly (docs/documents.md says why): filled rectangles, stroked
+// lines, filled and stroked paths, images, and glyphs by index in the fonts Qt resolved. Coordinates are
+// points from the page's top left, y down, as QPainter's are on a 72 dpi QPdfWriter.
 //
 // Each font face is embedded once as a TrueType Type 0 font (Identity-H, so a code is the glyph index): a
 // TrueType face subset to the glyphs used, any other face (Type 1, CFF) rebuilt from the used glyphs' paths
 // with quadratic curves, as QPdfWriter does. Each size of a face gets its own font resource whose
 // widths are the face's advances at that size, so a run of glyphs placed side by side needs one text position
 // and the glyphs between follow from the widths. A ToUnicode map from the face's own character map lets text
-// be extracted; glyphs no character maps to (ligatures) are extracted from an ActualText span around them.
+// be extracted; text whose glyphs do not read back as its characters (a conjunct, a ligature, a reordered
+// vowel sign) is extracted from an ActualText span around its glyphs.
+//
+// Text that no installed font covers comes from Qt as glyphs of its stand-in "box" font, which has no face to
+// embed (asking it for its family name crashes): such glyphs, and those of any other font that cannot be
+// embedded, are drawn as QPdfWriter draws them, a filled square per glyph, as text of a small Type 3 font so
+// that an ActualText span around them still extracts the characters.
 // Page contents are compressed in parallel when the file is finished.
 class PdfWriter
 {
@@ -34,22 +42,32 @@ public:
     PdfWriter(const PdfWriter &) = delete;
     PdfWriter &operator=(const PdfWriter &) = delete;
 
-    // Whether the font's face can be embedded: a TrueType face whose tables Qt gives, or one with glyph paths.
+    // Whether the font's face can be embedded: a TrueType face whose tables Qt gives, or one with glyph paths;
+    // never Qt's stand-in box font.
     bool canEmbed(const QRawFont &font);
-    // Whether the face's character map reaches the glyph (false for a ligature's glyph): text extraction
-    // finds such a glyph only inside an ActualText span.
-    bool hasCharacter(const QRawFont &font, quint32 glyph);
+    // The character the face's character map gives the glyph (the lowest, when several do), or -1: a glyph no
+    // character maps to (a ligature's, a conjunct's), or one of a font that cannot be embedded.
+    int characterOf(const QRawFont &font, quint32 glyph);
 
     void newPage();
     void fillRect(const QRectF &rect, const QColor &color);
     // Separate straight lines of one width and colour, with square caps.
     void strokeLines(const QList<QLineF> &lines, double width, const QColor &color);
-    // Glyphs of one font (canEmbed) at their baseline positions.
+    // A path filled by its fill rule, or stroked with the pen's width, colour, cap and join (solid lines).
+    void fillPath(const QPainterPath &path, const QColor &color);
+    void strokePath(const QPainterPath &path, const QPen &pen);
+    // Glyphs of one font at their baseline positions, as one text object.
     void drawGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
                     const QColor &color);
-    // What the glyphs drawn until endActualText() stand for, for text extraction.
+    // A text object in one colour, for glyphs of several fonts and ActualText spans among them: beginText(),
+    // then any number of showGlyphs() and spans, then endText().
+    void beginText(const QColor &color);
+    void showGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count);
+    // What the glyphs shown until endActualText() stand for, for text extraction; inside a text object, so
+    // that a reader places the characters where the glyphs are.
     void beginActualText(const QString &text);
     void endActualText();
+    void endText();
     void drawImage(const QRectF &rect, const QImage &image);
 
     // The file: every page written so far (at least one).

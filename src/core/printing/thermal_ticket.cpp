@@ -1,12 +1,7 @@
 #include "core/printing/thermal_ticket.h"
 
 #include "core/format/format.h"
-#include "core/format/money.h"
 #include "core/gst/amount_in_words.h"
-
-#include <QLocale>
-
-#include <cmath>
 
 namespace {
 
@@ -14,6 +9,7 @@ const TicketStyle _plain{};
 const TicketStyle _centred{false, TicketAlign::centre, false};
 const TicketStyle _heading{true, TicketAlign::centre, false};
 const TicketStyle _big{true, TicketAlign::centre, true};
+const TicketStyle _right{false, TicketAlign::right, false};
 
 // Amounts within half a paisa of zero count as zero.
 constexpr double _zeroTolerance = 0.005;
@@ -31,7 +27,19 @@ QString _businessName(const SettingsMap &settings)
 
 void _pair(EscPosEncoder &out, const QString &label, const QString &value)
 {
-    out.row({{label, 7, TicketAlign::left}, {value, 5, TicketAlign::right}});
+    constexpr int labelTwelfths = 7;
+    const int split = EscPosEncoder::edgeDot(out.dotWidth(), labelTwelfths);
+    const int labelRoom = EscPosEncoder::columnRoom(0, split);
+    const int valueRoom = EscPosEncoder::columnRoom(split, EscPosEncoder::edgeDot(out.dotWidth(), 12));
+    if (label.size() <= labelRoom && value.size() <= valueRoom) {
+        out.row({{label, labelTwelfths, TicketAlign::left}, {value, 12 - labelTwelfths, TicketAlign::right}});
+        return;
+    }
+    // In its columns a figure too wide (a crore, a long document number) would be cut, and a long label
+    // ("  0.125 KG x 1,200.00") would leave its rate on a line of its own beside nothing: the label takes the
+    // whole line and the figure the next one, whole, at the right.
+    out.text(label, _plain);
+    out.text(value, _right);
 }
 
 void _rule(EscPosEncoder &out, int paperWidth)
@@ -90,24 +98,28 @@ void _invoiceBody(EscPosEncoder &out, const TicketVoucher &v, int paperWidth)
         QString name = line.item ? line.item->name : QStringLiteral("Item");
         if (line.item && line.item->code && !line.item->code->isEmpty())
             name += QStringLiteral(" [") + *line.item->code + QLatin1Char(']');
+        // The invoice names the colour and size of each line; so does the ticket, or a sale of one item in
+        // several sizes prints as identical lines.
+        if (const QString variant = variantText(line.colour, line.size); !variant.isEmpty())
+            name += QStringLiteral(" (") + variant + QLatin1Char(')');
         out.text(name, _plain);
         _pair(out,
-              QStringLiteral("  ") + ticketQuantity(line.qty) + QLatin1Char(' ') + unit + QStringLiteral(" x ") +
-                  ticketMoney(line.rate),
-              ticketMoney(line.lineTotal));
+              QStringLiteral("  ") + ticketQuantityText(line.qty) + QLatin1Char(' ') + unit + QStringLiteral(" x ") +
+                  amountText(line.rate),
+              amountText(line.lineTotal));
     }
     _rule(out, paperWidth);
-    _pair(out, QStringLiteral("Subtotal"), ticketMoney(v.subtotal));
+    _pair(out, QStringLiteral("Subtotal"), amountText(v.subtotal));
     if (v.taxAmount != 0)
-        _pair(out, QStringLiteral("Tax"), ticketMoney(v.taxAmount));
+        _pair(out, QStringLiteral("Tax"), amountText(v.taxAmount));
     if (v.roundOff != 0)
-        _pair(out, QStringLiteral("Round off"), ticketMoney(v.roundOff));
-    out.text(QStringLiteral("TOTAL Rs. ") + ticketMoney(v.total), _big);
+        _pair(out, QStringLiteral("Round off"), amountText(v.roundOff));
+    out.text(QStringLiteral("TOTAL ") + rupeesText(v.total), _big);
     if (v.amountPaid > 0) {
-        _pair(out, saleSide ? QStringLiteral("Received") : QStringLiteral("Paid"), ticketMoney(v.amountPaid));
+        _pair(out, saleSide ? QStringLiteral("Received") : QStringLiteral("Paid"), amountText(v.amountPaid));
         const double balance = v.total - v.amountPaid;
         if (balance > _zeroTolerance)
-            _pair(out, QStringLiteral("Balance"), ticketMoney(balance));
+            _pair(out, QStringLiteral("Balance"), amountText(balance));
     }
     _rule(out, paperWidth);
     out.text(amountInWords(v.total), _plain);
@@ -130,7 +142,7 @@ void _receiptBody(EscPosEncoder &out, const TicketVoucher &v, int paperWidth)
     const QString who = v.partyName ? *v.partyName : v.accountName.value_or(QStringLiteral("Cash"));
     out.text((received ? QStringLiteral("Received from") : QStringLiteral("Paid to")) + QStringLiteral(": ") + who,
              _plain);
-    out.text(QStringLiteral("Rs. ") + ticketMoney(v.total), _big);
+    out.text(rupeesText(v.total), _big);
     out.text(amountInWords(v.total), _plain);
     const QString notes = v.notes.value_or(QString()).trimmed();
     if (!notes.isEmpty())
@@ -154,22 +166,6 @@ int paperWidthFromSettings(const SettingsMap &settings)
     bool ok = false;
     const int width = settings.value(QStringLiteral("thermal_paper_width"), QStringLiteral("58")).toInt(&ok);
     return ok ? width : 58;
-}
-
-QString ticketMoney(double amount)
-{
-    static const QLocale indian(QLocale::English, QLocale::India);
-    double rounded = r2(amount);
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0.00"
-    return indian.toString(rounded, 'f', 2);
-}
-
-QString ticketQuantity(double quantity)
-{
-    if (std::isfinite(quantity) && quantity == std::floor(quantity))
-        return QString::number(quantity, 'f', 0);
-    return QString::number(quantity, 'f', 2);
 }
 
 QByteArray thermalTicketBytes(const TicketVoucher &voucher, const SettingsMap &settings, int paperWidth)

@@ -27,6 +27,9 @@ struct TicketLine
     double lineTotal = 0;
     std::optional<QString> unitCode;
     std::optional<TicketItem> item;
+    // The variant the line sold, when it names one.
+    std::optional<QString> colour{};
+    std::optional<QString> size{};
 };
 
 // What a ticket prints of one voucher: the voucher's own figures, its party's name, its lines (invoice
@@ -54,14 +57,11 @@ PaperSize paperForWidth(int paperWidth);
 // The setting "thermal_paper_width" read as a whole number: 58 when it is missing or not a whole number.
 int paperWidthFromSettings(const SettingsMap &settings);
 
-// "1,23,456.78": money on tickets, with Indian digit grouping and two decimals.
-QString ticketMoney(double amount);
-// A quantity without decimals when whole, else with exactly two, never grouped: "3", "2.50".
-QString ticketQuantity(double quantity);
-
 // The ESC/POS bytes of a voucher's ticket: an itemised bill for the invoice types ("sale", "purchase",
-// "sales_return", "purchase_return"), a short receipt for every other type. Throws TicketEncodingError when
-// any text holds a character the printer cannot write; nothing of the ticket is returned then.
+// "sales_return", "purchase_return"), a short receipt for every other type. Nothing runs past the paper: long
+// texts wrap at the paper's width, and a figure too wide for its row's amount column takes a line of its own
+// rather than being cut. Throws TicketEncodingError when any text holds a character the printer cannot write;
+// nothing of the ticket is returned then.
 QByteArray thermalTicketBytes(const TicketVoucher &voucher, const SettingsMap &settings, int paperWidth);
 
 // The test ticket of the printer settings: the business name and a line asking whether it looks right, on the

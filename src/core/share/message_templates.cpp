@@ -38,9 +38,13 @@ QString invoiceMessage(const QString &businessName, const std::optional<QString>
     if (partyName && !partyName->trimmed().isEmpty())
         text += QStringLiteral("To: ") + partyName->trimmed() + QLatin1Char('\n');
     text += QLatin1Char('\n');
-    for (const LineText &line : lines)
-        text += line.name + QStringLiteral(" \u2014 ") + qty(line.quantity) + QLatin1Char(' ') + line.unit +
-                QStringLiteral(" = ") + inr(line.amount) + QLatin1Char('\n');
+    for (const LineText &line : lines) {
+        // "Cotton T-shirt (Red / M)": the invoice names each line's colour and size, and so does its message.
+        const QString variant = variantText(line.colour, line.size);
+        text += line.name + (variant.isEmpty() ? QString() : QStringLiteral(" (") + variant + QLatin1Char(')')) +
+                QStringLiteral(" \u2014 ") + qty(line.quantity) + QLatin1Char(' ') + line.unit + QStringLiteral(" = ") +
+                inr(line.amount) + QLatin1Char('\n');
+    }
     text += QLatin1Char('\n');
     text += QStringLiteral("*Total: ") + inr(total) + QStringLiteral("*\n");
     if (amountPaid > 0)

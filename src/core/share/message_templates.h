@@ -9,13 +9,15 @@
 // The texts offered to send to a party on WhatsApp. Pairs of asterisks are WhatsApp's bold marks and are
 // part of the text; lines end with a single line feed.
 
-// One item line of an invoice message.
+// One item line of an invoice message, with the colour and size it sold when it names a variant.
 struct LineText
 {
     QString name{};
     double quantity = 0;
     QString unit{};
     double amount = 0;
+    std::optional<QString> colour{};
+    std::optional<QString> size{};
 };
 
 // The message that goes with an invoice: the number and date, the party (when named), one line per item, the

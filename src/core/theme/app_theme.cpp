@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include <QFontDatabase>
+
 #include <algorithm>
 #include <cmath>
 
@@ -150,10 +152,30 @@ ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness)
     return s;
 }
 
+const QStringList &indianScriptFamilies()
+{
+    static const QStringList families{
+        QStringLiteral("Noto Sans Devanagari UI"), QStringLiteral("Noto Sans Bengali UI"),
+        QStringLiteral("Noto Sans Gurmukhi UI"),   QStringLiteral("Noto Sans Gujarati UI"),
+        QStringLiteral("Noto Sans Oriya UI"),      QStringLiteral("Noto Sans Tamil UI"),
+        QStringLiteral("Noto Sans Telugu UI"),     QStringLiteral("Noto Sans Kannada UI"),
+        QStringLiteral("Noto Sans Malayalam UI")};
+    return families;
+}
+
 AppTheme buildAppTheme(Brightness brightness, const QColor &accent)
 {
     AppTheme theme;
     theme.brightness = brightness;
+    theme.font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QStringList families = theme.font.families();
+    if (families.isEmpty())
+        families.append(theme.font.family());
+    for (const QString &family : indianScriptFamilies()) {
+        if (!families.contains(family))
+            families.append(family);
+    }
+    theme.font.setFamilies(families);
     theme.scheme = colorSchemeFromSeed(accent, brightness);
     const ColorScheme &s = theme.scheme;
 

@@ -3,8 +3,10 @@
 #include "core/settings/settings_map.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -63,13 +65,21 @@ struct ColorScheme {
     QColor shadow;
 };
 
-// A window's look: the palette for the Fusion style and the style sheet for cards, fields and bars.
+// A window's look: the palette for the Fusion style, the style sheet for cards, fields and bars, and the font:
+// the platform's own, then indianScriptFamilies() for the characters it lacks.
 struct AppTheme {
     Brightness brightness = Brightness::light;
     ColorScheme scheme;
     QPalette palette;
     QString styleSheet;
+    QFont font;
 };
+
+// The families that draw the Indian scripts (Devanagari, Bengali, Gurmukhi, Gujarati, Oriya, Tamil, Telugu,
+// Kannada, Malayalam): Noto's UI cut, whose lines are no taller than Latin text's, installed by
+// scripts/install-deps. Windows and printed documents fall back to them, so names in those scripts show and
+// print as letters instead of boxes.
+const QStringList &indianScriptFamilies();
 
 ColorScheme colorSchemeFromSeed(const QColor &seed, Brightness brightness);
 AppTheme buildAppTheme(Brightness brightness, const QColor &accent);

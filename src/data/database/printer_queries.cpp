@@ -29,7 +29,9 @@ std::vector<TicketLine> _lines(sql::Executor &ex, int64_t voucherId)
 {
     std::vector<TicketLine> lines;
     ex.forEachRow("SELECT l.\"qty\", l.\"rate\", l.\"line_total\", l.\"unit_code\", i.\"id\", i.\"name\", i.\"code\", "
-                  "i.\"unit\" FROM \"voucher_lines\" l LEFT JOIN \"items\" i ON i.\"id\" = l.\"item_id\" "
+                  "i.\"unit\", v.\"color\", v.\"size\" FROM \"voucher_lines\" l "
+                  "LEFT JOIN \"items\" i ON i.\"id\" = l.\"item_id\" "
+                  "LEFT JOIN \"item_variants\" v ON v.\"id\" = l.\"item_variant_id\" "
                   "WHERE l.\"voucher_id\" = ? ORDER BY l.\"id\"",
                   {voucherId}, [&](sql::Statement &st) {
                       TicketLine line;
@@ -39,6 +41,8 @@ std::vector<TicketLine> _lines(sql::Executor &ex, int64_t voucherId)
                       line.unitCode = _optionalText(st, 3);
                       if (!st.isNull(4))
                           line.item = TicketItem{st.text(5), _optionalText(st, 6), st.text(7)};
+                      line.colour = _optionalText(st, 8);
+                      line.size = _optionalText(st, 9);
                       lines.push_back(std::move(line));
                   });
     return lines;

@@ -99,10 +99,16 @@ std::vector<NamedVoucherLine> voucherLinesWithNames(sql::Executor &ex, const App
 {
     std::vector<NamedVoucherLine> lines;
     ex.forEachRow("SELECT i.\"name\", CASE WHEN l.\"unit_code\" IS NULL OR l.\"unit_code\" = '' THEN i.\"unit\" "
-                  "ELSE l.\"unit_code\" END, l.\"qty\", l.\"line_total\" FROM \"voucher_lines\" l "
-                  "JOIN \"items\" i ON i.\"id\" = l.\"item_id\" WHERE l.\"voucher_id\" = ? ORDER BY l.\"id\"",
+                  "ELSE l.\"unit_code\" END, l.\"qty\", l.\"line_total\", v.\"color\", v.\"size\" "
+                  "FROM \"voucher_lines\" l JOIN \"items\" i ON i.\"id\" = l.\"item_id\" "
+                  "LEFT JOIN \"item_variants\" v ON v.\"id\" = l.\"item_variant_id\" "
+                  "WHERE l.\"voucher_id\" = ? ORDER BY l.\"id\"",
                   {voucherId}, [&](sql::Statement &st) {
-                      lines.push_back({st.text(0), st.isNull(1) ? QString() : st.text(1), st.real(2), st.real(3)});
+                      const auto optionalText = [&](int column) {
+                          return st.isNull(column) ? std::nullopt : std::optional<QString>(st.text(column));
+                      };
+                      lines.push_back({st.text(0), st.isNull(1) ? QString() : st.text(1), st.real(2), st.real(3),
+                                       optionalText(4), optionalText(5)});
                   });
     return lines;
 }

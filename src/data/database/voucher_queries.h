@@ -61,13 +61,15 @@ struct OutstandingReturnRow
     bool operator==(const OutstandingReturnRow &) const = default;
 };
 
-// One line of a voucher with its item's name, for messages.
+// One line of a voucher with its item's name and the colour and size it sold, for messages.
 struct NamedVoucherLine
 {
     QString itemName;
     QString unit;
     double qty = 0;
     double amount = 0;
+    std::optional<QString> colour{};
+    std::optional<QString> size{};
     bool operator==(const NamedVoucherLine &) const = default;
 };
 

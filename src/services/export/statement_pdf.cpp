@@ -38,7 +38,7 @@ QString _typeLabel(AccountType type)
 
 QString _cell(double value)
 {
-    return value == 0 ? QString() : statementAmount(value);
+    return value == 0 ? QString() : amountText(value);
 }
 
 // The header block: the seller at the left, the title and the date at the right, ruled off below.
@@ -80,7 +80,7 @@ BlockPtr _divider(double thickness = 1)
 BlockPtr _amountLine(const QString &label, double amount, bool bold)
 {
     const TextStyle style = _body.withBold(bold);
-    return box(row({parts(text(label, style)), natural(text(statementAmount(amount), style, Align::right))}),
+    return box(row({parts(text(label, style)), natural(text(amountText(amount), style, Align::right))}),
                {.padding = QMarginsF(0, 2, 0, 2)});
 }
 
@@ -108,12 +108,6 @@ StatementSeller readStatementSeller(sql::Executor &ex, const AppDatabase &db)
     seller.gstin = readSetting(ex, db, QStringLiteral("gstin")).value_or(QString());
     seller.logo = loadLedgerLogo(ex, db);
     return seller;
-}
-
-QString statementAmount(double value)
-{
-    // inr without its sign: "-₹12.50" → "-12.50".
-    return inr(value).remove(QChar(0x20B9));
 }
 
 QByteArray renderTrialBalancePdf(const QDate &asOf, const QString &businessName, const StatementSeller &seller,
@@ -165,8 +159,8 @@ QByteArray renderTrialBalancePdf(const QDate &asOf, const QString &businessName,
     blocks.push_back(_divider());
     const TextStyle bold = _body.withBold();
     blocks.push_back(row({parts(text(QStringLiteral("Total   "), bold, Align::right)),
-                          fixed(text(statementAmount(debit), bold, Align::right), 80), fixed(gap(12), 12),
-                          fixed(text(statementAmount(credit), bold, Align::right), 80)}));
+                          fixed(text(amountText(debit), bold, Align::right), 80), fixed(gap(12), 12),
+                          fixed(text(amountText(credit), bold, Align::right), 80)}));
     if (empty) {
         blocks.push_back(gap(10));
         blocks.push_back(text(QStringLiteral("Nothing posted yet."), _body));
@@ -216,7 +210,7 @@ QByteArray renderBalanceSheetPdf(const QDate &asOf, const BalanceSheet &sheet, c
     const double difference = r2(sheet.totalAssets - (sheet.totalLiabilities + sheet.totalEquity));
     if (difference != 0) {
         blocks.push_back(gap(10));
-        blocks.push_back(text(QStringLiteral("Difference \u2014 books do not balance: ") + statementAmount(difference),
+        blocks.push_back(text(QStringLiteral("Difference \u2014 books do not balance: ") + amountText(difference),
                               _body.withBold().withColor(QColor(244, 67, 54))));
     }
     return _render(std::move(blocks));

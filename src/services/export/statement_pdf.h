@@ -30,9 +30,6 @@ struct StatementSeller
 };
 StatementSeller readStatementSeller(sql::Executor &ex, const AppDatabase &db);
 
-// "1,23,456.70", "-12.50", "0.00".
-QString statementAmount(double value);
-
 // The plain layout lists every row with a debit or a credit (code, account, type, and its balance on its side,
 // as the tab shows it); the grouped one the groups rollUpTrialBalance makes of them. Zero amounts are empty cells; the totals follow the table,
 // and "Nothing posted yet." when it has no rows. The table's heading row repeats on every page.

@@ -1,6 +1,7 @@
 #include "services/ledger/ledger_pdf.h"
 
 #include "core/format/format.h"
+#include "core/format/money.h"
 #include "core/invoice/invoice_document.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
@@ -50,42 +51,9 @@ QFuture<QImage> loadLedgerLogo(AppDatabase &db)
     return db.run([&db](sql::Executor &ex) { return loadLedgerLogo(ex, db); });
 }
 
-QString ledgerAmount(double amount)
-{
-    // A year of a busy ledger prints hundreds of thousands of amounts: written from whole paise here, with
-    // inr()'s rounding (half away from zero) and Indian grouping; beyond 10^13 rupees inr() writes them.
-    const double rounded = std::round(amount * 100.0) / 100.0;
-    if (!(std::fabs(rounded) < 1.0e13))
-        return inr(amount).remove(QChar(0x20B9));
-    const long long paise = std::llround(std::fabs(rounded) * 100.0);
-    char digits[32];
-    int n = 0;
-    digits[n++] = char('0' + paise % 10);
-    digits[n++] = char('0' + paise / 10 % 10);
-    digits[n++] = '.';
-    long long rupees = paise / 100;
-    int written = 0;
-    do {
-        if (written == 3 || (written > 3 && written % 2 == 1))
-            digits[n++] = ',';
-        digits[n++] = char('0' + rupees % 10);
-        rupees /= 10;
-        ++written;
-    } while (rupees > 0);
-    if (rounded < 0)
-        digits[n++] = '-';
-    QString text(n, Qt::Uninitialized);
-    for (int i = 0; i < n; ++i)
-        text[i] = QLatin1Char(digits[n - 1 - i]);
-    return text;
-}
-
 QString ledgerBalanceCell(AccountType type, double balance)
 {
-    QString side;
-    if (balance != 0)
-        side = (balance > 0) == (ledgerSign(type) > 0) ? QStringLiteral("Dr") : QStringLiteral("Cr");
-    return ledgerAmount(std::abs(balance)) + QLatin1Char(' ') + side;
+    return amountText(std::abs(balance)) + QLatin1Char(' ') + balanceSideText(type, balance, BalanceWording::mark);
 }
 
 QString ledgerPdfFileName(const QString &title)
@@ -161,7 +129,7 @@ std::vector<printing::BlockPtr> ledgerPageSection(const LedgerLetterhead &h, con
             cells.push_back(ledgerBalanceCell(ledger.type, balance));
         return cells;
     };
-    const auto amount = [](double v) { return v == 0 ? QString() : ledgerAmount(v); };
+    const auto amount = [](double v) { return v == 0 ? QString() : amountText(v); };
     t.rows.reserve(ledger.rows.size() + 2);
     if (options.showOpeningClosing)
         t.rows.push_back(summary(QStringLiteral("Opening balance"), ledger.openingBalance));
@@ -199,7 +167,7 @@ QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedg
     printing::FlowDocument doc;
     doc.blocks = ledgerPageSection(letterhead, from, to, options.showGroup ? groupName : std::nullopt, ledger, title,
                                    options);
-    return printing::renderDirectPdf(doc);
+    return printing::renderPdf(doc);
 }
 
 QFuture<QByteArray> buildLedgerPdf(AppDatabase &db, const AccountLedger &ledger, const QString &title,

@@ -40,7 +40,7 @@ std::vector<printing::BlockPtr> ledgerPageSection(const LedgerLetterhead &letter
                                                   const AccountLedger &ledger, const QString &title,
                                                   const LedgerDisplayOptions &options);
 
-// The PDF of one ledger, written by printing::PdfWriter (renderDirectPdf); the group name is dropped when
+// The PDF of one ledger (printing::renderPdf); the group name is dropped when
 // `showGroup` is off. Drawing touches no database.
 QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedger &ledger, const QString &title,
                            const std::optional<QString> &groupName, const LedgerDisplayOptions &options,
@@ -56,7 +56,5 @@ QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedg
 // separator, dot or control character survives), at most 80 characters of it, + ".pdf".
 QString ledgerPdfFileName(const QString &title);
 
-// An amount as the ledger documents print it: Indian grouping, two decimals, no currency sign.
-QString ledgerAmount(double amount);
 // A balance cell: the amount's absolute value, a blank, and "Dr"/"Cr" by the nature (none for exactly 0).
 QString ledgerBalanceCell(AccountType type, double balance);

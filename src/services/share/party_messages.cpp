@@ -100,7 +100,7 @@ QString invoiceText(sql::Executor &ex, const AppDatabase &db, const SettingsMap 
         throw InvoiceDocumentMissingError("This voucher no longer exists.");
     std::vector<LineText> lines;
     for (const NamedVoucherLine &line : voucherLinesWithNames(ex, db, voucherId))
-        lines.push_back({line.itemName, line.qty, line.unit, line.amount});
+        lines.push_back({line.itemName, line.qty, line.unit, line.amount, line.colour, line.size});
     const auto party = voucher->partyId ? partyById(ex, db, *voucher->partyId) : std::nullopt;
     return invoiceMessage(_businessName(settings), _stored(settings, "phone"), voucher->date,
                           printedDocNo(voucher->number, _invoicePrefix(settings), voucher->docNo), lines,

@@ -34,20 +34,6 @@ TEST(InvoiceTemplateTest, IdsTrimmedExactOrClassic)
     EXPECT_EQ(InvoicePageOrientation(InvoicePageOrientation::automatic).id(), "auto");
 }
 
-TEST(InvoiceFormatsTest, NumbersQuantitiesAndRates)
-{
-    EXPECT_EQ(invoiceNum(1234567.5), "12,34,567.50");
-    EXPECT_EQ(invoiceNum(-0.4), "-0.40");
-    EXPECT_EQ(invoiceNum(-0.001), "0.00");
-    EXPECT_EQ(invoiceRs(1180), "Rs. 1,180.00");
-    EXPECT_EQ(invoiceQtyText(1500), "1500");
-    EXPECT_EQ(invoiceQtyText(2.5), "2.50");
-    EXPECT_EQ(invoiceRateText(18), "18");
-    EXPECT_EQ(invoiceRateText(0.25), "0.25");
-    EXPECT_EQ(invoiceRateText(1.5), "1.5");
-    EXPECT_EQ(invoiceRateText(0), "0");
-}
-
 TEST(InvoiceTitleTest, ByTypeAndRegistration)
 {
     EXPECT_EQ(invoiceTitle("sale", GstRegistrationType::regular), "TAX INVOICE");

@@ -112,3 +112,59 @@ TEST(EscPosEncoder, FeedAndCut)
     out.cut();
     EXPECT_EQ(out.bytes(), QByteArray("\x1B" "d\x02\n\n\n\n\n\x1DV0"));
 }
+
+// A text line never runs past the paper: it wraps at spaces (a word longer than a line is cut), and a
+// double-size line that does not fit in half the characters is written at normal size.
+TEST(EscPosEncoder, TextLinesWrapAtThePapersColumns)
+{
+    const QString word40 = QStringLiteral("https://pay.example.in/r/4f9a2c7d1e8b9a0");
+    struct Case
+    {
+        PaperSize paper;
+        QString text;
+        bool big;
+        QStringList printed; // each printed line, "2x " in front when double size
+    };
+    const Case cases[] = {
+        {PaperSize::mm58, "TOTAL Rs. 999.00", true, {"2x TOTAL Rs. 999.00"}},
+        {PaperSize::mm58, "TOTAL Rs. 1,000.00", true, {"TOTAL Rs. 1,000.00"}},
+        {PaperSize::mm80, "TOTAL Rs. 1,00,00,000.00", true, {"2x TOTAL Rs. 1,00,00,000.00"}},
+        {PaperSize::mm80, "TOTAL Rs. 10,00,00,000.00", true, {"TOTAL Rs. 10,00,00,000.00"}},
+        {PaperSize::mm58, "Sri Lakshmi Venkateswara Silks and Sarees", true,
+         {"Sri Lakshmi Venkateswara Silks", "and Sarees"}},
+        {PaperSize::mm58, QString(32, 'A'), false, {QString(32, 'A')}},
+        {PaperSize::mm58, QString(32, 'A') + " B", false, {QString(32, 'A'), "B"}},
+        {PaperSize::mm58, "Note: " + word40, false, {"Note:", word40.left(32), word40.mid(32)}},
+        {PaperSize::mm80, "Note: " + word40, false, {"Note: " + word40}},
+        {PaperSize::mm80, QString(49, 'x'), false, {QString(48, 'x'), "x"}},
+        {PaperSize::mm58, "Rupees Ninety Thousand Two Hundred Six Only  ", false,
+         {"Rupees Ninety Thousand Two", "Hundred Six Only"}},
+        {PaperSize::mm80, "Rupees One Lakh Twenty Three Thousand Four Hundred Fifty Six Only", false,
+         {"Rupees One Lakh Twenty Three Thousand Four", "Hundred Fifty Six Only"}},
+    };
+    for (const Case &c : cases) {
+        EscPosEncoder out(c.paper);
+        out.text(c.text, {true, TicketAlign::centre, c.big});
+        QStringList printed;
+        bool big = false;
+        for (const QString &line : _listing(out)) {
+            if (line.startsWith("size "))
+                big = line == "size double";
+            if (line.startsWith("text \""))
+                printed.append((big ? "2x " : "") + line.mid(6, line.size() - 7));
+        }
+        EXPECT_EQ(printed, c.printed) << c.text.toStdString();
+    }
+}
+
+// A column's text wraps at spaces within the column, keeping its indent; a longer word is cut.
+TEST(EscPosEncoder, ColumnsWrapAtSpacesAndKeepTheirIndent)
+{
+    EscPosEncoder out(PaperSize::mm58);
+    out.row({{"  2.50 MTR x 121.00", 7, TicketAlign::left}, {"317.63", 5, TicketAlign::right}});
+    EXPECT_EQ(_listing(out), (QStringList{"position 0", "kanji off", "text \"  2.50 MTR x\"",
+                                          "position 306", "justify right", "kanji off", "text \"317.63\"",
+                                          "line feed",
+                                          "position 0", "justify left", "kanji off", "text \"  121.00\"",
+                                          "line feed"}));
+}

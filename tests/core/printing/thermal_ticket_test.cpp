@@ -85,20 +85,6 @@ TEST(ThermalTicket, PaperWidthChoosesRulesAndGeometry)
     }
 }
 
-TEST(ThermalTicket, MoneyAndQuantities)
-{
-    EXPECT_EQ(ticketMoney(123456.78), "1,23,456.78");
-    EXPECT_EQ(ticketMoney(1062), "1,062.00");
-    EXPECT_EQ(ticketMoney(-0.4), "-0.40");
-    EXPECT_EQ(ticketMoney(-0.001), "0.00");
-    EXPECT_EQ(ticketMoney(2.675), "2.68");
-    EXPECT_EQ(ticketQuantity(3), "3");
-    EXPECT_EQ(ticketQuantity(2.5), "2.50");
-    EXPECT_EQ(ticketQuantity(0.25), "0.25");
-    EXPECT_EQ(ticketQuantity(12000), "12000");
-    EXPECT_EQ(ticketQuantity(1234.5), "1234.50");
-}
-
 TEST(ThermalTicket, ItemLinesNameTheItemItsCodeAndUnit)
 {
     TicketVoucher v = _sale();
@@ -192,7 +178,9 @@ TEST(ThermalTicket, ReceiptNamesThePartyElseTheAccountElseCash)
     QStringList texts = _texts(expense);
     EXPECT_TRUE(texts.contains("Paid to: Shop Rent"));
     EXPECT_TRUE(texts.contains("Rs. 1,200.00"));
-    EXPECT_TRUE(texts.contains("Rupees One Thousand Two Hundred Only"));
+    // 36 characters: wrapped at a space on 58 mm paper.
+    EXPECT_TRUE(texts.contains("Rupees One Thousand Two Hundred"));
+    EXPECT_TRUE(texts.contains("Only"));
     EXPECT_TRUE(texts.contains("Note: June"));
 
     expense.partyName = QStringLiteral("Landlord");
@@ -229,4 +217,140 @@ TEST(ThermalTicket, AnUnprintableCharacterAnywhereFailsTheWholeTicket)
     const QByteArray bytes = thermalTicketBytes(v, _shop, 58);
     EXPECT_TRUE(_texts(bytes).contains("To: Ravi p Kumar"));
     EXPECT_FALSE(ticketListing(bytes).join('\n').contains("byte 0x"));
+}
+
+namespace {
+
+// A sale with everything long: the shop's and the customer's names, a quantity in grams at a rate in
+// thousands, an item name of one long word, a five-figure total and a document number of 18 characters.
+TicketVoucher _longSale()
+{
+    TicketVoucher v = _sale();
+    v.printedNumber = QStringLiteral("INV/2025-26/000123");
+    v.partyName = QStringLiteral("Ravi Kumar Wholesale Garments and Hosiery");
+    v.lines = {{0.125, 1200, 150, QStringLiteral("KG"), TicketItem{"Kesar Saffron", QStringLiteral("SAF-1"), "GM"}},
+               {1, 90056, 90056, std::nullopt,
+                TicketItem{"Banarasi-Silk-Brocade-Lehenga-Choli-Set", QStringLiteral("LH-7"), "SET"}}};
+    v.subtotal = 90206;
+    v.taxAmount = 0;
+    v.total = 90206;
+    v.amountPaid = 1000;
+    return v;
+}
+
+const SettingsMap _longShop{{"business_name", "Shree Ganesh Textiles"},
+                            {"address", "Shop 14, Ground Floor, Mahatma Gandhi Road, Camp, Pune 411001"}};
+
+// The paper's lines with their blanks trimmed, to find a run of lines wherever it sits.
+QStringList _trimmed(const QStringList &paper)
+{
+    QStringList lines;
+    for (const QString &line : paper)
+        lines.append(line.trimmed());
+    return lines;
+}
+
+bool _hasRun(const QStringList &lines, const QStringList &run)
+{
+    for (qsizetype at = 0; at + run.size() <= lines.size(); ++at)
+        if (lines.mid(at, run.size()) == run)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Every line of a ticket fits the paper; long texts wrap at spaces, a figure wider than its column takes a
+// line of its own, whole, and the double-size total and name fall back to normal size where they do not fit.
+TEST(ThermalTicket, NothingRunsPastThePaperAndFiguresStayWhole)
+{
+    struct Case
+    {
+        int width;
+        int chars;
+        std::vector<QStringList> runs; // consecutive lines, trimmed
+    };
+    const Case cases[] = {
+        {58,
+         32,
+         {{"Shree Ganesh Textiles", "Shop 14, Ground Floor, Mahatma", "Gandhi Road, Camp, Pune 411001"},
+          {"No.", "INV/2025-26/000123", "Date                05 Apr 2025"},
+          {"To: Ravi Kumar Wholesale", "Garments and Hosiery"},
+          {"Kesar Saffron [SAF-1]", "0.125 KG x 1,200.00", "150.00"},
+          {"Banarasi-Silk-Brocade-Lehenga-Ch", "oli-Set [LH-7]", "1 SET x 90,056.00", "90,056.00"},
+          {"Subtotal              90,206.00", "TOTAL Rs. 90,206.00", "Received               1,000.00"},
+          {"Rupees Ninety Thousand Two", "Hundred Six Only"}}},
+        {80,
+         48,
+         {{"S h r e e   G a n e s h   T e x t i l e s", "Shop 14, Ground Floor, Mahatma Gandhi Road,",
+           "Camp, Pune 411001"},
+          {"No.                          INV/2025-26/000123"},
+          {"To: Ravi Kumar Wholesale Garments and Hosiery"},
+          {"Kesar Saffron [SAF-1]", "0.125 KG x 1,200.00                    150.00"},
+          {"Banarasi-Silk-Brocade-Lehenga-Choli-Set [LH-7]", "1 SET x 90,056.00                   90,056.00"},
+          {"T O T A L   R s .   9 0 , 2 0 6 . 0 0"},
+          {"Rupees Ninety Thousand Two Hundred Six Only"}}},
+    };
+    for (const Case &c : cases) {
+        const QStringList paper =
+            testsupport::ticketPaper(thermalTicketBytes(_longSale(), _longShop, c.width), c.chars);
+        const std::string shown = paper.join('\n').toStdString();
+        for (const QString &line : paper)
+            EXPECT_LE(line.size(), c.chars) << c.width << " mm: " << line.toStdString();
+        for (const QStringList &run : c.runs)
+            EXPECT_TRUE(_hasRun(_trimmed(paper), run)) << c.width << " mm: " << run.join(" / ").toStdString() << "\n"
+                                                       << shown;
+    }
+
+    // A crore does not fit the amount column of 58 mm paper (12 characters): it takes the next line, whole.
+    TicketVoucher crore = _sale();
+    crore.subtotal = 12345678;
+    const QStringList narrow = _trimmed(testsupport::ticketPaper(thermalTicketBytes(crore, _shop, 58), 32));
+    EXPECT_TRUE(_hasRun(narrow, {"Subtotal", "1,23,45,678.00"})) << narrow.join('\n').toStdString();
+    const QStringList wide = _trimmed(testsupport::ticketPaper(thermalTicketBytes(crore, _shop, 80), 48));
+    EXPECT_TRUE(wide.contains("Subtotal                         1,23,45,678.00")) << wide.join('\n').toStdString();
+
+    // The receipt's note and party wrap too.
+    TicketVoucher receipt;
+    receipt.type = "payment_in";
+    receipt.number = 3;
+    receipt.total = 90206;
+    receipt.partyName = QStringLiteral("Ravi Kumar Wholesale Garments");
+    receipt.notes = QStringLiteral("Paid by UPI ref https://pay.example.in/r/4f9a2c7d1e8b advance for May");
+    const QStringList paper = _trimmed(testsupport::ticketPaper(thermalTicketBytes(receipt, _shop, 58), 32));
+    EXPECT_TRUE(_hasRun(paper, {"Received from: Ravi Kumar", "Wholesale Garments", "R s .   9 0 , 2 0 6 . 0 0",
+                                "Rupees Ninety Thousand Two", "Hundred Six Only", "Note: Paid by UPI ref",
+                                "https://pay.example.in/r/4f9a2c7", "d1e8b advance for May"}))
+        << paper.join('\n').toStdString();
+}
+
+// The ticket prints a quantity as sold: 0.125 kg at 1,200.00 is 150.00, not 0.13 kg.
+TEST(ThermalTicket, QuantitiesPrintAsSold)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0.125, "  0.125 KG x 1,200.00"}, {1.005, "  1.005 KG x 1,200.00"}, {2.5, "  2.50 KG x 1,200.00"},
+        {3, "  3 KG x 1,200.00"},         {1500, "  1500 KG x 1,200.00"},   {0.25, "  0.25 KG x 1,200.00"},
+    };
+    for (const auto &[quantity, label] : cases) {
+        TicketVoucher v = _sale();
+        v.lines = {{quantity, 1200, quantity * 1200, QStringLiteral("KG"), std::nullopt}};
+        EXPECT_TRUE(_texts(v, _shop, 80).contains(QString::fromLatin1(label))) << quantity;
+    }
+}
+
+// A sale of one kurta in sizes and colours prints each line's variant, as the invoice does.
+TEST(ThermalTicket, ItemLinesNameTheirColourAndSize)
+{
+    TicketVoucher v = _sale();
+    const TicketItem kurta{"Cotton Kurta", QStringLiteral("KUR-01"), "PCS"};
+    v.lines = {{3, 450, 1593, std::nullopt, kurta, QStringLiteral("Red"), QStringLiteral("M")},
+               {3, 450, 1593, std::nullopt, kurta, QStringLiteral(" Red "), QStringLiteral("L")},
+               {1, 450, 531, std::nullopt, kurta, std::nullopt, QStringLiteral("XL")},
+               {1, 450, 531, std::nullopt, kurta, QStringLiteral("Blue"), std::nullopt},
+               {1, 450, 531, std::nullopt, kurta, QStringLiteral(""), QStringLiteral("")}};
+    const QStringList texts = _texts(v);
+    for (const char *expected : {"Cotton Kurta [KUR-01] (Red / M)", "Cotton Kurta [KUR-01] (Red / L)",
+                                 "Cotton Kurta [KUR-01] (XL)", "Cotton Kurta [KUR-01] (Blue)", "Cotton Kurta [KUR-01]"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                   << texts.join('\n').toStdString();
 }

@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include <QFontDatabase>
+
 #include <gtest/gtest.h>
 
 TEST(AppTheme, AccentAndModeReadersFallBackToBlueAndSystem)
@@ -28,4 +30,18 @@ TEST(AppTheme, LightPageBackgroundIsFixedAndDarkFollowsTheSeed)
     EXPECT_LT(dark.palette.color(QPalette::Window).lightness(), 40);
     EXPECT_GT(dark.palette.color(QPalette::Text).lightness(), 200);
     EXPECT_TRUE(dark.styleSheet.contains("border-radius: 12px"));
+}
+
+// The window's font is the platform's, falling back to the Indian scripts' families that the installer puts
+// in, so a name in Devanagari or Tamil resolves to letters before the platform's own choice of fallback.
+TEST(AppTheme, TheFontFallsBackToTheIndianScriptsFamilies)
+{
+    const QFont platform = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const QStringList families = buildAppTheme(Brightness::light, QColor("#1565C0")).font.families();
+    ASSERT_EQ(families.size(), 1 + indianScriptFamilies().size()) << families.join(", ").toStdString();
+    EXPECT_EQ(families.front(), platform.families().value(0, platform.family()));
+    EXPECT_EQ(families.mid(1), indianScriptFamilies());
+    EXPECT_EQ(buildAppTheme(Brightness::dark, QColor("#1565C0")).font.pointSizeF(), platform.pointSizeF());
+    for (const QString &family : indianScriptFamilies())
+        EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString() << ": run scripts/install-deps";
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using testsupport::InvoiceBooks;
 using testsupport::PdfProbe;
 
@@ -234,6 +236,44 @@ TEST_F(InvoicePdf, ItemRowsPrintQuantityUnitDiscountAndDescription)
     EXPECT_TRUE(classic.contains("4819 1,500.00 PCS 2.00 12.5% 18 3,540.00"));
     EXPECT_TRUE(classic.contains("2.00 BOX 100.00 10% 18 118.00"));
     EXPECT_TRUE(PdfProbe(books.pdf(id, "compact")).flatText().contains("Box [BL-9] (brown, large)"));
+}
+
+// A quantity keeps its third decimal in every layout, so the printed quantity times the printed rate gives
+// the printed amount (0.125 kg at 1,200.00 is 150.00); two decimals and whole numbers print as before.
+TEST_F(InvoicePdf, QuantitiesPrintAsSoldInEveryLayout)
+{
+    struct Case
+    {
+        double qty;
+        const char *table;   // the Qty column of classic, modern and compact
+        const char *sizeWise; // the size-wise Qty column (whole numbers bare)
+    };
+    const Case cases[] = {{0.125, "0.125 KG", "0.125 KG"},
+                          {1.005, "1.005 KG", "1.005 KG"},
+                          {2.5, "2.50 KG", "2.50 KG"},
+                          {1500, "1,500.00 KG", "1500 KG"}};
+    ItemsChanges saffron;
+    saffron.unit = QStringLiteral("KG");
+    const int64_t item = books.item("Saffron", saffron);
+    for (const Case &c : cases) {
+        const int64_t id = books.voucher("sale");
+        const double amount = std::round(c.qty * 1200 * 100) / 100;
+        books.line(id, {.itemId = item, .qty = c.qty, .rate = 1200, .gstRate = 0, .taxable = amount, .cgst = 0,
+                        .sgst = 0});
+        for (const QString &layout : kLayouts) {
+            SCOPED_TRACE(layout.toStdString() + " " + std::to_string(c.qty));
+            const QString text = PdfProbe(books.pdf(id, layout)).flatText();
+            const QString expected = QString::fromLatin1(layout == "size_matrix" ? c.sizeWise : c.table);
+            EXPECT_TRUE(text.contains(expected + " 1,200.00")) << text.toStdString();
+        }
+    }
+    // In the size columns too: 0.125 of size M and 2 of size L.
+    const int64_t id = books.voucher("sale");
+    const int64_t kurta = books.item("Kurta");
+    books.line(id, {.itemId = kurta, .qty = 0.125, .variantId = books.variant(kurta, std::nullopt, QString("M"))});
+    books.line(id, {.itemId = kurta, .qty = 2, .variantId = books.variant(kurta, std::nullopt, QString("L"))});
+    const QString sizeWise = PdfProbe(books.pdf(id, "size_matrix")).flatText();
+    EXPECT_TRUE(sizeWise.contains("0.125 2 2.125 PCS")) << sizeWise.toStdString();
 }
 
 TEST_F(InvoicePdf, RoundOffPrintsSignedAndOnlyWhenNotZero)

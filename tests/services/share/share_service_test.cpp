@@ -57,6 +57,24 @@ TEST(ShareService, InvoiceTextReadsLinesPartyAndPayments)
     EXPECT_THROW(testsupport::awaitFuture(b.service().invoiceText(404)), InvoiceDocumentMissingError);
 }
 
+// A sale of one T-shirt in three variants reads as three different lines, as the invoice prints them.
+TEST(ShareService, InvoiceTextNamesEachLinesColourAndSize)
+{
+    ShareBooks b;
+    const int64_t tee = b.item("Cotton T-shirt");
+    const int64_t sale = b.voucherAt("sale", 14, QDateTime(QDate(2025, 5, 22), QTime(9, 0)), 590, 590, std::nullopt);
+    b.line(sale, {.itemId = tee, .qty = 3, .variantId = b.variant(tee, QString("Red"), QString("M"))});
+    b.line(sale, {.itemId = tee, .qty = 1, .variantId = b.variant(tee, QString("Red"), QString("L"))});
+    b.line(sale, {.itemId = tee, .qty = 1, .variantId = b.variant(tee, std::nullopt, QString("XL"))});
+    b.line(sale, {.itemId = tee, .qty = 0.125, .unitCode = QString("KG")});
+    const QString text = testsupport::awaitFuture(b.service().invoiceText(sale));
+    EXPECT_TRUE(text.contains("\n\nCotton T-shirt (Red / M) — 3 PCS = ₹118.00\n"
+                              "Cotton T-shirt (Red / L) — 1 PCS = ₹118.00\n"
+                              "Cotton T-shirt (XL) — 1 PCS = ₹118.00\n"
+                              "Cotton T-shirt — 0.125 KG = ₹118.00\n\n"))
+        << text.toStdString();
+}
+
 TEST(ShareService, StatementOfTheLastYearListsCancelledButLeavesThemOutOfTheBalance)
 {
     ShareBooks b;

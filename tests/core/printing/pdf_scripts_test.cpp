@@ -1,0 +1,201 @@
+#include "core/printing/flow_layout.h"
+#include "services/invoice/pdf_probe.h"
+#include "support/test_helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace printing;
+
+namespace {
+
+// A name in each script a business here may write in, with conjuncts, reordered vowel signs and marks.
+struct Script
+{
+    const char *name;
+    const char *sample;
+    const char *family; // the embedded font that draws it, where its fonts are installed
+};
+const Script kScripts[] = {
+    {"Latin", "Kapoor & Sons, Café Müller", "NimbusSans"},
+    {"Devanagari", "आशा ट्रेडर्स शर्मा किराना", "NotoSansDevanagariUI"},
+    {"Bengali", "গ্রামীণ স্টোর", "NotoSansBengaliUI"},
+    {"Gurmukhi", "ਪੰਜਾਬ ਟ੍ਰੇਡਰਜ਼", "NotoSansGurmukhiUI"},
+    {"Gujarati", "ગુજરાત ટ્રેડર્સ", "NotoSansGujaratiUI"},
+    {"Oriya", "ଓଡ଼ିଶା ଷ୍ଟୋର", "NotoSansOriyaUI"},
+    {"Tamil", "தமிழ் ஸ்டோர்ஸ்", "NotoSansTamilUI"},
+    {"Telugu", "తెలుగు స్టోర్స్", "NotoSansTeluguUI"},
+    {"Kannada", "ಕನ್ನಡ ಸ್ಟೋರ್ಸ್", "NotoSansKannadaUI"},
+    {"Malayalam", "മലയാളം സ്റ്റോഴ്സ്", "NotoSansMalayalamUI"},
+};
+
+// One page per script: the name as a bold heading and in a table cell beside plain Latin cells.
+FlowDocument _document()
+{
+    FlowDocument doc;
+    for (const Script &script : kScripts) {
+        const QString sample = QString::fromUtf8(script.sample);
+        Table t;
+        t.columns = {{QStringLiteral("Date"), Align::left, {}, 0},
+                     {QStringLiteral("Particulars"), Align::left, {}, 0, true},
+                     {QStringLiteral("Debit"), Align::right, {}, 0}};
+        t.style.header = TextStyle{.size = 9, .bold = true};
+        t.style.cell = TextStyle{.size = 9};
+        t.style.borderWidth = 0.5;
+        t.style.cellPadding = QMarginsF(5, 5, 5, 5);
+        t.rows = {{QStringLiteral("05 May 2024"), sample, QStringLiteral("1,200.00")}};
+        doc.blocks.push_back(pageBreak());
+        doc.blocks.push_back(text(sample, TextStyle{.size = 16, .bold = true}));
+        doc.blocks.push_back(gap(12));
+        doc.blocks.push_back(table(std::move(t)));
+    }
+    return doc;
+}
+
+// The folders of the fonts scripts/install-deps installs on Debian: the documents' own, and Noto's UI cut.
+const QStringList kBaseFonts{QStringLiteral("/usr/share/fonts/truetype/dejavu"),
+                             QStringLiteral("/usr/share/fonts/opentype/urw-base35"),
+                             QStringLiteral("/usr/share/fonts/type1/urw-base35")};
+const QString kIndianFonts = QStringLiteral("/usr/share/fonts/truetype/noto");
+
+// A fontconfig setup that shows a process these font folders and no others.
+QString _fontConfig(const QTemporaryDir &dir, const QStringList &folders)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n");
+    for (const QString &folder : folders)
+        xml += QStringLiteral("  <dir>%1</dir>\n").arg(folder);
+    xml += QStringLiteral("  <cachedir>%1</cachedir>\n</fontconfig>\n").arg(dir.filePath(QStringLiteral("cache")));
+    const QString path = dir.filePath(QStringLiteral("fonts.conf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml.toUtf8()) != xml.toUtf8().size())
+        return {};
+    return path;
+}
+
+std::pair<int, QString> _run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000))
+        return {-1, program + QStringLiteral(" did not finish (is it installed? scripts/install-deps)")};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+struct Word
+{
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+QString _unescaped(QString html)
+{
+    return html.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+// The words pdftotext finds on each page, with their boxes.
+std::vector<std::vector<Word>> _words(const QString &pdf)
+{
+    const auto [code, html] = _run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    std::vector<std::vector<Word>> pages;
+    static const QRegularExpression item(QStringLiteral("<page |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" "
+                                                        "xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page")))
+            pages.emplace_back();
+        else if (!pages.empty())
+            pages.back().push_back({_unescaped(m.captured(5)), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                                    m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return pages;
+}
+
+} // namespace
+
+// Run by the test below under a fontconfig setup of its choosing: writes the document to the named file.
+VARNELO_TEST_HELPER(writeScriptsPdf)
+{
+    QFile file(arguments.value(0));
+    return file.open(QIODevice::WriteOnly) && file.write(renderPdf(_document())) > 0 ? 0 : 1;
+}
+
+// Names in ten scripts, written by the program's own PDF writer on a machine with and without the fonts of the
+// Indian scripts: it never crashes; the text extracts as written, each word where it is drawn (not in a
+// zero-size box at the line's start); the file is sound. Without the fonts each character no font covers is
+// the filled box QPdfWriter draws; with them the letters are drawn in Noto's fonts, embedded.
+TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
+{
+    for (const QString &folder : kBaseFonts + QStringList{kIndianFonts})
+        ASSERT_TRUE(QDir(folder).exists()) << folder.toStdString() << " missing: run scripts/install-deps";
+    for (const bool withFonts : {false, true}) {
+        SCOPED_TRACE(withFonts ? "with the fonts" : "without the fonts");
+        QTemporaryDir dir;
+        const QString config = _fontConfig(dir, withFonts ? kBaseFonts + QStringList{kIndianFonts} : kBaseFonts);
+        ASSERT_FALSE(config.isEmpty());
+        const QString pdf = dir.filePath(QStringLiteral("scripts.pdf"));
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+        helper.setProcessEnvironment(environment);
+        helper.start(QCoreApplication::applicationFilePath(), testsupport::helperArguments("writeScriptsPdf", {pdf}));
+        ASSERT_TRUE(helper.waitForFinished(60000));
+        ASSERT_EQ(helper.exitStatus(), QProcess::NormalExit) << helper.readAllStandardError().toStdString();
+        ASSERT_EQ(helper.exitCode(), 0);
+
+        const auto [checked, checkSays] = _run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        EXPECT_EQ(checked, 0) << checkSays.toStdString();
+        EXPECT_TRUE(checkSays.contains(QStringLiteral("No syntax or stream encoding errors"))) << checkSays.toStdString();
+        const auto [listed, fonts] = _run(QStringLiteral("pdffonts"), {pdf});
+        ASSERT_EQ(listed, 0) << fonts.toStdString();
+        EXPECT_EQ(fonts.contains(QStringLiteral("Type 3")), !withFonts) << fonts.toStdString();
+
+        const testsupport::PdfProbe probe([&] {
+            QFile file(pdf);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }());
+        ASSERT_EQ(probe.pages(), int(std::size(kScripts)));
+        const std::vector<std::vector<Word>> pages = _words(pdf);
+        ASSERT_EQ(pages.size(), std::size(kScripts));
+        for (size_t i = 0; i < std::size(kScripts); ++i) {
+            const Script &script = kScripts[i];
+            SCOPED_TRACE(script.name);
+            const QString sample = QString::fromUtf8(script.sample);
+            const QString text = probe.flatText(int(i) + 1);
+            EXPECT_EQ(text.count(sample), 2) << text.toStdString();
+            EXPECT_EQ(fonts.contains(QString::fromUtf8(script.family)), withFonts || i == 0) << fonts.toStdString();
+
+            // Each word twice, heading then cell, in a box of its own height and width; the heading's first word
+            // at the left margin, the cell's inside the Particulars column.
+            const QStringList expected = sample.split(QLatin1Char(' '));
+            std::vector<Word> words;
+            for (const Word &w : pages[i]) {
+                if (expected.contains(w.text))
+                    words.push_back(w);
+            }
+            ASSERT_EQ(words.size(), 2 * size_t(expected.size()));
+            for (size_t k = 0; k < words.size(); ++k) {
+                SCOPED_TRACE(words[k].text.toStdString());
+                EXPECT_EQ(words[k].text, expected[qsizetype(k) % expected.size()]);
+                EXPECT_GT(words[k].xMax - words[k].xMin, 3.0);
+                EXPECT_GT(words[k].yMax - words[k].yMin, 5.0);
+                if (k > 0 && k != size_t(expected.size()))
+                    EXPECT_GT(words[k].xMin, words[k - 1].xMax - 0.5) << "after " << words[k - 1].text.toStdString();
+            }
+            EXPECT_NEAR(words.front().xMin, 28.0, 1.0);
+            const Word &cell = words[size_t(expected.size())];
+            EXPECT_GT(cell.xMin, 80.0);
+            EXPECT_LT(cell.xMin, 110.0);
+            EXPECT_GT(cell.yMin, words.front().yMax);
+        }
+    }
+}
