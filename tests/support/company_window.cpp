@@ -49,6 +49,16 @@ void CompanyWindow::deletePages()
         delete stack->widget(stack->count() - 1);
 }
 
+void CompanyWindow::breakTable(const char *table, bool broken)
+{
+    const QString name = QString::fromLatin1(table);
+    const QString hidden = name + QStringLiteral("_hidden");
+    db().runSync([&](sql::Executor &ex) {
+        ex.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(broken ? name : hidden, broken ? hidden : name)
+                       .toStdString());
+    });
+}
+
 void CompanyWindow::signIn(const QString &role)
 {
     user.role = role;

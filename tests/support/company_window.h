@@ -53,6 +53,8 @@ public:
     AppDatabase &db() { return scope->database(); }
     // Signs `role` in as the current user (the same user row when the window has one).
     void signIn(const QString &role);
+    // Makes every read of `table` fail (it is renamed away), or brings it back.
+    void breakTable(const char *table, bool broken);
     // Deletes every page of the stack at once: a window whose pages hold its own recorders (a share sheet, a
     // printer) calls it from its destructor, before those go.
     void deletePages();

@@ -33,9 +33,15 @@ BomListScreen::BomListScreen(CompanyContext &context, Actions actions, QWidget *
 {
     setObjectName(QStringLiteral("bomListScreen"));
     rowList()->onOpen([this](int row) { openRow(row); });
+    watchRows();
+}
+
+void BomListScreen::watchRows()
+{
+    m->watch.cancel();
     m->watch = watchBoms(
-        context.database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { rowList()->showFailure(error); });
+        context().database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); },
+        [this](std::exception_ptr error) { readFailed(error); });
 }
 
 BomListScreen::~BomListScreen()
@@ -78,7 +84,7 @@ void BomListScreen::showRows(const std::vector<BomListRow> &rows)
 {
     m->rows = rows;
     m->subtitles.clear();
-    rowList()->showRows([this] {
+    fillRows([this] {
         for (const BomListRow &row : m->rows) {
             QLabel *badge =
                 makeToneBadge(Glyph::factory, row.active ? StatusTone::waiting : StatusTone::cancelled, nullptr);

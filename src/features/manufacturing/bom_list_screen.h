@@ -39,6 +39,7 @@ public:
     static QString subtitleFor(const BomListRow &row, std::optional<double> estimate);
 
 private:
+    void watchRows() override;
     void showRows(const std::vector<BomListRow> &rows);
     void loadEstimates();
 

@@ -121,7 +121,7 @@ void JobWorkListScreen::widen()
     m->watch = watchJobWorkChallans(
         context().database(), context().clock(), this, m->direction,
         [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { rowList()->showFailure(error); }, limit());
+        [this](std::exception_ptr error) { readFailed(error); }, limit());
 }
 
 void JobWorkListScreen::watchRows()
@@ -148,7 +148,7 @@ void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
 {
     m->rows = rows;
     m->loaded = true;
-    rowList()->showRows([this] {
+    fillRows([this] {
         for (const JobWorkChallanRow &row : m->rows) {
             const bool cancelled = row.status == QLatin1String("cancelled");
             const bool closed = row.status == QLatin1String("closed");

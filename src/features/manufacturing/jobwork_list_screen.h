@@ -35,7 +35,7 @@ public:
     static QString subtitleFor(const JobWorkChallanRow &row);
 
 private:
-    void watchRows();
+    void watchRows() override;
     void widen();
     void showRows(const std::vector<JobWorkChallanRow> &rows);
 

@@ -27,23 +27,39 @@ ManufacturingHomeScreen::ManufacturingHomeScreen(CompanyContext &context, Action
     m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 180px; }"));
     setContent(m_tabs);
     showContent();
-    for (QPushButton *create : {m_recipes->createButton(), m_production->createButton(), m_jobWork->createButton()})
-        titleBar()->addTrailing(create);
+    for (TabList *list : lists()) {
+        titleBar()->addTrailing(list->createButton());
+        // A tab that cannot read its rows turns the page to why, with Retry; Retry reads every tab again and the
+        // first rows read show the tabs.
+        list->onRead(
+            [this] {
+                if (state() == State::loading)
+                    showContent();
+            },
+            [this](std::exception_ptr error) { loadFailed(error); });
+    }
+    setLoader([this] {
+        for (TabList *list : lists())
+            list->watchRows();
+    });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { showCreateButton(); });
     connect(&m_context.currentUser(), &auth::CurrentUser::changed, this, [this] { showCreateButton(); });
     m_tabs->setCurrentIndex(0);
     showCreateButton();
 }
 
+std::array<TabList *, 3> ManufacturingHomeScreen::lists() const
+{
+    return {m_recipes, m_production, m_jobWork};
+}
+
 void ManufacturingHomeScreen::showCreateButton()
 {
     // Each list decides whether its button may show at all; only the shown tab's button is in the row.
     const bool allowed = m_context.currentUser().can(auth::Permission::createVoucher);
-    const int current = m_tabs->currentIndex();
-    m_recipes->createButton()->setVisible(allowed && current == 0 &&
-                                          m_recipes->createButton()->property("offered").toBool());
-    m_production->createButton()->setVisible(allowed && current == 1 &&
-                                             m_production->createButton()->property("offered").toBool());
-    m_jobWork->createButton()->setVisible(allowed && current == 2 &&
-                                          m_jobWork->createButton()->property("offered").toBool());
+    const std::array<TabList *, 3> all = lists();
+    for (size_t i = 0; i < all.size(); ++i) {
+        QPushButton *create = all[i]->createButton();
+        create->setVisible(allowed && int(i) == m_tabs->currentIndex() && create->property("offered").toBool());
+    }
 }

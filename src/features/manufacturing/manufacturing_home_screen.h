@@ -5,6 +5,7 @@
 #include "features/manufacturing/jobwork_list_screen.h"
 #include "features/manufacturing/production_list_screen.h"
 
+#include <array>
 #include <functional>
 
 class CompanyContext;
@@ -33,6 +34,7 @@ public:
     JobWorkListScreen *jobWork() const { return m_jobWork; }
 
 private:
+    std::array<TabList *, 3> lists() const;
     void showCreateButton();
 
     CompanyContext &m_context;

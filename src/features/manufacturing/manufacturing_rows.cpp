@@ -53,3 +53,24 @@ void TabList::pageBy(std::function<size_t()> shown, std::function<void()> widen)
         widen();
     });
 }
+
+void TabList::onRead(std::function<void()> shown, std::function<void(std::exception_ptr)> failed)
+{
+    m_shown = std::move(shown);
+    m_failed = std::move(failed);
+}
+
+void TabList::fillRows(const std::function<void()> &fill)
+{
+    m_list->showRows(fill);
+    if (m_shown)
+        m_shown();
+}
+
+void TabList::readFailed(std::exception_ptr error)
+{
+    if (m_failed)
+        m_failed(error);
+    else
+        m_list->showFailure(error);
+}

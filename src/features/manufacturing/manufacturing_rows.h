@@ -26,7 +26,8 @@ QWidget *makeListRow(QLabel *badge, const QString &title, const QString &subtitl
 
 // A list that is the body of a manufacturing home tab (recipes, production runs, job-work challans): its rows, and
 // its "New …" button, which the home puts in its title row and shows only for a role that may create vouchers
-// and when the list has a form to open ("offered"). A click on it runs `create` for such a role.
+// and when the list has a form to open ("offered"). A click on it runs `create` for such a role. A failed read goes
+// to the page holding the list (its "Could not load: …" with Retry), which reads the rows again by `watchRows`.
 class TabList : public QWidget
 {
     Q_OBJECT
@@ -44,6 +45,11 @@ public:
     TabList(CompanyContext &context, const Texts &texts, std::function<void()> create, QWidget *parent = nullptr);
 
     QPushButton *createButton() const { return m_create; }
+    // Where a failed read goes, and what is told when rows have been shown; without `failed` a failure is said in
+    // place of the rows.
+    void onRead(std::function<void()> shown, std::function<void(std::exception_ptr)> failed);
+    // Reads the rows (again), from the watch's start.
+    virtual void watchRows() = 0;
 
 protected:
     CompanyContext &context() const { return m_context; }
@@ -54,6 +60,9 @@ protected:
     int limit() const { return m_limit; }
     void pageBy(std::function<size_t()> shown, std::function<void()> widen);
     void resetLimit() { m_limit = kPage; }
+    // The watch's two ends: the rows read (`fill` adds them to the list), and a failed read.
+    void fillRows(const std::function<void()> &fill);
+    void readFailed(std::exception_ptr error);
 
 private:
     CompanyContext &m_context;
@@ -61,4 +70,6 @@ private:
     RowList *m_list = nullptr;
     QVBoxLayout *m_column = nullptr;
     int m_limit = kPage;
+    std::function<void()> m_shown;
+    std::function<void(std::exception_ptr)> m_failed;
 };

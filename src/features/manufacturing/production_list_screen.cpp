@@ -46,7 +46,7 @@ void ProductionListScreen::watchRows()
     m->watch.cancel();
     m->watch = watchProductionVouchers(
         context().database(), this, [this](const std::vector<ProductionListRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { rowList()->showFailure(error); }, limit());
+        [this](std::exception_ptr error) { readFailed(error); }, limit());
 }
 
 QString ProductionListScreen::titleFor(const ProductionListRow &row)
@@ -74,7 +74,7 @@ QString ProductionListScreen::subtitleFor(const ProductionListRow &row)
 void ProductionListScreen::showRows(const std::vector<ProductionListRow> &rows)
 {
     m->rows = rows;
-    rowList()->showRows([this] {
+    fillRows([this] {
         for (const ProductionListRow &row : m->rows) {
             const bool cancelled = row.status == QLatin1String("cancelled");
             QLabel *badge =

@@ -31,7 +31,7 @@ public:
     static QString subtitleFor(const ProductionListRow &row);
 
 private:
-    void watchRows();
+    void watchRows() override;
     void showRows(const std::vector<ProductionListRow> &rows);
 
     struct Parts;

@@ -141,16 +141,6 @@ struct Window : testsupport::CompanyWindow
         c.lines.push_back(NewJobWorkLine{flourId, qty, 30, QStringLiteral("KG"), std::nullopt});
         return db().runSync([&](sql::Executor &ex) { return createJobWorkChallan(ex, db(), c); });
     }
-    // Makes every read of `table` fail (it is renamed away), or brings it back.
-    void breakTable(const char *table, bool broken)
-    {
-        const QString name = QString::fromLatin1(table);
-        const QString hidden = name + QStringLiteral("_hidden");
-        db().runSync([&](sql::Executor &ex) {
-            ex.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(broken ? name : hidden, broken ? hidden : name)
-                           .toStdString());
-        });
-    }
     // A widget hidden by the screen (a row on its way out), not one not yet shown by the event loop.
     static bool hiddenOnPurpose(QWidget *w)
     {
@@ -687,8 +677,8 @@ private slots:
         w.navigator->closeAll();
     }
 
-    // A page whose read fails says why with Retry instead of a spinner that never ends, and Retry shows it once
-    // the books read again.
+    // A page whose read fails says why with Retry instead of a spinner that never ends (or an empty list), and
+    // Retry shows it once the books read again.
     void aFailedReadShowsWhyWithRetry()
     {
         Window w;
@@ -705,6 +695,9 @@ private slots:
             {route::ProductionDetail{run}, "vouchers"},
             {route::JobWorkChallan{challan}, "job_work_challans"},
             {route::JobWorkReturn{challan}, "job_work_challans"},
+            // The home's tabs: one tab's failed read turns the whole page to why, and Retry reads every tab.
+            {route::Manufacturing{}, "bill_of_materials"},
+            {route::Manufacturing{}, "job_work_challans"},
         };
         for (const auto &p : pages) {
             w.breakTable(p.table, true);

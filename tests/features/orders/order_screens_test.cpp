@@ -142,16 +142,6 @@ struct Window : testsupport::CompanyWindow
         db().runSync([&](sql::Executor &ex) { saveSetting(ex, db(), key, value); });
         testsupport::waitUntil([&] { return scope->settings().value(key) == value; });
     }
-    // Makes every read of `table` fail (it is renamed away), or brings it back.
-    void breakTable(const char *table, bool broken)
-    {
-        const QString name = QString::fromLatin1(table);
-        const QString hidden = name + QStringLiteral("_hidden");
-        db().runSync([&](sql::Executor &ex) {
-            ex.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(broken ? name : hidden, broken ? hidden : name)
-                           .toStdString());
-        });
-    }
     // A document written straight through the store.
     int64_t document(const QString &type, int64_t partyId, std::vector<std::pair<int64_t, double>> lines,
                      std::optional<int64_t> source = std::nullopt, double rate = 50,
