@@ -1,6 +1,7 @@
 // Fuzzes the supplier bill reading with one input read two ways: as the text of a PDF, and as a grid of cells
 // (the input as delimited text) for the sheets reading. Nothing may raise; every captured quantity and rate is
-// finite, and the counts agree with the fields.
+// finite, no figure or line goes past the largest amount, names are cut to a name's length, and the counts
+// agree with the fields.
 #include "core/import/supplier_bill_parser.h"
 #include "core/import/table_reader.h"
 
@@ -14,12 +15,14 @@ void checkBill(const CapturedBill &bill)
 {
     for (const CapturedLine &line : bill.lines) {
         FUZZ_CHECK(std::isfinite(line.qty));
-        FUZZ_CHECK(std::isfinite(line.rate));
+        FUZZ_CHECK(isImportableAmount(line.rate) && isImportableAmount(line.qty * line.rate));
         FUZZ_CHECK(std::isfinite(line.gstRate));
-        FUZZ_CHECK(!line.description.isEmpty());
+        FUZZ_CHECK(!line.description.isEmpty() && line.description.size() <= kMaxImportedName);
+        FUZZ_CHECK(line.unit.size() <= kMaxImportedName);
     }
     for (const auto *field : {&bill.taxable, &bill.tax, &bill.total})
-        FUZZ_CHECK(!field->value || std::isfinite(*field->value));
+        FUZZ_CHECK(!field->value || isImportableAmount(*field->value));
+    FUZZ_CHECK(!bill.supplierName.value || bill.supplierName.value->size() <= kMaxImportedName);
     FUZZ_CHECK(!bill.date.value || bill.date.value->isValid());
     FUZZ_CHECK(bill.fieldsFound() >= 0 && bill.fieldsFound() <= 7);
     FUZZ_CHECK(!bill.isEmpty() || (!bill.invoiceNo.found() && bill.lines.empty()));

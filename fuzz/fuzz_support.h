@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/import/import_limits.h"
 #include "core/import/import_text.h"
 
 #include <QByteArray>
@@ -31,7 +32,9 @@ inline bool isTrimmedCell(const QString &cell)
 inline void checkRows(const QList<QStringList> &rows)
 {
     for (const QStringList &row : rows) {
-        for (const QString &cell : row)
+        for (const QString &cell : row) {
             FUZZ_CHECK(isTrimmedCell(cell));
+            FUZZ_CHECK(cell.size() <= kMaxImportedCell);
+        }
     }
 }

@@ -1,7 +1,8 @@
 // Fuzzes the GST return workbook parser with grids made from arbitrary text: a form feed starts a sheet, each
 // sheet's first line is its name and the rest is read as delimited text. Only the parser's own refusal may
-// escape; every row it gives has a GSTIN, an invoice number, a valid date and finite amounts, and merging
-// the rows by invoice never adds or loses taxable value.
+// escape; every row it gives has a GSTIN, an invoice number, a valid date and finite amounts, names and numbers
+// within their lengths, an amount problem named whenever an amount is past the largest, and merging the rows by
+// invoice never adds or loses taxable value.
 #include "core/import/gst_return_parser.h"
 #include "core/import/table_reader.h"
 
@@ -27,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!row.gstin.isEmpty());
             FUZZ_CHECK(!row.invoiceNo.isEmpty());
             FUZZ_CHECK(row.invoiceDate.isValid());
-            for (double v : {row.invoiceValue, row.taxableValue, row.cgst, row.sgst, row.igst, row.cess})
+            for (double v : {row.invoiceValue, row.taxableValue, row.cgst, row.sgst, row.igst, row.cess}) {
                 FUZZ_CHECK(std::isfinite(v));
+                FUZZ_CHECK(isImportableAmount(v) || !row.amountProblem.isEmpty());
+            }
+            FUZZ_CHECK(row.partyName.size() <= kMaxImportedName);
+            FUZZ_CHECK(row.invoiceNo.size() <= kMaxImportedReference);
             taxable += row.taxableValue;
         }
         FUZZ_CHECK(result.missingKeyRows >= 0 && result.badDateRows >= 0);

@@ -2,7 +2,8 @@
 // and row parsing (with the detected layout and with one made from the first bytes), as text lines for the
 // line reading, as positioned words for the positional reading (a line "y x words..." places its words, a
 // form feed starts a page), and as JSON for a stored layout. Only fromJson's declared type error may escape;
-// every line read has a finite, non-zero amount and every skipped number names a row or line of the input.
+// every line read has a non-zero amount within the largest amount, texts within their lengths, and every
+// skipped number (and every row error's) names a row or line of the input.
 #include "core/import/bank_statement_parser.h"
 #include "core/import/table_reader.h"
 
@@ -15,14 +16,20 @@ namespace {
 void checkResult(const StatementParseResult &result, qsizetype sourceLines)
 {
     for (const BankRow &row : result.rows) {
-        FUZZ_CHECK(std::isfinite(row.amount));
+        FUZZ_CHECK(isImportableAmount(row.amount));
         FUZZ_CHECK(row.amount != 0);
         FUZZ_CHECK(row.date.isValid());
-        FUZZ_CHECK(!row.balance || std::isfinite(*row.balance));
+        FUZZ_CHECK(!row.balance || isImportableAmount(*row.balance));
+        FUZZ_CHECK(row.narration.size() <= kMaxImportedNarration);
+        FUZZ_CHECK(row.reference.size() <= kMaxImportedReference);
         (void)row.fingerprint();
     }
     for (int number : result.skipped)
         FUZZ_CHECK(number >= 1 && number <= sourceLines);
+    for (const StatementRowError &error : result.rowErrors) {
+        FUZZ_CHECK(sourceLines == 0 ? error.number == 0 : result.skipped.contains(error.number));
+        FUZZ_CHECK(error.text.startsWith(u"Amount too large: "));
+    }
     FUZZ_CHECK(result.guessedSigns >= 0 && result.guessedSigns <= result.rows.size());
     FUZZ_CHECK(statementRichness(result) >= 0 && statementRichness(result) <= 2 * result.rows.size());
 }

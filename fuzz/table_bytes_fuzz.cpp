@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(workbook || sheets.size() == 1);
         for (const TableSheet &sheet : sheets) {
             FUZZ_CHECK(!sheet.name.isEmpty());
+            FUZZ_CHECK(sheet.name.size() <= kMaxImportedName || !workbook);
             checkRows(sheet.rows);
             for (const QStringList &row : sheet.rows)
                 FUZZ_CHECK(row.size() <= kMaxWorkbookColumns || !workbook);

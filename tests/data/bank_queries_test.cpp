@@ -1,6 +1,7 @@
 #include "data/database/bank_queries.h"
 
 #include "core/accounting/system_keys.h"
+#include "core/import/import_limits.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/numbering_queries.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -154,6 +156,53 @@ TEST_F(BankStore, ImportWritesOnlyNewLinesInOneRecordWithTheirDates)
     EXPECT_EQ(again.imported, 0);
     EXPECT_EQ(again.alreadyThere, 10);
     EXPECT_EQ(count("SELECT COUNT(*) FROM bank_imports"), 2);
+}
+
+TEST_F(BankStore, ImportRefusesALinePastTheLimitAndCutsWhatItStores)
+{
+    const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
+    struct Case
+    {
+        const char *what;
+        double amount;
+        QString refusal; // empty: written
+    };
+    const Case cases[] = {
+        {"at the limit", -kMaxAmount, {}},
+        {"a paisa past it", 10'000'000'000.01, QString::fromUtf8("Amount too large: ₹10,00,00,00,000.01") + limit},
+        {"twenty nines", 99999999999999999999.0,
+         QString::fromUtf8("Amount too large: ₹10,00,00,00,00,00,00,00,00,000.00") + limit},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), "Amount too large: not a finite number" + limit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t before = count("SELECT COUNT(*) FROM bank_txns");
+        const QList<BankRow> rows = {_row(5, -10, "FEE"), _row(6, c.amount, "RENT")};
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(import(rows).imported, 2);
+            continue;
+        }
+        try {
+            import(rows);
+            ADD_FAILURE() << "no refusal";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.refusal);
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM bank_txns"), before);
+    }
+
+    // Texts are cut as the readers cut them, and a balance past the limit is none; the duplicate key follows the
+    // stored narration, so the same long line imported again is already there.
+    BankRow longLine = _row(7, -20, QString(5000, u'n'), QString(5000, u'r'));
+    longLine.balance = 1e20;
+    EXPECT_EQ(import({longLine}).imported, 1);
+    EXPECT_EQ(import({longLine}).alreadyThere, 1);
+    const BankTxn stored = txn(run([&](sql::Executor &ex) {
+        return std::get<int64_t>(ex.scalar("SELECT MAX(id) FROM bank_txns"));
+    }));
+    EXPECT_EQ(stored.narration, QString(kMaxImportedNarration - 1, u'n') + QChar(0x2026));
+    EXPECT_EQ(stored.reference, QString(kMaxImportedReference - 1, u'r') + QChar(0x2026));
+    EXPECT_FALSE(stored.balance);
 }
 
 TEST_F(BankStore, RepeatedLinesInOneFileAreKeptAndOtherAccountsDoNotCount)
@@ -362,6 +411,34 @@ TEST_F(BankStore, PostingAnExpenseLine)
     const int64_t bare = line(-5, "tea");
     EXPECT_EQ(post(bare), QString("Choose a party or an account for this line first"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 1);
+}
+
+TEST_F(BankStore, ALineStoredPastTheLimitNeverBecomesAVoucher)
+{
+    // Lines stored before imports refused such amounts: posting refuses them, by hand or by a rule.
+    const int64_t atLimit = line(-kMaxAmount, "RENT");
+    const int64_t huge = line(-10, "HUGE");
+    const int64_t stored = line(-10, "LONG");
+    run([&](sql::Executor &ex) {
+        ex.execute("UPDATE bank_txns SET amount = ? WHERE id = ?", {-1e20, huge});
+        ex.execute("UPDATE bank_txns SET narration = ? WHERE id = ?", {QString(5000, u'n'), stored});
+    });
+    rule("huge", {}, rent, "both", true);
+    EXPECT_EQ(apply(), (BankRuleOutcome{1, 0}));
+    EXPECT_EQ(post(huge),
+              QString::fromUtf8("Amount too large: -₹10,00,00,00,00,00,00,00,00,000.00 (₹10,00,00,00,000 at most)"));
+    EXPECT_EQ(txn(huge).status, "pending");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 0);
+
+    match(atLimit, rent, {});
+    match(stored, rent, {});
+    EXPECT_FALSE(post(atLimit));
+    EXPECT_FALSE(post(stored));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers WHERE total = ?", {kMaxAmount}), 1);
+    const auto notes = run([&](sql::Executor &ex) {
+        return std::get<QString>(ex.scalar("SELECT notes FROM vouchers WHERE id = ?", {*txn(stored).voucherId}));
+    });
+    EXPECT_EQ(notes, QString(kMaxImportedNotes - 1, u'n') + QChar(0x2026));
 }
 
 TEST_F(BankStore, PostingTypesBySignAndTarget)

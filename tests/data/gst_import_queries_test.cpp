@@ -1,5 +1,6 @@
 #include "data/database/gst_import_queries.h"
 
+#include "core/import/import_limits.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/sql/sql_value.h"
@@ -140,6 +141,62 @@ TEST_F(GstImport, InvoiceNumbersAreMatchedAsText)
               (GstImportSummary{1, 1, 0, {}}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), 2);
     EXPECT_EQ(_sqliteTrimLower("  \u00C9Ab \t"), QString("\u00C9ab \t"));
+}
+
+TEST_F(GstImport, AnAmountPastTheLimitFailsBeforeAnythingOfItIsWritten)
+{
+    const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
+    struct Case
+    {
+        const char *what;
+        QList<GstInvoiceRow> rows;
+        QString failure; // empty: posted
+    };
+    GstInvoiceRow readTooLarge = _row(kZen, "INV-R", 0, 0);
+    readTooLarge.amountProblem = "Amount too large: 1e400" + limit;
+    const Case cases[] = {
+        {"a total at the limit", {_row(kZen, "INV-A", 0, 9'999'999'000, 500, 500)}, {}},
+        {"a taxable value a paisa past it",
+         {_row(kZen, "INV-B", 0, 10'000'000'000.01)},
+         QString::fromUtf8("INV-B (Acme Traders): Amount too large: ₹10,00,00,00,000.01") + limit},
+        {"an invoice value far past it",
+         {_row(kZen, "INV-C", 1.18e15, 1000)},
+         QString::fromUtf8("INV-C (Acme Traders): Amount too large: ₹1,18,00,00,00,00,00,000.00") + limit},
+        {"two rates each within it, together past it",
+         {_row(kZen, "INV-D", 0, 6e9), _row(kZen, "INV-D", 0, 6e9)},
+         QString::fromUtf8("INV-D (Acme Traders): Amount too large: ₹12,00,00,00,000.00") + limit},
+        {"a cell the parser found past it", {readTooLarge}, "INV-R (Acme Traders): " + readTooLarge.amountProblem},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t vouchersBefore = count("SELECT COUNT(*) FROM vouchers");
+        const GstImportSummary out = import(c.rows);
+        if (c.failure.isEmpty()) {
+            EXPECT_EQ(out, (GstImportSummary{1, 0, 0, {}}));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), vouchersBefore + 1);
+            continue;
+        }
+        EXPECT_EQ(out, (GstImportSummary{0, 0, 1, {c.failure}}));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), vouchersBefore);
+    }
+    // The refused invoices made no party: the only one is the posted invoice's.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM parties"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers WHERE total > ?", {10'000'000'000.0}), 0);
+}
+
+TEST_F(GstImport, NotesAndNewPartiesNamesAreCutToTheirLengths)
+{
+    GstInvoiceRow row = _row(kZen, "INV-1", 100, 100, 0, 0, 0, QString(500, u'n'));
+    row.sheetName = QString(5000, u's');
+    EXPECT_EQ(import({row}).posted, 1);
+    const std::vector<Voucher> written = vouchers();
+    ASSERT_EQ(written.size(), 1);
+    ASSERT_TRUE(written[0].notes);
+    EXPECT_EQ(written[0].notes->size(), kMaxImportedNotes);
+    EXPECT_TRUE(written[0].notes->endsWith(QChar(0x2026)));
+    const auto name =
+        t.sync([&](sql::Executor &ex) { return std::get<QString>(ex.scalar("SELECT name FROM parties")); });
+    EXPECT_EQ(name, QString(kMaxImportedName - 1, u'n') + QChar(0x2026));
 }
 
 TEST_F(GstImport, AFailingRowIsReportedAndTheOthersGoOn)

@@ -15,9 +15,12 @@
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "services/export/gst_workbooks.h"
+#include "services/export/report_workbooks.h"
 #include "support/temp_database.h"
 #include "services/export/workbook_grid.h"
 #include "synthetic_books.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -284,8 +287,9 @@ TEST_F(GstReturns, InputCreditRegisterRowsAndSums)
     EXPECT_EQ(r.rows[1].party, "Cash expense");
     EXPECT_EQ(r.rows[1].cgst, 90);
     EXPECT_EQ(r.rows[1].sgst, 90);
-    EXPECT_EQ(r.rows[2].cgst, 0.025);
-    EXPECT_EQ(r.rows[2].sgst, 0.025);
+    // An odd paisa of tax splits into halves rounded as the expense's posting rounds them.
+    EXPECT_EQ(r.rows[2].cgst, 0.03);
+    EXPECT_EQ(r.rows[2].sgst, 0.03);
     EXPECT_EQ(r.rows[3].rate, 0);
     EXPECT_EQ(r.rows[4].reference, "PUR-12");
     EXPECT_EQ(r.rows[4].head, QString("Purchases"));
@@ -295,9 +299,10 @@ TEST_F(GstReturns, InputCreditRegisterRowsAndSums)
     ASSERT_EQ(rates.size(), 3u);
     EXPECT_EQ(rates[0].first, 18);
     EXPECT_EQ(rates[1].first, 5);
-    EXPECT_EQ(rates[1].second, (std::array<double, 4>{101, 2.525, 2.525, 0}));
-    EXPECT_DOUBLE_EQ(r.atRisk(), 18 + 180 + 0.05);
-    EXPECT_DOUBLE_EQ(r.totalCredit(), 180 + 180 + 0.05 + 18 + 5 + 18 + 18);
+    EXPECT_EQ(rates[1].second, (std::array<double, 4>{101, 2.53, 2.53, 0}));
+    // Summed in paise: exact, without floating-point noise.
+    EXPECT_EQ(r.atRisk(), 198.06);
+    EXPECT_EQ(r.totalCredit(), 419.06);
 
     // No company state: every expense splits in halves.
     setting("state_code", "");
@@ -569,12 +574,12 @@ TEST(GstWorkbooks, Gstr1AndInputCreditSheets)
     EXPECT_EQ(none[1].rows.size(), 1);
     credit.rows = {{"PUR-1", at(2025, 6, 2), "A", QString("27X"), QString("Purchases"), 18, 100, 9, 9, 0, 118},
                    {"PUR-2", at(2025, 6, 3), "B", std::nullopt, QString("Purchases"), 12, 100, 6, 6, 0, 112},
-                   {"EXP-3", at(2025, 6, 4), "C", std::nullopt, std::nullopt, 0.25, 100, 0.125, 0.125, 0, 100.25},
+                   {"EXP-3", at(2025, 6, 4), "C", std::nullopt, std::nullopt, 0.25, 100, 0.13, 0.13, 0, 100.25},
                    {"EXP-4", at(2025, 6, 5), "D", std::nullopt, std::nullopt, 0.1, 100, 0.25, 0.25, 0, 100.5}};
     const auto some = lines(inputCreditWorkbook(credit, "S"));
-    EXPECT_EQ(some[0].rows.mid(5, 4), QStringList({"0%|#100|#0.25|#0.25|#0", "0%|#100|#0.125|#0.125|#0",
+    EXPECT_EQ(some[0].rows.mid(5, 4), QStringList({"0%|#100|#0.25|#0.25|#0", "0%|#100|#0.13|#0.13|#0",
                                                   "12%|#100|#6|#6|#0", "18%|#100|#9|#9|#0"}));
-    EXPECT_EQ(some[0].rows.last(), "Of which not claimable — supplier GSTIN missing|#12.75");
+    EXPECT_EQ(some[0].rows.last(), "Of which not claimable — supplier GSTIN missing|#12.76");
     EXPECT_EQ(some[1].rows[1], "02-06-2025|PUR-1|A|27X|Purchases|#18|#100|#9|#9|#0|#118|Yes");
     EXPECT_EQ(some[1].rows[2], "03-06-2025|PUR-2|B|''|Purchases|#12|#100|#6|#6|#0|#112|No — GSTIN missing");
 }
@@ -664,17 +669,28 @@ TEST_F(GstReturns, Gstr1WorkbookImportsIntoAFreshCompany)
 
 } // namespace
 
+namespace {
+
+// Generated books of about a year (600 vouchers) and the first day of their financial year.
+QDate _generatedYear(testsupport::TempDatabase &t)
+{
+    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(ex, t.db(), {.vouchers = 600, .parties = 30, .items = 20}); });
+    return t.sync([&](sql::Executor &ex) {
+        return financialYearOf(
+                   sql::fromEpochSeconds(std::get<int64_t>(ex.scalar("SELECT MIN(date) FROM vouchers"))).date())
+            .from.date();
+    });
+}
+
+} // namespace
+
 // A financial year's returns and registers are its twelve months' put together: the same invoice and register
 // rows in the same order, and every sum equal to the paisa, read over generated books with every kind of sale
 // and purchase (lines at several rates, header-only taxes, walk-in and inter-state buyers, cancellations).
 TEST(GstReturnsOverAYear, TheYearIsItsMonthsPutTogether)
 {
     testsupport::TempDatabase t;
-    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(ex, t.db(), {.vouchers = 600, .parties = 30, .items = 20}); });
-    const QDate start = t.sync([&](sql::Executor &ex) {
-        return financialYearOf(sql::fromEpochSeconds(std::get<int64_t>(ex.scalar("SELECT MIN(date) FROM vouchers"))).date())
-            .from.date();
-    });
+    const QDate start = _generatedYear(t);
     const auto window = [&](int m, int count) {
         return std::pair{start.addMonths(m).startOfDay(), start.addMonths(m + count).startOfDay()};
     };
@@ -763,17 +779,12 @@ TEST(GstReturnsOverAYear, TheYearIsItsMonthsPutTogether)
 }
 
 // A year read in date ranges at once is the year read in one pass: the same invoices and input credit rows in the
-// same order, the same B2CS and HSN groups in the same order and the same register totals, with sums equal to the
-// paisa (added in another order), the same documents.
+// same order, the same B2CS and HSN groups in the same order and the same register totals, with every sum equal
+// exactly (added part by part in paise), the same documents.
 TEST(GstReturnsOverAYear, ReadInPartsItIsOneRead)
 {
     testsupport::TempDatabase t;
-    t.sync([&](sql::Executor &ex) { fillSyntheticBooks(ex, t.db(), {.vouchers = 600, .parties = 30, .items = 20}); });
-    const QDate start = t.sync([&](sql::Executor &ex) {
-        return financialYearOf(
-                   sql::fromEpochSeconds(std::get<int64_t>(ex.scalar("SELECT MIN(date) FROM vouchers"))).date())
-            .from.date();
-    });
+    const QDate start = _generatedYear(t);
     const QDateTime from = start.startOfDay(), to = start.addYears(1).startOfDay();
     struct Restore
     {
@@ -799,33 +810,137 @@ TEST(GstReturnsOverAYear, ReadInPartsItIsOneRead)
     EXPECT_TRUE(t.sync([](sql::Executor &ex) { return sql::readInParallel(ex, 2, [](int, sql::Executor &) {}); }));
     ASSERT_GT(whole.credit.rows.size(), 60u);
     EXPECT_EQ(inParts.credit.rows, whole.credit.rows);
-    for (const auto &[a, b] : {std::pair(inParts.sales, whole.sales), std::pair(inParts.purchases, whole.purchases)}) {
-        EXPECT_EQ(std::make_tuple(a.count, r2(a.taxable), r2(a.tax), r2(a.total), r2(a.unpaid)),
-                  std::make_tuple(b.count, r2(b.taxable), r2(b.tax), r2(b.total), r2(b.unpaid)));
-    }
+    EXPECT_EQ(inParts.sales, whole.sales);
+    EXPECT_EQ(inParts.purchases, whole.purchases);
     const Gstr1Report &one = whole.gstr1, &parts = inParts.gstr1;
     const std::vector<GstHsnRow> &oneHsn = whole.hsn, &partsHsn = inParts.hsn;
     ASSERT_GT(one.b2b.size(), 20u);
     EXPECT_EQ(parts.b2b, one.b2b);
     EXPECT_EQ(parts.b2cl, one.b2cl);
     EXPECT_EQ(parts.docs, one.docs);
-    ASSERT_EQ(parts.b2cs.size(), one.b2cs.size());
-    for (size_t i = 0; i < one.b2cs.size(); ++i) {
-        const GstB2csRow &a = parts.b2cs[i], &b = one.b2cs[i];
-        EXPECT_EQ(std::make_tuple(a.placeOfSupply, a.type, a.rate, r2(a.taxable), r2(a.cgst), r2(a.sgst), r2(a.igst)),
-                  std::make_tuple(b.placeOfSupply, b.type, b.rate, r2(b.taxable), r2(b.cgst), r2(b.sgst), r2(b.igst)))
-            << i;
-    }
+    EXPECT_EQ(parts.b2cs, one.b2cs);
     for (const auto &[got, want] : {std::pair(&parts.hsn, &one.hsn), std::pair(&partsHsn, &oneHsn)}) {
         ASSERT_EQ(got->size(), want->size());
         ASSERT_FALSE(want->empty());
         for (size_t i = 0; i < want->size(); ++i) {
             const GstHsnRow &a = (*got)[i], &b = (*want)[i];
-            EXPECT_EQ(std::make_tuple(a.hsn, a.description, a.uqc, a.rate, r2(a.quantity), r2(a.totalValue),
-                                      r2(a.taxable), r2(a.cgst), r2(a.sgst), r2(a.igst)),
-                      std::make_tuple(b.hsn, b.description, b.uqc, b.rate, r2(b.quantity), r2(b.totalValue),
-                                      r2(b.taxable), r2(b.cgst), r2(b.sgst), r2(b.igst)))
+            // Quantities are not money: summed as read, they may differ in the last bits.
+            EXPECT_EQ(std::make_tuple(a.hsn, a.description, a.uqc, a.rate, r2(a.quantity), a.totalValue, a.taxable,
+                                      a.cgst, a.sgst, a.igst),
+                      std::make_tuple(b.hsn, b.description, b.uqc, b.rate, r2(b.quantity), b.totalValue, b.taxable,
+                                      b.cgst, b.sgst, b.igst))
                 << i;
         }
     }
+}
+
+namespace {
+
+// Every number of a sheet as the file holds it, by cell reference ("C10" → "16971478.33").
+std::map<QString, QString> _writtenNumbers(const Sheet &sheet)
+{
+    static const QRegularExpression cell(QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"(?: s=\"1\")?><v>([^<]*)</v></c>"));
+    std::map<QString, QString> numbers;
+    const QString xml = QString::fromUtf8(Workbook::sheetXml(sheet));
+    for (auto it = cell.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        numbers[m.captured(1)] = m.captured(2);
+    }
+    return numbers;
+}
+
+// The paise of a written amount, which must have at most two decimals.
+int64_t _writtenPaise(const std::map<QString, QString> &numbers, const QString &ref)
+{
+    static const QRegularExpression twoDecimals(QStringLiteral("^-?[0-9]+(\\.[0-9]{1,2})?$"));
+    const auto found = numbers.find(ref);
+    if (found == numbers.end()) {
+        ADD_FAILURE() << "no number in " << ref.toStdString();
+        return 0;
+    }
+    EXPECT_TRUE(twoDecimals.match(found->second).hasMatch())
+        << ref.toStdString() << " = " << found->second.toStdString();
+    return int64_t(std::llround(found->second.toDouble() * 100));
+}
+
+} // namespace
+
+// A year's GSTR-1 and registers over generated books (lines at several rates and discounts, walk-in, inter-state
+// and registered buyers, cancellations) written as workbooks: every amount cell holds at most two decimals, and
+// the totals are the exact paise sums of the stored amounts, read here straight from the tables.
+TEST(GstReturnsOverAYear, WorkbookAmountsAreExactPaiseSums)
+{
+    testsupport::TempDatabase t;
+    const QDate start = _generatedYear(t);
+    const QDateTime from = start.startOfDay(), to = start.addYears(1).startOfDay();
+    const auto paise = [&](const char *sqlText, const char *type) {
+        return t.sync([&](sql::Executor &ex) {
+            return std::get<int64_t>(
+                ex.scalar(sqlText, {QString(type), sql::toEpochSeconds(from), sql::toEpochSeconds(to)}));
+        });
+    };
+    // The stored amounts of the year's active vouchers of a type, summed in whole paise by the database.
+    constexpr const char *kTaxableSql =
+        "SELECT (SELECT COALESCE(SUM(CAST(ROUND(l.taxable_value * 100) AS INTEGER)), 0) FROM vouchers v "
+        "JOIN voucher_lines l ON l.voucher_id = v.id WHERE v.type = ?1 AND v.date >= ?2 AND v.date < ?3 "
+        "AND v.status != 'cancelled') + (SELECT COALESCE(SUM(CAST(ROUND(v.subtotal * 100) AS INTEGER)), 0) "
+        "FROM vouchers v WHERE v.type = ?1 AND v.date >= ?2 AND v.date < ?3 AND v.status != 'cancelled' "
+        "AND NOT EXISTS (SELECT 1 FROM voucher_lines l WHERE l.voucher_id = v.id))";
+    constexpr const char *kTotalSql = "SELECT COALESCE(SUM(CAST(ROUND(total * 100) AS INTEGER)), 0) FROM vouchers "
+                                      "WHERE type = ?1 AND date >= ?2 AND date < ?3 AND status != 'cancelled'";
+    constexpr const char *kPaidSql = "SELECT COALESCE(SUM(CAST(ROUND(amount_paid * 100) AS INTEGER)), 0) FROM vouchers "
+                                     "WHERE type = ?1 AND date >= ?2 AND date < ?3 AND status != 'cancelled'";
+
+    // The registers: each total is the paise sum of its column's stored amounts.
+    std::map<QString, int64_t> registerTax;
+    for (const char *type : {"sale", "purchase"}) {
+        SCOPED_TRACE(type);
+        std::vector<RegisterRow> rows;
+        const auto entries = t.sync([&](sql::Executor &ex) { return salesRegister(ex, t.db(), from, to, type); });
+        for (const RegisterEntry &e : entries)
+            rows.push_back({e.date, e.reference, e.party, e.gstin, e.taxable, e.cgst, e.sgst, e.igst, e.total, e.paid});
+        ASSERT_GT(rows.size(), 5u);
+        Workbook wb = salesRegisterWorkbook(rows, "Books", from, to, type);
+        const auto numbers = _writtenNumbers(wb.sheet(0));
+        for (const auto &[ref, text] : numbers)
+            _writtenPaise(numbers, ref);
+        const QString total = QString::number(6 + rows.size());
+        EXPECT_EQ(_writtenPaise(numbers, "E" + total), paise(kTaxableSql, type));
+        EXPECT_EQ(_writtenPaise(numbers, "I" + total), paise(kTotalSql, type));
+        EXPECT_EQ(_writtenPaise(numbers, "J" + total), paise(kPaidSql, type));
+        EXPECT_EQ(_writtenPaise(numbers, "K" + total), paise(kTotalSql, type) - paise(kPaidSql, type));
+        registerTax[type] = _writtenPaise(numbers, "F" + total) + _writtenPaise(numbers, "G" + total) +
+                            _writtenPaise(numbers, "H" + total);
+    }
+
+    // GSTR-1: the summary's totals and each section's columns are the sales' paise sums; its tax, summed rate by
+    // rate, is the sales register's, summed voucher by voucher.
+    const Gstr1Report report = t.sync([&](sql::Executor &ex) { return gstr1(ex, t.db(), from, to); });
+    ASSERT_FALSE(report.b2cs.empty());
+    ASSERT_FALSE(report.hsn.empty());
+    Workbook wb = gstr1Workbook(report, "Books", "27AAAPL1234C1Z5");
+    std::vector<std::map<QString, QString>> sheets;
+    for (int i = 0; i < wb.sheetCount(); ++i) {
+        sheets.push_back(_writtenNumbers(wb.sheet(i)));
+        for (const auto &[ref, text] : sheets.back()) {
+            // Rates are whole numbers, and quantities are not money.
+            if (wb.sheet(i).name() != "hsn" || !ref.startsWith('D'))
+                _writtenPaise(sheets.back(), ref);
+        }
+    }
+    const int64_t saleTaxable = paise(kTaxableSql, "sale");
+    EXPECT_EQ(_writtenPaise(sheets[0], "C11"), saleTaxable);
+    EXPECT_EQ(_writtenPaise(sheets[0], "D11"), registerTax["sale"]);
+    const auto column = [&](int sheet, const char *letter, size_t rows) {
+        int64_t sum = 0;
+        for (size_t r = 2; r < rows + 2; ++r)
+            sum += _writtenPaise(sheets[size_t(sheet)], letter + QString::number(r));
+        return sum;
+    };
+    EXPECT_EQ(column(1, "J", report.b2b.size()) + column(2, "F", report.b2cl.size()) +
+                  column(3, "D", report.b2cs.size()),
+              saleTaxable);
+    EXPECT_EQ(column(4, "F", report.hsn.size()), saleTaxable); // every generated line has an item
+    EXPECT_EQ(column(4, "H", report.hsn.size()) + column(4, "I", report.hsn.size()) + column(4, "J", report.hsn.size()),
+              registerTax["sale"]);
 }

@@ -2,13 +2,13 @@
 
 #include "core/format/money.h"
 #include "data/database/accounting_queries.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/await_future.h"
-#include "synthetic_books.h"
 #include "support/temp_database.h"
+#include "synthetic_books.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ TEST_F(Ledger, ParticularsFallBackFromPartyToNoteToNarrationToLabel)
         {"Diwali order", "Sale #12", "sale"},
         {"", "Sale #13", "sale"}, // an empty note counts as present
         {"Sale #13", "Sale #13", "sale"},
-        {"Opening", "Opening", "production"},
+        {"Production #4", "Production #4", "production"}, // a run's labour and overheads name the run
         {"Owner's capital", "Opening", std::nullopt},
         {"Opening", "Opening", std::nullopt},
     };

@@ -252,8 +252,8 @@ TEST_F(Parties, LedgerReadsThePartysJournalLines)
     EXPECT_EQ(l.rows[2].particulars, QString()); // an empty note is kept
     EXPECT_EQ(l.rows[2].reference, QStringLiteral("Opening"));
     EXPECT_FALSE(l.rows[2].voucherId);
-    EXPECT_EQ(l.rows[3].reference, QStringLiteral("Opening")); // a production run
-    EXPECT_EQ(l.rows[3].particulars, QStringLiteral("Opening"));
+    EXPECT_EQ(l.rows[3].reference, QStringLiteral("Production #4")); // a production run reads as the run
+    EXPECT_EQ(l.rows[3].particulars, QStringLiteral("Production #4"));
     EXPECT_DOUBLE_EQ(l.closingBalance, 1255);
 
     // Pages one after another are the whole ledger; a page that ends the period says so.

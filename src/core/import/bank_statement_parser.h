@@ -67,7 +67,9 @@ struct BankColumnMap
     bool operator==(const BankColumnMap &) const = default;
 };
 
-// One statement line. amount is positive for money into the account, negative for money out, never zero.
+// One statement line. amount is positive for money into the account, negative for money out, never zero, and
+// at most kMaxAmount either way; a balance past that is read as none. The narration holds at most
+// kMaxImportedNarration characters and the reference kMaxImportedReference, cut with "…" (import_limits.h).
 struct BankRow
 {
     QDate date;
@@ -83,6 +85,16 @@ struct BankRow
     bool operator==(const BankRow &) const = default;
 };
 
+// Why a line was left out, where the reading can say: its 1-based row or text-line number (0 in the positional
+// reading, which has none) and the sentence, such as "Amount too large: …" (import_limits.h).
+struct StatementRowError
+{
+    int number = 0;
+    QString text;
+
+    bool operator==(const StatementRowError &) const = default;
+};
+
 // What every statement reading returns: the lines read in source order, and the 1-based numbers of the
 // source rows (or text lines) that looked like transactions but could not be read.
 struct StatementParseResult
@@ -92,6 +104,9 @@ struct StatementParseResult
     // Lines whose direction nothing on the statement gave (no column, no Cr/Dr mark, no balance before them
     // to move from), so the reading took them as money out.
     int guessedSigns = 0;
+    // The lines left out for a reason of their own, in source order: an amount past kMaxAmount. (Their numbers
+    // are in `skipped` too, except in the positional reading.)
+    QList<StatementRowError> rowErrors;
 
     bool operator==(const StatementParseResult &) const = default;
 };

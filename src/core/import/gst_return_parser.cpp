@@ -1,6 +1,7 @@
 #include "core/import/gst_return_parser.h"
 
 #include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
 
 #include <QRegularExpression>
 
@@ -85,19 +86,30 @@ std::optional<QDate> parseDate(const QString &text)
     return std::nullopt;
 }
 
-double parseAmount(const QString &text)
+namespace {
+
+// An amount cell's number: "," and "₹" removed, then the plain form; infinite when it is too large to hold.
+// Nothing for an empty or unreadable cell.
+std::optional<double> _plainNumber(const QString &text)
 {
     QString t = text;
     t.remove(QLatin1Char(','));
     t.remove(QChar(0x20B9));
     t = t.trimmed();
     if (t.isEmpty())
-        return 0;
+        return std::nullopt;
     static const QRegularExpression plain(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!plain.match(t).hasMatch())
-        return 0;
-    const double value = t.toDouble();
-    return std::isfinite(value) ? value : 0;
+        return std::nullopt;
+    return t.toDouble();
+}
+
+} // namespace
+
+double parseAmount(const QString &text)
+{
+    const std::optional<double> value = _plainNumber(text);
+    return value && std::isfinite(*value) ? *value : 0;
 }
 
 GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
@@ -209,16 +221,23 @@ GstParseResult parseGstReturnWorkbook(const QList<TableSheet> &sheets)
         }
         GstInvoiceRow out;
         const QString party = _cell(row, partyCol);
-        out.partyName = party.isEmpty() ? gstin : party;
+        out.partyName = cutImportedText(party.isEmpty() ? gstin : party, kMaxImportedName);
         out.gstin = gstin.toUpper();
-        out.invoiceNo = number;
+        out.invoiceNo = cutImportedText(number, kMaxImportedReference);
         out.invoiceDate = *date;
-        out.invoiceValue = parseAmount(_cell(row, valueCol));
-        out.taxableValue = parseAmount(_cell(row, taxableCol));
-        out.cgst = parseAmount(_cell(row, cgstCol));
-        out.sgst = parseAmount(_cell(row, sgstCol));
-        out.igst = parseAmount(_cell(row, igstCol));
-        out.cess = parseAmount(_cell(row, cessCol));
+        const auto amount = [&](std::optional<int> at) {
+            const QString text = _cell(row, at);
+            const std::optional<double> value = _plainNumber(text);
+            if (value && !isImportableAmount(*value) && out.amountProblem.isEmpty())
+                out.amountProblem = amountTooLargeText(text);
+            return value && std::isfinite(*value) ? *value : 0.0;
+        };
+        out.invoiceValue = amount(valueCol);
+        out.taxableValue = amount(taxableCol);
+        out.cgst = amount(cgstCol);
+        out.sgst = amount(sgstCol);
+        out.igst = amount(igstCol);
+        out.cess = amount(cessCol);
         out.sheetName = name;
         result.rows << out;
     }
@@ -245,6 +264,8 @@ QList<GstInvoiceRow> mergeInvoiceRows(const QList<GstInvoiceRow> &rows)
         into.cess += row.cess;
         if (into.invoiceValue == 0)
             into.invoiceValue = row.invoiceValue;
+        if (into.amountProblem.isEmpty())
+            into.amountProblem = row.amountProblem;
     }
     return merged;
 }

@@ -22,9 +22,10 @@ enum class GstReturnKind { sales, purchases };
 // One line of the B2B sheet. An invoice split by tax rate gives one row per rate.
 struct GstInvoiceRow
 {
-    QString partyName;  // the name cell, trimmed; the GSTIN cell as written when the name is empty
+    QString partyName;  // the name cell, trimmed; the GSTIN cell as written when the name is empty; at most
+                        // kMaxImportedName characters, cut with "…"
     QString gstin;      // trimmed, upper-cased, never empty
-    QString invoiceNo;  // trimmed, never empty
+    QString invoiceNo;  // trimmed, never empty; at most kMaxImportedReference characters, cut with "…"
     QDate invoiceDate;
     double invoiceValue = 0;
     double taxableValue = 0;
@@ -33,6 +34,9 @@ struct GstInvoiceRow
     double igst = 0;
     double cess = 0;
     QString sheetName;
+    // "Amount too large: …" for the first amount cell past kMaxAmount (or too large to hold, which reads as
+    // 0); empty when every amount is within it. The import refuses such a row.
+    QString amountProblem;
 
     bool operator==(const GstInvoiceRow &) const = default;
 };
@@ -77,7 +81,7 @@ double parseAmount(const QString &text);
 
 // The rows of one invoice (same GSTIN and invoice number, trimmed and compared without regard to case) merged
 // into one, in the order of first appearance: taxable value and taxes summed, the first non-zero invoice
-// value, the first row's name, number and date.
+// value, the first row's name, number and date, the first amount problem.
 QList<GstInvoiceRow> mergeInvoiceRows(const QList<GstInvoiceRow> &rows);
 
 } // namespace gstimport

@@ -1,8 +1,9 @@
 #include "core/import/pdf_text.h"
 
 #include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
 #include "core/import/import_text.h"
-#include "core/import/zlib_inflate.h"
+#include "core/import/pdf_streams.h"
 
 #include <QStringList>
 
@@ -26,11 +27,6 @@ bool _isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool _isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool _isOperatorStart(char c)
 {
     return _isLetter(c) || c == '*' || c == '\'' || c == '"';
@@ -38,285 +34,33 @@ bool _isOperatorStart(char c)
 
 bool _isOperatorChar(char c)
 {
-    return _isOperatorStart(c) || _isDigit(c);
+    return _isOperatorStart(c) || pdfbytes::isDigit(c);
 }
 
-bool _isHexDigit(char c)
+// A string's characters, kept up to the longest text a string may give (kMaxImportedCell) and then cut with
+// "…": a string of any length costs no more than that.
+class _StringText
 {
-    return _isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int _hexValue(char c)
-{
-    if (_isDigit(c))
-        return c - '0';
-    return (c | 0x20) - 'a' + 10;
-}
-
-bool _isPdfSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
-
-bool _isPdfDelimiter(char c)
-{
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-           c == '/' || c == '%';
-}
-
-// The name token at i ("/Type1C" from its "/"), up to white space or a delimiter.
-QByteArrayView _nameAt(QByteArrayView text, qsizetype i)
-{
-    qsizetype j = i + 1;
-    while (j < text.size() && !_isPdfSpace(text[j]) && !_isPdfDelimiter(text[j]))
-        ++j;
-    return text.sliced(i, j - i);
-}
-
-qsizetype _skipSpace(QByteArrayView text, qsizetype i)
-{
-    while (i < text.size() && _isPdfSpace(text[i]))
-        ++i;
-    return i;
-}
-
-// Where the name (with its "/") stands as a whole token in a dictionary's text; -1 when it does not.
-qsizetype _findName(QByteArrayView dict, QByteArrayView name)
-{
-    for (qsizetype at = dict.indexOf(name); at >= 0; at = dict.indexOf(name, at + 1)) {
-        if (_nameAt(dict, at) == name)
-            return at;
+public:
+    void put(QChar c)
+    {
+        if (m_text.size() < kMaxImportedCell)
+            m_text += c;
+        else
+            m_cut = true;
     }
-    return -1;
-}
+    bool full() const { return m_cut; }
+    QString take() { return m_cut ? markCutText(m_text, kMaxImportedCell) : std::move(m_text); }
 
-// True when the dictionary's key has the name as its value ("/Type /Metadata").
-bool _entryIs(QByteArrayView dict, QByteArrayView key, QByteArrayView value)
-{
-    for (qsizetype at = dict.indexOf(key); at >= 0; at = dict.indexOf(key, at + 1)) {
-        if (_nameAt(dict, at) != key)
-            continue;
-        const qsizetype v = _skipSpace(dict, at + key.size());
-        if (v < dict.size() && dict[v] == '/' && _nameAt(dict, v) == value)
-            return true;
-    }
-    return false;
-}
-
-// Streams that never hold page text: font programs, images, metadata, cross-reference and object streams.
-bool _isNotPageContent(QByteArrayView dict)
-{
-    if (dict.contains("/FontFile") || _findName(dict, "/Length1") >= 0 || _findName(dict, "/Length2") >= 0 ||
-        _findName(dict, "/Length3") >= 0)
-        return true;
-    for (const char *subtype : {"/Image", "/Type1C", "/CIDFontType0C", "/OpenType", "/XML"}) {
-        if (_entryIs(dict, "/Subtype", subtype))
-            return true;
-    }
-    for (const char *type : {"/Metadata", "/XRef", "/ObjStm"}) {
-        if (_entryIs(dict, "/Type", type))
-            return true;
-    }
-    return dict.contains("/Image") || dict.contains("/DCTDecode") || dict.contains("/JPXDecode");
-}
-
-// The stream's filters in the order they are applied: "/Filter /X" or "/Filter [/X /Y]". Nothing when the
-// value is of another kind (an indirect reference).
-std::optional<QList<QByteArrayView>> _filters(QByteArrayView dict)
-{
-    const qsizetype key = _findName(dict, "/Filter");
-    if (key < 0)
-        return QList<QByteArrayView>();
-    qsizetype i = _skipSpace(dict, key + 7);
-    if (i < dict.size() && dict[i] == '/')
-        return QList<QByteArrayView>{_nameAt(dict, i)};
-    if (i >= dict.size() || dict[i] != '[')
-        return std::nullopt;
-    QList<QByteArrayView> names;
-    for (i = _skipSpace(dict, i + 1); i < dict.size() && dict[i] == '/'; i = _skipSpace(dict, i)) {
-        names.append(_nameAt(dict, i));
-        i += names.last().size();
-    }
-    if (i >= dict.size() || dict[i] != ']')
-        return std::nullopt;
-    return names;
-}
-
-// ASCIIHexDecode: pairs of hex digits, white space ignored, up to ">"; an odd last digit is followed by 0.
-std::optional<QByteArray> _decodeAsciiHex(QByteArrayView data)
-{
-    QByteArray out;
-    out.reserve(data.size() / 2);
-    int high = -1;
-    for (char c : data) {
-        if (c == '>')
-            break;
-        if (_isPdfSpace(c))
-            continue;
-        if (!_isHexDigit(c))
-            return std::nullopt;
-        if (high < 0) {
-            high = _hexValue(c);
-        } else {
-            out += char(high * 16 + _hexValue(c));
-            high = -1;
-        }
-    }
-    if (high >= 0)
-        out += char(high * 16);
-    return out;
-}
-
-// ASCII85Decode: groups of five characters "!" to "u" for four bytes, "z" for four zero bytes, up to "~>";
-// a last group of n characters gives n - 1 bytes.
-std::optional<QByteArray> _decodeAscii85(QByteArrayView data)
-{
-    QByteArray out;
-    out.reserve(data.size() * 4 / 5 + 4);
-    quint64 group = 0;
-    int count = 0;
-    qsizetype i = 0;
-    if (data.startsWith("<~"))
-        i = 2;
-    for (; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c == '~')
-            break;
-        if (_isPdfSpace(c))
-            continue;
-        if (c == 'z' && count == 0) {
-            out.append(4, '\0');
-            continue;
-        }
-        if (c < '!' || c > 'u')
-            return std::nullopt;
-        group = group * 85 + quint64(c - '!');
-        if (++count == 5) {
-            if (group > 0xFFFFFFFFu)
-                return std::nullopt;
-            for (int shift = 24; shift >= 0; shift -= 8)
-                out += char((group >> shift) & 0xFF);
-            group = 0;
-            count = 0;
-        }
-    }
-    if (count == 1)
-        return std::nullopt;
-    if (count > 1) {
-        for (int pad = count; pad < 5; ++pad)
-            group = group * 85 + 84;
-        if (group > 0xFFFFFFFFu)
-            return std::nullopt;
-        for (int k = 0, shift = 24; k < count - 1; ++k, shift -= 8)
-            out += char((group >> shift) & 0xFF);
-    }
-    return out;
-}
-
-// The dictionary of the stream whose keyword starts at `word`: the "<<" that the ">>" just before the keyword
-// closes. Nothing when the keyword does not follow a ">>" or the brackets do not balance within reach.
-std::optional<QByteArrayView> _streamDictionary(const QByteArray &file, qsizetype word)
-{
-    qsizetype i = word - 1;
-    while (i >= 0 && _isPdfSpace(file[i]))
-        --i;
-    if (i < 1 || file[i] != '>' || file[i - 1] != '>')
-        return std::nullopt;
-    const qsizetype end = i + 1;
-    const qsizetype stop = std::max<qsizetype>(0, end - 65536);
-    int depth = 0;
-    while (i >= stop + 1) {
-        if (file[i] == '>' && file[i - 1] == '>') {
-            ++depth;
-            i -= 2;
-        } else if (file[i] == '<' && file[i - 1] == '<') {
-            if (--depth == 0)
-                return QByteArrayView(file).sliced(i - 1, end - (i - 1));
-            i -= 2;
-        } else {
-            --i;
-        }
-    }
-    return std::nullopt;
-}
-
-// The content streams that may hold text, in file order, each as Latin-1 bytes: filters applied in order
-// (Flate, ASCII85 and ASCIIHex); a stream with another filter or data that does not decode is left out, and
-// so are font programs, images, metadata and character maps, which are not pages.
-QList<QByteArray> _contentStreams(const QByteArray &file, const PdfLimits &limits)
-{
-    QList<QByteArray> streams;
-    qsizetype inflatedTotal = 0;
-    qsizetype pos = 0;
-    qsizetype dictScan = 0;  // "<<" has been looked for in the bytes before this offset
-    qsizetype lastDict = -1; // the last "<<" wholly before dictScan
-    while (true) {
-        checkImportCancelled();
-        const qsizetype word = file.indexOf("stream", pos);
-        if (word < 0)
-            break;
-        if (word >= 3 && file[word - 3] == 'e' && file[word - 2] == 'n' && file[word - 1] == 'd') {
-            pos = word + 6;
-            continue;
-        }
-        for (; dictScan + 1 < word; ++dictScan) {
-            if (file[dictScan] == '<' && file[dictScan + 1] == '<')
-                lastDict = dictScan;
-        }
-        const QByteArrayView dict = _streamDictionary(file, word).value_or(
-            lastDict < 0 ? QByteArrayView() : QByteArrayView(file).sliced(lastDict, word - lastDict));
-
-        qsizetype start = word + 6;
-        if (start < file.size() && file[start] == '\r')
-            ++start;
-        if (start < file.size() && file[start] == '\n')
-            ++start;
-        const qsizetype end = file.indexOf("endstream", start);
-        if (end < 0)
-            break;
-        pos = end + 9;
-        const QByteArrayView data = QByteArrayView(file).sliced(start, end - start);
-
-        if (_isNotPageContent(dict))
-            continue;
-        const std::optional<QList<QByteArrayView>> filters = _filters(dict);
-        if (!filters)
-            continue;
-        QByteArray text = data.toByteArray();
-        bool readable = true;
-        for (QByteArrayView filter : *filters) {
-            std::optional<QByteArray> decoded;
-            if (filter == "/FlateDecode" || filter == "/Fl") {
-                const qsizetype allowed =
-                    std::min(limits.maxStreamBytes, limits.maxTotalBytes - inflatedTotal);
-                InflateResult inflated = inflateBytes(text, DeflateWrapping::Zlib, std::max<qsizetype>(allowed, 0));
-                if (inflated.status == InflateStatus::Ok) {
-                    inflatedTotal += inflated.bytes.size();
-                    decoded = std::move(inflated.bytes);
-                }
-            } else if (filter == "/ASCII85Decode" || filter == "/A85") {
-                decoded = _decodeAscii85(text);
-            } else if (filter == "/ASCIIHexDecode" || filter == "/AHx") {
-                decoded = _decodeAsciiHex(text);
-            }
-            if (!decoded) {
-                readable = false;
-                break;
-            }
-            text = std::move(*decoded);
-        }
-        if (!readable || text.contains("begincmap"))
-            continue;
-        if (text.contains("Tj") || text.contains("TJ") || text.contains('\'') || text.contains("BT"))
-            streams.append(std::move(text));
-    }
-    return streams;
-}
+private:
+    QString m_text;
+    bool m_cut = false;
+};
 
 // A literal string from its "(" at i; i moves past the closing ")" (or to the end of the stream).
 QString _readLiteralString(const QByteArray &s, qsizetype &i)
 {
-    QString out;
+    _StringText out;
     int depth = 0;
     const qsizetype n = s.size();
     while (i < n) {
@@ -324,34 +68,34 @@ QString _readLiteralString(const QByteArray &s, qsizetype &i)
         if (c == '(') {
             ++depth;
             if (depth >= 2)
-                out += QChar(u'(');
+                out.put(QChar(u'('));
             ++i;
         } else if (c == ')') {
             ++i;
             if (depth <= 1)
-                return out;
-            out += QChar(u')');
+                return out.take();
+            out.put(QChar(u')'));
             --depth;
         } else if (c == '\\') {
             if (i + 1 >= n) {
                 i = n;
-                return out;
+                return out.take();
             }
             const char e = s[i + 1];
             i += 2;
             switch (e) {
             case 'n':
-                out += QChar(u'\n');
+                out.put(QChar(u'\n'));
                 break;
             case 'r':
-                out += QChar(u'\r');
+                out.put(QChar(u'\r'));
                 break;
             case 't':
-                out += QChar(u'\t');
+                out.put(QChar(u'\t'));
                 break;
             case 'b':
             case 'f':
-                out += QChar(u' ');
+                out.put(QChar(u' '));
                 break;
             case '\n':
                 break; // line continuation
@@ -360,46 +104,58 @@ QString _readLiteralString(const QByteArray &s, qsizetype &i)
                     int code = e - '0';
                     for (int digits = 1; digits < 3 && i < n && s[i] >= '0' && s[i] <= '7'; ++digits, ++i)
                         code = code * 8 + (s[i] - '0');
-                    out += QChar(char16_t(code));
+                    out.put(QChar(char16_t(code)));
                 } else {
-                    out += QChar(char16_t(uchar(e)));
+                    out.put(QChar(char16_t(uchar(e))));
                 }
             }
         } else {
-            out += QChar(char16_t(uchar(c)));
+            out.put(QChar(char16_t(uchar(c))));
             ++i;
         }
     }
-    return out;
+    return out.take();
 }
 
 // The text of a hex string's inside: two-byte codes when every group of four digits begins with 00,
-// one byte per pair of digits (NULs dropped) otherwise.
+// one byte per pair of digits (NULs dropped) otherwise. An odd last digit is followed by 0.
 QString _readHexString(QByteArrayView inside)
 {
-    QByteArray digits;
-    digits.reserve(inside.size() + 1);
+    qsizetype count = 0;
+    bool leadingZeros = true;
     for (char c : inside) {
-        if (_isHexDigit(c))
-            digits += c;
+        if (!pdfbytes::isHexDigit(c))
+            continue;
+        if (count % 4 < 2 && c != '0')
+            leadingZeros = false;
+        ++count;
     }
-    if (digits.size() % 2 != 0)
-        digits += '0';
-    QString out;
-    bool twoByte = digits.size() >= 8 && digits.size() % 4 == 0;
-    for (qsizetype g = 0; twoByte && g < digits.size(); g += 4)
-        twoByte = digits[g] == '0' && digits[g + 1] == '0';
-    if (twoByte) {
-        for (qsizetype g = 0; g < digits.size(); g += 4)
-            out += QChar(char16_t(_hexValue(digits[g + 2]) * 16 + _hexValue(digits[g + 3])));
-        return out;
+    const bool twoByte = leadingZeros && count >= 8 && (count + count % 2) % 4 == 0;
+    _StringText out;
+    int digits[4];
+    int held = 0;
+    const int group = twoByte ? 4 : 2;
+    const auto putGroup = [&] {
+        const int code = digits[group - 2] * 16 + digits[group - 1];
+        if (twoByte || code != 0)
+            out.put(QChar(char16_t(code)));
+        held = 0;
+    };
+    for (char c : inside) {
+        if (out.full())
+            break;
+        if (!pdfbytes::isHexDigit(c))
+            continue;
+        digits[held++] = pdfbytes::hexValue(c);
+        if (held == group)
+            putGroup();
     }
-    for (qsizetype p = 0; p < digits.size(); p += 2) {
-        const int byte = _hexValue(digits[p]) * 16 + _hexValue(digits[p + 1]);
-        if (byte != 0)
-            out += QChar(char16_t(byte));
+    if (held > 0 && !out.full()) {
+        digits[held++] = 0;
+        if (held == group)
+            putGroup();
     }
-    return out;
+    return out.take();
 }
 
 // A number token of a content stream; nothing when it does not read as a finite number.
@@ -421,8 +177,18 @@ constexpr qsizetype kCancelCheckBytes = 1 << 16;
 // collected strings and numbers are handed over and then discarded.
 template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, OnOperator onOperator)
 {
+    // Operators read at most their last six numbers, and show one text: past the longest, what an operator
+    // collects is passed over.
+    constexpr qsizetype keptNumbers = 6;
     QStringList strings;
+    qsizetype collected = 0;
     QList<double> numbers;
+    const auto collect = [&](QString text) {
+        if (collected <= kMaxImportedCell) {
+            collected += text.size();
+            strings.append(std::move(text));
+        }
+    };
     const qsizetype n = s.size();
     qsizetype i = 0;
     qsizetype nextCheck = 0;
@@ -433,7 +199,7 @@ template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, On
         }
         const char c = s[i];
         if (c == '(') {
-            strings.append(_readLiteralString(s, i));
+            collect(_readLiteralString(s, i));
         } else if (c == '<') {
             if (i + 1 >= n || s[i + 1] == '<') {
                 ++i;
@@ -442,7 +208,7 @@ template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, On
             const qsizetype close = s.indexOf('>', i);
             if (close < 0)
                 return; // an unclosed hex string ends the reading of the stream
-            strings.append(_readHexString(QByteArrayView(s).sliced(i + 1, close - i - 1)));
+            collect(_readHexString(QByteArrayView(s).sliced(i + 1, close - i - 1)));
             i = close + 1;
         } else if (_isOperatorStart(c)) {
             qsizetype j = i + 1;
@@ -450,14 +216,18 @@ template <class OnOperator> void _walk(const QByteArray &s, bool withNumbers, On
                 ++j;
             onOperator(QByteArrayView(s).sliced(i, j - i), strings, numbers);
             strings.clear();
+            collected = 0;
             numbers.clear();
             i = j;
-        } else if (withNumbers && (_isDigit(c) || c == '.' || c == '+' || c == '-')) {
+        } else if (withNumbers && (pdfbytes::isDigit(c) || c == '.' || c == '+' || c == '-')) {
             qsizetype j = i + 1;
-            while (j < n && (_isDigit(s[j]) || s[j] == '.' || s[j] == '-'))
+            while (j < n && (pdfbytes::isDigit(s[j]) || s[j] == '.' || s[j] == '-'))
                 ++j;
-            if (const auto number = _readNumber(QByteArrayView(s).sliced(i, j - i)))
+            if (const auto number = _readNumber(QByteArrayView(s).sliced(i, j - i))) {
+                if (numbers.size() == keptNumbers)
+                    numbers.removeFirst();
                 numbers.append(*number);
+            }
             i = j;
         } else {
             ++i; // "[", "]", "/", white space and everything else
@@ -488,24 +258,63 @@ _Matrix _lastSix(const QList<double> &numbers)
 // position-ordered reading.
 constexpr double kSameLineY = 2;
 
+// Text written line by line, each line kept up to the longest (kMaxImportedCell) and then cut with "…".
+class _LineText
+{
+public:
+    void append(const QStringList &pieces)
+    {
+        for (const QString &piece : pieces) {
+            if (m_cut)
+                return;
+            const qsizetype room = kMaxImportedCell - m_line;
+            if (piece.size() <= room) {
+                m_text += piece;
+                m_line += piece.size();
+                continue;
+            }
+            if (room > 0) {
+                m_text += markCutText(QStringView(piece).first(room), room);
+            } else {
+                // The line is full: its last character gives way to the mark.
+                m_text.chop(m_text.size() >= 2 && m_text.back().isLowSurrogate() ? 2 : 1);
+                m_text += QChar(0x2026);
+            }
+            m_cut = true;
+        }
+    }
+    void breakLine()
+    {
+        m_text += u'\n';
+        m_line = 0;
+        m_cut = false;
+    }
+    QString take() { return std::move(m_text); }
+
+private:
+    QString m_text;
+    qsizetype m_line = 0;
+    bool m_cut = false;
+};
+
 // The plain text of a stream in stream order: a line break at each operator that moves to a new line, and at a
 // Tm that places the text at another y (generators that place every line, or every cell, with Tm); a Tm along
 // the same line writes a space, so that cells placed side by side do not run together.
 QString _textFromContentStream(const QByteArray &stream)
 {
-    QString out;
+    _LineText out;
     _Matrix line;
     double leading = 0;
     const auto moveLine = [&](double tx, double ty) { line = _Matrix{1, 0, 0, 1, tx, ty}.times(line); };
     _walk(stream, true, [&](QByteArrayView op, const QStringList &strings, const QList<double> &numbers) {
         if (op == "Tj" || op == "TJ") {
-            out += strings.join(QString());
+            out.append(strings);
         } else if (op == "'" || op == "\"") {
-            out += u'\n';
-            out += strings.join(QString());
+            out.breakLine();
+            out.append(strings);
             moveLine(0, -leading);
         } else if (op == "Td" || op == "TD" || op == "T*" || op == "ET") {
-            out += u'\n';
+            out.breakLine();
             if (op == "T*") {
                 moveLine(0, -leading);
             } else if (op != "ET" && numbers.size() >= 2) {
@@ -520,13 +329,13 @@ QString _textFromContentStream(const QByteArray &stream)
         } else if (op == "Tm" && numbers.size() >= 6) {
             const _Matrix placed = _lastSix(numbers);
             if (!(std::abs(placed.f - line.f) <= kSameLineY))
-                out += u'\n';
+                out.breakLine();
             else if (placed.e != line.e)
-                out += u' ';
+                out.append(QStringList{QStringLiteral(" ")});
             line = placed;
         }
     });
-    return out;
+    return out.take();
 }
 
 // The text runs of a stream at their positions on the page: the text matrix within the graphics state's
@@ -540,7 +349,7 @@ QList<_PositionedText> _positionedItemsFromContentStream(const QByteArray &strea
     double leading = 0;
     const auto moveLine = [&](double tx, double ty) { line = _Matrix{1, 0, 0, 1, tx, ty}.times(line); };
     const auto emitRun = [&](const QStringList &strings) {
-        const QString text = strings.join(QString());
+        const QString text = cutImportedText(strings.join(QString()), kMaxImportedCell);
         if (trimmedImportText(text).isEmpty())
             return;
         const _Matrix place = line.times(ctm);
@@ -615,10 +424,15 @@ QStringList _reconstructRows(QList<_PositionedText> runs)
     for (QList<_PositionedText> &row : rows) {
         std::stable_sort(row.begin(), row.end(),
                          [](const _PositionedText &a, const _PositionedText &b) { return _less(a.x, b.x); });
-        QStringList texts;
-        for (const _PositionedText &run : row)
-            texts.append(run.text);
-        lines.append(texts.join(QStringLiteral("  ")));
+        QString line;
+        for (const _PositionedText &run : row) {
+            if (line.size() > kMaxImportedCell)
+                break;
+            if (!line.isEmpty())
+                line += QStringLiteral("  ");
+            line += run.text;
+        }
+        lines.append(cutImportedText(line, kMaxImportedCell));
     }
     return lines;
 }
@@ -672,7 +486,7 @@ bool looksLikePdf(const QByteArray &bytes)
 QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits)
 {
     QString all;
-    for (const QByteArray &stream : _contentStreams(bytes, limits)) {
+    for (const QByteArray &stream : pdfContentStreams(bytes, limits)) {
         all += _textFromContentStream(stream);
         all += u'\n';
     }
@@ -682,7 +496,7 @@ QString extractPdfText(const QByteArray &bytes, const PdfLimits &limits)
 QString extractPdfTextByPosition(const QByteArray &bytes, const PdfLimits &limits)
 {
     QString all;
-    for (const QByteArray &stream : _contentStreams(bytes, limits)) {
+    for (const QByteArray &stream : pdfContentStreams(bytes, limits)) {
         for (const QString &line : _reconstructRows(_positionedItemsFromContentStream(stream))) {
             all += line;
             all += u'\n';
@@ -695,7 +509,7 @@ QList<QList<PositionedWord>> extractPdfWordsByPage(const QByteArray &bytes, cons
 {
     constexpr double charWidth = 4.2;
     QList<QList<PositionedWord>> pages;
-    for (const QByteArray &stream : _contentStreams(bytes, limits)) {
+    for (const QByteArray &stream : pdfContentStreams(bytes, limits)) {
         QList<PositionedWord> words;
         for (const _PositionedText &run : _positionedItemsFromContentStream(stream)) {
             double x = run.x;

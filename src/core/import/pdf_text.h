@@ -9,8 +9,9 @@
 // metadata and character maps set aside, and the text-showing operators of the rest read. Text is placed as
 // the format places it (the text matrix, reset by each BT, within the transformation set by cm, q and Q).
 // Fonts, encodings and the page tree are not interpreted: string bytes are taken as Latin-1 and each
-// text-bearing content stream stands for one page. Scanned PDFs give empty text. Nothing here raises, except
-// ImportCancelled for a read abandoned under an ImportCancelScope.
+// text-bearing content stream stands for one page. Scanned PDFs give empty text. A string, a text run and a
+// line of text hold at most kMaxImportedCell characters (import_limits.h), cut with "…". Nothing here raises,
+// except ImportCancelled for a read abandoned under an ImportCancelScope.
 
 // One word of a content stream at its position on the page; larger y is higher on the page.
 struct PositionedWord

@@ -1,6 +1,7 @@
 #include "core/import/supplier_bill_parser.h"
 
 #include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
 #include "core/import/import_text.h"
 #include "core/import/pdf_text.h"
 #include "core/import/value_parsers.h"
@@ -156,15 +157,52 @@ CapturedField<QDate> _labelledDate(const Rows &rows, const QRegularExpression &l
     return {};
 }
 
-std::optional<double> _lastAmountIn(const QString &text)
+// An amount read, with the text it was read from (for a row error).
+struct _Amount
+{
+    double value = 0;
+    QString written;
+};
+
+std::optional<_Amount> _amountOf(const QString &text)
+{
+    if (const std::optional<double> v = parseAmount(text))
+        return _Amount{*v, text};
+    return std::nullopt;
+}
+
+std::optional<_Amount> _lastAmountIn(const QString &text)
 {
     std::vector<QString> matches;
     for (auto it = _p().amount.globalMatch(text); it.hasNext();)
         matches.push_back(it.next().captured(0));
     for (auto m = matches.rbegin(); m != matches.rend(); ++m)
-        if (const std::optional<double> v = parseAmount(*m))
-            return v;
+        if (std::optional<_Amount> a = _amountOf(*m))
+            return a;
     return std::nullopt;
+}
+
+// A figure found next to its label: the field, and what it was read from.
+struct _Figure
+{
+    CapturedField<double> field;
+    QString written;
+};
+
+_Figure _highFigure(const _Amount &a)
+{
+    return {_high(a.value), a.written};
+}
+
+// The figure as the bill gives it, unless its amount is past the limit: then it is not found, and the bill
+// says why under the figure's name.
+CapturedField<double> _withinLimit(const _Figure &figure, const char *name, QStringList &problems)
+{
+    if (figure.field.value && !isImportableAmount(*figure.field.value)) {
+        problems << QString::fromUtf8(name) + QStringLiteral(": ") + amountTooLargeText(figure.written);
+        return {};
+    }
+    return figure.field;
 }
 
 QString _withoutFirstMatch(QString text, const QRegularExpression &label)
@@ -175,7 +213,7 @@ QString _withoutFirstMatch(QString text, const QRegularExpression &label)
     return text;
 }
 
-CapturedField<double> _labelledAmount(const Rows &rows, const QRegularExpression &label)
+_Figure _labelledAmount(const Rows &rows, const QRegularExpression &label)
 {
     for (const QStringList &row : rows) {
         bool nothingLater = false; // as in _labelled
@@ -184,11 +222,11 @@ CapturedField<double> _labelledAmount(const Rows &rows, const QRegularExpression
             if (!label.match(row[i]).hasMatch())
                 continue;
             for (qsizetype j = i + 1; j < row.size() && !nothingLater; ++j)
-                if (const std::optional<double> v = parseAmount(row[j]))
-                    return _high(*v);
+                if (const std::optional<_Amount> a = _amountOf(row[j]))
+                    return _highFigure(*a);
             nothingLater = true;
-            if (const std::optional<double> v = _lastAmountIn(_withoutFirstMatch(row[i], label)))
-                return _high(*v);
+            if (const std::optional<_Amount> a = _lastAmountIn(_withoutFirstMatch(row[i], label)))
+                return _highFigure(*a);
         }
     }
     return {};
@@ -218,26 +256,27 @@ CapturedField<QDate> _dateFromText(const QString &text)
     return {};
 }
 
-CapturedField<double> _amountNear(const QStringList &lines, const QRegularExpression &label)
+_Figure _amountNear(const QStringList &lines, const QRegularExpression &label)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!label.match(lines[i]).hasMatch())
             continue;
-        std::optional<double> v = _lastAmountIn(_withoutFirstMatch(lines[i], label));
-        if (!v && i + 1 < lines.size())
-            v = _lastAmountIn(lines[i + 1]);
-        if (v)
-            return _high(*v);
+        std::optional<_Amount> a = _lastAmountIn(_withoutFirstMatch(lines[i], label));
+        if (!a && i + 1 < lines.size())
+            a = _lastAmountIn(lines[i + 1]);
+        if (a)
+            return _highFigure(*a);
     }
     return {};
 }
 
+// The guess: the largest amount of 1000 or more, among those within the limit.
 CapturedField<double> _largestAmountInText(const QString &text)
 {
     std::optional<double> largest;
     for (auto it = _p().amount.globalMatch(text); it.hasNext();) {
         const std::optional<double> v = parseAmount(it.next().captured(0));
-        if (v && *v >= 1000 && (!largest || *v > *largest))
+        if (v && *v >= 1000 && isImportableAmount(*v) && (!largest || *v > *largest))
             largest = v;
     }
     return largest ? _low(*largest) : CapturedField<double>{};
@@ -263,7 +302,7 @@ CapturedField<QString> _supplierFromText(const QStringList &lines)
         const QString line = _trim(lines[i]);
         if (line.size() < 3 || _p().heading.match(line).hasMatch() || parseAmount(line))
             continue;
-        return _low(line);
+        return _low(cutImportedText(line, kMaxImportedName));
     }
     return {};
 }
@@ -326,7 +365,26 @@ bool _allBlank(const QStringList &row)
     return true;
 }
 
-std::vector<CapturedLine> _linesFromRows(const Rows &rows)
+// Why an item row is left out: its amount or rate, as written, past the limit, or what its quantity times its
+// rate comes to; none when it is within.
+std::optional<QString> _lineProblem(const CapturedLine &line, const std::optional<_Amount> &amount,
+                                    const std::optional<_Amount> &rate)
+{
+    const auto problem = [&](const QString &tooLarge) {
+        return QStringLiteral("Item row \"") + line.description + QStringLiteral("\": ") + tooLarge;
+    };
+    for (const std::optional<_Amount> &a : {amount, rate}) {
+        if (a && !isImportableAmount(a->value))
+            return problem(amountTooLargeText(a->written));
+    }
+    for (const double figure : {line.rate, line.qty * line.rate}) {
+        if (!isImportableAmount(figure))
+            return problem(amountTooLargeText(figure));
+    }
+    return std::nullopt;
+}
+
+std::vector<CapturedLine> _linesFromRows(const Rows &rows, QStringList &problems)
 {
     qsizetype header = -1;
     Columns columns;
@@ -345,9 +403,9 @@ std::vector<CapturedLine> _linesFromRows(const Rows &rows)
         if (_allBlank(row))
             continue;
         const QString description = _trim(_cell(row, columns, QStringLiteral("description")));
-        const std::optional<double> amount = parseAmount(_cell(row, columns, QStringLiteral("amount")));
+        const std::optional<_Amount> amount = _amountOf(_cell(row, columns, QStringLiteral("amount")));
         const std::optional<double> qty = parseAmount(_cell(row, columns, QStringLiteral("qty")));
-        const std::optional<double> rate = parseAmount(_cell(row, columns, QStringLiteral("rate")));
+        const std::optional<_Amount> rate = _amountOf(_cell(row, columns, QStringLiteral("rate")));
         if (description.isEmpty() || (!amount && !rate)) {
             if (++misses >= 2)
                 break;
@@ -355,14 +413,18 @@ std::vector<CapturedLine> _linesFromRows(const Rows &rows)
         }
         if (_p().totalWords.match(description).hasMatch())
             break;
-        CapturedLine line;
-        line.description = description;
-        line.qty = qty.value_or(1.0);
-        line.rate = rate ? *rate : *amount / (line.qty == 0 ? 1.0 : line.qty);
-        line.unit = _trim(_cell(row, columns, QStringLiteral("unit")));
-        line.gstRate = _gstRate(_cell(row, columns, QStringLiteral("gst")));
-        lines.push_back(line);
         misses = 0;
+        CapturedLine line;
+        line.description = cutImportedText(description, kMaxImportedName);
+        line.qty = qty.value_or(1.0);
+        line.rate = rate ? rate->value : amount->value / (line.qty == 0 ? 1.0 : line.qty);
+        line.unit = cutImportedText(_trim(_cell(row, columns, QStringLiteral("unit"))), kMaxImportedName);
+        line.gstRate = _gstRate(_cell(row, columns, QStringLiteral("gst")));
+        if (const std::optional<QString> problem = _lineProblem(line, amount, rate)) {
+            problems << *problem;
+            continue;
+        }
+        lines.push_back(line);
     }
     return lines;
 }
@@ -375,7 +437,14 @@ bool _looksLikeCode(const QString &match)
     return match.size() == 4 || match.size() == 6 || match.size() == 8;
 }
 
-std::optional<CapturedLine> _parseItemLine(const QString &trimmed)
+// What one text line gives: an item line, or the reason it is left out, or nothing (a miss).
+struct _ItemLine
+{
+    std::optional<CapturedLine> line;
+    std::optional<QString> problem;
+};
+
+_ItemLine _parseItemLine(const QString &trimmed)
 {
     QString text = trimmed;
     const QRegularExpressionMatch serial = _p().serial.match(text);
@@ -394,40 +463,41 @@ std::optional<CapturedLine> _parseItemLine(const QString &trimmed)
         matches.push_back(it.next());
     const QString description = _trim(matches.empty() ? text : text.left(matches.front().capturedStart()));
     if (description.size() < 2)
-        return std::nullopt;
-    std::vector<double> numbers;
+        return {};
+    std::vector<_Amount> numbers;
     for (const QRegularExpressionMatch &m : matches) {
         const QString found = m.captured(0);
         if (_looksLikeCode(found))
             continue;
-        if (const std::optional<double> v = parseAmount(found))
-            numbers.push_back(*v);
+        if (std::optional<_Amount> a = _amountOf(found))
+            numbers.push_back(std::move(*a));
     }
     if (numbers.size() < 2)
-        return std::nullopt;
-    const double amount = numbers.back();
-    double rate = 0;
-    double qty = 0;
+        return {};
+    const double amount = numbers.back().value;
+    const _Amount &rateRead = numbers[numbers.size() - 2];
+    const double rate = rateRead.value;
     const auto divided = [&] { return rate == 0 ? 1.0 : amount / rate; };
+    double qty = 0;
     if (numbers.size() == 2) {
-        rate = numbers[0];
         qty = divided();
     } else {
-        const double candidate = numbers[numbers.size() - 3];
-        rate = numbers[numbers.size() - 2];
+        const double candidate = numbers[numbers.size() - 3].value;
         qty = candidate > 0 && std::abs(rate * candidate - amount) < 0.02 * std::abs(amount) + 0.02 ? candidate : divided();
     }
     if (!(qty > 0) || !std::isfinite(qty))
         qty = 1;
     CapturedLine line;
-    line.description = description;
+    line.description = cutImportedText(description, kMaxImportedName);
     line.qty = qty;
     line.rate = rate;
     line.gstRate = gst;
-    return line;
+    if (std::optional<QString> problem = _lineProblem(line, numbers.back(), rateRead))
+        return {std::nullopt, std::move(problem)};
+    return {line, std::nullopt};
 }
 
-std::vector<CapturedLine> _linesFromText(const QStringList &lines)
+std::vector<CapturedLine> _linesFromText(const QStringList &lines, QStringList &problems)
 {
     qsizetype header = -1;
     for (qsizetype i = 0; i < lines.size() && header < 0; ++i) {
@@ -445,13 +515,18 @@ std::vector<CapturedLine> _linesFromText(const QStringList &lines)
             continue;
         if (_p().totalWords.match(line).hasMatch())
             break;
-        const std::optional<CapturedLine> item = _parseItemLine(line);
-        if (!item) {
+        const _ItemLine item = _parseItemLine(line);
+        if (item.problem) {
+            problems << *item.problem;
+            misses = 0;
+            continue;
+        }
+        if (!item.line) {
             if (++misses >= 2)
                 break;
             continue;
         }
-        out.push_back(*item);
+        out.push_back(*item.line);
         misses = 0;
     }
     return out;
@@ -502,13 +577,17 @@ CapturedBill captureFromSheets(const QList<TableSheet> &sheets)
     if (!bill.date.found())
         bill.date = _dateFromText(bill.rawText);
     bill.supplierName = _labelled(rows, _p().supplierLabels, [](const QString &v) { return v.size() > 2; });
+    if (bill.supplierName.value)
+        bill.supplierName.value = cutImportedText(*bill.supplierName.value, kMaxImportedName);
     bill.gstin = _gstinField(bill.rawText);
-    bill.taxable = _labelledAmount(rows, _p().taxableLabels);
-    bill.tax = _labelledAmount(rows, _p().taxLabels);
-    bill.total = _labelledAmount(rows, _p().totalLabels);
-    if (!bill.total.found())
+    bill.taxable = _withinLimit(_labelledAmount(rows, _p().taxableLabels), "Taxable value", bill.problems);
+    bill.tax = _withinLimit(_labelledAmount(rows, _p().taxLabels), "Tax", bill.problems);
+    // A labelled total past the limit is refused, not replaced by a guess.
+    const _Figure total = _labelledAmount(rows, _p().totalLabels);
+    bill.total = _withinLimit(total, "Total", bill.problems);
+    if (!total.field.found())
         bill.total = _largestAmount(rows);
-    bill.lines = _linesFromRows(rows);
+    bill.lines = _linesFromRows(rows, bill.problems);
     return bill;
 }
 
@@ -523,12 +602,13 @@ CapturedBill captureFromText(const QString &text)
     bill.date = _dateFromText(text);
     bill.supplierName = _supplierFromText(lines);
     bill.gstin = _gstinField(text);
-    bill.taxable = _amountNear(lines, _p().taxableLabels);
-    bill.tax = _amountNear(lines, _p().taxLabels);
-    bill.total = _amountNear(lines, _p().totalLabels);
-    if (!bill.total.found())
+    bill.taxable = _withinLimit(_amountNear(lines, _p().taxableLabels), "Taxable value", bill.problems);
+    bill.tax = _withinLimit(_amountNear(lines, _p().taxLabels), "Tax", bill.problems);
+    const _Figure total = _amountNear(lines, _p().totalLabels);
+    bill.total = _withinLimit(total, "Total", bill.problems);
+    if (!total.field.found())
         bill.total = _largestAmountInText(text);
-    bill.lines = _linesFromText(lines);
+    bill.lines = _linesFromText(lines, bill.problems);
     return bill;
 }
 

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -13,7 +14,9 @@
 // Reads a supplier's bill (a spreadsheet's sheets, or a PDF's text) into the fields a purchase needs: the
 // supplier's invoice number, the invoice date, the supplier's name and GSTIN, the taxable value, tax and total,
 // each with how it was found, and the bill's item lines. Pure functions of their input; they never raise on
-// content. Labels and patterns are those of Indian GST invoices written in English.
+// content. Labels and patterns are those of Indian GST invoices written in English. Amounts past kMaxAmount
+// are not taken (CapturedBill::problems says which); the supplier's name, an item's description and unit
+// hold at most kMaxImportedName characters, cut with "…" (import_limits.h).
 
 // How a value was found: next to its label (high), by a guess (low), or not at all.
 enum class Confidence
@@ -46,6 +49,10 @@ struct CapturedBill
     std::vector<CapturedLine> lines{};
     // The text the fields were read from: a PDF's text, or each row's cells joined by " | ", rows by "\n".
     QString rawText{};
+    // What was left out for a reason of its own, in the order it was met: a labelled figure or an item row
+    // whose amount is past kMaxAmount ("Total: Amount too large: …", "Item row "Steel bolt": Amount too
+    // large: …"); such a figure is not found and such a row is not among the lines.
+    QStringList problems{};
 
     // How many of the seven fields have a value, whatever their confidence.
     int fieldsFound() const;

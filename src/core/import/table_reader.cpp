@@ -1,6 +1,7 @@
 #include "core/import/table_reader.h"
 
 #include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
 #include "core/import/import_text.h"
 #include "core/import/zip_reader.h"
 
@@ -20,6 +21,9 @@ const QString _oldFormatSentence = QStringLiteral(
 const QString _unreadableSentence =
     QStringLiteral("That file is not a readable spreadsheet. Save it as .xlsx or .csv and try again.");
 const QString _noSheetsSentence = QStringLiteral("That workbook has no sheets in it.");
+const QString _tooLargeSentence = QStringLiteral(
+    "That workbook is too large to read. Save the sheet you need as .csv, or split it into smaller files, and try "
+    "again.");
 
 // Strict UTF-8 after an optional byte-order mark; Latin-1 when the bytes are not UTF-8.
 QString _decodeText(const QByteArray &bytes)
@@ -301,7 +305,14 @@ QString _text(Utf8View raw)
     return raw.contains('&') ? _unescape(text) : text;
 }
 
-// The inner texts of every element of a tag inside a text, unescaped and joined.
+// A cell's text as the sheet keeps it: trimmed, and cut to the longest cell.
+QString _cellValue(const QString &text)
+{
+    return cutImportedText(trimImportText(text), kMaxImportedCell);
+}
+
+// The inner texts of every element of a tag inside a text, unescaped and joined, as a cell's value. Joining
+// stops well past the longest cell, room left for white space that trimming takes off.
 QString _joinedTexts(Utf8View text, Utf8View openTag, Utf8View closeTag)
 {
     ElementScanner scanner(text, openTag, closeTag);
@@ -309,17 +320,23 @@ QString _joinedTexts(Utf8View text, Utf8View openTag, Utf8View closeTag)
     if (!first)
         return QString();
     QString joined = _text(first->inner);
-    while (auto element = scanner.next())
+    while (joined.size() <= 2 * kMaxImportedCell) {
+        const auto element = scanner.next();
+        if (!element)
+            break;
         joined += _text(element->inner);
-    return joined;
+    }
+    return _cellValue(joined);
 }
 
 QStringList _sharedStrings(Utf8View xml)
 {
     QStringList table;
     ElementScanner items(xml, VARNELO_TAG("si"));
-    while (auto item = items.next())
+    while (auto item = items.next()) {
+        checkImportCancelled();
         table.append(_joinedTexts(item->inner, VARNELO_TAG("t")));
+    }
     return table;
 }
 
@@ -329,7 +346,7 @@ QStringList _sheetNames(Utf8View xml)
     ElementScanner sheets(xml, VARNELO_TAG("sheet"));
     while (auto sheet = sheets.next()) {
         if (auto name = _attribute(sheet->attributes, "name=\""))
-            names.append(_text(*name));
+            names.append(cutImportedText(_text(*name), kMaxImportedName));
     }
     return names;
 }
@@ -365,12 +382,12 @@ QList<QStringList> _parseSheetXml(Utf8View xml, const QStringList &sharedStrings
             int column = _referenceColumn(cell->attributes).value_or(highest + 1);
             if (column < 0 || column >= kMaxWorkbookColumns)
                 continue;
-            cells.emplace_back(column, trimImportText(_cellText(*cell, sharedStrings)));
+            cells.emplace_back(column, _cellValue(_cellText(*cell, sharedStrings)));
             highest = std::max(highest, column);
         }
         cellBudget -= std::max(highest + 1, 1); // an empty row costs about what a cell does
         if (cellBudget < 0)
-            throw std::runtime_error("The workbook has more cells than can be read.");
+            throw TableReadException(_tooLargeSentence);
         QStringList line(highest + 1);
         for (auto &[column, text] : cells)
             line[column] = std::move(text);
@@ -438,21 +455,42 @@ QList<QStringList> parseDelimited(const QString &text)
     const qsizetype n = text.size();
 
     // A cell is the text from segment up to the current position, unless quotes or a dropped CR made it
-    // piecewise: then the pieces gather in buffer. Most cells are one plain slice and are copied once.
+    // piecewise: then the pieces gather in buffer. Most cells are one plain slice and are copied once, and no
+    // more of it than the longest cell. The buffer stops taking pieces well past the longest cell (room left
+    // for white space that trimming takes off), and notes whether it left out more than white space.
+    constexpr qsizetype bufferRoom = 2 * kMaxImportedCell + 1;
     QList<QStringList> rows;
     QStringList row;
     QString buffer;
+    bool bufferCut = false;
     qsizetype segment = 0;
     bool inside = false;
-    const auto takePiece = [&](qsizetype end) { buffer.append(QStringView(d + segment, end - segment)); };
+    const auto takePiece = [&](qsizetype end) {
+        const QStringView piece(d + segment, end - segment);
+        const qsizetype room = std::max<qsizetype>(bufferRoom - buffer.size(), 0);
+        if (piece.size() <= room) {
+            buffer.append(piece);
+            return;
+        }
+        buffer.append(piece.first(room));
+        bufferCut = bufferCut || !trimmedImportText(piece.sliced(room)).isEmpty();
+    };
     const auto endCell = [&](qsizetype end) {
         if (buffer.isEmpty()) {
-            row.append(trimmedImportText(QStringView(d + segment, end - segment)).toString());
-        } else {
-            takePiece(end);
-            row.append(trimmedImportText(buffer).toString());
-            buffer.clear();
+            row.append(cutImportedText(trimmedImportText(QStringView(d + segment, end - segment)), kMaxImportedCell));
+            return;
         }
+        takePiece(end);
+        if (bufferCut) {
+            qsizetype start = 0;
+            while (start < buffer.size() && isImportSpace(buffer[start]))
+                ++start;
+            row.append(markCutText(buffer.sliced(start), kMaxImportedCell));
+        } else {
+            row.append(cutImportedText(trimmedImportText(buffer), kMaxImportedCell));
+        }
+        buffer.clear();
+        bufferCut = false;
     };
     qsizetype i = 0;
     while (i < n) {
@@ -508,6 +546,8 @@ QList<TableSheet> readXlsx(const QByteArray &bytes, const WorkbookLimits &limits
         entries = readZip(bytes, limits.zip);
     } catch (const ZipFormatException &) {
         throw TableReadException(_unreadableSentence);
+    } catch (const ZipLimitException &) {
+        throw TableReadException(_tooLargeSentence);
     }
 
     QHash<QString, qsizetype> byName; // the later of two equal names wins

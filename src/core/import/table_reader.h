@@ -43,18 +43,26 @@ inline constexpr int kMaxWorkbookColumns = 16384;
 // is refused: a few kilobytes of cells at XFD would otherwise ask for gigabytes of empty cells.
 inline constexpr qint64 kMaxWorkbookCells = 5'000'000;
 
+// How much of each markup stretch of a workbook's parts is kept while they are inflated: a cell's text past
+// it is never held, whatever the part's size. Above the longest cell text kept (kMaxImportedCell) written
+// with the longest character references.
+inline constexpr qsizetype kMaxWorkbookMarkupRun = 64 * 1024;
+
 // What reading one workbook may take: its package's inflated parts and the cells they unfold into. The
 // defaults are the program's; tests pass smaller ones.
 struct WorkbookLimits
 {
-    ZipLimits zip{};
+    ZipLimits zip{.maxMarkupRun = kMaxWorkbookMarkupRun};
     qint64 maxCells = kMaxWorkbookCells;
 };
 
+// Every cell, of a workbook or of delimited text, holds at most kMaxImportedCell characters: a longer one is
+// cut with "…" (import_limits.h), and costs no more than that. Sheet names are cut to kMaxImportedName.
+
 // Reads a file by its first bytes and its name (as shown to the user). Raises TableReadException for an
-// old .xls file, a damaged workbook package or a workbook without sheets; other failures inside a workbook
-// (a damaged part, an impossible character reference, more cells than can be held) pass as
-// std::runtime_error. Delimited text never fails.
+// old .xls file, a damaged workbook package, a workbook without sheets and a workbook too large to read (its
+// parts inflating past the limits, or more cells than can be held); other failures inside a workbook (a
+// damaged part, an impossible character reference) pass as std::runtime_error. Delimited text never fails.
 QList<TableSheet> readTableBytes(const QByteArray &bytes, const QString &fileName,
                                 const WorkbookLimits &limits = {});
 

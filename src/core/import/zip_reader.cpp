@@ -57,6 +57,8 @@ const char *ZipFormatException::what() const noexcept
     return m_what.constData();
 }
 
+ZipLimitException::ZipLimitException() : std::runtime_error("The archive holds more data than can be read.") {}
+
 QList<ZipEntry> readZip(const QByteArray &bytes, const ZipLimits &limits)
 {
     const qint64 eocd = _findEocd(bytes);
@@ -92,22 +94,27 @@ QList<ZipEntry> readZip(const QByteArray &bytes, const ZipLimits &limits)
         const QByteArrayView data(bytes.constData() + dataStart, compressedSize);
 
         const qsizetype allowed = std::min(limits.maxEntryBytes, limits.maxTotalBytes - total);
+        const qsizetype maxRun = name.endsWith(u".xml", Qt::CaseInsensitive) ? limits.maxMarkupRun : 0;
         ZipEntry entry{name, {}};
+        qsizetype inflatedSize = 0;
         if (method == 0) {
             if (data.size() > allowed)
-                throw std::runtime_error("The archive holds more data than can be read.");
-            entry.bytes = data.toByteArray();
+                throw ZipLimitException();
+            MarkupRunCap(maxRun).keep(data, entry.bytes);
+            inflatedSize = data.size();
         } else if (method == 8) {
-            InflateResult inflated = inflateBytes(data, DeflateWrapping::Raw, allowed, declaredSize);
+            InflateResult inflated = inflateBytes(data, DeflateWrapping::Raw, allowed, declaredSize, maxRun);
             if (inflated.status == InflateStatus::OverLimit)
-                throw std::runtime_error("The archive holds more data than can be read.");
+                throw ZipLimitException();
             if (inflated.status != InflateStatus::Ok)
                 throw std::runtime_error("A compressed part of the archive is damaged.");
             entry.bytes = std::move(inflated.bytes);
+            // What was dropped counts too: the limits bound the work of a read, not only what it keeps.
+            inflatedSize = inflated.inflatedSize;
         } else {
             continue;
         }
-        total += entry.bytes.size();
+        total += inflatedSize;
         entries.append(std::move(entry));
     }
     return entries;

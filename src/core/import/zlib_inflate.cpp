@@ -3,22 +3,78 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <limits>
+#include <cstring>
 
-InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput, qsizetype expectedSize)
+namespace {
+
+bool _continuesSequence(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+void MarkupRunCap::keep(QByteArrayView piece, QByteArray &out)
+{
+    if (m_maxRun <= 0) {
+        out.append(piece);
+        return;
+    }
+    const char *p = piece.data();
+    const char *const end = p + piece.size();
+    while (p < end) {
+        if (m_state == State::Dropping) {
+            const void *lt = std::memchr(p, '<', size_t(end - p));
+            if (!lt)
+                return;
+            p = static_cast<const char *>(lt);
+            m_state = State::Copying;
+        }
+        if (m_state == State::Finishing) {
+            const char *q = p;
+            while (q < end && _continuesSequence(*q))
+                ++q;
+            out.append(p, q - p);
+            p = q;
+            if (p == end)
+                return;
+            m_state = *p == '<' ? State::Copying : State::Dropping;
+            continue;
+        }
+        if (*p == '<')
+            m_run = 0;
+        // The stretch goes on to the next "<" or the cap, whichever comes first.
+        const qsizetype span = std::min<qsizetype>(m_maxRun - m_run, end - p);
+        const void *lt = span > 1 ? std::memchr(p + 1, '<', size_t(span - 1)) : nullptr;
+        const char *stop = lt ? static_cast<const char *>(lt) : p + span;
+        out.append(p, stop - p);
+        m_run += stop - p;
+        p = stop;
+        if (!lt && m_run >= m_maxRun)
+            m_state = State::Finishing;
+    }
+}
+
+InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput, qsizetype expectedSize,
+                           qsizetype maxRun)
 {
     z_stream zs{};
     if (inflateInit2(&zs, wrapping == DeflateWrapping::Raw ? -MAX_WBITS : MAX_WBITS) != Z_OK)
         return {};
 
-    // One byte of room beyond the cap tells "exactly the cap" from "more than the cap".
-    const qsizetype hardLimit = std::max<qsizetype>(maxOutput, 0) + 1;
     constexpr qsizetype chunkLimit = qsizetype(1) << 30; // zlib counts in 32-bit units
+    constexpr qsizetype windowSize = qsizetype(256) * 1024;
+    maxOutput = std::max<qsizetype>(maxOutput, 0);
     QByteArray out;
-    // Deflate gives at most about 1,032 bytes for one byte of input.
-    const qsizetype possible = data.size() < (qsizetype(1) << 40) ? data.size() * 1032 + 1 : hardLimit;
-    const qsizetype hint = std::min(std::max<qsizetype>(expectedSize, 0), possible) + 1;
-    out.resize(std::min(hardLimit, std::max({data.size() * 4, qsizetype(16 * 1024), hint})));
+    if (maxRun <= 0) {
+        // Deflate gives at most about 1,032 bytes for one byte of input.
+        const qsizetype possible = data.size() < (qsizetype(1) << 40) ? data.size() * 1032 + 1 : maxOutput;
+        const qsizetype hint = std::min(std::max<qsizetype>(expectedSize, 0), possible);
+        out.reserve(std::min(maxOutput, std::max({data.size() * 4, qsizetype(16 * 1024), hint})));
+    }
+    // Inflated a window at a time; only what the cap keeps is copied out, so a huge text is never held whole.
+    QByteArray window(std::min(windowSize, maxOutput + 1), Qt::Uninitialized);
+    MarkupRunCap cap(maxRun);
     qsizetype produced = 0;
     qsizetype consumed = 0;
     int rc = Z_OK;
@@ -29,16 +85,14 @@ InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizet
             zs.avail_in = uInt(take);
             consumed += take;
         }
-        if (produced == out.size()) {
-            if (out.size() >= hardLimit)
-                break;
-            out.resize(std::min(hardLimit, out.size() * 2));
-        }
-        const qsizetype room = std::min(chunkLimit, out.size() - produced);
-        zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
-        zs.avail_out = uInt(room);
+        zs.next_out = reinterpret_cast<Bytef *>(window.data());
+        zs.avail_out = uInt(window.size());
         rc = inflate(&zs, Z_NO_FLUSH);
-        produced += room - qsizetype(zs.avail_out);
+        const qsizetype got = window.size() - qsizetype(zs.avail_out);
+        produced += got;
+        if (produced > maxOutput)
+            break;
+        cap.keep(QByteArrayView(window.constData(), got), out);
         if (rc == Z_STREAM_END)
             break;
         if (rc == Z_BUF_ERROR && zs.avail_in == 0 && consumed >= data.size())
@@ -52,6 +106,5 @@ InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizet
         return {InflateStatus::OverLimit, {}};
     if (rc != Z_STREAM_END)
         return {};
-    out.truncate(produced);
-    return {InflateStatus::Ok, out};
+    return {InflateStatus::Ok, out, produced};
 }

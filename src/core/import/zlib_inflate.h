@@ -22,12 +22,36 @@ enum class InflateStatus
 struct InflateResult
 {
     InflateStatus status = InflateStatus::Corrupt;
-    QByteArray bytes; // the inflated data when status is Ok, else empty
+    QByteArray bytes;           // the inflated data (what the cap kept of it) when status is Ok, else empty
+    qsizetype inflatedSize = 0; // the bytes the stream inflated to, kept or not, when status is Ok
+};
+
+// Keeps at most `maxRun` bytes of each stretch of markup that starts at a "<" (a tag and the character data
+// after it, up to the next "<"), finishing a UTF-8 sequence it has begun, and drops the rest of the stretch;
+// 0 keeps every byte. Markup holds no "<" inside its texts, so a text of any length costs at most the cap.
+class MarkupRunCap
+{
+public:
+    explicit MarkupRunCap(qsizetype maxRun) : m_maxRun(maxRun) {}
+    // Appends the kept bytes of the next piece of the data to `out`.
+    void keep(QByteArrayView piece, QByteArray &out);
+
+private:
+    enum class State
+    {
+        Copying,
+        Finishing, // the cap is reached inside a UTF-8 sequence
+        Dropping,
+    };
+    qsizetype m_maxRun;
+    qsizetype m_run = 0;
+    State m_state = State::Copying;
 };
 
 // Inflates one stream up to its end marker; bytes after the end marker are ignored.
-// At most maxOutput bytes are produced: a stream that would give more is OverLimit.
+// At most maxOutput bytes are inflated: a stream that would give more is OverLimit, whatever `maxRun` keeps of
+// them (see MarkupRunCap; 0 keeps them all).
 // A size the caller expects (a ZIP entry's declared size) lets the output be allocated once; it is only a
 // hint, bounded by the cap and by what the input could possibly inflate to.
 InflateResult inflateBytes(QByteArrayView data, DeflateWrapping wrapping, qsizetype maxOutput,
-                           qsizetype expectedSize = 0);
+                           qsizetype expectedSize = 0, qsizetype maxRun = 0);

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/items/barcode_code39.h"
+#include "core/printing/flow_layout.h"
 
 #include <QColor>
 #include <QRectF>
 #include <QString>
 
 #include <vector>
-
-class QPainter;
 
 // The drawing of a code as Code 39 bars, in PDF points (1/72 inch): one filled rectangle per element, 28 points
 // high, 2.25 points wide for a wide element and 0.9 for a narrow one, black bars and white spaces, starting at
@@ -34,9 +33,9 @@ struct BarcodeDrawing
     // The width of the bars; 0 for the notice, which takes the width it is given.
     double width() const { return elements.empty() ? 0.0 : elements.back().rect.right(); }
 
-    // Draws into `area` (its top edge and left edge for the bars; the notice is centred across its width).
-    // Bars wider than the area are narrowed evenly to fit, keeping the ratio of wide to narrow.
-    void paint(QPainter &painter, const QRectF &area) const;
+    // The bars as filled rectangles from the top left, black bars and white spaces; bars wider than `maxWidth`
+    // are narrowed evenly to fit, keeping the ratio of wide to narrow. Empty for the notice.
+    std::vector<printing::FilledRect> rects(double maxWidth) const;
 };
 
 BarcodeDrawing code39Barcode(const QString &text);

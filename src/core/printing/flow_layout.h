@@ -6,6 +6,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -14,11 +15,10 @@
 #include <vector>
 
 class QFont;
-class QPainter;
 class QPaintDevice;
 
-// A small flow layout for the program's PDF documents, drawn with QPdfWriter and QPainter at 72 dpi, so one
-// unit is one point. A document is a list of blocks placed top to bottom over as many pages as they need:
+// A small flow layout for the program's PDF documents, measured at 72 dpi, so one unit is one point, and drawn by
+// the program's own PdfWriter. A document is a list of blocks placed top to bottom over as many pages as they need:
 // a block that does not fit in the space left moves whole to the next page, except a table, which breaks
 // between rows and repeats its header row. All text is plain text (never markup) laid out with QTextLayout.
 namespace printing {
@@ -54,7 +54,7 @@ struct Span
 // Where a block sits across the width it is given.
 enum class Align { left, center, right };
 
-// Where blocks draw: a QPainter on a QPdfWriter, or PdfWriter (see renderDirectPdf).
+// Where blocks draw (core/printing/flow_canvas.h).
 class Canvas;
 
 class Block
@@ -83,6 +83,13 @@ BlockPtr column(std::vector<BlockPtr> children);
 BlockPtr image(const QImage &picture, double boxHeight, double maxWidth);
 // Nothing: no width, no height.
 BlockPtr empty();
+// Filled rectangles placed from the block's top left: as wide as the rightmost reaches, `height` high.
+struct FilledRect
+{
+    QRectF rect;
+    QColor color;
+};
+BlockPtr rectangles(std::vector<FilledRect> shapes, double height);
 // Starts a new page, unless the page is still empty (a document never begins with a blank page).
 BlockPtr pageBreak();
 
@@ -156,12 +163,12 @@ struct FlowDocument
     QString pageStamp;
 };
 
-// The PDF file of the document; no title, author or other metadata.
-QByteArray renderPdf(const FlowDocument &document);
+// What documents are measured on: a device of 72 dots an inch, so that fonts and their metrics are in points.
+const QPaintDevice *measuringDevice();
+// The document's page in points, from its top left.
+QRectF pageRect(const FlowDocument &document);
 
-// The same document written by PdfWriter instead of QPdfWriter: the same pages, positions, fonts and text, in a
-// fraction of the time for long tables. A document with something PdfWriter does not draw (a page stamp, a
-// box, a font that is not an sfnt font, underlined text) is rendered by renderPdf() instead.
-QByteArray renderDirectPdf(const FlowDocument &document);
+// The PDF file of the document, written by PdfWriter; no title, author or other metadata.
+QByteArray renderPdf(const FlowDocument &document);
 
 } // namespace printing

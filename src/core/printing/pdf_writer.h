@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QLineF>
 #include <QList>
+#include <QPainterPath>
+#include <QPen>
 #include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
@@ -14,9 +16,9 @@
 
 namespace printing {
 
-// A PDF file written directly, for documents that are mostly glyphs and lines (a long ledger has thousands of
-// pages): filled rectangles, stroked lines, images, and glyphs by index in the fonts Qt resolved. Coordinates
-// are points from the page's top left, y down, as QPainter's are on a 72 dpi QPdfWriter.
+// The PDF file of every document, written directly (docs/documents.md says why): filled rectangles, stroked
+// lines, filled and stroked paths, images, and glyphs by index in the fonts Qt resolved. Coordinates are
+// points from the page's top left, y down, as QPainter's are on a 72 dpi QPdfWriter.
 //
 // Each font face is embedded once as a TrueType Type 0 font (Identity-H, so a code is the glyph index): a
 // TrueType face subset to the glyphs used, any other face (Type 1, CFF) rebuilt from the used glyphs' paths
@@ -51,6 +53,9 @@ public:
     void fillRect(const QRectF &rect, const QColor &color);
     // Separate straight lines of one width and colour, with square caps.
     void strokeLines(const QList<QLineF> &lines, double width, const QColor &color);
+    // A path filled by its fill rule, or stroked with the pen's width, colour, cap and join (solid lines).
+    void fillPath(const QPainterPath &path, const QColor &color);
+    void strokePath(const QPainterPath &path, const QPen &pen);
     // Glyphs of one font at their baseline positions, as one text object.
     void drawGlyphs(const QRawFont &font, const quint32 *glyphs, const QPointF *positions, qsizetype count,
                     const QColor &color);

@@ -2,8 +2,9 @@
 
 #include "core/accounting/chart_of_accounts.h"
 #include "core/accounting/system_keys.h"
+#include "core/gst/gst_return_rules.h"
 #include "data/database/app_database.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 #include "data/database/numbering_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/database/system_account_cache.h"
@@ -68,14 +69,13 @@ VoucherPosting _voucherPosting(const Voucher &v, const LineSums &sums, std::vect
     const bool hasLineFigures = sums.taxable != 0 || sums.cgst != 0 || sums.igst != 0;
     double cgst = sums.cgst, sgst = sums.sgst, igst = sums.igst;
     if (!hasLineFigures && v.taxAmount != 0) {
-        // A header-only voucher: its tax is split by the place of supply. The halves stay unrounded here;
-        // the rules round each to paise and let the round-off line absorb the difference.
-        if (isInterState()) {
-            igst = v.taxAmount;
-        } else {
-            cgst = v.taxAmount / 2;
-            sgst = v.taxAmount / 2;
-        }
+        // A header-only voucher: its tax is split by the place of supply as the returns split it; the round-off
+        // line takes up the paisa an odd tax's halves add.
+        const GstTaxSplit split =
+            splitHeaderTax(v.taxAmount, isInterState() ? SupplyType::interState : SupplyType::intraState);
+        cgst = split.cgst;
+        sgst = split.sgst;
+        igst = split.igst;
     }
     VoucherPosting p;
     p.type = v.type;

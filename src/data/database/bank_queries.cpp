@@ -1,5 +1,6 @@
 #include "data/database/bank_queries.h"
 
+#include "core/import/import_limits.h"
 #include "data/database/account_queries.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace banksql {
 const char *const kFingerprints = "SELECT fingerprint FROM bank_txns WHERE account_id = ?";
@@ -127,12 +129,22 @@ std::optional<BankImport> lastImportWithSignature(sql::Executor &ex, const AppDa
 BankImportOutcome importBankStatement(sql::Executor &ex, AppDatabase &db, const NewBankImport &statement,
                                       std::optional<int64_t> userId)
 {
+    // The readers give lines within the limits already; whatever hands lines in, none past them is stored.
+    QList<BankRow> rows = statement.rows;
+    for (BankRow &row : rows) {
+        if (!isImportableAmount(row.amount))
+            throw std::invalid_argument(amountTooLargeText(row.amount).toStdString());
+        row.narration = cutImportedText(row.narration, kMaxImportedNarration);
+        row.reference = cutImportedText(row.reference, kMaxImportedReference);
+        if (row.balance && !isImportableAmount(*row.balance))
+            row.balance.reset();
+    }
     BankImportOutcome outcome = sql::transaction(ex, [&] {
         BankImportOutcome written;
         // Read under the write lock: two windows importing one file write its lines once.
         const std::vector<const BankRow *> fresh =
-            linesNotYetStored(statement.rows, existingFingerprintCounts(ex, db, statement.accountId));
-        written.alreadyThere = int64_t(statement.rows.size() - fresh.size());
+            linesNotYetStored(rows, existingFingerprintCounts(ex, db, statement.accountId));
+        written.alreadyThere = int64_t(rows.size() - fresh.size());
         written.imported = int64_t(fresh.size());
         if (fresh.empty())
             return written;
@@ -267,6 +279,11 @@ std::optional<QString> postBankTxn(sql::Executor &ex, AppDatabase &db, int64_t t
             refusal = QString::fromUtf8(kBankLineAlreadyPostedText);
             return;
         }
+        // A line stored before imports refused such amounts never becomes a voucher.
+        if (!isImportableAmount(line->amount)) {
+            refusal = amountTooLargeText(line->amount);
+            return;
+        }
         if (!line->partyId && !line->accountHeadId) {
             refusal = QString::fromUtf8(kBankLineNoTargetText);
             return;
@@ -277,7 +294,7 @@ std::optional<QString> postBankTxn(sql::Executor &ex, AppDatabase &db, int64_t t
         // Under the write lock: no other posting can take this number before the voucher is written.
         const int64_t number = nextVoucherNumber(ex, db, type);
         const double size = std::abs(line->amount);
-        const QString narration = line->narration.trimmed();
+        const QString narration = cutImportedText(line->narration.trimmed(), kMaxImportedNotes);
         VouchersChanges voucher;
         voucher.partyId = line->partyId;
         voucher.accountId = line->partyId ? std::nullopt : line->accountHeadId;

@@ -151,7 +151,9 @@ std::optional<BankImport> lastImportWithSignature(sql::Executor &ex, const AppDa
 // being the ones already there; so lines repeated within a new file are all written), the
 // `bank_imports` row (its dates the earliest and latest of those lines, its row count their number) and the
 // lines as "pending". Nothing is written when no line is new. After the commit the rules run over the
-// account's waiting lines (userId is stored as the creator of what they post).
+// account's waiting lines (userId is stored as the creator of what they post). Narrations and references are
+// cut to their lengths and a balance past kMaxAmount is stored as none (as the readers give them); a line whose
+// amount is past it refuses the whole statement with std::invalid_argument ("Amount too large: …").
 BankImportOutcome importBankStatement(sql::Executor &ex, AppDatabase &db, const NewBankImport &statement,
                                       std::optional<int64_t> userId);
 
@@ -180,8 +182,9 @@ std::vector<BankRuleRow> bankRuleRows(sql::Executor &ex, const AppDatabase &db);
 
 // ---- Lines -------------------------------------------------------------------------------------------
 
-// Posts one line as a new voucher. Answers, writing nothing, kBankLineGoneText, kBankLineAlreadyPostedText
-// or kBankLineNoTargetText; none on success. One transaction takes the type's next number, inserts the
+// Posts one line as a new voucher. Answers, writing nothing, kBankLineGoneText, kBankLineAlreadyPostedText,
+// "Amount too large: …" (a line stored before imports refused amounts past kMaxAmount) or kBankLineNoTargetText;
+// none on success. The notes are cut to kMaxImportedNotes. One transaction takes the type's next number, inserts the
 // voucher (payment_in/payment_out for a party, income/expense for a ledger; a zero amount counts as money
 // out; total the amount's size, subtotal that size for income and expense and 0 for payments; notes the
 // trimmed narration or "Bank statement"; the line's account paid into or from) and marks the line posted;

@@ -1,6 +1,7 @@
 #include "data/database/gst_import_queries.h"
 
 #include "core/format/money.h"
+#include "core/import/import_limits.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/numbering_queries.h"
@@ -34,6 +35,41 @@ QString _failureText(const std::exception &e)
         return fields.join(QStringLiteral("; "));
     }
     return QString::fromUtf8(e.what());
+}
+
+// What an invoice's voucher holds: the taxable value and the taxes to paise, and the invoice value (or their
+// sum when it has none) as the total, the rest in the round-off.
+struct VoucherAmounts
+{
+    double subtotal = 0;
+    double tax = 0;
+    double total = 0;
+    double roundOff = 0;
+};
+
+VoucherAmounts _amountsOf(const gstimport::GstInvoiceRow &row)
+{
+    VoucherAmounts a;
+    a.subtotal = r2(row.taxableValue);
+    a.tax = r2(row.cgst + row.sgst + row.igst + row.cess);
+    a.total = row.invoiceValue > 0 ? r2(row.invoiceValue) : r2(a.subtotal + a.tax);
+    a.roundOff = r2(a.total - a.subtotal - a.tax);
+    return a;
+}
+
+// "Amount too large: …" for an invoice with an amount past kMaxAmount, as read or as its voucher would hold it
+// (the rates of one invoice summed); none when it is within.
+std::optional<QString> _amountProblem(const gstimport::GstInvoiceRow &row)
+{
+    if (!row.amountProblem.isEmpty())
+        return row.amountProblem;
+    const VoucherAmounts a = _amountsOf(row);
+    for (const double amount : {row.taxableValue, row.cgst, row.sgst, row.igst, row.cess, row.invoiceValue,
+                                a.subtotal, a.tax, a.total, a.roundOff}) {
+        if (!isImportableAmount(amount))
+            return amountTooLargeText(amount);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -79,7 +115,7 @@ int64_t _findOrCreatePartyForGstImport(sql::Executor &ex, const AppDatabase &db,
     row.stateCode = key.size() >= 2 ? std::optional<QString>(key.left(2)) : std::nullopt;
     row.type = wanted;
     const QString name = partyName.trimmed().isEmpty() ? key : partyName.trimmed();
-    return db.parties().insert(ex, PartiesChanges::insert(name.left(120), row));
+    return db.parties().insert(ex, PartiesChanges::insert(cutImportedText(name, kMaxImportedName), row));
 }
 
 GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const QList<gstimport::GstInvoiceRow> &rows,
@@ -97,6 +133,11 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
             summary.failures << row.invoiceNo + QStringLiteral(" (") + row.partyName + QStringLiteral("): ") + error;
             ++summary.failed;
         };
+        // Refused before anything is written: no party is made for an invoice that cannot be imported.
+        if (const std::optional<QString> problem = _amountProblem(row)) {
+            fail(*problem);
+            continue;
+        }
         std::optional<int64_t> voucherId;
         std::optional<QString> postingFailure;
         try {
@@ -113,16 +154,14 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
                                              {party, _sqliteTrimLower(row.invoiceNo)});
                 if (std::get<int64_t>(count) > 0)
                     return std::nullopt;
-                const double subtotal = r2(row.taxableValue);
-                const double tax = r2(row.cgst + row.sgst + row.igst + row.cess);
-                const double total = row.invoiceValue > 0 ? r2(row.invoiceValue) : r2(subtotal + tax);
+                const VoucherAmounts amounts = _amountsOf(row);
                 const QDateTime date(row.invoiceDate, QTime(0, 0));
                 VouchersChanges voucher;
                 voucher.partyId = party;
-                voucher.subtotal = subtotal;
-                voucher.taxAmount = tax;
-                voucher.roundOff = r2(total - subtotal - tax);
-                voucher.notes = std::optional<QString>(notes.arg(row.sheetName));
+                voucher.subtotal = amounts.subtotal;
+                voucher.taxAmount = amounts.tax;
+                voucher.roundOff = amounts.roundOff;
+                voucher.notes = std::optional<QString>(cutImportedText(notes.arg(row.sheetName), kMaxImportedNotes));
                 voucher.createdBy = createdBy;
                 if (purchases) {
                     voucher.supplierInvoiceNo = std::optional<QString>(row.invoiceNo);
@@ -131,7 +170,8 @@ GstImportSummary importGstReturnRows(sql::Executor &ex, AppDatabase &db, const Q
                     voucher.docNo = std::optional<QString>(row.invoiceNo);
                 }
                 const int64_t number = nextVoucherNumber(ex, db, type);
-                const int64_t id = db.vouchers().insert(ex, VouchersChanges::insert(type, number, date, total, voucher));
+                const int64_t id =
+                    db.vouchers().insert(ex, VouchersChanges::insert(type, number, date, amounts.total, voucher));
                 try {
                     postVoucher(ex, db, id);
                 } catch (const std::exception &e) {

@@ -41,7 +41,9 @@ int64_t _findOrCreatePartyForGstImport(sql::Executor &ex, const AppDatabase &db,
                                        const QString &gstin, const QString &partyName);
 
 // Imports the rows (merged by invoice first). Each invoice is one transaction (party, duplicate test, number,
-// voucher, then its posting); a failing invoice is reported in the summary and the others go on. A posting that
+// voucher, then its posting); a failing invoice is reported in the summary and the others go on. An invoice
+// with an amount past kMaxAmount (read, or summed over its rates) fails with "Amount too large: …" before
+// anything of it is written; the notes are cut to kMaxImportedNotes and new parties' names to kMaxImportedName. A posting that
 // fails is undone alone: the voucher stays saved and the invoice is counted as failed. An import that stops
 // part-way keeps the invoices it finished, and the same file imported again adds exactly the others.
 // `afterInvoice` (a test seam) is called after each invoice written or found already in the book, with the

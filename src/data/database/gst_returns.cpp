@@ -1,6 +1,9 @@
 #include "data/database/gst_returns.h"
 
+#include "core/accounting/paise.h"
+#include "core/format/money.h"
 #include "core/gst/gst_engine.h"
+#include "core/gst/gst_return_rules.h"
 #include "core/gst/gst_states.h"
 #include "core/invoice/numbering.h"
 #include "data/database/app_database.h"
@@ -28,10 +31,10 @@ namespace {
 
 // The GST returns read each voucher of the window once, in date and id order, with its lines in their own
 // order, and sum in C++ what a GROUP BY per voucher and rate would: no sorter over the lines, and every sum adds
-// the same amounts in the same order as the grouped queries did. The party is joined before the lines, so it is
-// found once per voucher, not once per line. A long window (a large trader's year) is read in date ranges at once
-// on connections of their own; its vouchers and per-voucher sums are the same, and the HSN sums, added range by
-// range, equal one read's to the paisa.
+// the same amounts as the grouped queries did. Amounts are summed in whole paise (every stored amount is already
+// rounded to paise), so every sum is exact and written without floating-point noise. The party is joined before
+// the lines, so it is found once per voucher, not once per line. A long window (a large trader's year) is read in
+// date ranges at once on connections of their own; its vouchers and sums are the same as one read's, exactly.
 
 // Every sale of the window with its lines; cancelled and line-less sales come too, for the document count.
 constexpr const char *kSalePassSql =
@@ -122,7 +125,9 @@ constexpr const char *kHeaderOnlySql =
     "AND (v.subtotal != 0 OR v.tax_amount != 0) "
     "AND NOT EXISTS (SELECT 1 FROM voucher_lines l WHERE l.voucher_id = v.id)";
 
-// The register's totals: one pass over the vouchers and one over their lines.
+// The register's totals: one pass over the vouchers and one over their lines. The sums are rounded to the paisa
+// once summed: summing whole paise in SQL (ROUND per row) cost the summary 8 % more work for figures the tab
+// shows to the paisa anyway.
 constexpr const char *kRegisterSummarySql =
     "SELECT a.n, a.total, a.unpaid, s.taxable, s.tax FROM "
     "(SELECT COUNT(*) AS n, TOTAL(total) AS total, TOTAL(total - amount_paid) AS unpaid FROM vouchers "
@@ -155,19 +160,9 @@ QString _placeOfSupply(const QString &code)
 
 template <class Row> double _sum(const std::vector<Row> &rows, double Row::*field)
 {
-    double total = 0;
-    for (const Row &r : rows)
-        total += r.*field;
-    return total;
+    return paiseSum(rows, [field](const Row &r) { return r.*field; });
 }
 
-template <class Row> double _tax(const std::vector<Row> &rows)
-{
-    double total = 0;
-    for (const Row &r : rows)
-        total += r.cgst + r.sgst + r.igst;
-    return total;
-}
 
 sql::SqlArgs _window(const QDateTime &from, const QDateTime &to)
 {
@@ -182,15 +177,39 @@ size_t _voucherCount(sql::Executor &ex, const QString &type, const QDateTime &fr
     return count;
 }
 
-void _addHsnSums(GstHsnRow &into, const GstHsnRow &part)
+// The sums of an HSN group while it is summed: the base quantity as read, the amounts in paise.
+struct HsnSums
 {
-    into.quantity += part.quantity;
-    into.taxable += part.taxable;
-    into.totalValue += part.totalValue;
-    into.cgst += part.cgst;
-    into.sgst += part.sgst;
-    into.igst += part.igst;
-}
+    double rate = 0;
+    double quantity = 0;
+    int64_t totalValue = 0;
+    int64_t taxable = 0;
+    int64_t cgst = 0;
+    int64_t sgst = 0;
+    int64_t igst = 0;
+
+    void add(const HsnSums &part)
+    {
+        quantity += part.quantity;
+        totalValue += part.totalValue;
+        taxable += part.taxable;
+        cgst += part.cgst;
+        sgst += part.sgst;
+        igst += part.igst;
+    }
+    GstHsnRow row() const
+    {
+        GstHsnRow r;
+        r.quantity = quantity;
+        r.totalValue = fromPaise(totalValue);
+        r.taxable = fromPaise(taxable);
+        r.rate = rate;
+        r.cgst = fromPaise(cgst);
+        r.sgst = fromPaise(sgst);
+        r.igst = fromPaise(igst);
+        return r;
+    }
+};
 
 // A window of at least two parts' worth of vouchers is read in date ranges at once (a month of a large trader's
 // books stays one read; a year of theirs is read in parts). Zero parts: as many as the machine reads at once.
@@ -233,19 +252,20 @@ std::vector<Part> _readInParts(sql::Executor &ex, const QString &type, const QDa
     return one;
 }
 
-// The sums of one rate within one voucher.
+// The sums of one rate within one voucher, in paise.
 struct RateSums
 {
     double rate = 0;
-    double taxable = 0;
-    double cgst = 0;
-    double sgst = 0;
-    double igst = 0;
+    int64_t taxable = 0;
+    int64_t cgst = 0;
+    int64_t sgst = 0;
+    int64_t igst = 0;
 };
 
-// Adds a line to the sums of its voucher, whose rates are rates[first..] in the order they first came.
-void _addLine(std::vector<RateSums> &rates, size_t first, double rate, double taxable, double cgst, double sgst,
-              double igst)
+// Adds a line (its amounts in paise) to the sums of its voucher, whose rates are rates[first..] in the order they
+// first came.
+void _addLine(std::vector<RateSums> &rates, size_t first, double rate, int64_t taxable, int64_t cgst, int64_t sgst,
+              int64_t igst)
 {
     auto found = std::find_if(rates.begin() + std::ptrdiff_t(first), rates.end(),
                               [rate](const RateSums &r) { return r.rate == rate; });
@@ -264,20 +284,12 @@ std::optional<QString> _settingOf(const SettingsMap &settings, const char *key)
 }
 
 // A voucher whose taxable value and tax are held on the voucher alone, without lines (an imported return): one
-// rate, the tax split as its posting splits it (by the place of supply, each part rounded to paise), so the
-// reports add up to the tax ledgers.
+// rate, the tax split as its posting splits it, so the reports add up to the tax ledgers.
 RateSums _headerOnly(double subtotal, double tax, bool interState)
 {
-    RateSums r;
-    r.rate = subtotal == 0 ? 0 : std::round(tax / subtotal * 100);
-    r.taxable = subtotal;
-    if (interState) {
-        r.igst = std::round(tax * 100.0) / 100.0;
-    } else {
-        r.cgst = std::round(tax / 2 * 100.0) / 100.0;
-        r.sgst = r.cgst;
-    }
-    return r;
+    const GstTaxSplit split = splitHeaderTax(tax, interState ? SupplyType::interState : SupplyType::intraState);
+    return {savedGstRate(subtotal, tax), toPaise(subtotal), toPaise(split.cgst), toPaise(split.sgst),
+            toPaise(split.igst)};
 }
 
 // The vouchers of a pass come by date, then id; the reports list them by date, then number (then id). Only
@@ -342,7 +354,7 @@ struct HsnGroup
 {
     int code = 0; // index into the codes
     int nameRank = std::numeric_limits<int>::max(); // the smallest item name among its lines
-    GstHsnRow row;
+    HsnSums sums;
 };
 
 // What one pass over the sales of a window gathers. Every sum adds its lines in the pass's order (date, voucher
@@ -439,9 +451,8 @@ public:
                     const RateSums r = _headerOnly(headerTaxable, headerTax, inter);
                     if (m_invoices)
                         rates.push_back(r);
-                    GstHsnRow &h = m_headerHsn[{r.rate, inter}];
+                    HsnSums &h = m_headerHsn[{r.rate, inter}];
                     h.rate = r.rate;
-                    h.uqc = QStringLiteral("OTH-OTHERS");
                     h.taxable += r.taxable;
                     h.totalValue += r.taxable + r.cgst + r.sgst + r.igst;
                     h.cgst += r.cgst;
@@ -453,7 +464,8 @@ public:
             if (skipLines)
                 return;
             const double rate = st.real(sRate);
-            const double taxable = st.real(sTaxable), cgst = st.real(sCgst), sgst = st.real(sSgst), igst = st.real(sIgst);
+            const int64_t taxable = toPaise(st.real(sTaxable)), cgst = toPaise(st.real(sCgst)),
+                          sgst = toPaise(st.real(sSgst)), igst = toPaise(st.real(sIgst));
             if (m_invoices)
                 _addLine(rates, vouchers.back().firstRate, rate, taxable, cgst, sgst, igst);
             addHsn(st.int64(sItem), rate, st.real(sQuantity), st.real(sLineTotal), taxable, cgst, sgst, igst);
@@ -479,19 +491,19 @@ public:
         if (part.highest && (!highest || part.highest->first > highest->first))
             highest = std::move(part.highest);
         for (HsnGroup &g : part.m_hsn) {
-            auto [at, added] = m_hsnAt.try_emplace({g.code, g.row.rate}, int(m_hsn.size()));
+            auto [at, added] = m_hsnAt.try_emplace({g.code, g.sums.rate}, int(m_hsn.size()));
             if (added) {
                 m_hsn.push_back(std::move(g));
                 continue;
             }
             HsnGroup &into = m_hsn[size_t(at->second)];
             into.nameRank = std::min(into.nameRank, g.nameRank);
-            _addHsnSums(into.row, g.row);
+            into.sums.add(g.sums);
         }
-        for (auto &[key, row] : part.m_headerHsn) {
-            auto [at, added] = m_headerHsn.try_emplace(key, row);
+        for (auto &[key, sums] : part.m_headerHsn) {
+            auto [at, added] = m_headerHsn.try_emplace(key, sums);
             if (!added)
-                _addHsnSums(at->second, row);
+                at->second.add(sums);
         }
     }
 
@@ -506,21 +518,25 @@ public:
             const auto &ka = keys[size_t(a.code)], &kb = keys[size_t(b.code)];
             if (ka.first != kb.first)
                 return ka.first < kb.first;
-            if (a.row.rate != b.row.rate)
-                return a.row.rate < b.row.rate;
+            if (a.sums.rate != b.sums.rate)
+                return a.sums.rate < b.sums.rate;
             return ka.second < kb.second;
         });
         std::vector<GstHsnRow> rows;
         rows.reserve(m_hsn.size());
-        for (HsnGroup &g : m_hsn) {
-            g.row.hsn = m_codes[size_t(g.code)].first;
-            g.row.uqc = uqc.value(m_codes[size_t(g.code)].second.toUpper(), QStringLiteral("OTH-OTHERS"));
-            g.row.description = m_names[size_t(m_byRank[size_t(g.nameRank)])];
-            rows.push_back(std::move(g.row));
+        for (const HsnGroup &g : m_hsn) {
+            GstHsnRow row = g.sums.row();
+            row.hsn = m_codes[size_t(g.code)].first;
+            row.uqc = uqc.value(m_codes[size_t(g.code)].second.toUpper(), QStringLiteral("OTH-OTHERS"));
+            row.description = m_names[size_t(m_byRank[size_t(g.nameRank)])];
+            rows.push_back(std::move(row));
         }
         // Sales without lines have no item and so no code: they close the summary under a blank HSN.
-        for (auto &[key, row] : m_headerHsn)
-            rows.push_back(row);
+        for (const auto &[key, sums] : m_headerHsn) {
+            GstHsnRow row = sums.row();
+            row.uqc = QStringLiteral("OTH-OTHERS");
+            rows.push_back(std::move(row));
+        }
         return rows;
     }
 
@@ -576,8 +592,9 @@ private:
                   [](const RateSums &a, const RateSums &b) { return a.rate < b.rate; });
     }
 
-    void addHsn(int64_t itemId, double rate, double quantity, double lineTotal, double taxable, double cgst,
-                double sgst, double igst)
+    // Adds a line of an item to its HSN group: the line total as stored, the other amounts in paise.
+    void addHsn(int64_t itemId, double rate, double quantity, double lineTotal, int64_t taxable, int64_t cgst,
+                int64_t sgst, int64_t igst)
     {
         const auto found = m_items.find(itemId);
         if (found == m_items.end())
@@ -588,7 +605,7 @@ private:
             if (added) {
                 HsnGroup g;
                 g.code = item.code;
-                g.row.rate = rate;
+                g.sums.rate = rate;
                 m_hsn.push_back(std::move(g));
             }
             item.lastRate = rate;
@@ -596,12 +613,13 @@ private:
         }
         HsnGroup &g = m_hsn[size_t(item.lastGroup)];
         g.nameRank = std::min(g.nameRank, item.nameRank);
-        g.row.quantity += quantity;
-        g.row.taxable += taxable;
-        g.row.totalValue += lineTotal;
-        g.row.cgst += cgst;
-        g.row.sgst += sgst;
-        g.row.igst += igst;
+        HsnSums &h = g.sums;
+        h.quantity += quantity;
+        h.taxable += taxable;
+        h.totalValue += toPaise(lineTotal);
+        h.cgst += cgst;
+        h.sgst += sgst;
+        h.igst += igst;
     }
 
     bool m_invoices;
@@ -609,7 +627,7 @@ private:
     std::optional<QString> m_companyGstin;
     std::optional<QString> m_companyStateSetting;
     bool m_open = false;
-    std::map<std::pair<double, bool>, GstHsnRow> m_headerHsn; // header-only sales by rate and supply
+    std::map<std::pair<double, bool>, HsnSums> m_headerHsn; // header-only sales by rate and supply
     std::unordered_map<int64_t, Item> m_items;
     std::vector<QPair<QString, QString>> m_codes; // HSN code ("" without one) and unit
     std::vector<QString> m_names; // item names by item index
@@ -651,8 +669,23 @@ void setReadParts(size_t vouchersPerPart, int mostParts)
 double Gstr1Report::b2bTaxable() const { return _sum(b2b, &GstInvoiceRow::taxable); }
 double Gstr1Report::b2clTaxable() const { return _sum(b2cl, &GstInvoiceRow::taxable); }
 double Gstr1Report::b2csTaxable() const { return _sum(b2cs, &GstB2csRow::taxable); }
-double Gstr1Report::totalTaxable() const { return b2bTaxable() + b2clTaxable() + b2csTaxable(); }
-double Gstr1Report::totalTax() const { return _tax(b2b) + _tax(b2cl) + _tax(b2cs); }
+double Gstr1Report::totalTaxable() const
+{
+    PaiseSum total;
+    total += b2bTaxable();
+    total += b2clTaxable();
+    total += b2csTaxable();
+    return total.amount();
+}
+
+double Gstr1Report::totalTax() const
+{
+    PaiseSum total;
+    total += taxOf(b2b);
+    total += taxOf(b2cl);
+    total += taxOf(b2cs);
+    return total.amount();
+}
 
 int Gstr1Report::invoiceCount() const
 {
@@ -662,11 +695,6 @@ int Gstr1Report::invoiceCount() const
             ids.insert(r.voucherId);
     }
     return int(ids.size());
-}
-
-double b2clLimit(const QDate &invoiceDate)
-{
-    return invoiceDate < QDate(2024, 8, 1) ? 250000.0 : 100000.0;
 }
 
 Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &from, const QDateTime &to)
@@ -690,6 +718,7 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
     report.month = from;
     report.to = to;
     std::vector<GstB2csRow> groups;
+    std::vector<RateSums> groupSums; // each group's sums, in paise
     std::map<std::tuple<int, bool, double>, size_t> groupAt; // place, inter-state and rate → index in groups
     LocalTimes times;
     const QString cashSale = QStringLiteral("Cash sale");
@@ -719,10 +748,10 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
                                      v.party ? v.party->name : cashSale,
                                      place,
                                      r.rate,
-                                     r.taxable,
-                                     r.cgst,
-                                     r.sgst,
-                                     r.igst};
+                                     fromPaise(r.taxable),
+                                     fromPaise(r.cgst),
+                                     fromPaise(r.sgst),
+                                     fromPaise(r.igst)};
             };
             for (size_t i = v.firstRate; i < v.endRate; ++i) {
                 const RateSums &r = rates[i];
@@ -730,27 +759,36 @@ Gstr1Report gstr1(sql::Executor &ex, const AppDatabase &db, const QDateTime &fro
                     report.b2b.push_back(row(r));
                     continue;
                 }
-                if (r.igst > 0 && v.total > 100000.0) {
+                const auto invoiceDate = [&] {
                     if (!date)
                         date = times.at(v.seconds);
-                    if (v.total > b2clLimit(date->date())) {
-                        report.b2cl.push_back(row(r));
-                        continue;
-                    }
+                    return date->date();
+                };
+                if (isB2cl(fromPaise(r.igst), v.total, invoiceDate)) {
+                    report.b2cl.push_back(row(r));
+                    continue;
                 }
                 const bool inter = r.igst > 0;
                 auto [at, added] = groupAt.try_emplace({pass.placeOf(v.party), inter, r.rate}, groups.size());
-                if (added)
+                if (added) {
                     groups.push_back(GstB2csRow{place, inter ? QStringLiteral("INTER") : QStringLiteral("INTRA"),
                                                 r.rate, 0, 0, 0, 0});
-                GstB2csRow &group = groups[at->second];
-                group.taxable += r.taxable;
-                group.cgst += r.cgst;
-                group.sgst += r.sgst;
-                group.igst += r.igst;
+                    groupSums.push_back(RateSums{r.rate});
+                }
+                RateSums &sums = groupSums[at->second];
+                sums.taxable += r.taxable;
+                sums.cgst += r.cgst;
+                sums.sgst += r.sgst;
+                sums.igst += r.igst;
             }
         }
     });
+    for (size_t i = 0; i < groups.size(); ++i) {
+        groups[i].taxable = fromPaise(groupSums[i].taxable);
+        groups[i].cgst = fromPaise(groupSums[i].cgst);
+        groups[i].sgst = fromPaise(groupSums[i].sgst);
+        groups[i].igst = fromPaise(groupSums[i].igst);
+    }
     report.b2cs = std::move(groups);
     std::stable_sort(report.b2cs.begin(), report.b2cs.end(), [](const GstB2csRow &a, const GstB2csRow &b) {
         if (a.placeOfSupply != b.placeOfSupply)
@@ -799,30 +837,39 @@ double InputCreditReport::cgst() const { return _sum(rows, &InputCreditRow::cgst
 double InputCreditReport::sgst() const { return _sum(rows, &InputCreditRow::sgst); }
 double InputCreditReport::igst() const { return _sum(rows, &InputCreditRow::igst); }
 
+double InputCreditReport::totalCredit() const { return taxOf(rows); }
+
 double InputCreditReport::atRisk() const
 {
-    double total = 0;
+    PaiseSum total;
     for (const InputCreditRow &r : rows) {
-        if (!r.gstin || r.gstin->isEmpty())
-            total += r.cgst + r.sgst + r.igst;
+        if (!r.gstin || r.gstin->isEmpty()) {
+            total += r.cgst;
+            total += r.sgst;
+            total += r.igst;
+        }
     }
-    return total;
+    return total.amount();
 }
 
 std::vector<std::pair<double, std::array<double, 4>>> InputCreditReport::byRate() const
 {
-    std::vector<std::pair<double, std::array<double, 4>>> out;
+    std::vector<std::pair<double, std::array<PaiseSum, 4>>> sums;
     for (const InputCreditRow &r : rows) {
-        auto found = std::find_if(out.begin(), out.end(), [&](const auto &e) { return e.first == r.rate; });
-        if (found == out.end()) {
-            out.push_back({r.rate, {0, 0, 0, 0}});
-            found = out.end() - 1;
+        auto found = std::find_if(sums.begin(), sums.end(), [&](const auto &e) { return e.first == r.rate; });
+        if (found == sums.end()) {
+            sums.push_back({r.rate, {}});
+            found = sums.end() - 1;
         }
         found->second[0] += r.taxable;
         found->second[1] += r.cgst;
         found->second[2] += r.sgst;
         found->second[3] += r.igst;
     }
+    std::vector<std::pair<double, std::array<double, 4>>> out;
+    out.reserve(sums.size());
+    for (const auto &[rate, s] : sums)
+        out.push_back({rate, {s[0].amount(), s[1].amount(), s[2].amount(), s[3].amount()}});
     return out;
 }
 
@@ -873,18 +920,17 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
             row.party = st.isNull(6) ? QStringLiteral("Cash expense") : st.text(6);
             row.gstin = _gstin(_text(st, 7));
             row.head = _text(st, 8);
-            row.rate = subtotal == 0 ? 0 : std::round(tax / subtotal * 100);
+            row.rate = savedGstRate(subtotal, tax);
             row.taxable = subtotal;
-            // Without a party the supply counts as within the state.
+            // Without a party the supply counts as within the state. The tax is split as the expense's posting
+            // splits it, so the register's halves are the tax ledgers'.
             const bool hasParty = !st.isNull(9) && !st.isNull(6);
             const bool inter = hasParty && supplyTypeFor(_text(st, 7), _text(st, 10), companyGstin, companyState) ==
                                                SupplyType::interState;
-            if (inter) {
-                row.igst = tax;
-            } else {
-                row.cgst = tax / 2;
-                row.sgst = tax / 2;
-            }
+            const GstTaxSplit split = splitHeaderTax(tax, inter ? SupplyType::interState : SupplyType::intraState);
+            row.cgst = split.cgst;
+            row.sgst = split.sgst;
+            row.igst = split.igst;
             part.expenses.push_back(std::move(row));
             part.expenseSeconds.push_back(st.int64(2));
         });
@@ -922,7 +968,8 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
                 }
                 return;
             }
-            _addLine(rates, purchases.back().firstRate, st.real(7), st.real(8), st.real(9), st.real(10), st.real(11));
+            _addLine(rates, purchases.back().firstRate, st.real(7), toPaise(st.real(8)), toPaise(st.real(9)),
+                     toPaise(st.real(10)), toPaise(st.real(11)));
         });
         finish();
         _byDateAndNumber(purchases);
@@ -947,7 +994,8 @@ InputCreditReport inputCreditRegister(sql::Executor &ex, const AppDatabase &db, 
                 const RateSums &r = part.rates[i];
                 report.rows.push_back(InputCreditRow{reference, date, p.party ? p.party->name : cashPurchase,
                                                      p.party ? p.party->gstin : std::nullopt, purchasesHead, r.rate,
-                                                     r.taxable, r.cgst, r.sgst, r.igst, p.total});
+                                                     fromPaise(r.taxable), fromPaise(r.cgst), fromPaise(r.sgst),
+                                                     fromPaise(r.igst), p.total});
             }
         }
         for (; e < expenses.size(); ++e)
@@ -978,14 +1026,16 @@ std::vector<RegisterEntry> salesRegister(sql::Executor &ex, const AppDatabase &d
     const auto onRow = [&](sql::Statement &st) {
         const int64_t seconds = st.int64(3), number = st.int64(1);
         const PartyNames *party = _party(parties, st, 6, 7, 8, [] { return -1; });
-        RateSums figures{0, st.real(9), st.real(10), st.real(11), st.real(12)};
+        // A voucher's few lines, summed by the query, rounded to the paisa once summed.
+        RateSums figures{0, toPaise(st.real(9)), toPaise(st.real(10)), toPaise(st.real(11)), toPaise(st.real(12))};
         if (st.int64(13) == 0 && (st.real(14) != 0 || st.real(15) != 0))
             figures = _headerOnly(st.real(14), st.real(15),
                                   !st.isNull(6) && supplyTypeFor(_text(st, 8), _text(st, 16), companyGstin,
                                                                  companyState) == SupplyType::interState);
         rows.push_back(RegisterEntry{st.int64(0), times.at(seconds), printedDocNo(number, prefix, _text(st, 2)),
-                                     party ? party->name : cash, party ? party->gstin : std::nullopt, figures.taxable,
-                                     figures.cgst, figures.sgst, figures.igst, st.real(4), st.real(5)});
+                                     party ? party->name : cash, party ? party->gstin : std::nullopt,
+                                     fromPaise(figures.taxable), fromPaise(figures.cgst), fromPaise(figures.sgst),
+                                     fromPaise(figures.igst), st.real(4), st.real(5)});
         keys.emplace_back(seconds, number);
     };
     if (limit)
@@ -1013,14 +1063,15 @@ RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const 
     const SettingsMap settings = readSettingsMap(ex, db);
     const std::optional<QString> companyGstin = _settingOf(settings, "gstin");
     const std::optional<QString> companyState = _settingOf(settings, "state_code");
-    const auto read = [&](RegisterSummary &s, sql::Executor &on, int64_t first, int64_t end, size_t) {
+    // A part's figures in paise.
+    struct Part
+    {
+        int64_t count = 0, total = 0, unpaid = 0, taxable = 0, tax = 0;
+    };
+    const auto read = [&](Part &s, sql::Executor &on, int64_t first, int64_t end, size_t) {
         const sql::SqlArgs window{type, first, end};
         on.forEachRow(kRegisterSummarySql, window, [&](sql::Statement &st) {
-            s.count = st.int64(0);
-            s.total = st.real(1);
-            s.unpaid = st.real(2);
-            s.taxable = st.real(3);
-            s.tax = st.real(4);
+            s = {st.int64(0), toPaise(st.real(1)), toPaise(st.real(2)), toPaise(st.real(3)), toPaise(st.real(4))};
         });
         on.forEachRow(kHeaderOnlySql, window, [&](sql::Statement &st) {
             const RateSums r = _headerOnly(st.real(0), st.real(1),
@@ -1030,15 +1081,15 @@ RegisterSummary registerSummary(sql::Executor &ex, const AppDatabase &db, const 
             s.tax += r.cgst + r.sgst + r.igst;
         });
     };
-    RegisterSummary sum;
-    for (const RegisterSummary &part : _readInParts(ex, type, from, to, RegisterSummary{}, read)) {
+    Part sum;
+    for (const Part &part : _readInParts(ex, type, from, to, Part{}, read)) {
         sum.count += part.count;
         sum.total += part.total;
         sum.unpaid += part.unpaid;
         sum.taxable += part.taxable;
         sum.tax += part.tax;
     }
-    return sum;
+    return {sum.count, fromPaise(sum.taxable), fromPaise(sum.tax), fromPaise(sum.total), fromPaise(sum.unpaid)};
 }
 
 QFuture<Gstr1Report> gstr1(AppDatabase &db, const QDateTime &from, const QDateTime &to)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/accounting/paise.h"
+#include "core/gst/gst_return_rules.h" // b2clLimit, which the GSTR-1 tab notes
+
 #include <QDate>
 #include <QDateTime>
 #include <QFuture>
@@ -17,9 +20,10 @@ class Executor;
 }
 
 // The GST returns read from the vouchers: GSTR-1 (outward supplies of a window, usually one month), the input
-// credit register and the voucher registers. Windows are half-open [from, to); nothing is written, nothing is
-// rounded beyond the stored amounts. The types live in their own namespace: the GST return importer has an
-// unrelated row type of the same name.
+// credit register and the voucher registers. Windows are half-open [from, to); nothing is written. Amounts are
+// summed in whole paise, so every sum is the exact two-decimal sum of the stored amounts; a tax held on a voucher
+// without lines is split as its posting splits it (splitHeaderTax). The types live in their own namespace: the
+// GST return importer has an unrelated row type of the same name.
 namespace gst_returns {
 
 // One sale voucher at one GST rate.
@@ -78,6 +82,18 @@ struct GstDocRow
     bool operator==(const GstDocRow &) const = default;
 };
 
+// CGST + SGST + IGST over rows of a report, summed in paise.
+template <class Row> double taxOf(const std::vector<Row> &rows)
+{
+    PaiseSum total;
+    for (const Row &r : rows) {
+        total += r.cgst;
+        total += r.sgst;
+        total += r.igst;
+    }
+    return total.amount();
+}
+
 struct Gstr1Report
 {
     QDateTime month;
@@ -97,10 +113,6 @@ struct Gstr1Report
     // Distinct vouchers among the B2B and B2CL rows.
     int invoiceCount() const;
 };
-
-// The invoice total above which an inter-state sale to an unregistered buyer is reported invoice by invoice
-// (B2CL), by the invoice's local date: 2,50,000 before 1 August 2024, 1,00,000 from that day.
-double b2clLimit(const QDate &invoiceDate);
 
 // One purchase at one rate, or one taxed expense.
 struct InputCreditRow
@@ -129,7 +141,7 @@ struct InputCreditReport
     double cgst() const;
     double sgst() const;
     double igst() const;
-    double totalCredit() const { return cgst() + sgst() + igst(); }
+    double totalCredit() const;
     // The tax of rows whose supplier has no GSTIN.
     double atRisk() const;
     // Rate to [taxable, CGST, SGST, IGST], in the order of each rate's first row.

@@ -1,6 +1,7 @@
 #include "data/database/invoice_document_queries.h"
 
 #include "core/format/format.h"
+#include "core/format/money.h"
 #include "core/gst/gst_states.h"
 #include "core/invoice/numbering.h"
 #include "core/settings/settings_readers.h"
@@ -109,10 +110,10 @@ InvoiceBill loadInvoiceBill(sql::Executor &ex, const AppDatabase &db, const Sett
     });
     // Sums of stored paise, kept to paise so equal rates add up as the tax summary shows them.
     for (auto &[rate, sums] : bill.rateMap) {
-        sums.taxable = std::round(sums.taxable * 100.0) / 100.0;
-        sums.cgst = std::round(sums.cgst * 100.0) / 100.0;
-        sums.sgst = std::round(sums.sgst * 100.0) / 100.0;
-        sums.igst = std::round(sums.igst * 100.0) / 100.0;
+        sums.taxable = r2(sums.taxable);
+        sums.cgst = r2(sums.cgst);
+        sums.sgst = r2(sums.sgst);
+        sums.igst = r2(sums.igst);
     }
 
     auto [sizes, rows] = buildVariantRows(bill.lines, sizeOrdersForItems(ex, db, itemIdsNeedingSizeOrder(bill.lines)));

@@ -2,12 +2,12 @@
 
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
-#include "data/database/day_totals.h"
-#include "data/database/item_day_sales.h"
+#include "data/database/kept/day_sql.h"
+#include "data/database/kept/day_totals.h"
+#include "data/database/kept/item_day_sales.h"
+#include "data/database/kept/party_totals.h"
 #include "data/database/local_times.h"
-#include "data/database/day_sql.h"
 #include "data/database/party_contribution_sql.h"
-#include "data/database/party_totals.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/voucher_credit_adjustments_table.h"
@@ -339,12 +339,12 @@ std::vector<NamedAmount> KpiQueries::topItemsByMargin(sql::Executor &ex, const A
 CashPosition KpiQueries::cashPosition(sql::Executor &ex, const AppDatabase &)
 {
     requireDayTotals(ex);
-    QHash<QString, double> net;
+    QHash<QString, int64_t> net; // in paise
     ex.forEachRow(kpisql::kCashAccounts, {}, [&](sql::Statement &st) {
-        net[st.text(0)] += double(accountNetPaiseBetween(ex, st.int64(1), std::nullopt, std::nullopt)) / 100.0;
+        net[st.text(0)] += accountNetPaiseBetween(ex, st.int64(1), std::nullopt, std::nullopt);
     });
-    return {net.value(QStringLiteral("cash")), net.value(QStringLiteral("bank")), net.value(QStringLiteral("debtors")),
-            -net.value(QStringLiteral("creditors"))};
+    const auto of = [&](const char *kind) { return double(net.value(QString::fromLatin1(kind))) / 100.0; };
+    return {of("cash"), of("bank"), of("debtors"), -of("creditors")};
 }
 
 std::optional<double> KpiQueries::collectionRate(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
@@ -525,4 +525,13 @@ sql::WatchHandle watchSalesTotal(AppDatabase &db, QObject *context, const QDateT
     return db.watch<double>(
         context, [&db, from, to](sql::Executor &ex) { return KpiQueries::salesTotal(ex, db, from, to); },
         std::move(onTotal), std::move(onError));
+}
+
+sql::WatchHandle watchCashPosition(AppDatabase &db, QObject *context,
+                                   std::function<void(const CashPosition &)> onPosition,
+                                   std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<CashPosition>(
+        context, [&db](sql::Executor &ex) { return KpiQueries::cashPosition(ex, db); }, std::move(onPosition),
+        std::move(onError));
 }

@@ -189,6 +189,12 @@ private:
 sql::WatchHandle watchSalesTotal(AppDatabase &db, QObject *context, const QDateTime &from, const QDateTime &to,
                                  std::function<void(double)> onTotal, std::function<void(std::exception_ptr)> onError);
 
+// Watches the cash position (KpiQueries::cashPosition): read at once and again after every write to what it read,
+// the accounts (one added, edited or given an opening balance) and the day totals the journal keeps (any posting).
+sql::WatchHandle watchCashPosition(AppDatabase &db, QObject *context,
+                                   std::function<void(const CashPosition &)> onPosition,
+                                   std::function<void(std::exception_ptr)> onError);
+
 // The statements, for the benchmark.
 namespace kpisql {
 extern const char *const kAgeingRows;

@@ -1,13 +1,12 @@
 #include "data/database/ledger_queries.h"
 
+#include "core/accounting/paise.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 #include "data/database/ledger_rows.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/column.h"
-
-#include <QStringList>
 
 #include <cmath>
 
@@ -59,8 +58,8 @@ std::optional<QString> _text(sql::Statement &st, int column)
 void readLedgerRows(sql::Executor &ex, AccountLedger &ledger, const char *sqlText, const sql::SqlArgs &args,
                     int sign, std::optional<int> limit)
 {
-    const double s = sign;
-    double balance = ledger.closingBalance;
+    // The running balance is carried in paise, so a year of lines leaves no floating-point noise in it.
+    int64_t balance = toPaise(ledger.closingBalance);
     LocalTimes times;
     LedgerCursor last;
     std::optional<LedgerCursor> beyond;
@@ -88,12 +87,12 @@ void readLedgerRows(sql::Executor &ex, AccountLedger &ledger, const char *sqlTex
             row.particulars = *narration;
         else
             row.particulars = row.reference;
-        balance += (row.debit - row.credit) * s;
-        row.balance = balance;
-        last = {seconds, st.int64(1), st.int64(2), balance};
+        balance += (toPaise(row.debit) - toPaise(row.credit)) * sign;
+        row.balance = fromPaise(balance);
+        last = {seconds, st.int64(1), st.int64(2), row.balance};
         ledger.rows.push_back(std::move(row));
     });
-    ledger.closingBalance = balance;
+    ledger.closingBalance = fromPaise(balance);
     ledger.complete = !beyond;
     ledger.next = beyond;
 }
@@ -114,18 +113,7 @@ double accountBalanceBefore(sql::Executor &ex, int64_t accountId, const QDateTim
 
 QString ledgerReference(const std::optional<QString> &voucherType, std::optional<int64_t> number)
 {
-    static const QStringList labelled{QStringLiteral("sale"),       QStringLiteral("purchase"),
-                                      QStringLiteral("sales_return"), QStringLiteral("purchase_return"),
-                                      QStringLiteral("payment_in"), QStringLiteral("payment_out"),
-                                      QStringLiteral("expense"),    QStringLiteral("income")};
-    return voucherType && labelled.contains(*voucherType) ? _voucherLabel(voucherType, number)
-                                                          : QStringLiteral("Opening");
-}
-
-
-int ledgerSign(AccountType type)
-{
-    return type == AccountType::asset || type == AccountType::expense ? 1 : -1;
+    return _voucherLabel(voucherType, number);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/accounting/account_type.h"
+#include "core/accounting/balance_side.h"
 #include "data/tables/accounts_table.h"
 
 #include <QDateTime>
@@ -65,9 +65,6 @@ struct AccountLedger
 };
 
 Q_DECLARE_METATYPE(AccountLedger)
-
-// +1 for assets and expenses, −1 for liabilities, equity and income.
-int ledgerSign(AccountType type);
 
 // Debits less credits of the account's lines in entries dated before `before`: the day totals of the whole
 // days before it and the journal's lines of the part of its own day, in paise, so exact to the paisa.

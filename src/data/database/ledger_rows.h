@@ -12,8 +12,8 @@
 
 // Helpers shared by the account and party ledgers, which read journal lines the same way.
 
-// A journal line's reference: "Sale #104" and the like for the eight posting types, "Opening" for an entry
-// without a voucher and for any other voucher (a production run).
+// A journal line's reference: "Sale #104" and the like for the posting types ("Production #7" for a production
+// run's labour and overheads), "Opening" for an entry without a voucher.
 QString ledgerReference(const std::optional<QString> &voucherType, std::optional<int64_t> number);
 
 

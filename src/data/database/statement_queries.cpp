@@ -3,7 +3,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
 #include "data/database/app_database.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 #include "data/database/stock_queries.h"
 #include "data/sql/column.h"
 
@@ -32,10 +32,7 @@ QString _groupName(sql::Statement &st, int column)
 
 double _sum(const std::vector<PlRow> &rows)
 {
-    double total = 0;
-    for (const PlRow &row : rows)
-        total += row.amount;
-    return total;
+    return paiseSum(rows, [](const PlRow &row) { return row.amount; });
 }
 
 } // namespace
@@ -113,12 +110,12 @@ ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDat
     });
 
     const auto direct = [](const std::vector<PlRow> &rows) {
-        double total = 0;
+        PaiseSum total;
         for (const PlRow &row : rows) {
             if (row.groupName.startsWith(QStringLiteral("Direct"), Qt::CaseSensitive))
                 total += row.amount;
         }
-        return total;
+        return total.paise();
     };
     // The opening stock is valued as the closing stock is, so a period's profit and the next period's agree on
     // the stock they hand over. A manual closing figure leaves the opening figure alone.
@@ -128,7 +125,8 @@ ProfitAndLoss profitAndLoss(sql::Executor &ex, const AppDatabase &db, const QDat
     pl.closingStock = closingStockOverride.value_or(pl.systemClosingStock);
     pl.totalIncome = _sum(pl.income);
     pl.totalExpenses = _sum(pl.expenses);
-    pl.grossProfit = (direct(pl.income) - direct(pl.expenses)) + pl.closingStock - pl.openingStock;
+    pl.grossProfit = fromPaise(direct(pl.income) - direct(pl.expenses) + toPaise(pl.closingStock) -
+                               toPaise(pl.openingStock));
     return pl;
 }
 
@@ -141,33 +139,34 @@ BalanceSheet balanceSheet(sql::Executor &ex, const AppDatabase &db, const QDateT
     const double stockInHand = itemsClosingStock(ex, db, asOf);
     const double broughtIn = openingStockValue(ex, db);
     BalanceSheet sheet;
-    sheet.profit = stockInHand - broughtIn;
+    int64_t profit = toPaise(stockInHand) - toPaise(broughtIn); // in paise, as every balance here
     const int64_t stockAccount = _systemAccountId(ex, SystemKey::stock);
     const int64_t capitalAccount = _systemAccountId(ex, SystemKey::capital);
     bool stockPlaced = false, capitalPlaced = false;
     for (const TrialBalanceRow &row : trialBalance(ex, db, asOf)) {
         const bool debitSide = row.type == AccountType::asset || row.type == AccountType::expense;
-        double balance = debitSide ? row.debit - row.credit : row.credit - row.debit;
+        const int64_t net = toPaise(row.debit) - toPaise(row.credit);
+        int64_t balance = debitSide ? net : -net;
         if (row.accountId == stockAccount && row.type == AccountType::asset) {
-            balance += stockInHand;
+            balance += toPaise(stockInHand);
             stockPlaced = true;
         } else if (row.accountId == capitalAccount && row.type == AccountType::equity) {
-            balance += broughtIn;
+            balance += toPaise(broughtIn);
             capitalPlaced = true;
         }
         switch (row.type) {
         case AccountType::income:
-            sheet.profit += balance;
+            profit += balance;
             continue;
         case AccountType::expense:
-            sheet.profit -= balance;
+            profit -= balance;
             continue;
         default:
             break;
         }
         if (balance == 0)
             continue;
-        PlRow line{row.accountId, row.name, row.groupName, balance};
+        PlRow line{row.accountId, row.name, row.groupName, fromPaise(balance)};
         if (row.type == AccountType::asset)
             sheet.assets.push_back(std::move(line));
         else if (row.type == AccountType::liability)
@@ -180,9 +179,10 @@ BalanceSheet balanceSheet(sql::Executor &ex, const AppDatabase &db, const QDateT
         sheet.assets.push_back({0, QStringLiteral("Stock in Hand"), QStringLiteral("Current Assets"), stockInHand});
     if (!capitalPlaced && broughtIn != 0)
         sheet.equity.push_back({0, QStringLiteral("Opening stock"), QStringLiteral("Capital"), broughtIn});
+    sheet.profit = fromPaise(profit);
     sheet.totalAssets = _sum(sheet.assets);
     sheet.totalLiabilities = _sum(sheet.liabilities);
-    sheet.totalEquity = _sum(sheet.equity) + sheet.profit;
+    sheet.totalEquity = fromPaise(toPaise(_sum(sheet.equity)) + profit);
     return sheet;
 }
 
@@ -208,6 +208,7 @@ GstLiability gstLiability(sql::Executor &ex, const AppDatabase &, const QDateTim
 std::vector<TrialBalanceGroupRow> rollUpTrialBalance(const std::vector<TrialBalanceRow> &rows)
 {
     std::vector<TrialBalanceGroupRow> groups;
+    std::vector<std::pair<PaiseSum, PaiseSum>> sums; // each group's debits and credits
     QHash<QString, size_t> indexByKey;
     for (const TrialBalanceRow &row : rows) {
         if (row.debit == 0 && row.credit == 0)
@@ -215,13 +216,21 @@ std::vector<TrialBalanceGroupRow> rollUpTrialBalance(const std::vector<TrialBala
         const QString name = row.groupName.isEmpty() ? accountTypeLabel(row.type) : row.groupName;
         const QString key = accountTypeName(row.type) + QLatin1Char('|') + name;
         const auto found = indexByKey.constFind(key);
+        size_t at = 0;
         if (found == indexByKey.cend()) {
-            indexByKey.insert(key, groups.size());
-            groups.push_back({row.type, name, row.debit, row.credit});
+            at = groups.size();
+            indexByKey.insert(key, at);
+            groups.push_back({row.type, name, 0, 0});
+            sums.emplace_back();
         } else {
-            groups[*found].debit += row.debit;
-            groups[*found].credit += row.credit;
+            at = *found;
         }
+        sums[at].first += row.debit;
+        sums[at].second += row.credit;
+    }
+    for (size_t i = 0; i < groups.size(); ++i) {
+        groups[i].debit = sums[i].first.amount();
+        groups[i].credit = sums[i].second.amount();
     }
     return groups;
 }
@@ -242,8 +251,9 @@ std::vector<GroupedPlRows> groupPlRowsByGroup(const std::vector<PlRow> &rows)
             at = *found;
         }
         groups[at].rows.push_back(row);
-        groups[at].total += row.amount;
     }
+    for (GroupedPlRows &group : groups)
+        group.total = _sum(group.rows);
     return groups;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/accounting/account_type.h"
+#include "core/accounting/paise.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -17,8 +18,8 @@ class Executor;
 }
 
 // The statements: trial balance, profit and loss, balance sheet and GST liability, all read from the journal.
-// Dates are compared in their stored form (whole seconds); periods are half-open [start, end). Sums are gross
-// and unrounded unless a field says otherwise.
+// Dates are compared in their stored form (whole seconds); periods are half-open [start, end). Sums are gross,
+// added in whole paise: exact sums of the stored amounts, rounded nowhere else unless a field says otherwise.
 
 // One account of the trial balance: the gross sums of its lines counted.
 struct TrialBalanceRow
@@ -65,8 +66,11 @@ struct ProfitAndLoss
     bool closingStockOverridden = false;
     double openingStock = 0; // the stock value at the period's start, by the closing stock's valuation
 
-    // income − expenses + closing stock − opening stock.
-    double netProfit() const { return totalIncome - totalExpenses + closingStock - openingStock; }
+    // income − expenses + closing stock − opening stock, in paise.
+    double netProfit() const
+    {
+        return fromPaise(toPaise(totalIncome) - toPaise(totalExpenses) + toPaise(closingStock) - toPaise(openingStock));
+    }
     // netProfit ÷ income × 100; 0 when income is exactly zero.
     double netMarginPct() const;
     bool operator==(const ProfitAndLoss &) const = default;
@@ -84,7 +88,7 @@ struct BalanceSheet
     double totalLiabilities = 0;
     double totalEquity = 0; // equity rows plus profit
 
-    double totalLiabilitiesAndEquity() const { return totalLiabilities + totalEquity; }
+    double totalLiabilitiesAndEquity() const { return fromPaise(toPaise(totalLiabilities) + toPaise(totalEquity)); }
     // Assets less liabilities and equity, rounded to paise (halves away from zero).
     double difference() const;
     bool operator==(const BalanceSheet &) const = default;
@@ -111,7 +115,8 @@ struct GstLiability
     // Output less input; above zero is tax to pay, otherwise credit left over.
     double netPayable() const
     {
-        return (outputCgst + outputSgst + outputIgst) - (inputCgst + inputSgst + inputIgst);
+        return fromPaise((toPaise(outputCgst) + toPaise(outputSgst) + toPaise(outputIgst)) -
+                         (toPaise(inputCgst) + toPaise(inputSgst) + toPaise(inputIgst)));
     }
     bool operator==(const GstLiability &) const = default;
 };

@@ -45,14 +45,6 @@ std::optional<Route> openVoucherFor(std::optional<int64_t> voucherId, const std:
     return std::nullopt;
 }
 
-QString balanceSideText(AccountType type, double balance)
-{
-    if (balance == 0)
-        return QStringLiteral("Nil");
-    const bool debitNature = ledgerSign(type) > 0;
-    return (balance > 0) == debitNature ? QStringLiteral("Debit balance") : QStringLiteral("Credit balance");
-}
-
 // ---- model
 
 
@@ -256,7 +248,9 @@ LedgerScreen::LedgerScreen(CompanyContext &context, int64_t accountId, Actions a
     view.name = [](const AccountLedger &ledger) {
         return ledger.account ? ledger.account->name : QStringLiteral("Account");
     };
-    view.side = [](const AccountLedger &ledger) { return balanceSideText(ledger.type, ledger.closingBalance); };
+    view.side = [](const AccountLedger &ledger) {
+        return balanceSideText(ledger.type, ledger.closingBalance, BalanceWording::ledger);
+    };
     view.showsGroup = true;
     start(std::move(view));
 }

@@ -22,9 +22,6 @@ class CompanyContext;
 // preview with its title; none for any other type (a production run) or a row without a voucher.
 std::optional<Route> openVoucherFor(std::optional<int64_t> voucherId, const std::optional<QString> &voucherType);
 
-// "Nil" for exactly 0, else "Debit balance" or "Credit balance" by the nature and the sign.
-QString balanceSideText(AccountType type, double balance);
-
 // The rows of one ledger as the screen lists them: the opening item (when on) and one item per journal line.
 // Only the visible rows are painted, so a ledger of hundreds of thousands of lines costs no widgets.
 class LedgerRowsModel : public QAbstractListModel

@@ -135,6 +135,21 @@ QString BankImportScreen::skippedText(const QList<int> &skipped)
            QStringLiteral("). Check the column settings if that number looks wrong.");
 }
 
+QString BankImportScreen::rowErrorsText(const QList<StatementRowError> &errors, bool fromPdf)
+{
+    constexpr int shown = 3;
+    QStringList lines;
+    for (int i = 0; i < errors.size() && i < shown; ++i) {
+        const StatementRowError &e = errors[i];
+        lines << (e.number > 0 ? (fromPdf ? QStringLiteral("Line ") : QStringLiteral("Row ")) +
+                                     QString::number(e.number) + QStringLiteral(": ") + e.text
+                               : e.text);
+    }
+    if (errors.size() > shown)
+        lines << QStringLiteral("\u2026and ") + QString::number(errors.size() - shown) + QStringLiteral(" more");
+    return lines.join(u'\n');
+}
+
 QString BankImportScreen::importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted)
 {
     QStringList parts{QString::number(imported) + QStringLiteral(" imported")};
@@ -520,13 +535,17 @@ QWidget *BankImportScreen::previewCard()
         more->setText(QStringLiteral("\u2026and ") + QString::number(n - 5) + QStringLiteral(" more"));
         column->addWidget(more);
     }
-    if (!result.skipped.isEmpty()) {
+    if (!result.skipped.isEmpty() || !result.rowErrors.isEmpty()) {
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);
         column->addWidget(divider);
+    }
+    if (!result.skipped.isEmpty())
         column->addWidget(
             bankui::smallLabel(QStringLiteral("skippedText"), skippedText(result.skipped), card, "warning"));
-    }
+    if (!result.rowErrors.isEmpty())
+        column->addWidget(bankui::smallLabel(QStringLiteral("rowErrorsText"),
+                                             rowErrorsText(result.rowErrors, m->fromPdf), card, "warning"));
     return card;
 }
 

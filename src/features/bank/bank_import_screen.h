@@ -54,6 +54,9 @@ public:
     // "{k} row(s) could not be read and will be left out (file rows 1, 2, …). Check the column settings if
     // that number looks wrong."
     static QString skippedText(const QList<int> &skipped);
+    // The reasons some lines were left out, one a line, the first three then "…and {k} more": "Row 7: Amount too
+    // large: …" ("Line 7" for a PDF's text lines; the reason alone where the reading has no numbers).
+    static QString rowErrorsText(const QList<StatementRowError> &errors, bool fromPdf);
     // "6 imported · 4 already there · 2 matched by rules · 1 posted automatically", the zero parts left out.
     static QString importedText(int64_t imported, int64_t alreadyThere, int64_t matched, int64_t posted);
 

@@ -100,17 +100,18 @@ struct DashboardScreen::Parts
     QScrollArea *scroll{};
     bool wide = true;
     bool quickAccessUnfolded = false;
-    // The figures are read one by one, the cheapest first, and each card shows its own reading: today's sales and
-    // the dues are watched (a saved voucher reads them again); each delivery of the dues also reads the cash
-    // position, the ageing and the trend again, so a saved voucher shows everywhere.
+    // The figures are read one by one, the cheapest first, and each card shows its own reading: today's sales, the
+    // dues and the cash position are watched (a saved voucher reads them again, and Cash & Bank also follows an
+    // account added, edited or given an opening balance); each delivery of the dues also reads the ageing and the
+    // trend again, so a saved voucher shows everywhere.
     sql::WatchHandle salesWatch{};
     sql::WatchHandle totalsWatch{};
+    sql::WatchHandle cashWatch{};
     bool duesRead = false;
     std::optional<double> todaySalesAmount{};
     std::optional<DashboardTotals> dues{};
     std::optional<double> cashBank{};
     QString salesError{}, duesError{}, cashError{};
-    quint64 cashReading = 0;
     QPointer<FigureCard> todaySales{};
     QPointer<FigureCard> receivable{};
     QPointer<FigureCard> payable{};
@@ -162,6 +163,7 @@ void DashboardScreen::watchTotals()
     m->totalsDay = m->scope.clock().now().date();
     m->salesWatch.cancel();
     m->totalsWatch.cancel();
+    m->cashWatch.cancel();
     // The readings go to the worker cheapest first, and each card shows its figure as it arrives: today's sales and
     // the cash position (a few index reads), the week's trend, the dues of every party, then the ageing.
     const QDateTime start = m->totalsDay.startOfDay(), end = m->totalsDay.addDays(1).startOfDay();
@@ -176,7 +178,18 @@ void DashboardScreen::watchTotals()
             m->salesError = describeFailure(error);
             showSales();
         });
-    readCashPosition();
+    m->cashWatch = watchCashPosition(
+        m->scope.database(), this,
+        [this](const CashPosition &position) {
+            m->cashBank = position.cash + position.bank;
+            m->cashError.clear();
+            showCash();
+        },
+        [this](std::exception_ptr error) {
+            // A failed reading is no zero balance: the card says it could not load.
+            m->cashError = describeFailure(error);
+            showCash();
+        });
     if (m->trend)
         m->trend->reload();
     m->duesRead = false;
@@ -202,7 +215,6 @@ void DashboardScreen::watchTotals()
 
 void DashboardScreen::readOthers()
 {
-    readCashPosition();
     if (m->trend)
         m->trend->reload();
     if (m->ageing)
@@ -601,27 +613,6 @@ QWidget *DashboardScreen::buildCharts(bool wide, QWidget *parent)
     m->trend->show();
     m->ageing->show();
     return charts;
-}
-
-void DashboardScreen::readCashPosition()
-{
-    const quint64 reading = ++m->cashReading;
-    onResult(
-        KpiQueries(m->scope.database(), m->scope.clock()).cashPosition(), this,
-        [this, reading](const CashPosition &position) {
-            if (reading != m->cashReading)
-                return;
-            m->cashBank = position.cash + position.bank;
-            m->cashError.clear();
-            showCash();
-        },
-        [this, reading](std::exception_ptr error) {
-            // A failed reading is no zero balance: the card says it could not load.
-            if (reading != m->cashReading)
-                return;
-            m->cashError = describeFailure(error);
-            showCash();
-        });
 }
 
 namespace {

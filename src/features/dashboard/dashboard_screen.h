@@ -56,6 +56,5 @@ private:
 
     void watchTotals();
     void readOthers();
-    void readCashPosition();
     QWidget *buildCharts(bool wide, QWidget *parent);
 };

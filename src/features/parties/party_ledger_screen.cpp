@@ -3,15 +3,6 @@
 #include "data/database/party_queries.h"
 #include "features/common/company_context.h"
 
-QString partyLedgerSide(double closing)
-{
-    if (closing > 0)
-        return QStringLiteral("You will receive");
-    if (closing < 0)
-        return QStringLiteral("You will pay");
-    return QStringLiteral("Nil");
-}
-
 PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, QString partyName, Actions actions,
                                      QWidget *parent)
     : LedgerScreenBase(
@@ -37,7 +28,10 @@ PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, Q
     };
     view.nameObjectName = QStringLiteral("partyName");
     view.name = [name = m_partyName](const AccountLedger &) { return name; };
-    view.side = [](const AccountLedger &ledger) { return partyLedgerSide(ledger.closingBalance); };
+    // A party's ledger is signed as an asset's: what the party owes is a debit.
+    view.side = [](const AccountLedger &ledger) {
+        return balanceSideText(AccountType::asset, ledger.closingBalance, BalanceWording::party);
+    };
     view.openingHint = QStringLiteral("Set on this party \u2014 click to view or change");
     start(std::move(view));
 }

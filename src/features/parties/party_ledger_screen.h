@@ -48,6 +48,3 @@ private:
     QString m_partyName;
     Actions m_actions;
 };
-
-// "Nil" for exactly 0, "You will receive" above it, "You will pay" below it.
-QString partyLedgerSide(double closing);

@@ -118,6 +118,14 @@ QString billFieldsFoundText(const CapturedBill &bill)
                                  "a guess.");
 }
 
+QString billProblemsText(const CapturedBill &bill)
+{
+    QStringList lines;
+    for (const QString &problem : bill.problems)
+        lines << QStringLiteral("Left out — ") + problem;
+    return lines.join(QLatin1Char('\n'));
+}
+
 struct BillCaptureScreen::Parts
 {
     PickedFile file;
@@ -222,6 +230,8 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
                                  "Attach it anyway and type the figures in."));
     else
         col->addWidget(_small(billFieldsFoundText(m->bill), column, "secondary", QStringLiteral("billCaptureFound")));
+    if (!m->bill.problems.isEmpty())
+        col->addWidget(_small(billProblemsText(m->bill), column, "warning", QStringLiteral("billCaptureProblems")));
 
     // The invoice number and date.
     col->addWidget(wrappedLabel(QStringLiteral("Supplier's invoice number"), column));

@@ -28,13 +28,6 @@ int _vouchers(const std::vector<GstInvoiceRow> &rows)
     return int(ids.size());
 }
 
-template <class Row> double _tax(const std::vector<Row> &rows)
-{
-    double total = 0;
-    for (const Row &r : rows)
-        total += r.cgst + r.sgst + r.igst;
-    return total;
-}
 
 } // namespace
 
@@ -51,10 +44,11 @@ Workbook gstr1Workbook(const Gstr1Report &report, const QString &businessName, c
     summary.add({t("GSTIN"), t(companyGstin.isEmpty() ? QStringLiteral("(not set)") : companyGstin)});
     summary.addBlank();
     summary.add(_header({"Section", "Invoices", "Taxable value", "Tax"}));
-    summary.add({t("B2B \u2014 registered buyers"), n(_vouchers(report.b2b)), n(report.b2bTaxable()), n(_tax(report.b2b))});
+    summary.add({t("B2B \u2014 registered buyers"), n(_vouchers(report.b2b)), n(report.b2bTaxable()),
+                 n(taxOf(report.b2b))});
     summary.add({t("B2CL \u2014 large inter-state, unregistered"), n(_vouchers(report.b2cl)), n(report.b2clTaxable()),
-                 n(_tax(report.b2cl))});
-    summary.add({t("B2CS \u2014 other retail"), Cell(), n(report.b2csTaxable()), n(_tax(report.b2cs))});
+                 n(taxOf(report.b2cl))});
+    summary.add({t("B2CS \u2014 other retail"), Cell(), n(report.b2csTaxable()), n(taxOf(report.b2cs))});
     summary.add({t("Total", true), n(report.invoiceCount(), true), n(report.totalTaxable(), true),
                  n(report.totalTax(), true)});
 

@@ -7,7 +7,8 @@
 
 // The month's GST figures as workbooks. GSTR-1 writes a summary sheet of its own and then "b2b", "b2cl",
 // "b2cs", "hsn" and "docs" with the column names of the GST portal's offline tool (header in row 1, no title
-// block); cess is never computed and written as 0. Numbers are written unrounded.
+// block); cess is never computed and written as 0. Amounts are the reports' own, summed in paise, so every amount
+// cell holds an exact two-decimal value.
 
 // `companyGstin`: the "gstin" setting as stored, "(not set)" on the summary when empty.
 Workbook gstr1Workbook(const gst_returns::Gstr1Report &report, const QString &businessName,

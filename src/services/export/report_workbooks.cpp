@@ -1,5 +1,7 @@
 #include "services/export/report_workbooks.h"
 
+#include "core/accounting/paise.h"
+
 #include <QLocale>
 
 namespace {
@@ -88,7 +90,7 @@ Workbook trialBalanceWorkbook(const std::vector<TrialBalanceRow> &rows, const QD
 {
     const QString period = QStringLiteral("As at ") + _period(asAt);
     Workbook workbook;
-    double debit = 0, credit = 0;
+    PaiseSum debit, credit;
     if (grouped) {
         Sheet &sheet = workbook.addSheet(QStringLiteral("Trial Balance (Grouped)"), {34, 16, 16, 16});
         _title(sheet, businessName, QStringLiteral("Trial Balance \u2014 Grouped"), period);
@@ -98,7 +100,7 @@ Workbook trialBalanceWorkbook(const std::vector<TrialBalanceRow> &rows, const QD
             debit += row.debit;
             credit += row.credit;
         }
-        sheet.add({t("Total", true), Cell(), n(debit, true), n(credit, true)});
+        sheet.add({t("Total", true), Cell(), n(debit.amount(), true), n(credit.amount(), true)});
         return workbook;
     }
     Sheet &sheet = workbook.addSheet(QStringLiteral("Trial Balance"), {10, 34, 14, 16, 16});
@@ -111,7 +113,7 @@ Workbook trialBalanceWorkbook(const std::vector<TrialBalanceRow> &rows, const QD
         debit += row.debit;
         credit += row.credit;
     }
-    sheet.add({Cell(), t("Total", true), Cell(), n(debit, true), n(credit, true)});
+    sheet.add({Cell(), t("Total", true), Cell(), n(debit.amount(), true), n(credit.amount(), true)});
     return workbook;
 }
 
@@ -160,7 +162,7 @@ Workbook balanceSheetWorkbook(const BalanceSheet &bs, const QDate &asAt, const Q
     sheet.add({t("Profit / (loss) for the period"), Cell(), n(bs.profit)});
     _totalRow(sheet, QStringLiteral("Total equity"), bs.totalEquity);
     sheet.addBlank();
-    _totalRow(sheet, QStringLiteral("Total liabilities & equity"), bs.totalLiabilities + bs.totalEquity);
+    _totalRow(sheet, QStringLiteral("Total liabilities & equity"), bs.totalLiabilitiesAndEquity());
     const double difference = bs.difference();
     if (difference != 0) {
         sheet.addBlank();
@@ -190,10 +192,11 @@ Workbook salesRegisterWorkbook(const std::vector<RegisterRow> &rows, const QStri
     _title(sheet, businessName, title, _range(start, end));
     sheet.add(_header({"Date", "Invoice", sales ? "Customer" : "Supplier", "GSTIN", "Taxable", "CGST", "SGST",
                        "IGST", "Total", sales ? "Received" : "Paid", "Balance"}));
-    double taxable = 0, cgst = 0, sgst = 0, igst = 0, total = 0, paid = 0;
+    PaiseSum taxable, cgst, sgst, igst, total, paid;
     for (const RegisterRow &row : rows) {
         sheet.add({t(_date(row.date.date())), t(row.reference), t(row.party), _text(row.gstin), n(row.taxable),
-                   n(row.cgst), n(row.sgst), n(row.igst), n(row.total), n(row.paid), n(row.total - row.paid)});
+                   n(row.cgst), n(row.sgst), n(row.igst), n(row.total), n(row.paid),
+                   n(fromPaise(toPaise(row.total) - toPaise(row.paid)))});
         taxable += row.taxable;
         cgst += row.cgst;
         sgst += row.sgst;
@@ -201,8 +204,9 @@ Workbook salesRegisterWorkbook(const std::vector<RegisterRow> &rows, const QStri
         total += row.total;
         paid += row.paid;
     }
-    sheet.add({Cell(), Cell(), t("Total", true), Cell(), n(taxable, true), n(cgst, true), n(sgst, true),
-               n(igst, true), n(total, true), n(paid, true), n(total - paid, true)});
+    sheet.add({Cell(), Cell(), t("Total", true), Cell(), n(taxable.amount(), true), n(cgst.amount(), true),
+               n(sgst.amount(), true), n(igst.amount(), true), n(total.amount(), true), n(paid.amount(), true),
+               n(fromPaise(total.paise() - paid.paise()), true)});
     return workbook;
 }
 

@@ -20,8 +20,9 @@
 // Reports turned into workbooks, one function per report. Each is a plain function of a report already
 // computed: it reads no database and no settings. Dates are text cells ("dd-MM-yyyy" in rows, "d MMM yyyy"
 // in the period line, English month names whatever the computer's language); amounts are number cells
-// holding the full value, never rounded on the way in. Report sheets open with a title block (business name,
-// title, period, a blank row), so their header is row 5.
+// holding the full value, never rounded on the way in, and the totals a builder adds itself are summed in paise,
+// so they are exact two-decimal values. Report sheets open with a title block (business name, title, period, a
+// blank row), so their header is row 5.
 
 // One voucher of a register.
 struct RegisterRow

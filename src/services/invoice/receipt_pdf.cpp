@@ -13,8 +13,6 @@
 #include "data/tables/vouchers_table.h"
 #include "services/ledger/ledger_pdf.h"
 
-#include <QBuffer>
-#include <QPdfWriter>
 
 using namespace printing;
 
@@ -146,24 +144,17 @@ QByteArray renderReceiptPdf(const ReceiptDocument &r)
     doc.orientation = QPageLayout::Landscape;
     doc.margin = kMargin;
     doc.pageStamp = r.cancelledMark;
-    // The footer sits on the bottom margin: the space between takes what the page leaves. Measured on a writer
-    // of the same page, so the heights are those the drawing will use.
-    {
-        QBuffer sink;
-        sink.open(QIODevice::WriteOnly);
-        QPdfWriter measure(&sink);
-        measure.setResolution(72);
-        measure.setPageLayout(QPageLayout(doc.pageSize, doc.orientation, QMarginsF(), QPageLayout::Point));
-        const QRectF page = measure.pageLayout().fullRect(QPageLayout::Point);
-        const double width = page.width() - 2 * kMargin;
-        const double room = page.height() - 2 * kMargin - content->height(&measure, width) -
-                            footer->height(&measure, width);
-        doc.blocks = {content};
-        // Notes too long for one page push the footer to the next one.
-        if (room > 0)
-            doc.blocks.push_back(gap(room - 0.01));
-        doc.blocks.push_back(footer);
-    }
+    // The footer sits on the bottom margin: the space between takes what the page leaves, measured as the
+    // drawing will measure it.
+    const QRectF page = pageRect(doc);
+    const double width = page.width() - 2 * kMargin;
+    const QPaintDevice *device = measuringDevice();
+    const double room = page.height() - 2 * kMargin - content->height(device, width) - footer->height(device, width);
+    doc.blocks = {content};
+    // Notes too long for one page push the footer to the next one.
+    if (room > 0)
+        doc.blocks.push_back(gap(room - 0.01));
+    doc.blocks.push_back(footer);
     return renderPdf(doc);
 }
 

@@ -93,7 +93,7 @@ QFuture<QByteArray> buildFullLedgerBookPdf(const QString &businessName, AppDatab
                                                  loaded.ledgers[i], titles[i].first, options);
                 doc.blocks.insert(doc.blocks.end(), section.begin(), section.end());
             }
-            return printing::renderDirectPdf(doc);
+            return printing::renderPdf(doc);
         });
 }
 

@@ -1,6 +1,7 @@
 #include "services/ledger/ledger_pdf.h"
 
 #include "core/format/format.h"
+#include "core/format/money.h"
 #include "core/invoice/invoice_document.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
@@ -52,10 +53,7 @@ QFuture<QImage> loadLedgerLogo(AppDatabase &db)
 
 QString ledgerBalanceCell(AccountType type, double balance)
 {
-    QString side;
-    if (balance != 0)
-        side = (balance > 0) == (ledgerSign(type) > 0) ? QStringLiteral("Dr") : QStringLiteral("Cr");
-    return amountText(std::abs(balance)) + QLatin1Char(' ') + side;
+    return amountText(std::abs(balance)) + QLatin1Char(' ') + balanceSideText(type, balance, BalanceWording::mark);
 }
 
 QString ledgerPdfFileName(const QString &title)
@@ -169,7 +167,7 @@ QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedg
     printing::FlowDocument doc;
     doc.blocks = ledgerPageSection(letterhead, from, to, options.showGroup ? groupName : std::nullopt, ledger, title,
                                    options);
-    return printing::renderDirectPdf(doc);
+    return printing::renderPdf(doc);
 }
 
 QFuture<QByteArray> buildLedgerPdf(AppDatabase &db, const AccountLedger &ledger, const QString &title,

@@ -40,7 +40,7 @@ std::vector<printing::BlockPtr> ledgerPageSection(const LedgerLetterhead &letter
                                                   const AccountLedger &ledger, const QString &title,
                                                   const LedgerDisplayOptions &options);
 
-// The PDF of one ledger, written by printing::PdfWriter (renderDirectPdf); the group name is dropped when
+// The PDF of one ledger (printing::renderPdf); the group name is dropped when
 // `showGroup` is off. Drawing touches no database.
 QByteArray renderLedgerPdf(const LedgerLetterhead &letterhead, const AccountLedger &ledger, const QString &title,
                            const std::optional<QString> &groupName, const LedgerDisplayOptions &options,

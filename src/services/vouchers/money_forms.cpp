@@ -85,13 +85,6 @@ GstSplit gstSplit(double amount, double rate, bool inclusive)
     return {r2(base * rate / 100), r2(base), r2(base + base * rate / 100)};
 }
 
-double savedGstRate(double subtotal, double tax)
-{
-    if (subtotal == 0)
-        return 0;
-    return std::round(tax / subtotal * 100);
-}
-
 std::optional<QString> expenseRefusal(double total, bool hasHead, bool onCredit, bool hasParty)
 {
     if (!(total > 0) || !hasHead)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/gst/gst_return_rules.h" // savedGstRate: the rate a saved expense is shown at
 #include "data/tables/vouchers_table.h"
 
 #include <QDateTime>
@@ -73,9 +74,6 @@ struct GstSplit
     bool operator==(const GstSplit &) const = default;
 };
 GstSplit gstSplit(double amount, double rate, bool inclusive);
-
-// The rate of a saved voucher: tax / subtotal × 100 to the nearest whole number, 0 when the subtotal is 0.
-double savedGstRate(double subtotal, double tax);
 
 // "Enter an amount and pick a head" when the total is not above 0 or no head is chosen, then "Select who it
 // is owed to/by" when it is left owed without a party; none when it may be saved.

@@ -1,5 +1,6 @@
 #include "core/import/bank_statement_parser.h"
 
+#include "core/import/import_limits.h"
 #include "core/import/import_test_support.h"
 #include "core/import/table_reader.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace importtest;
 
@@ -981,4 +983,150 @@ TEST(BankStatementFiles, LibraryMadeStatementReadsEveryFieldOfEveryLine)
     EXPECT_EQ(read->guessedSigns, 0);
     EXPECT_EQ(balanceChainScore(*read), 35);
     expectChained(read->rows);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Limits
+
+namespace {
+
+// One statement of two lines, its first line's withdrawal written as given, read the way each kind of file is.
+struct ReadingRoad
+{
+    const char *name;
+    bool readsPlainDigits; // the PDF readings take figures only with a decimal point
+    std::function<StatementParseResult(const QByteArray &withdrawal)> read;
+};
+
+QList<ReadingRoad> readingRoads()
+{
+    const auto table = [](const QList<TableSheet> &sheets) {
+        const Rows rows = sheets.first().rows;
+        const std::optional<BankColumnMap> layout = detectColumns(rows);
+        return layout ? parseRows(rows, *layout) : StatementParseResult{};
+    };
+    const auto pdf = [](const QByteArray &withdrawal) {
+        const QList<Cell> header = {{30, 700, "Date"},        {80, 700, "Narration"}, {260, 700, "Chq/Ref"},
+                                    {330, 700, "Withdrawal"}, {420, 700, "Deposit"},  {510, 700, "Balance"}};
+        QList<Cell> page = header;
+        page += {{30, 680, "01/04/2024"}, {80, 680, "RENT"}, {372 - 4.2 * double(withdrawal.size()), 680, withdrawal}};
+        page += {{30, 660, "02/04/2024"}, {80, 660, "FEE"}, {372 - 4.2 * 5, 660, "10.00"}};
+        return statementPdf({page});
+    };
+    return {
+        {"CSV", true,
+         [table](const QByteArray &w) {
+             const QByteArray csv = "Date,Narration,Withdrawal,Deposit\n01/04/2024,RENT,\"" + w +
+                                    "\",\n02/04/2024,FEE,10.00,\n";
+             return table(readTableBytes(csv, "statement.csv"));
+         }},
+        {"XLSX", true,
+         [table](const QByteArray &w) {
+             const auto cell = [](const QByteArray &text) {
+                 return "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+             };
+             const QByteArray sheet = "<row>" + cell("Date") + cell("Narration") + cell("Withdrawal") +
+                                      cell("Deposit") + "</row><row>" + cell("01/04/2024") + cell("RENT") + cell(w) +
+                                      "</row><row>" + cell("02/04/2024") + cell("FEE") + cell("10.00") + "</row>";
+             const QByteArray workbook = makeXlsx({{"xl/worksheets/sheet1.xml", sheetXml(sheet)}});
+             return table(readTableBytes(workbook, "statement.xlsx"));
+         }},
+        {"PDF by lines", false,
+         [pdf](const QByteArray &w) {
+             return parseStatementText(extractPdfText(pdf(w))).value_or(StatementParseResult{});
+         }},
+        {"PDF by positions", false,
+         [pdf](const QByteArray &w) {
+             return parseStatementPositional(extractPdfWordsByPage(pdf(w))).value_or(StatementParseResult{});
+         }},
+    };
+}
+
+} // namespace
+
+TEST(BankStatementLimits, RefusesAnAmountPastTheLimitInEveryReading)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray withdrawal;
+        bool read;
+        bool plainDigits = false;
+    };
+    const Case cases[] = {
+        {"at the limit", "10,00,00,00,000.00", true},
+        {"a paisa past it", "10,00,00,00,000.01", false},
+        {"far past it", "99,99,99,99,99,99,99,99,999.00", false},
+        {"twenty nines, as a bank line once read", "99999999999999999999", false, true},
+    };
+    for (const ReadingRoad &road : readingRoads()) {
+        for (const Case &c : cases) {
+            if (c.plainDigits && !road.readsPlainDigits)
+                continue;
+            SCOPED_TRACE(std::string(road.name) + ": " + c.what);
+            const StatementParseResult result = road.read(c.withdrawal);
+            ASSERT_FALSE(result.rows.isEmpty());
+            EXPECT_EQ(result.rows.last().amount, -10);
+            if (c.read) {
+                ASSERT_EQ(result.rows.size(), 2);
+                EXPECT_EQ(result.rows.first().amount, -kMaxAmount);
+                EXPECT_TRUE(result.rowErrors.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(result.rows.size(), 1);
+            ASSERT_EQ(result.rowErrors.size(), 1);
+            EXPECT_EQ(result.rowErrors[0].text, amountTooLargeText(c.withdrawal));
+            // Tables and lines name the row, which is among those left out; positions have no numbers.
+            if (QByteArray(road.name) == "PDF by positions") {
+                EXPECT_EQ(result.rowErrors[0].number, 0);
+            } else {
+                EXPECT_GT(result.rowErrors[0].number, 0);
+                EXPECT_TRUE(result.skipped.contains(result.rowErrors[0].number));
+            }
+        }
+    }
+}
+
+TEST(BankStatementLimits, CutsNarrationsAndReferencesAndDropsABalancePastTheLimit)
+{
+    const QString ellipsis(QChar(0x2026));
+    struct Case
+    {
+        const char *what;
+        QString narration;
+        QString reference;
+        QString balance;
+        QString expectedNarration;
+        QString expectedReference;
+        std::optional<double> expectedBalance;
+    };
+    const QString atCap(kMaxImportedNarration, u'n');
+    const Case cases[] = {
+        {"at the lengths", atCap, QString(kMaxImportedReference, u'r'), "5,000.00", atCap,
+         QString(kMaxImportedReference, u'r'), 5000},
+        {"one past", atCap + "x", QString(kMaxImportedReference + 1, u'r'), "10,00,00,00,000.00",
+         QString(kMaxImportedNarration - 1, u'n') + ellipsis, QString(kMaxImportedReference - 1, u'r') + ellipsis,
+         kMaxAmount},
+        {"far past, and a balance past the limit", QString(50000, u'n'), QString(50000, u'r'), "10,00,00,00,000.01",
+         QString(kMaxImportedNarration - 1, u'n') + ellipsis, QString(kMaxImportedReference - 1, u'r') + ellipsis,
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rows rows = {{"Date", "Narration", "Chq/Ref No", "Amount", "Balance"},
+                           {"01/04/2024", c.narration, c.reference, "-250.00", c.balance}};
+        const StatementParseResult result = parseRows(rows, *detectColumns(rows));
+        ASSERT_EQ(result.rows.size(), 1);
+        EXPECT_EQ(result.rows[0].narration, c.expectedNarration);
+        EXPECT_EQ(result.rows[0].reference, c.expectedReference);
+        EXPECT_EQ(result.rows[0].balance, c.expectedBalance);
+    }
+
+    // The PDF readings cut the same way.
+    const QString words = QStringLiteral("word ").repeated(300).trimmed();
+    const std::optional<StatementParseResult> lines =
+        parseStatementText(QStringLiteral("01/04/2024 ") + words + QStringLiteral(" 250.00 5,000.00"));
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->rows.size(), 1);
+    EXPECT_EQ(lines->rows[0].narration, words.left(kMaxImportedNarration - 1) + ellipsis);
 }

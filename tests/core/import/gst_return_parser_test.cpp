@@ -1,6 +1,7 @@
 #include "core/import/gst_return_parser.h"
 
 #include "core/export/xlsx_writer.h"
+#include "core/import/import_limits.h"
 
 #include <QFile>
 
@@ -148,6 +149,49 @@ TEST(GstReturnParser, DatesAndAmounts)
         EXPECT_DOUBLE_EQ(parseAmount(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+TEST(GstReturnParser, NamesAnAmountPastTheLimitAndCutsTheTexts)
+{
+    const QStringList header{"GSTIN of Supplier", "Trade/Legal name", "Invoice number", "Invoice Date",
+                             "Invoice Value", "Taxable Value", "Integrated Tax"};
+    struct Case
+    {
+        const char *what;
+        QString taxable;
+        QString tax;
+        double readTaxable;
+        QString problem;
+    };
+    const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
+    const Case cases[] = {
+        {"at the limit", "10,00,00,00,000.00", "0", 1e10, {}},
+        {"a paisa past it", "10,00,00,00,000.01", "0", 10000000000.01, "Amount too large: 10,00,00,00,000.01" + limit},
+        {"far past it", "1.18e15", "0", 1.18e15, "Amount too large: 1.18e15" + limit},
+        {"too large to hold reads as 0", "1e400", "0", 0, "Amount too large: 1e400" + limit},
+        {"the first of two", "2e10", "-3e10", 2e10, "Amount too large: 2e10" + limit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const GstParseResult result = parseGstReturnWorkbook(
+            {_sheet("B2B", {header, {"27AAPFU0939F1ZV", "Acme", "INV-1", "15/03/2024", "", c.taxable, c.tax}})});
+        ASSERT_EQ(result.rows.size(), 1);
+        EXPECT_DOUBLE_EQ(result.rows[0].taxableValue, c.readTaxable);
+        EXPECT_EQ(result.rows[0].amountProblem, c.problem);
+    }
+
+    // Names at a name's length and numbers at a reference's, cut with "…" past them.
+    const QString name(kMaxImportedName, u'n');
+    const QString number(kMaxImportedReference, u'7');
+    const GstParseResult texts = parseGstReturnWorkbook(
+        {_sheet("B2B", {header,
+                        {"27AAPFU0939F1ZV", name, number, "15/03/2024", "", "100", "0"},
+                        {"27AAPFU0939F1ZV", name + "x", number + "8", "15/03/2024", "", "100", "0"}})});
+    ASSERT_EQ(texts.rows.size(), 2);
+    EXPECT_EQ(texts.rows[0].partyName, name);
+    EXPECT_EQ(texts.rows[0].invoiceNo, number);
+    EXPECT_EQ(texts.rows[1].partyName, name.left(kMaxImportedName - 1) + QChar(0x2026));
+    EXPECT_EQ(texts.rows[1].invoiceNo, number.left(kMaxImportedReference - 1) + QChar(0x2026));
+}
+
 TEST(GstReturnParser, RowsOfOneInvoiceMerge)
 {
     GstInvoiceRow a{"Acme", "27AAPFU0939F1ZV", "INV-1", QDate(2024, 3, 1), 0, 1000, 25, 25, 0, 0, "B2B"};
@@ -162,6 +206,11 @@ TEST(GstReturnParser, RowsOfOneInvoiceMerge)
     EXPECT_DOUBLE_EQ(merged[0].cgst, 115);
     EXPECT_DOUBLE_EQ(merged[0].cess, 5);
     EXPECT_EQ(merged[1].partyName, "Zen");
+
+    // A problem with any rate's amount is the invoice's.
+    GstInvoiceRow tooLarge = b;
+    tooLarge.amountProblem = "Amount too large: 2e10";
+    EXPECT_EQ(mergeInvoiceRows({a, tooLarge}).first().amountProblem, tooLarge.amountProblem);
 }
 
 TEST(GstReturnParser, AWorkbookFromTheWriterReadsBack)

@@ -1,5 +1,6 @@
 #include "core/import/pdf_text.h"
 
+#include "core/import/import_limits.h"
 #include "core/import/import_test_support.h"
 
 #include <QFile>
@@ -28,6 +29,16 @@ QStringList runsOf(const QByteArray &content)
             out.append(QStringLiteral("%1,%2:%3").arg(w.left).arg(w.y).arg(w.text));
     }
     return out;
+}
+
+// A long text in a few words, for messages: its length, its ends and its lines.
+std::string shortly(const QString &text)
+{
+    return QStringLiteral("%1 units, %2 line(s), \"%3…%4\"")
+        .arg(text.size())
+        .arg(text.count(u'\n') + 1)
+        .arg(text.left(8), text.right(8))
+        .toStdString();
 }
 
 } // namespace
@@ -312,6 +323,48 @@ TEST(PdfText, TidiesTheText)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(textOf(c.operators), c.text);
     }
+}
+
+TEST(PdfText, CutsStringsAndLinesAtTheLongestCell)
+{
+    const QByteArray atCap(kMaxImportedCell, 'a');
+    const QByteArray half(kMaxImportedCell / 2, 'a');
+    const QString cut = QString(kMaxImportedCell - 1, u'a') + QChar(0x2026);
+    struct Case
+    {
+        const char *what;
+        QByteArray operators;
+        QString text;           // the plain text
+        QString positionedText; // the text by position, when it differs
+    };
+    const Case cases[] = {
+        {"a literal string at the cap", "(" + atCap + ") Tj", atCap, {}},
+        {"a literal string one past", "(" + atCap + "b) Tj", cut, {}},
+        {"a literal string of eight million", "(" + QByteArray(8 * 1024 * 1024, 'a') + ") Tj", cut, {}},
+        {"a hex string one past", "<" + QByteArray("61").repeated(kMaxImportedCell + 1) + "> Tj", cut, {}},
+        {"a two-byte hex string one past", "<" + QByteArray("0061").repeated(kMaxImportedCell + 1) + "> Tj", cut, {}},
+        {"an array of strings past it", "[(" + half + ") -20 (" + half + ") -20 (" + half + ")] TJ", cut, {}},
+        {"runs of one line past it", "(" + half + ") Tj (" + half + ") Tj (b) Tj", cut,
+         // The runs stand at one place: the row joins them with two spaces before it is cut (and tidying
+         // makes them one).
+         QString(half) + " " + QString(kMaxImportedCell / 2 - 3, u'a') + QChar(0x2026)},
+        {"a new line starts again", "(" + atCap + "b) Tj T* (" + atCap + ") Tj", cut + "\n" + QString(atCap), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray pdf = makePdf({textStream(c.operators)});
+        const QString plain = extractPdfText(pdf);
+        EXPECT_TRUE(plain == c.text) << shortly(plain) << " for " << shortly(c.text);
+        if (!c.text.contains(u'\n')) {
+            const QString positioned = extractPdfTextByPosition(pdf);
+            const QString expected = c.positionedText.isNull() ? c.text : c.positionedText;
+            EXPECT_TRUE(positioned == expected) << shortly(positioned) << " for " << shortly(expected);
+        }
+    }
+    const auto pages = extractPdfWordsByPage(makePdf({textStream("(" + atCap + "b) Tj")}));
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_EQ(pages[0].size(), 1);
+    EXPECT_TRUE(pages[0][0].text == cut) << shortly(pages[0][0].text);
 }
 
 TEST(PdfText, DropsAFlateStreamOverTheLimits)

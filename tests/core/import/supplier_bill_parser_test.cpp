@@ -2,6 +2,7 @@
 // totals, the item columns of a header, item lines from rows and from text lines, and reading a file's bytes.
 #include "core/import/supplier_bill_parser.h"
 
+#include "core/import/import_limits.h"
 #include "core/import/import_test_support.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,46 @@ TEST(SupplierBill, ItemLinesFromText)
     EXPECT_EQ(empty.fieldsFound(), 0);
     EXPECT_TRUE(empty.lines.empty());
     EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(SupplierBill, LeavesOutFiguresAndRowsPastTheLimitAndCutsNames)
+{
+    const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
+    const QString name(kMaxImportedName + 80, u'S');
+    const QString cutName = name.left(kMaxImportedName - 1) + QChar(0x2026);
+
+    // A spreadsheet bill: a figure at the limit is kept, one past it is left out and named; item rows likewise,
+    // and a row left out does not end the rows.
+    const CapturedBill sheets = captureFromSheets(sheet({
+        {"Supplier", name},
+        {"Taxable Value", "10,00,00,00,000.00"},
+        {"Grand Total", "10,00,00,00,000.01"},
+        {"Description", "Unit", "Qty", "Rate", "Amount"},
+        {"Bolt", "NOS", "1", "10,00,00,00,000.00", "10,00,00,00,000.00"},
+        {"Nut", "NOS", "2", "10,00,00,00,000.00", "20,00,00,00,000.00"},
+        {"Shim", "NOS", "1000000", "20000", ""},
+        {name, name, "3", "5.00", "15.00"},
+    }));
+    EXPECT_EQ(sheets.supplierName.value, cutName);
+    EXPECT_EQ(sheets.taxable.value, kMaxAmount);
+    EXPECT_FALSE(sheets.total.found()); // refused, and no guess takes its place
+    EXPECT_EQ(sheets.lines, (std::vector<CapturedLine>{{"Bolt", 1, "NOS", kMaxAmount, 0}, {cutName, 3, cutName, 5, 0}}));
+    EXPECT_EQ(sheets.problems,
+              QStringList({"Total: Amount too large: 10,00,00,00,000.01" + limit,
+                           "Item row \"Nut\": Amount too large: 20,00,00,00,000.00" + limit,
+                           QString::fromUtf8("Item row \"Shim\": Amount too large: ₹20,00,00,00,000.00") + limit}));
+
+    // A PDF's text the same way.
+    const CapturedBill text = captureFromText("Tax Invoice\n" + name + "\nGrand Total 999999999999999999.00\n"
+                                              "Description  Qty  Rate  Amount\n"
+                                              "1. Steel bolt 7318 10 12.50 125.00 18%\n"
+                                              "2. Gold bar 1 20,00,00,00,000.00 20,00,00,00,000.00\n"
+                                              "3. Nut 5 2.00 10.00\n");
+    EXPECT_EQ(text.supplierName, (CapturedField<QString>{cutName, Confidence::low}));
+    EXPECT_FALSE(text.total.found());
+    EXPECT_EQ(text.lines, (std::vector<CapturedLine>{{"Steel bolt", 10, "", 12.5, 18}, {"Nut", 5, "", 2, 0}}));
+    EXPECT_EQ(text.problems, QStringList({"Total: Amount too large: 999999999999999999.00" + limit,
+                                          "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit}));
 }
 
 TEST(SupplierBill, FieldsFoundAndEmptiness)

@@ -1,5 +1,6 @@
 #include "core/import/table_reader.h"
 
+#include "core/import/import_limits.h"
 #include "core/import/import_test_support.h"
 
 #include <QFile>
@@ -19,13 +20,15 @@ const QString oldFormatSentence = QString::fromUtf8(
 const QString unreadableSentence =
     QStringLiteral("That file is not a readable spreadsheet. Save it as .xlsx or .csv and try again.");
 const QString noSheetsSentence = QStringLiteral("That workbook has no sheets in it.");
+const QString tooLargeSentence = QStringLiteral("That workbook is too large to read. Save the sheet you need as .csv, "
+                                                "or split it into smaller files, and try again.");
 
 using Rows = QList<QStringList>;
 
-QString readFailure(const QByteArray &bytes, const QString &fileName)
+QString readFailure(const QByteArray &bytes, const QString &fileName, const WorkbookLimits &limits = {})
 {
     try {
-        readTableBytes(bytes, fileName);
+        readTableBytes(bytes, fileName, limits);
     } catch (const TableReadException &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), e.message);
         return e.message;
@@ -303,26 +306,96 @@ TEST(TableReader, RefusesAWorkbookThatUnfoldsIntoTooManyCells)
     WorkbookLimits limits;
     limits.maxCells = 3 * kMaxWorkbookColumns;
     EXPECT_EQ(readXlsx(oneSheetWorkbook(farRow.repeated(3)), limits)[0].rows.size(), 3);
-    EXPECT_THROW(readXlsx(oneSheetWorkbook(farRow.repeated(3) + "<row/>"), limits), std::runtime_error);
+    EXPECT_EQ(readFailure(oneSheetWorkbook(farRow.repeated(3) + "<row/>"), "big.xlsx", limits), tooLargeSentence);
 
     // The budget is the workbook's, shared by its sheets.
     limits.maxCells = 4;
     const QByteArray twoSheets = makeXlsx({{"xl/worksheets/sheet1.xml", sheetXml("<row><c r=\"C1\"/></row>")},
                                            {"xl/worksheets/sheet2.xml", sheetXml("<row><c r=\"B1\"/></row>")}});
-    EXPECT_THROW(readXlsx(twoSheets, limits), std::runtime_error);
+    EXPECT_EQ(readFailure(twoSheets, "big.xlsx", limits), tooLargeSentence);
     limits.maxCells = 5;
     EXPECT_EQ(readXlsx(twoSheets, limits).size(), 2);
 
-    // The package limits reach the ZIP reader through readTableBytes as well.
+    // The package limits reach the ZIP reader through readTableBytes as well, and say so in the same words.
     const QByteArray kilobyteSheet = oneSheetWorkbook("<row><c><v>" + QByteArray(1024, '7') + "</v></c></row>");
     EXPECT_NO_THROW(readTableBytes(kilobyteSheet, "big.xlsx"));
-    EXPECT_THROW(readTableBytes(kilobyteSheet, "big.xlsx", WorkbookLimits{ZipLimits{1024, 1 << 20}}),
-                 std::runtime_error);
+    EXPECT_EQ(readFailure(kilobyteSheet, "big.xlsx", WorkbookLimits{ZipLimits{1024, 1 << 20}}), tooLargeSentence);
 
     // The program's own limits.
     EXPECT_EQ(WorkbookLimits{}.maxCells, 5'000'000);
     EXPECT_EQ(WorkbookLimits{}.zip.maxEntryBytes, qsizetype(256) * 1024 * 1024);
     EXPECT_EQ(WorkbookLimits{}.zip.maxTotalBytes, qsizetype(512) * 1024 * 1024);
+    EXPECT_EQ(WorkbookLimits{}.zip.maxMarkupRun, 64 * 1024);
+}
+
+TEST(TableReader, CutsEveryCellAtTheLongestCell)
+{
+    const QByteArray atCap(kMaxImportedCell, 'a');
+    const QByteArray pastCap = atCap + "b";
+    const QString cut = QString(kMaxImportedCell - 1, u'a') + QChar(0x2026);
+    const QByteArray farPast = QByteArray(3 * kMaxImportedCell, 'a');
+    struct Case
+    {
+        const char *what;
+        QByteArray csv;
+        QString cell;
+    };
+    const Case cases[] = {
+        {"plain, at the cap", atCap + ",x", atCap},
+        {"plain, one past", pastCap + ",x", cut},
+        {"plain, trimmed before the cut", "   " + atCap + "\t,x", atCap},
+        {"quoted, at the cap", "\"" + atCap + "\",x", atCap},
+        {"quoted, one past", "\"" + pastCap + "\",x", cut},
+        {"quoted in pieces, far past", "\"" + farPast + "\"\"" + farPast + "\",x", cut},
+        {"quoted, trimmed before the cut", "\"  " + atCap + "  \",x", atCap},
+        {"quoted, white space past the buffer is no cut", "\"" + atCap + QByteArray(3 * kMaxImportedCell, ' ') + "\",x",
+         atCap},
+        {"quoted, text past the buffer is", "\"ab" + QByteArray(3 * kMaxImportedCell, ' ') + "c\",x",
+         "ab" + QString(kMaxImportedCell - 3, u' ') + QChar(0x2026)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rows rows = parseDelimited(QString::fromUtf8(c.csv));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0], QStringList({c.cell, "x"}));
+    }
+
+    // Workbook cells the same, whichever way they hold their text; sheet names at a name's length.
+    const QByteArray nameAtCap(kMaxImportedName, 'n');
+    const QList<TableSheet> sheets = readXlsx(makeXlsx(
+        {{"xl/workbook.xml", workbookXml({nameAtCap, nameAtCap + "x"})},
+         {"xl/sharedStrings.xml",
+          sharedStringsXml("<si><t>" + atCap + "</t></si><si><r><t>" + farPast + "</t></r><r><t>b</t></r></si>")},
+         {"xl/worksheets/sheet1.xml",
+          sheetXml("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c>"
+                   "<c t=\"inlineStr\"><is><t>" + atCap + "</t></is></c><c t=\"inlineStr\"><is><t>" + pastCap +
+                   "</t></is></c><c><v>" + atCap + "</v></c><c><v>" + pastCap + "</v></c></row>")},
+         {"xl/worksheets/sheet2.xml", sheetXml("")}}));
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0].rows, Rows({{atCap, cut, atCap, cut, atCap, cut}}));
+    EXPECT_EQ(sheets[0].name, QString(nameAtCap));
+    EXPECT_EQ(sheets[1].name, QString(kMaxImportedName - 1, u'n') + QChar(0x2026));
+}
+
+TEST(TableReader, ReadsAHugeSharedStringAtTheCostOfTheLongestCell)
+{
+    // One shared string of 8 million characters deflates to some 8 kB (a thousandth, as a file of 200 million
+    // does). Inflated, only the first 64 kB of it are kept (the whole still counts against the package's limits),
+    // and the cell holds the longest cell's worth.
+    QByteArray huge;
+    huge.reserve(8 * 1024 * 1024 + 64);
+    huge.append("<si><t>").append(8 * 1024 * 1024, 'A').append("</t></si><si><t>after</t></si>");
+    const QByteArray workbook =
+        oneSheetWorkbook("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>", huge);
+    EXPECT_LT(workbook.size(), 16 * 1024);
+    const QList<TableSheet> sheets = readTableBytes(workbook, "statement.xlsx");
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].rows,
+              Rows({{QString(kMaxImportedCell - 1, u'A') + QChar(0x2026), QStringLiteral("after")}}));
+
+    const QList<ZipEntry> entries = readZip(workbook, WorkbookLimits{}.zip);
+    for (const ZipEntry &entry : entries)
+        EXPECT_LE(entry.bytes.size(), 2 * kMaxWorkbookMarkupRun) << entry.name.toStdString();
 }
 
 TEST(TableReader, ScansUnclosedMarkupInOnePass)

@@ -1,6 +1,7 @@
 #include "core/import/zip_reader.h"
 
 #include "core/import/import_test_support.h"
+#include "core/import/zlib_inflate.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,45 @@ TEST(ZipReader, CapsWhatOneEntryAndOneArchiveInflateTo)
     // A megabyte of zeros deflates to about a kilobyte; it is the inflated size that counts.
     const QByteArray bomb = makeZip({{"a.xml", QByteArray(1 << 20, '\0')}});
     EXPECT_THROW(readZip(bomb, ZipLimits{1 << 19, 1 << 30}), std::runtime_error);
+}
+
+TEST(ZipReader, KeepsAtMostTheRunCapOfEachMarkupStretchOfAnXmlPart)
+{
+    // The cap counts from each "<": the tag and the text after it, up to the next "<".
+    const QByteArray xml = "<si><t>" + QByteArray(100, 'x') + "</t></si><si><t>short</t></si>";
+    const QByteArray kept = "<si><t>" + QByteArray(9, 'x') + "</t></si><si><t>short</t></si>";
+    ZipLimits limits;
+    limits.maxMarkupRun = 12;
+    const QList<ZipEntry> entries =
+        readZip(makeZip({{"xl/sharedStrings.xml", xml}, {"xl/Stored.XML", xml, 0}, {"notes.txt", xml}}), limits);
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].bytes, kept);
+    EXPECT_EQ(entries[1].bytes, kept);
+    EXPECT_EQ(entries[2].bytes, xml); // not markup: every byte
+    EXPECT_EQ(readZip(makeZip({{"a.xml", xml}})).first().bytes, xml); // no cap unless asked
+
+    // What is dropped still counts towards the limits: they bound the work of a read.
+    limits.maxEntryBytes = xml.size() - 1;
+    EXPECT_THROW(readZip(makeZip({{"a.xml", xml}}), limits), ZipLimitException);
+    EXPECT_THROW(readZip(makeZip({{"a.xml", xml, 0}}), limits), ZipLimitException);
+}
+
+TEST(ZipReader, TheRunCapFinishesACharacterAndKeepsTheSameWhateverThePieces)
+{
+    // A cap of 5 falls inside "é" (two bytes): the character is finished, the rest of the stretch dropped up to
+    // the next "<", and so on.
+    const QByteArray data = "<t>c\xC3\xA9"
+                           "f\xC3\xA9</t>" +
+                           QByteArray(3000, 'y') + "<t>z</t>";
+    const QByteArray kept = "<t>c\xC3\xA9</t>y<t>z</t>";
+    for (const qsizetype piece : {1, 2, 3, 7, 4096}) {
+        SCOPED_TRACE(piece);
+        MarkupRunCap cap(5);
+        QByteArray out;
+        for (qsizetype at = 0; at < data.size(); at += piece)
+            cap.keep(QByteArrayView(data).sliced(at, std::min(piece, data.size() - at)), out);
+        EXPECT_EQ(out, kept);
+    }
 }
 
 TEST(ZipReader, TheProgramsLimitsAreTwoHundredFiftySixAndFiveHundredTwelveMebibytes)

@@ -2,9 +2,7 @@
 #include "core/printing/line_shaper.h"
 #include "services/invoice/pdf_probe.h"
 
-#include <QBuffer>
 #include <QGlyphRun>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextLayout>
 
@@ -50,15 +48,7 @@ Laid _laid(const QString &content, const QFont &font)
 
 QFont _font(const TextStyle &style)
 {
-    static QPdfWriter *device = [] {
-        static QByteArray sink;
-        static QBuffer buffer(&sink);
-        buffer.open(QIODevice::WriteOnly);
-        auto *writer = new QPdfWriter(&buffer);
-        writer->setResolution(72);
-        return writer;
-    }();
-    return fontFor(style, device);
+    return fontFor(style, measuringDevice());
 }
 
 // A line the shaper accepts is the line QTextLayout lays out, glyph for glyph and to the 1/64 point; the texts a
@@ -115,8 +105,7 @@ TEST(LineShaper, AcceptedLinesAreQTextLayoutsLines)
 }
 
 // A long table over many pages: the header on every page, every row once and whole on one page, in order, with
-// rows of several lines and of the second font among the plain ones, and the text after it on the last page;
-// written by QPdfWriter and by PdfWriter.
+// rows of several lines and of the second font among the plain ones, and the text after it on the last page.
 TEST(FlowTable, BreaksBetweenWholeRowsAndRepeatsTheHeader)
 {
     Table t;
@@ -142,43 +131,40 @@ TEST(FlowTable, BreaksBetweenWholeRowsAndRepeatsTheHeader)
     FlowDocument doc;
     doc.blocks = {text(QStringLiteral("STATEMENT OF ROWS"), TextStyle{.size = 16, .bold = true}), gap(10),
                   table(std::move(t)), gap(10), text(QStringLiteral("End of the rows."), TextStyle{.size = 9})};
-    for (const auto render : {&renderPdf, &renderDirectPdf}) {
-        SCOPED_TRACE(render == &renderPdf ? "QPdfWriter" : "PdfWriter");
-        const testsupport::PdfProbe probe(render(doc));
+    const testsupport::PdfProbe probe(renderPdf(doc));
 
-        const int pages = probe.pages();
-        ASSERT_GE(pages, 8);
-        static const QRegularExpression marker(QStringLiteral("Row(\\d{3})"));
-        std::vector<int> pageOf(rows, 0);
-        std::vector<int> seen(rows, 0);
-        int last = -1;
-        for (int page = 1; page <= pages; ++page) {
-            const QString text = probe.flatText(page);
-            EXPECT_TRUE(text.contains(QStringLiteral("Date Particulars Debit Balance"))) << page;
-            EXPECT_EQ(text.contains(QStringLiteral("STATEMENT OF ROWS")), page == 1) << page;
-            EXPECT_EQ(text.contains(QStringLiteral("End of the rows.")), page == pages) << page;
-            for (auto it = marker.globalMatch(text); it.hasNext();) {
-                const int row = it.next().captured(1).toInt();
-                ++seen[size_t(row)];
-                if (pageOf[size_t(row)] == 0)
-                    pageOf[size_t(row)] = page;
-                EXPECT_EQ(pageOf[size_t(row)], page) << "row " << row << " split over pages";
-                EXPECT_GE(row, last) << "row " << row << " out of order on page " << page;
-                last = row;
-            }
+    const int pages = probe.pages();
+    ASSERT_GE(pages, 8);
+    static const QRegularExpression marker(QStringLiteral("Row(\\d{3})"));
+    std::vector<int> pageOf(rows, 0);
+    std::vector<int> seen(rows, 0);
+    int last = -1;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = probe.flatText(page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Date Particulars Debit Balance"))) << page;
+        EXPECT_EQ(text.contains(QStringLiteral("STATEMENT OF ROWS")), page == 1) << page;
+        EXPECT_EQ(text.contains(QStringLiteral("End of the rows.")), page == pages) << page;
+        for (auto it = marker.globalMatch(text); it.hasNext();) {
+            const int row = it.next().captured(1).toInt();
+            ++seen[size_t(row)];
+            if (pageOf[size_t(row)] == 0)
+                pageOf[size_t(row)] = page;
+            EXPECT_EQ(pageOf[size_t(row)], page) << "row " << row << " split over pages";
+            EXPECT_GE(row, last) << "row " << row << " out of order on page " << page;
+            last = row;
         }
-        for (int i = 0; i < rows; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(seen[size_t(i)], i % 37 == 5 ? 4 : 1); // "RowNNN" once a line
-        }
-        const QString lastPage = probe.flatText(pages);
-        EXPECT_TRUE(lastPage.contains(QStringLiteral("Row%1 party").arg(rows - 1))) << lastPage.toStdString();
-        EXPECT_EQ(pageOf[rows - 1], pages);
-        EXPECT_TRUE(lastPage.contains(QStringLiteral("%1,000.00 Dr").arg(rows - 1)));
-        const QString all = probe.flatText();
-        EXPECT_TRUE(all.contains(QStringLiteral("₹ 7.00"))) << "a cell of the second font";
-        EXPECT_TRUE(all.contains(QStringLiteral("01 Apr 2025 Row000 party 0.00 0,000.00 Dr")));
     }
+    for (int i = 0; i < rows; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[size_t(i)], i % 37 == 5 ? 4 : 1); // "RowNNN" once a line
+    }
+    const QString lastPage = probe.flatText(pages);
+    EXPECT_TRUE(lastPage.contains(QStringLiteral("Row%1 party").arg(rows - 1))) << lastPage.toStdString();
+    EXPECT_EQ(pageOf[rows - 1], pages);
+    EXPECT_TRUE(lastPage.contains(QStringLiteral("%1,000.00 Dr").arg(rows - 1)));
+    const QString all = probe.flatText();
+    EXPECT_TRUE(all.contains(QStringLiteral("₹ 7.00"))) << "a cell of the second font";
+    EXPECT_TRUE(all.contains(QStringLiteral("01 Apr 2025 Row000 party 0.00 0,000.00 Dr")));
 }
 
 } // namespace

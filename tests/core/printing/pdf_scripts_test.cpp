@@ -126,7 +126,7 @@ std::vector<std::vector<Word>> _words(const QString &pdf)
 VARNELO_TEST_HELPER(writeScriptsPdf)
 {
     QFile file(arguments.value(0));
-    return file.open(QIODevice::WriteOnly) && file.write(renderDirectPdf(_document())) > 0 ? 0 : 1;
+    return file.open(QIODevice::WriteOnly) && file.write(renderPdf(_document())) > 0 ? 0 : 1;
 }
 
 // Names in ten scripts, written by the program's own PDF writer on a machine with and without the fonts of the

@@ -243,7 +243,9 @@ private slots:
                 later.start();
                 return later.future();
             };
-            setup.side = [](const AccountLedger &l) { return balanceSideText(l.type, l.closingBalance); };
+            setup.side = [](const AccountLedger &l) {
+                return balanceSideText(l.type, l.closingBalance, BalanceWording::ledger);
+            };
             LedgerView view(b.db(), setup);
             view.resize(600, 500);
             view.show();
@@ -437,6 +439,7 @@ private slots:
         const int64_t debtors = b.account("1905", "Sundry Debtors", "asset", QString("Current Assets — Debtors"));
         const int64_t sale = b.voucher("sale", 104);
         b.entry(debtors, at(2025, 3, 20), 15000);
+        b.entry(debtors, at(2025, 4, 1), -1800, b.voucher("production", 7)); // reads "Production #7"
         for (int i = 0; i < 40; ++i)
             b.entry(debtors, at(2025, 4, 2).addDays(i * 3), i % 3 ? -(1250.5 * i) : 98765.25, i % 3 ? std::nullopt : std::optional(sale));
         const QPalette original = qApp->palette();

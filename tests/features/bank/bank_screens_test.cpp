@@ -3,6 +3,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
+#include "core/import/import_limits.h"
 #include "core/theme/app_theme.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/bank_queries.h"
@@ -32,6 +33,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -207,6 +210,20 @@ private slots:
                                                      "03/05/2024,TEA,20.00,,480.00"})));
             QTRY_VERIFY(import->result().has_value());
             save(import, "import");
+            auto *limits = b.show(new BankImportScreen(b.owner, b.bank, {}));
+            limits->openFile(b.file("june.csv",
+                                    _csv({"01/06/2024,NEFT ACME TRADERS " + QString("INVOICE 104 ").repeated(120) +
+                                              ",,1000.00,1000.00",
+                                          "02/06/2024,RENT JUNE,99999999999999999999,,",
+                                          "03/06/2024,TEA,20.00,,980.00"})));
+            QTRY_VERIFY(limits->result().has_value());
+            limits->resize(1000, 720);
+            testsupport::settle(b.db());
+            // The preview, with the cut narration and the row left out, scrolled into view.
+            auto *scroll = limits->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            save(limits, "import_limits");
             // The reading card, caught before the read's answer can arrive (no event is processed in between).
             BankImportScreen::Actions slowNow;
             slowNow.slowReadingAfter = std::chrono::milliseconds(0);
@@ -386,6 +403,54 @@ private slots:
         QCOMPARE(b.count("SELECT COUNT(*) FROM bank_imports"), 2);
         QCOMPARE(BankImportScreen::importedText(6, 0, 2, 1),
                  QString("6 imported \u00B7 2 matched by rules \u00B7 1 posted automatically"));
+    }
+
+    void amountsPastTheLimitAreNamedAndLongTextsCut()
+    {
+        Books b;
+        int reconciled = 0;
+        BankImportScreen::Actions actions;
+        actions.openReconcile = [&](const Account &) { ++reconciled; };
+        auto *screen = b.show(new BankImportScreen(b.owner, b.bank, actions));
+        const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
+        screen->openFile(b.file("april.csv", _csv({"01/04/2024," + QString(5000, u'n') + ",,1000.00,1000.00",
+                                                   "02/04/2024,RENT,99999999999999999999,,",
+                                                   "03/04/2024,TEA,20.00,,980.00"})));
+        QTRY_VERIFY(screen->result().has_value());
+        QCOMPARE(screen->result()->rows.size(), 2);
+        QCOMPARE(screen->result()->rows[0].narration, QString(kMaxImportedNarration - 1, u'n') + QChar(0x2026));
+        QCOMPARE(screen->result()->skipped, QList<int>({3}));
+        QCOMPARE(child<QLabel>(screen, "rowErrorsText")->text(),
+                 "Row 3: Amount too large: 99999999999999999999" + limit);
+        child<QPushButton>(screen, "importButton")->click();
+        QTRY_COMPARE(reconciled, 1);
+        QCOMPARE(b.count("SELECT COUNT(*) FROM bank_txns"), 2);
+        QCOMPARE(b.count("SELECT MAX(length(narration)) FROM bank_txns"), kMaxImportedNarration);
+
+        // A workbook whose one narration is a shared string of 8 million characters (8 kB deflated): read with
+        // the narration cut, and imported as such.
+        QByteArray shared;
+        shared.reserve(8 * 1024 * 1024 + 64);
+        shared.append("<si><t>").append(8 * 1024 * 1024, 'N').append("</t></si>");
+        const auto cell = [](const QByteArray &text) { return "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>"; };
+        const QByteArray sheet = "<row>" + cell("Date") + cell("Narration") + cell("Deposit") + "</row><row>" +
+                                 cell("04/04/2024") + "<c t=\"s\"><v>0</v></c>" + cell("500.00") + "</row>";
+        const QByteArray workbook = importtest::makeXlsx(
+            {{"xl/sharedStrings.xml", importtest::sharedStringsXml(shared)},
+             {"xl/worksheets/sheet1.xml", importtest::sheetXml(sheet)}});
+        auto *huge = b.show(new BankImportScreen(b.owner, b.bank, actions));
+        huge->openFile(b.file("huge.xlsx", workbook));
+        QTRY_VERIFY(huge->result().has_value());
+        QCOMPARE(huge->result()->rows.size(), 1);
+        QCOMPARE(huge->result()->rows[0].narration, QString(kMaxImportedNarration - 1, u'N') + QChar(0x2026));
+        child<QPushButton>(huge, "importButton")->click();
+        QTRY_COMPARE(reconciled, 2);
+        QCOMPARE(b.count("SELECT length(narration) FROM bank_txns WHERE amount = 500"), kMaxImportedNarration);
+
+        // Many reasons: three shown, then how many more; a PDF's are its text lines.
+        const QList<StatementRowError> errors = {{4, "A"}, {5, "B"}, {0, "C"}, {9, "D"}, {11, "E"}};
+        QCOMPARE(BankImportScreen::rowErrorsText(errors, false), QString("Row 4: A\nRow 5: B\nC\n\u2026and 2 more"));
+        QCOMPARE(BankImportScreen::rowErrorsText(errors.mid(0, 1), true), QString("Line 4: A"));
     }
 
     void readingErrorsShowTheirCards()

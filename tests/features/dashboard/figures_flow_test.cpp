@@ -1,10 +1,14 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "core/theme/app_theme.h"
+#include "core/format/format.h"
+#include "data/database/account_queries.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/item_group_queries.h"
+#include "data/database/kpi_queries.h"
 #include "data/database/settings_queries.h"
+#include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/voucher_lines_table.h"
@@ -161,6 +165,18 @@ private slots:
             office.db().vouchers().insert(ex, VouchersChanges::insert("sale", 2, kNow.addDays(1), 999)); // dated ahead
         });
         QTRY_COMPARE(child<QLabel>(office.home, "salesTodayCardValue")->text(), QString("\u20b91,250.00"));
+
+        // A bank account added with an opening balance shows in Cash & Bank at once, with no voucher saved.
+        const CashPosition before =
+            office.db().runSync([&](sql::Executor &ex) { return KpiQueries::cashPosition(ex, office.db()); });
+        QTRY_COMPARE(child<QLabel>(office.home, "cashBankCardValue")->text(), inr(before.cash + before.bank));
+        office.db().runSync([&](sql::Executor &ex) {
+            AccountsChanges bank = AccountsChanges::insert("1106", "SBI Savings", "asset");
+            bank.isBankAccount = true;
+            bank.openingBalance = 50000;
+            return upsertAccount(ex, office.db(), bank);
+        });
+        QTRY_COMPARE(child<QLabel>(office.home, "cashBankCardValue")->text(), inr(before.cash + before.bank + 50000));
         auto *trend = office.home->findChild<SalesTrendCard *>();
         QVERIFY(trend);
         QTRY_COMPARE(trend->chart()->points().back().total, 1250.0);

@@ -124,6 +124,24 @@ private slots:
         QCOMPARE(r.answers, 1);
     }
 
+    void whatWasLeftOutIsNamed()
+    {
+        {
+            Review clean(readBill());
+            QVERIFY(!clean.find<QLabel>("billCaptureProblems"));
+        }
+        CapturedBill bill = readBill();
+        const QString limit = QString::fromUtf8(" (₹10,00,00,00,000 at most)");
+        bill.problems = {"Total: Amount too large: 999999999999999999.00" + limit,
+                         "Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00" + limit};
+        Review r(bill);
+        QCOMPARE(r.find<QLabel>("billCaptureProblems")->text(),
+                 QString::fromUtf8("Left out — Total: Amount too large: 999999999999999999.00") + limit +
+                     QString::fromUtf8("\nLeft out — Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00") +
+                     limit);
+        QCOMPARE(r.find<QLabel>("billCaptureProblems")->textFormat(), Qt::PlainText);
+    }
+
     void clearedNumberAndClearAllGiveNeitherAndTheOtherButtonsAnswerAsNamed()
     {
         {
@@ -284,6 +302,13 @@ private slots:
             const QString tone = brightness == Brightness::light ? "light" : "dark";
             CapturedBill bill = readBill();
             bill.rawText = "TAX INVOICE\nSharma Hardware\nInvoice No: SH/118\n...";
+            // A description cut at a name's length, and what was left out.
+            bill.lines.push_back({QString("Galvanised iron pipe, medium class, threaded both ends with sockets, "
+                                          "for water mains and fire lines, IS 1239 Part 1, 50 mm nominal bo") +
+                                      QChar(0x2026),
+                                  4, "NOS", 1150, 18});
+            bill.problems = {QString::fromUtf8("Item row \"Gold bar\": Amount too large: 20,00,00,00,000.00 "
+                                               "(₹10,00,00,00,000 at most)")};
             Review r(bill);
             r.click("billTextToggle");
             testsupport::settleEvents();

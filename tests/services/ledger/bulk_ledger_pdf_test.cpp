@@ -93,8 +93,9 @@ TEST_F(BulkLedgers, TheBookHasOneSectionPerLedgerEachOnItsOwnPage)
 
 TEST_F(BulkLedgers, TheArchiveHoldsOnePdfPerLedgerUnderUniqueNames)
 {
+    // 42 files, each with its fonts embedded: a few seconds on a quiet machine, more on a busy one.
     const auto pdfs = testsupport::awaitFuture(
-        buildSeparateLedgerPdfs(QStringLiteral("Sharma Traders"), t.db(), entries(), {}, {}, kFrom, kTo));
+        buildSeparateLedgerPdfs(QStringLiteral("Sharma Traders"), t.db(), entries(), {}, {}, kFrom, kTo), 60000);
     ASSERT_EQ(pdfs.size(), 42);
     QSet<QString> names;
     for (const auto &[name, pdf] : pdfs) {

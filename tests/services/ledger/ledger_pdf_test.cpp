@@ -150,10 +150,10 @@ double _differingPixels(const QImage &a, const QImage &b)
     return double(differing) / (double(ga.width()) * ga.height());
 }
 
-// The ledger written by PdfWriter reads and looks as the one QPdfWriter writes: the same text at the same places
-// on the same pages (rupee signs from the second font, narrations over several lines, a ligature, balances on
-// both sides, a logo, page breaks), fonts embedded with their Unicode maps, and nothing poppler warns about.
-TEST(LedgerPdf, TheDirectWriterDrawsWhatQPdfWriterDraws)
+// A long ledger (rupee signs from the second font, narrations over several lines, a ligature, balances on both
+// sides, a logo, page breaks): the text at its places, fonts embedded as subsets with their Unicode maps, and
+// nothing qpdf or poppler finds wrong in the file.
+TEST(LedgerPdf, ALongLedgerIsSoundWithItsFontsEmbedded)
 {
     AccountLedger l = _ledger(AccountType::liability, 90, 2500);
     l.rows[3].particulars = QStringLiteral("Refund of ₹500 advance");
@@ -168,25 +168,21 @@ TEST(LedgerPdf, TheDirectWriterDrawsWhatQPdfWriterDraws)
     printing::FlowDocument doc;
     doc.blocks = ledgerPageSection(letterhead, kFrom, kTo, QStringLiteral("Current Liabilities"), l,
                                    QStringLiteral("Kapoor & Sons"), {});
-    const QByteArray direct = printing::renderDirectPdf(doc);
-    const testsupport::PdfProbe ours(direct);
-    const testsupport::PdfProbe qts(printing::renderPdf(doc));
+    const QByteArray pdf = printing::renderPdf(doc);
+    const testsupport::PdfProbe ours(pdf);
     if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
         QFile file(dir + QStringLiteral("/ledger_direct.pdf"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(direct);
+        file.write(pdf);
     }
 
     ASSERT_GE(ours.pages(), 3);
-    EXPECT_EQ(ours.pages(), qts.pages());
-    EXPECT_EQ(ours.pageSize(), qts.pageSize());
-    EXPECT_EQ(ours.text().toStdString(), qts.text().toStdString());
     const QString text = ours.flatText();
-    for (const char *phrase : {"Refund of ₹500 advance", "Office fittings", "₹ note", "Opening balance 2,500.00 Cr"})
+    for (const char *phrase : {"Refund of ₹500 advance", "Office fittings from Kapoor & Sons", "₹ note",
+                               "Opening balance 2,500.00 Cr", "Two", "lines", "Sharma Traders", "Ph: 98200 00000"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase;
-    for (const int page : {1, 2, ours.pages()}) {
-        EXPECT_LT(_differingPixels(ours.render(page, 60), qts.render(page, 60)), 0.002) << page;
-    }
+    for (int page = 1; page <= ours.pages(); ++page)
+        EXPECT_TRUE(ours.flatText(page).contains("Date Particulars Reference Debit Credit Balance")) << page;
 
     const auto [fonts, fontWarnings] = _poppler(QStringLiteral("pdffonts"), {ours.path()});
     EXPECT_TRUE(fontWarnings.isEmpty()) << fontWarnings.toStdString();
@@ -196,8 +192,7 @@ TEST(LedgerPdf, TheDirectWriterDrawsWhatQPdfWriterDraws)
         const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         ASSERT_GE(columns.size(), 5) << line.toStdString();
         // name, type…, encoding, emb, sub, uni, object, id
-        EXPECT_EQ(columns.mid(columns.size() - 5, 3), QStringList({"yes", columns[columns.size() - 4], "yes"}))
-            << line.toStdString();
+        EXPECT_EQ(columns.mid(columns.size() - 5, 3), QStringList({"yes", "yes", "yes"})) << line.toStdString();
         EXPECT_EQ(columns[columns.size() - 6], "Identity-H") << line.toStdString();
     }
     for (const auto &[program, args] : {std::pair{QStringLiteral("pdftotext"), QStringList{ours.path(), "-"}},
@@ -205,26 +200,49 @@ TEST(LedgerPdf, TheDirectWriterDrawsWhatQPdfWriterDraws)
         const QString warnings = _poppler(program, args).second;
         EXPECT_TRUE(warnings.isEmpty()) << program.toStdString() << ": " << warnings.toStdString();
     }
+    const auto [checked, checkWarnings] = _poppler(QStringLiteral("qpdf"), {"--check", ours.path()});
+    EXPECT_TRUE(checked.contains("No syntax or stream encoding errors")) << checked.toStdString();
+    EXPECT_TRUE(checkWarnings.isEmpty()) << checkWarnings.toStdString();
 }
 
-// What PdfWriter does not draw sends the whole document to QPdfWriter: the stamp of a cancelled document, a
-// box. A ledger draws nothing of the kind.
-TEST(LedgerPdf, TheDirectWriterLeavesWhatItCannotDrawToQPdfWriter)
+// The stamp of a cancelled document (its line in the top margin as text, its word as an outline across the page)
+// and a framed box are drawn by the same writer as everything else.
+TEST(LedgerPdf, StampsAndBoxesAreDrawnToo)
 {
     using namespace printing;
-    const auto producer = [](const QByteArray &pdf) {
-        const testsupport::PdfProbe probe(pdf);
-        return _poppler(QStringLiteral("pdfinfo"), {probe.path()}).first.contains(QStringLiteral("Qt"));
-    };
-    FlowDocument stamped;
-    stamped.blocks = {text(QStringLiteral("Invoice"), TextStyle{})};
+    FlowDocument plain;
+    plain.blocks = {text(QStringLiteral("Invoice"), TextStyle{}), pageBreak(), text(QStringLiteral("Page two"), TextStyle{})};
+    FlowDocument stamped = plain;
     stamped.pageStamp = QStringLiteral("CANCELLED — wrong party");
     FlowDocument boxed;
-    boxed.blocks = {box(text(QStringLiteral("Total"), TextStyle{}), BoxStyle{.border = Qt::black, .borderWidth = 1})};
-    EXPECT_TRUE(producer(renderDirectPdf(stamped)));
-    EXPECT_TRUE(producer(renderDirectPdf(boxed)));
-    EXPECT_TRUE(testsupport::PdfProbe(renderDirectPdf(boxed)).flatText().contains(QStringLiteral("Total")));
-    EXPECT_FALSE(producer(_pdf(_ledger(AccountType::asset, 3))));
+    boxed.blocks = {box(text(QStringLiteral("Total"), TextStyle{}),
+                        BoxStyle{.padding = QMarginsF(8, 8, 8, 8), .border = Qt::black, .borderWidth = 1, .radius = 4})};
+    const testsupport::PdfProbe stampedProbe(renderPdf(stamped));
+    const testsupport::PdfProbe plainProbe(renderPdf(plain));
+    ASSERT_EQ(stampedProbe.pages(), 2);
+    for (const int page : {1, 2}) {
+        EXPECT_EQ(stampedProbe.flatText(page).count(QStringLiteral("CANCELLED — wrong party")), 1) << page;
+        // The outlined word across the middle of the page, below the content: thin and faint, but not white.
+        const auto marked = [](const QImage &image) {
+            int count = 0;
+            for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    count += qGray(image.pixel(x, y)) < 235;
+            }
+            return count;
+        };
+        EXPECT_EQ(marked(plainProbe.render(page, 30)), 0) << page;
+        EXPECT_GT(marked(stampedProbe.render(page, 30)), 100) << page;
+    }
+    const testsupport::PdfProbe boxedProbe(renderPdf(boxed));
+    EXPECT_TRUE(boxedProbe.flatText().contains(QStringLiteral("Total")));
+    const QImage frame = boxedProbe.render(1, 72);
+    // The frame's left edge on the margin (28 points), the page outside it and the padding inside it white.
+    EXPECT_LT(qGray(frame.pixel(28, 45)), 128);
+    EXPECT_GT(qGray(frame.pixel(24, 45)), 200);
+    EXPECT_GT(qGray(frame.pixel(32, 45)), 200);
+    for (const testsupport::PdfProbe *probe : {&stampedProbe, &boxedProbe})
+        EXPECT_FALSE(_poppler(QStringLiteral("pdfinfo"), {probe->path()}).first.contains(QStringLiteral("Qt")));
 }
 
 TEST(LedgerPdf, BalanceCellsAndFileNames)

@@ -1,7 +1,9 @@
 // A small set of books written through the program's own save paths, and the reports read over them: every
 // statement, schedule and register must tell the same story (the trial balance and the balance sheet balance,
 // the balance sheet's profit is the profit and loss's, the ageing adds up to the parties' balances, Cash & Bank
-// to the money accounts, the GST reports to the tax ledgers, an item's stock to its size-and-colour grid).
+// to the money accounts and to an account added at once, the GST reports to the tax ledgers to the paisa where a
+// tax is held on a voucher alone, an item's stock to its size-and-colour grid, a production run's ledger lines
+// to the run).
 
 #include "services/vouchers/voucher_form_model.h"
 
@@ -18,6 +20,7 @@
 #include "data/database/item_stock_ledger_queries.h"
 #include "data/database/item_variant_queries.h"
 #include "data/database/kpi_queries.h"
+#include "data/database/ledger_queries.h"
 #include "data/database/manufacturing_queries.h"
 #include "data/database/money_voucher_queries.h"
 #include "data/database/party_queries.h"
@@ -29,11 +32,15 @@
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "services/documents/document_rows.h"
+#include "services/export/report_workbooks.h"
+#include "services/vouchers/money_forms.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -112,6 +119,18 @@ protected:
         row.subtotal = total;
         return run([&](sql::Executor &ex) { return saveMoneyVoucher(ex, db(), row).id; });
     }
+    // The journal lines of a voucher's entry: system key (or account id) to debit less credit.
+    std::map<QString, double> posted(int64_t voucherId)
+    {
+        std::map<QString, double> lines;
+        run([&](sql::Executor &ex) {
+            ex.forEachRow("SELECT COALESCE(a.system_key, a.id), jl.debit - jl.credit FROM journal_lines jl "
+                          "JOIN journal_entries je ON je.id = jl.entry_id JOIN accounts a ON a.id = jl.account_id "
+                          "WHERE je.voucher_id = ?",
+                          {voucherId}, [&](sql::Statement &st) { lines[st.text(0)] += st.real(1); });
+        });
+        return lines;
+    }
     // A quotation or order as its form writes it: every line taxed at its item's rate after its discount.
     NumberedDocument document(const char *type, const QDateTime &date, int64_t partyId,
                               const std::vector<std::tuple<int64_t, double, double, double>> &lines,
@@ -188,10 +207,15 @@ protected:
         EXPECT_NEAR(gstr1.totalTax(), output, kPaisa);
         const gst_returns::InputCreditReport credit =
             run([&](sql::Executor &ex) { return gst_returns::inputCreditRegister(ex, db(), from, to); });
-        EXPECT_NEAR(credit.cgst(), ledgers.inputCgst, kPaisa);
-        EXPECT_NEAR(credit.sgst(), ledgers.inputSgst, kPaisa);
-        EXPECT_NEAR(credit.igst(), ledgers.inputIgst, kPaisa);
-        for (const auto &[type, tax] : {std::pair("sale", output), std::pair("purchase", input)}) {
+        // To the paisa: both sides are sums of paise.
+        EXPECT_EQ(credit.cgst(), ledgers.inputCgst);
+        EXPECT_EQ(credit.sgst(), ledgers.inputSgst);
+        EXPECT_EQ(credit.igst(), ledgers.inputIgst);
+        // The purchase register holds the purchases' input tax; the credit register adds the taxed expenses'.
+        double expensesTax = 0;
+        for (const gst_returns::InputCreditRow &r : credit.rows)
+            expensesTax += r.reference.startsWith("EXP-") ? r.cgst + r.sgst + r.igst : 0;
+        for (const auto &[type, tax] : {std::pair("sale", output), std::pair("purchase", input - expensesTax)}) {
             const QString kind = QString::fromLatin1(type);
             EXPECT_NEAR(run([&](sql::Executor &ex) { return gst_returns::registerSummary(ex, db(), from, to, kind); }).tax,
                         tax, kPaisa)
@@ -300,7 +324,18 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
              {{"Pune Traders", "27AABCP1234D1Z2", "PT/77", QDate(2026, 7, 8), 7100, 6100, 550, 550, 0, 0, "B2B"},
               {"Karnataka Bags", "29AABCK1234E1Z9", "KB/9", QDate(2026, 7, 20), 23600, 20000, 0, 0, 3600, 0, "B2B"}});
     imported(gstimport::GstReturnKind::sales,
-             {{"Nashik Retail", "27AABCN1234F1Z3", "INV-900", QDate(2026, 7, 25), 1180, 1000, 90, 90, 0, 0, "B2B"}});
+             {{"Nashik Retail", "27AABCN1234F1Z3", "INV-900", QDate(2026, 7, 25), 1180, 1000, 90, 90, 0, 0, "B2B"},
+              // An odd paisa of tax: its halves are 45.01 each, wherever they are read.
+              {"Nashik Retail", "27AABCN1234F1Z3", "INV-901", QDate(2026, 7, 26), 590, 500, 45.01, 45, 0, 0, "B2B"}});
+    const int64_t oddSale = run([&](sql::Executor &ex) {
+        return std::get<int64_t>(ex.scalar("SELECT id FROM vouchers WHERE doc_no = 'INV-901'"));
+    });
+    // Rent with GST as the expense form saves it: ₹1,180.33 with 18 % in it is 1,000.28 and 180.05 of tax.
+    ExpenseDraft rentDraft{.type = "expense", .date = on(2026, 7, 28), .headId = rent, .headName = "Shop Rent"};
+    rentDraft.split = gstSplit(1180.33, 18, true);
+    rentDraft.moneyAccountId = cash;
+    const int64_t oddExpense =
+        run([&](sql::Executor &ex) { return saveMoneyVoucher(ex, db(), expenseRow(rentDraft)).id; });
 
     // A production run uses up two blue L T-shirts (a size and colour chosen for the line) for a gift hamper,
     // with labour paid in cash.
@@ -316,6 +351,62 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     expectAgreement(on(2026, 6, 1, 0), on(2026, 7, 1, 0));
     expectAgreement(on(2026, 9, 1, 0), on(2026, 10, 1, 0));
     expectAgreement(on(2026, 7, 1, 0), on(2026, 8, 1, 0));
+
+    // A tax held on the voucher alone is split into the same halves by its posting, GSTR-1 (its row and the HSN
+    // summary), the registers and the input credit register, to the paisa.
+    EXPECT_EQ(rentDraft.split, (GstSplit{180.05, 1000.28, 1180.33}));
+    const QDateTime july = on(2026, 7, 1, 0), august = on(2026, 8, 1, 0);
+    const auto saleBooks = posted(oddSale);
+    EXPECT_EQ(std::make_pair(saleBooks.at("output_cgst"), saleBooks.at("output_sgst")), std::make_pair(-45.01, -45.01));
+    const gst_returns::Gstr1Report julyReturn =
+        run([&](sql::Executor &ex) { return gst_returns::gstr1(ex, db(), july, august); });
+    const auto saleRow = std::find_if(julyReturn.b2b.begin(), julyReturn.b2b.end(),
+                                      [&](const gst_returns::GstInvoiceRow &r) { return r.voucherId == oddSale; });
+    ASSERT_NE(saleRow, julyReturn.b2b.end());
+    EXPECT_EQ(std::make_tuple(saleRow->rate, saleRow->cgst, saleRow->sgst), std::make_tuple(18.0, 45.01, 45.01));
+    ASSERT_FALSE(julyReturn.hsn.empty());
+    const gst_returns::GstHsnRow &headerHsn = julyReturn.hsn.back(); // both imported sales, without lines
+    EXPECT_EQ(std::make_tuple(headerHsn.hsn, headerHsn.rate, headerHsn.cgst, headerHsn.sgst),
+              std::make_tuple(QString(), 18.0, 135.01, 135.01));
+    const auto julySales =
+        run([&](sql::Executor &ex) { return gst_returns::salesRegister(ex, db(), july, august, "sale"); });
+    const auto registered = std::find_if(julySales.begin(), julySales.end(),
+                                         [&](const gst_returns::RegisterEntry &e) { return e.id == oddSale; });
+    ASSERT_NE(registered, julySales.end());
+    EXPECT_EQ(std::make_pair(registered->cgst, registered->sgst), std::make_pair(45.01, 45.01));
+    const auto rentBooks = posted(oddExpense);
+    EXPECT_EQ(std::make_pair(rentBooks.at("input_cgst"), rentBooks.at("input_sgst")), std::make_pair(90.03, 90.03));
+    const gst_returns::InputCreditReport julyCredit =
+        run([&](sql::Executor &ex) { return gst_returns::inputCreditRegister(ex, db(), july, august); });
+    const auto rentRow = std::find_if(julyCredit.rows.begin(), julyCredit.rows.end(),
+                                      [](const gst_returns::InputCreditRow &r) { return r.head == "Shop Rent"; });
+    ASSERT_NE(rentRow, julyCredit.rows.end());
+    EXPECT_EQ(std::make_tuple(rentRow->rate, rentRow->taxable, rentRow->cgst, rentRow->sgst),
+              std::make_tuple(18.0, 1000.28, 90.03, 90.03));
+    const GstLiability julyLedgers = run([&](sql::Executor &ex) { return gstLiability(ex, db(), july, august); });
+    EXPECT_EQ(std::make_tuple(julyCredit.cgst(), julyCredit.sgst(), julyCredit.igst()),
+              std::make_tuple(julyLedgers.inputCgst, julyLedgers.inputSgst, julyLedgers.inputIgst));
+    EXPECT_EQ(julyReturn.totalTax(), 270.02);
+    EXPECT_EQ(std::make_tuple(julyLedgers.outputCgst, julyLedgers.outputSgst, julyLedgers.outputIgst),
+              std::make_tuple(135.01, 135.01, 0.0));
+
+    // The production run's labour reads as the run in the ledgers and their workbooks, not as an opening.
+    const int64_t runNumber = run([&](sql::Executor &ex) {
+        return std::get<int64_t>(ex.scalar("SELECT number FROM vouchers WHERE type = 'production'"));
+    });
+    const QString runLabel = "Production #" + QString::number(runNumber);
+    for (const char *key : {SystemKey::cash, SystemKey::directLabour}) {
+        SCOPED_TRACE(key);
+        const AccountLedger ledger = run([&](sql::Executor &ex) {
+            return accountLedger(ex, db(), systemAccount(key), on(2026, 9, 1, 0), on(2026, 10, 1, 0));
+        });
+        ASSERT_EQ(ledger.rows.size(), 1u);
+        EXPECT_EQ(std::make_tuple(ledger.rows[0].reference, ledger.rows[0].particulars, ledger.rows[0].voucherType),
+                  std::make_tuple(runLabel, runLabel, std::optional<QString>("production")));
+        const Workbook book = ledgerWorkbook(ledger, "Books", on(2026, 9, 1, 0), on(2026, 10, 1, 0));
+        const Sheet::Row &row = book.sheet(0).rows().at(6); // title block, header, opening row
+        EXPECT_EQ(std::make_pair(row.at(1).text(), row.at(2).text()), std::make_pair(runLabel, runLabel));
+    }
 
     // The year's profit and loss counts the opening stock the example names.
     const ProfitAndLoss year =
@@ -347,6 +438,29 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
     }
     EXPECT_NEAR(position.cash + position.bank, moneyInTrialBalance, kPaisa);
     EXPECT_NEAR(position.bank, 39882.30 + 5000, kPaisa);
+
+    // Cash & Bank, as the home screen watches it, sees a bank account added with its opening balance at once,
+    // and a change of that opening balance, without waiting for a voucher; and still every voucher after.
+    QObject home;
+    std::vector<CashPosition> seen;
+    const sql::WatchHandle cashWatch =
+        watchCashPosition(db(), &home, [&](const CashPosition &p) { seen.push_back(p); }, {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.back(), position);
+    AccountsChanges sbiRow = AccountsChanges::insert("1106", "SBI Savings", "asset");
+    sbiRow.groupName = std::optional<QString>("Current Assets");
+    sbiRow.isBankAccount = true;
+    sbiRow.openingBalance = 50000;
+    const int64_t sbi = run([&](sql::Executor &ex) { return upsertAccount(ex, db(), sbiRow); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.back().bank == position.bank + 50000; }));
+    AccountsChanges reopened;
+    reopened.openingBalance = 60000;
+    run([&](sql::Executor &ex) { return upsertAccount(ex, db(), reopened, sbi); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.back().bank == position.bank + 60000; }));
+    money("payment_in", on(2027, 1, 2), 1000, asha, std::nullopt, sbi);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.back().bank == position.bank + 61000; }));
+    EXPECT_EQ(seen.back().cash, position.cash);
+    expectAgreement(on(2026, 4, 1, 0), on(2027, 4, 1, 0));
 
     // Stock on hand, the size-and-colour grid and the stock ledger agree: the list, the item alone and the grid
     // all count the sale of four red M and the two blue L the production run used.

@@ -1,0 +1,336 @@
+#include "core/import/bank_statement_parser.h"
+
+#include "core/import/bank_statement_tokens.h"
+#include "core/import/import_cancel.h"
+#include "core/import/import_limits.h"
+#include "core/import/import_text.h"
+#include "core/import/value_parsers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+// The line reading of a PDF statement's text: a line that starts with a date is a transaction, its figures
+// the numbers at its end (or on the lines of its block when it has none), the amount signed by the move of the
+// running balance or a Cr/Dr mark; a neighbouring short line may lend it a narration or balance.
+
+namespace {
+
+// Lines looked at for an opening balance.
+constexpr int kOpeningBalanceWindow = 40;
+// Lines shorter than this are never read.
+constexpr qsizetype kMinLineChars = 8;
+// Dates read at the start of a line: the transaction date, then a value date that is dropped.
+constexpr int kMaxLeadingDates = 2;
+// Lines a transaction's block may hold, the date line's rest included.
+constexpr int kMaxBlockLines = 6;
+// Length of a line before or after a date line that may lend it a narration or balance.
+constexpr qsizetype kMaxNeighbourChars = 59;
+// A balance move smaller than this is no move.
+constexpr double kMinBalanceMove = 0.005;
+
+const QRegularExpression &_openingBalance()
+{
+    static const QRegularExpression re =
+        stmt::pattern("brought" BANK_WS "+forward|opening" BANK_WS "+balance", true);
+    return re;
+}
+
+const QRegularExpression &_statementNoise()
+{
+    static const QRegularExpression re = stmt::pattern(
+        "page" BANK_WS "*total|page" BANK_WS "+\\d+" BANK_WS "+of" BANK_WS "+\\d+|visit" BANK_WS "+us" BANK_WS
+        "+at|customer" BANK_WS "+care|toll" BANK_WS "+free|brought" BANK_WS "+forward|carried" BANK_WS
+        "+forward|opening" BANK_WS "+balance|closing" BANK_WS "+balance|statement" BANK_WS "+of" BANK_WS
+        "+account|grand" BANK_WS "+total|ifsc" BANK_WS "*:|account" BANK_WS "+for" BANK_WS "+the" BANK_WS
+        "+period",
+        true);
+    return re;
+}
+
+const QRegularExpression &_leadingDate()
+{
+    static const QRegularExpression re = stmt::pattern(
+        "^" BANK_WS "*(?:\\d{1,4}[.\\)]?" BANK_WS "+)?((?:\\d{1,2}[\\-/.]\\d{1,2}[\\-/.]\\d{2,4})|(?:\\d{4}-\\d{1,2}-"
+        "\\d{1,2})|(?:\\d{1,2}[" BANK_WS "\\-][A-Za-z]{3}[" BANK_WS "\\-]?\\d{2,4}))",
+        false);
+    return re;
+}
+
+const QRegularExpression &_amountToken()
+{
+    static const QRegularExpression re =
+        stmt::pattern("\\(?-?\\d{1,3}(?:,\\d{2,3})*\\.\\d{1,2}\\)?(?:" BANK_WS "*(?:Cr|Dr))?|"
+                      "\\(?-?\\d{1,3}(?:,\\d{2,3})+\\)?(?:" BANK_WS "*(?:Cr|Dr))?",
+                      true);
+    return re;
+}
+
+const QRegularExpression &_trailingNumber()
+{
+    static const QRegularExpression re =
+        stmt::pattern("-?\\(?\\d[\\d,]*(?:\\.\\d{1,2})?\\)?(?:" BANK_WS "*(?:Cr|Dr))?", true);
+    return re;
+}
+
+const QRegularExpression &_crWord()
+{
+    static const QRegularExpression re = stmt::pattern("\\bcr\\b", true);
+    return re;
+}
+
+const QRegularExpression &_drWord()
+{
+    static const QRegularExpression re = stmt::pattern("\\bdr\\b", true);
+    return re;
+}
+
+const QRegularExpression &_loneMark()
+{
+    static const QRegularExpression re = stmt::pattern("^(Cr|Dr)$", true);
+    return re;
+}
+
+struct Number
+{
+    QString text;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+QList<Number> _matches(const QRegularExpression &re, const QString &text)
+{
+    QList<Number> out;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.append(Number{m.captured(0), m.capturedStart(0), m.capturedEnd(0)});
+    }
+    return out;
+}
+
+// The numbers at the end of a line: walking back from the last, each must stand right before the one taken
+// after it (only white space between), read as an amount and hold a point or a comma, so that reference
+// digits ("UPI-ABC-123") stay in the narration.
+QList<Number> _trailingNumbers(const QString &line)
+{
+    const QList<Number> all = _matches(_trailingNumber(), line);
+    QList<Number> taken;
+    qsizetype limit = line.size();
+    for (qsizetype k = all.size() - 1; k >= 0; --k) {
+        const Number &n = all[k];
+        if (!stmt::isBlank(QStringView(line).sliced(n.end, limit - n.end)))
+            break;
+        if (!parseAmount(n.text) || !(n.text.contains(u'.') || n.text.contains(u',')))
+            break;
+        taken.prepend(n);
+        limit = n.start;
+    }
+    return taken;
+}
+
+QString _withoutMatches(const QString &text, const QList<Number> &matches)
+{
+    if (matches.isEmpty())
+        return text;
+    QStringList pieces;
+    qsizetype from = 0;
+    for (const Number &m : matches) {
+        pieces.append(text.sliced(from, m.start - from));
+        from = m.end;
+    }
+    pieces.append(text.sliced(from));
+    return pieces.join(u' ');
+}
+
+// A balance as printed: a Dr mark means overdrawn, whatever parseAmount makes of it.
+std::optional<double> _balanceValue(const QString &text)
+{
+    const std::optional<double> value = parseAmount(text);
+    if (!value)
+        return std::nullopt;
+    return stmt::signedBy(*value, stmt::suffixMark(text));
+}
+
+// A neighbour of a date line that may lend it a narration or a balance.
+bool _usableNeighbour(const QString &line)
+{
+    return !line.isEmpty() && line.size() <= kMaxNeighbourChars && !_leadingDate().match(line).hasMatch() &&
+           !_statementNoise().match(line).hasMatch();
+}
+
+// The printed amount with the direction of the balance move; the move itself is not taken as the amount,
+// since a line missed before would then fold its amount into this one.
+double _amountFromMove(double amount, const std::optional<double> &running, double balance)
+{
+    if (!running)
+        return -std::abs(amount);
+    const double move = balance - *running;
+    if (std::abs(move) >= kMinBalanceMove)
+        return move < 0 ? -std::abs(amount) : std::abs(amount);
+    return std::abs(amount);
+}
+
+} // namespace
+
+std::optional<StatementParseResult> parseStatementText(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = trimImportText(line);
+
+    std::optional<double> running;
+    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), kOpeningBalanceWindow); ++i) {
+        if (!_openingBalance().match(lines[i]).hasMatch())
+            continue;
+        const QList<Number> tokens = _matches(_amountToken(), lines[i]);
+        if (!tokens.isEmpty())
+            running = _balanceValue(tokens.last().text);
+        break;
+    }
+
+    StatementParseResult result;
+    const auto lineNumber = [](qsizetype i) { return int(std::min<qsizetype>(i + 1, INT_MAX)); };
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        checkImportCancelled();
+        const qsizetype current = i;
+        const QString &line = lines[current];
+        i = current + 1;
+        if (line.size() < kMinLineChars)
+            continue;
+
+        std::optional<QDate> date;
+        QString rest = line;
+        for (int k = 0; k < kMaxLeadingDates; ++k) {
+            const QRegularExpressionMatch m = _leadingDate().match(rest);
+            if (!m.hasMatch())
+                break;
+            const std::optional<QDate> read = parseDateFlexible(m.captured(1), true);
+            if (!read)
+                break;
+            if (!date)
+                date = read;
+            rest = rest.sliced(m.capturedEnd(0));
+        }
+        if (!date)
+            continue;
+
+        QList<Number> numbers = _trailingNumbers(rest);
+        QString narration;
+        QString markText = rest; // where a lone figure's Cr or Dr is looked for
+        const bool single = !numbers.isEmpty();
+        if (single) {
+            narration = stmt::collapseTrim(rest.left(numbers.first().start));
+        } else {
+            QStringList block{rest};
+            qsizetype lastTaken = current;
+            int blanks = 0;
+            for (qsizetype j = current + 1; j < lines.size() && block.size() < kMaxBlockLines; ++j) {
+                const QString &next = lines[j];
+                if (next.isEmpty()) {
+                    if (++blanks >= 2)
+                        break;
+                    continue;
+                }
+                if (_leadingDate().match(next).hasMatch() || _statementNoise().match(next).hasMatch())
+                    break;
+                blanks = 0;
+                block.append(next);
+                lastTaken = j;
+            }
+            const QString joined = stmt::joinPieces(block);
+            numbers = _matches(_amountToken(), joined);
+            if (numbers.isEmpty()) {
+                result.skipped.append(lineNumber(current));
+                continue;
+            }
+            i = lastTaken + 1;
+            narration =
+                stmt::collapseTrim(joined.left(numbers.first().start) + u' ' + joined.sliced(numbers.last().end));
+            markText = joined;
+        }
+
+        QList<double> values;
+        for (const Number &n : numbers) {
+            const std::optional<double> value = parseAmount(n.text);
+            if (!value)
+                break;
+            values.append(*value);
+        }
+        if (values.size() != numbers.size()) {
+            result.skipped.append(lineNumber(current));
+            continue;
+        }
+
+        std::optional<double> lineBalance;
+        if (single && (narration.isEmpty() || numbers.size() == 1) && current > 0) {
+            const QString &previous = lines[current - 1];
+            if (_usableNeighbour(previous)) {
+                const QList<Number> tokens = _matches(_amountToken(), previous);
+                if (numbers.size() == 1 && tokens.size() == 1)
+                    lineBalance = _balanceValue(tokens.first().text);
+                if (narration.isEmpty())
+                    narration = stmt::collapseTrim(_withoutMatches(previous, tokens));
+            }
+        }
+        if (single && narration.isEmpty() && current + 1 < lines.size()) {
+            const QString &next = lines[current + 1];
+            if (_usableNeighbour(next)) {
+                QString candidate = stmt::collapseTrim(_withoutMatches(next, _matches(_amountToken(), next)));
+                if (_loneMark().match(candidate).hasMatch())
+                    candidate.clear();
+                if (!candidate.isEmpty())
+                    narration = candidate;
+            }
+        }
+
+        double amount = 0;
+        std::optional<double> balance;
+        bool guessed = false;
+        if (numbers.size() >= 2) {
+            const Number &amountNumber = numbers[numbers.size() - 2];
+            const double printed = values[values.size() - 2];
+            balance = stmt::signedBy(values.last(), stmt::suffixMark(numbers.last().text));
+            amount = _amountFromMove(printed, running, *balance);
+            guessed = !running;
+            if (_crWord().match(amountNumber.text).hasMatch()) {
+                amount = std::abs(printed);
+                guessed = false;
+            } else if (_drWord().match(amountNumber.text).hasMatch()) {
+                amount = -std::abs(printed);
+                guessed = false;
+            }
+        } else if (lineBalance) {
+            balance = lineBalance;
+            amount = _amountFromMove(values.first(), running, *balance);
+            guessed = !running;
+        } else {
+            const bool credit = _crWord().match(markText).hasMatch();
+            amount = credit ? std::abs(values.first()) : -std::abs(values.first());
+            guessed = !credit && !_drWord().match(markText).hasMatch();
+        }
+        if (amount == 0) {
+            result.skipped.append(lineNumber(current));
+            continue;
+        }
+        if (!isImportableAmount(amount)) {
+            result.skipped.append(lineNumber(current));
+            const Number &written = numbers[numbers.size() >= 2 ? numbers.size() - 2 : 0];
+            result.rowErrors.append({lineNumber(current), amountTooLargeText(written.text)});
+            continue;
+        }
+        balance = stmt::importableBalance(balance);
+        if (guessed)
+            ++result.guessedSigns;
+        result.rows.append(BankRow{*date, narration.isEmpty() ? stmt::kNoNarration : stmt::narrationText(narration),
+                                   QString(), amount, balance});
+        if (balance)
+            running = balance;
+    }
+    if (result.rows.isEmpty())
+        return std::nullopt;
+    return result;
+}

@@ -1,0 +1,147 @@
+#include "core/import/bank_statement_tokens.h"
+
+#include "core/import/import_limits.h"
+#include "core/import/import_text.h"
+#include "core/import/value_parsers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Runs of two or more white-space characters become one space.
+QString _collapse(const QString &text)
+{
+    static const QRegularExpression re = stmt::pattern(BANK_WS "{2,}", false);
+    QString out = text;
+    out.replace(re, QStringLiteral(" "));
+    return out;
+}
+
+} // namespace
+
+namespace stmt {
+
+QRegularExpression pattern(const char *source, bool caseInsensitive)
+{
+    QRegularExpression re(QString::fromUtf8(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                                      : QRegularExpression::NoPatternOption);
+    re.optimize();
+    return re;
+}
+
+bool isBlank(QStringView text)
+{
+    return trimmedImportText(text).isEmpty();
+}
+
+QString collapseTrim(const QString &text)
+{
+    return trimImportText(_collapse(text));
+}
+
+Mark markOf(const QString &cell)
+{
+    QString text = trimImportText(cell).toLower();
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    if (text == u"dr" || text == u"d" || text == u"debit")
+        return Mark::Dr;
+    if (text == u"cr" || text == u"c" || text == u"credit")
+        return Mark::Cr;
+    return Mark::None;
+}
+
+Mark suffixMark(const QString &cell)
+{
+    QStringView text = trimmedImportText(cell);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    if (text.size() < 2)
+        return Mark::None;
+    if (text.size() > 2 && text[text.size() - 3].isLetter())
+        return Mark::None;
+    const QString last = text.right(2).toString().toLower();
+    if (last == u"dr")
+        return Mark::Dr;
+    if (last == u"cr")
+        return Mark::Cr;
+    return Mark::None;
+}
+
+double signedBy(double value, Mark mark)
+{
+    if (mark == Mark::Dr)
+        return -std::abs(value);
+    if (mark == Mark::Cr)
+        return std::abs(value);
+    return value;
+}
+
+QString referenceText(const QString &text)
+{
+    const QString trimmed = trimImportText(text);
+    if (!trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c == u'-'; }))
+        return {};
+    return cutImportedText(trimmed, kMaxImportedReference);
+}
+
+QString narrationText(const QString &text)
+{
+    return cutImportedText(text, kMaxImportedNarration);
+}
+
+std::optional<double> importableBalance(const std::optional<double> &balance)
+{
+    return balance && isImportableAmount(*balance) ? balance : std::nullopt;
+}
+
+QString joinPieces(const QStringList &pieces)
+{
+    QString out;
+    for (const QString &raw : pieces) {
+        const QString piece = trimImportText(raw);
+        if (piece.isEmpty())
+            continue;
+        if (out.isEmpty()) {
+            out = piece;
+            continue;
+        }
+        // Neither side may be a figure: "500.00-" is an amount with a trailing minus, and a piece that starts
+        // with an amount does not continue the word before it.
+        bool glue = false;
+        if (out.endsWith(u'-') || out.endsWith(u'/')) {
+            qsizetype start = out.size();
+            while (start > 0 && !isImportSpace(out[start - 1]))
+                --start;
+            qsizetype end = 0;
+            while (end < piece.size() && !isImportSpace(piece[end]))
+                ++end;
+            glue = !parseAmount(out.sliced(start)) && !parseAmount(piece.left(end));
+        }
+        if (!glue)
+            out += u' ';
+        out += piece;
+    }
+    return out;
+}
+
+QString cellNarration(const QString &cell)
+{
+    if (!cell.contains(u'\n') && !cell.contains(u'\r'))
+        return trimImportText(cell);
+    static const QRegularExpression lineBreak = pattern("\\r\\n|\\r|\\n", false);
+    return joinPieces(cell.split(lineBreak));
+}
+
+QString letters(const QString &text)
+{
+    QString out;
+    for (QChar c : text.toLower()) {
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            out += c;
+    }
+    return out;
+}
+
+} // namespace stmt

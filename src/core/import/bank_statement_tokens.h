@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// The small pieces every stage of the statement reader shares: its patterns' white space, blank and collapsed
+// texts, the Dr/Cr marks that sign an amount, references and narrations as a line keeps them. Used by the
+// column, row and PDF stages of bank_statement_parser; nothing outside them.
+
+// White space in the statement patterns: the Unicode White_Space characters (no-break space included) and the
+// byte-order mark, as isImportSpace has it. Plain \s would be ASCII only, since no pattern here uses
+// Unicode properties (those would also let \d match other scripts' digits).
+#define BANK_WS                                                                                                        \
+    "[\\t\\n\\x{0B}\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}"       \
+    "\\x{FEFF}]"
+
+namespace stmt {
+
+// A pattern compiled and optimised once by its caller's static.
+QRegularExpression pattern(const char *source, bool caseInsensitive);
+
+bool isBlank(QStringView text);
+
+// Runs of two or more white-space characters as one space, the ends trimmed.
+QString collapseTrim(const QString &text);
+
+enum class Mark { None, Dr, Cr };
+
+// A cell of a Dr/Cr indicator column: DR, CR, D, C, Debit or Credit, with an optional full stop, any case.
+Mark markOf(const QString &cell);
+// A Dr or Cr written after an amount ("1,250.00 Dr", "2,500.00CR."), as parseAmount cuts it off.
+Mark suffixMark(const QString &cell);
+// The value made negative by Dr, positive by Cr, as it stands without a mark.
+double signedBy(double value, Mark mark);
+
+// A reference as a line keeps it: trimmed, none for a run of dashes (the bank's way of writing none), cut to a
+// reference's length.
+QString referenceText(const QString &text);
+// A narration as a line keeps it: cut to a narration's length.
+QString narrationText(const QString &text);
+
+// A balance as a line keeps it: none past the largest amount.
+std::optional<double> importableBalance(const std::optional<double> &balance);
+
+// Pieces of a narration that wrapped (in its cell, or over lines of a PDF) joined into one: with a space,
+// or without one where the piece before ends a word split at "-" or "/" ("UPI/123456/" and "ACME").
+QString joinPieces(const QStringList &pieces);
+// A narration cell holding line breaks: its lines joined as wrapped pieces.
+QString cellNarration(const QString &cell);
+
+// The letters a to z of the text, lower-cased.
+QString letters(const QString &text);
+
+// The text a reading gives a line without a narration.
+inline const QString kNoNarration = QStringLiteral("Bank transaction");
+
+} // namespace stmt

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/printing/pdf_writer.h"
+
+#include <QColor>
+#include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QPainterPath>
+#include <QPen>
+#include <QRawFont>
+#include <QRectF>
+#include <QStringView>
+#include <QTextLayout>
+
+namespace printing {
+
+// What the flow layout's blocks draw with: their shapes, glyphs, laid-out texts and images handed to the
+// document's PdfWriter, in points from the page's top left.
+class Canvas
+{
+public:
+    explicit Canvas(PdfWriter &writer) : m_writer(writer) {}
+
+    void fillRect(const QRectF &rect, const QColor &color) { m_writer.fillRect(rect, color); }
+    // Separate straight lines in the pen's width, colour and cap.
+    void drawLines(const QList<QLineF> &lines, const QPen &pen);
+    // Glyphs of one font at their baseline positions.
+    void drawGlyphs(const QRawFont &font, const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                    const QColor &color);
+    // A laid-out text whose format ranges carry the colours. A part of a line whose glyphs read back as its
+    // characters is drawn as it is; in any other (a conjunct, a ligature, a reordered vowel sign, a character no
+    // font has), each word and each run of spaces whose glyphs do not is wrapped in an ActualText span of its
+    // characters, so that it extracts where it is drawn.
+    void drawText(const QTextLayout &layout, QPointF topLeft);
+    // Scaled into the rectangle.
+    void drawImage(const QRectF &rect, const QImage &image) { m_writer.drawImage(rect, image); }
+    // No fill when the colour is transparent, no outline when the pen is Qt::NoPen.
+    void drawPath(const QPainterPath &path, const QColor &fill, const QPen &pen);
+
+private:
+    bool _readsAs(const QList<QGlyphRun> &runs, QStringView chars);
+    void _show(const QList<QGlyphRun> &runs, QPointF topLeft, const QColor &color, QString actual);
+
+    PdfWriter &m_writer;
+};
+
+} // namespace printing
