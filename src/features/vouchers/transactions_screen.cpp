@@ -87,8 +87,8 @@ struct TransactionsScreen::Parts
     bool moving = false;
     bool atEnd = false;
     // Where a search too short for the index stopped looking, when it did (daybook_queries.h).
-    std::optional<DaybookKey> searchedTo;
-    QString searchTold;
+    std::optional<DaybookKey> searchedTo{};
+    QString searchTold{};
     bool loaded = false;
     sql::WatchHandle watch{};
     DaybookRowsModel *model = nullptr;

@@ -6,6 +6,7 @@
 #include "core/format/printed_numbers.h"
 #include "core/format/typed_number.h"
 #include "core/inventory/unit_conversion.h"
+#include "data/tables/item_variants_table.h"
 
 #include <charconv>
 #include <cmath>
