@@ -57,6 +57,7 @@ QWidget *buildPage(const route::ReceiptPreview &, Navigator &nav);
 QWidget *buildPage(const route::VoucherForm &, Navigator &nav);
 QWidget *buildPage(const route::PaymentForm &, Navigator &nav);
 QWidget *buildPage(const route::ExpenseForm &, Navigator &nav);
+QWidget *buildPage(const route::EditHistory &, Navigator &nav);
 QWidget *buildPage(const route::Daybook &, Navigator &nav);
 
 // parties_pages.cpp

@@ -2,6 +2,7 @@
 #include "app/pages/page_builders.h"
 #include "app/pages/page_kit.h"
 #include "features/vouchers/bill_capture_screen.h"
+#include "features/vouchers/edit_history_screen.h"
 #include "features/vouchers/expense_form_screen.h"
 #include "features/vouchers/payment_form_screen.h"
 #include "features/vouchers/transactions_screen.h"
@@ -36,6 +37,11 @@ QWidget *buildPage(const route::ExpenseForm &r, Navigator &nav)
 {
     const QString type = r.type == QLatin1String("income") ? QStringLiteral("income") : QStringLiteral("expense");
     return pages::closingPage<ExpenseFormScreen>(nav, nav.scope(), nav, type, r.voucherId);
+}
+
+QWidget *buildPage(const route::EditHistory &r, Navigator &nav)
+{
+    return new EditHistoryScreen(nav.scope(), r.voucherId, nav);
 }
 
 QWidget *buildPage(const route::Daybook &r, Navigator &nav)

@@ -61,10 +61,10 @@ FormPage::FormPage(const QString &title, std::function<void()> close, QWidget *p
     setContent(host);
 }
 
-BusyButton *FormPage::addSaveButton(const QString &text, bool withIcon)
+BusyButton *FormPage::addSaveButton(const QString &text, bool withIcon, const QString &busyText)
 {
     m_column->addSpacing(16);
-    m_saveButton = new BusyButton(text, QStringLiteral("Saving…"), m_form);
+    m_saveButton = new BusyButton(text, busyText, m_form);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     m_saveButton->setProperty("filled", true);
     m_saveButton->setAutoDefault(false);

@@ -44,8 +44,9 @@ protected:
     QVBoxLayout *column() const { return m_column; }
     EditGuard &edits() { return m_edits; }
 
-    // The filled button at the foot of the column (after a gap), which submits; "Saving…" while busy.
-    BusyButton *addSaveButton(const QString &text, bool withIcon = true);
+    // The filled button at the foot of the column (after a gap), which submits; `busyText` while busy.
+    BusyButton *addSaveButton(const QString &text, bool withIcon = true,
+                              const QString &busyText = QStringLiteral("Saving…"));
     BusyButton *saveButton() const { return m_saveButton; }
     void setBusy(bool busy);
 

@@ -211,6 +211,12 @@ struct ExpenseForm
     QString type = QStringLiteral("expense");
     std::optional<int64_t> voucherId{};
 };
+// The audit rows of one saved voucher, newest first.
+struct EditHistory
+{
+    static constexpr char id[] = "edit_history";
+    int64_t voucherId = 0;
+};
 // The day book: one voucher type alone, and a half-open range shown at first.
 struct Daybook
 {
@@ -386,7 +392,7 @@ struct Route : std::variant<
                    route::BulkLedgerPdfPreview, route::StatementPdfPreview,
                    // Vouchers.
                    route::InvoicePreview, route::ReceiptPreview, route::VoucherForm, route::PaymentForm,
-                   route::ExpenseForm, route::Daybook,
+                   route::ExpenseForm, route::EditHistory, route::Daybook,
                    // Parties.
                    route::Parties, route::PartyForm, route::PartyDetail, route::PartyLedger, route::Payables,
                    route::Reminders,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <cstdint>
 #include <vector>
@@ -8,13 +8,12 @@
 class CompanyContext;
 class PageStack;
 class QLabel;
-class QProgressBar;
-class QScrollArea;
 class QVBoxLayout;
 struct AuditLog;
 
-// "Edit history": the audit rows of one voucher, newest first, read once when it opens.
-class EditHistoryScreen : public QWidget
+// "Edit history": the audit rows of one voucher as cards, newest first, read once when it opens (again on
+// Retry after a failed read).
+class EditHistoryScreen : public Page
 {
     Q_OBJECT
 public:
@@ -23,9 +22,6 @@ public:
 private:
     void display(const std::vector<AuditLog> &logs);
 
-    PageStack &m_pages;
-    QProgressBar *m_busy;
     QLabel *m_empty;
-    QScrollArea *m_scroll;
     QVBoxLayout *m_cards;
 };

@@ -6,6 +6,7 @@
 #include "features/common/labels.h"
 #include "features/common/day_picker.h"
 #include "features/common/dialogs.h"
+#include "features/common/scrolled.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -34,6 +35,26 @@ QString _rgb(const QColor &c) { return c.name(QColor::HexArgb); }
 
 } // namespace
 
+void addDialogFoot(QDialog *dialog, QBoxLayout *layout, const QString &cancelName, const QString &acceptText,
+                   const QString &acceptName, std::function<void()> accepted)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(cancelName);
+    cancel->setProperty("flat", true);
+    QPushButton *accept = buttons->addButton(acceptText, QDialogButtonBox::AcceptRole);
+    accept->setObjectName(acceptName);
+    accept->setProperty("filled", true);
+    accept->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, run = std::move(accepted)] {
+        if (run)
+            run();
+        dialog->accept();
+    });
+    layout->addWidget(buttons);
+}
+
 LineChecklistSheet::LineChecklistSheet(const QString &title, const std::vector<ChecklistOption> &options,
                                        QWidget *parent)
     : QDialog(parent)
@@ -51,10 +72,7 @@ LineChecklistSheet::LineChecklistSheet(const QString &title, const std::vector<C
     head->addWidget(m_toggle);
     layout->addLayout(head);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *list = new QWidget(scroll);
+    auto *list = new QWidget(this);
     auto *rows = new QVBoxLayout(list);
     for (int i = 0; i < int(options.size()); ++i) {
         m_checked.insert(i);
@@ -83,8 +101,7 @@ LineChecklistSheet::LineChecklistSheet(const QString &title, const std::vector<C
         });
     }
     rows->addStretch();
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(scrolledArea(list, this), 1);
 
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("checklistAddButton"));
@@ -140,20 +157,8 @@ ApplyReturnDialog::ApplyReturnDialog(const QString &label, double usable, double
     layout->addLayout(row);
     layout->addWidget(wrappedLabel(inr(usable) + QStringLiteral(" available on this return"), this, "secondary",
                             QStringLiteral("applyAvailableText")));
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("applyCancelButton"));
-    cancel->setProperty("flat", true);
-    QPushButton *apply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
-    apply->setObjectName(QStringLiteral("applyButton"));
-    apply->setProperty("filled", true);
-    apply->setDefault(true);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        emit applied(m_field->text());
-        accept();
-    });
-    layout->addWidget(buttons);
+    addDialogFoot(this, layout, QStringLiteral("applyCancelButton"), QStringLiteral("Apply"),
+                  QStringLiteral("applyButton"), [this] { emit applied(m_field->text()); });
     m_field->setFocus();
     m_field->selectAll();
 }
@@ -186,10 +191,7 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
     }
 
     const ColorScheme &scheme = currentColorScheme();
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("variantGridScroll"));
-    scroll->setWidgetResizable(false);
-    auto *table = new QFrame(scroll);
+    auto *table = new QFrame(this);
     table->setObjectName(QStringLiteral("variantGrid"));
     table->setStyleSheet(QStringLiteral("QFrame#variantGrid { border: 1px solid %1; }").arg(_rgb(scheme.outlineVariant)));
     auto *cells = new QGridLayout(table);
@@ -248,7 +250,8 @@ VariantGridSheet::VariantGridSheet(const VariantGrid &grid, QWidget *parent, boo
         }
     }
     table->adjustSize();
-    scroll->setWidget(table);
+    QScrollArea *scroll = scrolledArea(table, this, ScrollWay::bothWays);
+    scroll->setObjectName(QStringLiteral("variantGridScroll"));
     layout->addWidget(scroll, 1);
     if (grid.forLine) {
         // What the cells add up to beside the line's quantity, as the user types.

@@ -13,9 +13,15 @@
 #include <utility>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+
+// The foot of the invoice form's small dialogs: the flat "Cancel" (`cancelName`), which closes `dialog`, and the
+// filled default button `acceptText` (`acceptName`), which runs `accepted` and closes it.
+void addDialogFoot(QDialog *dialog, QBoxLayout *layout, const QString &cancelName, const QString &acceptText,
+                   const QString &acceptName, std::function<void()> accepted = {});
 
 // One line of a source invoice offered for return: the checklist's title and second line.
 struct ChecklistOption

@@ -5,7 +5,6 @@
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,16 +113,7 @@ LineEditorDialog::LineEditorDialog(const FormLine &line, const StockBadge &badge
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 2 + 18);
     layout->addWidget(m_description);
 
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("lineCancelButton"));
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("lineOkButton"));
-    ok->setProperty("filled", true);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    addDialogFoot(this, layout, QStringLiteral("lineCancelButton"), QStringLiteral("OK"), QStringLiteral("lineOkButton"));
     if (!twoUnits)
         m_qty->setFocus();
     m_qty->selectAll();
@@ -178,19 +168,8 @@ DiscountDialog::DiscountDialog(double value, bool isPercent, QWidget *parent) : 
         _styleChecked(kinds);
         showKind();
     });
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("discountCancelButton"));
-    QPushButton *apply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
-    apply->setObjectName(QStringLiteral("discountApplyButton"));
-    apply->setProperty("filled", true);
-    apply->setDefault(true);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        emit applied(m_field->text(), m_percent);
-        accept();
-    });
-    layout->addWidget(buttons);
+    addDialogFoot(this, layout, QStringLiteral("discountCancelButton"), QStringLiteral("Apply"),
+                  QStringLiteral("discountApplyButton"), [this] { emit applied(m_field->text(), m_percent); });
     showKind();
     m_field->setFocus();
 }

@@ -82,14 +82,14 @@ std::optional<QString> editReasonFrom(QWidget *form, const auth::CurrentUser &us
 struct MoneyFormPage::Flow
 {
     CompanyContext &context;
-    QString type;
-    std::optional<int64_t> voucherId;
-    MoneyFormDialogs dialogs;
-    QDateTime date;
-    std::optional<Voucher> saved;
+    QString type{};
+    std::optional<int64_t> voucherId{};
+    MoneyFormDialogs dialogs{};
+    QDateTime date{};
+    std::optional<Voucher> saved{};
     bool editLoaded = false;
-    std::vector<Account> moneyAccounts;
-    std::optional<int64_t> moneyAccountId;
+    std::vector<Account> moneyAccounts{};
+    std::optional<int64_t> moneyAccountId{};
     QWidget *moneyRow = nullptr;
     QComboBox *moneyBox = nullptr;
     QPushButton *dateButton = nullptr;

@@ -219,15 +219,17 @@ void PaymentFormScreen::pickParty()
 void PaymentFormScreen::pickAccount()
 {
     const auto offer = [this] {
-        onResult(pickFromList<Account>(
-                     this, QStringLiteral("Select ledger account"), m->otherAccounts,
-                     [](const Account &a) { return a.name; },
-                     [](const Account &a) { return a.groupName.value_or(QString()); },
-                     QStringLiteral("No ledger accounts — add one in the Chart of Accounts")),
-                 this, [this](const std::optional<Account> &account) {
-                     if (account)
-                         setAccount(account);
-                 });
+        onResult(
+            pickFromList<Account>(
+                this, QStringLiteral("Select ledger account"), m->otherAccounts, [](const Account &a) { return a.name; },
+                [](const Account &a) { return a.groupName.value_or(QString()); },
+                QStringLiteral("No ledger accounts — add one in the Chart of Accounts")),
+            this,
+            [this](const std::optional<Account> &account) {
+                if (account)
+                    setAccount(account);
+            },
+            [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
     };
     if (m->otherAccounts.empty())
         loadOtherAccounts(offer);

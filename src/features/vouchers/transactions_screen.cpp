@@ -1,13 +1,9 @@
 #include "features/vouchers/transactions_screen.h"
-#include "features/common/screen_parts.h"
 
 #include "core/files/attachment_store.h"
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
-#include "core/theme/app_theme.h"
-#include "data/database/app_database.h"
-#include "data/database/party_queries.h"
 #include "data/database/voucher_queries.h"
 #include "features/accounts/ledger_screen.h"
 #include "features/common/company_context.h"
@@ -15,32 +11,28 @@
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/icons.h"
-#include "features/common/labels.h"
+#include "features/common/list_page.h"
 #include "features/common/message_bar.h"
-#include "features/common/period_bar.h"
 #include "features/common/routes.h"
+#include "features/common/screen_parts.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "features/vouchers/daybook_display_settings_sheet.h"
-#include "features/vouchers/edit_history_screen.h"
-#include "features/vouchers/money_form_parts.h"
+#include "features/vouchers/daybook_rows.h"
 #include "features/vouchers/voucher_actions_menu.h"
 #include "services/auth/current_user.h"
 #include "services/vouchers/daybook.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -72,136 +64,6 @@ QString _numbered(const QString &verb, const Voucher &v)
 
 } // namespace
 
-// ---- model
-
-void DaybookRowsModel::setRows(std::vector<DaybookRow> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-void DaybookRowsModel::setLook(const SettingsMap &settings, const DaybookDisplayOptions &options)
-{
-    m_settings = settings;
-    m_options = options;
-    if (!m_rows.empty())
-        emit dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1));
-}
-
-int DaybookRowsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-QVariant DaybookRowsModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
-        return {};
-    const DaybookRow &row = m_rows[static_cast<size_t>(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return voucherTitle(row.voucher, m_settings);
-    case subtitleRole:
-        return daybookSubtitle(row, m_options);
-    case amountRole:
-        return inr(row.voucher.total);
-    case cancelledRole:
-        return row.voucher.status == QLatin1String("cancelled");
-    case moneyInRole:
-        return daybookIsMoneyIn(row.voucher.type);
-    default:
-        return {};
-    }
-}
-
-// ---- delegate
-
-QSize DaybookRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    const QFontMetrics fm(option.font);
-    return {320, std::max(56, fm.height() * 2 + 20)};
-}
-
-QRect DaybookRowDelegate::menuRect(const QRect &row)
-{
-    return QRect(row.right() - 40, row.top(), 36, row.height());
-}
-
-void DaybookRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
-
-    const QPalette &pal = option.palette;
-    const ColorScheme &scheme = currentColorScheme();
-    const bool cancelled = index.data(DaybookRowsModel::cancelledRole).toBool();
-    const bool moneyIn = index.data(DaybookRowsModel::moneyInRole).toBool();
-    const QColor text = pal.color(QPalette::Text);
-    const QColor secondary = pal.color(QPalette::PlaceholderText);
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRect r = option.rect.adjusted(12, 6, -8, -6);
-
-    // The avatar: a tinted circle with the direction of the money, grey with a no-entry sign when cancelled.
-    const int avatar = 40;
-    const QRect circle(r.left(), r.center().y() - avatar / 2, avatar, avatar);
-    QColor tone = cancelled ? secondary : (moneyIn ? scheme.success : scheme.error);
-    QColor fill = tone;
-    fill.setAlphaF(0.16f);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawEllipse(circle);
-    const Glyph glyph = cancelled ? Glyph::block : (moneyIn ? Glyph::arrowInward : Glyph::arrowOutward);
-    glyphIcon(glyph, tone, 20).paint(painter, circle.adjusted(10, 10, -10, -10));
-
-    // The menu button and the amount on the right.
-    const QRect menu = menuRect(option.rect);
-    glyphIcon(Glyph::more, pal.color(QPalette::ButtonText), 20).paint(painter, menu.adjusted(8, 0, -8, 0).intersected(
-                                                                                  QRect(menu.left() + 8, menu.center().y() - 10, 20, 20)));
-    QFont base = option.font;
-    QFont strong = base;
-    strong.setWeight(QFont::DemiBold);
-    strong.setStrikeOut(cancelled);
-    const QString amount = index.data(DaybookRowsModel::amountRole).toString();
-    const QFontMetrics strongMetrics(strong);
-    const int amountWidth = strongMetrics.horizontalAdvance(amount) + 4;
-    const QRect amountRect(menu.left() - amountWidth - 6, r.top(), amountWidth, r.height());
-    painter->setFont(strong);
-    painter->setPen(cancelled ? secondary : text);
-    painter->drawText(amountRect, Qt::AlignRight | Qt::AlignVCenter, amount);
-
-    // Title and subtitle between them, elided.
-    const int left = circle.right() + 14;
-    const int width = amountRect.left() - left - 12;
-    const QFontMetrics fm(base);
-    const int lineH = fm.height();
-    const int top = r.center().y() - lineH - 1;
-    QFont titleFont = base;
-    titleFont.setStrikeOut(cancelled);
-    painter->setFont(titleFont);
-    painter->setPen(cancelled ? secondary : text);
-    painter->drawText(QRect(left, top, width, lineH), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-    QFont small = base;
-    small.setPointSizeF(base.pointSizeF() * 0.88);
-    painter->setFont(small);
-    painter->setPen(secondary);
-    painter->drawText(QRect(left, top + lineH + 2, width, lineH), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(small).elidedText(index.data(DaybookRowsModel::subtitleRole).toString(),
-                                                     Qt::ElideRight, width));
-    painter->setPen(pal.color(QPalette::Mid));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-    painter->restore();
-}
-
-// ---- screen
-
 TransactionsScreen::Dialogs::Dialogs()
     : confirmDelete([](QWidget *parent, const QString &title, const QString &text) {
           return confirm(parent, title, text, QStringLiteral("Delete"), true);
@@ -212,23 +74,23 @@ TransactionsScreen::Dialogs::Dialogs()
 
 struct TransactionsScreen::Parts
 {
-    Dialogs dialogs;
-    QDate today;
-    std::optional<QString> type;
+    Dialogs dialogs{};
+    QDate today{};
+    std::optional<QString> type{};
     QString period = QStringLiteral("all");
-    std::optional<int> fyStart;
-    std::optional<DateRange> customRange;
-    QString query;
-    // The window: from `m_start` (the top when none), at most `m_limit` rows.
-    std::optional<DaybookKey> start;
+    std::optional<int> fyStart{};
+    std::optional<DateRange> customRange{};
+    QString query{};
+    // The window: from `start` (the top when none), at most `limit` rows.
+    std::optional<DaybookKey> start{};
     int limit = 0;
     bool moving = false;
     bool atEnd = false;
     // Where a search too short for the index stopped looking, when it did (daybook_queries.h).
-    std::optional<DaybookKey> searchedTo;
-    QString searchTold;
+    std::optional<DaybookKey> searchedTo{};
+    QString searchTold{};
     bool loaded = false;
-    sql::WatchHandle watch;
+    sql::WatchHandle watch{};
     DaybookRowsModel *model = nullptr;
     QLineEdit *search = nullptr;
     QWidget *chipRow = nullptr;
@@ -247,20 +109,35 @@ struct TransactionsScreen::Parts
 TransactionsScreen::TransactionsScreen(CompanyContext &context, PageStack &pages, std::optional<QString> initialType,
                                        std::optional<DateRange> initialRange, std::function<void()> close,
                                        Dialogs dialogs, QWidget *parent)
-    : QWidget(parent), m_context(context), m_pages(pages), m_close(std::move(close)), m(std::make_unique<Parts>())
+    : Page(QStringLiteral("Daybook"), std::move(close), parent), m_context(context), m_pages(pages),
+      m(new Parts{.dialogs = std::move(dialogs),
+                  .today = context.clock().now().date(),
+                  .type = std::move(initialType),
+                  .customRange = std::move(initialRange)})
 {
-    m->dialogs = std::move(dialogs);
-    m->today = context.clock().now().date();
-    m->type = std::move(initialType);
-    m->customRange = std::move(initialRange);
     setObjectName(QStringLiteral("transactionsScreen"));
     m->model = new DaybookRowsModel(this);
-    buildBody();
+    buildTitleActions();
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 6, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(buildFilters(content));
+    buildList(content);
+    layout->addWidget(m->body, 1);
+    setContent(content);
+    // The page hands its focus on to the search: the focus a child takes before the page is put in the window
+    // is cleared when it is reparented.
+    setFocusProxy(m->search);
+
     const auto look = [this] {
         m->model->setLook(m_context.settings(), DaybookDisplayOptions::fromSettings(m_context.settings()));
     };
     look();
     m_context.onSettingsChanged(this, look);
+    setLoader([this] { restart(); });
+    // Until the first rows arrive the list counts as empty.
+    showContent();
     restart();
 }
 
@@ -289,16 +166,9 @@ QListView *TransactionsScreen::list() const
     return m->list;
 }
 
-void TransactionsScreen::buildBody()
+void TransactionsScreen::buildTitleActions()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto *bar = new TitleBar(QStringLiteral("Daybook"), this);
-    bar->addBackButton([this] {
-        if (m_close)
-            m_close();
-    });
+    TitleBar *bar = titleBar();
     auto *configure = new QToolButton(bar);
     configure->setObjectName(QStringLiteral("configureButton"));
     configure->setToolTip(QStringLiteral("Configure"));
@@ -322,11 +192,7 @@ void TransactionsScreen::buildBody()
     }
     periodButton->setMenu(m->periodMenu);
     bar->addTrailing(periodButton);
-    m->newButton = new QPushButton(bar);
-    m->newButton->setObjectName(QStringLiteral("newVoucherButton"));
-    m->newButton->setProperty("filled", true);
-    m->newButton->setAutoDefault(false);
-    m->newButton->setVisible(false);
+    m->newButton = newButton(QString(), QStringLiteral("newVoucherButton"), Glyph::add, bar);
     connect(m->newButton, &QPushButton::clicked, this, [this] {
         if (!m->type)
             return;
@@ -334,12 +200,15 @@ void TransactionsScreen::buildBody()
             m_pages.open(*form);
     });
     bar->addTrailing(m->newButton);
-    layout->addWidget(bar);
+}
 
-    auto *content = new QVBoxLayout;
-    content->setContentsMargins(16, 0, 16, 0);
-    content->setSpacing(8);
-    m->search = new QLineEdit(this);
+QWidget *TransactionsScreen::buildFilters(QWidget *content)
+{
+    auto *filters = new QWidget(content);
+    auto *column = new QVBoxLayout(filters);
+    column->setContentsMargins(16, 0, 16, 0);
+    column->setSpacing(8);
+    m->search = new QLineEdit(filters);
     m->search->setObjectName(QStringLiteral("searchField"));
     m->search->setPlaceholderText(QStringLiteral("Search narration, voucher number or party"));
     m->search->setClearButtonEnabled(true);
@@ -352,9 +221,16 @@ void TransactionsScreen::buildBody()
         m->query = folded;
         restart();
     });
-    content->addWidget(m->search);
+    // Enter in the search moves to the first row, as on the other list pages.
+    connect(m->search, &QLineEdit::returnPressed, this, [this] {
+        if (m->model->rowCount() > 0) {
+            m->list->setCurrentIndex(m->model->index(0));
+            m->list->setFocus();
+        }
+    });
+    column->addWidget(m->search);
 
-    m->chipRow = new QWidget(this);
+    m->chipRow = new QWidget(filters);
     auto *chipLayout = new QHBoxLayout(m->chipRow);
     chipLayout->setContentsMargins(0, 0, 0, 0);
     chipLayout->setSpacing(2);
@@ -371,11 +247,11 @@ void TransactionsScreen::buildBody()
     connect(m->chipClose, &QToolButton::clicked, this, [this] { clearChip(); });
     chipLayout->addWidget(m->chipClose);
     chipLayout->addStretch();
-    content->addWidget(m->chipRow);
+    column->addWidget(m->chipRow);
 
     // The type chips wrap over as many rows as the window's width needs: every type stays in sight and a click
     // away, also in a narrow window.
-    auto *typeRow = new QWidget(this);
+    auto *typeRow = new QWidget(filters);
     typeRow->setObjectName(QStringLiteral("typeChips"));
     auto *types = new FlowLayout(typeRow, 6, 6);
     types->setContentsMargins(0, 0, 0, 0);
@@ -395,38 +271,30 @@ void TransactionsScreen::buildBody()
             setType(key.isEmpty() ? std::nullopt : std::optional<QString>(key));
         });
     }
-    content->addWidget(typeRow);
-    layout->addLayout(content);
+    column->addWidget(typeRow);
+    return filters;
+}
 
-    m->body = new QStackedWidget(this);
-    m->list = new QListView(m->body);
-    m->list->setObjectName(QStringLiteral("daybookList"));
-    m->list->setModel(m->model);
+void TransactionsScreen::buildList(QWidget *content)
+{
+    m->body = new QStackedWidget(content);
+    m->list = paintedRowList(QStringLiteral("daybookList"), m->model, m->body);
     m->list->setItemDelegate(new DaybookRowDelegate(m->list));
-    m->list->setUniformItemSizes(true);
     m->list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m->list->setSelectionMode(QAbstractItemView::NoSelection);
-    m->list->setFrameShape(QFrame::NoFrame);
     m->list->setMouseTracking(true);
+    // A click opens the row or, on its menu button, the row menu; Enter opens the current row.
     m->list->viewport()->installEventFilter(this);
+    m->list->installEventFilter(this);
     connect(m->list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeMove(); });
     connect(m->list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { maybeMove(); });
     m->body->addWidget(m->list);
-    m->empty = plainLabel(QStringLiteral("emptyText"), m->body, "secondary");
-    m->empty->setAlignment(Qt::AlignCenter);
+    m->empty = listNote(QStringLiteral("emptyText"), QStringLiteral("No transactions"), m->body);
     m->empty->setWordWrap(true);
     m->body->addWidget(m->empty);
-    layout->addWidget(m->body, 1);
-
-    // Until the first rows arrive the list counts as empty.
-    m->empty->setText(QStringLiteral("No transactions"));
     m->body->setCurrentWidget(m->empty);
 
     m->rowMenu = new QMenu(this);
     m->rowMenu->setObjectName(QStringLiteral("daybookRowMenu"));
-    // The page hands its focus on to the first field: the focus a child takes before the page is put in the
-    // window is cleared when it is reparented.
-    setFocusProxy(m->search);
 }
 
 std::optional<DateRange> TransactionsScreen::range() const
@@ -482,10 +350,14 @@ void TransactionsScreen::watchWindow()
             m->searchedTo = window.searchedTo;
             rowsArrived(window.rows);
         },
-        [this](std::exception_ptr error) {
-            m->moving = false;
-            showMessage(this, errorText(FailedAction::load, error));
-        });
+        [this](std::exception_ptr error) { readFailed(error); });
+}
+
+void TransactionsScreen::readFailed(std::exception_ptr error)
+{
+    m->watch.cancel();
+    m->moving = false;
+    loadFailed(error);
 }
 
 void TransactionsScreen::rowsArrived(const std::vector<DaybookRow> &rows)
@@ -532,6 +404,7 @@ void TransactionsScreen::rowsArrived(const std::vector<DaybookRow> &rows)
     } else {
         m->body->setCurrentWidget(m->list);
     }
+    showContent();
     m->moving = false;
     maybeMove();
 }
@@ -564,10 +437,7 @@ void TransactionsScreen::maybeMove()
                 m->limit = kWindowRows;
                 watchWindow();
             },
-            [this](std::exception_ptr error) {
-                m->moving = false;
-                showMessage(this, errorText(FailedAction::load, error));
-            });
+            [this](std::exception_ptr error) { readFailed(error); });
     }
 }
 
@@ -668,11 +538,11 @@ void TransactionsScreen::chooseAction(int row, const QString &action)
         return;
     const Voucher v = m->model->rows()[static_cast<size_t>(row)].voucher;
     if (action == QLatin1String("edit"))
-        editVoucher(v);
+        voucheractions::edit(this, m_context, m_pages, v);
     else if (action == QLatin1String("cancel"))
-        cancelVoucher(v);
+        voucheractions::cancel(this, m_context, m->dialogs.voucher, v, [] {});
     else if (action == QLatin1String("history"))
-        m_pages.push(new EditHistoryScreen(m_context, v.id, m_pages));
+        m_pages.open(route::EditHistory{v.id});
     else if (action == QLatin1String("delete"))
         confirmDelete(v);
 }
@@ -686,36 +556,6 @@ void TransactionsScreen::showRowMenu(int row, const QPoint &globalPos)
         connect(a, &QAction::triggered, this, [this, row, action] { chooseAction(row, action); });
     }
     m->rowMenu->popup(globalPos);
-}
-
-void TransactionsScreen::editVoucher(const Voucher &v)
-{
-    if (!m_context.currentUser().can(auth::Permission::editVoucher)) {
-        showMessage(this, QStringLiteral("Only the owner can edit a saved transaction"), 4000);
-        return;
-    }
-    if (const std::optional<Route> form = VoucherActionsMenu::editFormFor(v.type, v.id))
-        m_pages.open(*form);
-}
-
-void TransactionsScreen::cancelVoucher(const Voucher &v)
-{
-    if (!m_context.currentUser().can(auth::Permission::cancelVoucher)) {
-        showMessage(this, QStringLiteral("Only the owner can cancel a transaction"), 4000);
-        return;
-    }
-    QPointer<TransactionsScreen> self(this);
-    if (!m->dialogs.voucher.confirm(
-            window(), cancelConfirmPrompt(cancelledVoucherName(v.type, v.number, v.docNo, m_context.settings()))) ||
-        !self)
-        return;
-    const std::optional<QString> reason = m->dialogs.voucher.reason(window(), cancelReasonPrompt());
-    if (!self || !reason)
-        return;
-    const AuditUser who = auditUserOf(m_context.currentUser());
-    onResult(
-        ::cancelVoucher(m_context.database(), m_context.clock(), who, *reason, v.id), this, [](bool) {},
-        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::cancel, error)); });
 }
 
 void TransactionsScreen::confirmDelete(const Voucher &v)
@@ -737,6 +577,13 @@ void TransactionsScreen::confirmDelete(const Voucher &v)
 
 bool TransactionsScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m->list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openRow(m->list->currentIndex().row());
+            return true;
+        }
+    }
     if (watched == m->list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = m->list->indexAt(mouse->position().toPoint());
@@ -749,10 +596,5 @@ bool TransactionsScreen::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TransactionsScreen::keyPressEvent(QKeyEvent *event)
-{
-    QWidget::keyPressEvent(event);
+    return Page::eventFilter(watched, event);
 }

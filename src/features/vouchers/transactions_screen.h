@@ -1,66 +1,25 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
-#include "core/export/daybook_display_options.h"
-#include "core/settings/settings_map.h"
 #include "data/database/daybook_queries.h"
-#include "data/sql/watch_hub.h"
+#include "features/common/page.h"
+#include "features/vouchers/daybook_rows.h"
 #include "features/vouchers/voucher_dialogs.h"
-
-#include <QAbstractListModel>
-#include <QStyledItemDelegate>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class CompanyContext;
 class PageStack;
 class QListView;
 
-// The rows of the day book's window. Only the rows in view are painted; the model holds at most the window.
-class DaybookRowsModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    enum Role {
-        subtitleRole = Qt::UserRole + 1,
-        amountRole,
-        cancelledRole,
-        moneyInRole,
-    };
-    using QAbstractListModel::QAbstractListModel;
-
-    void setRows(std::vector<DaybookRow> rows);
-    void setLook(const SettingsMap &settings, const DaybookDisplayOptions &options);
-    const std::vector<DaybookRow> &rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    std::vector<DaybookRow> m_rows;
-    SettingsMap m_settings;
-    DaybookDisplayOptions m_options;
-};
-
-class DaybookRowDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // The menu button's place in a row.
-    static QRect menuRect(const QRect &row);
-};
-
 // "Daybook": every posting voucher, newest first, narrowed by type, period and a search text. A row opens
 // its voucher's preview; its menu edits, cancels, shows the edit history of, or deletes it. The rows are read
 // a window at a time (a few hundred around what is shown) and the window is watched, so a write re-reads only
-// it and scrolling to the end of a million vouchers holds no more than the window.
-class TransactionsScreen : public QWidget
+// it and scrolling to the end of a million vouchers holds no more than the window. A window that cannot be
+// read is said in place of the page, with Retry.
+class TransactionsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -100,25 +59,24 @@ public:
     void chooseAction(int row, const QString &action);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildBody();
+    void buildTitleActions();
+    QWidget *buildFilters(QWidget *content);
+    void buildList(QWidget *content);
     DaybookFilter filter() const;
     void restart();
     void watchWindow();
     void rowsArrived(const std::vector<DaybookRow> &rows);
+    void readFailed(std::exception_ptr error);
     void maybeMove();
     void refreshChrome();
     void showRowMenu(int row, const QPoint &globalPos);
-    void editVoucher(const Voucher &v);
-    void cancelVoucher(const Voucher &v);
     void confirmDelete(const Voucher &v);
 
     CompanyContext &m_context;
     PageStack &m_pages;
-    std::function<void()> m_close;
 
     struct Parts;
     std::unique_ptr<Parts> m;

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "data/sql/watch_hub.h"
 #include "features/common/routes.h"
 #include "features/vouchers/voucher_dialogs.h"
 
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CompanyContext;
@@ -18,9 +17,21 @@ class PageStack;
 class QMenu;
 struct Voucher;
 
-// The "more" menu of one saved voucher: Edit, Cancel and Edit history, by the voucher's status and type. The
-// rights are tested when an entry is chosen, so every role sees the same entries. Hidden while the voucher
-// is read and when it does not exist.
+// What the menus of a saved voucher (this one and the day book's rows) do, the right tested when an entry is
+// chosen, so every role sees the same entries; a missing right is said in the message bar and changes nothing.
+namespace voucheractions {
+
+// Opens the voucher's form for editing: the page, or none (the right is missing, or the type has no form).
+QWidget *edit(QWidget *from, CompanyContext &context, PageStack &pages, const Voucher &voucher);
+// Asks "Cancel <voucher>?" and the reason, then cancels the voucher; `cancelled` follows the write. A declined
+// question, or `from` closed meanwhile, writes nothing.
+void cancel(QWidget *from, CompanyContext &context, const VoucherDialogs &dialogs, const Voucher &voucher,
+            std::function<void()> cancelled);
+
+} // namespace voucheractions
+
+// The "more" menu of one saved voucher: Edit, Cancel and Edit history, by the voucher's status and type. Hidden
+// while the voucher is read and when it does not exist.
 class VoucherActionsMenu : public QToolButton
 {
     Q_OBJECT
@@ -35,6 +46,7 @@ public:
     // `onChanged` runs after an edit screen has closed and after a cancellation has been written.
     VoucherActionsMenu(Services services, int64_t voucherId, std::function<void()> onChanged,
                        QWidget *parent = nullptr);
+    ~VoucherActionsMenu() override;
 
     // Reads the voucher again (the holding screen calls it when it reloads).
     void reload();
@@ -48,18 +60,11 @@ public:
 
 private:
     void build(const std::optional<Voucher> &voucher);
-    void edit();
-    void cancel();
-    void history();
+    void changed();
 
     Services m_services;
     int64_t m_voucherId;
     std::function<void()> m_onChanged;
     QMenu *m_menu;
-    QString m_type;
-    int64_t m_number = 0;
-    std::optional<QString> m_docNo;
-    QMap<QString, QString> m_settings;
-    sql::WatchHandle m_settingsWatch;
-    bool m_loaded = false;
+    std::unique_ptr<Voucher> m_voucher;
 };

@@ -270,16 +270,16 @@ void VoucherFormScreen::refreshBillFields()
 void VoucherFormScreen::afterSave(int64_t voucherId)
 {
     if (!m->billFile || !m->form.isPurchase()) {
-        finish(voucherId);
+        openPreview(voucherId);
         return;
     }
     const AttachmentStore store(m_context.company(), m_context.clock());
     onResult(
         invoiceform::attachBillFile(m_context.database(), store, voucherId, *m->billFile), this,
-        [this, voucherId] { finish(voucherId); },
+        [this, voucherId] { openPreview(voucherId); },
         [this, voucherId](std::exception_ptr) {
             showMessage(this, QStringLiteral("The purchase was saved, but the bill file could not be attached."));
-            finish(voucherId);
+            openPreview(voucherId);
         });
 }
 

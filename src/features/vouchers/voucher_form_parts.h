@@ -1,11 +1,14 @@
 #pragma once
 
 // What the voucher form holds while it is open: its state and the widgets it refreshes. Shared by the
-// form's two sources (voucher_form_screen.cpp builds and saves, voucher_form_extras.cpp copies, captures
-// and looks up); nothing outside the form includes it.
+// form's sources (voucher_form_screen.cpp loads, picks and saves, voucher_form_sections.cpp lays the form out
+// and draws its state, voucher_form_extras.cpp copies, captures and looks up); nothing outside the form
+// includes it.
 
+#include "data/sql/watch_hub.h"
 #include "features/vouchers/voucher_form_screen.h"
 
+class BusyButton;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -13,32 +16,29 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 struct VoucherFormScreen::Parts
 {
-    VoucherFormDialogs dialogs;
-    VoucherForm form;
-    std::optional<VoucherPrefill> prefill;
-    SettingsMap settings;
+    VoucherFormDialogs dialogs{};
+    VoucherForm form{};
+    // The saved voucher an edit opened with.
+    std::optional<int64_t> voucherId{};
+    std::optional<VoucherPrefill> prefill{};
+    SettingsMap settings{};
     bool settingsLoaded = false;
-    std::optional<std::vector<InvoiceSeries>> series;
-    bool editLoaded = false;
-    bool saving = false;
+    std::optional<std::vector<InvoiceSeries>> series{};
     bool updating = false;
-    sql::WatchHandle settingsWatch;
-    sql::WatchHandle seriesWatch;
-    QStackedWidget *stack = nullptr;
-    QLabel *title = nullptr;
+    sql::WatchHandle settingsWatch{};
+    sql::WatchHandle seriesWatch{};
     QPushButton *partyButton = nullptr;
     QPushButton *dateButton = nullptr;
     QLabel *sourceLine = nullptr;
     QPushButton *sourceButton = nullptr;
     QLabel *outstandingLine = nullptr;
-    std::optional<double> outstanding;
+    std::optional<double> outstanding{};
     QPushButton *applyReturnButton = nullptr;
-    std::optional<PickedFile> billFile;
+    std::optional<PickedFile> billFile{};
     QPushButton *billDateButton = nullptr;
     QPushButton *uploadButton = nullptr;
     QFrame *billCard = nullptr;
@@ -81,5 +81,5 @@ struct VoucherFormScreen::Parts
     QLabel *accountLabel = nullptr;
     QComboBox *accountCombo = nullptr;
     QLineEdit *notesField = nullptr;
-    QPushButton *saveButton = nullptr;
+    BusyButton *saveButton = nullptr;
 };

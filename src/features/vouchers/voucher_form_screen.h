@@ -1,12 +1,9 @@
 #pragma once
 
 #include "core/invoice/series.h"
-#include "data/sql/watch_hub.h"
-#include "features/common/page_leave.h"
+#include "features/common/form_page.h"
 #include "features/vouchers/invoice_form_dialogs.h"
 #include "services/vouchers/voucher_form_model.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -20,7 +17,7 @@ class PageStack;
 // (opened with the saved voucher's id) or pre-filled from an order document. Everything it decides is in
 // VoucherForm; the screen shows that state, forwards what the user does, and after a save gives way to the
 // invoice preview.
-class VoucherFormScreen : public QWidget
+class VoucherFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -38,6 +35,7 @@ public:
     void editLine(int index);
     void editDiscount();
     void save();
+    void submit() override { save(); }
     // A return copied from its source invoice; a sales return's credit applied to a sale.
     void pickSourceInvoice();
     void pickAppliedReturn();
@@ -53,16 +51,27 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Enter in the barcode field is the scanner's end of a code, never a save.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void partySaved(qint64 partyId);
     void itemSaved(qint64 itemId);
 
 private:
-    void buildBody();
+    // The form's sections, top to bottom.
+    void buildPartyAndDate();
+    void buildNumber();
+    void buildSupplierBill();
+    void buildNotices();
+    void buildLines();
+    QWidget *buildMoneyBlock();
+    QWidget *buildTotals(QWidget *block);
+    QWidget *buildSplit(QWidget *block);
+    QWidget *buildAmount(QWidget *block);
     QStringList enteredValues() const;
-    // Leaves, asking "Discard changes?" first when something was entered.
-    void leave();
+    // The reads the form opens with (again on Retry): the money accounts, and the saved invoice of an edit.
+    void load();
     void loadForEdit(int64_t voucherId);
     void loadPrefill(const VoucherPrefill &prefill);
     void maybeSeedNumber();
@@ -76,10 +85,8 @@ private:
     void saveEdit();
     // A save that ran: the preview on success, else the refusal in the message bar.
     void saveEnded(const SaveOutcome &outcome);
-    void saveFailed(std::exception_ptr error);
-    void finish(int64_t voucherId);
-    void failed(const QString &text);
-    void setSaving(bool saving);
+    // The form gives way to the preview of the saved voucher.
+    void openPreview(int64_t voucherId);
     void applySourceInvoice(const Voucher &source);
     void loadOutstanding();
     void matchSupplier(const BillCaptureResult &result);
@@ -100,10 +107,7 @@ private:
 
     CompanyContext &m_context;
     PageStack &m_pages;
-    std::function<void()> m_close;
 
     struct Parts;
     std::unique_ptr<Parts> m;
-    // What the user has put in: the party, the lines and the typed texts.
-    EditGuard m_edits{this, [this] { return enteredValues(); }};
 };

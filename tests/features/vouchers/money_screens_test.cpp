@@ -496,6 +496,16 @@ private slots:
         s->openRow(2);
         QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
         w.navigator->close(w.navigator->top());
+        // By the keyboard: Enter in the search goes to the first row, Down moves, Enter opens the row.
+        QTest::keyClick(s->findChild<QLineEdit *>("searchField"), Qt::Key_Return);
+        QCOMPARE(s->list()->currentIndex().row(), 0);
+        QTest::keyClick(s->list(), Qt::Key_Down);
+        QTest::keyClick(s->list(), Qt::Key_Return);
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("invoice_preview"));
+        w.navigator->close(w.navigator->top());
+        s->chooseAction(1, "history");
+        QTRY_COMPARE(w.navigator->top()->property("screenId").toString(), QString("edit_history"));
+        w.navigator->close(w.navigator->top());
 
         w.setRole("cashier");
         const std::pair<const char *, const char *> refusals[] = {

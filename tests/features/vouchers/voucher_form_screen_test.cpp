@@ -16,6 +16,7 @@
 #include "data/tables/voucher_payments_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"
+#include "features/common/page.h"
 #include "features/vouchers/search_sheet.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
@@ -102,6 +103,16 @@ struct Window : testsupport::CompanyWindow
             if (w->objectName() == name && w->isVisible())
                 return qobject_cast<QDialog *>(w);
         return nullptr;
+    }
+    // Hides a table from the company's reads (and brings it back), so a read fails as a damaged file's would.
+    void breakTable(const QString &table, bool broken)
+    {
+        const QString hidden = table + QStringLiteral("_hidden");
+        db().runSync([&](sql::Executor &ex) {
+            ex.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                           .arg(broken ? table : hidden, broken ? hidden : table)
+                           .toStdString());
+        });
     }
     static void type(QLineEdit *field, const QString &text)
     {
@@ -277,6 +288,42 @@ private slots:
         QTest::mouseClick(w.find<QPushButton>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(w.bar->text(), QString("Select a supplier for this purchase"));
         QVERIFY(w.find<QPushButton>("saveButton")->isEnabled());
+    }
+
+    // A page of the vouchers whose read fails says why in its place, with Retry, which brings the page back once
+    // the books read again.
+    void aFailedReadSaysWhyAndRetryBringsThePage()
+    {
+        Window w;
+        const int64_t saleId = w.db().runSync([&](sql::Executor &ex) {
+            return w.db().vouchers().insert(ex, VouchersChanges::insert("sale", 1, w.clock.now(), 100.0));
+        });
+        struct Case
+        {
+            const char *page;
+            Route route;
+            QString table;
+            const char *shown;
+        };
+        const Case cases[] = {
+            {"new sale", route::VoucherForm{.type = "sale"}, "accounts", "barcodeField"},
+            {"edited sale", route::VoucherForm{.type = "sale", .voucherId = saleId}, "vouchers", "partyButton"},
+            {"day book", route::Daybook{}, "vouchers", "daybookList"},
+            {"edit history", route::EditHistory{saleId}, "audit_logs", "historyEmpty"},
+        };
+        for (const Case &c : cases) {
+            w.breakTable(c.table, true);
+            auto *page = qobject_cast<Page *>(w.navigator->open(c.route));
+            QVERIFY2(page, c.page);
+            QTRY_COMPARE(page->state(), Page::State::error);
+            QVERIFY2(page->stateText().startsWith("Could not load: "), c.page);
+            QVERIFY2(page->findChild<QPushButton *>("retryButton")->isVisible(), c.page);
+            w.breakTable(c.table, false);
+            QTest::mouseClick(page->findChild<QPushButton *>("retryButton"), Qt::LeftButton);
+            QTRY_COMPARE(page->state(), Page::State::content);
+            QVERIFY2(page->findChild<QWidget *>(c.shown)->isVisible(), c.page);
+            w.navigator->closeAll();
+        }
     }
 
     void itemSheetShowsTenThousandItemsAsRows()

@@ -145,7 +145,8 @@ private slots:
     {
         Fixture f;
         f.signIn("owner");
-        VoucherActionsMenu *m = f.menu(f.voucher("payment_out", 3));
+        const int64_t id = f.voucher("payment_out", 3);
+        VoucherActionsMenu *m = f.menu(id);
         QTRY_VERIFY(m->isVisible());
         m->choose("edit");
         QCOMPARE(f.pages.opened.size(), size_t(1));
@@ -155,6 +156,11 @@ private slots:
         QCOMPARE(f.changed, 0);
         delete f.pages.pushed.back().data();
         QCOMPARE(f.changed, 1);
+
+        m->choose("history");
+        const auto *history = std::get_if<route::EditHistory>(&f.pages.opened.back());
+        QVERIFY(history);
+        QCOMPARE(history->voucherId, id);
     }
 
     void aCashierGetsTheOwnerOnlyTexts()

@@ -1,0 +1,158 @@
+// The invoice form's lines and their editor, and the texts of its search sheet.
+#include "services/vouchers/voucher_form_model.h"
+
+#include "core/format/format.h"
+#include "core/format/money.h"
+#include "core/format/printed_numbers.h"
+#include "core/format/typed_number.h"
+#include "core/inventory/unit_conversion.h"
+#include "data/tables/item_variants_table.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const QString kTimes = QString(QChar(0x00D7));
+const QString kDiscountMinus = QString(QChar(0x2212));
+
+QString _wholePercent(double rate)
+{
+    return wholeGstRateText(rate) + QLatin1Char('%');
+}
+
+} // namespace
+
+QString shortestDecimal(double x)
+{
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
+    QString text = ec == std::errc() ? QString::fromLatin1(buffer, int(end - buffer)) : QString::number(x);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString fmtNum(double x)
+{
+    if (std::isfinite(x) && x == std::trunc(x) && std::fabs(x) < 1e15)
+        return QString::number(static_cast<long long>(x));
+    return shortestDecimal(x);
+}
+
+QString twoDecimals(double x)
+{
+    return QString::number(r2(x), 'f', 2);
+}
+
+// ----- lines -----
+
+QString FormLine::variantLabel() const
+{
+    return ::variantLabel(color, size);
+}
+
+double FormLine::unitFactor() const
+{
+    return unitFactorFor(item.altUnit, item.altUnitFactor, unitCode);
+}
+
+QString FormLine::cardTitle() const
+{
+    const QString label = variantLabel();
+    return label.isEmpty() ? item.name : item.name + QStringLiteral(" · ") + label;
+}
+
+QString FormLine::cardSubtitle() const
+{
+    QString text = ::qty(this->qty) + QLatin1Char(' ') + unitCode + QLatin1Char(' ') + kTimes + QLatin1Char(' ') + inr(rate);
+    if (discountPct > 0)
+        text += QLatin1Char(' ') + kDiscountMinus + QLatin1Char(' ') + shortestDecimal(discountPct) + QLatin1Char('%');
+    return text + QStringLiteral(" · GST ") + _wholePercent(item.gstRate);
+}
+
+QString FormLine::summary() const
+{
+    QString text = item.name;
+    const QString label = variantLabel();
+    if (!label.isEmpty())
+        text += QStringLiteral(" (") + label + QLatin1Char(')');
+    text += QStringLiteral(": ") + ::qty(this->qty) + QLatin1Char(' ') + unitCode + QStringLiteral(" x ") + inr(rate);
+    if (discountPct > 0)
+        text += QStringLiteral(" (") + shortestDecimal(discountPct) + QStringLiteral("% off)");
+    return text;
+}
+
+LineEditor LineEditor::open(const FormLine &line)
+{
+    LineEditor e;
+    e.qtyText = ::qty(line.qty);
+    e.priceText = twoDecimals(line.rate);
+    e.discountText = line.discountPct == 0 ? QString() : shortestDecimal(line.discountPct);
+    e.description = line.description.value_or(QString());
+    e.unit = line.unitCode;
+    return e;
+}
+
+void LineEditor::chooseUnit(const QString &newUnit, const FormLine &line, bool sellSide)
+{
+    if (newUnit == unit)
+        return;
+    unit = newUnit;
+    const double base = sellSide ? line.item.salePrice : line.item.purchasePrice;
+    priceText = twoDecimals(base * unitFactorFor(line.item.altUnit, line.item.altUnitFactor, newUnit));
+}
+
+void LineEditor::applyTo(FormLine &line) const
+{
+    if (const std::optional<double> q = typedtext::parseQuantity(qtyText).number())
+        line.qty = *q;
+    if (const std::optional<double> r = typedtext::parsePrice(priceText).number())
+        line.rate = *r;
+    line.discountPct = std::clamp(typedtext::parseQuantity(discountText).value, 0.0, 100.0);
+    line.unitCode = unit;
+    const QString d = description.trimmed();
+    line.description = d.isEmpty() ? std::nullopt : std::optional<QString>(d);
+}
+
+StockBadge stockBadge(double stock, const QString &unit)
+{
+    const bool negative = stock < 0;
+    return {QStringLiteral("Available: ") + (negative ? QStringLiteral("-") : QString()) + qty(std::fabs(stock)) +
+                QLatin1Char(' ') + unit,
+            negative};
+}
+
+// ----- the search sheet -----
+
+bool searchMatches(const QString &query, const QString &label, const QString &searchText)
+{
+    if (query.isEmpty())
+        return true;
+    const QString q = query.toLower();
+    return label.toLower().contains(q) || (!searchText.isEmpty() && searchText.toLower().contains(q));
+}
+
+QString addNewEntryText(const QString &query, const QString &noun)
+{
+    const QString t = query.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("Add new ") + noun;
+    return QStringLiteral("Add \"") + t + QStringLiteral("\" as a new ") + noun;
+}
+
+QString emptyListText(bool noEntries, const QString &query)
+{
+    if (noEntries)
+        return QStringLiteral("Nothing here yet — use \"Add new\" above.");
+    return QStringLiteral("No match for \"") + query + QStringLiteral("\".");
+}
+
+QString itemPickerSubtitle(const Item &item, bool sellSide)
+{
+    QStringList parts;
+    if (item.code && !item.code->isEmpty())
+        parts << *item.code;
+    parts << inr(sellSide ? item.salePrice : item.purchasePrice) + QStringLiteral(" · GST ") + _wholePercent(item.gstRate);
+    return parts.join(QStringLiteral(" · "));
+}
