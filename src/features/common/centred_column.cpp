@@ -12,8 +12,15 @@
 
 CentredColumn centredColumn(QWidget *page, QVBoxLayout *into, const CentredColumnStyle &style)
 {
+    const CentredColumn out = centredContent(page, style);
+    into->addWidget(out.scroll, 1);
+    return out;
+}
+
+CentredColumn centredContent(QWidget *parent, const CentredColumnStyle &style)
+{
     CentredColumn out;
-    out.scroll = new QScrollArea(page);
+    out.scroll = new QScrollArea(parent);
     out.scroll->setWidgetResizable(true);
     out.scroll->setFrameShape(QFrame::NoFrame);
     auto *host = new QWidget(out.scroll);
@@ -28,7 +35,6 @@ CentredColumn centredColumn(QWidget *page, QVBoxLayout *into, const CentredColum
     hostRow->addWidget(out.column, 8);
     hostRow->addStretch(1);
     out.scroll->setWidget(host);
-    into->addWidget(out.scroll, 1);
     return out;
 }
 

@@ -32,6 +32,9 @@ struct CentredColumn
 
 // Adds the scrolled, centred column to `into` (stretched to take the height left) and hands back its parts.
 CentredColumn centredColumn(QWidget *page, QVBoxLayout *into, const CentredColumnStyle &style = {});
+// The same column for a place that takes a widget rather than a layout (a page's content, a stack): the caller
+// puts `scroll` where it goes.
+CentredColumn centredContent(QWidget *parent, const CentredColumnStyle &style = {});
 
 struct CentredPage
 {
