@@ -1,0 +1,250 @@
+#include "data/database/kept/item_day_stock.h"
+
+#include "data/database/kept/day_spans.h"
+#include "data/database/kept/day_sql.h"
+#include "data/database/kept/day_totals.h"
+#include "data/database/kept/kept_tables.h"
+#include "data/sql/executor.h"
+#include "data/sql/statement.h"
+
+#include <QDate>
+
+#include <string>
+
+// The vouchers whose lines move stock: the four kinds that do, not cancelled (stock_queries.cpp's rules).
+#define VARNELO_MOVES_STOCK(v)                                                                                         \
+    v ".type IN ('purchase', 'sales_return', 'sale', 'purchase_return') AND " v ".status IS NOT 'cancelled'"
+// The same test as the triggers make it, row by row: SQLite builds a list of four under IN into a lookup table
+// each time a trigger's statement runs, which costs more than the four comparisons.
+#define VARNELO_MOVES_STOCK_ROW(v)                                                                                     \
+    "(" v ".type = 'purchase' OR " v ".type = 'sales_return' OR " v ".type = 'sale' OR " v ".type = 'purchase_return') " \
+    "AND " v ".status IS NOT 'cancelled'"
+// Which way such a voucher moves its lines: purchases and sales returns add, sales and purchase returns take away.
+#define VARNELO_STOCK_SIGN(v) "(CASE " v ".type WHEN 'purchase' THEN 1 WHEN 'sales_return' THEN 1 ELSE -1 END)"
+// One line's quantity in the item's own unit (the entered quantity when the line has no base quantity).
+#define VARNELO_LINE_QTY(l) "COALESCE(" l ".base_qty, " l ".qty, 0)"
+#define VARNELO_LINE_MOVE(v, l) VARNELO_STOCK_SIGN(v) " * " VARNELO_LINE_QTY(l)
+
+// One line in or out of `table`, under the key `keyOf` gives its voucher's date, when its voucher moves stock.
+#define VARNELO_STOCK_LINE_IN_TO(line, table, key, keyOf)                                                              \
+    "INSERT INTO " table " (" key ", item_id, qty, lines) "                                                           \
+    "SELECT " keyOf("v.date") ", COALESCE(" line ".item_id, 0), " VARNELO_LINE_MOVE("v", line) ", 1 "                 \
+    "FROM vouchers v WHERE v.id = " line ".voucher_id AND " VARNELO_MOVES_STOCK_ROW("v")                              \
+    " ON CONFLICT (" key ", item_id) DO UPDATE SET qty = qty + excluded.qty, lines = lines + 1; "
+// The key of a line's voucher's date when that voucher moves stock (NULL, which matches no row, when it does not).
+#define VARNELO_STOCK_LINE_KEY(line, keyOf)                                                                            \
+    "(SELECT " keyOf("v.date") " FROM vouchers v WHERE v.id = " line ".voucher_id AND " VARNELO_MOVES_STOCK_ROW("v") ")"
+// A keyed update of the one row: the move is read only when that row is found.
+#define VARNELO_STOCK_LINE_OUT_OF(line, table, key, keyOf)                                                             \
+    "UPDATE " table " SET qty = qty - (SELECT " VARNELO_LINE_MOVE("v", line) " FROM vouchers v WHERE v.id = "        \
+    line ".voucher_id), lines = lines - 1 WHERE item_id = COALESCE(" line ".item_id, 0) "                            \
+    "AND " key " = " VARNELO_STOCK_LINE_KEY(line, keyOf) "; "                                                          \
+    "DELETE FROM " table " WHERE item_id = COALESCE(" line ".item_id, 0) AND lines = 0 "                              \
+    "AND " key " = " VARNELO_STOCK_LINE_KEY(line, keyOf) "; "
+// Every line of one voucher in or out of `table`, under the key of the date given, signed by the type given.
+#define VARNELO_STOCK_LINES_IN_TO(row, table, key, keyOf)                                                              \
+    "INSERT INTO " table " (" key ", item_id, qty, lines) "                                                           \
+    "SELECT " keyOf(row ".date") ", COALESCE(l.item_id, 0) AS item, " VARNELO_STOCK_SIGN(row) " * "                   \
+    "SUM(" VARNELO_LINE_QTY("l") "), COUNT(*) FROM voucher_lines l WHERE l.voucher_id = " row ".id GROUP BY item "   \
+    "ON CONFLICT (" key ", item_id) DO UPDATE SET qty = qty + excluded.qty, lines = lines + excluded.lines; "
+#define VARNELO_STOCK_LINES_OUT_OF(row, table, key, keyOf)                                                             \
+    "UPDATE " table " SET qty = qty - s.q, lines = lines - s.n "                                                     \
+    "FROM (SELECT COALESCE(l.item_id, 0) AS i, " VARNELO_STOCK_SIGN(row) " * SUM(" VARNELO_LINE_QTY("l") ") AS q, "  \
+    "COUNT(*) AS n FROM voucher_lines l WHERE l.voucher_id = " row ".id GROUP BY i) AS s "                            \
+    "WHERE " table ".item_id = s.i AND " table "." key " = " keyOf(row ".date") "; "                                 \
+    "DELETE FROM " table " WHERE " key " = " keyOf(row ".date") " AND lines = 0 AND item_id IN "                     \
+    "(SELECT COALESCE(item_id, 0) FROM voucher_lines WHERE voucher_id = " row ".id); "
+
+// Both tables: by day and by month.
+#define VARNELO_STOCK_LINE_IN(line)                                                                                    \
+    VARNELO_STOCK_LINE_IN_TO(line, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                       \
+    VARNELO_STOCK_LINE_IN_TO(line, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
+#define VARNELO_STOCK_LINE_OUT(line)                                                                                   \
+    VARNELO_STOCK_LINE_OUT_OF(line, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                      \
+    VARNELO_STOCK_LINE_OUT_OF(line, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
+#define VARNELO_STOCK_LINES_IN(row)                                                                                    \
+    VARNELO_STOCK_LINES_IN_TO(row, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                       \
+    VARNELO_STOCK_LINES_IN_TO(row, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
+#define VARNELO_STOCK_LINES_OUT(row)                                                                                   \
+    VARNELO_STOCK_LINES_OUT_OF(row, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                      \
+    VARNELO_STOCK_LINES_OUT_OF(row, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
+
+// The voucher lines' and the journal entries' counts and highest ids ever given (AUTOINCREMENT's sequences).
+#define VARNELO_STOCK_STAMP                                                                                            \
+    "(SELECT COUNT(*) FROM voucher_lines), "                                                                          \
+    "(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'voucher_lines'), "                              \
+    "(SELECT COUNT(*) FROM journal_entries), "                                                                        \
+    "(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'journal_entries')"
+
+namespace {
+
+const std::vector<const char *> kItemDayStockTables = {
+    "CREATE TABLE IF NOT EXISTS aux_item_day_stock (day INTEGER NOT NULL, item_id INTEGER NOT NULL, "
+    "qty REAL NOT NULL, lines INTEGER NOT NULL, PRIMARY KEY (day, item_id)) WITHOUT ROWID",
+    // The same by calendar month (YYYYMM), so the stock before a late date reads a few rows per item.
+    "CREATE TABLE IF NOT EXISTS aux_item_month_stock (month INTEGER NOT NULL, item_id INTEGER NOT NULL, "
+    "qty REAL NOT NULL, lines INTEGER NOT NULL, PRIMARY KEY (month, item_id)) WITHOUT ROWID",
+    // What the figures were last made from. Any write that keeps the figures keeps this row too.
+    "CREATE TABLE IF NOT EXISTS aux_item_day_stock_stamp (id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "lines INTEGER NOT NULL, last_line_id INTEGER NOT NULL, entries INTEGER NOT NULL, last_entry_id INTEGER NOT NULL)",
+};
+
+// The connection's triggers. A deleted voucher takes its lines out before it goes (the lines' own delete, which
+// the cascading key runs after the voucher is gone, then finds no voucher and does nothing); a line deleted on
+// its own takes itself out. A voucher whose date, type or cancellation changes takes its lines out as it was
+// and puts them in as it is.
+const std::vector<KeptTrigger> kStockTriggers = {
+    {"aux_item_stock_line_insert",
+     "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_line_insert AFTER INSERT ON main.voucher_lines BEGIN "
+     VARNELO_STOCK_LINE_IN("NEW")
+     "UPDATE aux_item_day_stock_stamp SET lines = lines + 1, last_line_id = max(last_line_id, NEW.id); END"},
+    {"aux_item_stock_line_delete",
+     "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_line_delete BEFORE DELETE ON main.voucher_lines BEGIN "
+     VARNELO_STOCK_LINE_OUT("OLD") "UPDATE aux_item_day_stock_stamp SET lines = lines - 1; END"},
+    {"aux_item_stock_line_update_out",
+     "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_line_update_out BEFORE UPDATE OF voucher_id, item_id, qty, "
+     "base_qty ON main.voucher_lines BEGIN " VARNELO_STOCK_LINE_OUT("OLD") "END"},
+    {"aux_item_stock_line_update_in",
+     "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_line_update_in AFTER UPDATE OF voucher_id, item_id, qty, "
+     "base_qty ON main.voucher_lines BEGIN " VARNELO_STOCK_LINE_IN("NEW") "END"},
+    {"aux_item_stock_voucher_delete",
+     "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_voucher_delete BEFORE DELETE ON main.vouchers "
+     "WHEN " VARNELO_MOVES_STOCK_ROW("OLD") " BEGIN " VARNELO_STOCK_LINES_OUT("OLD") "END"},
+    {"aux_item_stock_voucher_update_out",
+     "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_voucher_update_out BEFORE UPDATE OF type, status, date "
+     "ON main.vouchers WHEN " VARNELO_MOVES_STOCK_ROW("OLD") " BEGIN " VARNELO_STOCK_LINES_OUT("OLD") "END"},
+    {"aux_item_stock_voucher_update_in",
+     "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_voucher_update_in AFTER UPDATE OF type, status, date "
+     "ON main.vouchers WHEN " VARNELO_MOVES_STOCK_ROW("NEW") " BEGIN " VARNELO_STOCK_LINES_IN("NEW") "END"},
+    {"aux_item_stock_entry_insert",
+     "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_entry_insert AFTER INSERT ON main.journal_entries BEGIN "
+     "UPDATE aux_item_day_stock_stamp SET entries = entries + 1, last_entry_id = max(last_entry_id, NEW.id); END"},
+    {"aux_item_stock_entry_delete",
+     "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_entry_delete AFTER DELETE ON main.journal_entries BEGIN "
+     "UPDATE aux_item_day_stock_stamp SET entries = entries - 1; END"},
+};
+
+#define VARNELO_LINES_ITEM_DAY                                                                                         \
+    "SELECT " VARNELO_DAY_OF("v.date") " AS day, COALESCE(l.item_id, 0) AS item, SUM(" VARNELO_LINE_MOVE("v", "l")   \
+    "), COUNT(*) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id WHERE " VARNELO_MOVES_STOCK("v")        \
+    " GROUP BY day, item"
+constexpr const char *kLinesItemDaySql = VARNELO_LINES_ITEM_DAY;
+
+// The months of the days table, as the month table must hold them.
+#define VARNELO_DAYS_ITEM_MONTH                                                                                        \
+    "SELECT CAST(strftime('%Y%m', day * 86400, 'unixepoch') AS INTEGER) AS m, item_id, SUM(qty), SUM(lines) "       \
+    "FROM aux_item_day_stock GROUP BY m, item_id"
+constexpr const char *kDaysItemMonthSql = VARNELO_DAYS_ITEM_MONTH;
+
+// Each item's quantity before a moment, shaped as stocksql::kStockValueRows is (the opening, then the variants'
+// openings, then the movement), with the movement from whole months (?1 is the first month not read), the whole
+// days of the month after them (?2 to ?3) and the lines of the part of a day (?4 to ?5).
+constexpr const char *kStockBeforeRowsSql =
+    "SELECT i.opening_stock + COALESCE(vo.q, 0) + COALESCE(mv.q, 0) AS qty, i.purchase_price AS price"
+    " FROM items i"
+    " LEFT JOIN (SELECT item_id, SUM(opening_stock) AS q FROM item_variants GROUP BY item_id) vo"
+    "   ON vo.item_id = i.id"
+    " LEFT JOIN (SELECT item_id, SUM(q) AS q FROM ("
+    "   SELECT item_id, qty AS q FROM aux_item_month_stock WHERE month < ?1"
+    "   UNION ALL SELECT item_id, qty FROM aux_item_day_stock WHERE day >= ?2 AND day < ?3"
+    "   UNION ALL SELECT l.item_id, " VARNELO_LINE_MOVE("v", "l") " FROM vouchers v CROSS JOIN voucher_lines l"
+    "     ON l.voucher_id = v.id WHERE v.date >= ?4 AND v.date < ?5 AND " VARNELO_MOVES_STOCK("v") ")"
+    "   GROUP BY item_id) mv ON mv.item_id = i.id";
+
+std::vector<std::string> _mismatchLines(sql::Executor &ex)
+{
+    std::vector<std::string> lines;
+    for (const ItemDayStockMismatch &m : compareItemDayStock(ex))
+        lines.push_back("item " + std::to_string(m.itemId) + " stock" + (m.month ? " month " : " day ") +
+                        std::to_string(m.day) + ": stored " + QString::number(m.storedQty).toStdString() +
+                        " units in " + std::to_string(m.storedLines) + " lines, " +
+                        (m.month ? "its days " : "voucher lines ") + QString::number(m.linesQty).toStdString() +
+                        " units in " + std::to_string(m.linesLines) + " lines");
+    return lines;
+}
+
+} // namespace
+
+const KeptSet &itemDayStockSet()
+{
+    static const KeptSet set{
+        "items' stock by day",
+        {"aux_item_day_stock", "aux_item_month_stock", "aux_item_day_stock_stamp"},
+        kItemDayStockTables,
+        kStockTriggers,
+        "SELECT lines, last_line_id, entries, last_entry_id FROM aux_item_day_stock_stamp WHERE id = 1",
+        "SELECT " VARNELO_STOCK_STAMP,
+        "INSERT OR REPLACE INTO aux_item_day_stock_stamp (id, lines, last_line_id, entries, last_entry_id) "
+        "SELECT 1, " VARNELO_STOCK_STAMP,
+        {"DELETE FROM aux_item_day_stock", "DELETE FROM aux_item_month_stock",
+         "INSERT INTO aux_item_day_stock (day, item_id, qty, lines) " VARNELO_LINES_ITEM_DAY,
+         "INSERT INTO aux_item_month_stock (month, item_id, qty, lines) " VARNELO_DAYS_ITEM_MONTH},
+        _mismatchLines,
+        7};
+    return set;
+}
+
+void requireItemDayStock(sql::Executor &ex) { requireKeptSet(ex, itemDayStockSet()); }
+
+void forEachItemStockBefore(sql::Executor &ex, int64_t before, const std::function<void(double, double)> &row)
+{
+    // Whole months before the month of the day `before` falls in, the whole days of that month before that day,
+    // and the lines from that day's first moment to `before`.
+    const int64_t day = dayOfSeconds(before);
+    const QDate date = QDate(1970, 1, 1).addDays(day);
+    const QDate monthStart(date.year(), date.month(), 1);
+    const int64_t firstDayOfMonth = QDate(1970, 1, 1).daysTo(monthStart);
+    ex.forEachRow(kStockBeforeRowsSql,
+                  {int64_t(monthStart.year() * 100 + monthStart.month()), firstDayOfMonth, day, dayStartSeconds(day),
+                   before},
+                  [&](sql::Statement &st) { row(st.real(0), st.real(1)); });
+}
+
+namespace {
+
+// The rows of `table` (keyed by `key` and item) that differ from what `expected` (key, item, quantity, lines)
+// gives.
+void _differences(sql::Executor &ex, const std::string &table, const std::string &key, const char *expected,
+                  bool month, std::vector<ItemDayStockMismatch> &out)
+{
+    const std::string sqlText =
+        "WITH j(k, item_id, q, n) AS (" + std::string(expected) + "), s AS (SELECT " + key +
+        " AS k, item_id, qty AS q, lines AS n FROM " + table +
+        "), u AS (SELECT k, item_id FROM j UNION SELECT k, item_id FROM s) "
+        "SELECT u.item_id, u.k, COALESCE(s.q, 0), COALESCE(s.n, 0), COALESCE(j.q, 0), COALESCE(j.n, 0) "
+        "FROM u LEFT JOIN s ON s.k = u.k AND s.item_id = u.item_id LEFT JOIN j ON j.k = u.k AND j.item_id = u.item_id "
+        "WHERE COALESCE(s.n, 0) <> COALESCE(j.n, 0) OR abs(COALESCE(s.q, 0) - COALESCE(j.q, 0)) > 0.000001 "
+        "ORDER BY u.item_id, u.k";
+    ex.forEachRow(sqlText, {}, [&](sql::Statement &st) {
+        out.push_back({st.int64(0), st.int64(1), st.real(2), st.int64(3), st.real(4), st.int64(5), month});
+    });
+}
+
+} // namespace
+
+std::vector<ItemDayStockMismatch> compareItemDayStock(sql::Executor &ex)
+{
+    std::vector<ItemDayStockMismatch> mismatches;
+    _differences(ex, "aux_item_day_stock", "day", kLinesItemDaySql, false, mismatches);
+    // The months against the days.
+    _differences(ex, "aux_item_month_stock", "month", kDaysItemMonthSql, true, mismatches);
+    return mismatches;
+}
+
+#undef VARNELO_MOVES_STOCK
+#undef VARNELO_MOVES_STOCK_ROW
+#undef VARNELO_STOCK_LINE_KEY
+#undef VARNELO_STOCK_SIGN
+#undef VARNELO_LINE_QTY
+#undef VARNELO_LINE_MOVE
+#undef VARNELO_STOCK_LINE_IN_TO
+#undef VARNELO_STOCK_LINE_OUT_OF
+#undef VARNELO_STOCK_LINES_IN_TO
+#undef VARNELO_STOCK_LINES_OUT_OF
+#undef VARNELO_STOCK_LINE_IN
+#undef VARNELO_STOCK_LINE_OUT
+#undef VARNELO_STOCK_LINES_IN
+#undef VARNELO_STOCK_LINES_OUT
+#undef VARNELO_STOCK_STAMP
+#undef VARNELO_LINES_ITEM_DAY
+#undef VARNELO_DAYS_ITEM_MONTH
