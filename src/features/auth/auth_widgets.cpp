@@ -1,10 +1,7 @@
 #include "features/auth/auth_widgets.h"
 
-#include "features/common/centred_column.h"
-#include "features/common/scroll_follow.h"
 #include "services/auth/auth_service.h"
 
-#include <QScrollArea>
 #include <QAction>
 #include <QBoxLayout>
 #include <QLabel>
@@ -94,15 +91,6 @@ void addLabelledField(QBoxLayout *layout, const QString &caption, QWidget *field
         helpLabel->setObjectName(field->objectName() + QStringLiteral("Help"));
         layout->addWidget(helpLabel);
     }
-}
-
-QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth)
-{
-    const CentredColumn centred = centredContent(parent, {maxWidth, 0, QMargins(24, 20, 24, 24)});
-    content->setParent(centred.column);
-    centred.body->addWidget(content);
-    followFocus(centred.scroll);
-    return centred.scroll;
 }
 
 ChoiceCard::ChoiceCard(const QString &objectName, const QString &title, const QString &subtitle, QWidget *parent)

@@ -37,8 +37,6 @@ void showError(QLabel *label, const QString &text);
 void addLabelledField(QBoxLayout *layout, const QString &caption, QWidget *field, const QString &help = {});
 QLabel *makeSecondaryLabel(const QString &text, QWidget *parent);
 QLabel *makeHeading(const QString &text, QWidget *parent);
-// Centres `content` in a scrollable column no wider than `maxWidth` (the kit's centred column).
-QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth = 560);
 // A card with a radio mark, a title and a line under it; clicking anywhere on it chooses it, and the
 // chosen card is tinted with the accent colour.
 class ChoiceCard : public QFrame

@@ -3,8 +3,8 @@
 #include "data/database/invoice_extras_queries.h"
 #include "data/database/invoice_form_queries.h"
 #include "features/accounts/entry_form_parts.h"
-#include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
+#include "features/common/centred_column.h"
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
@@ -180,7 +180,7 @@ QScrollArea *scrolled(QWidget *form, QWidget *parent)
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(authui::makeCentredColumn(form, scroll, 640));
+    scroll->setWidget(centredColumn(form, scroll, 640));
     return scroll;
 }
 
@@ -366,7 +366,7 @@ void DetailFrame::show(QWidget *body)
     static_cast<QVBoxLayout *>(body->layout())->addStretch();
     if (QWidget *old = scroll->takeWidget())
         old->deleteLater();
-    scroll->setWidget(authui::makeCentredColumn(body, scroll, 640));
+    scroll->setWidget(centredColumn(body, scroll, 640));
     pages->setCurrentWidget(scroll);
 }
 
