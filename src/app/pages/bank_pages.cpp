@@ -7,65 +7,56 @@
 #include "features/bank/bank_screen.h"
 #include "features/bank/bank_statements_screen.h"
 
-using pages::PageCloser;
-
-// The bank pages that take an account are put on top directly with it.
-namespace {
-
-void openBankReconcile(Navigator &nav, const Account &account)
-{
-    PageCloser closer;
-    BankReconcileScreen::Actions actions;
-    actions.openRules = [&nav] { nav.open(route::BankRules{}); };
-    actions.close = closer.action(nav);
-    CompanyScope &scope = nav.scope();
-    nav.push(closer.bind(new BankReconcileScreen(scope, account, actions)));
-}
-
-void openBankImport(Navigator &nav, const Account &account)
-{
-    PageCloser closer;
-    BankImportScreen::Actions actions;
-    actions.close = closer.action(nav);
-    // After an import the reconcile screen takes this one's place.
-    actions.openReconcile = [&nav, close = closer.action(nav)](const Account &imported) {
-        close();
-        openBankReconcile(nav, imported);
-    };
-    CompanyScope &scope = nav.scope();
-    nav.push(closer.bind(new BankImportScreen(scope, account, actions)));
-}
-
-} // namespace
-
 QWidget *buildPage(const route::Bank &, Navigator &nav)
 {
-    PageCloser closer;
     BankScreen::Actions actions;
     actions.openRules = [&nav] { nav.open(route::BankRules{}); };
-    actions.openImport = [&nav](const Account &account) { openBankImport(nav, account); };
-    actions.openReconcile = [&nav](const Account &account) { openBankReconcile(nav, account); };
-    actions.openStatements = [&nav](const Account &account) {
-        PageCloser pageCloser;
-        CompanyScope &scope = nav.scope();
-        nav.push(pageCloser.bind(new BankStatementsScreen(scope, account, pageCloser.action(nav))));
-    };
+    actions.openImport = [&nav](const Account &account) { nav.open(route::BankImport{account}); };
+    actions.openReconcile = [&nav](const Account &account) { nav.open(route::BankReconcile{account}); };
+    actions.openStatements = [&nav](const Account &account) { nav.open(route::BankStatements{account}); };
     actions.addBankAccount = [&nav] {
         nav.open(route::AccountForm{.initialType = AccountType::asset, .asBankLedger = true});
     };
     actions.openAccounts = [&nav] { nav.open(route::Accounts{}); };
+    return pages::actionsPage<BankScreen>(nav, std::move(actions), nav.scope());
+}
+
+QWidget *buildPage(const route::BankImport &page, Navigator &nav)
+{
+    pages::PageCloser closer;
+    BankImportScreen::Actions actions;
     actions.close = closer.action(nav);
-    return closer.bind(new BankScreen(nav.scope(), actions));
+    // After an import the reconcile screen takes this one's place.
+    actions.openReconcile = [&nav, close = actions.close](const Account &imported) {
+        close();
+        nav.open(route::BankReconcile{imported});
+    };
+    return closer.bind(new BankImportScreen(nav.scope(), page.account, std::move(actions)));
+}
+
+QWidget *buildPage(const route::BankReconcile &page, Navigator &nav)
+{
+    BankReconcileScreen::Actions actions;
+    actions.openRules = [&nav] { nav.open(route::BankRules{}); };
+    return pages::actionsPage<BankReconcileScreen>(nav, std::move(actions), nav.scope(), page.account);
+}
+
+QWidget *buildPage(const route::BankStatements &page, Navigator &nav)
+{
+    return pages::closingPage<BankStatementsScreen>(nav, nav.scope(), page.account);
 }
 
 QWidget *buildPage(const route::BankRules &, Navigator &nav)
 {
-    PageCloser closer;
     BankRulesScreen::Actions actions;
     actions.openForm = [&nav](const std::optional<BankRule> &rule) {
-        PageCloser formCloser;
-        nav.push(formCloser.bind(new BankRuleFormScreen(nav.scope(), rule, formCloser.action(nav))));
+        nav.open(route::BankRuleForm{rule ? std::make_shared<const BankRule>(*rule) : nullptr});
     };
-    actions.close = closer.action(nav);
-    return closer.bind(new BankRulesScreen(nav.scope(), actions));
+    return pages::actionsPage<BankRulesScreen>(nav, std::move(actions), nav.scope());
+}
+
+QWidget *buildPage(const route::BankRuleForm &page, Navigator &nav)
+{
+    return pages::closingPage<BankRuleFormScreen>(
+        nav, nav.scope(), page.rule ? std::optional<BankRule>(*page.rule) : std::nullopt);
 }

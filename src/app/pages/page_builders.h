@@ -21,6 +21,7 @@ QWidget *buildPage(const route::Transfer &, Navigator &nav);
 // auth_pages.cpp
 QWidget *buildPage(const route::ChangePassword &, Navigator &nav);
 QWidget *buildPage(const route::Users &, Navigator &nav);
+QWidget *buildPage(const route::UserForm &, Navigator &nav);
 
 // appearance_pages.cpp, help_pages.cpp, settings_pages.cpp (the backup page: it is refused like the settings)
 QWidget *buildPage(const route::Appearance &, Navigator &nav);
@@ -75,6 +76,10 @@ QWidget *buildPage(const route::Search &, Navigator &nav);
 // bank_pages.cpp, gst_pages.cpp
 QWidget *buildPage(const route::Bank &, Navigator &nav);
 QWidget *buildPage(const route::BankRules &, Navigator &nav);
+QWidget *buildPage(const route::BankRuleForm &, Navigator &nav);
+QWidget *buildPage(const route::BankImport &, Navigator &nav);
+QWidget *buildPage(const route::BankReconcile &, Navigator &nav);
+QWidget *buildPage(const route::BankStatements &, Navigator &nav);
 QWidget *buildPage(const route::GstImport &, Navigator &nav);
 
 // manufacturing_pages.cpp

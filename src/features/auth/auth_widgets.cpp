@@ -1,7 +1,5 @@
 #include "features/auth/auth_widgets.h"
 
-#include "features/common/scroll_follow.h"
-#include "features/common/title_bar.h"
 #include "services/auth/auth_service.h"
 
 #include <QAction>
@@ -10,7 +8,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 
@@ -94,49 +91,6 @@ void addLabelledField(QBoxLayout *layout, const QString &caption, QWidget *field
         helpLabel->setObjectName(field->objectName() + QStringLiteral("Help"));
         layout->addWidget(helpLabel);
     }
-}
-
-QWidget *makeTitleBar(const QString &title, QWidget *parent, std::function<void()> onBack)
-{
-    auto *bar = new TitleBar(title, parent);
-    if (onBack)
-        bar->addBackButton(std::move(onBack));
-    return bar;
-}
-
-FormColumn formColumn(QWidget *screen, const QString &title, const std::function<void()> *close)
-{
-    FormColumn out;
-    out.layout = new QVBoxLayout(screen);
-    out.layout->setContentsMargins(0, 0, 0, 0);
-    out.layout->setSpacing(0);
-    out.layout->addWidget(makeTitleBar(title, screen, [close] {
-        if (*close)
-            (*close)();
-    }));
-    out.form = new QWidget;
-    out.column = new QVBoxLayout(out.form);
-    out.column->setContentsMargins(0, 0, 0, 0);
-    out.column->setSpacing(4);
-    return out;
-}
-
-QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *row = new QHBoxLayout(host);
-    row->setContentsMargins(24, 20, 24, 24);
-    content->setParent(host);
-    content->setMaximumWidth(maxWidth);
-    row->addStretch();
-    row->addWidget(content, 1);
-    row->addStretch();
-    scroll->setWidget(host);
-    followFocus(scroll);
-    return scroll;
 }
 
 ChoiceCard::ChoiceCard(const QString &objectName, const QString &title, const QString &subtitle, QWidget *parent)

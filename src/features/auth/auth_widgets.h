@@ -37,20 +37,6 @@ void showError(QLabel *label, const QString &text);
 void addLabelledField(QBoxLayout *layout, const QString &caption, QWidget *field, const QString &help = {});
 QLabel *makeSecondaryLabel(const QString &text, QWidget *parent);
 QLabel *makeHeading(const QString &text, QWidget *parent);
-// The screen's title row: an optional back button (shown when `onBack` is set) and the title.
-QWidget *makeTitleBar(const QString &title, QWidget *parent, std::function<void()> onBack = {});
-// Centres `content` in a scrollable column no wider than `maxWidth`.
-QWidget *makeCentredColumn(QWidget *content, QWidget *parent, int maxWidth = 560);
-// A form screen's parts: its layout, the form and the form's column of fields.
-struct FormColumn
-{
-    QVBoxLayout *layout = nullptr;
-    QWidget *form = nullptr;
-    QVBoxLayout *column = nullptr;
-};
-// Lays `screen` out as a form: the title row, whose back arrow calls `*close` when it is set at the time, then
-// the form's column; once filled, the form is centred under the title with makeCentredColumn.
-FormColumn formColumn(QWidget *screen, const QString &title, const std::function<void()> *close);
 // A card with a radio mark, a title and a line under it; clicking anywhere on it chooses it, and the
 // chosen card is tinted with the accent colour.
 class ChoiceCard : public QFrame

@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 struct ChangePasswordScreen::Parts
@@ -22,18 +21,16 @@ struct ChangePasswordScreen::Parts
     QLineEdit *newPassword{};
     QLineEdit *confirm{};
     QLabel *error{};
-    BusyButton *update{};
-    std::function<void()> close;
 };
 
 ChangePasswordScreen::ChangePasswordScreen(CompanyContext &context, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.auth = context.auth(), .close = std::move(close)})
+    : FormPage(QStringLiteral("Change Password"), std::move(close), parent, 480), m(new Parts{.auth = context.auth()})
 {
     setObjectName(QStringLiteral("changePasswordScreen"));
     setWindowTitle(QStringLiteral("Change Password"));
-    const authui::FormColumn page = authui::formColumn(this, QStringLiteral("Change Password"), &m->close);
-    QWidget *form = page.form;
-    QVBoxLayout *column = page.column;
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
+    column->setSpacing(4);
     m->current = authui::makeField(form, QStringLiteral("currentPasswordField"), {}, true);
     authui::addLabelledField(column, QStringLiteral("Current password"), m->current);
     m->newPassword = authui::makeField(form, QStringLiteral("newPasswordField"), {}, true);
@@ -42,17 +39,9 @@ ChangePasswordScreen::ChangePasswordScreen(CompanyContext &context, std::functio
     authui::addLabelledField(column, QStringLiteral("Confirm new password"), m->confirm);
     m->error = authui::makeErrorLabel(form);
     column->addWidget(m->error);
-    column->addSpacing(16);
-    m->update = new BusyButton(QStringLiteral("Update Password"), QStringLiteral("Saving…"), form);
-    m->update->setObjectName(QStringLiteral("updatePasswordButton"));
-    m->update->setProperty("filled", true);
-    column->addWidget(m->update);
-    column->addStretch();
-    page.layout->addWidget(authui::makeCentredColumn(form, this, 480), 1);
-    m->current->setFocus();
-
-    connect(m->confirm, &QLineEdit::returnPressed, this, [this] { _save(); });
-    connect(m->update, &QPushButton::clicked, this, [this] { _save(); });
+    addSaveButton(QStringLiteral("Update Password"), false)->setObjectName(QStringLiteral("updatePasswordButton"));
+    setFirstField(m->current);
+    ready();
 }
 
 ChangePasswordScreen::~ChangePasswordScreen()
@@ -63,27 +52,27 @@ ChangePasswordScreen::~ChangePasswordScreen()
 void ChangePasswordScreen::_save()
 {
     const auto &user = m->auth.currentUser().user();
-    if (!user)
+    if (!user || isBusy())
         return;
     if (m->newPassword->text() != m->confirm->text()) {
         authui::showError(m->error, QStringLiteral("Passwords do not match"));
         return;
     }
-    m->update->setBusy(true);
+    setBusy(true);
     authui::showError(m->error, {});
-    whenDone(m->auth.changePassword(m->current->text(), m->newPassword->text(), *user), this,
-             [this](QFuture<auth::AuthMessage> done) {
-                 m->update->setBusy(false);
-                 if (const auto error = authui::failureOf(done)) {
-                     authui::showError(m->error, errorText(FailedAction::save, error));
-                     return;
-                 }
-                 if (const auto message = done.result()) {
-                     authui::showError(m->error, *message);
-                     return;
-                 }
-                 showMessage(this, QStringLiteral("Password updated"));
-                 if (m->close)
-                     m->close();
-             });
+    onResult(
+        m->auth.changePassword(m->current->text(), m->newPassword->text(), *user), this,
+        [this](const auth::AuthMessage &message) {
+            setBusy(false);
+            if (message) {
+                authui::showError(m->error, *message);
+                return;
+            }
+            showMessage(this, QStringLiteral("Password updated"));
+            finish();
+        },
+        [this](std::exception_ptr error) {
+            setBusy(false);
+            authui::showError(m->error, errorText(FailedAction::save, error));
+        });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "features/common/form_page.h"
 
 #include <functional>
 #include <memory>
@@ -9,12 +9,14 @@ class CompanyContext;
 
 // Lets the signed-in user change their own password, the current one being required. On success the
 // window's message bar says so and the screen closes through `close`.
-class ChangePasswordScreen : public QWidget
+class ChangePasswordScreen : public FormPage
 {
     Q_OBJECT
 public:
     ChangePasswordScreen(CompanyContext &context, std::function<void()> close, QWidget *parent = nullptr);
     ~ChangePasswordScreen() override;
+
+    void submit() override { _save(); }
 
 private:
     void _save();

@@ -7,12 +7,15 @@
 #include "data/database/auth_queries.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
+#include "features/common/centred_column.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/scroll_follow.h"
 #include "features/common/when_done.h"
 #include "services/auth/auth_service.h"
 
+#include <QScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
@@ -88,27 +91,23 @@ struct PasswordResetScreen::Parts
     QLineEdit *confirm{};
     QLabel *passwordError{};
     BusyButton *setButton{};
-    std::function<void()> close;
 };
 
 PasswordResetScreen::PasswordResetScreen(auth::AuthService &auth, auth::ResetConfig config, std::function<void()> close,
                                          QWidget *parent)
-    : QWidget(parent), m(new Parts{.auth = auth, .config = std::move(config), .close = std::move(close)})
+    : Page(QStringLiteral("Reset Owner Password"), close, parent, bool(close)),
+      m(new Parts{.auth = auth, .config = std::move(config)})
 {
     setObjectName(QStringLiteral("passwordResetScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    std::function<void()> back;
-    if (m->close)
-        back = [this] { m->close(); };
-    layout->addWidget(authui::makeTitleBar(QStringLiteral("Reset Owner Password"), this, std::move(back)));
-
-    m->steps = new QStackedWidget;
+    const CentredColumn centred = centredContent(this, {520, 0, QMargins(24, 20, 24, 24)});
+    followFocus(centred.scroll);
+    m->steps = new QStackedWidget(centred.column);
     m->steps->addWidget(_introStep());
     m->steps->addWidget(_keyStep());
     m->steps->addWidget(_passwordStep());
-    layout->addWidget(authui::makeCentredColumn(m->steps, this, 520), 1);
+    centred.body->addWidget(m->steps);
+    setContent(centred.scroll);
+    showContent();
     goTo(Step::intro);
 }
 
@@ -303,17 +302,18 @@ void PasswordResetScreen::_requestCode()
         return;
     m->requestButton->setBusy(true);
     const QString nonce = auth::generateResetNonce();
-    auto saved = auth::recordResetRequest(m->auth.database(), nonce, m->auth.now());
-    whenDone(saved, this, [this, nonce](QFuture<void> done) {
-        m->requestButton->setBusy(false);
-        if (const auto error = authui::failureOf(done)) {
+    onResult(
+        auth::recordResetRequest(m->auth.database(), nonce, m->auth.now()), this,
+        [this, nonce] {
+            m->requestButton->setBusy(false);
+            m->code = auth::resetCode(m->config.installationId, nonce);
+            m->codeLabel->setText(m->code);
+            goTo(Step::awaitingKey);
+        },
+        [this](std::exception_ptr error) {
+            m->requestButton->setBusy(false);
             showMessage(this, errorText(FailedAction::save, error));
-            return;
-        }
-        m->code = auth::resetCode(m->config.installationId, nonce);
-        m->codeLabel->setText(m->code);
-        goTo(Step::awaitingKey);
-    });
+        });
 }
 
 void PasswordResetScreen::_verifyKey()
@@ -322,31 +322,33 @@ void PasswordResetScreen::_verifyKey()
         return;
     m->verifyButton->setBusy(true);
     authui::showError(m->keyError, {});
-    auto state = auth::readResetState(m->auth.database());
-    whenDone(state, this, [this](QFuture<auth::ResetState> done) {
-        m->verifyButton->setBusy(false);
-        if (const auto error = authui::failureOf(done)) {
+    onResult(
+        auth::readResetState(m->auth.database()), this, [this](const auth::ResetState &read) { keyChecked(read); },
+        [this](std::exception_ptr error) {
+            m->verifyButton->setBusy(false);
             authui::showError(m->keyError, errorText(FailedAction::checkKey, error));
-            return;
-        }
-        const auth::ResetState read = done.result();
-        if (!read.requestedAt || !auth::isResetCodeFresh(*read.requestedAt, m->auth.now())) {
-            authui::showError(m->keyError, QStringLiteral("This reset code has expired — get a new one"));
-            return;
-        }
-        if (!m->config.secret || !auth::isValidResetKey(*m->config.secret, m->code, m->keyField->text())) {
-            authui::showError(m->keyError, QStringLiteral("Invalid key — check and try again"));
-            return;
-        }
-        if (read.candidates.empty()) {
-            authui::showError(m->keyError, QStringLiteral("No account found on this device"));
-            return;
-        }
-        m->candidates = read.candidates;
-        m->chosen = m->candidates.front();
-        showCandidates();
-        goTo(Step::setPassword);
-    });
+        });
+}
+
+void PasswordResetScreen::keyChecked(const auth::ResetState &read)
+{
+    m->verifyButton->setBusy(false);
+    if (!read.requestedAt || !auth::isResetCodeFresh(*read.requestedAt, m->auth.now())) {
+        authui::showError(m->keyError, QStringLiteral("This reset code has expired — get a new one"));
+        return;
+    }
+    if (!m->config.secret || !auth::isValidResetKey(*m->config.secret, m->code, m->keyField->text())) {
+        authui::showError(m->keyError, QStringLiteral("Invalid key — check and try again"));
+        return;
+    }
+    if (read.candidates.empty()) {
+        authui::showError(m->keyError, QStringLiteral("No account found on this device"));
+        return;
+    }
+    m->candidates = read.candidates;
+    m->chosen = m->candidates.front();
+    showCandidates();
+    goTo(Step::setPassword);
 }
 
 void PasswordResetScreen::_setPassword()
@@ -365,14 +367,16 @@ void PasswordResetScreen::_setPassword()
     m->setButton->setBusy(true);
     authui::showError(m->passwordError, {});
     const AppUser chosen = *m->chosen;
-    auto changed = m->auth.changePassword(QString(), password, chosen, false);
-    whenDone(changed, this, [this, chosen, password](QFuture<auth::AuthMessage> done) {
-        if (const auto error = authui::failureOf(done))
-            return failSetPassword(errorText(FailedAction::save, error));
-        if (const auto message = done.result())
-            return failSetPassword(*message);
-        completeAndSignIn(chosen, password);
-    });
+    const auto failed = [this](std::exception_ptr error) { failSetPassword(errorText(FailedAction::save, error)); };
+    onResult(
+        m->auth.changePassword(QString(), password, chosen, false), this,
+        [this, chosen, password](const auth::AuthMessage &message) {
+            if (message)
+                failSetPassword(*message);
+            else
+                completeAndSignIn(chosen, password);
+        },
+        failed);
 }
 
 void PasswordResetScreen::completeAndSignIn(const AppUser &chosen, const QString &password)
@@ -382,21 +386,20 @@ void PasswordResetScreen::completeAndSignIn(const AppUser &chosen, const QString
         return auth::roleFromName(user.role) == auth::UserRole::owner;
     });
     const bool makeOwner = !anyOwner && auth::roleFromName(chosen.role) != auth::UserRole::owner;
-    auto completed = auth::completeReset(m->auth.database(), chosen.id, makeOwner);
-    whenDone(completed, this, [this, chosen, password](QFuture<void> done) {
-        if (const auto error = authui::failureOf(done))
-            return failSetPassword(errorText(FailedAction::save, error));
-        auto signedIn = m->auth.signIn(chosen.username, password, true);
-        whenDone(signedIn, this, [this](QFuture<auth::LoginResult> result) {
-            if (const auto error = authui::failureOf(result))
-                return failSetPassword(errorText(FailedAction::signIn, error));
-            if (const auto failure = result.result().failure)
-                return failSetPassword(authui::loginFailureText(*failure));
-            m->setButton->setBusy(false);
-            if (m->close)
-                m->close();
-        });
-    });
+    onResult(
+        auth::completeReset(m->auth.database(), chosen.id, makeOwner), this,
+        [this, chosen, password] {
+            onResult(
+                m->auth.signIn(chosen.username, password, true), this,
+                [this](const auth::LoginResult &result) {
+                    if (result.failure)
+                        return failSetPassword(authui::loginFailureText(*result.failure));
+                    m->setButton->setBusy(false);
+                    finish();
+                },
+                [this](std::exception_ptr error) { failSetPassword(errorText(FailedAction::signIn, error)); });
+        },
+        [this](std::exception_ptr error) { failSetPassword(errorText(FailedAction::save, error)); });
 }
 
 void PasswordResetScreen::failSetPassword(const QString &text)

@@ -2,8 +2,7 @@
 
 #include "core/auth/reset_key.h"
 #include "data/tables/users_table.h"
-
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <functional>
 #include <memory>
@@ -12,13 +11,14 @@
 
 namespace auth {
 class AuthService;
+struct ResetState;
 }
 
 // Lets a locked-out owner choose a new password with a reset key from support: the screen shows a reset
 // code, support answers with the key computed from it, and a valid, fresh key unlocks a new password for
 // an owner login, which is then signed in. Without a provisioned reset secret it only says that reset is
 // not set up on this computer. The code lives as long as the screen.
-class PasswordResetScreen : public QWidget
+class PasswordResetScreen : public Page
 {
     Q_OBJECT
 public:
@@ -38,6 +38,7 @@ public:
 private:
     void _requestCode();
     void _verifyKey();
+    void keyChecked(const auth::ResetState &read);
     void _setPassword();
     QWidget *_introStep();
     QWidget *_keyStep();

@@ -78,27 +78,40 @@ struct UserFormScreen::Parts
     FieldError *userIdError{};
     FieldError *passwordError{};
     QLabel *error{};
-    std::vector<AppUser> users{};
+    // The logins as watched, for refusing the last owner's delete at once; none when they could not be read.
+    std::optional<std::vector<AppUser>> users{};
     sql::WatchHandle watch{};
     std::vector<std::pair<auth::UserRole, authui::ChoiceCard *>> roleCards{};
     QCheckBox *active{};
-    BusyButton *saveButton{};
     QPushButton *deleteButton{};
-    std::function<void()> close;
 };
 
 UserFormScreen::UserFormScreen(CompanyContext &context, std::optional<AppUser> user, std::function<void()> close,
                                QWidget *parent)
-    : QWidget(parent), m(new Parts{.auth = context.auth(), .user = std::move(user), .close = std::move(close)})
+    : FormPage(user ? QStringLiteral("Edit User") : QStringLiteral("Add User"), std::move(close), parent),
+      m(new Parts{.auth = context.auth(), .user = std::move(user)})
 {
     setObjectName(QStringLiteral("userFormScreen"));
-    const bool editing = m->user.has_value();
-    m->role = editing ? auth::roleFromName(m->user->role) : auth::UserRole::cashier;
+    m->role = m->user ? auth::roleFromName(m->user->role) : auth::UserRole::cashier;
+    buildForm();
+    if (m->user)
+        m->watch = watchUsers(
+            m->auth.database(), this, [this](const std::vector<AppUser> &users) { m->users = users; },
+            [this](std::exception_ptr) { m->users.reset(); });
+    ready();
+}
 
-    const authui::FormColumn page =
-        authui::formColumn(this, editing ? QStringLiteral("Edit User") : QStringLiteral("Add User"), &m->close);
-    QWidget *form = page.form;
-    QVBoxLayout *column = page.column;
+UserFormScreen::~UserFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+void UserFormScreen::buildForm()
+{
+    const bool editing = m->user.has_value();
+    QWidget *form = this->form();
+    QVBoxLayout *column = this->column();
+    column->setSpacing(4);
 
     m->name = authui::makeField(form, QStringLiteral("nameField"), {});
     m->name->setMaxLength(kUserDisplayNameMaxLength);
@@ -127,24 +140,7 @@ UserFormScreen::UserFormScreen(CompanyContext &context, std::optional<AppUser> u
                                                  form));
     m->error = authui::makeErrorLabel(form);
     column->addWidget(m->error);
-
-    column->addSpacing(14);
-    auto *roleHeading = new QLabel(QStringLiteral("Role"), form);
-    QFont bold = roleHeading->font();
-    bold.setWeight(QFont::DemiBold);
-    roleHeading->setFont(bold);
-    column->addWidget(roleHeading);
-    for (const auth::UserRole role : auth::kAllRoles) {
-        auto *card = new authui::ChoiceCard(QStringLiteral("roleCard_") + auth::roleName(role), auth::roleLabel(role),
-                                            auth::roleDescription(role), form);
-        m->roleCards.emplace_back(role, card);
-        column->addWidget(card);
-        connect(card->radio(), &QRadioButton::toggled, this, [this, role](bool on) {
-            if (on)
-                chooseRole(role);
-        });
-    }
-    chooseRole(m->role);
+    addRoleCards();
 
     if (editing) {
         column->addSpacing(10);
@@ -161,39 +157,42 @@ UserFormScreen::UserFormScreen(CompanyContext &context, std::optional<AppUser> u
             authui::makeSecondaryLabel(QStringLiteral("Turn off to block sign-in without deleting the history"), form));
     }
 
-    column->addSpacing(16);
-    const QString saveText = editing ? QStringLiteral("Save Changes") : QStringLiteral("Create User");
-    m->saveButton = new BusyButton(saveText, QStringLiteral("Saving…"), form);
-    m->saveButton->setObjectName(QStringLiteral("saveButton"));
-    m->saveButton->setProperty("filled", true);
-    column->addWidget(m->saveButton);
-    connect(m->saveButton, &QPushButton::clicked, this, [this] { _save(); });
-
+    addSaveButton(editing ? QStringLiteral("Save Changes") : QStringLiteral("Create User"), false);
     if (editing) {
-        column->addSpacing(8);
         m->deleteButton = new QPushButton(glyphIcon(Glyph::remove, currentColorScheme().error, 18),
                                           QStringLiteral("Delete this user"), form);
         m->deleteButton->setObjectName(QStringLiteral("deleteUserButton"));
         m->deleteButton->setProperty("flat", true);
         m->deleteButton->setProperty("danger", true);
-        column->addWidget(m->deleteButton, 0, Qt::AlignLeft);
+        m->deleteButton->setAutoDefault(false);
+        // Under the save button, before the stretch that ends the column.
+        column->insertSpacing(column->count() - 1, 8);
+        column->insertWidget(column->count() - 1, m->deleteButton, 0, Qt::AlignLeft);
         connect(m->deleteButton, &QPushButton::clicked, this, [this] { _delete(); });
     }
-    column->addStretch();
-
-    page.layout->addWidget(authui::makeCentredColumn(form, this), 1);
-    for (QLineEdit *field : {m->name, m->userId, m->password})
-        connect(field, &QLineEdit::returnPressed, this, [this] { _save(); });
-    if (editing)
-        m->watch = watchUsers(
-            m->auth.database(), this, [this](const std::vector<AppUser> &users) { m->users = users; },
-            [](std::exception_ptr) {});
-    m->name->setFocus();
+    setFirstField(m->name);
 }
 
-UserFormScreen::~UserFormScreen()
+void UserFormScreen::addRoleCards()
 {
-    deleteChildrenFirst(this);
+    QVBoxLayout *column = this->column();
+    column->addSpacing(14);
+    auto *roleHeading = new QLabel(QStringLiteral("Role"), form());
+    QFont bold = roleHeading->font();
+    bold.setWeight(QFont::DemiBold);
+    roleHeading->setFont(bold);
+    column->addWidget(roleHeading);
+    for (const auth::UserRole role : auth::kAllRoles) {
+        auto *card = new authui::ChoiceCard(QStringLiteral("roleCard_") + auth::roleName(role), auth::roleLabel(role),
+                                            auth::roleDescription(role), form());
+        m->roleCards.emplace_back(role, card);
+        column->addWidget(card);
+        connect(card->radio(), &QRadioButton::toggled, this, [this, role](bool on) {
+            if (on)
+                chooseRole(role);
+        });
+    }
+    chooseRole(m->role);
 }
 
 void UserFormScreen::chooseRole(auth::UserRole role)
@@ -203,11 +202,11 @@ void UserFormScreen::chooseRole(auth::UserRole role)
         card->setChosen(cardRole == role);
 }
 
-void UserFormScreen::setBusy(bool busy)
+void UserFormScreen::setSaving(bool saving)
 {
-    m->saveButton->setBusy(busy);
+    setBusy(saving);
     if (m->deleteButton)
-        m->deleteButton->setEnabled(!busy);
+        m->deleteButton->setEnabled(!saving);
 }
 
 bool UserFormScreen::mayManageUsers()
@@ -220,18 +219,14 @@ bool UserFormScreen::mayManageUsers()
 
 void UserFormScreen::afterStep(QFuture<auth::AuthMessage> step, std::function<void()> next)
 {
-    whenDone(step, this, [this, next = std::move(next)](QFuture<auth::AuthMessage> done) {
-        if (const auto error = authui::failureOf(done)) {
-            setBusy(false);
-            const auto fields = fieldMessages(error, _captions());
-            if (!fields.isEmpty())
-                showFieldMessage(fields.first().field, fields.first().text);
-            else
-                authui::showError(m->error, errorText(FailedAction::save, error));
-            return;
-        }
-        if (const auto message = done.result()) {
-            setBusy(false);
+    onResult(
+        step, this,
+        [this, next = std::move(next)](const auth::AuthMessage &message) {
+            if (!message) {
+                next();
+                return;
+            }
+            setSaving(false);
             switch (authui::fieldOfMessage(*message)) {
             case authui::MessageField::userId:
                 showFieldMessage(QStringLiteral("username"), *message);
@@ -246,10 +241,15 @@ void UserFormScreen::afterStep(QFuture<auth::AuthMessage> step, std::function<vo
                 authui::showError(m->error, *message);
                 break;
             }
-            return;
-        }
-        next();
-    });
+        },
+        [this](std::exception_ptr error) {
+            setSaving(false);
+            const auto fields = fieldMessages(error, _captions());
+            if (!fields.isEmpty())
+                showFieldMessage(fields.first().field, fields.first().text);
+            else
+                authui::showError(m->error, errorText(FailedAction::save, error));
+        });
 }
 
 void UserFormScreen::showFieldMessage(const QString &field, const QString &text)
@@ -268,20 +268,14 @@ void UserFormScreen::showFieldMessage(const QString &field, const QString &text)
     }
 }
 
-void UserFormScreen::finish()
-{
-    if (m->close)
-        m->close();
-}
-
 void UserFormScreen::_save()
 {
-    if (m->saveButton->isBusy() || !mayManageUsers())
+    if (isBusy() || !mayManageUsers())
         return;
     authui::showError(m->error, {});
     for (FieldError *error : {m->nameError, m->userIdError, m->passwordError})
         error->clear();
-    setBusy(true);
+    setSaving(true);
     if (!m->user) {
         afterStep(m->auth.createUser(m->name->text(), m->password->text(), m->role, m->userId->text()),
                   [this] { finish(); });
@@ -311,10 +305,10 @@ void UserFormScreen::saveEdit(const AppUser &user)
 
 void UserFormScreen::_delete()
 {
-    if (!m->user || m->saveButton->isBusy() || !mayManageUsers())
+    if (!m->user || isBusy() || !mayManageUsers())
         return;
     // Said at once instead of after a confirmation the service would refuse anyway.
-    if (_isLastOwner(m->users, *m->user)) {
+    if (m->users && _isLastOwner(*m->users, *m->user)) {
         showMessage(this, QStringLiteral("You cannot delete the only owner account"));
         return;
     }
@@ -322,17 +316,18 @@ void UserFormScreen::_delete()
                          QStringLiteral("\"? Invoices they created stay in the books.");
     if (!confirm(this, QStringLiteral("Delete user?"), text, QStringLiteral("Delete")))
         return;
-    setBusy(true);
-    whenDone(m->auth.deleteUser(*m->user), this, [this](QFuture<auth::AuthMessage> done) {
-        setBusy(false);
-        if (const auto error = authui::failureOf(done)) {
+    setSaving(true);
+    onResult(
+        m->auth.deleteUser(*m->user), this,
+        [this](const auth::AuthMessage &message) {
+            setSaving(false);
+            if (message)
+                showMessage(this, *message);
+            else
+                finish();
+        },
+        [this](std::exception_ptr error) {
+            setSaving(false);
             showMessage(this, _deleteFailure(error));
-            return;
-        }
-        if (const auto message = done.result()) {
-            showMessage(this, *message);
-            return;
-        }
-        finish();
-    });
+        });
 }

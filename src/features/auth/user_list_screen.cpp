@@ -8,22 +8,17 @@
 #include "features/common/clickable_card.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
-#include "features/common/spinner.h"
+#include "features/common/list_page.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-// A list row that opens its user when clicked anywhere on it.
 
 QLabel *_chip(const QString &text, const QColor &color, QWidget *parent)
 {
@@ -35,15 +30,6 @@ QLabel *_chip(const QString &text, const QColor &color, QWidget *parent)
     return chip;
 }
 
-QLabel *_centredLabel(QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setMargin(24);
-    return label;
-}
-
 } // namespace
 
 struct UserListScreen::Parts
@@ -53,67 +39,47 @@ struct UserListScreen::Parts
     sql::WatchHandle watch{};
     std::vector<AppUser> users{};
     bool loaded = false;
-    QString failure{};
+    std::exception_ptr failure{};
     QPushButton *addButton{};
     QStackedWidget *body{};
-    QWidget *loadingPage{};
-    QLabel *failurePage{};
     QLabel *deniedPage{};
-    QWidget *listPage{};
-    QVBoxLayout *rows{};
+    RowList *list{};
 };
 
 UserListScreen::UserListScreen(CompanyContext &context, OpenForm openForm, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.auth = context.auth(), .openForm = std::move(openForm)})
+    : Page(QStringLiteral("Users & Access"), close, parent, bool(close)),
+      m(new Parts{.auth = context.auth(), .openForm = std::move(openForm)})
 {
     setObjectName(QStringLiteral("userListScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *titleBar = authui::makeTitleBar(QStringLiteral("Users & Access"), this, std::move(close));
-    m->addButton = new QPushButton(QStringLiteral("Add User"), titleBar);
+    m->addButton = new QPushButton(QStringLiteral("Add User"), titleBar());
     m->addButton->setObjectName(QStringLiteral("addUserButton"));
     m->addButton->setProperty("filled", true);
     m->addButton->setIcon(glyphIcon(Glyph::personAdd, palette().color(QPalette::HighlightedText), 18));
-    titleBar->layout()->addWidget(m->addButton);
-    layout->addWidget(titleBar);
+    titleBar()->addTrailing(m->addButton);
     connect(m->addButton, &QPushButton::clicked, this, [this] {
         if (allowed() && m->openForm)
             m->openForm(std::nullopt);
     });
 
     m->body = new QStackedWidget(this);
-    layout->addWidget(m->body, 1);
-
-    m->loadingPage = makeLoadingPage(m->body);
-    m->body->addWidget(m->loadingPage);
-
-    m->failurePage = _centredLabel(m->body);
-    m->failurePage->setObjectName(QStringLiteral("loadFailure"));
-    m->body->addWidget(m->failurePage);
-
-    m->deniedPage = _centredLabel(m->body);
-    m->deniedPage->setObjectName(QStringLiteral("accessDenied"));
-    m->deniedPage->setText(QStringLiteral("Only an owner can manage users."));
+    m->deniedPage =
+        listNote(QStringLiteral("accessDenied"), QStringLiteral("Only an owner can manage users."), m->body);
     m->body->addWidget(m->deniedPage);
-
-    auto *column = new QWidget;
-    m->rows = new QVBoxLayout(column);
-    m->rows->setContentsMargins(0, 0, 0, 0);
-    m->rows->setSpacing(0);
-    m->listPage = authui::makeCentredColumn(column, m->body, 760);
-    m->listPage->setObjectName(QStringLiteral("userList"));
-    m->body->addWidget(m->listPage);
+    m->list = new RowList(QStringLiteral("userList"), QString(), m->body);
+    m->list->onOpen([this](int row) {
+        if (allowed() && m->openForm && row >= 0 && row < int(m->users.size()))
+            m->openForm(m->users[size_t(row)]);
+    });
+    m->body->addWidget(m->list);
+    setContent(m->body);
 
     // The "you" chip and the access check follow the signed-in user of this window.
     connect(&m->auth.currentUser(), &auth::CurrentUser::changed, this, [this] {
         rebuildRows();
         showCurrentPage();
     });
-    m->watch = watchUsers(
-        m->auth.database(), this, [this](const std::vector<AppUser> &users) { showUsers(users); },
-        [this](std::exception_ptr error) { showFailure(describeFailure(error)); });
+    setLoader([this] { watch(); });
+    watch();
     showCurrentPage();
 }
 
@@ -121,6 +87,18 @@ UserListScreen::~UserListScreen()
 {
     m->watch.cancel();
     deleteChildrenFirst(this);
+}
+
+void UserListScreen::watch()
+{
+    m->watch.cancel();
+    m->failure = nullptr;
+    m->watch = watchUsers(
+        m->auth.database(), this, [this](const std::vector<AppUser> &users) { showUsers(users); },
+        [this](std::exception_ptr error) {
+            m->failure = error;
+            showCurrentPage();
+        });
 }
 
 bool UserListScreen::allowed() const
@@ -132,61 +110,38 @@ void UserListScreen::showUsers(const std::vector<AppUser> &users)
 {
     m->users = users;
     m->loaded = true;
-    m->failure.clear();
+    m->failure = nullptr;
     rebuildRows();
     showCurrentPage();
 }
 
-void UserListScreen::showFailure(const QString &text)
-{
-    m->failure = text;
-    m->failurePage->setText(QStringLiteral("Could not load users: ") + text);
-    showCurrentPage();
-}
-
+// Who may not manage users sees why, whatever the list holds; the rest see the list once it is in, or why it
+// could not be read.
 void UserListScreen::showCurrentPage()
 {
     const bool canManage = allowed();
     m->addButton->setVisible(canManage);
-    if (!canManage)
-        m->body->setCurrentWidget(m->deniedPage);
-    else if (!m->failure.isEmpty())
-        m->body->setCurrentWidget(m->failurePage);
+    m->body->setCurrentWidget(canManage ? static_cast<QWidget *>(m->list) : m->deniedPage);
+    if (!canManage || (m->loaded && !m->failure))
+        showContent();
+    else if (m->failure)
+        loadFailed(m->failure);
     else
-        m->body->setCurrentWidget(m->loaded ? m->listPage : m->loadingPage);
+        showLoading();
 }
 
 void UserListScreen::rebuildRows()
 {
-    while (QLayoutItem *item = m->rows->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
     const auto &me = m->auth.currentUser().user();
-    bool first = true;
-    for (const AppUser &user : m->users) {
-        if (!first) {
-            auto *divider = new QFrame(m->rows->parentWidget());
-            divider->setFrameShape(QFrame::HLine);
-            divider->setFrameShadow(QFrame::Plain);
-            divider->setStyleSheet(QStringLiteral("color: %1;").arg(palette().color(QPalette::Mid).name()));
-            m->rows->addWidget(divider);
-        }
-        first = false;
-        m->rows->addWidget(makeRow(user, me && me->id == user.id));
-    }
-    m->rows->addStretch();
+    m->list->showRows([&] {
+        for (const AppUser &user : m->users)
+            m->list->addRow(makeRow(user, me && me->id == user.id), user.id);
+    });
 }
 
 QWidget *UserListScreen::makeRow(const AppUser &user, bool isSelf)
 {
-    auto *row = new ClickableCard(
-        [this, user] {
-            if (allowed() && m->openForm)
-                m->openForm(user);
-        },
-        m->rows->parentWidget());
+    auto *row = new QWidget;
     row->setObjectName(QStringLiteral("userRow_") + user.username);
     const QColor accent = palette().color(QPalette::Highlight);
     auto *layout = new QHBoxLayout(row);

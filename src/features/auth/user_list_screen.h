@@ -2,8 +2,7 @@
 
 #include "data/sql/watch_hub.h"
 #include "data/tables/users_table.h"
-
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <functional>
 #include <memory>
@@ -14,8 +13,8 @@ class CompanyContext;
 
 // "Users & Access": every login of the company with its role, state and last sign-in, kept current by
 // watching the users table. Rows and "Add User" open the user form through `openForm`; the list is shown
-// only while the signed-in user may manage users.
-class UserListScreen : public QWidget
+// only while the signed-in user may manage users. A failed read says why, with Retry.
+class UserListScreen : public Page
 {
     Q_OBJECT
 public:
@@ -26,8 +25,8 @@ public:
     ~UserListScreen() override;
 
 private:
+    void watch();
     void showUsers(const std::vector<AppUser> &users);
-    void showFailure(const QString &text);
     void showCurrentPage();
     void rebuildRows();
     QWidget *makeRow(const AppUser &user, bool isSelf);

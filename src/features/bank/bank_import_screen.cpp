@@ -11,26 +11,24 @@
 #include "data/database/bank_queries.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/alert_card.h"
-#include "features/common/clickable_card.h"
+#include "features/common/centred_column.h"
 #include "features/common/error_text.h"
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/page_leave.h"
-#include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -49,6 +47,8 @@ const QString kNoPdfLinesText =
     QStringLiteral("No transaction lines were recognised in that PDF. Bank PDF layouts vary a lot; a CSV or Excel "
                    "download imports reliably.");
 const QString kSeparator = QStringLiteral(" \u00B7 ");
+// The page's load channel of the file's read and what follows it.
+constexpr int kReadChannel = 1;
 
 // The layout to show when none was found: header row 0, every column unset, day first.
 BankColumnMap _blankLayout()
@@ -180,28 +180,25 @@ struct BankImportScreen::Parts
 };
 
 BankImportScreen::BankImportScreen(CompanyContext &context, Account account, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(),
-                                   .user = context.currentUser(),
-                                   .account = std::move(account),
-                                   .actions = std::move(actions)})
+    : Page(QStringLiteral("Import \u2014 ") + account.name, actions.close, parent, bool(actions.close)),
+      m(new Parts{.db = context.database(),
+                  .user = context.currentUser(),
+                  .account = std::move(account),
+                  .actions = std::move(actions)})
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {
         if (m->read.reading)
             cancelReading();
-        else if (m->actions.close && !m->busy)
-            m->actions.close();
+        else if (!m->busy)
+            finish();
     });
     setObjectName(QStringLiteral("bankImportScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Import \u2014 ") + m->account.name, this);
-    if (m->actions.close)
-        bar->addBackButton([this] { m->actions.close(); });
-    layout->addWidget(bar);
-    layout->addWidget(bankui::scrollColumn(QStringLiteral("importColumn"), this, &m->column), 1);
-    m->column->parentWidget()->setMaximumWidth(860);
+    const CentredColumn centred = centredContent(this, {860, 10, QMargins(16, 16, 16, 16)});
+    centred.scroll->setObjectName(QStringLiteral("importColumn"));
+    m->column = centred.body;
+    setContent(centred.scroll);
+    showContent();
     render();
 }
 
@@ -224,7 +221,7 @@ BankImportScreen::~BankImportScreen()
 
 void BankImportScreen::openFile(const PickedFile &file)
 {
-    const int generation = m->read.choose(file);
+    m->read.choose(file);
     m->error.reset();
     m->rows.clear();
     m->map.reset();
@@ -232,28 +229,28 @@ void BankImportScreen::openFile(const PickedFile &file)
     m->fromPdf = false;
     m->read.begin(m->actions.slowReadingAfter);
     render();
-    whenDone(readAwayFromWindow(m->read.ticket, [file] { return _readStatement(file); }), this,
-             [this, generation](QFuture<_StatementRead> done) {
-                 if (generation != m->read.generation)
-                     return;
-                 if (const auto failure = bankui::failureOf(done)) {
-                     m->read.reading = false;
-                     m->error = describeFailure(failure);
-                     render();
-                     return;
-                 }
-                 _StatementRead read = done.takeResult();
-                 m->fromPdf = read.fromPdf;
-                 m->rows = std::move(read.rows);
-                 if (read.error || m->fromPdf) {
-                     m->read.reading = false;
-                     m->error = read.error;
-                     m->result = std::move(read.parsed);
-                     render();
-                     return;
-                 }
-                 useLayout(read.detected, std::move(read.parsed));
-             });
+    load(
+        readAwayFromWindow(m->read.ticket, [file] { return _readStatement(file); }),
+        [this](const _StatementRead &read) {
+            m->fromPdf = read.fromPdf;
+            m->rows = read.rows;
+            if (read.error || m->fromPdf) {
+                m->read.reading = false;
+                m->error = read.error;
+                m->result = read.parsed;
+                render();
+                return;
+            }
+            useLayout(read.detected, read.parsed);
+        },
+        kReadChannel, [this](std::exception_ptr failure) { readFailed(failure); });
+}
+
+void BankImportScreen::readFailed(std::exception_ptr failure)
+{
+    m->read.reading = false;
+    m->error = describeFailure(failure);
+    render();
 }
 
 void BankImportScreen::cancelReading()
@@ -261,6 +258,7 @@ void BankImportScreen::cancelReading()
     if (!m->read.reading)
         return;
     m->read.stop();
+    dropLoad(kReadChannel);
     m->rows.clear();
     render();
 }
@@ -293,45 +291,33 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
         return;
     }
     // A layout saved by an earlier import of a file with the same header row replaces the detected one; the
-    // rows are then read again with it, away from the window like the first reading.
-    const int generation = m->read.generation;
-    whenDone(lastImportWithSignature(m->db, BankColumnMap::signatureOf(m->rows[found.headerRow])), this,
-             [this, found, generation, parsed = std::move(parsed)](QFuture<std::optional<BankImport>> read) {
-                 if (generation != m->read.generation)
-                     return;
-                 BankColumnMap layout = found;
-                 if (!bankui::failureOf(read)) {
-                     if (const auto saved = read.result(); saved && !saved->columnMap.isEmpty()) {
-                         try {
-                             const auto json = nlohmann::ordered_json::parse(saved->columnMap.toStdString());
-                             layout = BankColumnMap::fromJson(json);
-                         } catch (...) {
-                             layout = found; // a stored layout that cannot be read is ignored
-                         }
-                     }
-                 }
-                 if (layout == found) {
-                     finishReading(layout, parsed);
-                     return;
-                 }
-                 if (!layout.isUsable()) {
-                     finishReading(layout, std::nullopt);
-                     return;
-                 }
-                 whenDone(
-                     readAwayFromWindow(m->read.ticket, [rows = m->rows, layout] { return parseRows(rows, layout); }),
-                     this, [this, generation, layout](QFuture<StatementParseResult> reparsed) {
-                         if (generation != m->read.generation)
-                             return;
-                         if (const auto failure = bankui::failureOf(reparsed)) {
-                             m->read.reading = false;
-                             m->error = describeFailure(failure);
-                             render();
-                             return;
-                         }
-                         finishReading(layout, reparsed.takeResult());
-                     });
-             });
+    // rows are then read again with it, away from the window like the first reading. A saved layout that
+    // cannot be read, or a failed look-up, leaves the detected one.
+    load(
+        lastImportWithSignature(m->db, BankColumnMap::signatureOf(m->rows[found.headerRow])),
+        [this, found, parsed](const std::optional<BankImport> &saved) {
+            BankColumnMap layout = found;
+            if (saved && !saved->columnMap.isEmpty()) {
+                try {
+                    layout = BankColumnMap::fromJson(nlohmann::ordered_json::parse(saved->columnMap.toStdString()));
+                } catch (...) {
+                    layout = found;
+                }
+            }
+            if (layout == found) {
+                finishReading(layout, parsed);
+                return;
+            }
+            if (!layout.isUsable()) {
+                finishReading(layout, std::nullopt);
+                return;
+            }
+            load(
+                readAwayFromWindow(m->read.ticket, [rows = m->rows, layout] { return parseRows(rows, layout); }),
+                [this, layout](const StatementParseResult &reparsed) { finishReading(layout, reparsed); },
+                kReadChannel, [this](std::exception_ptr failure) { readFailed(failure); });
+        },
+        kReadChannel, [this, found, parsed](std::exception_ptr) { finishReading(found, parsed); });
 }
 
 void BankImportScreen::remap(const BankColumnMap &layout)
@@ -444,20 +430,22 @@ QWidget *BankImportScreen::columnsCard()
         const char *note;
     };
     const Field fields[] = {
-        {"dateBox", "Date", map.date, [](const BankColumnMap &m, int v) { return m.copyWith({}, v); }, nullptr},
+        {"dateBox", "Date", map.date, [](const BankColumnMap &layout, int v) { return layout.copyWith({}, v); },
+         nullptr},
         {"narrationBox", "Narration / particulars", map.narration,
-         [](const BankColumnMap &m, int v) { return m.copyWith({}, {}, v); }, nullptr},
+         [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, v); }, nullptr},
         {"debitBox", "Withdrawal / debit", map.debit,
-         [](const BankColumnMap &m, int v) { return m.copyWith({}, {}, {}, {}, v); }, nullptr},
+         [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, {}, {}, v); }, nullptr},
         {"creditBox", "Deposit / credit", map.credit,
-         [](const BankColumnMap &m, int v) { return m.copyWith({}, {}, {}, {}, {}, v); }, nullptr},
+         [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, {}, {}, {}, v); }, nullptr},
         {"amountBox", "Single signed amount", map.amount,
-         [](const BankColumnMap &m, int v) { return m.copyWith({}, {}, {}, {}, {}, {}, v); },
+         [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, {}, {}, {}, {}, v); },
          "Only if the bank uses one column for both directions"},
         {"balanceBox", "Balance", map.balance,
-         [](const BankColumnMap &m, int v) { return m.copyWith({}, {}, {}, {}, {}, {}, {}, v); }, nullptr},
+         [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, {}, {}, {}, {}, {}, v); },
+         nullptr},
         {"referenceBox", "Cheque / reference", map.reference,
-         [](const BankColumnMap &m, int v) { return m.copyWith({}, {}, {}, v); }, nullptr},
+         [](const BankColumnMap &layout, int v) { return layout.copyWith({}, {}, {}, v); }, nullptr},
     };
     for (const Field &field : fields) {
         caption(QString::fromUtf8(field.label));
@@ -565,26 +553,27 @@ void BankImportScreen::_import()
     m->busy = true;
     render();
     const std::optional<int64_t> user = m->user.user() ? std::optional<int64_t>(m->user.user()->id) : std::nullopt;
-    whenDone(importBankStatement(m->db, statement, user), this, [this](QFuture<BankImportOutcome> done) {
-        m->busy = false;
-        if (const auto error = bankui::failureOf(done)) {
+    onResult(
+        importBankStatement(m->db, statement, user), this,
+        [this](const BankImportOutcome &outcome) {
+            m->busy = false;
+            render();
+            if (!outcome.importId) {
+                showMessage(this, QStringLiteral("Every transaction in that file is already imported."));
+                return;
+            }
+            showMessage(this,
+                        importedText(outcome.imported, outcome.alreadyThere, outcome.rules.matched,
+                                     outcome.rules.posted),
+                        5000);
+            if (m->actions.openReconcile)
+                m->actions.openReconcile(m->account);
+        },
+        [this](std::exception_ptr error) {
+            m->busy = false;
             render();
             showMessage(this, QStringLiteral("Could not import: ") + describeFailure(error));
-            return;
-        }
-        const BankImportOutcome outcome = done.result();
-        if (!outcome.importId) {
-            render();
-            showMessage(this, QStringLiteral("Every transaction in that file is already imported."));
-            return;
-        }
-        showMessage(this,
-                    importedText(outcome.imported, outcome.alreadyThere, outcome.rules.matched, outcome.rules.posted),
-                    5000);
-        render();
-        if (m->actions.openReconcile)
-            m->actions.openReconcile(m->account);
-    });
+        });
 }
 
 bool BankImportScreen::isReading() const { return m->read.reading; }

@@ -4,8 +4,7 @@
 #include "core/import/bank_statement_parser.h"
 #include "data/tables/accounts_table.h"
 #include "features/bank/bank_widgets.h"
-
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <functional>
 #include <memory>
@@ -14,11 +13,11 @@
 class CompanyContext;
 
 // "Import — {account}": one bank statement file into one money account. The file (CSV/TSV, XLSX or a PDF with
-// a text layer) is read away from the window (with a reading card that can cancel it), its column layout found (or reused from an earlier import with the same header
-// row) and shown on the Columns card for correction, the lines previewed, and on "Import" the new lines are
-// written with their statement record in one transaction and the matching rules applied; the screen then
-// gives way to the account's reconcile screen.
-class BankImportScreen : public QWidget
+// a text layer) is read away from the window (with a reading card that can cancel it), its column layout found
+// (or reused from an earlier import with the same header row) and shown on the Columns card for correction,
+// the lines previewed, and on "Import" the new lines are written with their statement record in one
+// transaction and the matching rules applied; the screen then gives way to the account's reconcile screen.
+class BankImportScreen : public Page
 {
     Q_OBJECT
 public:
@@ -68,6 +67,7 @@ private:
     void _pick();
     void useLayout(std::optional<BankColumnMap> detected, std::optional<StatementParseResult> parsed);
     void finishReading(const BankColumnMap &layout, std::optional<StatementParseResult> parsed);
+    void readFailed(std::exception_ptr failure);
     void render();
     QWidget *columnsCard();
     QWidget *previewCard();

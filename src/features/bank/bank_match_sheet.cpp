@@ -106,15 +106,16 @@ BankMatchSheet::BankMatchSheet(CompanyContext &context, bool moneyIn, QWidget *p
     connect(create, &QPushButton::clicked, this, &BankMatchSheet::createLedger);
     m->search->setFocus();
 
-    whenDone(bankMatchChoices(m->db, moneyIn), this, [this](QFuture<BankMatchChoices> read) {
-        if (const auto error = bankui::failureOf(read)) {
+    onResult(
+        bankMatchChoices(m->db, moneyIn), this,
+        [this](const BankMatchChoices &choices) {
+            m->choices = choices;
+            refill();
+            emit loaded();
+        },
+        [this](std::exception_ptr error) {
             showMessage(parentWidget() ? parentWidget() : this, errorText(FailedAction::load, error));
-            return;
-        }
-        m->choices = read.result();
-        refill();
-        emit loaded();
-    });
+        });
 }
 
 BankMatchSheet::~BankMatchSheet()

@@ -7,6 +7,7 @@
 #include "data/database/app_database.h"
 #include "features/bank/bank_match_sheet.h"
 #include "features/bank/bank_widgets.h"
+#include "features/common/centred_column.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
@@ -16,13 +17,12 @@
 #include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
+#include <QScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
@@ -103,17 +103,43 @@ struct BankReconcileScreen::Parts
 };
 
 BankReconcileScreen::BankReconcileScreen(CompanyContext &context, Account account, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.context = context,
-                                   .db = context.database(),
-                                   .user = context.currentUser(),
-                                   .account = std::move(account),
-                                   .actions = std::move(actions)})
+    : Page(QStringLiteral("Reconcile \u2014 ") + account.name, actions.close, parent, bool(actions.close)),
+      m(new Parts{.context = context,
+                  .db = context.database(),
+                  .user = context.currentUser(),
+                  .account = std::move(account),
+                  .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankReconcileScreen"));
-    QVBoxLayout *layout = bankui::titledPage(this, QStringLiteral("Reconcile \u2014 ") + m->account.name,
-                                             m->actions.close, &m->actions.openRules)
-                              .layout;
+    bankui::addRulesButton(titleBar(), m->actions.openRules);
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(statusBar());
+    m->body = new QStackedWidget(content);
+    m->empty = plainLabel(QStringLiteral("emptyText"), m->body, "secondary");
+    m->empty->setAlignment(Qt::AlignCenter);
+    m->body->addWidget(m->empty);
+    const CentredColumn list = centredContent(m->body, {860, 10, QMargins(16, 8, 16, 16)});
+    list.scroll->setObjectName(QStringLiteral("txnList"));
+    m->listPage = list.scroll;
+    m->cards = list.body;
+    m->body->addWidget(m->listPage);
+    layout->addWidget(m->body, 1);
+    setContent(content);
+    setLoader([this] { subscribe(); });
+    setStatus(m->status);
+}
 
+BankReconcileScreen::~BankReconcileScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+// The status chips and, for the waiting lines, "Apply rules" and "Post matched".
+QWidget *BankReconcileScreen::statusBar()
+{
     auto *top = new QWidget(this);
     auto *topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(16, 12, 16, 4);
@@ -142,23 +168,7 @@ BankReconcileScreen::BankReconcileScreen(CompanyContext &context, Account accoun
     topColumn->addWidget(m->bulkRow);
     connect(m->applyRules, &QPushButton::clicked, this, &BankReconcileScreen::_applyRules);
     connect(m->postMatched, &QPushButton::clicked, this, &BankReconcileScreen::_postAllMatched);
-    layout->addWidget(top);
-
-    m->body = new QStackedWidget(this);
-    m->empty = plainLabel(QStringLiteral("emptyText"), m->body, "secondary");
-    m->empty->setAlignment(Qt::AlignCenter);
-    m->body->addWidget(m->empty);
-    m->listPage = bankui::scrollColumn(QStringLiteral("txnList"), m->body, &m->cards);
-    m->cards->setContentsMargins(16, 8, 16, 16);
-    m->body->addWidget(m->listPage);
-    layout->addWidget(m->body, 1);
-
-    setStatus(m->status);
-}
-
-BankReconcileScreen::~BankReconcileScreen()
-{
-    deleteChildrenFirst(this);
+    return top;
 }
 
 void BankReconcileScreen::setStatus(const QString &status)
@@ -184,10 +194,17 @@ void BankReconcileScreen::subscribe()
         if (m->status == QLatin1String(tab.status))
             m->empty->setText(QString::fromUtf8(tab.empty));
     m->body->setCurrentWidget(m->empty);
-    m->watch =
-        watchBankTxns(m->db, this, m->account.id, m->status, m->limit, [this](const std::vector<BankTxnRow> &rows) {
+    m->watch = watchBankTxns(
+        m->db, this, m->account.id, m->status, m->limit,
+        [this](const std::vector<BankTxnRow> &rows) {
             m->loaded = true;
+            showContent();
             showRows(rows);
+            emit shown();
+        },
+        [this](std::exception_ptr error) {
+            m->loaded = true;
+            loadFailed(error);
             emit shown();
         });
 }
@@ -306,39 +323,42 @@ void BankReconcileScreen::setBusy(bool busy)
 void BankReconcileScreen::_applyRules()
 {
     setBusy(true);
-    whenDone(applyBankRules(m->db, m->account.id, userId()), this, [this](QFuture<BankRuleOutcome> done) {
-        setBusy(false);
-        if (const auto error = bankui::failureOf(done)) {
+    onResult(
+        applyBankRules(m->db, m->account.id, userId()), this,
+        [this](const BankRuleOutcome &outcome) {
+            setBusy(false);
+            showMessage(this, rulesMessage(outcome));
+        },
+        [this](std::exception_ptr error) {
+            setBusy(false);
             showMessage(this, _postFailure(error));
-            return;
-        }
-        showMessage(this, rulesMessage(done.result()));
-    });
+        });
 }
 
 void BankReconcileScreen::_postAllMatched()
 {
     setBusy(true);
-    whenDone(postMatchedBankTxns(m->db, m->account.id, userId()), this, [this](QFuture<BankPostAllOutcome> done) {
-        setBusy(false);
-        if (const auto error = bankui::failureOf(done)) {
+    onResult(
+        postMatchedBankTxns(m->db, m->account.id, userId()), this,
+        [this](const BankPostAllOutcome &outcome) {
+            setBusy(false);
+            showMessage(this, postAllMessage(outcome));
+        },
+        [this](std::exception_ptr error) {
+            setBusy(false);
             showMessage(this, _postFailure(error));
-            return;
-        }
-        showMessage(this, postAllMessage(done.result()));
-    });
+        });
 }
 
 void BankReconcileScreen::_post(int64_t txnId)
 {
-    whenDone(postBankTxn(m->db, txnId, userId()), this, [this](QFuture<std::optional<QString>> done) {
-        if (const auto error = bankui::failureOf(done)) {
-            showMessage(this, _postFailure(error));
-            return;
-        }
-        if (const auto sentence = done.result())
-            showMessage(this, *sentence);
-    });
+    onResult(
+        postBankTxn(m->db, txnId, userId()), this,
+        [this](const std::optional<QString> &sentence) {
+            if (sentence)
+                showMessage(this, *sentence);
+        },
+        [this](std::exception_ptr error) { showMessage(this, _postFailure(error)); });
 }
 
 void BankReconcileScreen::_choose(const BankTxn &txn)
@@ -351,10 +371,8 @@ void BankReconcileScreen::_choose(const BankTxn &txn)
         if (!guard || !guard->match())
             return;
         const BankMatch match = *guard->match();
-        whenDone(setBankTxnMatch(m->db, id, match.accountId, match.partyId), this, [this](QFuture<void> done) {
-            if (const auto error = bankui::failureOf(done))
-                showMessage(this, errorText(FailedAction::save, error));
-        });
+        onResult(setBankTxnMatch(m->db, id, match.accountId, match.partyId), this, [] {},
+                 bankui::failureMessage(this, FailedAction::save));
     });
     sheet->open();
 }
@@ -372,20 +390,14 @@ void BankReconcileScreen::_unpost(int64_t txnId)
     dialog->setObjectName(QStringLiteral("undoPostingDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, txnId] {
-        whenDone(unpostBankTxn(m->db, txnId), this, [this](QFuture<void> done) {
-            if (const auto error = bankui::failureOf(done))
-                showMessage(this, errorText(FailedAction::remove, error));
-        });
+        onResult(unpostBankTxn(m->db, txnId), this, [] {}, bankui::failureMessage(this, FailedAction::remove));
     });
     dialog->open();
 }
 
 void BankReconcileScreen::_setStatus(int64_t txnId, const QString &status)
 {
-    whenDone(setBankTxnStatus(m->db, txnId, status), this, [this](QFuture<void> done) {
-        if (const auto error = bankui::failureOf(done))
-            showMessage(this, errorText(FailedAction::save, error));
-    });
+    onResult(setBankTxnStatus(m->db, txnId, status), this, [] {}, bankui::failureMessage(this, FailedAction::save));
 }
 
 QString BankReconcileScreen::status() const { return m->status; }

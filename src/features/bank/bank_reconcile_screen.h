@@ -3,8 +3,7 @@
 #include "data/database/bank_queries.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/accounts_table.h"
-
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <functional>
 #include <memory>
@@ -16,8 +15,8 @@ class CompanyContext;
 // each. A waiting line is given a party or ledger (the match sheet) and posted as a voucher of its own, set
 // aside or brought back; a posting can be undone. "Apply rules" and "Post matched" work on every waiting line.
 // The list is watched, so a line moves between the tabs by itself; it shows a window of the first lines and
-// widens it on "Show more".
-class BankReconcileScreen : public QWidget
+// widens it on "Show more"; a failed read says why, with Retry.
+class BankReconcileScreen : public Page
 {
     Q_OBJECT
 public:
@@ -49,6 +48,7 @@ signals:
     void shown();
 
 private:
+    QWidget *statusBar();
     void subscribe();
     void showRows(const std::vector<BankTxnRow> &rows);
     QWidget *txnCard(const BankTxnRow &row);

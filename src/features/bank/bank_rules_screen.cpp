@@ -6,11 +6,11 @@
 #include "data/database/app_database.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/busy_button.h"
-#include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/list_page.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
@@ -18,12 +18,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,33 +63,39 @@ struct BankRulesScreen::Parts
     Actions actions;
     sql::WatchHandle watch{};
     bool loaded = false;
-    QVBoxLayout *cards{};
+    RowList *list{};
 };
 
 BankRulesScreen::BankRulesScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
+    : Page(QStringLiteral("Bank matching rules"), actions.close, parent, bool(actions.close)),
+      m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankRulesScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Bank matching rules"), this);
-    if (m->actions.close)
-        bar->addBackButton([this] { m->actions.close(); });
-    auto *add = bankui::button(QStringLiteral("addRuleButton"), QStringLiteral("Add rule"), bar, true, Glyph::add);
+    auto *add =
+        bankui::button(QStringLiteral("addRuleButton"), QStringLiteral("Add rule"), titleBar(), true, Glyph::add);
     connect(add, &QPushButton::clicked, this, [this] {
         if (m->actions.openForm)
             m->actions.openForm(std::nullopt);
     });
-    bar->addTrailing(add);
-    layout->addWidget(bar);
-    layout->addWidget(bankui::scrollColumn(QStringLiteral("ruleList"), this, &m->cards), 1);
-    showRules({});
-    m->watch = watchBankRules(m->db, this, [this](const std::vector<BankRuleRow> &rows) {
-        showRules(rows);
-        m->loaded = true;
-        emit shown();
-    });
+    titleBar()->addTrailing(add);
+
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QLabel *intro = bankui::smallLabel(
+        QStringLiteral("rulesIntro"),
+        QStringLiteral("When an imported line contains the text in a rule, that rule fills in the party or account "
+                       "for you. Rules are tried in order and the first match wins."),
+        content);
+    intro->setContentsMargins(16, 12, 16, 4);
+    layout->addWidget(intro);
+    m->list = new RowList(QStringLiteral("ruleList"), QStringLiteral("No rules yet."), content);
+    layout->addWidget(m->list, 1);
+    setContent(content);
+    // "No rules yet." stands until the first list arrives.
+    showContent();
+    setLoader([this] { watch(); });
+    watch();
 }
 
 BankRulesScreen::~BankRulesScreen()
@@ -100,59 +103,58 @@ BankRulesScreen::~BankRulesScreen()
     deleteChildrenFirst(this);
 }
 
+void BankRulesScreen::watch()
+{
+    m->watch.cancel();
+    m->watch = watchBankRules(
+        m->db, this,
+        [this](const std::vector<BankRuleRow> &rows) {
+            showRules(rows);
+            m->loaded = true;
+            emit shown();
+        },
+        [this](std::exception_ptr error) {
+            loadFailed(error);
+            m->loaded = true;
+            emit shown();
+        });
+}
+
 void BankRulesScreen::showRules(const std::vector<BankRuleRow> &rows)
 {
-    bankui::clearLayout(m->cards);
-    QWidget *content = m->cards->parentWidget();
-    m->cards->addWidget(bankui::smallLabel(
-        QStringLiteral("rulesIntro"),
-        QStringLiteral("When an imported line contains the text in a rule, that rule fills in the party or account "
-                       "for you. Rules are tried in order and the first match wins."),
-        content));
-    if (rows.empty()) {
-        auto *none = plainLabel(QStringLiteral("emptyText"), content, "secondary");
-        none->setText(QStringLiteral("No rules yet."));
-        m->cards->addWidget(none);
-    }
+    showContent();
+    m->list->onOpen([this, rows](int row) {
+        if (m->actions.openForm && row >= 0 && row < int(rows.size()))
+            m->actions.openForm(rows[size_t(row)].rule);
+    });
     const ColorScheme &scheme = currentColorScheme();
-    for (const BankRuleRow &row : rows) {
-        const BankRule rule = row.rule;
-        auto *card = new ClickableCard(
-            [this, rule] {
-                if (m->actions.openForm)
-                    m->actions.openForm(rule);
-            },
-            content);
-        card->setObjectName(QStringLiteral("ruleCard_") + QString::number(rule.id));
-        card->setProperty("card", true);
-        card->setFocusPolicy(Qt::StrongFocus);
-        card->setCursor(Qt::PointingHandCursor);
-        auto *line = new QHBoxLayout(card);
-        line->setContentsMargins(16, 10, 8, 10);
-        const QColor tint = !rule.active ? palette().color(QPalette::Disabled, QPalette::Text)
-                            : rule.autoPost ? scheme.onBanner
-                                            : palette().color(QPalette::Text);
-        line->addWidget(makeGlyphLabel(rule.autoPost ? Glyph::lightbulb : Glyph::list, tint, 22, card));
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *title = plainLabel(QStringLiteral("rulePattern"), card, rule.active ? nullptr : "secondary");
-        title->setText(QStringLiteral("\"") + rule.pattern + QStringLiteral("\""));
-        QFont font = title->font();
-        font.setStrikeOut(!rule.active);
-        title->setFont(font);
-        texts->addWidget(title);
-        texts->addWidget(bankui::smallLabel(QStringLiteral("ruleSubtitle"), subtitle(row), card, "secondary"));
-        line->addLayout(texts, 1);
-        auto *remove = new QToolButton(card);
-        remove->setObjectName(QStringLiteral("deleteRuleButton"));
-        remove->setToolTip(QStringLiteral("Delete rule"));
-        remove->setAccessibleName(QStringLiteral("Delete rule"));
-        setGlyphIcon(remove, Glyph::remove, 20, QPalette::Text);
-        line->addWidget(remove);
-        connect(remove, &QToolButton::clicked, this, [this, rule] { _delete(rule); });
-        m->cards->addWidget(card);
-    }
-    m->cards->addStretch();
+    m->list->showRows([&] {
+        for (const BankRuleRow &row : rows) {
+            const BankRule rule = row.rule;
+            const QColor tint = !rule.active ? palette().color(QPalette::Disabled, QPalette::Text)
+                                : rule.autoPost ? scheme.onBanner
+                                                : palette().color(QPalette::Text);
+            auto *remove = new QToolButton;
+            remove->setObjectName(QStringLiteral("deleteRuleButton"));
+            remove->setToolTip(QStringLiteral("Delete rule"));
+            remove->setAccessibleName(QStringLiteral("Delete rule"));
+            setGlyphIcon(remove, Glyph::remove, 20, QPalette::Text);
+            connect(remove, &QToolButton::clicked, this, [this, rule] { _delete(rule); });
+            const ListRow card =
+                listRow(makeGlyphLabel(rule.autoPost ? Glyph::lightbulb : Glyph::list, tint, 22, nullptr),
+                        QStringLiteral("\"") + rule.pattern + QStringLiteral("\""), subtitle(row), remove);
+            card.row->setObjectName(QStringLiteral("ruleCard_") + QString::number(rule.id));
+            card.title->setObjectName(QStringLiteral("rulePattern"));
+            card.subtitle->setObjectName(QStringLiteral("ruleSubtitle"));
+            if (!rule.active) {
+                QFont font = card.title->font();
+                font.setStrikeOut(true);
+                card.title->setFont(font);
+                card.title->setProperty("role", "secondary");
+            }
+            m->list->addRow(card.row, rule.id);
+        }
+    });
 }
 
 void BankRulesScreen::_delete(const BankRule &rule)
@@ -164,10 +166,7 @@ void BankRulesScreen::_delete(const BankRule &rule)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t id = rule.id;
     connect(dialog, &QDialog::accepted, this, [this, id] {
-        whenDone(deleteBankRule(m->db, id), this, [this](QFuture<void> done) {
-            if (const auto error = bankui::failureOf(done))
-                showMessage(this, errorText(FailedAction::remove, error));
-        });
+        onResult(deleteBankRule(m->db, id), this, [] {}, bankui::failureMessage(this, FailedAction::remove));
     });
     dialog->open();
 }
@@ -187,7 +186,6 @@ struct BankRuleFormScreen::Parts
     bool partiesLoaded = false;
     bool accountsLoaded = false;
     bool filling = false;
-    int accountRequest = 0;
     QLineEdit *pattern{};
     QComboBox *directionBox{};
     QComboBox *partyBox{};
@@ -197,13 +195,12 @@ struct BankRuleFormScreen::Parts
     QCheckBox *autoPost{};
     QLabel *autoPostNote{};
     QCheckBox *active{};
-    BusyButton *saveButton{};
-    std::function<void()> close;
 };
 
 BankRuleFormScreen::BankRuleFormScreen(CompanyContext &context, std::optional<BankRule> rule,
                                        std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .rule = std::move(rule), .close = std::move(close)})
+    : FormPage(rule ? QStringLiteral("Edit rule") : QStringLiteral("New rule"), std::move(close), parent, 720),
+      m(new Parts{.db = context.database(), .rule = std::move(rule)})
 {
     setObjectName(QStringLiteral("bankRuleFormScreen"));
     m->direction = m->rule ? m->rule->direction : QStringLiteral("both");
@@ -213,24 +210,55 @@ BankRuleFormScreen::BankRuleFormScreen(CompanyContext &context, std::optional<Ba
         m->partyId = m->rule->partyId;
         m->accountId = m->rule->partyId ? std::nullopt : m->rule->accountHeadId;
     }
+    buildForm();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(m->rule ? QStringLiteral("Edit rule") : QStringLiteral("New rule"), this);
-    if (m->close)
-        bar->addBackButton([this] { m->close(); });
-    layout->addWidget(bar);
-    QVBoxLayout *column = nullptr;
-    QScrollArea *area = bankui::scrollColumn(QStringLiteral("ruleForm"), this, &column);
-    layout->addWidget(area, 1);
-    QWidget *content = column->parentWidget();
-    content->setMaximumWidth(720);
+    connect(m->autoPost, &QCheckBox::toggled, this, [this] { updateTexts(); });
+    connect(m->directionBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (m->filling)
+            return;
+        const QString value = m->directionBox->currentData().toString();
+        m->direction = value.isEmpty() ? QStringLiteral("both") : value;
+        m->accountId.reset();
+        updateTexts();
+        loadAccounts();
+    });
+    connect(m->partyBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (m->filling)
+            return;
+        const QVariant id = m->partyBox->currentData();
+        m->partyId = id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt;
+        if (m->partyId) {
+            m->accountId.reset();
+            fillAccounts();
+        }
+    });
+    connect(m->accountBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (m->filling)
+            return;
+        const QVariant id = m->accountBox->currentData();
+        m->accountId = id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt;
+        if (m->accountId) {
+            m->partyId.reset();
+            fillParties();
+        }
+    });
+    updateTexts();
+    setLoader([this] { loadAccounts(); });
+    loadAccounts();
+}
 
+BankRuleFormScreen::~BankRuleFormScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+void BankRuleFormScreen::buildForm()
+{
+    QWidget *content = form();
+    QVBoxLayout *column = this->column();
+    column->setSpacing(8);
     column->addWidget(_caption(QStringLiteral("Text to look for *"), content));
-    m->pattern = new QLineEdit(content);
-    m->pattern->setObjectName(QStringLiteral("patternField"));
-    m->pattern->setMaxLength(kPatternMaxLength);
+    m->pattern = makeTextField(content, QStringLiteral("patternField"), kPatternMaxLength);
     m->pattern->setText(m->rule ? m->rule->pattern : QString());
     column->addWidget(m->pattern);
     column->addWidget(bankui::smallLabel(QStringLiteral("patternNote"),
@@ -287,53 +315,8 @@ BankRuleFormScreen::BankRuleFormScreen(CompanyContext &context, std::optional<Ba
     m->active->setObjectName(QStringLiteral("activeSwitch"));
     m->active->setChecked(!m->rule || m->rule->active);
     column->addWidget(m->active);
-    m->saveButton = new BusyButton(QStringLiteral("Save rule"), QStringLiteral("Saving\u2026"), content);
-    m->saveButton->setObjectName(QStringLiteral("saveRuleButton"));
-    m->saveButton->setProperty("filled", true);
-    column->addSpacing(8);
-    column->addWidget(m->saveButton);
-    column->addStretch();
-
-    connect(m->pattern, &QLineEdit::returnPressed, this, &BankRuleFormScreen::_save);
-    connect(m->saveButton, &QPushButton::clicked, this, &BankRuleFormScreen::_save);
-    connect(m->autoPost, &QCheckBox::toggled, this, [this] { updateTexts(); });
-    connect(m->directionBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (m->filling)
-            return;
-        const QString value = m->directionBox->currentData().toString();
-        m->direction = value.isEmpty() ? QStringLiteral("both") : value;
-        m->accountId.reset();
-        updateTexts();
-        loadAccounts();
-    });
-    connect(m->partyBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (m->filling)
-            return;
-        const QVariant id = m->partyBox->currentData();
-        m->partyId = id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt;
-        if (m->partyId) {
-            m->accountId.reset();
-            fillAccounts();
-        }
-    });
-    connect(m->accountBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (m->filling)
-            return;
-        const QVariant id = m->accountBox->currentData();
-        m->accountId = id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt;
-        if (m->accountId) {
-            m->partyId.reset();
-            fillParties();
-        }
-    });
-    updateTexts();
-    m->pattern->setFocus();
-    loadAccounts();
-}
-
-BankRuleFormScreen::~BankRuleFormScreen()
-{
-    deleteChildrenFirst(this);
+    addSaveButton(QStringLiteral("Save rule"))->setObjectName(QStringLiteral("saveRuleButton"));
+    setFirstField(m->pattern);
 }
 
 void BankRuleFormScreen::updateTexts()
@@ -350,28 +333,27 @@ void BankRuleFormScreen::updateTexts()
 
 void BankRuleFormScreen::loadAccounts()
 {
-    const int request = ++m->accountRequest;
     m->accountsLoaded = false;
-    whenDone(bankMatchChoices(m->db, m->direction == QLatin1String("in")), this,
-             [this, request](QFuture<BankMatchChoices> read) {
-                 if (request != m->accountRequest)
-                     return;
-                 if (const auto error = bankui::failureOf(read)) {
-                     showMessage(this, errorText(FailedAction::load, error));
-                     return;
-                 }
-                 BankMatchChoices choices = read.result();
-                 m->heads = std::move(choices.heads);
-                 m->others = std::move(choices.others);
-                 if (!m->partiesLoaded) {
-                     m->parties = std::move(choices.parties);
-                     m->partiesLoaded = true;
-                 }
-                 m->accountsLoaded = true;
-                 fillParties();
-                 fillAccounts();
-                 emit loaded();
-             });
+    // The first read shows the form (or why it could not be read, with Retry); a later one, after a change of
+    // direction, only says a failure and keeps what was typed.
+    const bool first = !m->partiesLoaded;
+    load(
+        bankMatchChoices(m->db, m->direction == QLatin1String("in")),
+        [this, first](BankMatchChoices choices) {
+            m->heads = std::move(choices.heads);
+            m->others = std::move(choices.others);
+            if (first) {
+                m->parties = std::move(choices.parties);
+                m->partiesLoaded = true;
+            }
+            m->accountsLoaded = true;
+            fillParties();
+            fillAccounts();
+            if (first)
+                ready();
+            emit loaded();
+        },
+        0, first ? nullptr : bankui::failureMessage(this, FailedAction::load));
 }
 
 void BankRuleFormScreen::fillParties()
@@ -430,6 +412,8 @@ void BankRuleFormScreen::fillAccounts()
 
 void BankRuleFormScreen::_save()
 {
+    if (isBusy())
+        return;
     const QString pattern = m->pattern->text().trimmed();
     if (pattern.size() < 2) {
         showMessage(this, QStringLiteral("Enter at least two characters to match on"));
@@ -447,18 +431,15 @@ void BankRuleFormScreen::_save()
     rule.accountHeadId = m->partyId ? std::nullopt : m->accountId;
     rule.autoPost = m->autoPost->isChecked();
     rule.active = m->active->isChecked();
-    m->saveButton->setBusy(true);
-    whenDone(upsertBankRule(m->db, rule, m->rule ? std::optional<int64_t>(m->rule->id) : std::nullopt), this,
-             [this](QFuture<int64_t> done) {
-                 m->saveButton->setBusy(false);
-                 if (const auto error = bankui::failureOf(done)) {
-                     showMessage(this, errorText(FailedAction::save, error));
-                     return;
-                 }
-                 emit saved(done.result());
-                 if (m->close)
-                     m->close();
-             });
+    setBusy(true);
+    onResult(
+        upsertBankRule(m->db, rule, m->rule ? std::optional<int64_t>(m->rule->id) : std::nullopt), this,
+        [this](int64_t id) {
+            setBusy(false);
+            emit saved(id);
+            finish();
+        },
+        [this](std::exception_ptr error) { saveFailed(error); });
 }
 
 bool BankRuleFormScreen::isLoaded() const { return m->partiesLoaded && m->accountsLoaded; }

@@ -2,8 +2,7 @@
 
 #include "data/database/bank_queries.h"
 #include "data/sql/watch_hub.h"
-
-#include <QWidget>
+#include "features/common/form_page.h"
 
 #include <functional>
 #include <memory>
@@ -13,8 +12,8 @@
 class CompanyContext;
 
 // "Bank matching rules": every rule of the company, active or not, in the order they are tried; a click
-// edits a rule, the delete button removes it after asking.
-class BankRulesScreen : public QWidget
+// edits a rule, the delete button removes it after asking. A failed read says why, with Retry.
+class BankRulesScreen : public Page
 {
     Q_OBJECT
 public:
@@ -36,6 +35,7 @@ signals:
     void shown();
 
 private:
+    void watch();
     void showRules(const std::vector<BankRuleRow> &rows);
     void _delete(const BankRule &rule);
 
@@ -45,8 +45,8 @@ private:
 
 // "New rule" / "Edit rule": the text to look for, the direction, the party or the account it gives a line,
 // whether it posts without asking and whether it is active. The priority is kept as stored (100 for a new
-// rule). Saving closes the form.
-class BankRuleFormScreen : public QWidget
+// rule). Saving closes the form; the form waits for its lists of parties and accounts.
+class BankRuleFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -60,12 +60,14 @@ public:
     std::optional<int64_t> partyId() const;
     std::optional<int64_t> accountId() const;
     QString direction() const;
+    void submit() override { _save(); }
 
 signals:
     void saved(int64_t ruleId);
     void loaded();
 
 private:
+    void buildForm();
     void loadAccounts();
     void fillParties();
     void fillAccounts();

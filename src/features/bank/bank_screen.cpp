@@ -7,23 +7,21 @@
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "features/bank/bank_widgets.h"
+#include "features/common/centred_column.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
-#include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 
+#include <QScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -84,30 +82,45 @@ struct BankScreen::Parts
 };
 
 BankScreen::BankScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
+    : Page(QStringLiteral("Bank"), actions.close, parent, bool(actions.close)),
+      m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankScreen"));
-    const bankui::TitledPage page =
-        bankui::titledPage(this, QStringLiteral("Bank"), m->actions.close, &m->actions.openRules);
-    QVBoxLayout *layout = page.layout;
-    TitleBar *bar = page.bar;
-    auto *add = bankui::button(QStringLiteral("addBankAccountButton"), QStringLiteral("Add bank account"), bar, true,
-                               Glyph::add);
+    bankui::addRulesButton(titleBar(), m->actions.openRules);
+    auto *add = bankui::button(QStringLiteral("addBankAccountButton"), QStringLiteral("Add bank account"), titleBar(),
+                               true, Glyph::add);
     connect(add, &QPushButton::clicked, this, [this] {
         if (m->actions.addBankAccount)
             m->actions.addBankAccount();
     });
-    bar->addTrailing(add);
+    titleBar()->addTrailing(add);
 
     m->body = new QStackedWidget(this);
-    QWidget *loading = makeLoadingPage(m->body);
-    m->body->addWidget(loading);
+    m->emptyPage = emptyPage();
+    m->body->addWidget(m->emptyPage);
+    const CentredColumn list = centredContent(m->body, {860, 10, QMargins(16, 16, 16, 16)});
+    list.scroll->setObjectName(QStringLiteral("accountList"));
+    m->cards = list.body;
+    m->listPage = list.scroll;
+    m->body->addWidget(list.scroll);
+    setContent(m->body);
 
-    m->emptyPage = new QWidget(m->body);
-    m->emptyPage->setObjectName(QStringLiteral("emptyPage"));
-    auto *empty = new QVBoxLayout(m->emptyPage);
+    setLoader([this] { watch(); });
+    watch();
+}
+
+BankScreen::~BankScreen()
+{
+    deleteChildrenFirst(this);
+}
+
+QWidget *BankScreen::emptyPage()
+{
+    auto *page = new QWidget(m->body);
+    page->setObjectName(QStringLiteral("emptyPage"));
+    auto *empty = new QVBoxLayout(page);
     empty->addStretch();
-    auto *emptyText = plainLabel(QStringLiteral("emptyText"), m->emptyPage, "secondary");
+    auto *emptyText = plainLabel(QStringLiteral("emptyText"), page, "secondary");
     emptyText->setText(QStringLiteral("No cash or bank account exists yet. Add one below, or under Accounts, then "
                                       "import its statement here."));
     emptyText->setWordWrap(true);
@@ -116,10 +129,8 @@ BankScreen::BankScreen(CompanyContext &context, Actions actions, QWidget *parent
     empty->addWidget(emptyText, 0, Qt::AlignHCenter);
     auto *emptyButtons = new QHBoxLayout;
     emptyButtons->addStretch();
-    auto *emptyAdd =
-        bankui::button(QStringLiteral("emptyAddButton"), QStringLiteral("Add bank account"), m->emptyPage, true);
-    auto *openAccounts =
-        bankui::button(QStringLiteral("openAccountsButton"), QStringLiteral("Open Accounts"), m->emptyPage);
+    auto *emptyAdd = bankui::button(QStringLiteral("emptyAddButton"), QStringLiteral("Add bank account"), page, true);
+    auto *openAccounts = bankui::button(QStringLiteral("openAccountsButton"), QStringLiteral("Open Accounts"), page);
     emptyButtons->addWidget(emptyAdd);
     emptyButtons->addWidget(openAccounts);
     emptyButtons->addStretch();
@@ -133,35 +144,40 @@ BankScreen::BankScreen(CompanyContext &context, Actions actions, QWidget *parent
         if (m->actions.openAccounts)
             m->actions.openAccounts();
     });
-    m->body->addWidget(m->emptyPage);
-
-    QScrollArea *list = bankui::scrollColumn(QStringLiteral("accountList"), m->body, &m->cards);
-    m->listPage = list;
-    m->body->addWidget(list);
-    layout->addWidget(m->body, 1);
-    m->body->setCurrentWidget(loading);
-
-    m->accountsWatch = watchMoneyAccounts(m->db, this, [this](const std::vector<Account> &accounts) {
-        m->accounts = accounts;
-        m->accountsLoaded = true;
-        rebuild();
-        emit shown();
-    });
-    m->countsWatch = watchBankTxnCounts(m->db, this, [this](const std::unordered_map<int64_t, BankTxnCounts> &counts) {
-        m->counts = counts;
-        if (m->accountsLoaded)
-            rebuild();
-        emit shown();
-    });
+    return page;
 }
 
-BankScreen::~BankScreen()
+void BankScreen::watch()
 {
-    deleteChildrenFirst(this);
+    // The accounts and the counts are watched together; a failure of either says so with Retry.
+    m->accountsWatch.cancel();
+    m->countsWatch.cancel();
+    const auto failed = [this](std::exception_ptr error) { loadFailed(error); };
+    m->accountsWatch = watchMoneyAccounts(
+        m->db, this,
+        [this](const std::vector<Account> &accounts) {
+            m->accounts = accounts;
+            m->accountsLoaded = true;
+            rebuild();
+            emit shown();
+        },
+        failed);
+    m->countsWatch = watchBankTxnCounts(
+        m->db, this,
+        [this](const std::unordered_map<int64_t, BankTxnCounts> &counts) {
+            m->counts = counts;
+            if (m->accountsLoaded)
+                rebuild();
+            emit shown();
+        },
+        failed);
 }
 
 void BankScreen::rebuild()
 {
+    if (state() == State::error)
+        return;
+    showContent();
     if (m->accounts.empty()) {
         m->body->setCurrentWidget(m->emptyPage);
         return;
@@ -261,17 +277,15 @@ QWidget *BankScreen::accountCard(const Account &account)
 void BankScreen::_deleteAccount(const Account &account)
 {
     // Statements imported against the account keep it: said at once, without asking first.
-    whenDone(accountHasBankStatements(m->db, account.id), this, [this, account](QFuture<bool> check) {
-        if (const auto error = bankui::failureOf(check)) {
-            showMessage(this, errorText(FailedAction::remove, error));
-            return;
-        }
-        if (check.result()) {
-            showMessage(this, QStringLiteral("Delete this account's imported statements first."));
-            return;
-        }
-        _confirmDelete(account);
-    });
+    onResult(
+        accountHasBankStatements(m->db, account.id), this,
+        [this, account](bool hasStatements) {
+            if (hasStatements)
+                showMessage(this, QStringLiteral("Delete this account's imported statements first."));
+            else
+                _confirmDelete(account);
+        },
+        bankui::failureMessage(this, FailedAction::remove));
 }
 
 void BankScreen::_confirmDelete(const Account &account)
@@ -284,17 +298,18 @@ void BankScreen::_confirmDelete(const Account &account)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t id = account.id;
     connect(dialog, &QDialog::accepted, this, [this, id] {
-        whenDone(deleteAccount(m->db, id), this, [this](QFuture<std::optional<QString>> done) {
-            if (const auto error = bankui::failureOf(done)) {
+        onResult(
+            deleteAccount(m->db, id), this,
+            [this](const std::optional<QString> &refusal) {
+                if (refusal)
+                    showMessage(this, *refusal);
+            },
+            [this](std::exception_ptr error) {
                 // Statements still name the account, so the database refuses it.
                 showMessage(this, isStillReferenced(error)
                                       ? QStringLiteral("Delete this account's imported statements first.")
                                       : errorText(FailedAction::remove, error));
-                return;
-            }
-            if (const auto refusal = done.result())
-                showMessage(this, *refusal);
-        });
+            });
     });
     dialog->open();
 }

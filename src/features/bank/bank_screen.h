@@ -3,8 +3,7 @@
 #include "data/database/bank_queries.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/accounts_table.h"
-
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <functional>
 #include <memory>
@@ -17,8 +16,8 @@ class CompanyContext;
 // "Bank": the company's money accounts (cash and bank ledgers) as cards, each with its bank details, how many
 // of its imported lines wait, are posted or ignored, and the ways to import a statement, reconcile it, list
 // its statements or delete the account. The accounts and the counts are watched, so an account added or
-// deleted, or a line posted anywhere, shows at once.
-class BankScreen : public QWidget
+// deleted, or a line posted anywhere, shows at once; a failed read says why, with Retry.
+class BankScreen : public Page
 {
     Q_OBJECT
 public:
@@ -51,6 +50,8 @@ signals:
     void shown();
 
 private:
+    QWidget *emptyPage();
+    void watch();
     void rebuild();
     QWidget *accountCard(const Account &account);
     void _deleteAccount(const Account &account);

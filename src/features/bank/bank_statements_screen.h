@@ -3,8 +3,7 @@
 #include "data/database/bank_queries.h"
 #include "data/sql/watch_hub.h"
 #include "data/tables/accounts_table.h"
-
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <functional>
 #include <memory>
@@ -14,8 +13,8 @@ class CompanyContext;
 
 // "Statements — {account}": the statements imported against one account, newest first, each deletable with
 // everything posted from it. Deleting a statement whose lines were posted deletes those vouchers, so it
-// needs the right to delete vouchers.
-class BankStatementsScreen : public QWidget
+// needs the right to delete vouchers. A failed read says why, with Retry.
+class BankStatementsScreen : public Page
 {
     Q_OBJECT
 public:
@@ -35,6 +34,7 @@ signals:
     void shown();
 
 private:
+    void watch();
     void showImports(const std::vector<BankImportRow> &rows);
     void _confirmDelete(const BankImport &import);
 

@@ -2,6 +2,7 @@
 
 #include "features/common/clickable_card.h"
 #include "features/common/labels.h"
+#include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 
 #include <QFrame>
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,20 +51,9 @@ QPushButton *button(const QString &objectName, const QString &text, QWidget *par
     return b;
 }
 
-QScrollArea *scrollColumn(const QString &objectName, QWidget *parent, QVBoxLayout **column)
+std::function<void(std::exception_ptr)> failureMessage(QWidget *screen, FailedAction action)
 {
-    auto *area = new QScrollArea(parent);
-    area->setObjectName(objectName);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    auto *content = new QWidget(area);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(10);
-    area->setWidget(content);
-    if (column)
-        *column = layout;
-    return area;
+    return [screen, action](std::exception_ptr error) { showMessage(screen, errorText(action, error)); };
 }
 
 QWidget *fileTile(const QString &fileName, const QString &sizeText, const QString &choose, const QString &hint,
@@ -91,36 +80,26 @@ QWidget *fileTile(const QString &fileName, const QString &sizeText, const QStrin
     return tile;
 }
 
-TitledPage titledPage(QWidget *page, const QString &title, const std::function<void()> &close,
-                      const std::function<void()> *openRules)
+QToolButton *addRulesButton(TitleBar *bar, std::function<void()> openRules)
 {
-    TitledPage out;
-    out.layout = new QVBoxLayout(page);
-    out.layout->setContentsMargins(0, 0, 0, 0);
-    out.layout->setSpacing(0);
-    out.bar = new TitleBar(title, page);
-    if (close)
-        out.bar->addBackButton(close);
-    auto *rules = new QToolButton(out.bar);
+    auto *rules = new QToolButton(bar);
     rules->setObjectName(QStringLiteral("rulesButton"));
     rules->setToolTip(QStringLiteral("Matching rules"));
     rules->setAccessibleName(QStringLiteral("Matching rules"));
     setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
-    QObject::connect(rules, &QToolButton::clicked, rules, [openRules] {
-        if (*openRules)
-            (*openRules)();
+    QObject::connect(rules, &QToolButton::clicked, rules, [openRules = std::move(openRules)] {
+        if (openRules)
+            openRules();
     });
-    out.bar->addTrailing(rules);
-    out.layout->addWidget(out.bar);
-    return out;
+    bar->addTrailing(rules);
+    return rules;
 }
 
-int FileReading::choose(const PickedFile &chosen)
+void FileReading::choose(const PickedFile &chosen)
 {
     ticket.abandon();
     file = chosen;
     reading = false;
-    return ++generation;
 }
 
 void FileReading::begin(std::chrono::milliseconds slowAfter)
@@ -133,7 +112,6 @@ void FileReading::begin(std::chrono::milliseconds slowAfter)
 void FileReading::stop()
 {
     ticket.abandon();
-    ++generation;
     reading = false;
     file.reset();
 }

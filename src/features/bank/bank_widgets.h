@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/files/picked_file.h"
-#include "features/common/future_failure.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/reading_card.h"
 
@@ -17,7 +17,6 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class TitleBar;
 class QVBoxLayout;
@@ -33,34 +32,25 @@ QLabel *smallLabel(const QString &objectName, const QString &text, QWidget *pare
 // A push button: filled or outlined, with a glyph when given.
 QPushButton *button(const QString &objectName, const QString &text, QWidget *parent, bool filled = false,
                     std::optional<Glyph> glyph = std::nullopt);
-// A scrolling column: the area and the layout its content is added to (16 units of margin).
-QScrollArea *scrollColumn(const QString &objectName, QWidget *parent, QVBoxLayout **column);
-using ::failureOf;
+// A failure handler for onResult that says in the window's message bar that `action` failed.
+std::function<void(std::exception_ptr)> failureMessage(QWidget *screen, FailedAction action);
 // The tile that chooses the file to import ("fileTile"): the file's name ("fileTitle") over its size and
 // "click to choose another" ("fileSubtitle"), or, before one is chosen, `choose` over `hint`. A click calls
 // `pick`.
 QWidget *fileTile(const QString &fileName, const QString &sizeText, const QString &choose, const QString &hint,
                   std::function<void()> pick, QWidget *parent);
-// Lays `page` out under its title row: the back arrow when `close` is set, and "Matching rules"
-// ("rulesButton"), which calls `openRules` when it is set at the time. The page's parts go in `layout`.
-struct TitledPage
-{
-    QVBoxLayout *layout = nullptr;
-    TitleBar *bar = nullptr;
-};
-TitledPage titledPage(QWidget *page, const QString &title, const std::function<void()> &close,
-                      const std::function<void()> *openRules);
-// A chosen file and its read away from the window. Only the latest read counts: choosing again or stopping
-// abandons the read before and makes its answer stale.
+// "Matching rules" ("rulesButton") at the end of `bar`; it calls `openRules` when that is set.
+QToolButton *addRulesButton(TitleBar *bar, std::function<void()> openRules);
+// A chosen file and its read away from the window; the screen's page drops the answer of a read it no longer
+// wants. Choosing again or stopping abandons the read before.
 struct FileReading
 {
     std::optional<PickedFile> file;
     FileReadTicket ticket;
-    int generation = 0;
     bool reading = false;
 
-    // Takes `chosen` as the file, abandoning a read still running; returns the number of the read to come.
-    int choose(const PickedFile &chosen);
+    // Takes `chosen` as the file, abandoning a read still running.
+    void choose(const PickedFile &chosen);
     // Starts the read of the chosen file; it says it takes long after `slowAfter`.
     void begin(std::chrono::milliseconds slowAfter);
     // Abandons a running read and forgets the file.

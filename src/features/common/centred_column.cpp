@@ -1,6 +1,8 @@
 #include "features/common/centred_column.h"
 
 #include "features/common/icons.h"
+#include "features/common/scroll_follow.h"
+#include "features/common/scrolled.h"
 #include "features/common/title_bar.h"
 
 #include <QFrame>
@@ -12,11 +14,15 @@
 
 CentredColumn centredColumn(QWidget *page, QVBoxLayout *into, const CentredColumnStyle &style)
 {
+    const CentredColumn out = centredContent(page, style);
+    into->addWidget(out.scroll, 1);
+    return out;
+}
+
+CentredColumn centredContent(QWidget *parent, const CentredColumnStyle &style)
+{
     CentredColumn out;
-    out.scroll = new QScrollArea(page);
-    out.scroll->setWidgetResizable(true);
-    out.scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(out.scroll);
+    auto *host = new QWidget;
     auto *hostRow = new QHBoxLayout(host);
     hostRow->setContentsMargins(style.margins);
     out.column = new QWidget(host);
@@ -27,9 +33,17 @@ CentredColumn centredColumn(QWidget *page, QVBoxLayout *into, const CentredColum
     hostRow->addStretch(1);
     hostRow->addWidget(out.column, 8);
     hostRow->addStretch(1);
-    out.scroll->setWidget(host);
-    into->addWidget(out.scroll, 1);
+    out.scroll = scrolledArea(host, parent);
     return out;
+}
+
+QScrollArea *centredColumn(QWidget *content, QWidget *parent, int maxWidth)
+{
+    const CentredColumn centred = centredContent(parent, {maxWidth, 0, QMargins(24, 20, 24, 24)});
+    content->setParent(centred.column);
+    centred.body->addWidget(content);
+    followFocus(centred.scroll);
+    return centred.scroll;
 }
 
 CentredPage centredPage(QWidget *page, const QString &title, std::function<void()> back,

@@ -32,6 +32,11 @@ struct CentredColumn
 
 // Adds the scrolled, centred column to `into` (stretched to take the height left) and hands back its parts.
 CentredColumn centredColumn(QWidget *page, QVBoxLayout *into, const CentredColumnStyle &style = {});
+// The same column for a place that takes a widget rather than a layout (a page's content, a stack): the caller
+// puts `scroll` where it goes.
+CentredColumn centredContent(QWidget *parent, const CentredColumnStyle &style = {});
+// `content` alone in such a column no wider than `maxWidth`, for a form: Tab never moves into a field out of view.
+QScrollArea *centredColumn(QWidget *content, QWidget *parent, int maxWidth);
 
 struct CentredPage
 {

@@ -107,6 +107,39 @@ QPushButton *newButton(const QString &text, const QString &objectName, Glyph gly
     return button;
 }
 
+ListRow listRow(QWidget *leading, const QString &title, const QString &subtitle, QWidget *trailing)
+{
+    ListRow out;
+    out.row = new QWidget;
+    auto *layout = new QHBoxLayout(out.row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(12);
+    if (leading) {
+        leading->setParent(out.row);
+        layout->addWidget(leading);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    out.title = plainLabel(QStringLiteral("rowTitle"), out.row);
+    QFont semi = out.title->font();
+    semi.setWeight(QFont::DemiBold);
+    out.title->setFont(semi);
+    out.title->setText(title);
+    out.title->setToolTip(title);
+    out.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(out.title);
+    out.subtitle = plainLabel(QStringLiteral("rowSubtitle"), out.row, "secondary");
+    out.subtitle->setText(subtitle);
+    out.subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(out.subtitle);
+    layout->addLayout(texts, 1);
+    if (trailing) {
+        trailing->setParent(out.row);
+        layout->addWidget(trailing);
+    }
+    return out;
+}
+
 RowList::RowList(const QString &listName, const QString &emptyText, QWidget *parent)
     : QStackedWidget(parent), m_empty(listNote(QStringLiteral("emptyText"), emptyText, this)),
       m_list(new QListWidget(this)), m_failure(listNote(QStringLiteral("loadError"), QString(), this))

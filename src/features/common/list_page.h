@@ -47,6 +47,16 @@ QWidget *listRow(QWidget *leading, const QString &title, const QString &subtitle
 // The filled button that starts a new one of what a list holds ("New Recipe"); hidden until a screen shows it.
 QPushButton *newButton(const QString &text, const QString &objectName, Glyph glyph, QWidget *parent);
 
+// A row for a RowList: `leading` (a badge or a glyph) before the title, in semi-bold over its secondary line,
+// and `trailing` (a button) at the end; either may be null. A title too long for the row is cut.
+struct ListRow
+{
+    QWidget *row = nullptr;
+    QLabel *title = nullptr;
+    QLabel *subtitle = nullptr;
+};
+ListRow listRow(QWidget *leading, const QString &title, const QString &subtitle, QWidget *trailing = nullptr);
+
 // The rows of a list page, its empty text when it has none, or why they could not be read ("loadError"). Each
 // row is a widget with an id; a click on a row, or Enter on the current one, opens it. Scrolling to the end
 // asks for more.

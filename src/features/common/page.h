@@ -87,6 +87,9 @@ public:
             });
     }
 
+    // Drops what a load still running on `channel` would bring (a read the user stopped).
+    void dropLoad(int channel = 0) { ++m_tickets[channel]; }
+
     // Closes the page now (no question asked); later results of its loads are dropped.
     void finish();
     bool isClosed() const { return m_closed; }

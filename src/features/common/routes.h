@@ -14,6 +14,8 @@
 #include <variant>
 
 struct AccountLedger;
+struct AppUser;
+struct BankRule;
 struct VoucherPrefill;
 
 // The pages of a company window, one small struct per page carrying what the page opens with. A screen opens
@@ -76,6 +78,12 @@ struct ChangePassword
 struct Users
 {
     static constexpr char id[] = "users";
+};
+// A login to edit; none for a new one.
+struct UserForm
+{
+    static constexpr char id[] = "user_form";
+    std::shared_ptr<const AppUser> user{};
 };
 
 struct Appearance
@@ -283,6 +291,28 @@ struct BankRules
 {
     static constexpr char id[] = "bank_rules";
 };
+// A matching rule to edit; none for a new one.
+struct BankRuleForm
+{
+    static constexpr char id[] = "bank_rule_form";
+    std::shared_ptr<const BankRule> rule{};
+};
+// The statement import, the reconcile screen and the statements list of one money account.
+struct BankImport
+{
+    static constexpr char id[] = "bank_import";
+    Account account;
+};
+struct BankReconcile
+{
+    static constexpr char id[] = "bank_reconcile";
+    Account account;
+};
+struct BankStatements
+{
+    static constexpr char id[] = "bank_statements";
+    Account account;
+};
 struct GstImport
 {
     static constexpr char id[] = "gst_import";
@@ -383,9 +413,9 @@ struct Route : std::variant<
                    route::Accounts, route::AccountForm, route::Ledger, route::LedgerPdfPreview, route::Journals,
                    route::JournalForm, route::Transfer,
                    // Users, appearance, help, backup and settings.
-                   route::ChangePassword, route::Users, route::Appearance, route::Help, route::Backup,
-                   route::ReceiptPrinter, route::BusinessProfile, route::GstRateSlabs, route::InvoiceSeries,
-                   route::SplitFinancialYear,
+                   route::ChangePassword, route::Users, route::UserForm, route::Appearance, route::Help,
+                   route::Backup, route::ReceiptPrinter, route::BusinessProfile, route::GstRateSlabs,
+                   route::InvoiceSeries, route::SplitFinancialYear,
                    // Items and reports.
                    route::Items, route::ItemForm, route::ItemGroups, route::Units, route::BarcodeLabel,
                    route::ItemStockLedger, route::Reports, route::LedgerPicker, route::BulkPrint,
@@ -397,7 +427,8 @@ struct Route : std::variant<
                    route::Parties, route::PartyForm, route::PartyDetail, route::PartyLedger, route::Payables,
                    route::Reminders,
                    // Home, bank and GST.
-                   route::BusinessHealth, route::Search, route::Bank, route::BankRules, route::GstImport,
+                   route::BusinessHealth, route::Search, route::Bank, route::BankRules, route::BankRuleForm,
+                   route::BankImport, route::BankReconcile, route::BankStatements, route::GstImport,
                    // Manufacturing.
                    route::Manufacturing, route::BomForm, route::ProductionForm, route::ProductionDetail,
                    route::JobWorkChallan, route::JobWorkChallanForm, route::JobWorkReturn,

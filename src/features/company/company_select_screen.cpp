@@ -2,23 +2,22 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
+#include "features/common/centred_column.h"
 #include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
-#include "features/common/spinner.h"
 #include "features/common/when_done.h"
 #include "services/company/company_manager.h"
 
+#include <QScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -57,58 +56,37 @@ struct CompanySelectScreen::Parts
     bool busy = false;
     QToolButton *addButton{};
     QStackedWidget *body{};
-    QWidget *busyPage{};
     QWidget *emptyPage{};
     QWidget *listPage{};
     QVBoxLayout *cards{};
 };
 
+// The picker has no way back of its own: at start-up it is the window, and from a company window the page
+// that holds it gives the way back.
 CompanySelectScreen::CompanySelectScreen(CompanyManager &manager, ProcessLauncher &launcher,
                                          QList<CompanyInfo> companies, OpenAction onOpen, QWidget *parent)
-    : QWidget(parent),
+    : Page(QStringLiteral("Companies"), {}, parent, false),
       m(new Parts{
           .manager = manager, .launcher = launcher, .companies = std::move(companies), .onOpen = std::move(onOpen)})
 {
     setObjectName(QStringLiteral("companySelectScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *titleBar = new TitleBar(QStringLiteral("Companies"), this);
-    m->addButton = new QToolButton(titleBar);
+    m->addButton = new QToolButton(titleBar());
     m->addButton->setObjectName(QStringLiteral("newCompanyButton"));
     m->addButton->setToolTip(QStringLiteral("New company"));
     setGlyphIcon(m->addButton, Glyph::add);
     m->addButton->setIconSize(QSize(24, 24));
-    titleBar->addTrailing(m->addButton);
-    layout->addWidget(titleBar);
+    titleBar()->addTrailing(m->addButton);
     connect(m->addButton, &QToolButton::clicked, this, &CompanySelectScreen::createCompany);
 
     m->body = new QStackedWidget(this);
-    layout->addWidget(m->body, 1);
-
-    m->busyPage = makeLoadingPage(m->body);
-    m->body->addWidget(m->busyPage);
-
     m->emptyPage = makeEmptyState();
     m->body->addWidget(m->emptyPage);
-
-    auto *scroll = new QScrollArea(m->body);
-    scroll->setObjectName(QStringLiteral("companyList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *listHost = new QWidget(scroll);
-    auto *hostLayout = new QHBoxLayout(listHost);
-    hostLayout->setContentsMargins(24, 20, 24, 20);
-    auto *column = new QWidget(listHost);
-    column->setMaximumWidth(760);
-    m->cards = new QVBoxLayout(column);
-    m->cards->setContentsMargins(0, 0, 0, 0);
-    m->cards->setSpacing(10);
-    hostLayout->addWidget(column, 1);
-    scroll->setWidget(listHost);
-    m->listPage = scroll;
+    const CentredColumn list = centredContent(m->body, {760, 10, QMargins(24, 20, 24, 20)});
+    list.scroll->setObjectName(QStringLiteral("companyList"));
+    m->cards = list.body;
+    m->listPage = list.scroll;
     m->body->addWidget(m->listPage);
+    setContent(m->body);
 
     rebuild();
 }
@@ -120,7 +98,7 @@ CompanySelectScreen::~CompanySelectScreen()
 
 QWidget *CompanySelectScreen::makeEmptyState()
 {
-    auto *page = new QWidget(this);
+    auto *page = new QWidget(m->body);
     page->setObjectName(QStringLiteral("emptyState"));
     auto *outer = new QVBoxLayout(page);
     outer->addStretch();
@@ -230,15 +208,18 @@ void CompanySelectScreen::rebuild()
     for (const CompanyInfo &company : m->companies)
         m->cards->addWidget(makeCard(company));
     m->cards->addStretch();
-    m->addButton->setEnabled(!m->busy);
-    m->body->setCurrentWidget(m->busy ? m->busyPage : m->companies.isEmpty() ? m->emptyPage : m->listPage);
+    setBusy(m->busy);
 }
 
 void CompanySelectScreen::setBusy(bool busy)
 {
     m->busy = busy;
     m->addButton->setEnabled(!busy);
-    m->body->setCurrentWidget(busy ? m->busyPage : m->companies.isEmpty() ? m->emptyPage : m->listPage);
+    m->body->setCurrentWidget(m->companies.isEmpty() ? m->emptyPage : m->listPage);
+    if (busy)
+        showLoading();
+    else
+        showContent();
 }
 
 void CompanySelectScreen::createCompany()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/company/company_info.h"
+#include "features/common/page.h"
 
 #include <QList>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -14,7 +14,7 @@ class ProcessLauncher;
 // Lists the registered companies and lets the user open one (here or in a new window), create, rename and
 // delete companies. It never opens a company itself: the chosen or new company goes to onOpen, which at
 // start-up launches it into the window and from a company window switches to it.
-class CompanySelectScreen : public QWidget
+class CompanySelectScreen : public Page
 {
     Q_OBJECT
 public:

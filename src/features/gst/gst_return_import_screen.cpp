@@ -8,25 +8,21 @@
 #include "data/database/app_database.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/alert_card.h"
-#include "features/common/clickable_card.h"
+#include "features/common/centred_column.h"
 #include "features/common/error_text.h"
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/page_leave.h"
-#include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
+#include <QScrollArea>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLayoutItem>
-#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using gstimport::GstReturnKind;
@@ -37,6 +33,8 @@ const QString kXlsText =
     QStringLiteral("The old .xls format cannot be read. Open it in Excel and use \"Save as\" \u2192 .xlsx.");
 const QString kCsvText = QStringLiteral("GSTR-1/2A exports come as .xlsx from the GST portal \u2014 a .csv here is "
                                         "unexpected. Choose the original .xlsx file.");
+// The page's load channel of the workbook's read.
+constexpr int kReadChannel = 1;
 
 // What reading a return workbook gave: the invoices, or the sentence that says why there are none.
 struct _GstReturnRead
@@ -115,26 +113,22 @@ struct GstReturnImportScreen::Parts
 };
 
 GstReturnImportScreen::GstReturnImportScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent),
+    : Page(QStringLiteral("Import from GSTR-1 / GSTR-2A"), actions.close, parent, bool(actions.close)),
       m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
 {
     // Esc stops a running read first, as its Cancel does; it leaves only while nothing is read or written.
     new EscapeOverride(this, [this] {
         if (m->read.reading)
             cancelReading();
-        else if (m->actions.close && !m->busy)
-            m->actions.close();
+        else if (!m->busy)
+            finish();
     });
     setObjectName(QStringLiteral("gstReturnImportScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Import from GSTR-1 / GSTR-2A"), this);
-    if (m->actions.close)
-        bar->addBackButton([this] { m->actions.close(); });
-    layout->addWidget(bar);
-    layout->addWidget(bankui::scrollColumn(QStringLiteral("gstImportColumn"), this, &m->column), 1);
-    m->column->parentWidget()->setMaximumWidth(860);
+    const CentredColumn centred = centredContent(this, {860, 10, QMargins(16, 16, 16, 16)});
+    centred.scroll->setObjectName(QStringLiteral("gstImportColumn"));
+    m->column = centred.body;
+    setContent(centred.scroll);
+    showContent();
     render();
 }
 
@@ -143,6 +137,7 @@ void GstReturnImportScreen::setKind(GstReturnKind kind)
     if (m->busy)
         return;
     m->read.stop();
+    dropLoad(kReadChannel);
     m->kind = kind;
     m->result.reset();
     m->error.reset();
@@ -169,7 +164,8 @@ GstReturnImportScreen::~GstReturnImportScreen()
 
 void GstReturnImportScreen::openFile(const PickedFile &file)
 {
-    const int generation = m->read.choose(file);
+    m->read.choose(file);
+    dropLoad(kReadChannel);
     m->error.reset();
     m->result.reset();
     const QString extension = file.extension().toLower();
@@ -181,21 +177,20 @@ void GstReturnImportScreen::openFile(const PickedFile &file)
     } else {
         m->read.begin(kSlowReadingAfter);
         render(); // before the read starts: a read that ends at once answers before the next line
-        whenDone(readAwayFromWindow(m->read.ticket, [file] { return _readGstReturn(file); }), this,
-                 [this, generation](QFuture<_GstReturnRead> done) {
-                     if (generation != m->read.generation)
-                         return;
-                     m->read.reading = false;
-                     try {
-                         _GstReturnRead read = done.takeResult();
-                         m->error = std::move(read.error);
-                         m->result = std::move(read.result);
-                     } catch (const std::exception &e) {
-                         m->error =
-                             QStringLiteral("Unexpected error reading that file: ") + QString::fromUtf8(e.what());
-                     }
-                     render();
-                 });
+        load(
+            readAwayFromWindow(m->read.ticket, [file] { return _readGstReturn(file); }),
+            [this](const _GstReturnRead &read) {
+                m->read.reading = false;
+                m->error = read.error;
+                m->result = read.result;
+                render();
+            },
+            kReadChannel,
+            [this](std::exception_ptr failure) {
+                m->read.reading = false;
+                m->error = QStringLiteral("Unexpected error reading that file: ") + describeFailure(failure);
+                render();
+            });
         return;
     }
     render();
@@ -206,6 +201,7 @@ void GstReturnImportScreen::cancelReading()
     if (!m->read.reading)
         return;
     m->read.stop();
+    dropLoad(kReadChannel);
     render();
 }
 
@@ -332,26 +328,31 @@ void GstReturnImportScreen::_import()
     m->busy = true;
     render();
     const std::optional<int64_t> user = m->user.user() ? std::optional<int64_t>(m->user.user()->id) : std::nullopt;
-    whenDone(importGstReturnRows(m->db, m->result->rows, user, m->kind), this, [this](QFuture<GstImportSummary> done) {
-        m->busy = false;
-        GstImportSummary summary;
-        try {
-            summary = done.result();
-        } catch (...) {
+    onResult(
+        importGstReturnRows(m->db, m->result->rows, user, m->kind), this,
+        [this](const GstImportSummary &summary) { showSummary(summary); },
+        [this](std::exception_ptr error) {
+            // The import catches each row's failure; one that stops it counts every row as failed.
+            GstImportSummary summary;
             summary.failed = int(m->result ? m->result->rows.size() : 0);
-            summary.failures << describeFailure(std::current_exception());
-        }
-        render();
-        auto *dialog = new GstImportSummaryDialog(summary, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QDialog::finished, this, [this] {
-            m->read.file.reset();
-            m->result.reset();
-            render();
+            summary.failures << describeFailure(error);
+            showSummary(summary);
         });
-        dialog->open();
-        emit summaryShown(dialog);
+}
+
+void GstReturnImportScreen::showSummary(const GstImportSummary &summary)
+{
+    m->busy = false;
+    render();
+    auto *dialog = new GstImportSummaryDialog(summary, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this] {
+        m->read.file.reset();
+        m->result.reset();
+        render();
     });
+    dialog->open();
+    emit summaryShown(dialog);
 }
 
 GstImportSummaryDialog::GstImportSummaryDialog(const GstImportSummary &summary, QWidget *parent) : QDialog(parent)

@@ -4,9 +4,9 @@
 #include "core/import/gst_return_parser.h"
 #include "data/database/gst_import_queries.h"
 #include "features/bank/bank_widgets.h"
+#include "features/common/page.h"
 
 #include <QDialog>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -16,9 +16,8 @@ class CompanyContext;
 
 // "Import from GSTR-1 / GSTR-2A": a GST return workbook's B2B invoices into the book as sales or purchases.
 // The kind is chosen first; the file is read away from the window (with a card that can cancel it) and
-// previewed; "Import" writes one voucher per invoice and shows
-// what happened in the "Import finished" dialog.
-class GstReturnImportScreen : public QWidget
+// previewed; "Import" writes one voucher per invoice and shows what happened in the "Import finished" dialog.
+class GstReturnImportScreen : public Page
 {
     Q_OBJECT
 public:
@@ -58,6 +57,7 @@ private:
     void render();
     QWidget *previewCard();
     void _import();
+    void showSummary(const GstImportSummary &summary);
 
     struct Parts;
     std::unique_ptr<Parts> m;

@@ -2,14 +2,14 @@
 #include "features/common/screen_parts.h"
 
 #include "core/help/help_content.h"
+#include "features/common/centred_column.h"
 #include "features/common/icons.h"
 #include "features/common/title_bar.h"
 
+#include <QScrollArea>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,63 +56,63 @@ struct HelpScreen::Parts
 };
 
 HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_close(std::move(close)), m(new Parts{})
+    : Page(QStringLiteral("Help"), std::move(close), parent), m(new Parts{})
 {
     setObjectName(QStringLiteral("helpScreen"));
-    auto *layout = new QVBoxLayout(this);
+    titleBar()->titleLabel()->setObjectName(QStringLiteral("screenTitle"));
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *titleBar = new TitleBar(QStringLiteral("Help"), this, QStringLiteral("screenTitle"));
-    titleBar->addBackButton([this] {
-        if (m_close)
-            m_close();
-    });
-    layout->addWidget(titleBar);
+    layout->addWidget(searchRow(content));
 
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(16, 12, 16, 4);
-    searchRow->addStretch(1);
-    m->search = new QLineEdit(this);
+    auto *pagesHost = new QWidget(content);
+    m->pages = new QStackedLayout(pagesHost);
+    const CentredColumn sections = centredContent(pagesHost, {720, 8, QMargins(16, 8, 16, 16)});
+    m->listHost = sections.column;
+    m->listHost->setObjectName(QStringLiteral("helpSections"));
+    m->list = sections.body;
+    m->pages->addWidget(sections.scroll);
+    m->pages->addWidget(noResults(pagesHost));
+    layout->addWidget(pagesHost, 1);
+    setContent(content);
+    showContent();
+
+    rebuild();
+    m->search->setFocus();
+}
+
+// The search field, as wide as the sections, with its clear button.
+QWidget *HelpScreen::searchRow(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(16, 12, 16, 4);
+    rowLayout->addStretch(1);
+    m->search = new QLineEdit(row);
     m->search->setObjectName(QStringLiteral("helpSearchField"));
     m->search->setPlaceholderText(QStringLiteral("Search help — e.g. \"stock\", \"IGST\""));
     m->search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
                          QLineEdit::LeadingPosition);
     m->search->setMaximumWidth(720);
-    searchRow->addWidget(m->search, 8);
-    m->clear = new QToolButton(this);
+    rowLayout->addWidget(m->search, 8);
+    m->clear = new QToolButton(row);
     m->clear->setObjectName(QStringLiteral("clearSearchButton"));
     m->clear->setToolTip(QStringLiteral("Clear"));
     m->clear->setAccessibleName(QStringLiteral("Clear"));
     m->clear->setAutoRaise(true);
     setGlyphIcon(m->clear, Glyph::close, 18);
     m->clear->hide();
-    searchRow->addWidget(m->clear);
-    searchRow->addStretch(1);
-    layout->addLayout(searchRow);
+    rowLayout->addWidget(m->clear);
+    rowLayout->addStretch(1);
     connect(m->search, &QLineEdit::textChanged, this, &HelpScreen::setQuery);
     connect(m->clear, &QToolButton::clicked, m->search, &QLineEdit::clear);
+    return row;
+}
 
-    auto *pagesHost = new QWidget(this);
-    m->pages = new QStackedLayout(pagesHost);
-    auto *scroll = new QScrollArea(pagesHost);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *host = new QWidget(scroll);
-    auto *hostRow = new QHBoxLayout(host);
-    hostRow->setContentsMargins(16, 8, 16, 16);
-    m->listHost = new QWidget(host);
-    m->listHost->setObjectName(QStringLiteral("helpSections"));
-    m->listHost->setMaximumWidth(720);
-    m->list = new QVBoxLayout(m->listHost);
-    m->list->setContentsMargins(0, 0, 0, 0);
-    m->list->setSpacing(8);
-    hostRow->addStretch(1);
-    hostRow->addWidget(m->listHost, 8);
-    hostRow->addStretch(1);
-    scroll->setWidget(host);
-    m->pages->addWidget(scroll);
-
-    auto *empty = new QWidget(pagesHost);
+QWidget *HelpScreen::noResults(QWidget *parent)
+{
+    auto *empty = new QWidget(parent);
     empty->setObjectName(QStringLiteral("noResults"));
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch();
@@ -129,11 +129,7 @@ HelpScreen::HelpScreen(std::function<void()> close, QWidget *parent)
     hint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(hint);
     emptyColumn->addStretch();
-    m->pages->addWidget(empty);
-    layout->addWidget(pagesHost, 1);
-
-    rebuild();
-    m->search->setFocus();
+    return empty;
 }
 
 HelpScreen::~HelpScreen()

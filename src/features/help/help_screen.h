@@ -1,8 +1,9 @@
 #pragma once
 
+#include "features/common/page.h"
+
 #include <QHash>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,7 @@
 class QLineEdit;
 
 // "Help": the built-in questions and answers, grouped in sections and searched as the query is typed.
-class HelpScreen : public QWidget
+class HelpScreen : public Page
 {
     Q_OBJECT
 public:
@@ -21,9 +22,10 @@ public:
     QLineEdit *searchField() const;
 
 private:
+    QWidget *searchRow(QWidget *parent);
+    QWidget *noResults(QWidget *parent);
     void rebuild();
 
-    std::function<void()> m_close;
     struct Parts;
     std::unique_ptr<Parts> m;
 };

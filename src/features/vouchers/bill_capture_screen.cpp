@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -45,6 +44,12 @@ QLabel *_small(const QString &text, QWidget *parent, const char *role, const QSt
     f.setPointSizeF(f.pointSizeF() * 0.9);
     label->setFont(f);
     return label;
+}
+
+QFont _bold(QFont font)
+{
+    font.setBold(true);
+    return font;
 }
 
 QFrame *_divider(QWidget *parent)
@@ -88,6 +93,27 @@ void _pickDate(QWidget *over, const QDate &start, std::function<void(const QDate
     QObject::connect(dialog, &QDialog::accepted, over, [edit, done = std::move(done)] { done(edit->date()); });
     dialog->open();
 }
+
+// The page shown while the bill is read ("billReadingPage"): the reading card, whose Cancel abandons the read.
+class _ReadingPage : public Page
+{
+public:
+    _ReadingPage(const QString &fileName, QDeadlineTimer slowAt, std::function<void()> close)
+        : Page(QStringLiteral("Read supplier bill"), std::move(close))
+    {
+        setObjectName(QStringLiteral("billReadingPage"));
+        auto *content = new QWidget(this);
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(16, 16, 16, 16);
+        card = new ReadingCard(fileName, slowAt, content);
+        column->addWidget(card);
+        column->addStretch();
+        setContent(content);
+        showContent();
+    }
+
+    ReadingCard *card = nullptr;
+};
 
 } // namespace
 
@@ -144,83 +170,87 @@ struct BillCaptureScreen::Parts
 
 BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::optional<QString> notice, Done done,
                                      DatePicker pickDate, QWidget *parent)
-    : QWidget(parent), m_pickDate(pickDate ? std::move(pickDate) : DatePicker(_pickDate)), m(std::make_unique<Parts>())
+    : FormPage(
+          QStringLiteral("Read supplier bill"),
+          [this] {
+              // Going back answers nothing.
+              answer(std::nullopt);
+              if (closePage)
+                  closePage();
+          },
+          parent, 720),
+      m_pickDate(pickDate ? std::move(pickDate) : DatePicker(_pickDate)), m(std::make_unique<Parts>())
 {
     m->file = std::move(file);
     m->bill = std::move(bill);
     m->done = std::move(done);
     m->date = m->bill.date.value;
     setObjectName(QStringLiteral("billCaptureScreen"));
+    titleBar()->titleLabel()->setObjectName(QStringLiteral("billCaptureTitle"));
     for (size_t i = 0; i < m->bill.lines.size(); ++i)
         m->chosen.insert(i);
-    const ColorScheme &scheme = currentColorScheme();
+    column()->setSpacing(10);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Read supplier bill"), this, QStringLiteral("billCaptureTitle"));
-    bar->addBackButton([this] { finish(std::nullopt); });
-    const bool hasText = !m->bill.rawText.trimmed().isEmpty();
-    if (hasText) {
-        m->textToggle = new QToolButton(bar);
-        m->textToggle->setObjectName(QStringLiteral("billTextToggle"));
-        m->textToggle->setToolTip(QStringLiteral("What was read from the file"));
-        m->textToggle->setCheckable(true);
-        connect(m->textToggle, &QToolButton::toggled, this, [this] { showState(); });
-        bar->addTrailing(m->textToggle);
-    }
-    layout->addWidget(bar);
+    addFileCard();
+    addNote(notice);
+    addInvoiceFields();
+    if (m->bill.gstin.found() || m->bill.supplierName.found())
+        addSupplierCard();
+    if (m->bill.total.found() || m->bill.taxable.found())
+        addFigures();
+    if (!m->bill.lines.empty())
+        addLines();
+    if (!m->bill.rawText.trimmed().isEmpty())
+        addReadText();
+    addButtons();
+    showState();
+    // What the user can change here: the number, the date and the lines kept (not whether the text shows).
+    edits().setValues([this] {
+        QStringList values{m->invoiceNo->text(), m->date ? m->date->toString(Qt::ISODate) : QString()};
+        for (size_t i : m->chosen)
+            values << QString::number(i);
+        return values;
+    });
+    setFirstField(m->invoiceNo);
+    ready();
+}
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("billCaptureScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *outer = new QWidget(scroll);
-    auto *outerRow = new QHBoxLayout(outer);
-    outerRow->setContentsMargins(16, 16, 16, 24);
-    auto *column = new QWidget(outer);
-    column->setMaximumWidth(720);
-    outerRow->addStretch();
-    outerRow->addWidget(column, 1);
-    outerRow->addStretch();
-    scroll->setWidget(outer);
-    layout->addWidget(scroll, 1);
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-
-    // The file.
+void BillCaptureScreen::addFileCard()
+{
+    QWidget *column = form();
     auto *fileCard = new QFrame(column);
     fileCard->setObjectName(QStringLiteral("billCaptureFileCard"));
     fileCard->setProperty("card", true);
     auto *fileRow = new QHBoxLayout(fileCard);
-    fileRow->addWidget(
-        makeGlyphLabel(m->file.isPdf() ? Glyph::receipt : Glyph::spreadsheet, scheme.primary, 28, fileCard));
+    fileRow->addWidget(makeGlyphLabel(m->file.isPdf() ? Glyph::receipt : Glyph::spreadsheet,
+                                      currentColorScheme().primary, 28, fileCard));
     auto *fileTexts = new QVBoxLayout;
     QLabel *fileName = wrappedLabel(m->file.name, fileCard, nullptr, QStringLiteral("billCaptureFileName"));
-    QFont bold = fileName->font();
-    bold.setBold(true);
-    fileName->setFont(bold);
+    fileName->setFont(_bold(fileName->font()));
     fileTexts->addWidget(fileName);
     fileTexts->addWidget(wrappedLabel(m->file.sizeText() + QStringLiteral(" · will be attached to this purchase"),
                                       fileCard, "secondary", QStringLiteral("billCaptureFileSize")));
     fileRow->addLayout(fileTexts, 1);
-    col->addWidget(fileCard);
+    this->column()->addWidget(fileCard);
+}
 
-    // What came of reading it.
+// What came of reading the file.
+void BillCaptureScreen::addNote(const std::optional<QString> &notice)
+{
+    QWidget *column = form();
     const auto amberCard = [&](const QString &title, const QString &text) {
         auto *card = new QFrame(column);
         card->setObjectName(QStringLiteral("billCaptureNote"));
         card->setProperty("banner", true);
         auto *row = new QHBoxLayout(card);
-        row->addWidget(makeGlyphLabel(Glyph::info, scheme.onBanner, 22, card), 0, Qt::AlignTop);
+        row->addWidget(makeGlyphLabel(Glyph::info, currentColorScheme().onBanner, 22, card), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         QLabel *t = wrappedLabel(title, card, nullptr, QStringLiteral("billCaptureNoteTitle"));
-        t->setFont(bold);
+        t->setFont(_bold(t->font()));
         texts->addWidget(t);
         texts->addWidget(wrappedLabel(text, card, nullptr, QStringLiteral("billCaptureNoteText")));
         row->addLayout(texts, 1);
-        col->addWidget(card);
+        this->column()->addWidget(card);
     };
     if (notice)
         amberCard(QStringLiteral("Nothing could be read automatically"), *notice);
@@ -229,11 +259,18 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
                   QStringLiteral("The file was read but nothing in it looked like an invoice number, date or total. "
                                  "Attach it anyway and type the figures in."));
     else
-        col->addWidget(_small(billFieldsFoundText(m->bill), column, "secondary", QStringLiteral("billCaptureFound")));
+        this->column()->addWidget(
+            _small(billFieldsFoundText(m->bill), column, "secondary", QStringLiteral("billCaptureFound")));
     if (!m->bill.problems.isEmpty())
-        col->addWidget(_small(billProblemsText(m->bill), column, "warning", QStringLiteral("billCaptureProblems")));
+        this->column()->addWidget(
+            _small(billProblemsText(m->bill), column, "warning", QStringLiteral("billCaptureProblems")));
+}
 
-    // The invoice number and date.
+// The invoice number and date.
+void BillCaptureScreen::addInvoiceFields()
+{
+    QWidget *column = form();
+    QVBoxLayout *col = this->column();
     col->addWidget(wrappedLabel(QStringLiteral("Supplier's invoice number"), column));
     m->invoiceNo = new QLineEdit(m->bill.invoiceNo.value.value_or(QString()), column);
     m->invoiceNo->setObjectName(QStringLiteral("billCaptureInvoiceNo"));
@@ -260,148 +297,171 @@ BillCaptureScreen::BillCaptureScreen(PickedFile file, CapturedBill bill, std::op
     if (m->bill.date.confidence == Confidence::low && m->date)
         col->addWidget(_small(QStringLiteral("Check this — the date had no label next to it"), column, "warning",
                               QStringLiteral("billCaptureDateNote")));
+}
 
-    // The supplier.
-    if (m->bill.gstin.found() || m->bill.supplierName.found()) {
-        auto *card = new QFrame(column);
-        card->setObjectName(QStringLiteral("billCaptureSupplierCard"));
-        card->setProperty("card", true);
-        auto *row = new QHBoxLayout(card);
-        row->addWidget(makeGlyphLabel(Glyph::business, scheme.primary, 22, card));
-        auto *texts = new QVBoxLayout;
-        QLabel *name = wrappedLabel(m->bill.supplierName.value.value_or(QStringLiteral("Supplier")), card, nullptr,
-                                    QStringLiteral("billCaptureSupplierName"));
-        name->setFont(bold);
-        texts->addWidget(name);
-        texts->addWidget(_small(m->bill.gstin.value ? QStringLiteral("GSTIN ") + *m->bill.gstin.value
-                                                    : QStringLiteral("No GSTIN on the bill"),
-                                card, "secondary", QStringLiteral("billCaptureGstin")));
-        row->addLayout(texts, 1);
-        col->addWidget(card);
-    }
+void BillCaptureScreen::addSupplierCard()
+{
+    auto *card = new QFrame(form());
+    card->setObjectName(QStringLiteral("billCaptureSupplierCard"));
+    card->setProperty("card", true);
+    auto *row = new QHBoxLayout(card);
+    row->addWidget(makeGlyphLabel(Glyph::business, currentColorScheme().primary, 22, card));
+    auto *texts = new QVBoxLayout;
+    QLabel *name = wrappedLabel(m->bill.supplierName.value.value_or(QStringLiteral("Supplier")), card, nullptr,
+                                QStringLiteral("billCaptureSupplierName"));
+    name->setFont(_bold(name->font()));
+    texts->addWidget(name);
+    texts->addWidget(_small(m->bill.gstin.value ? QStringLiteral("GSTIN ") + *m->bill.gstin.value
+                                                : QStringLiteral("No GSTIN on the bill"),
+                            card, "secondary", QStringLiteral("billCaptureGstin")));
+    row->addLayout(texts, 1);
+    column()->addWidget(card);
+}
 
-    // The bill's own figures.
-    if (m->bill.total.found() || m->bill.taxable.found()) {
-        auto *card = new QFrame(column);
-        card->setObjectName(QStringLiteral("billCaptureFigures"));
-        card->setStyleSheet(QStringLiteral("QFrame#billCaptureFigures { background: %1; border-radius: 12px; } "
-                                           "QFrame#billCaptureFigures QLabel { background: transparent; color: %2; }")
-                                .arg(scheme.primaryContainer.name(QColor::HexArgb),
-                                     scheme.onPrimaryContainer.name(QColor::HexArgb)));
-        auto *v = new QVBoxLayout(card);
-        QLabel *head = wrappedLabel(QStringLiteral("On the bill"), card, nullptr, QStringLiteral("billCaptureFiguresTitle"));
-        head->setFont(bold);
-        v->addWidget(head);
-        if (m->bill.taxable.value)
-            v->addWidget(wrappedLabel(QStringLiteral("Taxable value: ") + inr(*m->bill.taxable.value), card, nullptr,
-                                      QStringLiteral("billCaptureTaxable")));
-        if (m->bill.tax.value)
-            v->addWidget(wrappedLabel(QStringLiteral("Tax: ") + inr(*m->bill.tax.value), card, nullptr,
-                                      QStringLiteral("billCaptureTax")));
-        if (m->bill.total.value)
-            v->addWidget(wrappedLabel(
-                QStringLiteral("Total: ") + inr(*m->bill.total.value) +
-                    (m->bill.total.confidence == Confidence::low ? QStringLiteral("  (check this)") : QString()),
-                card, nullptr, QStringLiteral("billCaptureTotal")));
-        v->addWidget(_small(QStringLiteral("Shown for checking only. The purchase total is worked out from the lines "
-                                           "you enter."),
-                            card, nullptr, QStringLiteral("billCaptureFiguresNote")));
-        col->addWidget(card);
-    }
+// The bill's own figures, for checking.
+void BillCaptureScreen::addFigures()
+{
+    const ColorScheme &scheme = currentColorScheme();
+    auto *card = new QFrame(form());
+    card->setObjectName(QStringLiteral("billCaptureFigures"));
+    card->setStyleSheet(QStringLiteral("QFrame#billCaptureFigures { background: %1; border-radius: 12px; } "
+                                       "QFrame#billCaptureFigures QLabel { background: transparent; color: %2; }")
+                            .arg(scheme.primaryContainer.name(QColor::HexArgb),
+                                 scheme.onPrimaryContainer.name(QColor::HexArgb)));
+    auto *v = new QVBoxLayout(card);
+    QLabel *head =
+        wrappedLabel(QStringLiteral("On the bill"), card, nullptr, QStringLiteral("billCaptureFiguresTitle"));
+    head->setFont(_bold(head->font()));
+    v->addWidget(head);
+    if (m->bill.taxable.value)
+        v->addWidget(wrappedLabel(QStringLiteral("Taxable value: ") + inr(*m->bill.taxable.value), card, nullptr,
+                                  QStringLiteral("billCaptureTaxable")));
+    if (m->bill.tax.value)
+        v->addWidget(wrappedLabel(QStringLiteral("Tax: ") + inr(*m->bill.tax.value), card, nullptr,
+                                  QStringLiteral("billCaptureTax")));
+    if (m->bill.total.value)
+        v->addWidget(wrappedLabel(
+            QStringLiteral("Total: ") + inr(*m->bill.total.value) +
+                (m->bill.total.confidence == Confidence::low ? QStringLiteral("  (check this)") : QString()),
+            card, nullptr, QStringLiteral("billCaptureTotal")));
+    v->addWidget(_small(QStringLiteral("Shown for checking only. The purchase total is worked out from the lines "
+                                       "you enter."),
+                        card, nullptr, QStringLiteral("billCaptureFiguresNote")));
+    column()->addWidget(card);
+}
 
-    // The item rows.
-    if (!m->bill.lines.empty()) {
-        col->addWidget(_divider(column));
-        auto *head = new QHBoxLayout;
-        QLabel *title = wrappedLabel(QStringLiteral("Item rows"), column, "section");
-        head->addWidget(title, 1);
-        m->toggleLines = new QPushButton(column);
-        m->toggleLines->setObjectName(QStringLiteral("billCaptureToggleLines"));
-        m->toggleLines->setProperty("flat", true);
-        m->toggleLines->setAutoDefault(false);
-        connect(m->toggleLines, &QPushButton::clicked, this, [this] {
-            const bool all = m->chosen.size() == m->bill.lines.size();
-            m->chosen.clear();
-            if (!all)
-                for (size_t i = 0; i < m->bill.lines.size(); ++i)
-                    m->chosen.insert(i);
+// The item rows, each kept or left out.
+void BillCaptureScreen::addLines()
+{
+    QWidget *column = form();
+    QVBoxLayout *col = this->column();
+    col->addWidget(_divider(column));
+    auto *head = new QHBoxLayout;
+    head->addWidget(wrappedLabel(QStringLiteral("Item rows"), column, "section"), 1);
+    m->toggleLines = new QPushButton(column);
+    m->toggleLines->setObjectName(QStringLiteral("billCaptureToggleLines"));
+    m->toggleLines->setProperty("flat", true);
+    m->toggleLines->setAutoDefault(false);
+    connect(m->toggleLines, &QPushButton::clicked, this, [this] {
+        const bool all = m->chosen.size() == m->bill.lines.size();
+        m->chosen.clear();
+        if (!all)
+            for (size_t i = 0; i < m->bill.lines.size(); ++i)
+                m->chosen.insert(i);
+        showState();
+    });
+    head->addWidget(m->toggleLines);
+    col->addLayout(head);
+    col->addWidget(_small(QStringLiteral("Rows you keep are added to the purchase. An item that is not already in "
+                                         "your list is created, with this bill's rate as its purchase price."),
+                          column, "secondary", QStringLiteral("billCaptureLinesNote")));
+    for (size_t i = 0; i < m->bill.lines.size(); ++i) {
+        const CapturedLine &line = m->bill.lines[i];
+        auto *row = new QHBoxLayout;
+        auto *box = new QCheckBox(column);
+        box->setObjectName(QStringLiteral("billCaptureLine_%1").arg(i));
+        connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
+            if (on)
+                m->chosen.insert(i);
+            else
+                m->chosen.erase(i);
             showState();
         });
-        head->addWidget(m->toggleLines);
-        col->addLayout(head);
-        col->addWidget(_small(QStringLiteral("Rows you keep are added to the purchase. An item that is not already in "
-                                             "your list is created, with this bill's rate as its purchase price."),
-                              column, "secondary", QStringLiteral("billCaptureLinesNote")));
-        for (size_t i = 0; i < m->bill.lines.size(); ++i) {
-            const CapturedLine &line = m->bill.lines[i];
-            auto *row = new QHBoxLayout;
-            auto *box = new QCheckBox(column);
-            box->setObjectName(QStringLiteral("billCaptureLine_%1").arg(i));
-            connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
-                if (on)
-                    m->chosen.insert(i);
-                else
-                    m->chosen.erase(i);
-                showState();
-            });
-            row->addWidget(box, 0, Qt::AlignTop);
-            m->boxes.push_back(box);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            QLabel *d = wrappedLabel(line.description, column, nullptr, QStringLiteral("billCaptureLineText_%1").arg(i));
-            d->setMaximumHeight(d->fontMetrics().lineSpacing() * 2 + 2);
-            texts->addWidget(d);
-            texts->addWidget(_small(billLineSubtitle(line), column, "secondary",
-                                    QStringLiteral("billCaptureLineSubtitle_%1").arg(i)));
-            row->addLayout(texts, 1);
-            col->addLayout(row);
-        }
+        row->addWidget(box, 0, Qt::AlignTop);
+        m->boxes.push_back(box);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel *d = wrappedLabel(line.description, column, nullptr, QStringLiteral("billCaptureLineText_%1").arg(i));
+        d->setMaximumHeight(d->fontMetrics().lineSpacing() * 2 + 2);
+        texts->addWidget(d);
+        texts->addWidget(_small(billLineSubtitle(line), column, "secondary",
+                                QStringLiteral("billCaptureLineSubtitle_%1").arg(i)));
+        row->addLayout(texts, 1);
+        col->addLayout(row);
     }
+}
 
-    // The read text, on demand.
-    if (hasText) {
-        m->textBlock = new QWidget(column);
-        auto *v = new QVBoxLayout(m->textBlock);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(_divider(m->textBlock));
-        v->addWidget(wrappedLabel(QStringLiteral("Read from the file"), m->textBlock, "section"));
-        auto *raw = new QPlainTextEdit(billTextShown(m->bill.rawText), m->textBlock);
-        raw->setObjectName(QStringLiteral("billCaptureRawText"));
-        raw->setReadOnly(true);
-        raw->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(mono.pointSizeF() * 0.9);
-        raw->setFont(mono);
-        raw->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; }").arg(scheme.surfaceVariant.name(QColor::HexArgb)));
-        raw->setMinimumHeight(220);
-        v->addWidget(raw);
-        col->addWidget(m->textBlock);
-    }
+// The read text, shown on demand from the title row.
+void BillCaptureScreen::addReadText()
+{
+    m->textToggle = new QToolButton(titleBar());
+    m->textToggle->setObjectName(QStringLiteral("billTextToggle"));
+    m->textToggle->setToolTip(QStringLiteral("What was read from the file"));
+    m->textToggle->setCheckable(true);
+    connect(m->textToggle, &QToolButton::toggled, this, [this] { showState(); });
+    titleBar()->addTrailing(m->textToggle);
 
-    // The answers.
+    m->textBlock = new QWidget(form());
+    auto *v = new QVBoxLayout(m->textBlock);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(_divider(m->textBlock));
+    v->addWidget(wrappedLabel(QStringLiteral("Read from the file"), m->textBlock, "section"));
+    auto *raw = new QPlainTextEdit(billTextShown(m->bill.rawText), m->textBlock);
+    raw->setObjectName(QStringLiteral("billCaptureRawText"));
+    raw->setReadOnly(true);
+    raw->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(mono.pointSizeF() * 0.9);
+    raw->setFont(mono);
+    raw->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; }")
+                           .arg(currentColorScheme().surfaceVariant.name(QColor::HexArgb)));
+    raw->setMinimumHeight(220);
+    v->addWidget(raw);
+    column()->addWidget(m->textBlock);
+}
+
+// The answers: every one is always there.
+void BillCaptureScreen::addButtons()
+{
+    QWidget *column = form();
     auto *buttons = new QHBoxLayout;
     auto *use = new QPushButton(QStringLiteral("Use this"), column);
     use->setObjectName(QStringLiteral("billCaptureUseButton"));
     use->setProperty("filled", true);
     use->setAutoDefault(false);
     setGlyphIcon(use, Glyph::check, 20, QPalette::HighlightedText);
-    connect(use, &QPushButton::clicked, this, [this] { finish(result()); });
+    connect(use, &QPushButton::clicked, this, [this] { submit(); });
     auto *attach = new QPushButton(QStringLiteral("Attach the file only"), column);
     attach->setObjectName(QStringLiteral("billCaptureAttachButton"));
     attach->setAutoDefault(false);
-    connect(attach, &QPushButton::clicked, this, [this] { finish(BillCaptureResult::attachOnly(m->file)); });
+    connect(attach, &QPushButton::clicked, this,
+            [this] { answerAndClose(BillCaptureResult::attachOnly(m->file)); });
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), column);
     cancel->setObjectName(QStringLiteral("billCaptureCancelButton"));
     cancel->setProperty("flat", true);
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { finish(std::nullopt); });
+    connect(cancel, &QPushButton::clicked, this, [this] { answerAndClose(std::nullopt); });
     buttons->addWidget(use);
     buttons->addWidget(attach);
     buttons->addStretch();
     buttons->addWidget(cancel);
-    col->addLayout(buttons);
-    col->addStretch();
-    showState();
+    this->column()->addLayout(buttons);
+    this->column()->addStretch();
+}
+
+void BillCaptureScreen::submit()
+{
+    answerAndClose(result());
 }
 
 BillCaptureResult BillCaptureScreen::result() const
@@ -439,19 +499,25 @@ void BillCaptureScreen::showState()
     }
 }
 
-BillCaptureScreen::~BillCaptureScreen() { finish(std::nullopt, false);
+BillCaptureScreen::~BillCaptureScreen()
+{
+    answer(std::nullopt);
     deleteChildrenFirst(this);
 }
 
-void BillCaptureScreen::finish(const std::optional<BillCaptureResult> &answer, bool closing)
+void BillCaptureScreen::answer(const std::optional<BillCaptureResult> &given)
 {
     if (m->answered)
         return;
     m->answered = true;
     if (m->done)
-        m->done(answer);
-    if (closing && closePage)
-        closePage();
+        m->done(given);
+}
+
+void BillCaptureScreen::answerAndClose(const std::optional<BillCaptureResult> &given)
+{
+    answer(given);
+    finish();
 }
 
 FileBillCapture::FileBillCapture(PageStack &pages, Chooser choose, BillCaptureScreen::DatePicker pickDate)
@@ -487,17 +553,13 @@ QFuture<std::optional<BillCaptureResult>> FileBillCapture::capture(QWidget *pare
     FileReadTicket ticket;
     ticket.slowAt = QDeadlineTimer(kSlowReadingAfter);
     auto readDone = std::make_shared<bool>(false);
-    auto *readingPage = new QWidget;
-    readingPage->setObjectName(QStringLiteral("billReadingPage"));
-    auto *readingLayout = new QVBoxLayout(readingPage);
-    readingLayout->setContentsMargins(0, 0, 0, 0);
-    readingLayout->addWidget(new TitleBar(QStringLiteral("Read supplier bill"), readingPage));
-    auto *card = new ReadingCard(picked.name, ticket.slowAt, readingPage);
-    auto *cardColumn = new QVBoxLayout;
-    cardColumn->setContentsMargins(16, 16, 16, 16);
-    cardColumn->addWidget(card);
-    cardColumn->addStretch();
-    readingLayout->addLayout(cardColumn, 1);
+    auto held = std::make_shared<QPointer<QWidget>>();
+    auto *readingPage = new _ReadingPage(picked.name, ticket.slowAt, [pages, held] {
+        if (*held)
+            pages->close(*held);
+    });
+    *held = readingPage;
+    ReadingCard *card = readingPage->card;
     QObject::connect(card, &ReadingCard::cancelled, readingPage, [pages, readingPage, ticket] {
         ticket.abandon();
         pages->close(readingPage);

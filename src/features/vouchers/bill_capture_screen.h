@@ -2,9 +2,9 @@
 
 #include "core/import/supplier_bill_parser.h"
 #include "core/platform/supplier_bill_capture.h"
+#include "features/common/form_page.h"
 
 #include <QDate>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -24,8 +24,9 @@ QString billProblemsText(const CapturedBill &bill);
 
 // "Read supplier bill": what was read from a supplier's bill, for the user to check before the purchase is
 // filled from it. It answers once: with the kept values ("Use this"), the file alone ("Attach the file only")
-// or nothing ("Cancel", or going back).
-class BillCaptureScreen : public QWidget
+// or nothing ("Cancel", or going back; going back after an edit asks "Discard changes?" first). Enter is
+// "Use this".
+class BillCaptureScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -41,10 +42,23 @@ public:
 
     // What "Use this" hands back now.
     BillCaptureResult result() const;
+    // "Use this": answers with the kept values and closes.
+    void submit() override;
 
 private:
+    void addFileCard();
+    void addNote(const std::optional<QString> &notice);
+    void addInvoiceFields();
+    void addSupplierCard();
+    void addFigures();
+    void addLines();
+    void addReadText();
+    void addButtons();
     void showState();
-    void finish(const std::optional<BillCaptureResult> &answer, bool closing = true);
+    // Hands `answer` to the caller, once.
+    void answer(const std::optional<BillCaptureResult> &given);
+    // Answers, then closes the page.
+    void answerAndClose(const std::optional<BillCaptureResult> &given);
 
     DatePicker m_pickDate;
     struct Parts;

@@ -30,6 +30,8 @@ struct FormHost
         form = new UserFormScreen(
             context, std::move(user), [this] { closed = true; }, &window);
         window.resize(640, 800);
+        // As the page stack would: the form takes the window, so its save button is in view.
+        form->resize(640, 800);
         window.show();
     }
     QLineEdit *field(const char *name) const { return child<QLineEdit>(form, name); }
@@ -179,6 +181,25 @@ private slots:
         f.current.set(asha);
         QTRY_VERIFY(list.findChild<QWidget *>("userRow_ravi"));
         QVERIFY(child<QWidget>(&list, "userList")->isVisibleTo(&list));
+    }
+
+    void aFailedReadOfTheUsersIsSaidWithRetry()
+    {
+        testsupport::AuthScreenFixture f;
+        f.current.set(f.addUser("asha", "owner"));
+        const auto rename = [&](const char *from, const char *to) {
+            f.temp.sync([&](sql::Executor &ex) { ex.execute(std::string("ALTER TABLE ") + from + " RENAME TO " + to); });
+        };
+        rename("users", "hidden");
+        UserListScreen list(f.context, {});
+        list.resize(640, 800);
+        list.show();
+        QTRY_COMPARE(list.state(), Page::State::error);
+        QVERIFY(list.stateText().startsWith("Could not load: "));
+        rename("hidden", "users");
+        QTest::mouseClick(child<QPushButton>(&list, "retryButton"), Qt::LeftButton);
+        QTRY_VERIFY(list.findChild<QWidget *>("userRow_asha"));
+        QCOMPARE(list.state(), Page::State::content);
     }
 
 private:

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <functional>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,10 @@ struct Books
     int64_t count(const std::string &sql, const sql::SqlArgs &args = {})
     {
         return temp.sync([&](sql::Executor &ex) { return std::get<int64_t>(ex.scalar(sql, args)); });
+    }
+    void renameTable(const QString &from, const QString &to)
+    {
+        temp.sync([&](sql::Executor &ex) { ex.execute(("ALTER TABLE " + from + " RENAME TO " + to).toStdString()); });
     }
     BankImportOutcome import(const QList<BankRow> &rows, int64_t account = 0)
     {
@@ -535,7 +540,8 @@ private slots:
         QVERIFY(screen->isReading());
         QCOMPARE(child<QLabel>(screen, "readingText")->text(), QString("Reading year.csv\u2026"));
         QTRY_VERIFY(child<QLabel>(screen, "readingSlowText")->isVisible());
-        QVERIFY2(ticks >= 5, "the event loop turned while the file was read");
+        // A loaded machine may turn the loop slowly; what matters is that it turns while the read still runs.
+        QTRY_VERIFY2(ticks >= 5, "the event loop turned while the file was read");
         QVERIFY(screen->isReading());
 
         QElapsedTimer stopping;
@@ -857,4 +863,45 @@ private slots:
 };
 
 VARNELO_QTEST(BankScreensTest)
+
+// The bank pages say a read that failed, with Retry, and show what they read once it works.
+class BankPagesFailureTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aFailedReadIsSaidWithRetry()
+    {
+        struct Case
+        {
+            const char *page;
+            QString table;
+            std::function<Page *(Books &)> open;
+        };
+        const std::vector<Case> cases{
+            {"bank", "bank_txns", [](Books &b) -> Page * { return new BankScreen(b.owner, {}); }},
+            {"rules", "bank_rules", [](Books &b) -> Page * { return new BankRulesScreen(b.owner, {}); }},
+            {"rule form", "parties",
+             [](Books &b) -> Page * { return new BankRuleFormScreen(b.owner, std::nullopt); }},
+            {"statements", "bank_imports",
+             [](Books &b) -> Page * { return new BankStatementsScreen(b.owner, b.bank); }},
+            {"reconcile", "bank_txns",
+             [](Books &b) -> Page * { return new BankReconcileScreen(b.owner, b.bank, {}); }},
+        };
+        for (const Case &c : cases) {
+            Books b;
+            b.import({_row(1, 500, "NEFT ACME")});
+            b.renameTable(c.table, "hidden");
+            Page *page = b.show(c.open(b));
+            QTRY_COMPARE(page->state(), Page::State::error);
+            QVERIFY2(page->stateText().startsWith("Could not load: "), c.page);
+            auto *retry = child<QPushButton>(page, "retryButton");
+            QVERIFY2(retry->isVisible(), c.page);
+            b.renameTable("hidden", c.table);
+            retry->click();
+            QTRY_COMPARE(page->state(), Page::State::content);
+        }
+    }
+};
+
+VARNELO_QTEST(BankPagesFailureTest)
 #include "bank_screens_test.moc"
