@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -517,7 +518,11 @@ void AccountFormScreen::submit()
             return;
         }
         const Account account = done.result();
+        // A receiver of `saved` may close what hosts the form (the bank match sheet's "New ledger" window) and
+        // the form with it; the form is then not closed a second time.
+        const QPointer<AccountFormScreen> self(this);
         emit saved(account);
-        finish();
+        if (self)
+            finish();
     });
 }

@@ -354,23 +354,17 @@ struct AccountListScreen::Parts
 };
 
 AccountListScreen::AccountListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
+    : Page(QStringLiteral("Chart of Accounts"), actions.close, parent, static_cast<bool>(actions.close)),
+      m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("accountListScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new TitleBar(QStringLiteral("Chart of Accounts"), this);
-    if (m->actions.close)
-        bar->addBackButton([this] { m->actions.close(); });
+    TitleBar *bar = titleBar();
     auto *add = new QPushButton(QStringLiteral("Account"), bar);
     add->setObjectName(QStringLiteral("addAccountButton"));
     add->setProperty("filled", true);
     add->setToolTip(QStringLiteral("New account (Ctrl+N)"));
     setGlyphIcon(add, Glyph::add, 18, QPalette::HighlightedText);
     bar->addTrailing(add);
-    layout->addWidget(bar);
     connect(add, &QPushButton::clicked, this, [this] {
         if (m->actions.openForm)
             m->actions.openForm({});
@@ -410,25 +404,37 @@ AccountListScreen::AccountListScreen(CompanyContext &context, Actions actions, Q
     m->tree->setItemDelegate(delegate);
     m->body->addWidget(m->tree);
     column->addWidget(m->body, 1);
-    layout->addWidget(content, 1);
+    setContent(content);
+    showContent();
 
     connect(m->tree, &QTreeView::activated, this, &AccountListScreen::activate);
     connect(m->tree, &QTreeView::customContextMenuRequested, this, &AccountListScreen::showRowMenu);
 
+    setLoader([this] { watch(); });
+    watch();
+}
+
+void AccountListScreen::watch()
+{
     // Before the groups arrive the sections are built as if there were none; while no account has arrived
-    // the progress indicator stays.
-    m->groupsWatch = watchAccountGroups(m->db, this, [this](const std::vector<AccountGroup> &groups) {
-        m->groups = groups;
-        rebuild();
-    });
+    // the progress indicator stays. A failed read shows the page's error, whose Retry watches both again.
+    const auto failed = [this](std::exception_ptr error) { loadFailed(error); };
+    m->groupsWatch = watchAccountGroups(
+        m->db, this,
+        [this](const std::vector<AccountGroup> &groups) {
+            m->groups = groups;
+            rebuild();
+        },
+        failed);
     m->accountsWatch = watchAccounts(
         m->db, this,
         [this](const std::vector<Account> &accounts) {
             m->accounts = accounts;
             m->accountsArrived = true;
+            showContent();
             rebuild();
         },
-        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
+        failed);
 }
 
 AccountListScreen::~AccountListScreen()
@@ -586,7 +592,7 @@ void AccountListScreen::keyPressEvent(QKeyEvent *event)
         _deleteAccount(current.data(Role::idRole).toLongLong());
         return;
     }
-    QWidget::keyPressEvent(event);
+    Page::keyPressEvent(event);
 }
 
 void AccountListScreen::_deleteAccount(int64_t accountId)

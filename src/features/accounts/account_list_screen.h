@@ -4,6 +4,7 @@
 #include "data/tables/account_groups_table.h"
 #include "data/tables/accounts_table.h"
 #include "features/accounts/account_form_screen.h"
+#include "features/common/page.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@ class QTreeView;
 // type's group tree and then under the group texts of accounts without a group ("Other" for none). Enter or
 // a double click opens an account's ledger; each row offers edit and (for accounts without a system key)
 // delete; a type's heading adds or renames groups, a group's row adds a ledger under it.
-class AccountListScreen : public QWidget
+class AccountListScreen : public Page
 {
     Q_OBJECT
 public:
@@ -53,6 +54,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void watch();
     void rebuild();
     void activate(const QModelIndex &index);
     void rowAction(const QModelIndex &index, int action);

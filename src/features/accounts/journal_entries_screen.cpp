@@ -8,7 +8,6 @@
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
-#include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/two_line_row.h"
 #include "services/auth/current_user.h"
@@ -39,25 +38,16 @@ struct JournalEntriesScreen::Parts
 };
 
 JournalEntriesScreen::JournalEntriesScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent),
+    : Page(QStringLiteral("Journal Entries"), actions.close, parent, static_cast<bool>(actions.close)),
       m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("journalEntriesScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *titleBar = new TitleBar(QStringLiteral("Journal Entries"), this);
-    if (m->actions.close) {
-        titleBar->addBackButton(m->actions.close);
-    }
-    m->addButton = new QPushButton(QStringLiteral("Journal"), titleBar);
+    m->addButton = new QPushButton(QStringLiteral("Journal"), titleBar());
     m->addButton->setObjectName(QStringLiteral("addJournalButton"));
     m->addButton->setProperty("filled", true);
     m->addButton->setToolTip(QStringLiteral("Add a journal entry"));
     setGlyphIcon(m->addButton, Glyph::add, 18, QPalette::HighlightedText);
-    titleBar->addTrailing(m->addButton);
-    layout->addWidget(titleBar);
+    titleBar()->addTrailing(m->addButton);
     connect(m->addButton, &QPushButton::clicked, this, [this] {
         if (allowed() && m->actions.openForm)
             m->actions.openForm(std::nullopt);
@@ -68,7 +58,6 @@ JournalEntriesScreen::JournalEntriesScreen(CompanyContext &context, Actions acti
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
     column->addWidget(new FirstTimeTip(m->db, QStringLiteral("journal_entries"), _tipText, Glyph::info, body));
-    // Shown from the start: an empty journal is not something to wait for.
     m->empty = new QLabel(QStringLiteral("No journal entries yet"), body);
     m->empty->setObjectName(QStringLiteral("emptyText"));
     m->empty->setAlignment(Qt::AlignCenter);
@@ -82,7 +71,9 @@ JournalEntriesScreen::JournalEntriesScreen(CompanyContext &context, Actions acti
     m->list->setUniformItemSizes(true);
     m->list->hide();
     column->addWidget(m->list, 1);
-    layout->addWidget(body, 1);
+    setContent(body);
+    // Shown from the start: an empty journal is not something to wait for.
+    showContent();
 
     connect(m->list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m->list->row(item)); });
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
@@ -93,9 +84,19 @@ JournalEntriesScreen::JournalEntriesScreen(CompanyContext &context, Actions acti
 
     connect(&m->user, &auth::CurrentUser::changed, this, &JournalEntriesScreen::applyRights);
     applyRights();
+    setLoader([this] { watch(); });
+    watch();
+}
+
+void JournalEntriesScreen::watch()
+{
     m->watch = watchManualJournals(
-        m->db, this, [this](const std::vector<JournalEntry> &entries) { showEntries(entries); },
-        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
+        m->db, this,
+        [this](const std::vector<JournalEntry> &entries) {
+            showEntries(entries);
+            showContent();
+        },
+        [this](std::exception_ptr error) { loadFailed(error); });
 }
 
 JournalEntriesScreen::~JournalEntriesScreen()

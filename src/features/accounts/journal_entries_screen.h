@@ -2,6 +2,7 @@
 
 #include "data/sql/watch_hub.h"
 #include "data/tables/journal_entries_table.h"
+#include "features/common/page.h"
 
 #include <QWidget>
 
@@ -17,8 +18,8 @@ class QListWidget;
 // "Journal Entries": every manual journal entry and transfer of the company, latest first, each as its
 // narration ("Journal entry" when blank) over its date. A user with the right to post journals adds one with
 // the "Journal" button and opens one by clicking its row (or Enter); for anyone else the list is read-only.
-// The list follows the journal as it changes.
-class JournalEntriesScreen : public QWidget
+// The list follows the journal as it changes; a failed read shows "Could not load: …" with Retry.
+class JournalEntriesScreen : public Page
 {
     Q_OBJECT
 public:
@@ -39,6 +40,7 @@ public:
     QListWidget *list() const;
 
 private:
+    void watch();
     void showEntries(const std::vector<JournalEntry> &entries);
     void applyRights();
     bool allowed() const;

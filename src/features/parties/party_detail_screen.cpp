@@ -1,4 +1,6 @@
 #include "features/parties/party_detail_screen.h"
+
+#include "core/accounting/balance_side.h"
 #include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
@@ -45,11 +47,6 @@ QToolButton *_toolButton(const QString &name, Glyph glyph, const QString &tip, Q
 
 } // namespace
 
-QString partyBalanceSide(double balance)
-{
-    return balance < 0 ? QStringLiteral("You will pay") : QStringLiteral("You will receive");
-}
-
 struct PartyDetailScreen::Parts
 {
     AppDatabase &db;
@@ -76,21 +73,27 @@ struct PartyDetailScreen::Parts
 
 PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLauncher &launcher, ShareSheet &share,
                                      Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(),
-                                   .party = std::move(party),
-                                   .clock = context.clock(),
-                                   .launcher = launcher,
-                                   .share = share,
-                                   .actions = std::move(actions)})
+    : Page(party.name, actions.close, parent, static_cast<bool>(actions.close)),
+      m(new Parts{.db = context.database(),
+                  .party = std::move(party),
+                  .clock = context.clock(),
+                  .launcher = launcher,
+                  .share = share,
+                  .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("partyDetailScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    buildTitleButtons();
+    setContent(buildContent());
+    showContent();
+    showBalance(0);
+    setLoader([this] { watch(); });
+    watch();
+    m->list->setFocus();
+}
 
-    auto *bar = new TitleBar(m->party.name, this);
-    if (m->actions.close)
-        bar->addBackButton([this] { m->actions.close(); });
+void PartyDetailScreen::buildTitleButtons()
+{
+    TitleBar *bar = titleBar();
     auto *ledger = _toolButton(QStringLiteral("viewLedgerButton"), Glyph::book, QStringLiteral("View ledger"), bar);
     auto *edit = _toolButton(QStringLiteral("editPartyButton"), Glyph::rename, QStringLiteral("Edit party"), bar);
     auto *send = _toolButton(QStringLiteral("sendMenuButton"), Glyph::send, QStringLiteral("Send ledger on WhatsApp"), bar);
@@ -108,7 +111,6 @@ PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLa
     send->setMenu(menu);
     for (QWidget *w : {static_cast<QWidget *>(ledger), static_cast<QWidget *>(edit), static_cast<QWidget *>(send)})
         bar->addTrailing(w);
-    layout->addWidget(bar);
     connect(ledger, &QToolButton::clicked, this, [this] {
         if (m->actions.openLedger)
             m->actions.openLedger(m->party.id, m->party.name);
@@ -119,11 +121,19 @@ PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLa
     });
     connect(remind, &QAction::triggered, this, &PartyDetailScreen::sendReminder);
     connect(statement, &QAction::triggered, this, &PartyDetailScreen::sendStatement);
+}
 
+QWidget *PartyDetailScreen::buildContent()
+{
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(10);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *top = new QWidget(content);
+    column->addWidget(top);
+    auto *topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(16, 12, 16, 0);
+    topColumn->setSpacing(10);
 
     // The balance card.
     auto *card = new QFrame(content);
@@ -154,7 +164,7 @@ PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLa
     m->amount->setFont(big);
     m->amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cardRow->addWidget(m->amount);
-    column->addWidget(card);
+    topColumn->addWidget(card);
 
     auto *buttons = new QHBoxLayout;
     auto *sendLedger = new QPushButton(QStringLiteral("Send ledger"), content);
@@ -167,7 +177,7 @@ PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLa
         b->setAutoDefault(false);
         buttons->addWidget(b, 1);
     }
-    column->addLayout(buttons);
+    topColumn->addLayout(buttons);
     connect(sendLedger, &QPushButton::clicked, this, &PartyDetailScreen::sendStatement);
     connect(remindButton, &QPushButton::clicked, this, &PartyDetailScreen::sendReminder);
 
@@ -176,10 +186,9 @@ PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLa
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    column->addWidget(heading);
-    layout->addWidget(content);
+    topColumn->addWidget(heading);
 
-    m->body = new QStackedWidget(this);
+    m->body = new QStackedWidget(content);
     m->empty = plainLabel(QStringLiteral("emptyText"), m->body, "secondary");
     m->empty->setText(QStringLiteral("No transactions yet"));
     m->empty->setAlignment(Qt::AlignCenter);
@@ -187,11 +196,16 @@ PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLa
     m->model = new PartyRowsModel(this);
     m->list = makePartyRowsView(m->model, QStringLiteral("statementList"), m->body);
     m->body->addWidget(m->list);
-    layout->addWidget(m->body, 1);
+    column->addWidget(m->body, 1);
     connect(m->list, &QListView::activated, this, &PartyDetailScreen::openRow);
     connect(m->list, &QListView::clicked, this, &PartyDetailScreen::openRow);
+    return content;
+}
 
-    showBalance(0);
+void PartyDetailScreen::watch()
+{
+    // A failed read of the balance or the statement shows the page's error, whose Retry watches both again.
+    const auto failed = [this](std::exception_ptr error) { loadFailed(error); };
     m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
         m->settings = settings;
         if (m->statementLoaded)
@@ -202,14 +216,14 @@ PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLa
         showBalance(balance);
         if (isLoaded())
             emit shown();
-    });
+    }, failed);
     m->statementWatch = watchPartyStatement(m->db, this, m->party.id, [this](const std::vector<Voucher> &vouchers) {
         m->statementLoaded = true;
         showStatement(vouchers);
+        showContent();
         if (isLoaded())
             emit shown();
-    });
-    m->list->setFocus();
+    }, failed);
 }
 
 PartyDetailScreen::~PartyDetailScreen()
@@ -220,7 +234,8 @@ PartyDetailScreen::~PartyDetailScreen()
 void PartyDetailScreen::showBalance(double balance)
 {
     m->balance = balance;
-    m->side->setText(partyBalanceSide(balance));
+    // The card always names a side: a settled party reads as one to receive from, in the card's green.
+    m->side->setText(balanceSideText(AccountType::asset, balance < 0 ? -1.0 : 1.0, BalanceWording::party));
     m->amount->setText(inr(std::abs(balance)));
     const ColorScheme &scheme = currentColorScheme();
     QPalette pal = m->amount->palette();

@@ -4,6 +4,7 @@
 #include "data/sql/watch_hub.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
+#include "features/common/page.h"
 #include "features/common/routes.h"
 
 #include <QFuture>
@@ -26,8 +27,8 @@ class UrlLauncher;
 // statement on WhatsApp, and the statement itself: every voucher that names the party, cancelled ones too,
 // but no quotation, order, challan or goods received note, newest first. The balance and the statement are
 // watched, so a voucher written meanwhile shows at once. The name, phone and GSTIN are those the page was
-// opened with.
-class PartyDetailScreen : public QWidget
+// opened with. A failed read shows "Could not load: …" with Retry.
+class PartyDetailScreen : public Page
 {
     Q_OBJECT
 public:
@@ -57,6 +58,9 @@ signals:
     void sheetOpened(SendSheet *sheet);
 
 private:
+    void buildTitleButtons();
+    QWidget *buildContent();
+    void watch();
     void showBalance(double balance);
     void showStatement(const std::vector<Voucher> &vouchers);
     void openRow(const QModelIndex &index);
@@ -65,6 +69,3 @@ private:
     struct Parts;
     std::unique_ptr<Parts> m;
 };
-
-// "You will receive" for a balance of zero or more, "You will pay" below zero.
-QString partyBalanceSide(double balance);

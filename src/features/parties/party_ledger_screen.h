@@ -4,8 +4,8 @@
 #include "core/settings/settings_map.h"
 #include "data/database/ledger_queries.h"
 #include "data/sql/watch_hub.h"
-#include "features/accounts/ledger_screen.h"
-#include "features/accounts/ledger_view.h"
+#include "features/common/ledger_rows.h"
+#include "features/common/ledger_view.h"
 
 #include <QWidget>
 

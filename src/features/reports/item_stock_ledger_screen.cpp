@@ -7,12 +7,8 @@
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "features/common/divider.h"
-#include "features/common/error_text.h"
 #include "features/common/labels.h"
 #include "features/common/period_bar.h"
-#include "features/common/spinner.h"
-#include "features/common/title_bar.h"
-#include "features/common/when_done.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -103,12 +99,8 @@ struct ItemStockLedgerScreen::Parts
     int64_t itemId;
     Actions actions;
     DateRange range;
-    quint64 generation = 0;
     bool loaded = false;
     PeriodBar *periodBar{};
-    QStackedWidget *body{};
-    QLabel *error{};
-    QWidget *content{};
     QLabel *name{};
     QLabel *opening{};
     QLabel *closing{};
@@ -118,37 +110,55 @@ struct ItemStockLedgerScreen::Parts
     StockLedgerModel *model{};
 };
 
+namespace {
+
+// A caption on the left and its value on the right of the balance card; the value label is returned.
+QLabel *_balanceLine(QFrame *card, QVBoxLayout *cardColumn, const QString &key, const QString &name, bool bold)
+{
+    auto *row = new QHBoxLayout;
+    auto *k = plainLabel(name + QStringLiteral("Label"), card);
+    k->setText(key);
+    auto *v = plainLabel(name, card);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (bold) {
+        QFont f = k->font();
+        f.setBold(true);
+        k->setFont(f);
+        v->setFont(f);
+    }
+    row->addWidget(k, 1);
+    row->addWidget(v);
+    cardColumn->addLayout(row);
+    return v;
+}
+
+} // namespace
+
 ItemStockLedgerScreen::ItemStockLedgerScreen(CompanyContext &context, int64_t itemId, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(),
-                                   .itemId = itemId,
-                                   .actions = std::move(actions),
-                                   .range = financialYearOf(context.clock().now().date())})
+    : Page(QStringLiteral("Stock Ledger"), actions.close, parent, static_cast<bool>(actions.close)),
+      m(new Parts{.db = context.database(),
+                  .itemId = itemId,
+                  .actions = std::move(actions),
+                  .range = financialYearOf(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("itemStockLedgerScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Stock Ledger"), this);
-    if (m->actions.close)
-        bar->addBackButton([this] { m->actions.close(); });
-    layout->addWidget(bar);
     m->periodBar = new PeriodBar(m->range, context.clock().now().date(), this);
-    layout->addWidget(m->periodBar);
+    addHeader(m->periodBar);
     connect(m->periodBar, &PeriodBar::periodChanged, this, &ItemStockLedgerScreen::setPeriod);
-    layout->addWidget(divider(this));
+    addHeader(divider(this));
+    setContent(buildContent());
+    setLoader([this] { load(); });
+    load();
+    m->list->setFocus();
+}
 
-    m->body = new QStackedWidget(this);
-    m->body->addWidget(makeLoadingPage(m->body));
-    m->error = plainLabel(QStringLiteral("loadError"), m->body, "error");
-    m->error->setAlignment(Qt::AlignCenter);
-    m->error->setWordWrap(true);
-    m->body->addWidget(m->error);
-
-    m->content = new QWidget(m->body);
-    auto *column = new QVBoxLayout(m->content);
+QWidget *ItemStockLedgerScreen::buildContent()
+{
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 0);
     column->setSpacing(10);
-    auto *card = new QFrame(m->content);
+    auto *card = new QFrame(content);
     card->setObjectName(QStringLiteral("balanceCard"));
     card->setProperty("card", true);
     auto *cardColumn = new QVBoxLayout(card);
@@ -160,28 +170,11 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(CompanyContext &context, int64_t it
     big.setWeight(QFont::DemiBold);
     m->name->setFont(big);
     cardColumn->addWidget(m->name);
-    const auto kv = [card, cardColumn](const QString &key, const QString &name, bool bold) {
-        auto *row = new QHBoxLayout;
-        auto *k = plainLabel(name + QStringLiteral("Label"), card);
-        k->setText(key);
-        auto *v = plainLabel(name, card);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (bold) {
-            QFont f = k->font();
-            f.setBold(true);
-            k->setFont(f);
-            v->setFont(f);
-        }
-        row->addWidget(k, 1);
-        row->addWidget(v);
-        cardColumn->addLayout(row);
-        return v;
-    };
-    m->opening = kv(QStringLiteral("Opening balance"), QStringLiteral("openingBalance"), false);
-    m->closing = kv(QStringLiteral("Closing balance"), QStringLiteral("closingBalance"), true);
+    m->opening = _balanceLine(card, cardColumn, QStringLiteral("Opening balance"), QStringLiteral("openingBalance"), false);
+    m->closing = _balanceLine(card, cardColumn, QStringLiteral("Closing balance"), QStringLiteral("closingBalance"), true);
     column->addWidget(card);
 
-    m->rowsStack = new QStackedWidget(m->content);
+    m->rowsStack = new QStackedWidget(content);
     m->empty = plainLabel(QStringLiteral("emptyText"), m->rowsStack, "secondary");
     m->empty->setText(QStringLiteral("No movement in this period"));
     m->empty->setAlignment(Qt::AlignCenter);
@@ -191,8 +184,6 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(CompanyContext &context, int64_t it
     m->list->setItemDelegate(new StockLedgerRowDelegate(m->list));
     m->rowsStack->addWidget(m->list);
     column->addWidget(m->rowsStack, 1);
-    m->body->addWidget(m->content);
-    layout->addWidget(m->body, 1);
 
     const auto open = [this](const QModelIndex &index) {
         if (index.isValid() && m->actions.openVoucher)
@@ -200,8 +191,7 @@ ItemStockLedgerScreen::ItemStockLedgerScreen(CompanyContext &context, int64_t it
     };
     connect(m->list, &QListView::activated, this, open);
     connect(m->list, &QListView::clicked, this, open);
-    load();
-    m->list->setFocus();
+    return content;
 }
 
 ItemStockLedgerScreen::~ItemStockLedgerScreen()
@@ -218,20 +208,13 @@ void ItemStockLedgerScreen::setPeriod(const DateRange &period)
 
 void ItemStockLedgerScreen::load()
 {
-    const quint64 generation = ++m->generation;
     m->loaded = false;
-    m->body->setCurrentIndex(0);
-    onResult(
-        itemStockLedger(m->db, m->itemId, m->range.from, m->range.to), this,
-        [this, generation](const ItemStockLedger &ledger) {
-            if (generation == m->generation)
-                showLedger(ledger);
-        },
-        [this, generation](std::exception_ptr error) {
-            if (generation != m->generation)
-                return;
-            m->error->setText(errorText(FailedAction::load, error));
-            m->body->setCurrentWidget(m->error);
+    showLoading();
+    Page::load(
+        itemStockLedger(m->db, m->itemId, m->range.from, m->range.to),
+        [this](const ItemStockLedger &ledger) { showLedger(ledger); }, 0,
+        [this](std::exception_ptr error) {
+            loadFailed(error);
             emit shown();
         });
 }
@@ -245,7 +228,7 @@ void ItemStockLedgerScreen::showLedger(const ItemStockLedger &ledger)
     m->rowsStack->setCurrentWidget(ledger.rows.empty() ? static_cast<QWidget *>(m->empty) : m->list);
     if (!ledger.rows.empty())
         m->list->setCurrentIndex(m->model->index(0));
-    m->body->setCurrentWidget(m->content);
+    showContent();
     m->loaded = true;
     emit shown();
 }

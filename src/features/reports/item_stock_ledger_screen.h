@@ -3,6 +3,7 @@
 #include "core/accounting/financial_year.h"
 #include "data/database/item_stock_ledger_queries.h"
 
+#include "features/common/page.h"
 #include "features/common/painted_rows.h"
 
 #include <QWidget>
@@ -42,8 +43,8 @@ public:
 
 // "Stock Ledger": one item's opening, its invoice and return lines of a period with the balance after each,
 // and its closing, in the item's own unit. The period starts as the financial year of today and changes
-// through the period bar; a row opens its voucher. A failed load says so in place of the list.
-class ItemStockLedgerScreen : public QWidget
+// through the period bar; a row opens its voucher. A failed load shows "Could not load: …" with Retry.
+class ItemStockLedgerScreen : public Page
 {
     Q_OBJECT
 public:
@@ -67,6 +68,7 @@ signals:
     void shown();
 
 private:
+    QWidget *buildContent();
     void load();
     void showLedger(const ItemStockLedger &ledger);
 

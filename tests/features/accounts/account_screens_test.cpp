@@ -5,6 +5,7 @@
 #include "features/accounts/account_form_screen.h"
 #include "features/accounts/account_list_screen.h"
 #include "features/accounts/group_picker_sheet.h"
+#include "features/accounts/journal_entries_screen.h"
 #include "features/common/dialogs.h"
 #include "features/common/message_bar.h"
 #include "support/qt_test_registry.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <functional>
 
 namespace {
 
@@ -465,6 +468,36 @@ private slots:
         QTest::keyClick(tree, Qt::Key_Return);
         QTRY_COMPARE(endings.size(), size_t(3));
         QCOMPARE(endings.back(), (GroupChoice{GroupChoice::Kind::group, b.groupId("Current Liabilities")}));
+    }
+
+    // The chart and the journal say a read that failed, with Retry, and show their rows once it works.
+    void aFailedReadIsSaidWithRetry()
+    {
+        const struct
+        {
+            const char *table;
+            std::function<Page *(Books &)> open;
+        } cases[] = {
+            {"accounts", [](Books &b) -> Page * { return new AccountListScreen(b.context, {}, &b.window); }},
+            {"journal_entries", [](Books &b) -> Page * { return new JournalEntriesScreen(b.context, {}, &b.window); }},
+        };
+        for (const auto &c : cases) {
+            Books b;
+            const auto rename = [&](const QString &from, const QString &to) {
+                b.temp.sync([&](sql::Executor &ex) { ex.execute(("ALTER TABLE " + from + " RENAME TO " + to).toStdString()); });
+            };
+            rename(c.table, "hidden");
+            Page *page = c.open(b);
+            page->resize(800, 600);
+            b.window.show();
+            QTRY_COMPARE(page->state(), Page::State::error);
+            QVERIFY2(page->stateText().startsWith("Could not load: "), c.table);
+            auto *retry = child<QPushButton>(page, "retryButton");
+            QVERIFY2(retry->isVisible(), c.table);
+            rename("hidden", c.table);
+            retry->click();
+            QTRY_COMPARE(page->state(), Page::State::content);
+        }
     }
 };
 

@@ -286,6 +286,30 @@ private slots:
         QCOMPARE(text(&screen, "emptyText"), QString("No parties yet"));
     }
 
+    void detailSaysAFailedReadWithRetry()
+    {
+        Books b;
+        testsupport::RecordingUrlLauncher launcher;
+        testsupport::RecordingShareSheet share;
+        const int64_t ravi = b.party("Ravi", 500);
+        b.voucher(ravi, "sale", 1000);
+        const auto rename = [&](const char *from, const char *to) {
+            b.temp.sync([&](sql::Executor &ex) { ex.execute(std::string("ALTER TABLE ") + from + " RENAME TO " + to); });
+        };
+        rename("vouchers", "hidden");
+        Host host;
+        auto *screen = host.show(new PartyDetailScreen(b.context, b.row(ravi), launcher, share, {}));
+        QTRY_COMPARE(screen->state(), Page::State::error);
+        QVERIFY(screen->stateText().startsWith("Could not load: "));
+        auto *retry = child<QPushButton>(screen, "retryButton");
+        QVERIFY(retry->isVisible());
+        rename("hidden", "vouchers");
+        retry->click();
+        QTRY_COMPARE(screen->state(), Page::State::content);
+        QTRY_VERIFY(screen->isLoaded());
+        QCOMPARE(screen->statementModel()->rowCount(), 1);
+    }
+
     void detailSidesStatementAndReminder()
     {
         Books b;

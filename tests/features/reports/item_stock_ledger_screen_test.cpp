@@ -129,12 +129,17 @@ private slots:
         QCOMPARE(host.screen->model()->rowCount(), 1);
     }
 
-    void aFailedLoadSaysSo()
+    void aFailedLoadSaysSoWithRetry()
     {
         LedgerHost host;
         host.open(4242);
-        QTRY_VERIFY(child<QLabel>(host.screen, "loadError")->isVisible());
-        QCOMPARE(host.text("loadError"), QString("Could not load: That item no longer exists"));
+        QTRY_COMPARE(host.screen->state(), Page::State::error);
+        QCOMPARE(host.screen->stateText(), QString("Could not load: That item no longer exists"));
+        QVERIFY(child<QPushButton>(host.screen, "retryButton")->isVisible());
+        // Retry reads again (and fails the same way for an item that is gone).
+        QTest::mouseClick(child<QPushButton>(host.screen, "retryButton"), Qt::LeftButton);
+        QTRY_COMPARE(host.screen->state(), Page::State::error);
+        QVERIFY(!host.screen->isLoaded());
     }
 };
 

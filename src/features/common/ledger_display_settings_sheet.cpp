@@ -1,4 +1,4 @@
-#include "features/reports/ledger_display_settings_sheet.h"
+#include "features/common/ledger_display_settings_sheet.h"
 
 #include "core/export/ledger_display_options.h"
 

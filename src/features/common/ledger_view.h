@@ -5,6 +5,7 @@
 #include "data/database/ledger_queries.h"
 #include "data/sql/watch_hub.h"
 #include "features/common/export_button.h"
+#include "features/common/page.h"
 
 #include <QFuture>
 #include <QWidget>
@@ -73,10 +74,10 @@ private:
     std::unique_ptr<Parts> m;
 };
 
-// What the account's and the party's ledger screens share: the title bar ("FY", "Change period", "Configure
+// What the account's and the party's ledger screens share, a page with ("FY", "Change period", "Configure
 // columns", "Print" and the workbook export), the period (the financial year of today at first), the view and
 // what its rows open. "Print" is enabled once the whole period is on screen.
-class LedgerScreenBase : public QWidget
+class LedgerScreenBase : public Page
 {
     Q_OBJECT
 public:

@@ -1,20 +1,20 @@
-#include "features/accounts/ledger_view.h"
-#include "features/common/screen_parts.h"
-#include "core/platform/clock.h"
-#include "features/common/company_context.h"
+#include "features/common/ledger_view.h"
 
 #include "core/export/ledger_display_options.h"
 #include "core/format/format.h"
+#include "core/platform/clock.h"
 #include "data/database/settings_queries.h"
-#include "features/accounts/ledger_screen.h"
+#include "features/common/company_context.h"
 #include "features/common/error_text.h"
-#include "features/common/labels.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/ledger_display_settings_sheet.h"
+#include "features/common/ledger_rows.h"
 #include "features/common/period_bar.h"
+#include "features/common/screen_parts.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
-#include "features/reports/ledger_display_settings_sheet.h"
 #include "services/export/report_workbooks.h"
 
 #include <QFrame>
@@ -239,18 +239,13 @@ struct LedgerScreenBase::Parts
 };
 
 LedgerScreenBase::LedgerScreenBase(CompanyContext &context, Chrome chrome, QWidget *parent)
-    : QWidget(parent), m_db(context.database()), m(new Parts{.today = context.clock().now().date(),
-                                                             .chrome = std::move(chrome),
-                                                             .period = financialYearOf(context.clock().now().date())})
+    : Page(chrome.title, chrome.close, parent, static_cast<bool>(chrome.close)), m_db(context.database()),
+      m(new Parts{.today = context.clock().now().date(),
+                  .chrome = std::move(chrome),
+                  .period = financialYearOf(context.clock().now().date())})
 {
     setObjectName(m->chrome.objectName);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto *bar = new TitleBar(m->chrome.title, this);
-    if (m->chrome.close)
-        bar->addBackButton([this] { m->chrome.close(); });
+    TitleBar *bar = titleBar();
     auto *fy = new QPushButton(QStringLiteral("FY"), bar);
     fy->setObjectName(QStringLiteral("fyButton"));
     fy->setToolTip(QStringLiteral("Select financial year"));
@@ -285,7 +280,6 @@ LedgerScreenBase::LedgerScreenBase(CompanyContext &context, Chrome chrome, QWidg
             QStringLiteral("Export to Excel"), bar);
         bar->addTrailing(m->exportButton);
     }
-    layout->addWidget(bar);
     connect(fy, &QPushButton::clicked, this, &LedgerScreenBase::pickYear);
     connect(range, &QAbstractButton::clicked, this, &LedgerScreenBase::pickRange);
     connect(columns, &QToolButton::clicked, this, [this] { showLedgerDisplaySettingsSheet(this, m_db); });
@@ -300,8 +294,8 @@ LedgerScreenBase::~LedgerScreenBase()
 void LedgerScreenBase::start(LedgerView::Setup view)
 {
     m->view = new LedgerView(m_db, std::move(view), this);
-    layout()->addWidget(m->view);
-    static_cast<QVBoxLayout *>(layout())->setStretchFactor(m->view, 1);
+    setContent(m->view);
+    showContent();
     connect(m->view, &LedgerView::activated, this, &LedgerScreenBase::activate);
     connect(m->view, &LedgerView::shown, this, [this] {
         m->print->setEnabled(true);

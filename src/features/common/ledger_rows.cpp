@@ -1,0 +1,219 @@
+#include "features/common/ledger_rows.h"
+
+#include "core/format/format.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const QString kOpeningHint = QStringLiteral("Set on this account \u2014 click to view or change");
+
+// Debit blue and credit orange; lighter tints on a dark background so they stay readable.
+QColor _sideColor(bool debit, const QPalette &palette)
+{
+    const bool dark = palette.color(QPalette::Base).lightness() < 128;
+    if (debit)
+        return dark ? QColor(0x64, 0xB5, 0xF6) : QColor(0x15, 0x65, 0xC0);
+    return dark ? QColor(0xFF, 0x8A, 0x65) : QColor(0xE6, 0x4A, 0x19);
+}
+
+} // namespace
+
+std::optional<Route> openVoucherFor(std::optional<int64_t> voucherId, const std::optional<QString> &voucherType)
+{
+    if (!voucherId || !voucherType)
+        return std::nullopt;
+    static const QStringList invoices{QStringLiteral("sale"), QStringLiteral("purchase"),
+                                      QStringLiteral("sales_return"), QStringLiteral("purchase_return")};
+    if (invoices.contains(*voucherType))
+        return route::InvoicePreview{*voucherId};
+    static const QList<std::pair<QString, QString>> receipts{
+        {QStringLiteral("payment_in"), QStringLiteral("Payment In")},
+        {QStringLiteral("payment_out"), QStringLiteral("Payment Out")},
+        {QStringLiteral("expense"), QStringLiteral("Expense")},
+        {QStringLiteral("income"), QStringLiteral("Other Income")},
+    };
+    for (const auto &[type, title] : receipts)
+        if (*voucherType == type)
+            return route::ReceiptPreview{*voucherId, title};
+    return std::nullopt;
+}
+
+// ---- model
+
+
+void LedgerRowsModel::setLedger(AccountLedger ledger, const LedgerDisplayOptions &options)
+{
+    beginResetModel();
+    m_ledger = std::move(ledger);
+    m_options = options;
+    m_offset = options.showOpeningClosing && !m_ledger.rows.empty() ? 1 : 0;
+    endResetModel();
+}
+
+void LedgerRowsModel::appendPage(AccountLedger page)
+{
+    if (m_ledger.rows.empty() && !page.rows.empty()) { // the opening item may come with the first row
+        AccountLedger whole = std::move(m_ledger);
+        whole.rows = std::move(page.rows);
+        whole.closingBalance = page.closingBalance;
+        whole.complete = page.complete;
+        whole.next = page.next;
+        setLedger(std::move(whole), m_options);
+        return;
+    }
+    if (!page.rows.empty()) {
+        const int first = rowCount();
+        beginInsertRows({}, first, first + int(page.rows.size()) - 1);
+        m_ledger.rows.insert(m_ledger.rows.end(), std::make_move_iterator(page.rows.begin()),
+                             std::make_move_iterator(page.rows.end()));
+    }
+    m_ledger.closingBalance = page.closingBalance;
+    m_ledger.complete = page.complete;
+    m_ledger.next = page.next;
+    if (m_ledger.complete)
+        m_ledger.periodClosingBalance.reset();
+    if (!page.rows.empty())
+        endInsertRows();
+}
+
+void LedgerRowsModel::setOptions(const LedgerDisplayOptions &options)
+{
+    beginResetModel();
+    m_options = options;
+    m_offset = options.showOpeningClosing && !m_ledger.rows.empty() ? 1 : 0;
+    endResetModel();
+}
+
+const LedgerRow *LedgerRowsModel::rowAt(int row) const
+{
+    const int i = row - m_offset;
+    return i >= 0 && i < int(m_ledger.rows.size()) ? &m_ledger.rows[size_t(i)] : nullptr;
+}
+
+int LedgerRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_ledger.rows.size()) + m_offset;
+}
+
+QVariant LedgerRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (index.row() < m_offset) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return QStringLiteral("Opening balance");
+        case subtitleRole:
+            if (m_openingHint)
+                return *m_openingHint;
+            return m_ledger.account ? kOpeningHint : QString();
+        case amountRole:
+            return inr(std::abs(m_ledger.openingBalance));
+        case openableRole:
+            return m_openingHint.has_value() || m_ledger.account.has_value();
+        case openingRole:
+            return true;
+        default:
+            return {};
+        }
+    }
+    const LedgerRow *r = rowAt(index.row());
+    if (!r)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return r->particulars;
+    case subtitleRole:
+        return m_options.showReference ? dmy(r->date) + QStringLiteral(" \u00B7 ") + r->reference : dmy(r->date);
+    case amountRole:
+        return r->debit > 0 ? inr(r->debit) + QStringLiteral(" Dr") : inr(r->credit) + QStringLiteral(" Cr");
+    case debitRole:
+        return r->debit > 0;
+    case balanceRole:
+        return m_options.showRunningBalance ? inr(std::abs(r->balance)) : QString();
+    case openableRole:
+        return openVoucherFor(r->voucherId, r->voucherType).has_value();
+    case openingRole:
+        return false;
+    case Qt::ToolTipRole:
+        return r->particulars;
+    default:
+        return {};
+    }
+}
+
+// ---- delegate
+
+QSize LedgerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    const QFontMetrics fm(option.font);
+    return {200, fm.height() * 2 + 18};
+}
+
+void LedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+
+    const QPalette &pal = option.palette;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor text = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor secondary = selected ? text : pal.color(QPalette::PlaceholderText);
+    const bool opening = index.data(LedgerRowsModel::openingRole).toBool();
+    const bool openable = index.data(LedgerRowsModel::openableRole).toBool();
+
+    QFont base = option.font;
+    QFont small = base;
+    small.setPointSizeF(base.pointSizeF() * 0.88);
+    QFont strong = base;
+    strong.setWeight(QFont::DemiBold);
+    const QFontMetrics fm(base);
+    const QRect r = option.rect.adjusted(12, 6, -8, -6);
+    const int chevron = 18;
+    QRect right(r.right() - 180 - chevron, r.top(), 180, r.height());
+
+    painter->save();
+    // Amount and balance, right-aligned.
+    const QString amount = index.data(LedgerRowsModel::amountRole).toString();
+    painter->setFont(strong);
+    painter->setPen(opening || selected ? text : _sideColor(index.data(LedgerRowsModel::debitRole).toBool(), pal));
+    const int lineH = fm.height();
+    painter->drawText(QRect(right.left(), r.top(), right.width(), lineH), Qt::AlignRight | Qt::AlignVCenter, amount);
+    const QString balance = index.data(LedgerRowsModel::balanceRole).toString();
+    if (!balance.isEmpty()) {
+        painter->setFont(small);
+        painter->setPen(secondary);
+        painter->drawText(QRect(right.left(), r.top() + lineH + 2, right.width(), lineH), Qt::AlignRight | Qt::AlignVCenter,
+                          balance);
+    }
+    if (openable) {
+        painter->setPen(secondary);
+        painter->setFont(base);
+        painter->drawText(QRect(r.right() - chevron, r.top(), chevron, r.height()), Qt::AlignCenter,
+                          QStringLiteral("\u203A"));
+    }
+    // Title and subtitle, elided before the amounts.
+    const int textWidth = right.left() - r.left() - 12;
+    painter->setFont(opening ? strong : base);
+    painter->setPen(text);
+    const QString title = fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth);
+    painter->drawText(QRect(r.left(), r.top(), textWidth, lineH), Qt::AlignLeft | Qt::AlignVCenter, title);
+    const QString subtitle = index.data(LedgerRowsModel::subtitleRole).toString();
+    if (!subtitle.isEmpty()) {
+        painter->setFont(small);
+        painter->setPen(secondary);
+        painter->drawText(QRect(r.left(), r.top() + lineH + 2, textWidth, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, textWidth));
+    }
+    // The thin divider under every item.
+    painter->setPen(pal.color(QPalette::Mid));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+}
