@@ -87,6 +87,9 @@ public:
             });
     }
 
+    // Drops the results of the loads on `channel` still running: the question they answer no longer holds.
+    void dropLoads(int channel) { ++m_tickets[channel]; }
+
     // Closes the page now (no question asked); later results of its loads are dropped.
     void finish();
     bool isClosed() const { return m_closed; }
