@@ -1,16 +1,14 @@
 #include "app/navigator.h"
 
-
+#include "features/common/framed_page.h"
 #include "features/common/icons.h"
 #include "features/common/page_leave.h"
-#include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 Navigator::Navigator(CompanyScope &scope, QStackedWidget *stack, QObject *parent)
     : QObject(parent), m_scope(scope), m_stack(stack)
@@ -98,23 +96,5 @@ QWidget *Navigator::top() const { return depth() > 0 ? m_stack->widget(m_stack->
 
 QWidget *Navigator::framed(const QString &title, QWidget *content)
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(title, page, QStringLiteral("pageTitle"));
-    bar->addBackButton(
-        [this, guard = QPointer<QWidget>(page)] {
-            if (guard)
-                close(guard);
-        },
-        QStringLiteral("pageBackButton"));
-    layout->addWidget(bar);
-    // Moving the content into the page forgets the field it gave focus; the page hands it on instead.
-    QWidget *wanted = content->focusWidget();
-    content->setParent(page);
-    layout->addWidget(content, 1);
-    page->setFocusProxy(wanted ? wanted : content);
-    return page;
+    return framedPage(title, content, [this](QWidget *page) { close(page); });
 }
-

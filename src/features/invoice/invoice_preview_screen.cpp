@@ -9,7 +9,9 @@
 #include "data/database/voucher_queries.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/company_context.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "features/share/send_sheet.h"
@@ -186,8 +188,7 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
     connect(m->attachmentsButton, &QToolButton::clicked, this, [this] {
         showAttachments(this, m_context.database(), AttachmentStore(m_context.company(), m_context.clock()),
                         m_platform.share, m->voucherId);
-        onResult(attachmentCount(m_context.database(), m->voucherId), this,
-                 [this](int64_t n) { showAttachmentCount(n); });
+        countAttachments(m->reads);
     });
     addActionBeforePrint(m->attachmentsButton);
 
@@ -280,20 +281,38 @@ void InvoicePreviewScreen::build()
     // Other layouts print in their own way; the size-wise orientation is kept for when it comes back.
     const InvoicePageOrientation orientation = sizeWise ? m->orientation : InvoicePageOrientation();
 
+    // A failed read leaves the title and banner as they were: the invoice's own build reads the same voucher and
+    // says why; attachments that cannot be counted are not offered.
     const quint64 read = ++m->reads;
-    onResult(voucherById(m_context.database(), m->voucherId), this,
-             [this, read](const std::optional<Voucher> &voucher) {
-                 if (read != m->reads)
-                     return;
-                 m->title->setText(_titleFor(voucher));
-                 showCancelledBanner(bannerSlot(), voucher);
-                 emit loaded();
-             });
-    onResult(attachmentCount(m_context.database(), m->voucherId), this, [this, read](int64_t count) {
-        if (read == m->reads)
-            showAttachmentCount(count);
-    });
+    onResult(
+        voucherById(m_context.database(), m->voucherId), this,
+        [this, read](const std::optional<Voucher> &voucher) {
+            if (read != m->reads)
+                return;
+            m->title->setText(_titleFor(voucher));
+            showCancelledBanner(bannerSlot(), voucher);
+            emit loaded();
+        },
+        [this, read](std::exception_ptr) {
+            if (read == m->reads)
+                emit loaded();
+        });
+    countAttachments(read);
     preview()->load(buildInvoicePdf(m_context.database(), settings, m->voucherId, orientation));
+}
+
+void InvoicePreviewScreen::countAttachments(quint64 read)
+{
+    onResult(
+        attachmentCount(m_context.database(), m->voucherId), this,
+        [this, read](int64_t count) {
+            if (read == m->reads)
+                showAttachmentCount(count);
+        },
+        [this, read](std::exception_ptr) {
+            if (read == m->reads)
+                showAttachmentCount(0);
+        });
 }
 
 void InvoicePreviewScreen::showAttachmentCount(int64_t count)
@@ -306,18 +325,24 @@ void InvoicePreviewScreen::showAttachmentCount(int64_t count)
 
 void InvoicePreviewScreen::send()
 {
-    onResult(voucherById(m_context.database(), m->voucherId), this, [this](const std::optional<Voucher> &voucher) {
-        if (!voucher)
-            return;
-        if (!voucher->partyId) {
-            openSheet(*voucher, std::nullopt);
-            return;
-        }
-        onResult(partyById(m_context.database(), *voucher->partyId), this,
-                 [this, v = *voucher](const std::optional<Party> &party) {
-                     openSheet(v, party ? party->phone : std::nullopt);
-                 });
-    });
+    const auto failed = [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::share, error)); };
+    onResult(
+        voucherById(m_context.database(), m->voucherId), this,
+        [this, failed](const std::optional<Voucher> &voucher) {
+            if (!voucher)
+                return;
+            if (!voucher->partyId) {
+                openSheet(*voucher, std::nullopt);
+                return;
+            }
+            onResult(
+                partyById(m_context.database(), *voucher->partyId), this,
+                [this, v = *voucher](const std::optional<Party> &party) {
+                    openSheet(v, party ? party->phone : std::nullopt);
+                },
+                failed);
+        },
+        failed);
 }
 
 void InvoicePreviewScreen::openSheet(const Voucher &voucher, const std::optional<QString> &phone)

@@ -89,6 +89,8 @@ signals:
 private:
     void build();
     void openSheet(const Voucher &voucher, const std::optional<QString> &phone);
+    // Shows how many files are attached, unless a newer read than `read` has begun.
+    void countAttachments(quint64 read);
     void showAttachmentCount(int64_t count);
 
     CompanyContext &m_context;

@@ -53,12 +53,19 @@ void ReceiptPreviewScreen::reload()
 
 void ReceiptPreviewScreen::build()
 {
+    // A failed read leaves the banner out: the receipt's own build reads the same voucher and says why.
     const quint64 read = ++m_reads;
-    onResult(voucherById(m_context.database(), m_voucherId), this, [this, read](const std::optional<Voucher> &voucher) {
-        if (read != m_reads)
-            return;
-        showCancelledBanner(bannerSlot(), voucher);
-        emit loaded();
-    });
+    onResult(
+        voucherById(m_context.database(), m_voucherId), this,
+        [this, read](const std::optional<Voucher> &voucher) {
+            if (read != m_reads)
+                return;
+            showCancelledBanner(bannerSlot(), voucher);
+            emit loaded();
+        },
+        [this, read](std::exception_ptr) {
+            if (read == m_reads)
+                emit loaded();
+        });
     preview()->load(buildReceiptPdf(m_context.database(), m_context.settings(), m_voucherId));
 }

@@ -12,17 +12,14 @@
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/labels.h"
-#include "features/common/spinner.h"
-#include "features/common/when_done.h"
+#include "features/common/message_bar.h"
 #include "features/reports/report_rows.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPointer>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -105,15 +102,12 @@ struct AgeingScheduleList::Parts
 
 AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool receivable, OpenParty openParty,
                                        QWidget *parent)
-    : QWidget(parent),
+    : Page(Embedded{}, parent),
       m(new Parts{.db = db, .clock = clock, .receivable = receivable, .openParty = std::move(openParty)})
 {
     setObjectName(receivable ? QStringLiteral("receivableSchedule") : QStringLiteral("payableSchedule"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m->stack = new QStackedWidget(this);
-    layout->addWidget(m->stack);
-    m->stack->addWidget(makeLoadingPage(m->stack));
+    setContent(m->stack);
     m->empty = plainLabel(QStringLiteral("emptyText"), m->stack, "secondary");
     m->empty->setAlignment(Qt::AlignCenter);
     m->empty->setText(receivable ? QStringLiteral("Nothing outstanding from any customer")
@@ -174,11 +168,8 @@ AgeingScheduleList::AgeingScheduleList(AppDatabase &db, const Clock &clock, bool
         if (m->loaded)
             showBuckets();
     });
-    const KpiQueries kpi(m->db, m->clock);
-    onResult(
-        receivable ? kpi.receivableAgeingRows() : kpi.payableAgeingRows(), this,
-        [this](std::vector<AgeingRow> rows) { showRows(std::move(rows)); },
-        [this](std::exception_ptr error) { showFailure(describeFailure(error)); });
+    setLoader([this] { read(); });
+    read();
 }
 
 AgeingScheduleList::~AgeingScheduleList()
@@ -187,20 +178,23 @@ AgeingScheduleList::~AgeingScheduleList()
 }
 
 // A failed read says so: an empty schedule would tell the user that nothing is owed.
-void AgeingScheduleList::showFailure(const QString &reason)
+void AgeingScheduleList::read()
 {
-    m->loaded = true;
-    m->empty->setProperty("role", "error");
-    m->empty->setText(QStringLiteral("Could not load the ageing: ") + reason);
-    m->empty->style()->unpolish(m->empty);
-    m->empty->style()->polish(m->empty);
-    m->stack->setCurrentWidget(m->empty);
-    emit loaded();
+    const KpiQueries kpi(m->db, m->clock);
+    load(
+        m->receivable ? kpi.receivableAgeingRows() : kpi.payableAgeingRows(),
+        [this](std::vector<AgeingRow> rows) { showRows(std::move(rows)); }, 0,
+        [this](std::exception_ptr error) {
+            m->loaded = true;
+            loadFailed(error);
+            emit loaded();
+        });
 }
 
 void AgeingScheduleList::showRows(std::vector<AgeingRow> rows)
 {
     m->loaded = true;
+    showContent();
     if (rows.empty()) {
         m->stack->setCurrentWidget(m->empty);
         emit loaded();
@@ -237,10 +231,13 @@ void AgeingScheduleList::openRow(int row)
 {
     if (row < 0 || row >= int(m->model->rows().size()) || !m->openParty)
         return;
-    onResult(partyById(m->db, m->model->rows()[size_t(row)].partyId), this, [this](const std::optional<Party> &party) {
-        if (party)
-            m->openParty(*party);
-    });
+    onResult(
+        partyById(m->db, m->model->rows()[size_t(row)].partyId), this,
+        [this](const std::optional<Party> &party) {
+            if (party)
+                m->openParty(*party);
+        },
+        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); });
 }
 
 // ---- tab
@@ -252,26 +249,25 @@ struct AgeingTab::Parts
     AgeingScheduleList *payable{};
 };
 
-AgeingTab::AgeingTab(CompanyContext &context, Actions actions, QWidget *parent) : QWidget(parent), m(new Parts{})
+AgeingTab::AgeingTab(CompanyContext &context, Actions actions, QWidget *parent)
+    : Page(Embedded{}, parent), m(new Parts{})
 {
     setObjectName(QStringLiteral("ageingTab"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     m->tabs = new QTabBar(this);
     m->tabs->setObjectName(QStringLiteral("ageingTabs"));
     m->tabs->addTab(QStringLiteral("Debtors (Receivable)"));
     m->tabs->addTab(QStringLiteral("Creditors (Payable)"));
     m->tabs->setExpanding(true);
     m->tabs->setDrawBase(false);
-    layout->addWidget(m->tabs);
-    layout->addWidget(divider(this));
+    addHeader(m->tabs);
+    addHeader(divider(this));
     auto *pages = new QStackedWidget(this);
     m->receivable = new AgeingScheduleList(context.database(), context.clock(), true, actions.openParty, pages);
     m->payable = new AgeingScheduleList(context.database(), context.clock(), false, actions.openParty, pages);
     pages->addWidget(m->receivable);
     pages->addWidget(m->payable);
-    layout->addWidget(pages, 1);
+    setContent(pages);
+    showContent();
     connect(m->tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
 }
 

@@ -4,9 +4,8 @@
 #include "data/database/kpi_queries.h"
 #include "data/sql/watch_hub.h"
 
+#include "features/common/page.h"
 #include "features/common/painted_rows.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -38,8 +37,9 @@ private:
 
 // One schedule of the ageing tab: "Debtors (Receivable)" over the unpaid sales or "Creditors (Payable)" over
 // the unpaid purchases. The bills are read once, when the list is made; bills entered later show when it is
-// made again. The bucket chips follow the "ageing_bucket_days" setting.
-class AgeingScheduleList : public QWidget
+// made again. The bucket chips follow the "ageing_bucket_days" setting. An embedded page: a failed read shows
+// "Could not load: …" with Retry, which reads the bills again.
+class AgeingScheduleList : public Page
 {
     Q_OBJECT
 public:
@@ -59,8 +59,8 @@ signals:
     void loaded();
 
 private:
+    void read();
     void showRows(std::vector<AgeingRow> rows);
-    void showFailure(const QString &reason);
     void showBuckets();
 
     struct Parts;
@@ -68,7 +68,7 @@ private:
 };
 
 // "Ageing": what customers owe and what the business owes its suppliers, bill by bill, with their ages.
-class AgeingTab : public QWidget
+class AgeingTab : public Page
 {
     Q_OBJECT
 public:

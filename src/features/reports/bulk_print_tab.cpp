@@ -12,7 +12,6 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
-#include "features/common/title_bar.h"
 #include "features/reports/period_card.h"
 #include "features/reports/window_step.h"
 #include "services/ledger/bulk_ledger_pdf.h"
@@ -58,21 +57,14 @@ struct BulkPrintTab::Parts
 };
 
 BulkPrintTab::BulkPrintTab(CompanyContext &context, ShareSheet &share, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(),
-                                   .clock = context.clock(),
-                                   .share = share,
-                                   .actions = std::move(actions),
-                                   .period = financialYearOf(context.clock().now().date())})
+    : Page(QStringLiteral("Bulk Print"), actions.close, parent, static_cast<bool>(actions.close)),
+      m(new Parts{.db = context.database(),
+                  .clock = context.clock(),
+                  .share = share,
+                  .actions = std::move(actions),
+                  .period = financialYearOf(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("bulkPrintTab"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Bulk Print"), this);
-    if (m->actions.close)
-        bar->addBackButton([this] { m->actions.close(); });
-    layout->addWidget(bar);
-
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 16);
@@ -105,7 +97,8 @@ BulkPrintTab::BulkPrintTab(CompanyContext &context, ShareSheet &share, Actions a
     column->addWidget(m->combined);
     column->addWidget(m->separate);
     column->addStretch();
-    layout->addWidget(content, 1);
+    setContent(content);
+    showContent();
     connect(m->combined, &QPushButton::clicked, this, &BulkPrintTab::runCombined);
     connect(m->separate, &QPushButton::clicked, this, &BulkPrintTab::runSeparate);
 

@@ -3,10 +3,10 @@
 #include "core/accounting/financial_year.h"
 #include "core/settings/settings_map.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/page.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -17,8 +17,9 @@ class ShareSheet;
 
 // "Bulk Print": every account's and every party's ledger for one period (today's financial year at first),
 // drawn into one book to preview and print, or one PDF each packed into a ZIP saved among the exports and
-// handed to the share sheet. The ledger column switches apply.
-class BulkPrintTab : public QWidget
+// handed to the share sheet. The ledger column switches apply. A page with its title: with the back arrow when
+// opened on its own (it has `close`), without as a tab of the reports screen.
+class BulkPrintTab : public Page
 {
     Q_OBJECT
 public:

@@ -7,7 +7,6 @@
 #include "data/database/party_queries.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
-#include "features/common/spinner.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,16 +45,18 @@ struct LedgerPickerScreen::Parts
 };
 
 LedgerPickerScreen::LedgerPickerScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
+    : Page(QStringLiteral("Ledger"), actions.close, parent, static_cast<bool>(actions.close)),
+      m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("ledgerPickerScreen"));
-    const ListHead head =
-        listHead(this, QStringLiteral("Ledger"), m->actions.close, QStringLiteral("Search by ledger name"));
-    QVBoxLayout *layout = head.layout;
-    m->search = head.search;
+    auto *searchRow = new QWidget(this);
+    auto *searchLayout = new QVBoxLayout(searchRow);
+    searchLayout->setContentsMargins(16, 8, 16, 8);
+    m->search = listSearchField(QStringLiteral("Search by ledger name"), searchRow);
+    searchLayout->addWidget(m->search);
+    addHeader(searchRow);
 
     m->body = new QStackedWidget(this);
-    m->body->addWidget(makeLoadingPage(m->body));
     m->none = listNote(QStringLiteral("noMatchText"), QStringLiteral("No ledger matches this name"), m->body);
     m->body->addWidget(m->none);
     m->tree = new QTreeWidget(m->body);
@@ -71,7 +72,7 @@ LedgerPickerScreen::LedgerPickerScreen(CompanyContext &context, Actions actions,
     m->tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m->tree->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m->body->addWidget(m->tree);
-    layout->addWidget(m->body, 1);
+    setContent(m->body);
 
     connect(m->search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     connect(m->tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) { open(item); });
@@ -85,13 +86,26 @@ LedgerPickerScreen::LedgerPickerScreen(CompanyContext &context, Actions actions,
             }
     });
 
-    m->watch = watchLedgerChoices(m->db, this, [this](const LedgerChoices &lists) {
-        m->lists = lists;
-        m->loaded = true;
-        rebuild();
-        emit shown();
-    });
+    setLoader([this] { watch(); });
+    watch();
     m->search->setFocus();
+}
+
+void LedgerPickerScreen::watch()
+{
+    m->watch = watchLedgerChoices(
+        m->db, this,
+        [this](const LedgerChoices &lists) {
+            m->lists = lists;
+            m->loaded = true;
+            showContent();
+            rebuild();
+            emit shown();
+        },
+        [this](std::exception_ptr error) {
+            loadFailed(error);
+            emit shown();
+        });
 }
 
 LedgerPickerScreen::~LedgerPickerScreen()

@@ -4,8 +4,7 @@
 #include "data/sql/watch_hub.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
-
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <functional>
 #include <memory>
@@ -18,8 +17,9 @@ class QTreeWidgetItem;
 
 // "Ledger": finds an account or a party by name and opens its ledger. Accounts (by name, with their group or
 // code) come first, then "Customers & Suppliers" (by name, with their type); the search keeps the names that
-// contain it, in any letter case.
-class LedgerPickerScreen : public QWidget
+// contain it, in any letter case. A page titled "Ledger": with the back arrow when opened on its own (it has
+// `close`), without as a tab of the reports screen; a failed read shows with Retry.
+class LedgerPickerScreen : public Page
 {
     Q_OBJECT
 public:
@@ -43,6 +43,7 @@ signals:
     void shown();
 
 private:
+    void watch();
     void rebuild();
     void open(QTreeWidgetItem *item);
 

@@ -84,8 +84,6 @@ struct RegistersTab::Parts
     RowsModel<RegisterEntry> *model{};
     bool more = false;
     bool fetching = false;
-    // Which question the rows shown answer: a page or summary of an older one is dropped.
-    quint64 generation = 0;
     std::function<void(int64_t)> openVoucher;
 };
 
@@ -159,7 +157,9 @@ void RegistersTab::setPeriod(const DateRange &period)
 
 void RegistersTab::load()
 {
-    const quint64 generation = ++m->generation;
+    // A summary or page of rows still coming answers the older question.
+    dropLoad(kSummaryChannel);
+    dropLoad(kMoreChannel);
     if (m_export)
         m_export->setFileTitle(QString(typeLabel()).replace(QLatin1Char(' '), QLatin1Char('-')) +
                                    QStringLiteral("-Register"),
@@ -168,7 +168,7 @@ void RegistersTab::load()
     m->fetching = true;
     // The first page first, so rows show at once; the totals follow from one aggregate query.
     read(salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, 0),
-         [this, generation](const std::vector<RegisterEntry> &entries) {
+         [this](const std::vector<RegisterEntry> &entries) {
              m->fetching = false;
              m->summary = nullptr;
              m->list = nullptr;
@@ -199,16 +199,16 @@ void RegistersTab::load()
              m->model->setRows(entries);
              reportparts::fitInPage(m->list);
              endLines(0);
-             showSummary(generation);
+             showSummary();
          });
 }
 
-void RegistersTab::showSummary(quint64 generation)
+void RegistersTab::showSummary()
 {
     Page::load(
         registerSummary(m_db, m->range.from, m->range.to, m->type),
-        [this, generation](const RegisterSummary &s) {
-            if (generation != m->generation || !m->summary)
+        [this](const RegisterSummary &s) {
+            if (!m->summary)
                 return;
             const bool sale = m->type == QLatin1String("sale") || m->type == QLatin1String("sales_return");
             m->summary->layout()->addWidget(reportparts::padded(reportparts::valueCard(
@@ -226,11 +226,10 @@ void RegistersTab::fetchMore()
     if (!m->more || m->fetching || !m->model)
         return;
     m->fetching = true;
-    const quint64 generation = m->generation;
     Page::load(
         salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, int(m->model->rows().size())),
-        [this, generation](const std::vector<RegisterEntry> &entries) {
-            if (generation != m->generation || !m->model)
+        [this](const std::vector<RegisterEntry> &entries) {
+            if (!m->model)
                 return;
             m->fetching = false;
             m->more = int(entries.size()) == kPageSize;

@@ -37,7 +37,7 @@ public:
 
 private:
     void load() override;
-    void showSummary(quint64 generation);
+    void showSummary();
     QString typeLabel() const;
 
     struct Parts;

@@ -1,10 +1,10 @@
 #include "features/reports/statement_tab.h"
 
 #include "features/common/company_context.h"
+#include "features/common/scrolled.h"
 #include "features/reports/report_parts.h"
 #include "services/export/export_service.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -58,10 +58,8 @@ std::function<void()> StatementTab::ledgerOpener(int64_t accountId) const
 QScrollArea *StatementTab::linesArea()
 {
     if (!m_scroll) {
-        m_scroll = new QScrollArea;
+        m_scroll = scrolledArea(new QWidget, this);
         m_scroll->setObjectName(QStringLiteral("statementScroll"));
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
         setContent(m_scroll);
     }
     return m_scroll;

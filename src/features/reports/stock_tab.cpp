@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -120,13 +119,13 @@ struct StockTab::Parts
 };
 
 StockTab::StockTab(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
+    : Page(Embedded{}, parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("stockTab"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m->stack = new QStackedWidget(this);
-    layout->addWidget(m->stack);
+    setContent(m->stack);
+    // "No items" until the first figures, as an empty book shows at once.
+    showContent();
     m->noItems = plainLabel(QStringLiteral("noItemsText"), m->stack, "secondary");
     m->noItems->setAlignment(Qt::AlignCenter);
     m->noItems->setText(QStringLiteral("No items"));
@@ -205,11 +204,23 @@ StockTab::StockTab(CompanyContext &context, Actions actions, QWidget *parent)
     connect(m->tree, &QTreeWidget::clicked, this, openItem);
     connect(m->tree, &QTreeWidget::itemExpanded, this, &StockTab::fillGroup);
 
-    m->stockWatch =
-        watchStockSummary(m->db, this, [this](const std::vector<StockSummaryRow> &rows) { setStockRows(rows); });
-    m->groupsWatch = watchItemGroups(m->db, this, [this](const std::vector<ItemGroup> &groups) { setGroups(groups); });
-    m->mapWatch = watchItemGroupMap(m->db, this, [this](const ItemIdMap &map) { setGroupMap(map); });
     m->chipScroll->setGroups(m->groups, m->filter);
+    setLoader([this] { watch(); });
+    watch();
+}
+
+void StockTab::watch()
+{
+    const auto failed = [this](std::exception_ptr error) {
+        loadFailed(error);
+        emit refreshed();
+    };
+    m->stockWatch = watchStockSummary(
+        m->db, this, [this](const std::vector<StockSummaryRow> &rows) { setStockRows(rows); }, failed);
+    m->groupsWatch = watchItemGroups(
+        m->db, this, [this](const std::vector<ItemGroup> &groups) { setGroups(groups); }, failed);
+    m->mapWatch = watchItemGroupMap(
+        m->db, this, [this](const ItemIdMap &map) { setGroupMap(map); }, failed);
 }
 
 StockTab::~StockTab()
@@ -226,6 +237,7 @@ void StockTab::setStockRows(std::vector<StockSummaryRow> rows)
 {
     m->rows = std::make_shared<const std::vector<StockSummaryRow>>(std::move(rows));
     m->loaded = true;
+    showContent();
     rebuild();
 }
 

@@ -3,10 +3,10 @@
 #include "core/items/item_groups.h"
 #include "data/database/stock_queries.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/page.h"
 
 #include <QAbstractListModel>
 #include <QHash>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -44,8 +44,9 @@ private:
 // "Stock": every item with its quantity on hand, refreshed by itself after any write to items, vouchers and
 // their lines, production or variants. Chips filter the list by item group ("All", each group, "No group");
 // "By group" shows one expandable row per group instead, with its item count and, when all its items share
-// one unit, their total. A click on an item opens its stock ledger.
-class StockTab : public QWidget
+// one unit, their total. A click on an item opens its stock ledger. An embedded page: its spinner until the
+// first figures, and a failed read with Retry, which starts the reads again.
+class StockTab : public Page
 {
     Q_OBJECT
 public:
@@ -74,6 +75,7 @@ signals:
     void refreshed();
 
 private:
+    void watch();
     void setStockRows(std::vector<StockSummaryRow> rows);
     void setGroups(std::vector<ItemGroup> groups);
     void setGroupMap(const ItemIdMap &map);

@@ -9,6 +9,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/scrolled.h"
 #include "features/common/spinner.h"
 #include "features/common/when_done.h"
 #include "features/reports/period_card.h"
@@ -59,21 +60,17 @@ struct TallyExportTab::Parts
 };
 
 TallyExportTab::TallyExportTab(CompanyContext &context, ExportService service, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(),
-                                   .service = std::move(service),
-                                   .actions = std::move(actions),
-                                   .range = financialYearOf(context.clock().now().date())})
+    : Page(Embedded{}, parent), m(new Parts{.db = context.database(),
+                                            .service = std::move(service),
+                                            .actions = std::move(actions),
+                                            .range = financialYearOf(context.clock().now().date())})
 {
     setObjectName(QStringLiteral("tallyExportTab"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *content = new QWidget;
+    QScrollArea *scroll = scrolledArea(content, this);
     scroll->setObjectName(QStringLiteral("tallyExportScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *content = new QWidget(scroll);
-    scroll->setWidget(content);
+    setContent(scroll);
+    showContent();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);

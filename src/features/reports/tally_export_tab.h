@@ -2,10 +2,10 @@
 
 #include "core/accounting/financial_year.h"
 #include "data/database/tally_export_queries.h"
+#include "features/common/page.h"
 #include "services/export/export_service.h"
 
 #include <QDate>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -16,8 +16,9 @@ class CompanyContext;
 
 // "Export (XML/JSON)": the journal of a period (today's financial year at first) as a Tally import file, or as
 // its readable JSON copy, saved among the exports and handed to the share sheet. Below the buttons: what the
-// last export held and the entries it left out because they did not balance. One export at a time.
-class TallyExportTab : public QWidget
+// last export held and the entries it left out because they did not balance. One export at a time. An embedded
+// page that reads nothing until asked: its content shows from the start.
+class TallyExportTab : public Page
 {
     Q_OBJECT
 public:

@@ -138,8 +138,9 @@ private slots:
         AgeingHost broken;
         broken.temp.sync([&](sql::Executor &ex) { ex.execute("ALTER TABLE vouchers RENAME TO vouchers_gone"); });
         broken.open();
-        const QString text = broken.tab->receivable()->findChild<QLabel *>("emptyText")->text();
-        QVERIFY2(text.startsWith("Could not load the ageing: "), qPrintable(text));
+        QCOMPARE(broken.tab->receivable()->state(), Page::State::error);
+        const QString text = broken.tab->receivable()->stateText();
+        QVERIFY2(text.startsWith("Could not load: "), qPrintable(text));
         QVERIFY(!text.contains("SELECT"));
     }
 };
