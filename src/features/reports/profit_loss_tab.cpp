@@ -3,6 +3,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
+#include "core/platform/clock.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/settings_queries.h"
 #include "data/database/statement_jobs.h"
@@ -17,6 +18,7 @@
 #include "services/export/report_workbooks.h"
 #include "services/export/statement_pdf.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
