@@ -336,12 +336,12 @@ private slots:
 
         _keysBreak(db, "DROP TABLE bom_outputs");
         page = w.navigator->open(route::Manufacturing{});
-        auto *recipes = page->findChild<QListWidget *>("recipeList");
-        QVERIFY(recipes);
-        auto *body = qobject_cast<RowList *>(recipes->parentWidget());
-        QVERIFY(body);
-        QTRY_VERIFY(body->failure().startsWith("Could not load: "));
-        QVERIFY(body->findChild<QLabel *>("loadError")->isVisible());
+        // A tab that cannot read its rows turns the page to why, with Retry.
+        auto *home = qobject_cast<Page *>(page.data());
+        QVERIFY(home);
+        QTRY_COMPARE(home->state(), Page::State::error);
+        QVERIFY(home->stateText().startsWith("Could not load: "));
+        QVERIFY(home->findChild<QPushButton *>("retryButton")->isVisible());
         QTest::keyClick(w.focus(), Qt::Key_Escape);
         QTRY_COMPARE(w.navigator->depth(), 0);
     }
