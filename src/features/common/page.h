@@ -80,6 +80,9 @@ public:
             });
     }
 
+    // Drops what the loads started on `channel` so far still bring (a part of the page built again without them).
+    void dropLoads(int channel) { ++m_tickets[channel]; }
+
     // Closes the page now (no question asked); later results of its loads are dropped.
     void finish();
     bool isClosed() const { return m_closed; }
