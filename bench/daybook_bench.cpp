@@ -1,9 +1,12 @@
 // The day book and the money forms on generated books (100,000 and 1,000,000 vouchers), each beside the
 // plainest SQL for the same rows in the same run:
-// - the day book's first page (100 rows) for all types, one type, one financial year, a common search text
-//   and a text that matches nothing (the whole books are read to find that out), against one plain join with
-//   the same conditions and a LIMIT (the plain search lower-cases with SQLite's ASCII LOWER and LIKE, which
-//   gives the same rows on these books);
+// - the day book's first page (100 rows) for all types, one type, one financial year, a common search text,
+//   a text that matches nothing, and searches of two characters (too short for the search index: they look at
+//   no more than 20 vouchers per row asked for), against one plain join with the same conditions and a LIMIT
+//   (the plain search lower-cases with SQLite's ASCII LOWER and LIKE, which gives the same rows on these books,
+//   and reads every voucher to find that a text matches nothing);
+// - the same searches while another connection holds the write lock, with vouchers noted for the search index
+//   that it has not taken in (the search reads them plainly and does not wait for the lock);
 // - a window near the end of the books, started from a key, against the plain OFFSET that reaches it;
 // - one payment and one expense saved and posted (number taken, row written and posted in one transaction),
 //   against plain SQL writing the same voucher and journal entry.
@@ -15,6 +18,7 @@
 #include "data/database/daybook_queries.h"
 #include "data/database/money_voucher_queries.h"
 #include "data/sql/column.h"
+#include "data/sql/connection.h"
 #include "data/tables/vouchers_table.h"
 
 #include <QDateTime>
@@ -23,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <future>
 #include <map>
 #include <memory>
 
@@ -81,7 +86,7 @@ Books &_books(int count)
     return *slot;
 }
 
-enum Case { allTypes, oneType, oneYear, search, searchNothing };
+enum Case { allTypes, oneType, oneYear, search, searchNothing, shortSearch, shortNothing };
 
 DaybookFilter _filter(int c)
 {
@@ -92,6 +97,8 @@ DaybookFilter _filter(int c)
     case oneYear: f.from = year.from; f.to = year.to; break;
     case search: f.search = foldSearchText("Party 12"); break;
     case searchNothing: f.search = foldSearchText("no such text"); break;
+    case shortSearch: f.search = foldSearchText("12"); break;
+    case shortNothing: f.search = foldSearchText("zq"); break;
     default: break;
     }
     return f;
@@ -112,10 +119,14 @@ std::pair<std::string, sql::SqlArgs> _plain(int c)
         break;
     case search:
     case searchNothing:
+    case shortSearch:
+    case shortNothing: {
         where += " AND lower(coalesce(v.notes, '') || ' ' || coalesce(v.doc_no, '') || ' ' || v.number || ' ' || "
                  "coalesce(p.name, '')) LIKE ?";
-        args.push_back(c == search ? QString("%party 12%") : QString("%no such text%"));
+        const char *const texts[] = {"%party 12%", "%no such text%", "%12%", "%zq%"};
+        args.push_back(QString(texts[c - search]));
         break;
+    }
     default: break;
     }
     args.push_back(int64_t(kPage));
@@ -262,6 +273,56 @@ void BM_DaybookWalkToEnd(benchmark::State &state)
     state.counters["rss_growth_kB"] = growth;
 }
 
+// Another window (its own connection) holding the write lock: a transaction that has written and not committed,
+// as a long save, import or rebuild holds it.
+class LockHeld
+{
+public:
+    explicit LockHeld(const QString &path) : m_other(path)
+    {
+        std::promise<void> holding;
+        m_held = m_other.run([&](sql::Executor &ex) {
+            sql::transaction(ex, [&] {
+                ex.execute("INSERT OR REPLACE INTO app_settings (key, value) VALUES ('other_window', '1')");
+                holding.set_value();
+                m_release.get_future().wait();
+            });
+        });
+        holding.get_future().wait();
+    }
+    ~LockHeld()
+    {
+        m_release.set_value();
+        m_held.waitForFinished();
+        m_other.close();
+    }
+
+private:
+    sql::Connection m_other;
+    std::promise<void> m_release;
+    QFuture<void> m_held;
+};
+
+// A search's first page while another window holds the write lock. 600 vouchers are noted for the search index
+// first: more than a search takes in by itself, so it tries to, finds the lock taken and reads them plainly. A
+// later search takes them in.
+void BM_SearchWhileLockHeld(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    const DaybookFilter f = _filter(int(state.range(1)));
+    b.db->runSync([&](sql::Executor &ex) {
+        ex.execute("INSERT OR IGNORE INTO aux_daybook_search_queue (voucher_id) SELECT id FROM vouchers "
+                   "ORDER BY id DESC LIMIT 600");
+    });
+    size_t rows = 0;
+    {
+        LockHeld other(b.db->connection().path());
+        for (auto _ : state)
+            rows = b.db->runSync([&](sql::Executor &ex) { return daybookRows(ex, *b.db, f, std::nullopt, kPage).size(); });
+    }
+    _counters(state, b, rows);
+}
+
 void _sizes(benchmark::internal::Benchmark *bench, bool cases)
 {
     for (int count : {100000, 1000000}) {
@@ -269,7 +330,7 @@ void _sizes(benchmark::internal::Benchmark *bench, bool cases)
             bench->Args({count});
             continue;
         }
-        for (int c : {allTypes, oneType, oneYear, search, searchNothing})
+        for (int c : {allTypes, oneType, oneYear, search, searchNothing, shortSearch, shortNothing})
             bench->Args({count, c});
     }
 }
@@ -278,6 +339,11 @@ void _sizes(benchmark::internal::Benchmark *bench, bool cases)
 
 BENCHMARK(BM_DaybookFirstPage)->Apply([](auto *b) { _sizes(b, true); })->ArgNames({"vouchers", "case"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainFirstPage)->Apply([](auto *b) { _sizes(b, true); })->ArgNames({"vouchers", "case"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchWhileLockHeld)
+    ->ArgsProduct({{100000, 1000000}, {search, searchNothing, shortSearch, shortNothing}})
+    ->ArgNames({"vouchers", "case"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_DaybookWindowNearEnd)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainOffsetNearEnd)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DaybookWalkToEnd)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

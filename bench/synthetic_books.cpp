@@ -3,7 +3,7 @@
 #include "core/gst/gst_engine.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
-#include "data/database/daybook_search_index.h"
+#include "data/database/kept/daybook_search_index.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"

@@ -1,8 +1,9 @@
 // The voucher store's writes on generated books of 100,000 and 1,000,000 vouchers: one sale saved with lines and
 // split payments and posted in one transaction, as the sale form saves it, one edit (rows replaced, audit row,
 // posting again, one transaction), one cancellation and one delete; each beside the plainest SQL that writes the
-// same rows in one transaction, in the same run; and the save with the kept tables' triggers switched off, for
-// what keeping them adds. Run with $TMPDIR on a disk and on a memory file system (/dev/shm) to see the commit's
+// same rows in one transaction, in the same run; the save with the kept tables' triggers switched off, for
+// what keeping them adds; and the opening's check of the kept tables, with the rebuild it leads to when it finds
+// the file changed in place. Run with $TMPDIR on a disk and on a memory file system (/dev/shm) to see the commit's
 // flush and the work apart. Wall time: the work runs on the database's worker thread while the benchmark thread
 // waits.
 #include "synthetic_books.h"
@@ -11,6 +12,8 @@
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
 #include "data/database/invoice_form_queries.h"
+#include "data/database/kept/kept_tables.h"
+#include "data/database/kept/rebuild_progress.h"
 #include "data/database/voucher_queries.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/voucher_payments_table.h"
@@ -154,21 +157,33 @@ void BM_SaveAndPost(benchmark::State &state)
         worker.run(*b.db, [&](sql::Executor &ex) { b.saveSale(ex); });
 }
 
-// The kept tables' sets of triggers, by the prefix their names share.
+// The kept tables' sets of triggers, by the prefix their names share; the last drops none.
 const char *const kTriggerSets[] = {"aux_", "aux_day_totals_", "aux_item_sales_", "aux_item_stock_",
-                                    "aux_party_totals_", "aux_daybook_search_"};
+                                    "aux_party_totals_", "aux_daybook_search_", "-"};
+constexpr int kWriteRulesOnly = 6;
 
 // The same save with a set of the kept tables' triggers dropped from the connection: every one of them (the day
-// totals, the items' sales and stock by day, the party totals, the day book's search queue), for what keeping them
-// adds to one save, or one table's at a time, for its share. The triggers are put back afterwards as they were;
-// the copy's kept tables then miss these sales, which nothing in this run reads.
+// totals, the items' sales and stock by day, the party totals, the day book's search queue) with the write rules
+// that go with them (the refusal of a connection without its triggers and the change stamp), for what keeping
+// them adds to one save; one table's at a time, for its share (the change stamp stays); or the write rules alone.
+// The triggers and the rules are put back afterwards as they were; the copy's kept tables then miss these sales,
+// which nothing in this run reads.
 void BM_SaveAndPostWithoutTotals(benchmark::State &state)
 {
     Books &b = _books(int(state.range(0)));
     const std::string prefix = kTriggerSets[state.range(1)];
-    state.SetLabel(state.range(1) == 0 ? "all" : prefix.substr(4, prefix.size() - 5));
+    state.SetLabel(state.range(1) == 0                 ? "all"
+                   : state.range(1) == kWriteRulesOnly ? "write rules"
+                                                       : prefix.substr(4, prefix.size() - 5));
     std::vector<std::pair<std::string, std::string>> triggers;
+    sql::WriteHooks rules;
     b.db->runSync([&](sql::Executor &ex) {
+        rules = ex.writeHooks();
+        sql::WriteHooks reduced = rules;
+        reduced.atBegin = {}; // a connection without a set's triggers would be refused
+        if (state.range(1) == 0 || state.range(1) == kWriteRulesOnly)
+            reduced = {};
+        ex.setWriteHooks(reduced);
         ex.forEachRow("SELECT name, sql FROM sqlite_temp_master WHERE type = 'trigger'", {}, [&](sql::Statement &st) {
             if (st.text(0).toStdString().rfind(prefix, 0) == 0)
                 triggers.emplace_back(st.text(0).toStdString(), st.text(1).toStdString());
@@ -188,6 +203,7 @@ void BM_SaveAndPostWithoutTotals(benchmark::State &state)
                 sqlText.replace(0, 14, "CREATE TEMP TRIGGER");
             ex.executeScript(sqlText);
         }
+        ex.setWriteHooks(rules);
     });
     state.counters["triggers"] = double(triggers.size());
 }
@@ -311,6 +327,41 @@ void BM_PlainDelete(benchmark::State &state)
     }
 }
 
+// The opening's check for a file changed in place by another program (the change stamp against the header's
+// change counter), on books last written by this program.
+void BM_ChangeCheck(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    bool changed = true;
+    for (auto _ : state)
+        changed = b.db->runSync([](sql::Executor &ex) { return keptFileChangedElsewhere(ex).value_or(true); });
+    state.counters["changed"] = changed;
+}
+
+// A whole opening of such books (every set's stamp checked, the triggers installed, nothing rebuilt), on a
+// connection of its own.
+void BM_OpenKeptTables(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    const QString path = b.db->connection().path();
+    bool rebuilt = false;
+    for (auto _ : state) {
+        auto db = AppDatabase::open(path);
+        db->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
+        rebuilt = rebuilt || db->rebuildProgress().percent() >= 0;
+        db->close();
+    }
+    state.counters["rebuilt"] = rebuilt;
+}
+
+// What an opening that finds the file changed in place does: every set rebuilt from the books, in one transaction.
+void BM_RebuildKeptTables(benchmark::State &state)
+{
+    Books &b = _books(int(state.range(0)));
+    for (auto _ : state)
+        b.db->runSync([](sql::Executor &ex) { rebuildKeptTables(ex); });
+}
+
 } // namespace
 
 #define VOUCHER_BENCH(fn)                                                                                              \
@@ -319,7 +370,7 @@ void BM_PlainDelete(benchmark::State &state)
 VOUCHER_BENCH(BM_SaveAndPost);
 BENCHMARK(BM_SaveAndPostWithoutTotals)
     ->ArgNames({"vouchers", "without"})
-    ->ArgsProduct({{100000, 1000000}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2, 3, 4, 5, 6}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(50);
@@ -330,3 +381,6 @@ VOUCHER_BENCH(BM_CancelVoucher);
 VOUCHER_BENCH(BM_PlainCancel);
 VOUCHER_BENCH(BM_DeleteVoucher);
 VOUCHER_BENCH(BM_PlainDelete);
+BENCHMARK(BM_ChangeCheck)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OpenKeptTables)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RebuildKeptTables)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -5,7 +5,7 @@
 #include "core/auth/reset_key.h"
 #include "core/platform/clock.h"
 #include "data/database/app_database.h"
-#include "data/database/rebuild_progress.h"
+#include "data/database/kept/rebuild_progress.h"
 #include "data/database/settings_queries.h"
 #include "data/database/user_queries.h"
 #include "data/sql/connection.h"

@@ -6,7 +6,6 @@
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -119,17 +118,3 @@ QWidget *Navigator::framed(const QString &title, QWidget *content)
     return page;
 }
 
-QWidget *Navigator::placeholderContent(const QString &title)
-{
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("placeholderContent"));
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 24, 24, 24);
-    auto *text = new QLabel(title + QStringLiteral(" is not available in this version yet."), body);
-    text->setObjectName(QStringLiteral("placeholderText"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setProperty("role", "secondary");
-    layout->addWidget(text, 1);
-    return body;
-}

@@ -33,8 +33,6 @@ public:
 
     // A page with a back button and a title over `content`, for screens without a title row of their own.
     QWidget *framed(const QString &title, QWidget *content);
-    // A note that names a part not in this version yet (a tab of a screen).
-    QWidget *placeholderContent(const QString &title);
 
 signals:
     void pagesChanged();

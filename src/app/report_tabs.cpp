@@ -7,19 +7,22 @@
 #include "features/common/desktop_platform.h"
 #include "features/common/period_bar.h"
 #include "features/reports/ageing_tab.h"
+#include "features/reports/balance_sheet_tab.h"
 #include "features/reports/bulk_print_tab.h"
-#include "features/reports/gst_tabs.h"
+#include "features/reports/gst_liability_tab.h"
+#include "features/reports/gstr1_tab.h"
+#include "features/reports/input_credit_tab.h"
 #include "features/reports/ledger_picker_screen.h"
-#include "features/reports/statement_pdf_preview_screen.h"
-#include "features/reports/statements_tabs.h"
+#include "features/reports/profit_loss_tab.h"
+#include "features/reports/registers_tab.h"
 #include "features/reports/stock_tab.h"
 #include "features/reports/tally_export_tab.h"
+#include "features/reports/trial_balance_tab.h"
 #include "services/company/company_manager.h"
 #include "services/export/export_service.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
 
 namespace {
 
@@ -28,19 +31,8 @@ StatementTab::Actions _statementActions(Navigator &nav, QObject *owner)
 {
     StatementTab::Actions actions;
     actions.openLedger = [&nav](int64_t accountId) { nav.open(route::Ledger{accountId}); };
-    actions.openPdf = [&nav](const QString &title, const QByteArray &bytes, const QString &fileName) -> QWidget * {
-        auto *printer = new DesktopDocumentPrinter;
-        auto *share = new DesktopShareSheet;
-        auto page = std::make_shared<QPointer<QWidget>>();
-        auto *screen = new StatementPdfPreviewScreen(title, bytes, fileName, *printer, *share, [&nav, page] {
-            if (*page)
-                nav.close(*page);
-        });
-        printer->setParent(screen);
-        share->setParent(screen);
-        *page = screen;
-        nav.push(screen);
-        return screen;
+    actions.openPdf = [&nav](const QString &title, const QByteArray &bytes, const QString &fileName) {
+        return nav.open(route::StatementPdfPreview{.title = title, .bytes = bytes, .fileName = fileName});
     };
     auto *share = new DesktopShareSheet;
     share->setParent(owner);
@@ -125,6 +117,9 @@ QWidget *_tallyExportTab(Navigator &nav)
 
 } // namespace
 
+// A report added to ReportTab without a tab here does not compile.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 QWidget *makeReportTab(ReportTab tab, Navigator &nav)
 {
     switch (tab) {
@@ -152,7 +147,7 @@ QWidget *makeReportTab(ReportTab tab, Navigator &nav)
         return _ageingTab(nav);
     case ReportTab::tallyExport:
         return _tallyExportTab(nav);
-    default:
-        return nav.placeholderContent(reportTabLabel(tab));
     }
+    return nullptr;
 }
+#pragma GCC diagnostic pop

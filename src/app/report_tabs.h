@@ -5,6 +5,5 @@
 class Navigator;
 class QWidget;
 
-// The content of one tab of the reports screen, wired to the window: one line per tab. A tab this version
-// does not have yet shows the navigator's stand-in text.
+// The content of one tab of the reports screen, wired to the window: one line per tab, every tab named.
 QWidget *makeReportTab(ReportTab tab, Navigator &nav);

@@ -40,8 +40,9 @@ Stored stored(const QString &path)
 }
 
 constexpr int64_t kCompleteIndexes = 36; // the format's 23 and the 13 supplementary ones
-constexpr int64_t kDerivedTables = 13; // the day totals, the items' sales and stock by day and by month, the party
-                                       // totals, the day book's search index, their stamps, its queue
+constexpr int64_t kDerivedTables = 14; // the day totals, the items' sales and stock by day and by month, the party
+                                       // totals, the day book's search index, their stamps, its queue, the change
+                                       // stamp
 
 void expectComplete(const Stored &s)
 {

@@ -1,9 +1,10 @@
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 
-#include "core/format/money.h"
 #include "core/accounting/posting.h"
+#include "core/format/money.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/journal_queries.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/database/ledger_queries.h"
 #include "data/database/statement_queries.h"
 #include "data/database/voucher_queries.h"
@@ -52,7 +53,7 @@ void expectTotalsEqualJournal(sql::Executor &ex, const std::string &after)
 {
     const auto mismatches = compareDayTotals(ex);
     EXPECT_TRUE(mismatches.empty()) << "after " << after << ":\n" << mismatchText(mismatches);
-    EXPECT_TRUE(dayTotalsCurrent(ex)) << "after " << after;
+    EXPECT_TRUE(keptSetCurrent(ex, dayTotalsSet())) << "after " << after;
 }
 
 class DayTotals : public testing::Test
@@ -238,7 +239,7 @@ TEST_F(DayTotals, StaleOrMissingTotalsAreRebuiltOnOpening)
             raw.runSync([&](sql::Executor &ex) {
                 ex.execute("PRAGMA foreign_keys = ON");
                 ex.executeScript(damage);
-                EXPECT_FALSE(dayTotalsCurrent(ex));
+                EXPECT_FALSE(keptSetCurrent(ex, dayTotalsSet()));
             });
         }
         t.reopen();
@@ -257,7 +258,7 @@ struct KillPoint
 
 const KillPoint kKillPoints[] = {
     {"PostingAfterTheFirstLine", "INSERT INTO \"journal_lines\"", 2},
-    {"PostingAtTheCommit", "COMMIT", 1},
+    {"PostingAtTheCommit", "COMMIT", 2}, // the first ends the old entry's delete
     {"EditAfterTheOldEntryWentAway", "INSERT INTO \"journal_entries\"", 1},
     {"RebuildHalfway", "INSERT INTO \"journal_lines\"", 600},
     {"RebuildAtTheTotals", "INSERT INTO aux_account_day_totals", 1},

@@ -213,6 +213,47 @@ TEST_F(Daybook, KeysetWindowsJoinUpWithoutGapsOrRepeats)
     });
 }
 
+// A search of one or two characters, too short for the search index, looks at no more than twenty vouchers per
+// row asked for from where its window starts, and says where it stopped, so the next window reads on from there;
+// a window that fills up, or reaches the oldest voucher, stopped nowhere.
+TEST_F(Daybook, AShortSearchLooksAtABoundedNumberOfVouchers)
+{
+    std::vector<int64_t> newestFirst;
+    for (int i = 0; i < 130; ++i) {
+        VouchersChanges rest;
+        if (i == 0 || i == 129)
+            rest.notes = std::optional<QString>(QStringLiteral("ZQ"));
+        newestFirst.insert(newestFirst.begin(), add("sale", at(2025, 6, 1).addSecs(60 * i), i + 1, rest));
+    }
+    const auto window = [&](const QString &search, std::optional<DaybookKey> start, int limit) {
+        return run([&](sql::Executor &ex) { return daybookWindow(ex, db(), {.search = search}, start, limit); });
+    };
+    const auto keyOf = [&](int64_t id) {
+        return run([&](sql::Executor &ex) {
+            return DaybookKey{std::get<int64_t>(ex.scalar("SELECT date FROM vouchers WHERE id = ?", {id})), id};
+        });
+    };
+
+    const DaybookWindow first = window("zq", std::nullopt, 5); // at most 100 vouchers
+    ASSERT_EQ(first.rows.size(), 1u);
+    EXPECT_EQ(first.rows[0].voucher.id, newestFirst.front());
+    EXPECT_EQ(first.searchedTo, keyOf(newestFirst[99]));
+    const DaybookWindow next = window("zq", first.searchedTo, 5);
+    ASSERT_EQ(next.rows.size(), 1u);
+    EXPECT_EQ(next.rows[0].voucher.id, newestFirst.back());
+    EXPECT_EQ(next.searchedTo, std::nullopt) << "the oldest voucher was reached";
+    EXPECT_EQ(window("zq", std::nullopt, 7).rows.size(), 2u);
+    const DaybookWindow dense = window("1", std::nullopt, 5);
+    EXPECT_EQ(dense.rows.size(), 5u);
+    EXPECT_EQ(dense.searchedTo, std::nullopt);
+
+    run([&](sql::Executor &ex) {
+        // Upwards the same: from the oldest, one row above is looked for among twenty vouchers.
+        EXPECT_EQ(daybookKeyAbove(ex, db(), {.search = "zq"}, keyOf(newestFirst.back()), 1), keyOf(newestFirst[109]));
+        EXPECT_EQ(daybookKeyAbove(ex, db(), {.search = "zq"}, keyOf(newestFirst[10]), 1), keyOf(newestFirst.front()));
+    });
+}
+
 TEST_F(Daybook, FirstPageOfAllTypesWalksTheDateIndex)
 {
     const QString plan = run([&](sql::Executor &ex) {

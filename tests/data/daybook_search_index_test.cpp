@@ -1,6 +1,7 @@
-#include "data/database/daybook_search_index.h"
+#include "data/database/kept/daybook_search_index.h"
 
 #include "data/database/daybook_queries.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/sql/text_functions.h"
 #include "support/temp_database.h"
 #include "synthetic_books.h"
@@ -108,7 +109,7 @@ TEST_F(DaybookSearchIndex, KeptByEveryWriteOfWhatItHolds)
         ex.execute("UPDATE vouchers SET party_id = (SELECT MAX(id) FROM parties) WHERE id % 11 = 0 AND party_id IS NOT NULL");
         ex.execute("DELETE FROM vouchers WHERE id = (SELECT MAX(id) FROM vouchers WHERE status = 'cancelled')");
         EXPECT_TRUE(indexDrift(ex).empty());
-        EXPECT_TRUE(daybookSearchIndexCurrent(ex));
+        EXPECT_TRUE(keptSetCurrent(ex, daybookSearchSet()));
     });
     expectSameAsWithoutIndex({.search = "renamed traders"});
 }
@@ -121,12 +122,12 @@ TEST_F(DaybookSearchIndex, RebuiltOnOpeningAfterWritesWithoutIt)
         raw.runSync([](sql::Executor &ex) {
             ex.execute("UPDATE vouchers SET notes = 'written elsewhere' WHERE id = (SELECT MAX(id) FROM vouchers)");
             ex.execute("DELETE FROM vouchers WHERE id = (SELECT MAX(id) FROM vouchers)");
-            EXPECT_FALSE(daybookSearchIndexCurrent(ex));
+            EXPECT_FALSE(keptSetCurrent(ex, daybookSearchSet()));
         });
     }
     t.reopen();
     run([](sql::Executor &ex) {
-        EXPECT_TRUE(daybookSearchIndexCurrent(ex));
+        EXPECT_TRUE(keptSetCurrent(ex, daybookSearchSet()));
         EXPECT_TRUE(indexDrift(ex).empty());
     });
 }

@@ -1,7 +1,8 @@
-#include "data/database/item_day_sales.h"
+#include "data/database/kept/item_day_sales.h"
 
 #include "core/format/money.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/database/kpi_queries.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/column.h"
@@ -34,7 +35,7 @@ void expectSalesEqualLines(sql::Executor &ex, const std::string &after)
                 std::to_string(m.storedLines) + ", lines " + std::to_string(m.linesTaxablePaise) + "p/" +
                 std::to_string(m.linesQty) + " in " + std::to_string(m.linesLines) + "\n";
     EXPECT_TRUE(mismatches.empty()) << "after " << after << ":\n" << text;
-    EXPECT_TRUE(itemDaySalesCurrent(ex)) << "after " << after;
+    EXPECT_TRUE(keptSetCurrent(ex, itemDaySalesSet())) << "after " << after;
 }
 
 int64_t firstSale(sql::Executor &ex, const char *extra = "")
@@ -107,7 +108,7 @@ TEST_F(ItemDaySales, EveryWriteOfASaleKeepsThemEqual)
              ex.execute("UPDATE vouchers SET type = 'sale' WHERE id = (SELECT MIN(id) FROM vouchers WHERE "
                         "type = 'purchase' AND id IN (SELECT voucher_id FROM voucher_lines))");
          }},
-        {"the items' sales rebuilt", [&](sql::Executor &ex) { rebuildItemDaySales(ex); }},
+        {"the items' sales rebuilt", [&](sql::Executor &ex) { rebuildKeptSet(ex, itemDaySalesSet()); }},
     };
     for (const auto &[name, write] : writes) {
         run([&](sql::Executor &ex) {
@@ -198,7 +199,7 @@ TEST_F(ItemDaySales, StaleOrMissingFiguresAreRebuiltOnOpening)
             raw.runSync([&](sql::Executor &ex) {
                 ex.execute("PRAGMA foreign_keys = ON");
                 ex.executeScript(damage);
-                EXPECT_FALSE(itemDaySalesCurrent(ex));
+                EXPECT_FALSE(keptSetCurrent(ex, itemDaySalesSet()));
             });
         }
         t.reopen();
@@ -234,7 +235,7 @@ void writeSales(sql::Executor &ex, AppDatabase &db, const std::string &name)
     } else if (name.rfind("Cancel", 0) == 0) {
         cancelVoucher(ex, db, clock, {}, "wrong", sale);
     } else {
-        rebuildItemDaySales(ex);
+        rebuildKeptSet(ex, itemDaySalesSet());
     }
 }
 

@@ -1,7 +1,8 @@
-#include "data/database/item_day_stock.h"
+#include "data/database/kept/item_day_stock.h"
 
 #include "core/format/money.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/database/stock_queries.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/column.h"
@@ -33,7 +34,7 @@ void expectStockEqualLines(sql::Executor &ex, const std::string &after)
                 " stored " + std::to_string(m.storedQty) + " in " + std::to_string(m.storedLines) + ", lines " +
                 std::to_string(m.linesQty) + " in " + std::to_string(m.linesLines) + "\n";
     EXPECT_TRUE(mismatches.empty()) << "after " << after << ":\n" << text;
-    EXPECT_TRUE(itemDayStockCurrent(ex)) << "after " << after;
+    EXPECT_TRUE(keptSetCurrent(ex, itemDayStockSet())) << "after " << after;
 }
 
 // The stock value before `date` as the plain walk over every line gives it.
@@ -225,7 +226,7 @@ TEST_F(ItemDayStock, EveryWriteThatMovesStockKeepsThemEqual)
          }},
         {"the items' stock rebuilt",
          [&](sql::Executor &ex) {
-             rebuildItemDayStock(ex);
+             rebuildKeptSet(ex, itemDayStockSet());
              return firstOf(ex, "sale");
          }},
     };
@@ -297,7 +298,7 @@ TEST_F(ItemDayStock, StaleOrMissingFiguresAreRebuiltOnOpening)
             raw.runSync([&](sql::Executor &ex) {
                 ex.execute("PRAGMA foreign_keys = ON");
                 ex.executeScript(damage);
-                EXPECT_FALSE(itemDayStockCurrent(ex));
+                EXPECT_FALSE(keptSetCurrent(ex, itemDayStockSet()));
             });
         }
         t.reopen();
@@ -338,7 +339,7 @@ void writeStock(sql::Executor &ex, AppDatabase &db, const std::string &name)
     } else if (name.rfind("Cancel", 0) == 0) {
         cancelVoucher(ex, db, clock, {}, "wrong", purchase);
     } else {
-        rebuildItemDayStock(ex);
+        rebuildKeptSet(ex, itemDayStockSet());
     }
 }
 

@@ -2,13 +2,13 @@
 
 #include "core/format/money.h"
 #include "data/database/accounting_queries.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/await_future.h"
-#include "synthetic_books.h"
 #include "support/temp_database.h"
+#include "synthetic_books.h"
 
 #include <gtest/gtest.h>
 

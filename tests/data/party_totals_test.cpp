@@ -1,9 +1,10 @@
 // The kept party totals against the plain sums over the vouchers, and the ageing read through them against the
 // plain walk over every voucher of every party.
-#include "data/database/party_totals.h"
+#include "data/database/kept/party_totals.h"
 
 #include "core/format/money.h"
 #include "data/database/accounting_queries.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/database/kpi_queries.h"
 #include "data/database/local_times.h"
 #include "data/database/voucher_queries.h"
@@ -166,7 +167,7 @@ void expectTotalsEqualVouchers(sql::Executor &ex, const std::string &after)
 {
     const auto mismatches = comparePartyTotals(ex);
     EXPECT_TRUE(mismatches.empty()) << "after " << after << ":\n" << mismatchText(mismatches);
-    EXPECT_TRUE(partyTotalsCurrent(ex)) << "after " << after;
+    EXPECT_TRUE(keptSetCurrent(ex, partyTotalsSet())) << "after " << after;
 }
 
 class KeptPartyTotals : public testing::Test
@@ -290,7 +291,7 @@ TEST_F(KeptPartyTotals, StaleOrMissingTotalsAreRebuiltOnOpening)
             raw.runSync([&](sql::Executor &ex) {
                 ex.execute("PRAGMA foreign_keys = ON");
                 ex.executeScript(damage);
-                EXPECT_FALSE(partyTotalsCurrent(ex));
+                EXPECT_FALSE(keptSetCurrent(ex, partyTotalsSet()));
             });
         }
         t.reopen();
@@ -437,7 +438,7 @@ void writePartyVouchers(sql::Executor &ex, AppDatabase &db, const std::string &n
     } else if (name.rfind("Cancel", 0) == 0) {
         cancelVoucher(ex, db, clock, {}, "wrong", sale);
     } else {
-        rebuildPartyTotals(ex);
+        rebuildKeptSet(ex, partyTotalsSet());
     }
 }
 

@@ -2,7 +2,7 @@
 #include "data/database/schema_fixture.h"
 #include "data/database/schema_upgrade.h"
 #include "data/database/stock_queries.h"
-#include "data/database/supplementary_indexes.h"
+#include "support/opening_statements.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -278,17 +278,9 @@ TEST(SchemaUpgrade, EveryEarlierVersionEndsWithTheCurrentSchema)
         ASSERT_EQ(openCompany(file.path), "");
         EXPECT_EQ(storedVersion(file.path), 22);
         EXPECT_EQ(schemaDifference(schemaOf(file.path), freshSchema()), "");
-        // A second opening finds nothing to do: it reads the catalogue once per supplementary index, checks the
-        // derived tables' stamps and installs the connection's own (TEMP) triggers, and writes nothing to the file.
-        std::vector<std::string> expected{"PRAGMA user_version;", "PRAGMA foreign_keys = ON"};
-        expected.insert(expected.end(), supplementaryIndexNames().size(),
-                        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
-        std::vector<std::string> seen = statementsOfOpening(file.path);
-        ASSERT_GT(seen.size(), expected.size());
-        EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + long(expected.size())), expected);
-        EXPECT_EQ(seen.back(), "SELECT 1");
-        for (auto it = seen.begin() + long(expected.size()); it != seen.end(); ++it)
-            EXPECT_TRUE(it->starts_with("SELECT ") || it->starts_with("CREATE TEMP TRIGGER ")) << *it;
+        // A second opening finds nothing to do: the first one's writes, the version's stamp among them, kept the
+        // change stamp's chain.
+        testsupport::expectOpeningWroteNothing(statementsOfOpening(file.path));
     }
 }
 

@@ -1,7 +1,7 @@
-#include "data/database/supplementary_indexes.h"
 #include "data/database/app_database.h"
 #include "data/tables/app_settings_table.h"
 #include "data/tables/parties_table.h"
+#include "support/opening_statements.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -70,17 +70,9 @@ TEST(Opening, CurrentVersionRunsOnlyBeforeOpen)
     TempDatabase t;
     t.sync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
     t.db().close();
-    const auto seen = statementsOfOpening(t.path());
-    // No write: the journal mode, the supplementary indexes and the derived tables are already in place; only the
+    // No write: the supplementary indexes and the kept tables are already in place and current; only the
     // connection's own TEMP triggers are installed.
-    std::vector<std::string> expected{"PRAGMA user_version;", "PRAGMA foreign_keys = ON"};
-    expected.insert(expected.end(), supplementaryIndexNames().size(),
-                    "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
-    ASSERT_GT(seen.size(), expected.size());
-    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + long(expected.size())), expected);
-    EXPECT_EQ(seen.back(), "SELECT 1");
-    for (auto it = seen.begin() + long(expected.size()); it != seen.end(); ++it)
-        EXPECT_TRUE(it->starts_with("SELECT ") || it->starts_with("CREATE TEMP TRIGGER ")) << *it;
+    testsupport::expectOpeningWroteNothing(statementsOfOpening(t.path()));
 }
 
 // A newer program's file is refused after reading its version, and nothing else runs on it.

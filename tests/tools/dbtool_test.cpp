@@ -111,12 +111,17 @@ TEST(DbTool, ComparesAndRebuildsTheDayTotals)
         << stale.out;
     EXPECT_NE(stale.out.find("stored 0 paise over 0 vouchers, vouchers -2500 paise over 1"), std::string::npos)
         << stale.out;
+    EXPECT_NE(stale.out.find("day book's search index: voucher 1: indexed \"\", voucher \"  1 kumar wires\""),
+              std::string::npos)
+        << stale.out;
     const ToolRun rebuilt = runTool({"rebuild-totals", path});
     EXPECT_EQ(rebuilt.exitCode, 0) << rebuilt.err;
     const ToolRun agreed = runTool({"compare-totals", path});
     EXPECT_EQ(agreed.exitCode, 0) << agreed.out << agreed.err;
-    EXPECT_EQ(agreed.out, "the day totals agree with the journal and the items' sales by day with the sale lines\n"
-                          "the items' stock by day agrees with the voucher lines\n"
-                          "the party totals agree with the vouchers\n");
+    EXPECT_EQ(agreed.out, "day totals: agree with the books\n"
+                          "items' sales by day: agree with the books\n"
+                          "items' stock by day: agree with the books\n"
+                          "party totals: agree with the books\n"
+                          "day book's search index: agree with the books\n");
     EXPECT_EQ(runTool({"compare-totals", dir.filePath("none.sqlite")}).exitCode, 1);
 }

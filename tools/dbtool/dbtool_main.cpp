@@ -1,8 +1,5 @@
 #include "data/database/app_database.h"
-#include "data/database/day_totals.h"
-#include "data/database/item_day_sales.h"
-#include "data/database/item_day_stock.h"
-#include "data/database/party_totals.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/database/schema_fixture.h"
 
 #include <QCoreApplication>
@@ -92,50 +89,26 @@ int main(int argc, char **argv)
             // A plain connection: the opening would rebuild stale totals before they could be compared.
             sql::Connection raw(path);
             if (command == "rebuild-totals") {
-                raw.runSync([](sql::Executor &ex) {
-                    sql::transaction(ex, [&] {
-                        rebuildDayTotals(ex);
-                        rebuildItemDaySales(ex);
-                        rebuildItemDayStock(ex);
-                        rebuildPartyTotals(ex);
-                    });
-                });
+                raw.runSync([](sql::Executor &ex) { rebuildKeptTables(ex); });
                 raw.close();
-                std::printf("rebuilt the day totals, the items' sales and stock by day and the party totals of %s\n",
-                            qPrintable(path));
+                std::printf("rebuilt the kept tables of %s:", qPrintable(path));
+                for (const KeptSet *set : keptSets())
+                    std::printf("%s %s", set == keptSets().front() ? "" : ",", set->name);
+                std::printf("\n");
                 return 0;
             }
-            const auto mismatches = raw.runSync([](sql::Executor &ex) { return compareDayTotals(ex); });
-            const auto salesMismatches = raw.runSync([](sql::Executor &ex) { return compareItemDaySales(ex); });
-            const auto stockMismatches = raw.runSync([](sql::Executor &ex) { return compareItemDayStock(ex); });
-            const auto partyMismatches = raw.runSync([](sql::Executor &ex) { return comparePartyTotals(ex); });
+            const auto differences = raw.runSync([](sql::Executor &ex) { return compareKeptTables(ex); });
             raw.close();
-            for (const ItemDaySalesMismatch &m : salesMismatches)
-                std::printf("item %lld %s %lld: stored %lld paise, %g units in %lld lines, %s %lld paise, %g units "
-                            "in %lld lines\n",
-                            (long long)m.itemId, m.month ? "month" : "day", (long long)m.day, (long long)m.storedTaxablePaise, m.storedQty,
-                            (long long)m.storedLines, m.month ? "its days" : "sales", (long long)m.linesTaxablePaise, m.linesQty,
-                            (long long)m.linesLines);
-            for (const ItemDayStockMismatch &m : stockMismatches)
-                std::printf("item %lld stock %s %lld: stored %g units in %lld lines, %s %g units in %lld lines\n",
-                            (long long)m.itemId, m.month ? "month" : "day", (long long)m.day, m.storedQty,
-                            (long long)m.storedLines, m.month ? "its days" : "voucher lines", m.linesQty,
-                            (long long)m.linesLines);
-            for (const DayTotalsMismatch &m : mismatches)
-                std::printf("account %lld day %lld: stored %lld/%lld paise in %lld lines, journal %lld/%lld paise "
-                            "in %lld lines\n",
-                            (long long)m.accountId, (long long)m.day, (long long)m.storedDebitPaise,
-                            (long long)m.storedCreditPaise, (long long)m.storedLines, (long long)m.journalDebitPaise,
-                            (long long)m.journalCreditPaise, (long long)m.journalLines);
-            for (const PartyTotalsMismatch &m : partyMismatches)
-                std::printf("party %lld: stored %lld paise over %lld vouchers, vouchers %lld paise over %lld\n",
-                            (long long)m.partyId, (long long)m.storedPaise, (long long)m.storedVouchers,
-                            (long long)m.vouchersPaise, (long long)m.vouchersCount);
-            if (!mismatches.empty() || !salesMismatches.empty() || !stockMismatches.empty() || !partyMismatches.empty())
+            bool agree = true;
+            for (const KeptDifferences &set : differences) {
+                for (const std::string &line : set.lines)
+                    std::printf("%s: %s\n", set.set->name, line.c_str());
+                agree = agree && set.lines.empty();
+            }
+            if (!agree)
                 return 1;
-            std::printf("the day totals agree with the journal and the items' sales by day with the sale lines\n");
-            std::printf("the items' stock by day agrees with the voucher lines\n");
-            std::printf("the party totals agree with the vouchers\n");
+            for (const KeptDifferences &set : differences)
+                std::printf("%s: agree with the books\n", set.set->name);
             return 0;
         }
     } catch (const std::exception &e) {

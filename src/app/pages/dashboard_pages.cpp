@@ -4,8 +4,11 @@
 #include "core/platform/clock.h"
 #include "data/database/item_queries.h"
 #include "features/dashboard/business_health_screen.h"
+#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/message_bar.h"
+#include "features/common/when_done.h"
 #include "features/company/company_select_screen.h"
 #include "features/dashboard/global_search_screen.h"
 #include "services/auth/current_user.h"
@@ -34,12 +37,18 @@ QWidget *buildPage(const route::Search &r, Navigator &nav)
     PageCloser closer;
     GlobalSearchScreen::Actions actions;
     actions.openParty = [&nav](const Party &party) { nav.open(route::PartyDetail{.party = party}); };
-    // The item's form opens only while the item still exists.
-    actions.openItem = [&nav](int64_t itemId) {
-        itemById(nav.scope().database(), itemId).then(&nav, [&nav, itemId](const std::optional<Item> &item) {
-            if (item)
-                nav.open(route::ItemForm{.itemId = itemId});
-        });
+    // The item's form opens only while the item still exists, and only from the search page still open.
+    actions.openItem = [&nav, page = closer.page](int64_t itemId) {
+        QWidget *from = *page;
+        if (!from)
+            return;
+        onResult(
+            itemById(nav.scope().database(), itemId), from,
+            [&nav, itemId](const std::optional<Item> &item) {
+                if (item)
+                    nav.open(route::ItemForm{.itemId = itemId});
+            },
+            [from](std::exception_ptr error) { showMessage(from, errorText(FailedAction::load, error)); });
     };
     actions.close = closer.action(nav);
     return closer.bind(new GlobalSearchScreen(nav.scope(), r.query, actions));

@@ -47,6 +47,7 @@ QWidget *buildPage(const route::Reports &, Navigator &nav);
 QWidget *buildPage(const route::LedgerPicker &, Navigator &nav);
 QWidget *buildPage(const route::BulkPrint &, Navigator &nav);
 QWidget *buildPage(const route::BulkLedgerPdfPreview &, Navigator &nav);
+QWidget *buildPage(const route::StatementPdfPreview &, Navigator &nav);
 
 // invoice_pages.cpp
 QWidget *buildPage(const route::InvoicePreview &, Navigator &nav);

@@ -13,6 +13,7 @@
 #include "features/reports/ledger_picker_screen.h"
 #include "features/reports/masters_export.h"
 #include "features/reports/reports_screen.h"
+#include "features/reports/statement_pdf_preview_screen.h"
 #include "services/company/company_manager.h"
 #include "services/export/export_service.h"
 
@@ -75,4 +76,14 @@ QWidget *buildPage(const route::BulkLedgerPdfPreview &r, Navigator &nav)
     auto *share = new DesktopShareSheet;
     return closer.bind(
         pages::owning(new BulkLedgerPdfPreviewScreen(r.bytes, *printer, *share, closer.action(nav)), printer, share));
+}
+
+QWidget *buildPage(const route::StatementPdfPreview &r, Navigator &nav)
+{
+    PageCloser closer;
+    auto *printer = new DesktopDocumentPrinter;
+    auto *share = new DesktopShareSheet;
+    return closer.bind(pages::owning(
+        new StatementPdfPreviewScreen(r.title, r.bytes, r.fileName, *printer, *share, closer.action(nav)), printer,
+        share));
 }

@@ -4,7 +4,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/gst/gst_return_rules.h"
 #include "data/database/app_database.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 #include "data/database/numbering_queries.h"
 #include "data/database/settings_queries.h"
 #include "data/database/system_account_cache.h"

@@ -1,11 +1,7 @@
 #include "data/database/app_database.h"
 
-#include "data/database/day_totals.h"
-#include "data/database/item_day_sales.h"
-#include "data/database/item_day_stock.h"
-#include "data/database/party_totals.h"
-#include "data/database/rebuild_progress.h"
-#include "data/database/daybook_search_index.h"
+#include "data/database/kept/kept_tables.h"
+#include "data/database/kept/rebuild_progress.h"
 #include "data/database/supplementary_indexes.h"
 #include "data/database/system_account_cache.h"
 #include "data/sql/database_busy.h"
@@ -206,11 +202,7 @@ void AppDatabase::onCreate(sql::Executor &ex) const
     createPerformanceIndexes(ex);
     createManufacturingIndexes(ex);
     createSupplementaryIndexes(ex);
-    createDayTotals(ex);
-    createItemDaySales(ex);
-    createItemDayStock(ex);
-    createPartyTotals(ex);
-    createDaybookSearchIndex(ex);
+    createKeptTables(ex);
 }
 
 // The target version is not consulted: the steps end at the current schema, and a file stamped above it
@@ -221,47 +213,21 @@ void AppDatabase::beforeOpen(sql::Executor &ex, const sql::OpeningDetails &) con
 {
     ex.execute("PRAGMA foreign_keys = ON");
     sql::registerTextFunctions(ex);
+    // The kept tables first: from here on every write of this connection keeps them (kept_tables.h), the
+    // indexes' own included. A rebuild is told to the window on one scale; a stale file that another window
+    // holds locked fails the opening with DatabaseBusy, and the window waits and opens again.
+    bool rebuilt = false;
+    openKeptTables(ex, [this, &rebuilt](int percent) {
+        rebuilt = true;
+        m_rebuildProgress->report(percent);
+    });
+    if (rebuilt)
+        m_rebuildProgress->report(100);
     try {
         ensureSupplementaryIndexes(ex);
     } catch (const sql::DatabaseBusy &) {
         // Another window is writing; a later opening builds the index.
     }
-    // A rebuild of the derived tables is told to the window in one scale: the day totals take the most time, then
-    // the search index, then the items' sales and stock.
-    bool rebuilt = false;
-    const auto stage = [this, &rebuilt](int from, int to) {
-        return [this, from, to, &rebuilt](int percent) {
-            rebuilt = true;
-            m_rebuildProgress->report(from + (to - from) * percent / 100);
-        };
-    };
-    try {
-        ensureDayTotals(ex, stage(0, 55));
-    } catch (const sql::DatabaseBusy &) {
-        // Another window is writing; the first read of the totals makes them ready.
-    }
-    try {
-        ensureItemDaySales(ex, stage(55, 63));
-    } catch (const sql::DatabaseBusy &) {
-        // Another window is writing; the first read of the figures makes them ready.
-    }
-    try {
-        ensureItemDayStock(ex, stage(63, 70));
-    } catch (const sql::DatabaseBusy &) {
-        // Another window is writing; the first read of the figures makes them ready.
-    }
-    try {
-        ensurePartyTotals(ex, stage(70, 72));
-    } catch (const sql::DatabaseBusy &) {
-        // Another window is writing; the first read of the party totals makes them ready.
-    }
-    try {
-        ensureDaybookSearchIndex(ex, stage(72, 100));
-    } catch (const sql::DatabaseBusy &) {
-        // Another window is writing; until a later opening builds the index, the search reads every voucher.
-    }
-    if (rebuilt)
-        m_rebuildProgress->report(100);
 }
 
 bool AppDatabase::tableExists(sql::Executor &ex, const std::string &name)

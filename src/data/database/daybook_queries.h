@@ -61,11 +61,29 @@ struct DaybookRow
     bool operator==(const DaybookRow &) const = default;
 };
 
+// A search of one or two characters is too short for the search index: rather than read every voucher to find
+// what matches, it looks at no more than this many vouchers for each row asked for, newest first from where the
+// window starts (2,000 for a first page of 100 rows).
+inline constexpr int kShortSearchReadsPerRow = 20;
+
+// The rows of a window, and how far a short search looked.
+struct DaybookWindow
+{
+    std::vector<DaybookRow> rows;
+    // When a short search stopped at its limit before it found every row asked for: the key of the last voucher it
+    // looked at (older vouchers were not searched). None otherwise.
+    std::optional<DaybookKey> searchedTo{};
+    bool operator==(const DaybookWindow &) const = default;
+};
+
 // Up to `limit` rows from `start` (that row included; the top when none) towards older ones.
+DaybookWindow daybookWindow(sql::Executor &ex, const AppDatabase &db, const DaybookFilter &filter,
+                            const std::optional<DaybookKey> &start, int limit);
 std::vector<DaybookRow> daybookRows(sql::Executor &ex, const AppDatabase &db, const DaybookFilter &filter,
                                     const std::optional<DaybookKey> &start, int limit);
 // The key of the row `count` rows above `key` (newer); none when fewer than `count` rows lie above it, so a
-// window moved up by that much starts at the top.
+// window moved up by that much starts at the top. A short search looks at no more than kShortSearchReadsPerRow
+// vouchers per row: when it stops there, the key of the last voucher it looked at.
 std::optional<DaybookKey> daybookKeyAbove(sql::Executor &ex, const AppDatabase &db, const DaybookFilter &filter,
                                           const DaybookKey &key, int count);
 
@@ -73,6 +91,10 @@ std::optional<DaybookKey> daybookKeyAbove(sql::Executor &ex, const AppDatabase &
                                                                  const DaybookKey &key, int count);
 // The window watched: delivered to `context` now and again after every write to the vouchers, parties or
 // accounts, re-reading only this window.
+sql::WatchHandle watchDaybookWindow(AppDatabase &db, QObject *context, const DaybookFilter &filter,
+                                    const std::optional<DaybookKey> &start, int limit,
+                                    std::function<void(const DaybookWindow &)> onWindow,
+                                    std::function<void(std::exception_ptr)> onError = {});
 sql::WatchHandle watchDaybookRows(AppDatabase &db, QObject *context, const DaybookFilter &filter,
                                   const std::optional<DaybookKey> &start, int limit,
                                   std::function<void(const std::vector<DaybookRow> &)> onRows,

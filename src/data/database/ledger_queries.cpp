@@ -3,7 +3,7 @@
 #include "core/accounting/paise.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 #include "data/database/ledger_rows.h"
 #include "data/database/voucher_queries.h"
 #include "data/sql/column.h"

@@ -3,9 +3,9 @@
 #include "core/invoice/numbering.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/app_database.h"
+#include "data/database/kept/party_totals.h"
 #include "data/database/ledger_rows.h"
 #include "data/database/party_contribution_sql.h"
-#include "data/database/party_totals.h"
 #include "data/sql/column.h"
 #include "data/tables/vouchers_table.h"
 

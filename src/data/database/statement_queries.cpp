@@ -3,7 +3,7 @@
 #include "core/accounting/system_keys.h"
 #include "core/format/money.h"
 #include "data/database/app_database.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 #include "data/database/stock_queries.h"
 #include "data/sql/column.h"
 

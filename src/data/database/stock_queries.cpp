@@ -2,7 +2,7 @@
 
 #include "core/format/money.h"
 #include "data/database/app_database.h"
-#include "data/database/item_day_stock.h"
+#include "data/database/kept/item_day_stock.h"
 #include "data/sql/column.h"
 
 #include <cmath>

@@ -28,7 +28,8 @@ NewerFileVersion::NewerFileVersion(int stored, int supported)
 {
 }
 
-Connection::Connection(QString path) : m_path(std::move(path)), m_hub(std::make_unique<WatchHub>(*this))
+Connection::Connection(QString path)
+    : m_path(std::move(path)), m_hub(std::make_unique<WatchHub>(*this)), m_busyTimeoutMs(kBusyTimeoutMs)
 {
     m_thread = std::thread([this] { workerLoop(); });
     std::unique_lock lock(m_mutex);
@@ -151,7 +152,7 @@ void Connection::openOnWorker()
     }
     m_db = db;
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, m_busyTimeoutMs);
     // Files restored or adopted from elsewhere carry a schema we did not write.
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);

@@ -126,6 +126,9 @@ public:
 
     // Test hook: sees every statement the worker runs, the opening's included.
     void setStatementObserver(std::function<void(const std::string &)> observer);
+    // Test hook: how long the connection waits for another connection's lock (5 s unless set before the first
+    // statement).
+    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
 
 private:
     void workerLoop();
@@ -135,6 +138,7 @@ private:
     std::optional<OpeningStrategy> m_strategy; // none: a plain connection that changes no schema
     std::unique_ptr<WatchHub> m_hub;
     std::function<void(const std::string &)> m_observer;
+    int m_busyTimeoutMs;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

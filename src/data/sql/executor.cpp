@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace sql {
 
@@ -13,7 +14,11 @@ namespace {
 
 struct AuthorizerState {
     StatementTables *tables;
+    bool mainWrite = false;   // a row or schema write of a database other than TEMP, or a stored pragma
+    bool tempSchema = false;  // CREATE or DROP of a TEMP object, which also names the main catalogue
 };
+
+bool _isTemp(const char *database) { return database && std::strcmp(database, "temp") == 0; }
 
 void _addOnce(std::vector<std::string> &list, const char *name)
 {
@@ -23,8 +28,9 @@ void _addOnce(std::vector<std::string> &list, const char *name)
         list.emplace_back(name);
 }
 
-// Learns which tables a statement reads and writes while it is prepared. It never refuses anything.
-int _authorizer(void *user, int action, const char *arg1, const char *, const char *, const char *)
+// Learns which tables a statement reads and writes, and whether it changes the file, while it is prepared. It
+// never refuses anything.
+int _authorizer(void *user, int action, const char *arg1, const char *, const char *database, const char *)
 {
     auto *state = static_cast<AuthorizerState *>(user);
     switch (action) {
@@ -33,12 +39,29 @@ int _authorizer(void *user, int action, const char *arg1, const char *, const ch
         break;
     case SQLITE_INSERT:
         _addOnce(state->tables->inserts, arg1);
+        state->mainWrite = state->mainWrite || !_isTemp(database);
         break;
     case SQLITE_UPDATE:
         _addOnce(state->tables->updates, arg1);
+        state->mainWrite = state->mainWrite || !_isTemp(database);
         break;
     case SQLITE_DELETE:
         _addOnce(state->tables->deletes, arg1);
+        state->mainWrite = state->mainWrite || !_isTemp(database);
+        break;
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_PRAGMA: // only a pragma that is not read-only counts (user_version = n)
+        state->mainWrite = true;
+        break;
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+        state->tempSchema = true;
         break;
     default:
         break;
@@ -84,6 +107,9 @@ std::unique_ptr<Statement> Executor::prepare(std::string_view sqlText, const cha
         sqlite3_finalize(stmt);
         throwSqlError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), std::string(sqlText));
     }
+    // A statement SQLite calls read-only changes no file (transaction control, most pragmas); of the others, a
+    // TEMP object's CREATE or DROP changes only the connection's own schema.
+    tables.writesFile = stmt && !sqlite3_stmt_readonly(stmt) && state.mainWrite && !state.tempSchema;
     const char *end = tail && *tail ? *tail : sqlText.data() + sqlText.size();
     std::string text(sqlText.data(), static_cast<size_t>(end - sqlText.data()));
     return std::make_unique<Statement>(m_db, stmt, std::move(text), std::move(tables));
@@ -144,6 +170,20 @@ void Executor::step(Statement &stmt, const SqlArgs &args, const std::function<vo
 
 void Executor::step(Statement &stmt, const SqlArgs &args, const std::function<bool(Statement &)> *onRow)
 {
+    if (m_hooked && stmt.tables().writesFile) {
+        if (m_depth == 0 && sqlite3_get_autocommit(m_db)) {
+            // A write on its own becomes a transaction of its own, so the hooks see every write.
+            Transaction txn(*this);
+            step(stmt, args, onRow);
+            txn.commit();
+            return;
+        }
+        if (m_depth > 0 && !m_wroteFile) {
+            m_wroteFile = true;
+            if (m_hooks.beforeFirstWrite)
+                m_hooks.beforeFirstWrite(*this);
+        }
+    }
     stmt.reset();
     stmt.bind(args);
     if (m_observer)
@@ -259,10 +299,21 @@ void Executor::begin()
 {
     if (m_depth == 0) {
         execute("BEGIN IMMEDIATE");
-    } else {
-        execute("SAVEPOINT s" + std::to_string(m_depth));
-        m_savepointMarks.push_back(m_pending.size());
+        m_wroteFile = false;
+        ++m_depth;
+        if (m_hooks.atBegin) {
+            try {
+                m_hooks.atBegin(*this);
+            } catch (...) {
+                rollback();
+                throw;
+            }
+        }
+        return;
     }
+    execute("SAVEPOINT s" + std::to_string(m_depth));
+    m_savepointMarks.push_back(m_pending.size());
+    m_savepointWrote.push_back(m_wroteFile);
     ++m_depth;
 }
 
@@ -277,6 +328,7 @@ void Executor::commit()
     } else {
         execute("RELEASE s" + std::to_string(m_depth - 1));
         m_savepointMarks.pop_back();
+        m_savepointWrote.pop_back();
         --m_depth;
     }
 }
@@ -289,6 +341,8 @@ void Executor::rollback()
         m_depth = 0;
         m_pending.clear();
         m_savepointMarks.clear();
+        m_savepointWrote.clear();
+        m_wroteFile = false;
         // A failed COMMIT or an I/O error may already have ended the transaction.
         if (!sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -297,8 +351,42 @@ void Executor::rollback()
         sqlite3_exec(m_db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
         m_pending.resize(m_savepointMarks.back());
         m_savepointMarks.pop_back();
+        // The savepoint took back what it wrote, the hook's own write among it when it ran inside.
+        m_wroteFile = m_savepointWrote.back();
+        m_savepointWrote.pop_back();
         --m_depth;
     }
+}
+
+void Executor::setWriteHooks(WriteHooks hooks)
+{
+    m_hooks = std::move(hooks);
+    m_hooked = m_hooks.atBegin || m_hooks.beforeFirstWrite;
+}
+
+std::optional<uint32_t> Executor::fileChangeCounter()
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return std::nullopt;
+    unsigned char bytes[4] = {};
+    const int rc = file->pMethods->xRead(file, bytes, 4, 24);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) // a short read leaves zeros: a file still empty
+        throwSqlError(rc, "Could not read the database file's header");
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+void Executor::withoutWaiting(const std::function<void()> &f)
+{
+    const auto timeout = static_cast<int>(std::get<int64_t>(scalar("PRAGMA busy_timeout")));
+    sqlite3_busy_timeout(m_db, 0);
+    try {
+        f();
+    } catch (...) {
+        sqlite3_busy_timeout(m_db, timeout);
+        throw;
+    }
+    sqlite3_busy_timeout(m_db, timeout);
 }
 
 void Executor::startReadTracking()

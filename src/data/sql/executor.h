@@ -34,6 +34,18 @@ public:
     virtual void tablesUpdated(const std::set<TableUpdate> &updates) = 0;
 };
 
+class Executor;
+
+// What a database object asks of every write on its connection (the kept tables' rules, kept_tables.h).
+struct WriteHooks {
+    // Runs after BEGIN IMMEDIATE of every outermost transaction; what it throws refuses the transaction, which is
+    // rolled back.
+    std::function<void(Executor &)> atBegin;
+    // Runs once per outermost transaction, just before its first statement that changes the file (and again after
+    // a rollback to a savepoint took that statement back).
+    std::function<void(Executor &)> beforeFirstWrite;
+};
+
 // The worker-side face of a connection: runs statements on the connection's SQLite handle.
 // Only the connection's worker thread holds one, so every operation written against it is
 // synchronous and composes freely inside one transaction.
@@ -76,6 +88,21 @@ public:
     void rollback();
     int transactionDepth() const { return m_depth; }
 
+    // Once set, every statement that changes the file runs inside a transaction that passes the hooks: one that
+    // comes outside a transaction gets one of its own.
+    void setWriteHooks(WriteHooks hooks);
+    const WriteHooks &writeHooks() const { return m_hooks; }
+
+    // The change counter of the file's header (its bytes 24 to 27), which SQLite raises by one at every commit
+    // that changes the file, whoever makes it (rollback journal; a file in write-ahead-log mode keeps it only at
+    // checkpoints). Read from the file itself, through SQLite's own handle: 0 for a file still empty, none for a
+    // database that has no file (in memory).
+    std::optional<uint32_t> fileChangeCounter();
+
+    // Runs f with the busy timeout off: a lock another connection holds fails at once with DatabaseBusy instead of
+    // being waited for. The timeout is restored afterwards.
+    void withoutWaiting(const std::function<void()> &f);
+
     // Tables read by the statements run while tracking is on (for watched queries).
     void startReadTracking();
     std::set<std::string> stopReadTracking();
@@ -100,7 +127,11 @@ private:
     std::unordered_map<const void *, std::unordered_map<uint64_t, std::unique_ptr<Statement>>> m_shapeCache;
     std::vector<TableUpdate> m_pending;
     std::vector<size_t> m_savepointMarks;
+    std::vector<bool> m_savepointWrote;
     int m_depth = 0;
+    WriteHooks m_hooks;
+    bool m_hooked = false;
+    bool m_wroteFile = false; // the outermost transaction has run a statement that changes the file
     bool m_tracking = false;
     std::set<std::string> m_read;
     std::function<void(const std::string &)> m_observer;

@@ -1,6 +1,7 @@
 #include "data/sql/sql_value.h"
 
 #include "data/sql/database_busy.h"
+#include "data/sql/refused_writes.h"
 
 #include <sqlite3.h>
 
@@ -38,10 +39,18 @@ SqlError::SqlError(int code, const std::string &message, const std::string &stat
 {
 }
 
+WriteRefused::WriteRefused(std::string sentence) : SqlError(SQLITE_CONSTRAINT, sentence), m_sentence(std::move(sentence))
+{
+}
+
 void throwSqlError(int code, const std::string &message, const std::string &statement)
 {
     if ((code & 0xff) == SQLITE_BUSY)
         throw DatabaseBusy(code, message, statement);
+    // SQLite's own words for an integer sum past 64 bits, and the kept figures' triggers' words for a total that
+    // would pass it.
+    if (message == "integer overflow" || message == TotalTooLarge::kMessage)
+        throw TotalTooLarge(code, message, statement);
     throw SqlError(code, message, statement);
 }
 

@@ -18,6 +18,9 @@ struct StatementTables {
     std::vector<std::string> inserts;
     std::vector<std::string> updates;
     std::vector<std::string> deletes;
+    // Whether running it changes the database file: a write, a schema change or a stored pragma of the main
+    // database. Writes to the connection's TEMP schema alone (its triggers) do not count.
+    bool writesFile = false;
     bool isWrite() const { return !inserts.empty() || !updates.empty() || !deletes.empty(); }
 };
 

@@ -484,48 +484,51 @@ void _draw(QPainter &p, const Mark &mark, const QColor &color)
     }
 }
 
-} // namespace
-
-QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
+// A clear square of `size` points at twice as many pixels, and `paint` drawing on it smoothed.
+template <typename Paint> QIcon _drawnIcon(int size, Paint paint)
 {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size / 24.0;
-    p.scale(s, s);
-    const auto &table = drawings();
-    if (const auto found = table.find(glyph); found != table.end()) {
-        if (found->second.mirrored) {
-            p.translate(24, 0);
-            p.scale(-1, 1);
-        }
-        for (const Mark &mark : found->second.marks)
-            _draw(p, mark, color);
-    }
+    paint(p);
     p.end();
     return QIcon(pixmap);
 }
 
+} // namespace
+
+QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
+{
+    return _drawnIcon(size, [&](QPainter &p) {
+        const qreal s = size / 24.0;
+        p.scale(s, s);
+        const auto &table = drawings();
+        if (const auto found = table.find(glyph); found != table.end()) {
+            if (found->second.mirrored) {
+                p.translate(24, 0);
+                p.scale(-1, 1);
+            }
+            for (const Mark &mark : found->second.marks)
+                _draw(p, mark, color);
+        }
+    });
+}
+
 QIcon glyphBadge(Glyph glyph, const QColor &color, int size)
 {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = color;
-    fill.setAlphaF(0.14f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.28, size * 0.28);
-    // Six tenths of the badge keeps the glyph on whole pixels at the usual badge of 40.
-    const int glyphSize = size * 3 / 5;
-    const int inset = (size - glyphSize) / 2;
-    glyphIcon(glyph, color, glyphSize).paint(&p, QRect(inset, inset, glyphSize, glyphSize));
-    p.end();
-    return QIcon(pixmap);
+    return _drawnIcon(size, [&](QPainter &p) {
+        QColor fill = color;
+        fill.setAlphaF(0.14f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.28, size * 0.28);
+        // Six tenths of the badge keeps the glyph on whole pixels at the usual badge of 40.
+        const int glyphSize = size * 3 / 5;
+        const int inset = (size - glyphSize) / 2;
+        glyphIcon(glyph, color, glyphSize).paint(&p, QRect(inset, inset, glyphSize, glyphSize));
+    });
 }
 
 QLabel *makeGlyphLabel(Glyph glyph, const QColor &color, int size, QWidget *parent)

@@ -33,7 +33,19 @@ Page::Page(const QString &title, std::function<void()> close, QWidget *parent, b
     if (withBack)
         m_back = m_bar->addBackButton([this] { leave(); });
     layout->addWidget(m_bar);
+    buildStates(layout);
+}
 
+Page::Page(Embedded, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildStates(layout);
+}
+
+void Page::buildStates(QVBoxLayout *layout)
+{
     m_states = new QStackedWidget(this);
     m_states->setObjectName(QStringLiteral("pageStates"));
     m_loading = makeLoadingPage(m_states);
@@ -60,7 +72,14 @@ Page::Page(const QString &title, std::function<void()> close, QWidget *parent, b
 
 void Page::setTitle(const QString &title)
 {
-    m_bar->titleLabel()->setText(title);
+    if (m_bar)
+        m_bar->titleLabel()->setText(title);
+}
+
+void Page::addHeader(QWidget *row)
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertWidget(column->indexOf(m_states), row);
 }
 
 void Page::setContent(QWidget *content)

@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 class TitleBar;
 
 // A screen of the company window: its title bar (with the back arrow when the page has a way back), and under
@@ -40,7 +41,13 @@ public:
 
     // `close` removes the page from the window (the navigator's); `withBack` puts the back arrow in the title.
     Page(const QString &title, std::function<void()> close, QWidget *parent = nullptr, bool withBack = true);
+    // A page inside another screen's page (a tab of the reports screen): no title bar and no way back of its own.
+    struct Embedded
+    {
+    };
+    explicit Page(Embedded, QWidget *parent = nullptr);
 
+    // None for an embedded page.
     TitleBar *titleBar() const { return m_bar; }
     void setTitle(const QString &title);
     QToolButton *backButton() const { return m_back; }
@@ -93,11 +100,14 @@ public:
 protected:
     // The page's own widget, shown in the content state.
     void setContent(QWidget *content);
+    // A row that stays above the page's states (a period bar), under the title bar and the rows added before.
+    void addHeader(QWidget *row);
     QWidget *content() const { return m_content; }
     // Shows the failure in the error state ("Could not load: …").
     void loadFailed(std::exception_ptr error);
 
 private:
+    void buildStates(QVBoxLayout *layout);
     bool wanted(int channel, int ticket) const { return !m_closed && m_tickets.value(channel) == ticket; }
 
     std::function<void()> m_close;

@@ -2,11 +2,15 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QListView>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <cstdint>
+#include <iterator>
+#include <optional>
 #include <vector>
 
-class QListView;
 class QPainter;
 
 // What the painted rows of the long lists share: rows are painted by a delegate, never made of widgets, so a
@@ -24,6 +28,15 @@ public:
         beginResetModel();
         m_rows = std::move(rows);
         endResetModel();
+    }
+    // More rows after the last (a list read a page at a time).
+    void appendRows(std::vector<Row> more)
+    {
+        if (more.empty())
+            return;
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + more.size()) - 1);
+        m_rows.insert(m_rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        endInsertRows();
     }
     const std::vector<Row> &rows() const { return m_rows; }
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -64,3 +77,81 @@ protected:
 // A frameless list named `objectName` over `model`, single selection, whose rows are not edited in place and are
 // all of one height; the caller sets the delegate that paints them.
 QListView *paintedRowList(const QString &objectName, QAbstractItemModel *model, QWidget *parent);
+// Makes `list` such a list.
+void setUpPaintedRowList(QListView *list, const QString &objectName);
+
+// ---- Painted tables: rows of cells under column headings, painted like the lists above.
+
+// A column of a painted table: its heading, whether it holds numbers (right-aligned, never cut), a fixed width
+// (none: as wide as its widest text) and whether it takes the width the columns leave over.
+struct TableColumn
+{
+    QString title;
+    bool number = false;
+    std::optional<int> width = std::nullopt;
+    bool stretch = false;
+};
+
+// One row of a painted table: its cells as shown, and what opening it opens (an account, a voucher).
+struct TableRow
+{
+    QStringList cells;
+    std::optional<int64_t> opens = std::nullopt;
+};
+
+class TableRowsModel : public RowsModel<TableRow>
+{
+public:
+    using RowsModel::RowsModel;
+    // The first cell as the display text, all of them for accessibility.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+};
+
+// A table whose rows are painted: the headings stay on top while the rows scroll, the columns are as wide as
+// their texts (a table narrower than them scrolls sideways), and a cut text shows whole as a tooltip. Rows are
+// replaced whole; tens of thousands cost no more than their texts.
+class PaintedTable : public QListView
+{
+    Q_OBJECT
+public:
+    explicit PaintedTable(const QString &objectName, QWidget *parent = nullptr);
+
+    void setColumns(std::vector<TableColumn> columns);
+    const std::vector<TableColumn> &columns() const { return m_columns; }
+    void setRows(std::vector<TableRow> rows);
+    const std::vector<TableRow> &rows() const { return m_model->rows(); }
+    // The cells of `column` read as links (the link colour); a click on one opens its row.
+    void setLinkColumn(int column);
+    int linkColumn() const { return m_linkColumn; }
+    // As tall as its headings and all its rows, for a table inside a page that scrolls as a whole.
+    void setFitToRows(bool fit);
+    // Where a cell stands in the view's viewport.
+    QRect cellRect(int row, int column) const;
+    // The columns' edges in a row `width` wide starting at x = 0.
+    std::vector<std::pair<int, int>> columnSpans(int width) const;
+    // The width the columns need, margins included.
+    int naturalWidth() const;
+    int headingHeight() const;
+
+signals:
+    // A row with something to open was clicked on its link, or activated (Enter).
+    void rowOpened(int row);
+
+protected:
+    void updateGeometries() override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void measure();
+    void fitHeight();
+
+    class Heading;
+    TableRowsModel *m_model = nullptr;
+    Heading *m_heading = nullptr;
+    std::vector<TableColumn> m_columns;
+    std::vector<int> m_widths; // each column's width before any spare width is shared
+    int m_linkColumn = -1;
+    bool m_fit = false;
+};

@@ -167,6 +167,14 @@ struct BulkLedgerPdfPreview
     static constexpr char id[] = "bulk_ledger_pdf_preview";
     QByteArray bytes;
 };
+// A finished statement (trial balance, profit and loss, balance sheet) under its title, offered as `fileName`.
+struct StatementPdfPreview
+{
+    static constexpr char id[] = "statement_pdf_preview";
+    QString title;
+    QByteArray bytes;
+    QString fileName;
+};
 
 // Vouchers.
 // A saved sale, purchase or return as its invoice, to print, share and send.
@@ -384,7 +392,7 @@ struct Route : std::variant<
                    // Items and reports.
                    route::Items, route::ItemForm, route::ItemGroups, route::Units, route::BarcodeLabel,
                    route::ItemStockLedger, route::Reports, route::LedgerPicker, route::BulkPrint,
-                   route::BulkLedgerPdfPreview,
+                   route::BulkLedgerPdfPreview, route::StatementPdfPreview,
                    // Vouchers.
                    route::InvoicePreview, route::ReceiptPreview, route::VoucherForm, route::PaymentForm,
                    route::ExpenseForm, route::Daybook,

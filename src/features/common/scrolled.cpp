@@ -1,15 +1,13 @@
 #include "features/common/scrolled.h"
 
+#include <QFrame>
 #include <QScrollArea>
-#include <QString>
 
-QScrollArea *scrolledColumn(QWidget *content, QWidget *parent, const QString &objectName)
+QScrollArea *scrolledArea(QWidget *content, QWidget *parent, ScrollWay way)
 {
     auto *area = new QScrollArea(parent);
-    area->setObjectName(objectName);
     area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(way == ScrollWay::down);
     area->setWidget(content);
     return area;
 }

@@ -43,6 +43,15 @@ using auth::Permission;
 
 namespace {
 
+// A column that scrolls down only, never sideways: the sidebar's entries and the home screen's body.
+QScrollArea *scrolledDown(QWidget *content, QWidget *parent, const QString &objectName)
+{
+    QScrollArea *area = scrolledArea(content, parent);
+    area->setObjectName(objectName);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
+}
+
 // The profile's name once it has one, else the name the company was registered under.
 QString _businessName(const SettingsMap &settings, const QString &registryName)
 {
@@ -293,7 +302,7 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
         addEntry(entries, list, item.key, item.label, item.icon, item.selected, std::move(action));
     }
     list->addStretch();
-    QScrollArea *scroll = scrolledColumn(entries, bar, QStringLiteral("sidebarScroll"));
+    QScrollArea *scroll = scrolledDown(entries, bar, QStringLiteral("sidebarScroll"));
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(scroll, 1);
     auto *divider = new QFrame(bar);
@@ -508,7 +517,7 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         column->addWidget(card);
     }
     column->addStretch();
-    m->scroll = scrolledColumn(body, m->content, QStringLiteral("dashboardScroll"));
+    m->scroll = scrolledDown(body, m->content, QStringLiteral("dashboardScroll"));
     return m->scroll;
 }
 

@@ -10,10 +10,11 @@ QSize ReportRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     const QFontMetrics fm(option.font);
     if (index.data(reportrows::headerRole).toBool())
         return {200, fm.height() + 14};
-    const bool twoLines = !index.data(reportrows::subtitleRole).toString().isEmpty();
+    const QString subtitle = index.data(reportrows::subtitleRole).toString();
+    const int under = subtitle.isEmpty() ? 0 : int(subtitle.count(QLatin1Char('\n'))) + 1;
     const bool avatar = !index.data(reportrows::avatarRole).toString().isEmpty() ||
                         !index.data(reportrows::iconRole).value<QIcon>().isNull();
-    const int height = twoLines ? fm.height() * 2 + 14 : fm.height() + 16;
+    const int height = under > 0 ? fm.height() * (1 + under) + 14 : fm.height() + 16;
     return {200, std::max(height, avatar ? 48 : 0)};
 }
 
@@ -61,13 +62,26 @@ void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
 
     const QString trailing = index.data(reportrows::trailingRole).toString();
-    const int trailingWidth = trailing.isEmpty() ? 0 : strongFm.horizontalAdvance(trailing) + 4;
+    const QString trailingSub = index.data(reportrows::trailingSubRole).toString();
+    const int trailingWidth =
+        trailing.isEmpty() ? 0
+                           : std::max(strongFm.horizontalAdvance(trailing), smallFm.horizontalAdvance(trailingSub)) + 4;
     if (!trailing.isEmpty()) {
         const QColor colour = index.data(reportrows::trailingColorRole).value<QColor>();
         painter->setFont(strong);
         painter->setPen(selected || !colour.isValid() ? text : colour);
-        painter->drawText(QRect(r.right() - trailingWidth, r.top(), trailingWidth, r.height()),
+        const int top =
+            trailingSub.isEmpty() ? r.top() : r.center().y() - (strongFm.height() + smallFm.height() + 2) / 2;
+        const int height = trailingSub.isEmpty() ? r.height() : strongFm.height();
+        painter->drawText(QRect(r.right() - trailingWidth, top, trailingWidth, height),
                           Qt::AlignRight | Qt::AlignVCenter, trailing);
+        if (!trailingSub.isEmpty()) {
+            const QColor subColour = index.data(reportrows::trailingSubColorRole).value<QColor>();
+            painter->setFont(small);
+            painter->setPen(selected || !subColour.isValid() ? secondary : subColour);
+            painter->drawText(QRect(r.right() - trailingWidth, top + height + 2, trailingWidth, smallFm.height()),
+                              Qt::AlignRight | Qt::AlignVCenter, trailingSub);
+        }
     }
     const int width = std::max(0, r.width() - trailingWidth - 12);
     const QString title = index.data(Qt::DisplayRole).toString();
@@ -78,14 +92,19 @@ void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->drawText(QRect(r.left(), r.top(), width, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(title, Qt::ElideRight, width));
     } else {
-        const int top = r.center().y() - (fm.height() + smallFm.height() + 2) / 2;
+        const QStringList under = subtitle.split(QLatin1Char('\n'));
+        const int top = r.center().y() - (fm.height() + int(under.size()) * (smallFm.height() + 2)) / 2;
         painter->drawText(QRect(r.left(), top, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(title, Qt::ElideRight, width));
         const QColor colour = index.data(reportrows::subtitleColorRole).value<QColor>();
         painter->setFont(small);
         painter->setPen(selected || !colour.isValid() ? secondary : colour);
-        painter->drawText(QRect(r.left(), top + fm.height() + 2, width, smallFm.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, smallFm.elidedText(subtitle, Qt::ElideRight, width));
+        int y = top + fm.height() + 2;
+        for (const QString &line : under) {
+            painter->drawText(QRect(r.left(), y, width, smallFm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              smallFm.elidedText(line, Qt::ElideRight, width));
+            y += smallFm.height() + 2;
+        }
     }
     paintDivider(painter, option);
     painter->restore();

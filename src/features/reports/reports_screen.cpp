@@ -2,7 +2,6 @@
 
 #include "features/common/title_bar.h"
 
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -49,21 +48,12 @@ QString reportTabLabel(ReportTab tab)
 }
 
 ReportsScreen::ReportsScreen(TabFactory makeTab, QWidget *titleAction, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_makeTab(std::move(makeTab))
+    : Page(QStringLiteral("Reports"), close, parent, static_cast<bool>(close)), m_makeTab(std::move(makeTab))
 {
     setObjectName(QStringLiteral("reportsScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Reports"), this);
-    // Esc is the navigator's: it closes the page on top.
-    if (close)
-        bar->addBackButton(close);
     if (titleAction)
-        bar->addTrailing(titleAction);
-    layout->addWidget(bar);
-
-    m_tabs = new QTabWidget(this);
+        titleBar()->addTrailing(titleAction);
+    m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("reportTabs"));
     m_tabs->setDocumentMode(true);
     m_tabs->setUsesScrollButtons(true);
@@ -78,7 +68,8 @@ ReportsScreen::ReportsScreen(TabFactory makeTab, QWidget *titleAction, std::func
         // A tab's text reads "&" as a mnemonic mark.
         m_tabs->addTab(page, reportTabLabel(tab).replace(QLatin1Char('&'), QStringLiteral("&&")));
     }
-    layout->addWidget(m_tabs, 1);
+    setContent(m_tabs);
+    showContent();
     connect(m_tabs, &QTabWidget::currentChanged, this, &ReportsScreen::ensureContent);
     m_tabs->setCurrentIndex(0);
     ensureContent(0);

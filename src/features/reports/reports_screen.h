@@ -1,8 +1,9 @@
 #pragma once
 
+#include "features/common/page.h"
+
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -34,7 +35,7 @@ QString reportTabLabel(ReportTab tab);
 // opening; the labels scroll sideways when the window is narrow), with one action in the title row (the
 // masters export). A tab's content is made by the factory the first time the tab is shown, so opening the
 // screen asks for one report only.
-class ReportsScreen : public QWidget
+class ReportsScreen : public Page
 {
     Q_OBJECT
 public:

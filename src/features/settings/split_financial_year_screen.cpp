@@ -245,6 +245,10 @@ void SplitFinancialYearScreen::split()
                  setBusy(false);
                  if (m->actions.close)
                      m->actions.close();
+             },
+             [this](std::exception_ptr error) {
+                 setBusy(false);
+                 m->actions.inform(this, QStringLiteral("Split failed"), describeFailure(error));
              });
 }
 

@@ -224,6 +224,9 @@ struct TransactionsScreen::Parts
     int limit = 0;
     bool moving = false;
     bool atEnd = false;
+    // Where a search too short for the index stopped looking, when it did (daybook_queries.h).
+    std::optional<DaybookKey> searchedTo;
+    QString searchTold;
     bool loaded = false;
     sql::WatchHandle watch;
     DaybookRowsModel *model = nullptr;
@@ -473,9 +476,12 @@ void TransactionsScreen::watchWindow()
 {
     m->watch.cancel();
     m->moving = true;
-    m->watch = watchDaybookRows(
+    m->watch = watchDaybookWindow(
         m_context.database(), this, filter(), m->start, m->limit,
-        [this](const std::vector<DaybookRow> &rows) { rowsArrived(rows); },
+        [this](const DaybookWindow &window) {
+            m->searchedTo = window.searchedTo;
+            rowsArrived(window.rows);
+        },
         [this](std::exception_ptr error) {
             m->moving = false;
             showMessage(this, errorText(FailedAction::load, error));
@@ -493,7 +499,7 @@ void TransactionsScreen::rowsArrived(const std::vector<DaybookRow> &rows)
         anchorOffset = m->list->visualRect(top).top();
     }
     m->model->setRows(rows);
-    m->atEnd = static_cast<int>(rows.size()) < m->limit;
+    m->atEnd = static_cast<int>(rows.size()) < m->limit && !m->searchedTo;
     m->loaded = true;
     if (anchorId) {
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -504,6 +510,19 @@ void TransactionsScreen::rowsArrived(const std::vector<DaybookRow> &rows)
             m->list->verticalScrollBar()->setValue(static_cast<int>(i) * rowHeight - anchorOffset);
             break;
         }
+    }
+    // A search too short for the index stopped before it filled the window: the window takes its most at once,
+    // and when that still finds too few rows to move on, the screen says how far the search looked.
+    if (m->searchedTo && rows.size() < static_cast<size_t>(m->limit) && m->limit < kWindowRows) {
+        m->limit = kWindowRows;
+        watchWindow();
+        return;
+    }
+    if (m->searchedTo && rows.size() <= static_cast<size_t>(kPageRows) && m->searchTold != m->query) {
+        m->searchTold = m->query;
+        showMessage(this, QStringLiteral("Searched back to %1. Type three characters or more to search every "
+                                         "transaction.")
+                              .arg(dmy(QDateTime::fromSecsSinceEpoch(m->searchedTo->dateSeconds))));
     }
     if (rows.empty()) {
         m->empty->setText(m->query.isEmpty()

@@ -5,7 +5,7 @@
 #include "core/auth/device_key.h"
 #include "data/database/accounting_queries.h"
 #include "data/database/auth_queries.h"
-#include "data/database/rebuild_progress.h"
+#include "data/database/kept/rebuild_progress.h"
 #include "data/database/settings_queries.h"
 #include "data/tables/journal_entries_table.h"
 #include "data/tables/users_table.h"

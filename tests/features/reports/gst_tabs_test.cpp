@@ -5,7 +5,11 @@
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/period_bar.h"
-#include "features/reports/gst_tabs.h"
+#include "features/common/painted_rows.h"
+#include "features/reports/gstr1_tab.h"
+#include "features/reports/input_credit_tab.h"
+#include "features/reports/registers_tab.h"
+#include "features/reports/report_rows.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
@@ -13,8 +17,8 @@
 #include "support/test_company_context.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -90,15 +94,13 @@ StatementTab::Actions exportsTo(const Clock &clock, testsupport::RecordingShareS
     return actions;
 }
 
-QList<QStringList> tableRows(QTableWidget *table)
+QList<QStringList> tableRows(const PaintedTable *table)
 {
+    if (!table)
+        qFatal("no table");
     QList<QStringList> out;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < table->columnCount(); ++c)
-            cells << table->item(r, c)->text();
-        out << cells;
-    }
+    for (const TableRow &row : table->rows())
+        out << row.cells;
     return out;
 }
 
@@ -142,7 +144,8 @@ private slots:
         QCOMPARE(child<QLabel>(&tab, "monthTitle")->text(), QString("December 2024"));
         QCOMPARE(tab.messageText(), QString("No sales in this month"));
 
-        // February 2025: HSN rows without taxable value still show the report; whole rates, rows apart.
+        // February 2025: HSN rows without taxable value still show the report; rates as the invoice prints them,
+        // rows apart.
         tab.stepper()->step(2);
         QTRY_VERIFY(tab.isLoaded());
         QCOMPARE(tab.messageText(), QString());
@@ -152,7 +155,7 @@ private slots:
                                                   "Document series | "}));
         QCOMPARE(child<QLabel>(&tab, "emptyLine")->text(), QString("No sales to GSTIN-registered customers"));
         QVERIFY(tab.findChild<StatusCard *>("missingHsnCard"));
-        QCOMPARE(tableRows(child<QTableWidget>(&tab, "hsnTable")),
+        QCOMPARE(tableRows(tab.table("hsnTable")),
                  QList<QStringList>({{"—", "OTH-OTHERS", "1", "0", "₹0.00", "₹0.00"},
                                      {"6907", "OTH-OTHERS", "1", "3", "₹0.00", "₹0.00"}}));
 
@@ -167,7 +170,6 @@ private slots:
     {
         Books books;
         testsupport::TestCompanyContext context(books.db(), at(2024, 7, 15));
-        testsupport::FakeClock &clock = context.fakeClock;
         const int64_t tiles = books.item("Tiles", QString("6907"));
         const int64_t buyer = books.party("Mehta & Sons", QString("27AAACM1234A1Z8"));
         books.voucher("sale", at(2024, 7, 5), 1180, 0, buyer, {{tiles, 18, 1000, 180}});
@@ -177,9 +179,9 @@ private slots:
         QTRY_VERIFY(tab.isLoaded());
         QVERIFY(sectionNotes(&tab).contains("B2CL — large inter-state, unregistered | Invoices over ₹2,50,000.00"));
         QVERIFY(sectionNotes(&tab).contains("B2B — registered buyers | 1 invoices"));
-        QCOMPARE(tableRows(child<QTableWidget>(&tab, "b2bTable")),
+        QCOMPARE(tableRows(tab.table("b2bTable")),
                  QList<QStringList>({{"INV-1", "Mehta & Sons", "27AAACM1234A1Z8", "18", "₹1,000.00", "₹180.00"}}));
-        QCOMPARE(tableRows(child<QTableWidget>(&tab, "b2csTable")).size(), 1);
+        QCOMPARE(tableRows(tab.table("b2csTable")).size(), 1);
         QVERIFY(!tab.findChild<StatusCard *>("missingHsnCard"));
     }
 
@@ -198,8 +200,9 @@ private slots:
         QTRY_VERIFY(tab.isLoaded());
         QCOMPARE(tab.exportButton()->fileTitle(), QString("Input-Credit-Jun-2025"));
         QVERIFY(!tab.findChild<StatusCard *>("atRiskCard"));
-        QCOMPARE(tab.findChildren<QFrame *>("billEntry").size(), 2);
-        QCOMPARE(tableRows(child<QTableWidget>(&tab, "byRateTable")).size(), 2);
+        QCOMPARE(tab.bills()->model()->rowCount(), 2);
+        QCOMPARE(tableRows(tab.rateTable()), QList<QStringList>({{"5%", "₹100.00", "₹2.50", "₹2.50", "₹0.00"},
+                                                                 {"18%", "₹100.00", "₹9.00", "₹9.00", "₹0.00"}}));
 
         books.voucher("purchase", at(2025, 7, 6), 118, 0, blank, {{tiles, 18, 100, 18}});
         tab.stepper()->step(1);
@@ -207,8 +210,10 @@ private slots:
         auto *card = tab.findChild<StatusCard *>("atRiskCard");
         QVERIFY(card);
         QCOMPARE(card->title(), QString("₹18.00 cannot be claimed yet"));
-        QVERIFY(tab.findChild<QLabel *>("gstinMissingIcon"));
-        QVERIFY(child<QLabel>(&tab, "billSubtitle")->text().endsWith("No GSTIN on file"));
+        const QModelIndex bill = tab.bills()->model()->index(0, 0);
+        QCOMPARE(bill.data(reportrows::subtitleRole).toString(), QString("PUR-2 · 06 Jul 2025 · 18%\nNo GSTIN on file"));
+        QCOMPARE(bill.data(reportrows::trailingRole).toString(), QString("₹18.00"));
+        QCOMPARE(bill.data(reportrows::trailingSubRole).toString(), QString("₹118.00"));
 
         tab.stepper()->step(1);
         QTRY_VERIFY(tab.isLoaded());
@@ -242,7 +247,8 @@ private slots:
                                                 "Cash sale | INV-3 · 03 May 2025 | ₹100.01 | ₹0.01 due"}));
         QTRY_COMPARE(tab.summaryLines(), QStringList({"3 bills", "Taxable | ₹100.00", "Tax | ₹18.00", "Total | ₹318.01",
                                                       "Still to collect | ₹0.01"}));
-        QTest::mouseClick(tab.findChildren<QFrame *>("registerEntry")[0], Qt::LeftButton);
+        QListView *list = tab.entries();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
         QCOMPARE(opened, QList<int64_t>{paidUp});
 
         // Another type keeps the period.

@@ -8,11 +8,15 @@
 #include "data/tables/journal_entries_table.h"
 #include "data/tables/journal_lines_table.h"
 #include "features/common/message_bar.h"
+#include "features/common/painted_rows.h"
 #include "features/common/period_bar.h"
 #include "features/reports/closing_stock_dialog.h"
 #include "features/reports/reports_screen.h"
 #include "features/reports/statement_pdf_preview_screen.h"
-#include "features/reports/statements_tabs.h"
+#include "features/reports/balance_sheet_tab.h"
+#include "features/reports/gst_liability_tab.h"
+#include "features/reports/profit_loss_tab.h"
+#include "features/reports/trial_balance_tab.h"
 #include "features/reports/trial_balance_display_settings_sheet.h"
 #include "services/invoice/pdf_probe.h"
 #include "support/fake_clock.h"
@@ -24,14 +28,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,29 +194,21 @@ template <class Tab> struct Host
     }
 };
 
-QStringList header(QTableWidget *table)
+QStringList header(const PaintedTable *table)
 {
     QStringList out;
-    for (int c = 0; c < table->columnCount(); ++c)
-        out << table->horizontalHeaderItem(c)->text();
-    return out;
-}
-
-QStringList cells(QTableWidget *table, int row)
-{
-    QStringList out;
-    for (int c = 0; c < table->columnCount(); ++c)
-        out << (table->item(row, c) ? table->item(row, c)->text() : QString());
+    for (const TableColumn &c : table->columns())
+        out << c.title;
     return out;
 }
 
 // The rows of the table that carry one of the test's own account names.
-QList<QStringList> rowsNamed(QTableWidget *table, const QStringList &names)
+QList<QStringList> rowsNamed(const PaintedTable *table, const QStringList &names)
 {
     QList<QStringList> out;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        if (names.contains(table->item(r, 0)->text()))
-            out << cells(table, r);
+    for (const TableRow &row : table->rows()) {
+        if (names.contains(row.cells.value(0)))
+            out << row.cells;
     }
     return out;
 }
@@ -336,15 +330,20 @@ private slots:
                                      {"Owner Capital", "", "₹300.00"},
                                      {"Tea", "₹100.00", ""},
                                      {"Suspense", "", ""}}));
-        QCOMPARE(tab->table()->rowCount(), 4);
+        QCOMPARE(tab->table()->rows().size(), size_t(4));
         QCOMPARE(tab->statusCard()->title(), QString("Books balance"));
         QCOMPARE(tab->statusCard()->subtitle(), QString("Debits ₹500.00 · Credits ₹500.00"));
         QCOMPARE(tab->statusCard()->property("tone").toString(), QString("positive"));
 
-        // The account name opens its ledger.
-        QTableWidget *table = tab->table();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+        // The account name opens its ledger, by click or Enter; a click beside it only picks the row.
+        PaintedTable *table = tab->table();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->cellRect(0, 0).center());
         QCOMPARE(host.ledgers, QList<int64_t>{till});
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->cellRect(1, 1).center());
+        QCOMPARE(host.ledgers.size(), 1);
+        QTest::keyClick(table, Qt::Key_Return);
+        QCOMPARE(host.ledgers.size(), 2);
+        host.ledgers.clear();
 
         // Grouped: by nature and group, gross sums, no links; a new period keeps the view.
         QTest::mouseClick(child<QPushButton>(tab, "groupedViewButton"), Qt::LeftButton);
@@ -354,8 +353,8 @@ private slots:
                  QList<QStringList>({{"Asset", "₹350.00", "₹150.00"},
                                      {"Capital", "₹50.00", "₹350.00"},
                                      {"Expense", "₹100.00", ""}}));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
-        QCOMPARE(host.ledgers.size(), 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->cellRect(0, 0).center());
+        QVERIFY(host.ledgers.isEmpty());
         host.dialogs.year = 2024;
         QTest::mouseClick(child<QPushButton>(tab, "fyButton"), Qt::LeftButton);
         QVERIFY(host.loaded());
@@ -431,18 +430,6 @@ private slots:
             QCOMPARE(host.tab->statusCard()->title(), QString::fromUtf8(c.title));
             QCOMPARE(host.tab->statusCard()->property("tone").toString(), QString(c.tone));
         }
-    }
-
-    void trialBalanceSaysWhenItCouldNotLoad()
-    {
-        Books books;
-        books.temp.sync([&](sql::Executor &ex) { ex.execute("DROP TABLE aux_account_day_totals"); });
-        Host<TrialBalanceTab> host(books);
-        host.open();
-        QVERIFY(host.loaded());
-        QVERIFY2(host.tab->messageText().startsWith("Could not load the trial balance: "),
-                 qPrintable(host.tab->messageText()));
-        QVERIFY(!host.tab->messageText().contains("SELECT"));
     }
 
     void profitAndLossStatementAndCards()

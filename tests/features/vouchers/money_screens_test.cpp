@@ -447,6 +447,33 @@ private slots:
         QTRY_COMPARE(fy->emptyText(), QString("No transactions"));
     }
 
+    // A search of one or two characters looks at a bounded number of vouchers: where that finds nothing, the
+    // screen says how far back it searched and how to search them all.
+    void aShortSearchSaysHowFarBackItLooked()
+    {
+        Window w;
+        w.db().runSync([](sql::Executor &ex) {
+            // 6,100 sales a minute apart from 1 Feb 2026, the oldest noted "ZQ": past what a short search reads.
+            ex.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6100) "
+                       "INSERT INTO vouchers (type, number, date, total, notes) SELECT 'sale', i, "
+                       "1769884200 + 60 * i, 100, CASE WHEN i = 1 THEN 'ZQ' END FROM n");
+        });
+        auto *s = new TransactionsScreen(*w.scope, *w.navigator, std::nullopt, std::nullopt, {});
+        w.navigator->push(s);
+        QTRY_COMPARE(s->model().rowCount(), 100);
+        Window::type(s->findChild<QLineEdit *>("searchField"), "zq");
+        QTRY_COMPARE(s->emptyText(), QString("No transactions match \"zq\""));
+        // The 6,000 newest were looked at: back to the 101st sale.
+        QTRY_COMPARE(w.bar->text(), QString("Searched back to 01 Feb 2026. Type three characters or more to search "
+                                            "every transaction."));
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            w.window.resize(1000, 700);
+            testsupport::settle(w.db());
+            QVERIFY(w.window.grab().save(QDir(dir).filePath("daybook_short_search.png")));
+        }
+    }
+
     void rowMenusRightsOpeningAndDelete()
     {
         Window w;

@@ -1,6 +1,7 @@
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_totals.h"
 
-#include "data/database/day_sql.h"
+#include "data/database/kept/day_sql.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
 
@@ -11,20 +12,20 @@ namespace {
 constexpr int64_t kDayOffsetSeconds = 19800;
 constexpr int64_t kSecondsPerDay = 86400;
 
-const char *const kDayTotalsTables[] = {
-    "CREATE TABLE IF NOT EXISTS aux_account_day_totals (account_id INTEGER NOT NULL, day INTEGER NOT NULL, "
-    "debit_paise INTEGER NOT NULL, credit_paise INTEGER NOT NULL, lines INTEGER NOT NULL, "
-    "PRIMARY KEY (account_id, day)) WITHOUT ROWID",
-    // What the totals were last made from: the entries' count and highest id. Any write that keeps the totals
-    // keeps this row too.
-    "CREATE TABLE IF NOT EXISTS aux_day_totals_stamp (id INTEGER PRIMARY KEY CHECK (id = 1), "
-    "entries INTEGER NOT NULL, last_entry_id INTEGER NOT NULL)",
-};
+#define VARNELO_DAY_TOTALS_TABLES                                                                                      \
+    "CREATE TABLE IF NOT EXISTS aux_account_day_totals (account_id INTEGER NOT NULL, day INTEGER NOT NULL, "      \
+    "debit_paise INTEGER NOT NULL, credit_paise INTEGER NOT NULL, lines INTEGER NOT NULL, "                          \
+    "PRIMARY KEY (account_id, day)) WITHOUT ROWID"
+// What the totals were last made from: the entries' count and highest id. Any write that keeps the totals keeps
+// this row too.
+#define VARNELO_DAY_TOTALS_STAMP_TABLE                                                                                 \
+    "CREATE TABLE IF NOT EXISTS aux_day_totals_stamp (id INTEGER PRIMARY KEY CHECK (id = 1), "                       \
+    "entries INTEGER NOT NULL, last_entry_id INTEGER NOT NULL)"
 
 // Adds (sign +1) or takes out (sign -1) the lines of one entry, all of them, on the entry's day.
 #define VARNELO_ENTRY_LINES_OUT(entry, date)                                                                           \
-    "UPDATE aux_account_day_totals SET debit_paise = debit_paise - s.dr, credit_paise = credit_paise - s.cr, "       \
-    "lines = lines - s.n FROM (SELECT account_id AS a, SUM(" VARNELO_PAISE("debit") ") AS dr, "                      \
+    "UPDATE aux_account_day_totals SET debit_paise = " VARNELO_KEPT_TOTAL("debit_paise - s.dr") ", "              \
+    "credit_paise = " VARNELO_KEPT_TOTAL("credit_paise - s.cr") ", lines = lines - s.n FROM (SELECT account_id AS a, SUM(" VARNELO_PAISE("debit") ") AS dr, "                      \
     "SUM(" VARNELO_PAISE("credit") ") AS cr, COUNT(*) AS n FROM journal_lines WHERE entry_id = " entry                \
     " GROUP BY account_id) AS s WHERE aux_account_day_totals.account_id = s.a "                                       \
     "AND aux_account_day_totals.day = " VARNELO_DAY_OF(date) "; "                                                      \
@@ -34,32 +35,28 @@ const char *const kDayTotalsTables[] = {
     "INSERT INTO aux_account_day_totals (account_id, day, debit_paise, credit_paise, lines) "                         \
     "SELECT account_id, " VARNELO_DAY_OF(date) ", SUM(" VARNELO_PAISE("debit") "), SUM(" VARNELO_PAISE("credit")      \
     "), COUNT(*) FROM journal_lines WHERE entry_id = " entry " GROUP BY account_id "                                 \
-    "ON CONFLICT (account_id, day) DO UPDATE SET debit_paise = debit_paise + excluded.debit_paise, "                 \
-    "credit_paise = credit_paise + excluded.credit_paise, lines = lines + excluded.lines; "
+    "ON CONFLICT (account_id, day) DO UPDATE SET "                                                                  \
+    "debit_paise = " VARNELO_KEPT_TOTAL("debit_paise + excluded.debit_paise") ", "                                  \
+    "credit_paise = " VARNELO_KEPT_TOTAL("credit_paise + excluded.credit_paise") ", lines = lines + excluded.lines; "
 #define VARNELO_LINE_IN(line)                                                                                          \
     "INSERT INTO aux_account_day_totals (account_id, day, debit_paise, credit_paise, lines) "                         \
     "SELECT " line ".account_id, " VARNELO_DAY_OF("je.date") ", " VARNELO_PAISE(line ".debit") ", "                  \
     VARNELO_PAISE(line ".credit") ", 1 FROM journal_entries je WHERE je.id = " line ".entry_id "                     \
-    "ON CONFLICT (account_id, day) DO UPDATE SET debit_paise = debit_paise + excluded.debit_paise, "                 \
-    "credit_paise = credit_paise + excluded.credit_paise, lines = lines + 1; "
+    "ON CONFLICT (account_id, day) DO UPDATE SET "                                                                  \
+    "debit_paise = " VARNELO_KEPT_TOTAL("debit_paise + excluded.debit_paise") ", "                                  \
+    "credit_paise = " VARNELO_KEPT_TOTAL("credit_paise + excluded.credit_paise") ", lines = lines + 1; "
 #define VARNELO_LINE_OUT(line)                                                                                         \
-    "UPDATE aux_account_day_totals SET debit_paise = debit_paise - " VARNELO_PAISE(line ".debit") ", "               \
-    "credit_paise = credit_paise - " VARNELO_PAISE(line ".credit") ", lines = lines - 1 "                            \
+    "UPDATE aux_account_day_totals SET debit_paise = " VARNELO_KEPT_TOTAL("debit_paise - " VARNELO_PAISE(line ".debit")) \
+    ", credit_paise = " VARNELO_KEPT_TOTAL("credit_paise - " VARNELO_PAISE(line ".credit")) ", lines = lines - 1 "   \
     "WHERE account_id = " line ".account_id AND day = (SELECT " VARNELO_DAY_OF("je.date")                           \
     " FROM journal_entries je WHERE je.id = " line ".entry_id); "                                                    \
     "DELETE FROM aux_account_day_totals WHERE account_id = " line ".account_id AND lines = 0 "                       \
     "AND day = (SELECT " VARNELO_DAY_OF("je.date") " FROM journal_entries je WHERE je.id = " line ".entry_id); "
 
-struct DayTotalsTrigger
-{
-    const char *name;
-    const char *statement;
-};
-
 // The connection's triggers. A deleted entry takes its lines out before it goes (the lines' own delete, which
 // the cascading key runs after the entry is gone, then finds no entry and does nothing); a line deleted on its
 // own, with its entry still there, takes itself out.
-const DayTotalsTrigger kDayTotalsTriggers[] = {
+const std::vector<KeptTrigger> kDayTotalsTriggers = {
     {"aux_day_totals_line_insert",
      "CREATE TEMP TRIGGER IF NOT EXISTS aux_day_totals_line_insert AFTER INSERT ON main.journal_lines BEGIN "
      VARNELO_LINE_IN("NEW") "END"},
@@ -90,14 +87,12 @@ const DayTotalsTrigger kDayTotalsTriggers[] = {
 #define VARNELO_JOURNAL_STAMP                                                                                          \
     "(SELECT COUNT(*) FROM journal_entries), "                                                                        \
     "(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'journal_entries')"
-constexpr const char *kJournalStampColumns = VARNELO_JOURNAL_STAMP;
-constexpr const char *kJournalStampSql = "SELECT " VARNELO_JOURNAL_STAMP;
-constexpr const char *kStoredStampSql = "SELECT entries, last_entry_id FROM aux_day_totals_stamp WHERE id = 1";
-
-constexpr const char *kJournalDayTotalsSql =
-    "SELECT jl.account_id, " VARNELO_DAY_OF("je.date") " AS day, SUM(" VARNELO_PAISE("jl.debit") "), "
-    "SUM(" VARNELO_PAISE("jl.credit") "), COUNT(*) "
-    "FROM journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id GROUP BY jl.account_id, day";
+// Every (account, day) of the journal as the totals must hold it.
+#define VARNELO_JOURNAL_DAY_TOTALS                                                                                     \
+    "SELECT jl.account_id, " VARNELO_DAY_OF("je.date") " AS day, SUM(" VARNELO_PAISE("jl.debit") "), "               \
+    "SUM(" VARNELO_PAISE("jl.credit") "), COUNT(*) "                                                                  \
+    "FROM journal_lines jl JOIN journal_entries je ON je.id = jl.entry_id GROUP BY jl.account_id, day"
+constexpr const char *kJournalDayTotalsSql = VARNELO_JOURNAL_DAY_TOTALS;
 
 // The lines of the entries dated in [from, to) by account, through the entries' date index: for the parts of a
 // day the totals do not cover.
@@ -111,27 +106,6 @@ constexpr const char *kJournalAccountSpanSql =
     "WHERE je.date >= ? AND je.date < ? AND +jl.account_id = ?";
 
 constexpr int64_t kNoDay = INT64_MIN;
-
-bool _tablesPresent(sql::Executor &ex)
-{
-    return std::get<int64_t>(ex.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                                       "('aux_account_day_totals', 'aux_day_totals_stamp')")) == 2;
-}
-
-bool _stampCurrent(sql::Executor &ex)
-{
-    const auto stored = ex.selectOne(kStoredStampSql);
-    if (!stored)
-        return false;
-    const auto journal = ex.selectOne(kJournalStampSql);
-    return journal && stored->at(0) == journal->at(0) && stored->at(1) == journal->at(1);
-}
-
-void _installTriggers(sql::Executor &ex)
-{
-    for (const DayTotalsTrigger &trigger : kDayTotalsTriggers)
-        ex.executeScript(trigger.statement);
-}
 
 // The whole days inside [from, to) and the spans at either end that only the journal covers.
 struct DaySpan
@@ -178,65 +152,41 @@ int64_t dayOfSeconds(int64_t seconds)
 
 int64_t dayStartSeconds(int64_t day) { return day * kSecondsPerDay - kDayOffsetSeconds; }
 
-bool dayTotalsCurrent(sql::Executor &ex) { return _tablesPresent(ex) && _stampCurrent(ex); }
-
-void createDayTotals(sql::Executor &ex)
+const KeptSet &dayTotalsSet()
 {
-    for (const char *statement : kDayTotalsTables)
-        ex.execute(statement);
-    ex.execute(std::string("INSERT OR REPLACE INTO aux_day_totals_stamp (id, entries, last_entry_id) SELECT 1, ") +
-               kJournalStampColumns);
+    static const KeptSet set{
+        "day totals",
+        {"aux_account_day_totals", "aux_day_totals_stamp"},
+        {VARNELO_DAY_TOTALS_TABLES, VARNELO_DAY_TOTALS_STAMP_TABLE},
+        kDayTotalsTriggers,
+        "SELECT entries, last_entry_id FROM aux_day_totals_stamp WHERE id = 1",
+        "SELECT " VARNELO_JOURNAL_STAMP,
+        "INSERT OR REPLACE INTO aux_day_totals_stamp (id, entries, last_entry_id) SELECT 1, " VARNELO_JOURNAL_STAMP,
+        {"DELETE FROM aux_account_day_totals",
+         "INSERT INTO aux_account_day_totals (account_id, day, debit_paise, credit_paise, lines) "
+         VARNELO_JOURNAL_DAY_TOTALS},
+        [](sql::Executor &ex) {
+            std::vector<std::string> lines;
+            for (const DayTotalsMismatch &m : compareDayTotals(ex))
+                lines.push_back("account " + std::to_string(m.accountId) + " day " + std::to_string(m.day) +
+                                ": stored " + std::to_string(m.storedDebitPaise) + "/" +
+                                std::to_string(m.storedCreditPaise) + " paise in " + std::to_string(m.storedLines) +
+                                " lines, journal " + std::to_string(m.journalDebitPaise) + "/" +
+                                std::to_string(m.journalCreditPaise) + " paise in " +
+                                std::to_string(m.journalLines) + " lines");
+            return lines;
+        },
+        55};
+    return set;
 }
 
-bool dayTotalsKept(sql::Executor &ex)
-{
-    return ex.selectOne("SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' AND name = ?",
-                        {QString::fromLatin1(kDayTotalsTriggers[0].name)})
-        .has_value();
-}
+void requireDayTotals(sql::Executor &ex) { requireKeptSet(ex, dayTotalsSet()); }
 
-void rebuildDayTotals(sql::Executor &ex)
-{
-    sql::transaction(ex, [&] {
-        createDayTotals(ex);
-        ex.execute("DELETE FROM aux_account_day_totals");
-        ex.execute(std::string("INSERT INTO aux_account_day_totals (account_id, day, debit_paise, credit_paise, lines) ") +
-                   kJournalDayTotalsSql);
-    });
-}
+void suspendDayTotals(sql::Executor &ex) { suspendKeptSet(ex, dayTotalsSet()); }
 
-void ensureDayTotals(sql::Executor &ex, const std::function<void(int)> &progress)
-{
-    if (dayTotalsKept(ex))
-        return;
-    if (!dayTotalsCurrent(ex)) {
-        // The check and the rebuild under the write lock, so two windows opening one file rebuild it once.
-        sql::transaction(ex, [&] {
-            if (dayTotalsCurrent(ex))
-                return;
-            if (progress)
-                progress(0);
-            rebuildDayTotals(ex);
-            if (progress)
-                progress(100);
-        });
-    }
-    _installTriggers(ex);
-}
+void rebuildDayTotals(sql::Executor &ex) { rebuildKeptSet(ex, dayTotalsSet()); }
 
-void requireDayTotals(sql::Executor &ex)
-{
-    if (!dayTotalsKept(ex))
-        ensureDayTotals(ex);
-}
-
-void suspendDayTotals(sql::Executor &ex)
-{
-    for (const DayTotalsTrigger &trigger : kDayTotalsTriggers)
-        ex.execute(std::string("DROP TRIGGER IF EXISTS temp.") + trigger.name);
-}
-
-void resumeDayTotals(sql::Executor &ex) { _installTriggers(ex); }
+void resumeDayTotals(sql::Executor &ex) { resumeKeptSet(ex, dayTotalsSet()); }
 
 std::vector<DayTotalsMismatch> compareDayTotals(sql::Executor &ex)
 {
@@ -323,3 +273,6 @@ int64_t accountNetPaiseBetween(sql::Executor &ex, int64_t accountId, std::option
 #undef VARNELO_LINE_IN
 #undef VARNELO_LINE_OUT
 #undef VARNELO_JOURNAL_STAMP
+#undef VARNELO_JOURNAL_DAY_TOTALS
+#undef VARNELO_DAY_TOTALS_TABLES
+#undef VARNELO_DAY_TOTALS_STAMP_TABLE

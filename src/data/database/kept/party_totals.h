@@ -16,25 +16,13 @@ class Executor;
 // `aux_party_totals`, a table of this program's own, and are never the source of truth: each equals the plain
 // sum over the party's vouchers.
 //
-// They are kept by triggers of the connection (TEMP triggers, never stored in the file) on the vouchers: an
-// insert, a delete (also through a cascading key) and a change of a voucher's party, type, status, total or
-// amount paid update them in the writing statement, so in its transaction. A file written by a program without
-// them is caught by a stamp (the vouchers' count and highest id) and rebuilt once on opening. A program that
-// changes an amount in place without adding or removing a voucher is not caught by the stamp;
-// comparePartyTotals finds it and rebuildPartyTotals mends it.
+// A set of the kept figures (kept_tables.h): triggers of the connection on the vouchers (an insert, a delete, also
+// through a cascading key, and a change of a voucher's party, type, status, total or amount paid) update them in
+// the writing statement. Its stamp is the vouchers' count and highest id.
 
-// Creates the tables (with the stamp of the vouchers as they are) on a new file, inside its creation.
-void createPartyTotals(sql::Executor &ex);
-// Creates the tables when missing, rebuilds the totals when they are missing or stale (one transaction;
-// `progress` hears 0 and 100) and installs the connection's triggers. Throws sql::DatabaseBusy when a rebuild is
-// due and another connection holds the write lock.
-void ensurePartyTotals(sql::Executor &ex, const std::function<void(int percent)> &progress = {});
-// True when this connection keeps the totals (ensurePartyTotals ran and succeeded on it).
-bool partyTotalsKept(sql::Executor &ex);
-// Whether the tables are there and their stamp matches the vouchers.
-bool partyTotalsCurrent(sql::Executor &ex);
-// Recomputes every total from the vouchers and stamps them, in one transaction (a savepoint inside a caller's).
-void rebuildPartyTotals(sql::Executor &ex);
+struct KeptSet;
+// The set's declaration (kept_tables.h).
+const KeptSet &partyTotalsSet();
 
 // Every party's balance from its vouchers (not its opening balance) in paise; parties without counted vouchers
 // are absent. With `before`, only the vouchers dated before it: the kept totals less the vouchers dated at or

@@ -1,7 +1,7 @@
-#include "data/database/party_totals.h"
+#include "data/database/kept/party_totals.h"
 
-#include "data/database/day_spans.h"
-#include "data/database/day_sql.h"
+#include "data/database/kept/day_sql.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/database/party_contribution_sql.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
@@ -16,10 +16,12 @@
 #define VARNELO_PARTY_VOUCHER_IN(r)                                                                                    \
     "INSERT INTO aux_party_totals (party_id, balance_paise, vouchers) SELECT " r ".party_id, "                       \
     VARNELO_PARTY_PAISE_OF(r) ", 1 WHERE " VARNELO_PARTY_COUNTED(r) " "                                              \
-    "ON CONFLICT (party_id) DO UPDATE SET balance_paise = balance_paise + excluded.balance_paise, "                  \
+    "ON CONFLICT (party_id) DO UPDATE SET "                                                                        \
+    "balance_paise = " VARNELO_KEPT_TOTAL("balance_paise + excluded.balance_paise") ", "                            \
     "vouchers = vouchers + 1; "
 #define VARNELO_PARTY_VOUCHER_OUT(r)                                                                                   \
-    "UPDATE aux_party_totals SET balance_paise = balance_paise - " VARNELO_PARTY_PAISE_OF(r) ", "                    \
+    "UPDATE aux_party_totals SET balance_paise = " VARNELO_KEPT_TOTAL("balance_paise - " VARNELO_PARTY_PAISE_OF(r)) \
+    ", "                                                                                                            \
     "vouchers = vouchers - 1 WHERE party_id = " r ".party_id AND " VARNELO_PARTY_COUNTED(r) "; "                    \
     "DELETE FROM aux_party_totals WHERE party_id = " r ".party_id AND vouchers = 0; "
 
@@ -29,7 +31,7 @@
 
 namespace {
 
-const char *const kPartyTotalsTables[] = {
+const std::vector<const char *> kPartyTotalsTables = {
     "CREATE TABLE IF NOT EXISTS aux_party_totals (party_id INTEGER PRIMARY KEY, balance_paise INTEGER NOT NULL, "
     "vouchers INTEGER NOT NULL)",
     // What the totals were last made from. Any write that keeps the totals keeps this row too.
@@ -37,15 +39,9 @@ const char *const kPartyTotalsTables[] = {
     "vouchers INTEGER NOT NULL, last_voucher_id INTEGER NOT NULL)",
 };
 
-struct PartyTotalsTrigger
-{
-    const char *name;
-    const char *statement;
-};
-
 // The connection's triggers: a voucher added or deleted puts itself in or takes itself out; a voucher whose
 // party, type, cancellation or amounts change takes itself out as it was and puts itself in as it is.
-const PartyTotalsTrigger kPartyTotalsTriggers[] = {
+const std::vector<KeptTrigger> kPartyTotalsTriggers = {
     {"aux_party_totals_insert",
      "CREATE TEMP TRIGGER IF NOT EXISTS aux_party_totals_insert AFTER INSERT ON main.vouchers BEGIN "
      VARNELO_PARTY_VOUCHER_IN("NEW")
@@ -59,9 +55,10 @@ const PartyTotalsTrigger kPartyTotalsTriggers[] = {
      "amount_paid ON main.vouchers BEGIN " VARNELO_PARTY_VOUCHER_OUT("OLD") VARNELO_PARTY_VOUCHER_IN("NEW") "END"},
 };
 
-constexpr const char *kVouchersPartySums =
-    "SELECT v.party_id, SUM(" VARNELO_PARTY_PAISE_OF("v") "), COUNT(*) FROM vouchers v "
-    "WHERE " VARNELO_PARTY_COUNTED("v") " GROUP BY v.party_id";
+#define VARNELO_VOUCHERS_PARTY_SUMS                                                                                    \
+    "SELECT v.party_id, SUM(" VARNELO_PARTY_PAISE_OF("v") "), COUNT(*) FROM vouchers v "                              \
+    "WHERE " VARNELO_PARTY_COUNTED("v") " GROUP BY v.party_id"
+constexpr const char *kVouchersPartySums = VARNELO_VOUCHERS_PARTY_SUMS;
 
 // The vouchers dated at or after a moment, by party, through the (type, date) index: few or none in books kept
 // up to the day.
@@ -70,50 +67,39 @@ constexpr const char *kLaterPartySums =
     "WHERE v.type IN " VARNELO_PARTY_CONTRIBUTION_TYPES " AND v.date >= ? AND " VARNELO_PARTY_COUNTED("v") " "
     "GROUP BY v.party_id";
 
-const KeptFigures kPartyTotalsFigures{{"aux_party_totals", "aux_party_totals_stamp"},
-                                      "SELECT vouchers, last_voucher_id FROM aux_party_totals_stamp WHERE id = 1",
-                                      "SELECT " VARNELO_PARTY_TOTALS_STAMP, kPartyTotalsTriggers[0].name};
-
-void _installTriggers(sql::Executor &ex)
+std::vector<std::string> _mismatchLines(sql::Executor &ex)
 {
-    for (const PartyTotalsTrigger &trigger : kPartyTotalsTriggers)
-        ex.executeScript(trigger.statement);
+    std::vector<std::string> lines;
+    for (const PartyTotalsMismatch &m : comparePartyTotals(ex))
+        lines.push_back("party " + std::to_string(m.partyId) + ": stored " + std::to_string(m.storedPaise) +
+                        " paise over " + std::to_string(m.storedVouchers) + " vouchers, vouchers " +
+                        std::to_string(m.vouchersPaise) + " paise over " + std::to_string(m.vouchersCount));
+    return lines;
 }
 
 } // namespace
 
-void createPartyTotals(sql::Executor &ex)
+const KeptSet &partyTotalsSet()
 {
-    for (const char *statement : kPartyTotalsTables)
-        ex.execute(statement);
-    ex.execute("INSERT OR REPLACE INTO aux_party_totals_stamp (id, vouchers, last_voucher_id) SELECT 1, "
-               VARNELO_PARTY_TOTALS_STAMP);
-}
-
-bool partyTotalsKept(sql::Executor &ex) { return keptFiguresInstalled(ex, kPartyTotalsFigures); }
-
-bool partyTotalsCurrent(sql::Executor &ex) { return keptFiguresCurrent(ex, kPartyTotalsFigures); }
-
-void rebuildPartyTotals(sql::Executor &ex)
-{
-    sql::transaction(ex, [&] {
-        createPartyTotals(ex);
-        ex.execute("DELETE FROM aux_party_totals");
-        ex.execute(std::string("INSERT INTO aux_party_totals (party_id, balance_paise, vouchers) ") +
-                   kVouchersPartySums);
-    });
-}
-
-void ensurePartyTotals(sql::Executor &ex, const std::function<void(int)> &progress)
-{
-    ensureKeptFigures(ex, kPartyTotalsFigures, [&] { rebuildPartyTotals(ex); }, [&] { _installTriggers(ex); },
-                      progress);
+    static const KeptSet set{
+        "party totals",
+        {"aux_party_totals", "aux_party_totals_stamp"},
+        kPartyTotalsTables,
+        kPartyTotalsTriggers,
+        "SELECT vouchers, last_voucher_id FROM aux_party_totals_stamp WHERE id = 1",
+        "SELECT " VARNELO_PARTY_TOTALS_STAMP,
+        "INSERT OR REPLACE INTO aux_party_totals_stamp (id, vouchers, last_voucher_id) SELECT 1, "
+        VARNELO_PARTY_TOTALS_STAMP,
+        {"DELETE FROM aux_party_totals",
+         "INSERT INTO aux_party_totals (party_id, balance_paise, vouchers) " VARNELO_VOUCHERS_PARTY_SUMS},
+        _mismatchLines,
+        2};
+    return set;
 }
 
 std::unordered_map<int64_t, int64_t> partyVoucherPaise(sql::Executor &ex, std::optional<int64_t> before)
 {
-    if (!partyTotalsKept(ex))
-        ensurePartyTotals(ex);
+    requireKeptSet(ex, partyTotalsSet());
     std::unordered_map<int64_t, int64_t> paise;
     ex.forEachRow("SELECT party_id, balance_paise FROM aux_party_totals", {},
                   [&](sql::Statement &st) { paise[st.int64(0)] = st.int64(1); });
@@ -144,3 +130,4 @@ std::vector<PartyTotalsMismatch> comparePartyTotals(sql::Executor &ex)
 #undef VARNELO_PARTY_VOUCHER_IN
 #undef VARNELO_PARTY_VOUCHER_OUT
 #undef VARNELO_PARTY_TOTALS_STAMP
+#undef VARNELO_VOUCHERS_PARTY_SUMS

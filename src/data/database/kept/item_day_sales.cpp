@@ -1,8 +1,9 @@
-#include "data/database/item_day_sales.h"
+#include "data/database/kept/item_day_sales.h"
 
-#include "data/database/day_spans.h"
-#include "data/database/day_sql.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_spans.h"
+#include "data/database/kept/day_sql.h"
+#include "data/database/kept/day_totals.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
 
@@ -21,12 +22,13 @@
     "INSERT INTO " table " (" key ", item_id, taxable_paise, qty, lines) "                                          \
     "SELECT " keyOf("v.date") ", COALESCE(" line ".item_id, 0), " VARNELO_LINE_PAISE(line) ", "                      \
     VARNELO_LINE_QTY(line) ", 1 FROM vouchers v WHERE v.id = " line ".voucher_id AND " VARNELO_COUNTED("v")          \
-    " ON CONFLICT (" key ", item_id) DO UPDATE SET taxable_paise = taxable_paise + excluded.taxable_paise, "        \
+    " ON CONFLICT (" key ", item_id) DO UPDATE SET "                                                               \
+    "taxable_paise = " VARNELO_KEPT_TOTAL("taxable_paise + excluded.taxable_paise") ", "                            \
     "qty = qty + excluded.qty, lines = lines + 1; "
 #define VARNELO_SALE_LINE_KEY(line, keyOf)                                                                             \
     "(SELECT " keyOf("v.date") " FROM vouchers v WHERE v.id = " line ".voucher_id AND " VARNELO_COUNTED("v") ")"
 #define VARNELO_SALE_LINE_OUT_OF(line, table, key, keyOf)                                                              \
-    "UPDATE " table " SET taxable_paise = taxable_paise - " VARNELO_LINE_PAISE(line) ", "                             \
+    "UPDATE " table " SET taxable_paise = " VARNELO_KEPT_TOTAL("taxable_paise - " VARNELO_LINE_PAISE(line)) ", "      \
     "qty = qty - " VARNELO_LINE_QTY(line) ", lines = lines - 1 WHERE item_id = COALESCE(" line ".item_id, 0) "      \
     "AND " key " = " VARNELO_SALE_LINE_KEY(line, keyOf) "; "                                                           \
     "DELETE FROM " table " WHERE item_id = COALESCE(" line ".item_id, 0) AND lines = 0 "                              \
@@ -36,10 +38,12 @@
     "INSERT INTO " table " (" key ", item_id, taxable_paise, qty, lines) "                                          \
     "SELECT " keyOf(date) ", COALESCE(l.item_id, 0) AS item, SUM(" VARNELO_LINE_PAISE("l") "), "                     \
     "SUM(" VARNELO_LINE_QTY("l") "), COUNT(*) FROM voucher_lines l WHERE l.voucher_id = " voucher " GROUP BY item "  \
-    "ON CONFLICT (" key ", item_id) DO UPDATE SET taxable_paise = taxable_paise + excluded.taxable_paise, "         \
+    "ON CONFLICT (" key ", item_id) DO UPDATE SET "                                                                \
+    "taxable_paise = " VARNELO_KEPT_TOTAL("taxable_paise + excluded.taxable_paise") ", "                            \
     "qty = qty + excluded.qty, lines = lines + excluded.lines; "
 #define VARNELO_SALE_LINES_OUT_OF(voucher, date, table, key, keyOf)                                                    \
-    "UPDATE " table " SET taxable_paise = taxable_paise - s.t, qty = qty - s.q, lines = lines - s.n "                \
+    "UPDATE " table " SET taxable_paise = " VARNELO_KEPT_TOTAL("taxable_paise - s.t") ", qty = qty - s.q, "         \
+    "lines = lines - s.n "                                                                                          \
     "FROM (SELECT COALESCE(l.item_id, 0) AS i, SUM(" VARNELO_LINE_PAISE("l") ") AS t, SUM(" VARNELO_LINE_QTY("l")   \
     ") AS q, COUNT(*) AS n FROM voucher_lines l WHERE l.voucher_id = " voucher " GROUP BY i) AS s "                  \
     "WHERE " table ".item_id = s.i AND " table "." key " = " keyOf(date) "; "                                        \
@@ -69,7 +73,7 @@
 
 namespace {
 
-const char *const kItemDaySalesTables[] = {
+const std::vector<const char *> kItemDaySalesTables = {
     "CREATE TABLE IF NOT EXISTS aux_item_day_sales (day INTEGER NOT NULL, item_id INTEGER NOT NULL, "
     "taxable_paise INTEGER NOT NULL, qty REAL NOT NULL, lines INTEGER NOT NULL, PRIMARY KEY (day, item_id)) "
     "WITHOUT ROWID",
@@ -82,17 +86,11 @@ const char *const kItemDaySalesTables[] = {
     "lines INTEGER NOT NULL, last_line_id INTEGER NOT NULL, entries INTEGER NOT NULL, last_entry_id INTEGER NOT NULL)",
 };
 
-struct SalesTrigger
-{
-    const char *name;
-    const char *statement;
-};
-
 // The connection's triggers. A deleted voucher takes its lines out before it goes (the lines' own delete, which
 // the cascading key runs after the voucher is gone, then finds no voucher and does nothing); a line deleted on
 // its own takes itself out. A voucher whose date, type or cancellation changes takes its lines out as it was
 // and puts them in as it is.
-const SalesTrigger kSalesTriggers[] = {
+const std::vector<KeptTrigger> kSalesTriggers = {
     {"aux_item_sales_line_insert",
      "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_sales_line_insert AFTER INSERT ON main.voucher_lines BEGIN "
      VARNELO_SALE_LINE_IN("NEW")
@@ -123,20 +121,17 @@ const SalesTrigger kSalesTriggers[] = {
      "UPDATE aux_item_day_sales_stamp SET entries = entries - 1; END"},
 };
 
-constexpr const char *kSalesStampColumns = VARNELO_SALES_STAMP;
-constexpr const char *kSalesStampSql = "SELECT " VARNELO_SALES_STAMP;
-constexpr const char *kStoredSalesStampSql =
-    "SELECT lines, last_line_id, entries, last_entry_id FROM aux_item_day_sales_stamp WHERE id = 1";
-
-constexpr const char *kLinesItemDaySql =
-    "SELECT " VARNELO_DAY_OF("v.date") " AS day, COALESCE(l.item_id, 0) AS item, SUM(" VARNELO_LINE_PAISE("l") "), "
-    "SUM(" VARNELO_LINE_QTY("l") "), COUNT(*) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "
-    "WHERE " VARNELO_COUNTED("v") " GROUP BY day, item";
+#define VARNELO_LINES_ITEM_DAY                                                                                         \
+    "SELECT " VARNELO_DAY_OF("v.date") " AS day, COALESCE(l.item_id, 0) AS item, SUM(" VARNELO_LINE_PAISE("l") "), " \
+    "SUM(" VARNELO_LINE_QTY("l") "), COUNT(*) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id "          \
+    "WHERE " VARNELO_COUNTED("v") " GROUP BY day, item"
+constexpr const char *kLinesItemDaySql = VARNELO_LINES_ITEM_DAY;
 
 // The months of the days table, as the month table must hold them.
-constexpr const char *kDaysItemMonthSql =
-    "SELECT CAST(strftime('%Y%m', day * 86400, 'unixepoch') AS INTEGER) AS m, item_id, SUM(taxable_paise), "
-    "SUM(qty), SUM(lines) FROM aux_item_day_sales GROUP BY m, item_id";
+#define VARNELO_DAYS_ITEM_MONTH                                                                                        \
+    "SELECT CAST(strftime('%Y%m', day * 86400, 'unixepoch') AS INTEGER) AS m, item_id, SUM(taxable_paise), "        \
+    "SUM(qty), SUM(lines) FROM aux_item_day_sales GROUP BY m, item_id"
+constexpr const char *kDaysItemMonthSql = VARNELO_DAYS_ITEM_MONTH;
 
 // The sale lines dated in [from, to) by item, through the vouchers' date index: for the parts of a day the table
 // does not cover.
@@ -145,62 +140,40 @@ constexpr const char *kLinesSpanSql =
     "COUNT(*) FROM vouchers v CROSS JOIN voucher_lines l ON l.voucher_id = v.id "
     "WHERE v.date >= ? AND v.date < ? AND " VARNELO_COUNTED("v") " GROUP BY item";
 
-const KeptFigures kItemDaySalesFigures{
-    {"aux_item_day_sales", "aux_item_month_sales", "aux_item_day_sales_stamp"}, kStoredSalesStampSql, kSalesStampSql,
-    kSalesTriggers[0].name};
-
-void _installTriggers(sql::Executor &ex)
+std::vector<std::string> _mismatchLines(sql::Executor &ex)
 {
-    for (const SalesTrigger &trigger : kSalesTriggers)
-        ex.executeScript(trigger.statement);
-}
-
-void _stamp(sql::Executor &ex)
-{
-    ex.execute(std::string("INSERT OR REPLACE INTO aux_item_day_sales_stamp (id, lines, last_line_id, entries, "
-                           "last_entry_id) SELECT 1, ") +
-               kSalesStampColumns);
+    std::vector<std::string> lines;
+    for (const ItemDaySalesMismatch &m : compareItemDaySales(ex))
+        lines.push_back("item " + std::to_string(m.itemId) + (m.month ? " month " : " day ") + std::to_string(m.day) +
+                        ": stored " + std::to_string(m.storedTaxablePaise) + " paise, " + QString::number(m.storedQty).toStdString() +
+                        " units in " + std::to_string(m.storedLines) + " lines, " +
+                        (m.month ? "its days " : "sales ") + std::to_string(m.linesTaxablePaise) + " paise, " +
+                        QString::number(m.linesQty).toStdString() + " units in " + std::to_string(m.linesLines) + " lines");
+    return lines;
 }
 
 } // namespace
 
-void createItemDaySales(sql::Executor &ex)
+const KeptSet &itemDaySalesSet()
 {
-    for (const char *statement : kItemDaySalesTables)
-        ex.execute(statement);
-    _stamp(ex);
+    static const KeptSet set{
+        "items' sales by day",
+        {"aux_item_day_sales", "aux_item_month_sales", "aux_item_day_sales_stamp"},
+        kItemDaySalesTables,
+        kSalesTriggers,
+        "SELECT lines, last_line_id, entries, last_entry_id FROM aux_item_day_sales_stamp WHERE id = 1",
+        "SELECT " VARNELO_SALES_STAMP,
+        "INSERT OR REPLACE INTO aux_item_day_sales_stamp (id, lines, last_line_id, entries, last_entry_id) "
+        "SELECT 1, " VARNELO_SALES_STAMP,
+        {"DELETE FROM aux_item_day_sales", "DELETE FROM aux_item_month_sales",
+         "INSERT INTO aux_item_day_sales (day, item_id, taxable_paise, qty, lines) " VARNELO_LINES_ITEM_DAY,
+         "INSERT INTO aux_item_month_sales (month, item_id, taxable_paise, qty, lines) " VARNELO_DAYS_ITEM_MONTH},
+        _mismatchLines,
+        8};
+    return set;
 }
 
-bool itemDaySalesCurrent(sql::Executor &ex) { return keptFiguresCurrent(ex, kItemDaySalesFigures); }
-
-bool itemDaySalesKept(sql::Executor &ex) { return keptFiguresInstalled(ex, kItemDaySalesFigures); }
-
-void rebuildItemDaySales(sql::Executor &ex)
-{
-    sql::transaction(ex, [&] {
-        for (const char *statement : kItemDaySalesTables)
-            ex.execute(statement);
-        ex.execute("DELETE FROM aux_item_day_sales");
-        ex.execute("DELETE FROM aux_item_month_sales");
-        ex.execute(std::string("INSERT INTO aux_item_day_sales (day, item_id, taxable_paise, qty, lines) ") +
-                   kLinesItemDaySql);
-        ex.execute(std::string("INSERT INTO aux_item_month_sales (month, item_id, taxable_paise, qty, lines) ") +
-                   kDaysItemMonthSql);
-        _stamp(ex);
-    });
-}
-
-void ensureItemDaySales(sql::Executor &ex, const std::function<void(int)> &progress)
-{
-    ensureKeptFigures(ex, kItemDaySalesFigures, [&] { rebuildItemDaySales(ex); }, [&] { _installTriggers(ex); },
-                      progress);
-}
-
-void requireItemDaySales(sql::Executor &ex)
-{
-    if (!itemDaySalesKept(ex))
-        ensureItemDaySales(ex);
-}
+void requireItemDaySales(sql::Executor &ex) { requireKeptSet(ex, itemDaySalesSet()); }
 
 ItemSalesMap itemSalesBetween(sql::Executor &ex, int64_t from, int64_t to)
 {
@@ -275,3 +248,5 @@ std::vector<ItemDaySalesMismatch> compareItemDaySales(sql::Executor &ex)
 #undef VARNELO_SALE_LINES_IN
 #undef VARNELO_SALE_LINES_OUT
 #undef VARNELO_SALES_STAMP
+#undef VARNELO_LINES_ITEM_DAY
+#undef VARNELO_DAYS_ITEM_MONTH

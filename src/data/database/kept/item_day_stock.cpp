@@ -1,8 +1,9 @@
-#include "data/database/item_day_stock.h"
+#include "data/database/kept/item_day_stock.h"
 
-#include "data/database/day_spans.h"
-#include "data/database/day_sql.h"
-#include "data/database/day_totals.h"
+#include "data/database/kept/day_spans.h"
+#include "data/database/kept/day_sql.h"
+#include "data/database/kept/day_totals.h"
+#include "data/database/kept/kept_tables.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
 
@@ -77,7 +78,7 @@
 
 namespace {
 
-const char *const kItemDayStockTables[] = {
+const std::vector<const char *> kItemDayStockTables = {
     "CREATE TABLE IF NOT EXISTS aux_item_day_stock (day INTEGER NOT NULL, item_id INTEGER NOT NULL, "
     "qty REAL NOT NULL, lines INTEGER NOT NULL, PRIMARY KEY (day, item_id)) WITHOUT ROWID",
     // The same by calendar month (YYYYMM), so the stock before a late date reads a few rows per item.
@@ -88,17 +89,11 @@ const char *const kItemDayStockTables[] = {
     "lines INTEGER NOT NULL, last_line_id INTEGER NOT NULL, entries INTEGER NOT NULL, last_entry_id INTEGER NOT NULL)",
 };
 
-struct StockTrigger
-{
-    const char *name;
-    const char *statement;
-};
-
 // The connection's triggers. A deleted voucher takes its lines out before it goes (the lines' own delete, which
 // the cascading key runs after the voucher is gone, then finds no voucher and does nothing); a line deleted on
 // its own takes itself out. A voucher whose date, type or cancellation changes takes its lines out as it was
 // and puts them in as it is.
-const StockTrigger kStockTriggers[] = {
+const std::vector<KeptTrigger> kStockTriggers = {
     {"aux_item_stock_line_insert",
      "CREATE TEMP TRIGGER IF NOT EXISTS aux_item_stock_line_insert AFTER INSERT ON main.voucher_lines BEGIN "
      VARNELO_STOCK_LINE_IN("NEW")
@@ -129,20 +124,17 @@ const StockTrigger kStockTriggers[] = {
      "UPDATE aux_item_day_stock_stamp SET entries = entries - 1; END"},
 };
 
-constexpr const char *kStockStampColumns = VARNELO_STOCK_STAMP;
-constexpr const char *kStockStampSql = "SELECT " VARNELO_STOCK_STAMP;
-constexpr const char *kStoredStockStampSql =
-    "SELECT lines, last_line_id, entries, last_entry_id FROM aux_item_day_stock_stamp WHERE id = 1";
-
-constexpr const char *kLinesItemDaySql =
-    "SELECT " VARNELO_DAY_OF("v.date") " AS day, COALESCE(l.item_id, 0) AS item, SUM(" VARNELO_LINE_MOVE("v", "l")
-    "), COUNT(*) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id WHERE " VARNELO_MOVES_STOCK("v")
-    " GROUP BY day, item";
+#define VARNELO_LINES_ITEM_DAY                                                                                         \
+    "SELECT " VARNELO_DAY_OF("v.date") " AS day, COALESCE(l.item_id, 0) AS item, SUM(" VARNELO_LINE_MOVE("v", "l")   \
+    "), COUNT(*) FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id WHERE " VARNELO_MOVES_STOCK("v")        \
+    " GROUP BY day, item"
+constexpr const char *kLinesItemDaySql = VARNELO_LINES_ITEM_DAY;
 
 // The months of the days table, as the month table must hold them.
-constexpr const char *kDaysItemMonthSql =
-    "SELECT CAST(strftime('%Y%m', day * 86400, 'unixepoch') AS INTEGER) AS m, item_id, SUM(qty), SUM(lines) "
-    "FROM aux_item_day_stock GROUP BY m, item_id";
+#define VARNELO_DAYS_ITEM_MONTH                                                                                        \
+    "SELECT CAST(strftime('%Y%m', day * 86400, 'unixepoch') AS INTEGER) AS m, item_id, SUM(qty), SUM(lines) "       \
+    "FROM aux_item_day_stock GROUP BY m, item_id"
+constexpr const char *kDaysItemMonthSql = VARNELO_DAYS_ITEM_MONTH;
 
 // Each item's quantity before a moment, shaped as stocksql::kStockValueRows is (the opening, then the variants'
 // openings, then the movement), with the movement from whole months (?1 is the first month not read), the whole
@@ -159,59 +151,40 @@ constexpr const char *kStockBeforeRowsSql =
     "     ON l.voucher_id = v.id WHERE v.date >= ?4 AND v.date < ?5 AND " VARNELO_MOVES_STOCK("v") ")"
     "   GROUP BY item_id) mv ON mv.item_id = i.id";
 
-const KeptFigures kItemDayStockFigures{
-    {"aux_item_day_stock", "aux_item_month_stock", "aux_item_day_stock_stamp"}, kStoredStockStampSql, kStockStampSql,
-    kStockTriggers[0].name};
-
-void _stamp(sql::Executor &ex)
+std::vector<std::string> _mismatchLines(sql::Executor &ex)
 {
-    ex.execute(std::string("INSERT OR REPLACE INTO aux_item_day_stock_stamp (id, lines, last_line_id, entries, "
-                           "last_entry_id) SELECT 1, ") +
-               kStockStampColumns);
+    std::vector<std::string> lines;
+    for (const ItemDayStockMismatch &m : compareItemDayStock(ex))
+        lines.push_back("item " + std::to_string(m.itemId) + " stock" + (m.month ? " month " : " day ") +
+                        std::to_string(m.day) + ": stored " + QString::number(m.storedQty).toStdString() +
+                        " units in " + std::to_string(m.storedLines) + " lines, " +
+                        (m.month ? "its days " : "voucher lines ") + QString::number(m.linesQty).toStdString() +
+                        " units in " + std::to_string(m.linesLines) + " lines");
+    return lines;
 }
 
 } // namespace
 
-void createItemDayStock(sql::Executor &ex)
+const KeptSet &itemDayStockSet()
 {
-    for (const char *statement : kItemDayStockTables)
-        ex.execute(statement);
-    _stamp(ex);
+    static const KeptSet set{
+        "items' stock by day",
+        {"aux_item_day_stock", "aux_item_month_stock", "aux_item_day_stock_stamp"},
+        kItemDayStockTables,
+        kStockTriggers,
+        "SELECT lines, last_line_id, entries, last_entry_id FROM aux_item_day_stock_stamp WHERE id = 1",
+        "SELECT " VARNELO_STOCK_STAMP,
+        "INSERT OR REPLACE INTO aux_item_day_stock_stamp (id, lines, last_line_id, entries, last_entry_id) "
+        "SELECT 1, " VARNELO_STOCK_STAMP,
+        {"DELETE FROM aux_item_day_stock", "DELETE FROM aux_item_month_stock",
+         "INSERT INTO aux_item_day_stock (day, item_id, qty, lines) " VARNELO_LINES_ITEM_DAY,
+         "INSERT INTO aux_item_month_stock (month, item_id, qty, lines) " VARNELO_DAYS_ITEM_MONTH},
+        _mismatchLines,
+        7};
+    return set;
 }
 
-bool itemDayStockCurrent(sql::Executor &ex) { return keptFiguresCurrent(ex, kItemDayStockFigures); }
-
-bool itemDayStockKept(sql::Executor &ex) { return keptFiguresInstalled(ex, kItemDayStockFigures); }
-
-void rebuildItemDayStock(sql::Executor &ex)
-{
-    sql::transaction(ex, [&] {
-        for (const char *statement : kItemDayStockTables)
-            ex.execute(statement);
-        ex.execute("DELETE FROM aux_item_day_stock");
-        ex.execute("DELETE FROM aux_item_month_stock");
-        ex.execute(std::string("INSERT INTO aux_item_day_stock (day, item_id, qty, lines) ") + kLinesItemDaySql);
-        ex.execute(std::string("INSERT INTO aux_item_month_stock (month, item_id, qty, lines) ") + kDaysItemMonthSql);
-        _stamp(ex);
-    });
-}
-
-void ensureItemDayStock(sql::Executor &ex, const std::function<void(int)> &progress)
-{
-    ensureKeptFigures(
-        ex, kItemDayStockFigures, [&] { rebuildItemDayStock(ex); },
-        [&] {
-            for (const StockTrigger &trigger : kStockTriggers)
-                ex.executeScript(trigger.statement);
-        },
-        progress);
-}
-
-void requireItemDayStock(sql::Executor &ex)
-{
-    if (!itemDayStockKept(ex))
-        ensureItemDayStock(ex);
-}
+void requireItemDayStock(sql::Executor &ex) { requireKeptSet(ex, itemDayStockSet()); }
 
 void forEachItemStockBefore(sql::Executor &ex, int64_t before, const std::function<void(double, double)> &row)
 {
@@ -273,3 +246,5 @@ std::vector<ItemDayStockMismatch> compareItemDayStock(sql::Executor &ex)
 #undef VARNELO_STOCK_LINES_IN
 #undef VARNELO_STOCK_LINES_OUT
 #undef VARNELO_STOCK_STAMP
+#undef VARNELO_LINES_ITEM_DAY
+#undef VARNELO_DAYS_ITEM_MONTH

@@ -17,25 +17,15 @@ class Executor;
 // rows per item), and are never the source of truth: what they give equals the plain sums of the sale lines they
 // stand for.
 //
-// Kept like the day totals (day_totals.h): TEMP triggers of the connection update them in the statement that
-// writes a sale line, or changes a sale's date, type or cancellation, or deletes it, so in its transaction. A
-// stamp (the sale lines' and the journal entries' counts and highest ids) catches a file written without them,
-// which the opening rebuilds once.
+// A set of the kept figures (kept_tables.h): triggers of the connection update them in the statement that writes a
+// sale line, or changes a sale's date, type or cancellation, or deletes it. Its stamp is the sale lines' and the
+// journal entries' counts and highest ids.
 
-// Creates the tables (stamped with the books as they are) on a new file, inside its creation.
-void createItemDaySales(sql::Executor &ex);
-// Creates the tables when missing, rebuilds the figures when missing or stale (one transaction; `progress` hears
-// 0 and 100 then) and installs the connection's triggers. Throws sql::DatabaseBusy when a rebuild is due and
-// another connection holds the write lock.
-void ensureItemDaySales(sql::Executor &ex, const std::function<void(int percent)> &progress = {});
-// True when this connection keeps the figures (ensureItemDaySales ran and succeeded on it).
-bool itemDaySalesKept(sql::Executor &ex);
-// Makes the figures ready for a read on this connection.
+struct KeptSet;
+// The set's declaration (kept_tables.h).
+const KeptSet &itemDaySalesSet();
+// Makes the figures ready for a read on this connection (requireKeptSet).
 void requireItemDaySales(sql::Executor &ex);
-// Whether the tables are there and their stamp matches the books.
-bool itemDaySalesCurrent(sql::Executor &ex);
-// Recomputes every figure from the sales and stamps them, in one transaction (a savepoint inside a caller's).
-void rebuildItemDaySales(sql::Executor &ex);
 
 // One item's sales over a span.
 struct ItemSales

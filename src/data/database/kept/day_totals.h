@@ -11,37 +11,24 @@ namespace sql {
 class Executor;
 }
 
+struct KeptSet;
+
 // Per-day totals of the journal: for every account and local day (India's clock, UTC+05:30), the debits and
 // credits of the lines of the entries dated that day, in whole paise, and how many lines they are. They live in
-// `aux_account_day_totals`, a table of this program's own beside the format's tables, and are never the source
-// of truth: any figure they give equals the plain sum of the journal lines it stands for.
-//
-// They are kept by triggers of the connection (TEMP triggers, never stored in the file): every insert, change or
-// delete of an entry or a line — posting, edits, cancels, deletes that cascade from a voucher, party or account,
-// manual journals — updates them in the statement that writes the journal, so in its transaction. A file written
-// by a program without them (an earlier version, another tool) is caught by a stamp (the entries' count and
-// highest id) and rebuilt once on opening.
+// `aux_account_day_totals` with the stamp `aux_day_totals_stamp` (the entries' count and highest id), a set of
+// the kept figures (kept_tables.h): triggers of the connection keep them on every insert, change or delete of an
+// entry or a line — posting, edits, cancels, deletes that cascade from a voucher, party or account, manual
+// journals — in the statement that writes the journal.
 
-// Creates the tables (with the stamp of the journal as it is) on a new file, inside its creation.
-void createDayTotals(sql::Executor &ex);
-// Creates the tables when missing (a write only then), checks the stamp, rebuilds the totals when they are
-// missing or stale (one transaction; `progress` hears 0 and 100) and installs the connection's triggers.
-// Throws sql::DatabaseBusy when a rebuild is due and another connection holds the write lock.
-void ensureDayTotals(sql::Executor &ex, const std::function<void(int percent)> &progress = {});
-// True when this connection keeps the totals (ensureDayTotals ran and succeeded on it).
-bool dayTotalsKept(sql::Executor &ex);
-// Makes the totals ready for a read on this connection (ensureDayTotals once, then a catalogue probe).
+// The set's declaration (kept_tables.h).
+const KeptSet &dayTotalsSet();
+// Makes the totals ready for a read on this connection (requireKeptSet).
 void requireDayTotals(sql::Executor &ex);
-
-// Whether the tables are there and their stamp matches the journal (the entries' count and highest id).
-bool dayTotalsCurrent(sql::Executor &ex);
-
-// Recomputes every total from the journal and stamps them, in one transaction (a savepoint inside a caller's).
-void rebuildDayTotals(sql::Executor &ex);
-// Stops and restarts the keeping for a bulk rewrite of the journal inside one transaction (the ledger rebuild):
-// the rewrite then runs without per-row trigger work and ends with rebuildDayTotals and resumeDayTotals. A
-// rollback of the transaction brings the triggers back with everything else.
+// The ledger rebuild's bulk rewrite of the journal inside one transaction: the keeping stops, the rewrite runs
+// without per-row trigger work, and rebuildDayTotals and resumeDayTotals end it (kept_tables.h,
+// suspendKeptSet).
 void suspendDayTotals(sql::Executor &ex);
+void rebuildDayTotals(sql::Executor &ex);
 void resumeDayTotals(sql::Executor &ex);
 
 // A total that differs from the journal: the stored figures and the journal's for one account and day (a side

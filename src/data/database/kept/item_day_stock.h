@@ -16,26 +16,15 @@ class Executor;
 // late date reads a few rows per item), and are never the source of truth: what they give equals the plain sums
 // of the lines they stand for.
 //
-// Kept like the items' sales by day (item_day_sales.h): TEMP triggers of the connection update them in the
-// statement that writes, changes or deletes a line, or changes a voucher's date, type or cancellation, or deletes
-// it, so in its transaction. A stamp (the voucher lines' and the journal entries' counts and highest ids) catches
-// a file written without them, which the opening rebuilds once.
+// A set of the kept figures (kept_tables.h): triggers of the connection update them in the statement that writes,
+// changes or deletes a line, or changes a voucher's date, type or cancellation, or deletes it. Its stamp is the
+// voucher lines' and the journal entries' counts and highest ids.
 
-// Creates the tables (stamped with the books as they are) on a new file, inside its creation.
-void createItemDayStock(sql::Executor &ex);
-// Creates the tables when missing, rebuilds the figures when missing or stale (one transaction; `progress` hears
-// 0 and 100 then) and installs the connection's triggers. Throws sql::DatabaseBusy when a rebuild is due and
-// another connection holds the write lock.
-void ensureItemDayStock(sql::Executor &ex, const std::function<void(int percent)> &progress = {});
-// True when this connection keeps the figures (ensureItemDayStock ran and succeeded on it).
-bool itemDayStockKept(sql::Executor &ex);
-// Makes the figures ready for a read on this connection.
+struct KeptSet;
+// The set's declaration (kept_tables.h).
+const KeptSet &itemDayStockSet();
+// Makes the figures ready for a read on this connection (requireKeptSet).
 void requireItemDayStock(sql::Executor &ex);
-// Whether the tables are there and their stamp matches the books.
-bool itemDayStockCurrent(sql::Executor &ex);
-// Recomputes every figure from the voucher lines and stamps them, in one transaction (a savepoint inside a
-// caller's).
-void rebuildItemDayStock(sql::Executor &ex);
 
 // One row per item, in the items' stored order: its quantity before `before` (stored seconds) and its current
 // purchase price. The quantity is the item's opening plus its variants' openings (whatever their date) plus the

@@ -1,0 +1,20 @@
+#pragma once
+
+// SQL text shared by the kept figures (kept_tables.h) and the reads that sum paise as they do.
+
+// India's clock is UTC+05:30 all year: a local day is a fixed span of stored seconds.
+#define VARNELO_DAY_OF(x)                                                                                              \
+    "(CASE WHEN (" x ") + 19800 >= 0 THEN ((" x ") + 19800) / 86400 ELSE ((" x ") + 19800 - 86399) / 86400 END)"
+// Amounts are stored as reals holding paise; the totals add them as whole paise, so no order of adding changes a
+// figure. An amount of ₹9.2 × 10^16 or more has no 64-bit paise: rather than clip it, the statement fails with
+// SQLite's own "integer overflow" (sql::TotalTooLarge), which the absolute value of the lowest integer raises.
+#define VARNELO_PAISE(x)                                                                                               \
+    "(CASE WHEN abs(" x ") >= 92000000000000000.0 THEN abs(-9223372036854775807 - 1) "                                \
+    "ELSE CAST(round((" x ") * 100) AS INTEGER) END)"
+// A kept total after adding to it or taking from it, in a trigger: SQLite turns an integer sum past 64 bits into
+// a real, which the write refuses whole (sql::TotalTooLarge's sentence) instead of storing a clipped figure.
+#define VARNELO_KEPT_TOTAL(e)                                                                                          \
+    "(CASE WHEN typeof(" e ") = 'real' THEN RAISE(ABORT, 'The amounts are too large for the books'' totals.') "      \
+    "ELSE " e " END)"
+// The local calendar month (YYYYMM) of a stored date.
+#define VARNELO_MONTH_OF(x) "CAST(strftime('%Y%m', " VARNELO_DAY_OF(x) " * 86400, 'unixepoch') AS INTEGER)"

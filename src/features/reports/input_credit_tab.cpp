@@ -1,0 +1,153 @@
+#include "features/reports/input_credit_tab.h"
+
+#include "core/export/xlsx_writer.h"
+#include "core/format/format.h"
+#include "core/invoice/invoice_document.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/status_colors.h"
+#include "data/database/gst_returns.h"
+#include "features/common/icons.h"
+#include "features/common/painted_rows.h"
+#include "features/reports/report_parts.h"
+#include "features/reports/report_rows.h"
+#include "services/export/gst_workbooks.h"
+
+#include <QIcon>
+#include <QListView>
+
+#include <algorithm>
+
+using namespace gst_returns;
+
+namespace {
+
+// The month's bills: the supplier, the reference, date and rate with the GSTIN (or its absence) under it, and
+// the credit over the bill's total at the right; a bill without a GSTIN is marked.
+class BillRowsModel : public RowsModel<InputCreditRow>
+{
+public:
+    using RowsModel::RowsModel;
+
+    static bool hasGstin(const InputCreditRow &row) { return row.gstin && !row.gstin->isEmpty(); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const InputCreditRow *row = rowAt(index);
+        if (!row)
+            return {};
+        const bool known = hasGstin(*row);
+        switch (role) {
+        case Qt::DisplayRole:
+            return row->party;
+        case reportrows::subtitleRole:
+            return row->reference + QStringLiteral(" \u00b7 ") + dmy(row->date) + QStringLiteral(" \u00b7 ") +
+                   wholeGstRateText(row->rate) + QStringLiteral("%\n") +
+                   (known ? *row->gstin : QStringLiteral("No GSTIN on file"));
+        case reportrows::iconRole:
+            return known ? glyphIcon(Glyph::checkCircle, currentColorScheme().success, 20)
+                         : glyphIcon(Glyph::warning, currentStatusColors().lowStock, 20);
+        case reportrows::trailingRole:
+            return inr(row->cgst + row->sgst + row->igst);
+        case reportrows::trailingSubRole:
+            return inr(row->total);
+        case Qt::ToolTipRole:
+            return known ? row->party : row->party + QStringLiteral(": no GSTIN on file");
+        case Qt::AccessibleTextRole:
+            return row->party + QStringLiteral(", ") + inr(row->cgst + row->sgst + row->igst);
+        default:
+            return {};
+        }
+    }
+};
+
+} // namespace
+
+InputCreditTab::InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
+    : MonthlyGstTab(QStringLiteral("inputCreditTab"), context, dialogs, std::move(actions), parent)
+{
+    load();
+}
+
+void InputCreditTab::load()
+{
+    const QDate month = stepper()->month();
+    if (m_export)
+        m_export->setFileTitle(QStringLiteral("Input-Credit-") + monthFileTitle(month),
+                               QStringLiteral("Input tax credit ") + monthTitle(month));
+    read(inputCreditRegister(m_db, monthStart(), monthEnd()), [this](const InputCreditReport &r) { render(r); });
+}
+
+void InputCreditTab::render(const InputCreditReport &r)
+{
+    if (r.rows.empty()) {
+        showEmpty(QStringLiteral("No purchases or GST expenses this month"));
+        return;
+    }
+    startLines();
+    addLine(
+        reportparts::padded(reportparts::valueCard({{QStringLiteral("Taxable value"), inr(r.taxable()), false},
+                                                    {QStringLiteral("CGST"), inr(r.cgst()), false},
+                                                    {QStringLiteral("SGST"), inr(r.sgst()), false},
+                                                    {QStringLiteral("IGST"), inr(r.igst()), false},
+                                                    {QStringLiteral("---"), QString(), false},
+                                                    {QStringLiteral("Credit available"), inr(r.totalCredit()), true}},
+                                                   "success")));
+    if (r.atRisk() > 0) {
+        auto *card = new StatusCard;
+        card->setObjectName(QStringLiteral("atRiskCard"));
+        card->setStatus(
+            StatusCard::Tone::negative, inr(r.atRisk()) + QStringLiteral(" cannot be claimed yet"),
+            QStringLiteral(
+                "Those bills have no supplier GSTIN. Add it to the party and the credit becomes claimable."));
+        addLine(reportparts::padded(card));
+    }
+    addLine(reportparts::section(QStringLiteral("By rate"), QString()));
+    auto rates = r.byRate();
+    std::stable_sort(rates.begin(), rates.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<TableRow> rateRows;
+    for (const auto &[rate, sums] : rates)
+        rateRows.push_back({.cells = {wholeGstRateText(rate) + QLatin1Char('%'), inr(sums[0]), inr(sums[1]),
+                                      inr(sums[2]), inr(sums[3])}});
+    auto *table = new PaintedTable(QStringLiteral("byRateTable"));
+    table->setColumns({{.title = QStringLiteral("Rate")},
+                       {.title = QStringLiteral("Taxable"), .number = true},
+                       {.title = QStringLiteral("CGST"), .number = true},
+                       {.title = QStringLiteral("SGST"), .number = true},
+                       {.title = QStringLiteral("IGST"), .number = true, .stretch = true}});
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setFrameShape(QFrame::StyledPanel);
+    table->setRows(std::move(rateRows));
+    table->setFitToRows(true);
+    addLine(reportparts::padded(table));
+
+    addLine(reportparts::section(QStringLiteral("Bills"), QString()));
+    auto *model = new BillRowsModel;
+    QListView *bills = paintedRowList(QStringLiteral("billList"), model, nullptr);
+    model->setParent(bills);
+    bills->setItemDelegate(new ReportRowDelegate(bills));
+    bills->setSelectionMode(QAbstractItemView::NoSelection);
+    bills->setFocusPolicy(Qt::NoFocus);
+    model->setRows(r.rows);
+    addLine(bills);
+    reportparts::fitInPage(bills);
+    endLines(32);
+}
+
+PaintedTable *InputCreditTab::rateTable() const
+{
+    return state() == State::content ? findChild<PaintedTable *>(QStringLiteral("byRateTable")) : nullptr;
+}
+
+QListView *InputCreditTab::bills() const
+{
+    return state() == State::content ? findChild<QListView *>(QStringLiteral("billList")) : nullptr;
+}
+
+QFuture<std::shared_ptr<Workbook>> InputCreditTab::buildWorkbook()
+{
+    const QString name = businessName();
+    return inputCreditRegister(m_db, monthStart(), monthEnd())
+        .then(QtFuture::Launch::Async,
+              [name](const InputCreditReport &r) { return std::make_shared<Workbook>(inputCreditWorkbook(r, name)); });
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/accounting/financial_year.h"
+#include "data/database/statement_queries.h"
+#include "features/reports/statement_tab.h"
+
+#include <memory>
+#include <optional>
+
+class ClosingStockDialog;
+class PeriodBar;
+class Workbook;
+
+// "Profit & Loss": income and expenses of a period (today's financial year at first) with the opening and
+// closing stock; the closing stock may be entered by hand for the period's end.
+class ProfitLossTab : public StatementTab
+{
+    Q_OBJECT
+public:
+    ProfitLossTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent = nullptr);
+    ~ProfitLossTab() override;
+
+    const DateRange &period() const;
+    void setPeriod(const DateRange &period);
+    PeriodBar *periodBar() const;
+    StatusCard *statusCard() const;
+    const std::optional<ProfitAndLoss> &figures() const;
+    // Opens the "Closing stock value" dialog (non-blocking) on the figures shown and returns it.
+    ClosingStockDialog *editStockValue();
+    PdfPrintButton *pdfButton() const;
+
+    QFuture<QByteArray> buildPdf();
+    QFuture<std::shared_ptr<Workbook>> buildWorkbook();
+
+private:
+    void load() override;
+    void render(const ProfitAndLoss &pl);
+    void applyStockAnswer(int answer, const QString &text);
+
+    struct Parts;
+    std::unique_ptr<Parts> m;
+};

@@ -1,0 +1,295 @@
+#include "features/reports/registers_tab.h"
+
+#include "core/export/xlsx_writer.h"
+#include "core/format/format.h"
+#include "core/invoice/numbering.h"
+#include "core/platform/clock.h"
+#include "core/theme/app_theme.h"
+#include "data/database/gst_returns.h"
+#include "features/common/painted_rows.h"
+#include "features/common/period_bar.h"
+#include "features/common/screen_parts.h"
+#include "features/reports/report_parts.h"
+#include "features/reports/report_rows.h"
+#include "services/export/report_workbooks.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace gst_returns;
+
+namespace {
+
+// What is still to be paid on an entry, when more than half a paisa.
+std::optional<double> _due(const RegisterEntry &e)
+{
+    const double due = e.total - e.paid;
+    return due > 0.005 ? std::optional(due) : std::nullopt;
+}
+
+// The register's vouchers: the party, the reference and date (and GSTIN) under it, the total at the right with
+// what is still due under it.
+class RegisterRowsModel : public RowsModel<RegisterEntry>
+{
+public:
+    using RowsModel::RowsModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const RegisterEntry *e = rowAt(index);
+        if (!e)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return e->party;
+        case reportrows::subtitleRole:
+            return e->reference + QStringLiteral(" \u00b7 ") + dmy(e->date) +
+                   (e->gstin ? QStringLiteral(" \u00b7 ") + *e->gstin : QString());
+        case reportrows::trailingRole:
+            return inr(e->total);
+        case reportrows::trailingSubRole:
+            return _due(*e) ? inr(*_due(*e)) + QStringLiteral(" due") : QString();
+        case reportrows::trailingSubColorRole:
+            return currentColorScheme().onBanner;
+        case reportrows::idRole:
+            return QVariant::fromValue<qlonglong>(e->id);
+        case Qt::ToolTipRole:
+            return QStringLiteral("Open the document");
+        case Qt::AccessibleTextRole:
+            return e->party + QStringLiteral(", ") + e->reference + QStringLiteral(", ") + inr(e->total);
+        default:
+            return {};
+        }
+    }
+};
+
+constexpr int kSummaryChannel = 1;
+constexpr int kMoreChannel = 2;
+
+} // namespace
+
+struct RegistersTab::Parts
+{
+    QString type = QStringLiteral("sale");
+    DateRange range;
+    PeriodBar *bar{};
+    std::vector<QPushButton *> segments{};
+    QWidget *summary{};
+    QListView *list{};
+    RowsModel<RegisterEntry> *model{};
+    bool more = false;
+    bool fetching = false;
+    // Which question the rows shown answer: a page or summary of an older one is dropped.
+    quint64 generation = 0;
+    std::function<void(int64_t)> openVoucher;
+};
+
+RegistersTab::RegistersTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
+                           std::function<void(int64_t)> openVoucher, QWidget *parent)
+    : StatementTab(QStringLiteral("registersTab"), context, dialogs, std::move(actions), parent),
+      m(new Parts{.range = financialYearOf(m_clock.now().date()), .openVoucher = std::move(openVoucher)})
+{
+    auto *segmentRow = new QWidget(this);
+    segmentRow->setObjectName(QStringLiteral("registerTypes"));
+    auto *segments = new QHBoxLayout(segmentRow);
+    segments->setContentsMargins(12, 6, 12, 6);
+    segments->setSpacing(0);
+    const std::pair<const char *, const char *> types[] = {{"Sales", "sale"},
+                                                           {"Purchases", "purchase"},
+                                                           {"Sales Return", "sales_return"},
+                                                           {"Purchase Return", "purchase_return"}};
+    for (const auto &[label, type] : types) {
+        auto *b = new QPushButton(QString::fromLatin1(label), segmentRow);
+        b->setObjectName(QStringLiteral("registerType_") + QString::fromLatin1(type));
+        b->setCheckable(true);
+        b->setProperty("registerType", QString::fromLatin1(type));
+        connect(b, &QPushButton::clicked, this, [this, t = QString::fromLatin1(type)] { setType(t); });
+        segments->addWidget(b);
+        m->segments.push_back(b);
+    }
+    segments->addStretch(1);
+    addHeader(segmentRow);
+    m->bar = new PeriodBar(m->range, m_clock, dialogs, this);
+    connect(m->bar, &PeriodBar::periodChanged, this, &RegistersTab::setPeriod);
+    if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QString()))
+        m->bar->addTrailing(button);
+    addHeader(m->bar);
+    QScrollBar *scroll = linesArea()->verticalScrollBar();
+    connect(scroll, &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (value >= scroll->maximum() - 40)
+            fetchMore();
+    });
+    setType(m->type);
+}
+
+RegistersTab::~RegistersTab()
+{
+    deleteChildrenFirst(this);
+}
+
+QString RegistersTab::typeLabel() const
+{
+    return VoucherTypeDefaults::titleFor(m->type);
+}
+
+void RegistersTab::setType(const QString &type)
+{
+    m->type = type;
+    for (QPushButton *b : m->segments) {
+        const bool on = b->property("registerType").toString() == type;
+        b->setChecked(on);
+        b->setProperty("filled", on);
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
+    load();
+}
+
+void RegistersTab::setPeriod(const DateRange &period)
+{
+    m->range = period;
+    m->bar->setPeriod(period);
+    load();
+}
+
+void RegistersTab::load()
+{
+    const quint64 generation = ++m->generation;
+    if (m_export)
+        m_export->setFileTitle(QString(typeLabel()).replace(QLatin1Char(' '), QLatin1Char('-')) +
+                                   QStringLiteral("-Register"),
+                               typeLabel() + QStringLiteral(" register"));
+    m->more = false;
+    m->fetching = true;
+    // The first page first, so rows show at once; the totals follow from one aggregate query.
+    read(salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, 0),
+         [this, generation](const std::vector<RegisterEntry> &entries) {
+             m->fetching = false;
+             m->summary = nullptr;
+             m->list = nullptr;
+             m->model = nullptr;
+             if (entries.empty()) {
+                 showEmpty(QStringLiteral("No ") + typeLabel().toLower() + QStringLiteral("s in this period"));
+                 return;
+             }
+             startLines();
+             m->summary = new QWidget;
+             m->summary->setObjectName(QStringLiteral("registerSummaryBox"));
+             new QVBoxLayout(m->summary);
+             m->summary->layout()->setContentsMargins(0, 0, 0, 0);
+             addLine(m->summary);
+             auto *model = new RegisterRowsModel;
+             m->model = model;
+             m->list = paintedRowList(QStringLiteral("registerEntries"), model, nullptr);
+             model->setParent(m->list);
+             m->list->setItemDelegate(new ReportRowDelegate(m->list));
+             const auto open = [this](const QModelIndex &index) {
+                 if (m->openVoucher && index.isValid())
+                     m->openVoucher(index.data(reportrows::idRole).toLongLong());
+             };
+             connect(m->list, &QListView::clicked, this, open);
+             connect(m->list, &QListView::activated, this, open);
+             addLine(m->list);
+             m->more = int(entries.size()) == kPageSize;
+             m->model->setRows(entries);
+             reportparts::fitInPage(m->list);
+             endLines(0);
+             showSummary(generation);
+         });
+}
+
+void RegistersTab::showSummary(quint64 generation)
+{
+    Page::load(
+        registerSummary(m_db, m->range.from, m->range.to, m->type),
+        [this, generation](const RegisterSummary &s) {
+            if (generation != m->generation || !m->summary)
+                return;
+            const bool sale = m->type == QLatin1String("sale") || m->type == QLatin1String("sales_return");
+            m->summary->layout()->addWidget(reportparts::padded(reportparts::valueCard(
+                {{QString::number(s.count) + QStringLiteral(" bills"), QString(), false},
+                 {QStringLiteral("Taxable"), inr(s.taxable), false},
+                 {QStringLiteral("Tax"), inr(s.tax), false},
+                 {QStringLiteral("Total"), inr(s.total), true},
+                 {sale ? QStringLiteral("Still to collect") : QStringLiteral("Still to pay"), inr(s.unpaid), false}})));
+        },
+        kSummaryChannel);
+}
+
+void RegistersTab::fetchMore()
+{
+    if (!m->more || m->fetching || !m->model)
+        return;
+    m->fetching = true;
+    const quint64 generation = m->generation;
+    Page::load(
+        salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, int(m->model->rows().size())),
+        [this, generation](const std::vector<RegisterEntry> &entries) {
+            if (generation != m->generation || !m->model)
+                return;
+            m->fetching = false;
+            m->more = int(entries.size()) == kPageSize;
+            m->model->appendRows(entries);
+            reportparts::fitInPage(m->list);
+        },
+        kMoreChannel);
+}
+
+QStringList RegistersTab::summaryLines() const
+{
+    return reportparts::valueCardLines(m->summary);
+}
+
+QStringList RegistersTab::entryLines() const
+{
+    QStringList out;
+    if (!m->model)
+        return out;
+    for (int i = 0; i < m->model->rowCount(); ++i) {
+        const QModelIndex index = m->model->index(i);
+        out << index.data(Qt::DisplayRole).toString() + QStringLiteral(" | ") +
+                   index.data(reportrows::subtitleRole).toString() + QStringLiteral(" | ") +
+                   index.data(reportrows::trailingRole).toString() + QStringLiteral(" | ") +
+                   index.data(reportrows::trailingSubRole).toString();
+    }
+    return out;
+}
+
+QListView *RegistersTab::entries() const
+{
+    return m->list;
+}
+
+QFuture<std::shared_ptr<Workbook>> RegistersTab::buildWorkbook()
+{
+    const DateRange range = m->range;
+    const QString type = m->type;
+    const QString name = businessName();
+    return salesRegister(m_db, range.from, range.to, type)
+        .then(QtFuture::Launch::Async, [range, type, name](const std::vector<RegisterEntry> &entries) {
+            std::vector<RegisterRow> rows;
+            rows.reserve(entries.size());
+            for (const RegisterEntry &e : entries)
+                rows.push_back(
+                    {e.date, e.reference, e.party, e.gstin, e.taxable, e.cgst, e.sgst, e.igst, e.total, e.paid});
+            return std::make_shared<Workbook>(salesRegisterWorkbook(rows, name, range.from, range.to, type));
+        });
+}
+
+const QString &RegistersTab::type() const
+{
+    return m->type;
+}
+const DateRange &RegistersTab::period() const
+{
+    return m->range;
+}
+PeriodBar *RegistersTab::periodBar() const
+{
+    return m->bar;
+}

@@ -1,0 +1,127 @@
+#include "features/reports/report_parts.h"
+
+#include "features/common/labels.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QVBoxLayout>
+
+namespace reportparts {
+
+QWidget *section(const QString &title, const QString &note)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("gstSection"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 20, 16, 4);
+    auto *left = plainLabel(QStringLiteral("sectionTitle"), row, "section");
+    left->setText(title);
+    auto *right = plainLabel(QStringLiteral("sectionNote"), row, "secondary");
+    right->setText(note);
+    layout->addWidget(left, 1);
+    layout->addWidget(right);
+    return row;
+}
+
+QLabel *note(const QString &text, const QString &objectName)
+{
+    auto *label = plainLabel(objectName, nullptr, "secondary");
+    label->setText(text);
+    label->setContentsMargins(16, 4, 16, 4);
+    return label;
+}
+
+QWidget *gap(int height)
+{
+    auto *gap = new QWidget;
+    gap->setObjectName(QStringLiteral("endGap"));
+    gap->setFixedHeight(height);
+    return gap;
+}
+
+namespace {
+
+QWidget *_framed(QWidget *inner, const QMargins &margins)
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(margins);
+    layout->addWidget(inner);
+    box->setObjectName(inner->objectName() + QStringLiteral("Box"));
+    return box;
+}
+
+} // namespace
+
+QWidget *padded(QWidget *inner)
+{
+    return _framed(inner, {12, 4, 12, 4});
+}
+
+QWidget *topCard(QWidget *card)
+{
+    return _framed(card, {12, 12, 12, 0});
+}
+
+QFrame *valueCard(const QList<ValueLine> &lines, const char *tint)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("valueCard"));
+    card->setProperty("card", true);
+    if (tint)
+        card->setProperty(tint, true);
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(4);
+    for (const auto &[label, value, bold] : lines) {
+        if (label == QStringLiteral("---")) {
+            auto *line = new QFrame(card);
+            line->setFrameShape(QFrame::HLine);
+            line->setForegroundRole(QPalette::Mid);
+            layout->addWidget(line);
+            continue;
+        }
+        auto *row = new QHBoxLayout;
+        auto *l = plainLabel(QStringLiteral("valueLabel"), card);
+        l->setText(label);
+        auto *v = plainLabel(QStringLiteral("valueText"), card);
+        v->setText(value);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (bold) {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+            v->setFont(f);
+        }
+        row->addWidget(l, 1);
+        row->addWidget(v);
+        layout->addLayout(row);
+    }
+    return card;
+}
+
+QStringList valueCardLines(const QWidget *card)
+{
+    QStringList out;
+    if (!card)
+        return out;
+    const auto labels = card->findChildren<QLabel *>(QStringLiteral("valueLabel"));
+    const auto values = card->findChildren<QLabel *>(QStringLiteral("valueText"));
+    for (int i = 0; i < labels.size() && i < values.size(); ++i)
+        out << (values[i]->text().isEmpty() ? labels[i]->text()
+                                            : labels[i]->text() + QStringLiteral(" | ") + values[i]->text());
+    return out;
+}
+
+void fitInPage(QListView *list)
+{
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->viewport()->setAutoFillBackground(false);
+    const int rows = list->model() ? list->model()->rowCount() : 0;
+    list->setFixedHeight(rows * (rows > 0 ? list->sizeHintForRow(0) : 0) + 2 * list->frameWidth());
+}
+
+} // namespace reportparts

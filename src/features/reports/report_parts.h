@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <tuple>
+
+class QFrame;
+class QLabel;
+class QListView;
+class QWidget;
+
+// The small pieces the report tabs' pages are built of, beside the statement rows (statement_rows.h): section
+// lines, grey notes, cards of label-value lines and the gaps and margins between them.
+namespace reportparts {
+
+// A section line: its title at the left in the highlight colour, a note at the right ("12 invoices").
+QWidget *section(const QString &title, const QString &note);
+// A grey line under a section ("None", "No liabilities posted").
+QLabel *note(const QString &text, const QString &objectName);
+// An empty strip of `height` pixels.
+QWidget *gap(int height);
+// `inner` with the page's side margins.
+QWidget *padded(QWidget *inner);
+// The card atop a statement, with the page's margins at the sides and above.
+QWidget *topCard(QWidget *card);
+
+// One line of a value card: label, value (none leaves the value out), bold. A label of "---" is a rule.
+using ValueLine = std::tuple<QString, QString, bool>;
+// A card of label-value lines, tinted by the theme's card property `tint` when given ("success").
+QFrame *valueCard(const QList<ValueLine> &lines, const char *tint = nullptr);
+// A value card's lines as "label | value", or the label alone when it has no value.
+QStringList valueCardLines(const QWidget *card);
+
+// Makes a painted list part of a page that scrolls whole: as tall as its rows (all of one height), on the
+// page's background.
+void fitInPage(QListView *list);
+
+} // namespace reportparts

@@ -1,0 +1,112 @@
+#include "features/reports/statement_tab.h"
+
+#include "features/common/company_context.h"
+#include "features/reports/report_parts.h"
+#include "services/export/export_service.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+StatementTab::StatementTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
+                           QWidget *parent)
+    : Page(Embedded{}, parent), m_db(context.database()), m_context(context), m_clock(context.clock()),
+      m_dialogs(dialogs), m_actions(std::move(actions))
+{
+    setObjectName(objectName);
+    setLoader([this] { load(); });
+}
+
+void StatementTab::showStale()
+{
+    m_loaded = false;
+    showLoading();
+}
+
+void StatementTab::ended()
+{
+    m_loaded = true;
+    emit shown();
+}
+
+ExportButton *StatementTab::makeExportButton(ExportButton::BuildWorkbook build, const QString &fileTitle,
+                                             std::optional<QString> subject)
+{
+    if (!m_actions.exports)
+        return nullptr;
+    ExportButton::Setup setup = *m_actions.exports;
+    if (!setup.businessName)
+        setup.businessName = [this] { return businessName(); };
+    m_export = new ExportButton(std::move(setup), std::move(build), fileTitle, std::move(subject),
+                                QStringLiteral("Export to Excel"), this);
+    return m_export;
+}
+
+QString StatementTab::businessName() const
+{
+    return exportBusinessName(m_context.settings());
+}
+
+std::function<void()> StatementTab::ledgerOpener(int64_t accountId) const
+{
+    if (!m_actions.openLedger)
+        return {};
+    return [open = m_actions.openLedger, accountId] { open(accountId); };
+}
+
+QScrollArea *StatementTab::linesArea()
+{
+    if (!m_scroll) {
+        m_scroll = new QScrollArea;
+        m_scroll->setObjectName(QStringLiteral("statementScroll"));
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        setContent(m_scroll);
+    }
+    return m_scroll;
+}
+
+void StatementTab::startLines()
+{
+    linesArea();
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("statementContent"));
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    m_scroll->setWidget(content); // the previous lines go with it
+}
+
+void StatementTab::addLine(QWidget *line)
+{
+    line->setParent(m_list->parentWidget());
+    m_list->addWidget(line);
+}
+
+void StatementTab::endLines(int gap)
+{
+    addLine(reportparts::gap(gap));
+    m_list->addStretch(1);
+    showContent();
+}
+
+QStringList StatementTab::lines() const
+{
+    QStringList out;
+    if (!m_list || state() != State::content)
+        return out;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QWidget *w = m_list->itemAt(i)->widget();
+        // A line added while the tab is shown is shown by the next pass of the event loop: not hidden yet.
+        if (!w || (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()))
+            continue;
+        if (auto *row = qobject_cast<AmountRow *>(w))
+            out << row->label() + QStringLiteral(" | ") + row->amountText();
+        else if (auto *label = qobject_cast<QLabel *>(w))
+            out << label->text();
+        else if (w->objectName() == QStringLiteral("divider"))
+            out << QStringLiteral("---");
+    }
+    return out;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "features/common/export_button.h"
+#include "features/common/page.h"
+#include "features/reports/statement_rows.h"
+
+#include <QFuture>
+#include <QStringList>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class AppDatabase;
+class Clock;
+class CompanyContext;
+class PeriodDialogs;
+class QScrollArea;
+class QVBoxLayout;
+
+// A tab of the reports screen that reads its figures on demand: the statements, the GST returns and the
+// registers. Each is an embedded page: its own rows (a period bar, a month stepper) above the page's states.
+// It asks afresh whenever its period or view changes; only the newest question is answered, and a failed read
+// shows "Could not load: …" with Retry, which asks again.
+class StatementTab : public Page
+{
+    Q_OBJECT
+public:
+    struct Actions
+    {
+        // Opens an account's ledger.
+        std::function<void(int64_t accountId)> openLedger;
+        // Opens a finished PDF's preview (the trial balance, profit and loss and balance sheet tabs).
+        PdfPrintButton::Open openPdf;
+        // Where the export buttons write and hand on their workbooks; no export button without it. An empty
+        // business name source reads the tab's own settings.
+        std::optional<ExportButton::Setup> exports;
+    };
+
+    // True once the newest read has ended, shown or failed.
+    bool isLoaded() const { return m_loaded; }
+    // The text shown in place of the figures ("Nothing posted yet", "Could not load: …"); empty otherwise.
+    QString messageText() const { return stateText(); }
+    // The lines of a statement shown as a list, top to bottom: section titles and notes as they read, amount
+    // rows as "label | amount", a rule as "---".
+    QStringList lines() const;
+    // None when the tab was made without exports.
+    ExportButton *exportButton() const { return m_export; }
+
+signals:
+    // The newest read has ended.
+    void shown();
+
+protected:
+    StatementTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
+                 QWidget *parent);
+
+    // Asks for the tab's figures again (the period or view changed, or Retry).
+    virtual void load() = 0;
+    // Reads `future` as the tab's newest question: `done` shows the answer on the window's thread; a failure
+    // shows the failed state.
+    template <typename T, typename Done> void read(QFuture<T> future, Done done)
+    {
+        showStale();
+        Page::load(
+            std::move(future),
+            [this, done = std::move(done)](const T &value) mutable {
+                done(value);
+                ended();
+            },
+            0,
+            [this](std::exception_ptr error) {
+                loadFailed(error);
+                ended();
+            });
+    }
+    // The figures shown no longer hold (a write they depend on has begun): the loading state until the next
+    // read ends.
+    void showStale();
+
+    // The export button of the tab's row, or none without exports.
+    ExportButton *makeExportButton(ExportButton::BuildWorkbook build, const QString &fileTitle,
+                                   std::optional<QString> subject = std::nullopt);
+    QString businessName() const;
+    std::function<void()> ledgerOpener(int64_t accountId) const;
+
+    // The figures as lines of a page that scrolls: `startLines` empties it, `addLine` adds one under the last,
+    // `endLines` closes it with a gap of `gap` pixels and shows it.
+    void startLines();
+    void addLine(QWidget *line);
+    void endLines(int gap);
+    QScrollArea *linesArea();
+
+    AppDatabase &m_db;
+    CompanyContext &m_context;
+    const Clock &m_clock;
+    PeriodDialogs &m_dialogs;
+    Actions m_actions;
+    ExportButton *m_export = nullptr;
+
+private:
+    void ended();
+
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_list = nullptr;
+    bool m_loaded = false;
+};
