@@ -187,7 +187,15 @@ private slots:
                 }
             QVERIFY2(inked > 20, qPrintable(QStringLiteral("glyph %1 draws nothing").arg(g)));
         }
-        QCOMPARE(image(Glyph::redo), image(Glyph::undo).mirrored(true, false));
+        // Smoothing does not fall on the same sub-pixels once turned round, so the edges may differ a little.
+        const QImage redo = image(Glyph::redo);
+        const QImage turned = image(Glyph::undo).mirrored(true, false);
+        QCOMPARE(redo.size(), turned.size());
+        int apart = 0;
+        for (int y = 0; y < redo.height(); ++y)
+            for (int x = 0; x < redo.width(); ++x)
+                apart = std::max(apart, std::abs(redo.pixelColor(x, y).alpha() - turned.pixelColor(x, y).alpha()));
+        QVERIFY2(apart <= 64, qPrintable(QString::number(apart)));
     }
 
     // A page whose read fails while it is still being built (before it is in its window) still shows the
