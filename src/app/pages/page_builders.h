@@ -72,6 +72,7 @@ QWidget *buildPage(const route::Reminders &, Navigator &nav);
 // dashboard_pages.cpp
 QWidget *buildPage(const route::BusinessHealth &, Navigator &nav);
 QWidget *buildPage(const route::Search &, Navigator &nav);
+QWidget *buildPage(const route::Companies &, Navigator &nav);
 
 // bank_pages.cpp, gst_pages.cpp
 QWidget *buildPage(const route::Bank &, Navigator &nav);

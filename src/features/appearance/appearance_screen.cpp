@@ -5,7 +5,6 @@
 #include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
-#include "features/common/centred_column.h"
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/icons.h"
@@ -18,9 +17,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -209,14 +208,13 @@ struct AppearanceScreen::Parts
 };
 
 AppearanceScreen::AppearanceScreen(CompanyContext &context, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database()})
+    : ColumnPage(QStringLiteral("Appearance"), [this] { emit backRequested(); }, {720, 10, {24, 20, 24, 24}}, parent),
+      m(new Parts{.db = context.database()})
 {
     setObjectName(QStringLiteral("appearanceScreen"));
-    const CentredPage page = centredPage(
-        this, QStringLiteral("Appearance"), [this] { emit backRequested(); }, {720, 10, {24, 20, 24, 24}});
-    page.scroll->setObjectName(QStringLiteral("appearanceScroll"));
-    QWidget *column = page.column;
-    QVBoxLayout *body = page.body;
+    scroll()->setObjectName(QStringLiteral("appearanceScroll"));
+    QWidget *column = columnWidget();
+    QVBoxLayout *body = this->column();
 
     body->addWidget(_sectionHeading(QStringLiteral("Theme"), column));
     const struct {

@@ -3,11 +3,11 @@
 #include "core/settings/settings_map.h"
 #include "core/theme/app_theme.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/column_page.h"
 
 #include <QAbstractButton>
 #include <QFrame>
 #include <QList>
-#include <QWidget>
 #include <memory>
 
 class CompanyContext;
@@ -62,7 +62,7 @@ private:
 // The company's look: the theme mode (system, light or dark) and one of eight accent colours. There is no
 // save button: every choice is written to the company's settings at once, and the screen (with the whole
 // window) follows the watched settings map.
-class AppearanceScreen : public QWidget
+class AppearanceScreen : public ColumnPage
 {
     Q_OBJECT
 public:

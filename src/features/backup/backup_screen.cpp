@@ -11,7 +11,6 @@
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
 #include "features/backup/daily_copy_notice.h"
-#include "features/common/centred_column.h"
 #include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
@@ -32,7 +31,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -116,7 +114,7 @@ struct BackupScreen::Parts
 
 BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share, UrlLauncher &launcher, AppLifecycle &lifecycle,
                            Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(),
+    : ColumnPage(QStringLiteral("Backup & Restore"), actions.close, {720, 12}, parent), m(new Parts{.db = context.database(),
                                    .clock = context.clock(),
                                    .share = share,
                                    .launcher = launcher,
@@ -160,9 +158,8 @@ BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share, UrlLaunch
             return picked ? std::optional<QString>(picked->path) : std::nullopt;
         };
 
-    const CentredPage page = centredPage(this, QStringLiteral("Backup & Restore"), &m->actions.close, {720, 12});
-    QWidget *column = page.column;
-    QVBoxLayout *body = page.body;
+    QWidget *column = columnWidget();
+    QVBoxLayout *body = this->column();
 
     // A daily copy that failed comes first: the list below has no copy of today.
     body->addWidget(new DailyCopyNotice(m->dailyCopy, {}, column));

@@ -4,11 +4,11 @@
 #include "core/settings/settings_map.h"
 #include "data/sql/watch_hub.h"
 #include "services/backup/backup_service.h"
+#include "features/common/column_page.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -37,7 +37,7 @@ protected:
 
 // "Backup & Restore": makes a copy of the open company's file to hand on or to write into a folder, lists the
 // copies in the company's backups folder, and restores any of them, after which the program ends.
-class BackupScreen : public QWidget
+class BackupScreen : public ColumnPage
 {
     Q_OBJECT
 public:

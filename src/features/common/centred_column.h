@@ -3,17 +3,13 @@
 #include <QMargins>
 #include <QString>
 
-#include <functional>
-
 class QFrame;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QWidget;
-class TitleBar;
 
-// The settings-style page: a title row, then one column of at most `maxWidth` pixels centred in the width
-// left, scrolled as a whole when taller than the window.
+// One column of at most `maxWidth` pixels centred in the width left, scrolled as a whole when taller than its
+// place: the body of a settings-style page (ColumnPage) and of a form (FormPage).
 struct CentredColumnStyle
 {
     int maxWidth = 640;
@@ -21,6 +17,8 @@ struct CentredColumnStyle
     int spacing = 8;
     // Round the column, inside the scrolled area.
     QMargins margins{16, 16, 16, 16};
+    // The share of the width the column takes against 1 for each side, until it reaches `maxWidth`.
+    int columnStretch = 8;
 };
 
 struct CentredColumn
@@ -38,35 +36,5 @@ CentredColumn centredContent(QWidget *parent, const CentredColumnStyle &style = 
 // `content` alone in such a column no wider than `maxWidth`, for a form: Tab never moves into a field out of view.
 QScrollArea *centredColumn(QWidget *content, QWidget *parent, int maxWidth);
 
-struct CentredPage
-{
-    QVBoxLayout *layout = nullptr;
-    TitleBar *titleBar = nullptr;
-    QScrollArea *scroll = nullptr;
-    QWidget *column = nullptr;
-    QVBoxLayout *body = nullptr;
-};
-
-// Lays `page` out as a settings-style page: the title row titled `title` (the label named "screenTitle") with
-// a back arrow that calls `back`, then the centred column. Anything that follows the column (a row of buttons
-// at the foot) is added to `layout`.
-CentredPage centredPage(QWidget *page, const QString &title, std::function<void()> back,
-                        const CentredColumnStyle &style = {});
-// The same, for a screen whose close action is filled in after it is built: the arrow calls `*close` when
-// it is set at the time.
-CentredPage centredPage(QWidget *page, const QString &title, const std::function<void()> *close,
-                        const CentredColumnStyle &style = {});
-
-// A page that lists a few cards: its introduction, the column the cards go in, and the filled add button at
-// the foot of the page.
-struct CentredList
-{
-    QWidget *host = nullptr;
-    QVBoxLayout *rows = nullptr;
-    QPushButton *add = nullptr;
-};
-
-CentredList centredList(const CentredPage &page, QFrame *intro, const QString &addText, const QString &addName);
-
-// The tinted card that opens such a page with a few sentences about it.
+// The tinted card that opens a settings-style page with a few sentences about it.
 QFrame *introCard(const QString &objectName, const QString &text, QWidget *parent);

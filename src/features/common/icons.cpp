@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -53,521 +55,480 @@ void setGlyphIcon(QAbstractButton *button, Glyph glyph, int size, QPalette::Colo
     new _GlyphFollower(button, glyph, size, role);
 }
 
-QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
+namespace {
+
+// How a mark is inked: outlined with the round 2-unit pen, outlined and filled, filled only, or stroked with the
+// 3-unit flat pen of the bar chart's bars.
+enum class Ink
+{
+    line,
+    lineAndFill,
+    fill,
+    bar,
+};
+
+// One stroke of a glyph on the 24-unit grid: its shape and the numbers that place it (points as x, y pairs;
+// an ellipse by its centre and radii or by its box; an arc by its box and its start and span in degrees).
+struct Mark
+{
+    enum class Shape
+    {
+        line,
+        polyline,
+        polygon,
+        ellipse,
+        ellipseInBox,
+        rect,
+        roundedRect,
+        arc,
+        pie,
+        point,
+        path,
+    };
+    Shape shape;
+    Ink ink = Ink::line;
+    std::vector<qreal> at{};
+    QPainterPath path{};
+};
+
+using Marks = std::vector<Mark>;
+
+Marks operator+(Marks first, const Marks &then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+Mark line(qreal x1, qreal y1, qreal x2, qreal y2, Ink ink = Ink::line)
+{
+    return {Mark::Shape::line, ink, {x1, y1, x2, y2}};
+}
+
+Mark polyline(std::vector<qreal> points)
+{
+    return {Mark::Shape::polyline, Ink::line, std::move(points)};
+}
+
+Mark polygon(std::vector<qreal> points)
+{
+    return {Mark::Shape::polygon, Ink::line, std::move(points)};
+}
+
+Mark circle(qreal x, qreal y, qreal r, Ink ink = Ink::line)
+{
+    return {Mark::Shape::ellipse, ink, {x, y, r, r}};
+}
+
+// A filled dot without outline.
+Mark dot(qreal x, qreal y, qreal r)
+{
+    return circle(x, y, r, Ink::fill);
+}
+
+Mark ellipseIn(qreal x, qreal y, qreal w, qreal h)
+{
+    return {Mark::Shape::ellipseInBox, Ink::line, {x, y, w, h}};
+}
+
+Mark rect(qreal x, qreal y, qreal w, qreal h)
+{
+    return {Mark::Shape::rect, Ink::line, {x, y, w, h}};
+}
+
+Mark rounded(qreal x, qreal y, qreal w, qreal h, qreal r)
+{
+    return {Mark::Shape::roundedRect, Ink::line, {x, y, w, h, r}};
+}
+
+Mark arc(qreal x, qreal y, qreal w, qreal h, int startDegrees, int spanDegrees)
+{
+    return {Mark::Shape::arc, Ink::line, {x, y, w, h, qreal(startDegrees * 16), qreal(spanDegrees * 16)}};
+}
+
+Mark pie(qreal x, qreal y, qreal w, qreal h, int startDegrees, int spanDegrees, Ink ink)
+{
+    return {Mark::Shape::pie, ink, {x, y, w, h, qreal(startDegrees * 16), qreal(spanDegrees * 16)}};
+}
+
+Mark point(qreal x, qreal y)
+{
+    return {Mark::Shape::point, Ink::line, {x, y}};
+}
+
+Mark path(QPainterPath shape)
+{
+    return {Mark::Shape::path, Ink::line, {}, std::move(shape)};
+}
+
+// Eight short rays round the centre of the grid, from `inner` to `outer` units out (sun, cog).
+Marks rays(qreal inner, qreal outer)
+{
+    Marks out;
+    for (int i = 0; i < 8; ++i) {
+        const qreal angle = i * std::numbers::pi / 4;
+        out.push_back(line(12 + inner * std::cos(angle), 12 + inner * std::sin(angle), 12 + outer * std::cos(angle),
+                           12 + outer * std::sin(angle)));
+    }
+    return out;
+}
+
+// A bill: a page whose lower edge is torn, which tells it from a plain page.
+Mark tornPaper()
+{
+    std::vector<qreal> points{5, 3, 19, 3, 19, 21};
+    for (int i = 1; i <= 6; ++i) {
+        points.push_back(19 - i * 14.0 / 6);
+        points.push_back(i % 2 ? 19.5 : 21);
+    }
+    return polygon(std::move(points));
+}
+
+Mark crescent()
+{
+    QPainterPath moon;
+    moon.addEllipse(QPointF(12, 12), 8, 8);
+    QPainterPath bite;
+    bite.addEllipse(QPointF(17, 8), 7, 7);
+    return path(moon.subtracted(bite));
+}
+
+// The undo arrow; redo draws it mirrored.
+Marks turnBack()
+{
+    QPainterPath arrow(QPointF(5, 9));
+    arrow.lineTo(14, 9);
+    arrow.cubicTo(QPointF(17.5, 9), QPointF(20, 11.5), QPointF(20, 14.5));
+    arrow.cubicTo(QPointF(20, 17.5), QPointF(17.5, 20), QPointF(14, 20));
+    arrow.lineTo(8, 20);
+    return {path(arrow), polyline({9, 5, 5, 9, 9, 13})};
+}
+
+Mark openBook()
+{
+    QPainterPath pages(QPointF(12, 7));
+    pages.cubicTo(QPointF(9.5, 5), QPointF(6, 4.5), QPointF(3, 5));
+    pages.lineTo(3, 18);
+    pages.cubicTo(QPointF(6, 17.5), QPointF(9.5, 18), QPointF(12, 20));
+    pages.cubicTo(QPointF(14.5, 18), QPointF(18, 17.5), QPointF(21, 18));
+    pages.lineTo(21, 5);
+    pages.cubicTo(QPointF(18, 4.5), QPointF(14.5, 5), QPointF(12, 7));
+    return path(pages);
+}
+
+// The board with its clip on top, without what is written on it.
+Marks clipboardBoard()
+{
+    QPainterPath board;
+    board.addRoundedRect(QRectF(5, 4.5, 14, 16.5), 2, 2);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(9, 2.5, 6, 4), 1, 1);
+    return {path(board.subtracted(clip)), path(clip)};
+}
+
+Mark heartOutline()
+{
+    QPainterPath heart(QPointF(12, 20));
+    heart.cubicTo(QPointF(5, 15), QPointF(2.5, 11.5), QPointF(3, 8.5));
+    heart.cubicTo(QPointF(3.5, 5.5), QPointF(6, 4), QPointF(8.2, 4));
+    heart.cubicTo(QPointF(10, 4), QPointF(11.3, 5.2), QPointF(12, 6.5));
+    heart.cubicTo(QPointF(12.7, 5.2), QPointF(14, 4), QPointF(15.8, 4));
+    heart.cubicTo(QPointF(18, 4), QPointF(20.5, 5.5), QPointF(21, 8.5));
+    heart.cubicTo(QPointF(21.5, 11.5), QPointF(19, 15), QPointF(12, 20));
+    return path(heart);
+}
+
+Mark paperClip()
+{
+    QPainterPath clip;
+    clip.moveTo(16, 7);
+    clip.lineTo(16, 16.5);
+    clip.arcTo(QRectF(8, 12.5, 8, 8), 0, -180);
+    clip.lineTo(8, 6);
+    clip.arcTo(QRectF(8, 2.5, 5.5, 5.5), 180, -180);
+    clip.lineTo(13.5, 16);
+    clip.arcTo(QRectF(10.5, 14.5, 3, 3), 0, -180);
+    clip.lineTo(10.5, 7);
+    return path(clip);
+}
+
+// The arrow head at the open end of the refresh circle, 40 degrees up from its right.
+Mark refreshHead()
+{
+    const double angle = 40.0 * std::numbers::pi / 180.0;
+    const QPointF tip(12 + 7.5 * std::cos(angle), 12 - 7.5 * std::sin(angle));
+    const QPointF left = tip + QPointF(-4.5, -0.5), right = tip + QPointF(0.5, -4.5);
+    return polyline({left.x(), left.y(), tip.x(), tip.y(), right.x(), right.y()});
+}
+
+const Marks kFolder{polygon({3, 6, 9, 6, 11, 8.5, 21, 8.5, 21, 19, 3, 19})};
+
+struct Drawing
+{
+    Marks marks;
+    // Drawn mirrored left to right (redo is undo turned round).
+    bool mirrored = false;
+};
+
+// Every glyph as its marks, on a grid of 24 by 24 units.
+const std::unordered_map<Glyph, Drawing> &drawings()
+{
+    static const std::unordered_map<Glyph, Drawing> table{
+        {Glyph::add, {{line(12, 5, 12, 19), line(5, 12, 19, 12)}}},
+        {Glyph::more, {{dot(12, 6, 1.8), dot(12, 12, 1.8), dot(12, 18, 1.8)}}},
+        {Glyph::business,
+         {{rect(4, 8, 9, 12), rect(13, 4, 7, 16), line(7, 11, 10, 11), line(7, 15, 10, 15), line(16, 8, 17, 8),
+           line(16, 12, 17, 12), line(16, 16, 17, 16)}}},
+        {Glyph::openInNew,
+         {{polyline({11, 5, 5, 5, 5, 19, 19, 19, 19, 13}), line(12, 12, 19, 5), polyline({14, 5, 19, 5, 19, 10})}}},
+        {Glyph::rename, {{polygon({5, 19, 6, 15, 16, 5, 19, 8, 9, 18})}}},
+        {Glyph::remove,
+         {{line(5, 7, 19, 7), polyline({7, 7, 8, 20, 16, 20, 17, 7}), polyline({10, 7, 10, 4, 14, 4, 14, 7})}}},
+        {Glyph::back, {{line(5, 12, 19, 12), polyline({11, 6, 5, 12, 11, 18})}}},
+        {Glyph::swap,
+         {{line(5, 8, 19, 8), polyline({15, 4, 19, 8, 15, 12}), line(5, 16, 19, 16),
+           polyline({9, 12, 5, 16, 9, 20})}}},
+        {Glyph::autoMode, {{circle(12, 12, 8), pie(4, 4, 16, 16, 90, 180, Ink::lineAndFill)}}},
+        {Glyph::lightMode, {Marks{circle(12, 12, 4)} + rays(7, 9.5)}},
+        {Glyph::darkMode, {{crescent()}}},
+        {Glyph::check, {{polyline({5, 12.5, 10, 17.5, 19, 7})}}},
+        {Glyph::info, {{circle(12, 12, 9), line(12, 11, 12, 17), dot(12, 7.5, 1.3)}}},
+        {Glyph::palette,
+         {{circle(12, 12, 9), dot(8, 10, 1.6), dot(12, 7.5, 1.6), dot(16, 10, 1.6), dot(9.5, 15, 1.6)}}},
+        {Glyph::search, {{circle(10.5, 10.5, 6), line(15, 15, 20, 20)}}},
+        {Glyph::settings, {Marks{circle(12, 12, 3)} + rays(6, 9) + Marks{circle(12, 12, 6)}}},
+        {Glyph::help,
+         {{circle(12, 12, 9), arc(9, 6.5, 6, 6, 180, -270), line(12, 12.5, 12, 14), dot(12, 17, 1.3)}}},
+        {Glyph::eye, {{ellipseIn(3, 7, 18, 10), circle(12, 12, 2.5, Ink::lineAndFill)}}},
+        {Glyph::home, {{polyline({3, 12, 12, 4, 21, 12}), polyline({6, 10, 6, 20, 18, 20, 18, 10})}}},
+        {Glyph::expandMore, {{polyline({6, 9, 12, 15, 18, 9})}}},
+        {Glyph::expandLess, {{polyline({6, 15, 12, 9, 18, 15})}}},
+        {Glyph::tune,
+         {{line(4, 7, 20, 7), line(4, 12, 20, 12), line(4, 17, 20, 17), circle(8, 7, 2, Ink::lineAndFill),
+           circle(15, 12, 2, Ink::lineAndFill), circle(10, 17, 2, Ink::lineAndFill)}}},
+        {Glyph::receipt, {{tornPaper(), line(9, 8, 15, 8), line(9, 12, 15, 12), line(9, 16, 12, 16)}}},
+        {Glyph::cart,
+         {{polyline({2.5, 4, 5, 4, 7.5, 15, 18, 15, 20.5, 7.5, 6.2, 7.5}), circle(9, 19.5, 1.2, Ink::lineAndFill),
+           circle(17, 19.5, 1.2, Ink::lineAndFill)}}},
+        {Glyph::moneyIn,
+         {{circle(12, 12, 9), line(15.5, 8.5, 8.5, 15.5), polyline({8.5, 10.5, 8.5, 15.5, 13.5, 15.5})}}},
+        {Glyph::moneyOut,
+         {{circle(12, 12, 9), line(8.5, 15.5, 15.5, 8.5), polyline({10.5, 8.5, 15.5, 8.5, 15.5, 13.5})}}},
+        {Glyph::wallet,
+         {{rounded(3, 7, 18, 13, 2.5), rounded(14, 11, 7, 5, 1.5), polyline({5.5, 7, 15.5, 3.5, 17, 7})}}},
+        {Glyph::trendingUp,
+         {{polyline({3, 17, 9, 11, 13, 15, 20.5, 7.5}), polyline({15, 7.5, 20.5, 7.5, 20.5, 13})}}},
+        {Glyph::undo, {turnBack()}},
+        {Glyph::redo, {turnBack(), true}},
+        {Glyph::people,
+         {{circle(9, 8, 3.5), arc(2.5, 14, 13, 12, 0, 180), arc(13.5, 4.5, 7, 7, -90, 230),
+           arc(14, 14, 8, 12, 0, 90)}}},
+        {Glyph::person, {{circle(12, 8, 4), arc(4.5, 14.5, 15, 12, 0, 180)}}},
+        {Glyph::box,
+         {{polygon({12, 3, 20, 7.5, 20, 16.5, 12, 21, 4, 16.5, 4, 7.5}), polyline({4, 7.5, 12, 12, 20, 7.5}),
+           line(12, 12, 12, 21)}}},
+        {Glyph::barChart,
+         {{line(3, 20.5, 21, 20.5), line(7, 19, 7, 12, Ink::bar), line(12, 19, 12, 5, Ink::bar),
+           line(17, 19, 17, 9, Ink::bar)}}},
+        {Glyph::book, {{openBook(), line(12, 7, 12, 20)}}},
+        {Glyph::bank,
+         {{polygon({3, 9, 12, 4, 21, 9}), line(6.5, 12, 6.5, 17), line(12, 12, 12, 17), line(17.5, 12, 17.5, 17),
+           line(3, 20, 21, 20)}}},
+        {Glyph::factory,
+         {{polygon({3, 20, 3, 10, 8.5, 13.5, 8.5, 10, 14, 13.5, 14, 4, 19.5, 4, 19.5, 20}), line(6.5, 17, 7.5, 17),
+           line(11, 17, 12, 17)}}},
+        {Glyph::clipboard, {clipboardBoard() + Marks{line(9, 11, 15, 11), line(9, 15, 13, 15)}}},
+        {Glyph::clipboardCheck, {clipboardBoard() + Marks{polyline({8.5, 13.5, 11, 16, 15.5, 11})}}},
+        {Glyph::tag, {{polygon({13, 3, 21, 3, 21, 11, 11, 21, 3, 13}), circle(17, 7, 0.8, Ink::lineAndFill)}}},
+        {Glyph::inbox,
+         {{polyline({3, 13, 3, 20, 21, 20, 21, 13}), line(12, 3, 12, 15), polyline({7.5, 10.5, 12, 15, 16.5, 10.5})}}},
+        {Glyph::fileImport,
+         {{polyline({8, 10, 8, 3, 15, 3, 20, 8, 20, 21, 8, 21, 8, 18}), polyline({15, 3, 15, 8, 20, 8}),
+           line(3, 14, 13.5, 14), polyline({10.5, 11, 13.5, 14, 10.5, 17})}}},
+        {Glyph::truck,
+         {{rect(2.5, 5.5, 11.5, 11), polyline({14, 9, 18, 9, 21.5, 12.5, 21.5, 16.5, 14, 16.5}), circle(7, 18.5, 2),
+           circle(17.5, 18.5, 2)}}},
+        {Glyph::heart, {{heartOutline(), polyline({6, 11.5, 9.5, 11.5, 11, 9, 13, 14, 14.5, 11.5, 18, 11.5})}}},
+        {Glyph::list,
+         {{line(9, 7, 20, 7), line(9, 12, 20, 12), line(9, 17, 20, 17), dot(5, 7, 1.5), dot(5, 12, 1.5),
+           dot(5, 17, 1.5)}}},
+        {Glyph::notebook,
+         {{rounded(5, 3, 15, 18, 2), line(9, 3, 9, 21), line(12.5, 8, 16.5, 8), line(12.5, 12, 16.5, 12)}}},
+        {Glyph::banknote,
+         {{rounded(2.5, 6, 19, 12, 2), circle(12, 12, 2.8), dot(6, 12, 1.1), dot(18, 12, 1.1)}}},
+        {Glyph::restore,
+         {{arc(4, 4, 16, 16, 180, -315), polyline({1.5, 9.5, 4, 12, 6.5, 9.5}), polyline({12, 8, 12, 12, 15, 14})}}},
+        {Glyph::printer,
+         {{polyline({7, 8.5, 7, 3.5, 17, 3.5, 17, 8.5}), polyline({6.5, 17, 3, 17, 3, 8.5, 21, 8.5, 21, 17, 17.5, 17}),
+           rect(7, 13.5, 10, 7)}}},
+        {Glyph::key, {{circle(7.5, 12, 4), polyline({11.5, 12, 21, 12, 21, 15.5}), line(17.5, 12, 17.5, 15)}}},
+        {Glyph::logout,
+         {{polyline({10, 4, 4, 4, 4, 20, 10, 20}), line(9, 12, 20, 12), polyline({16, 8, 20, 12, 16, 16})}}},
+        {Glyph::lockReset,
+         {{arc(3, 3, 18, 18, 60, 300), polyline({16.5, 2.5, 16.8, 5.8, 13.5, 6.3}), rounded(8.5, 11, 7, 5.5, 1),
+           arc(10, 8, 4, 6, 0, 180)}}},
+        {Glyph::checkCircle, {{ellipseIn(3, 3, 18, 18), polyline({8, 12.5, 11, 15.5, 16.5, 9})}}},
+        {Glyph::personAdd,
+         {{ellipseIn(5, 4, 7, 7), arc(2, 13, 13, 12, 0, 180), line(19, 8, 19, 14), line(16, 11, 22, 11)}}},
+        {Glyph::chevronRight, {{polyline({9, 6, 15, 12, 9, 18})}}},
+        {Glyph::copy, {{rounded(8, 8, 12, 12, 2), polyline({16, 5, 16, 4, 4, 4, 4, 16, 5, 16})}}},
+        {Glyph::warning, {{polygon({12, 3, 22, 20, 2, 20}), line(12, 9, 12, 14), point(12, 17)}}},
+        {Glyph::menu, {{line(4, 7, 20, 7), line(4, 12, 20, 12), line(4, 17, 20, 17)}}},
+        {Glyph::folder, {kFolder}},
+        {Glyph::newFolder, {kFolder + Marks{line(12, 11, 12, 17), line(9, 14, 15, 14)}}},
+        {Glyph::subLevel, {{polyline({6, 4, 6, 15, 19, 15}), polyline({15, 11, 19, 15, 15, 19})}}},
+        {Glyph::lock,
+         {{rounded(5, 10.5, 14, 10, 1.5), arc(8, 3.5, 8, 10, 0, 180), line(8, 8.5, 8, 10.5),
+           line(16, 8.5, 16, 10.5)}}},
+        {Glyph::block, {{circle(12, 12, 8.5), line(6, 18, 18, 6)}}},
+        {Glyph::lightbulb,
+         {{arc(6, 3, 12, 12, -40, 260), line(9.5, 14, 9.5, 17), line(14.5, 14, 14.5, 17), line(9.5, 17, 14.5, 17),
+           line(10, 20, 14, 20)}}},
+        {Glyph::tree,
+         {{rect(3, 4, 6, 5), rect(15, 10, 6, 4), rect(15, 17, 6, 4), polyline({6, 9, 6, 19, 15, 19}),
+           line(6, 12, 15, 12)}}},
+        {Glyph::bluetooth, {{polyline({6.5, 7.5, 16.5, 16, 12, 20.5, 12, 3.5, 16.5, 8, 6.5, 16.5})}}},
+        {Glyph::bluetoothAudio,
+         {{polyline({4, 7.5, 13, 16, 9, 20.5, 9, 3.5, 13, 8, 4, 16.5}), arc(12, 8, 6, 8, -60, 120),
+           arc(12, 4.5, 10, 15, -60, 120)}}},
+        {Glyph::refresh, {{arc(4.5, 4.5, 15, 15, 40, 290), refreshHead()}}},
+        {Glyph::close, {{line(6, 6, 18, 18), line(18, 6, 6, 18)}}},
+        {Glyph::send, {{polygon({3, 4, 21, 12, 3, 20, 5.5, 12}), line(5.5, 12, 13, 12)}}},
+        {Glyph::bell,
+         {{polyline({5, 17, 6.5, 14.5, 6.5, 10}), arc(6.5, 4.5, 11, 11, 0, 180),
+           polyline({17.5, 10, 17.5, 14.5, 19, 17, 5, 17}), arc(10, 17, 4, 3.5, 180, 180)}}},
+        {Glyph::calendar,
+         {{rounded(3.5, 5, 17, 15, 2), line(3.5, 9.5, 20.5, 9.5), line(8, 3, 8, 6.5), line(16, 3, 16, 6.5),
+           line(7, 13.5, 17, 13.5), line(7, 16.5, 13, 16.5)}}},
+        {Glyph::zipFolder,
+         {{polygon({3, 6, 9, 6, 11, 8, 21, 8, 21, 19, 3, 19}), line(14, 8, 14, 11), line(14, 12.5, 14, 14),
+           rect(12.5, 15, 3, 3)}}},
+        {Glyph::arrowOutward, {{line(6, 18, 18, 6), polyline({9, 6, 18, 6, 18, 15})}}},
+        {Glyph::arrowInward, {{line(18, 6, 6, 18), polyline({6, 9, 6, 18, 15, 18})}}},
+        {Glyph::spreadsheet,
+         {{rounded(3.5, 3.5, 17, 17, 2), line(3.5, 9, 20.5, 9), line(3.5, 14.5, 20.5, 14.5),
+           line(9.5, 3.5, 9.5, 20.5)}}},
+        {Glyph::save,
+         {{polygon({3.5, 3.5, 17, 3.5, 20.5, 7, 20.5, 20.5, 3.5, 20.5}), rect(7.5, 3.5, 8, 5), rect(7, 13, 10, 7.5)}}},
+        {Glyph::attachment, {{paperClip()}}},
+        {Glyph::pdf,
+         {{polygon({5, 3, 14, 3, 19, 8, 19, 21, 5, 21}), polyline({14, 3, 14, 8, 19, 8}), line(8, 12.5, 16, 12.5),
+           line(8, 15.5, 16, 15.5), line(8, 18.5, 13, 18.5)}}},
+        {Glyph::cropRotate,
+         {{polyline({7, 3, 7, 17, 21, 17}), polyline({3, 7, 17, 7, 17, 21}), arc(11, 2, 9, 9, 0, 90),
+           polyline({18.5, 4.5, 20.5, 6.5, 22, 4})}}},
+    };
+    return table;
+}
+
+QPolygonF _points(const std::vector<qreal> &at)
+{
+    QPolygonF points;
+    for (size_t i = 0; i + 1 < at.size(); i += 2)
+        points << QPointF(at[i], at[i + 1]);
+    return points;
+}
+
+void _ink(QPainter &p, Ink ink, const QColor &color)
+{
+    const bool outlined = ink != Ink::fill;
+    if (ink == Ink::bar)
+        p.setPen(QPen(color, 3.0, Qt::SolidLine, Qt::FlatCap));
+    else if (outlined)
+        p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    else
+        p.setPen(Qt::NoPen);
+    if (ink == Ink::line || ink == Ink::bar)
+        p.setBrush(Qt::NoBrush);
+    else
+        p.setBrush(color);
+}
+
+void _draw(QPainter &p, const Mark &mark, const QColor &color)
+{
+    _ink(p, mark.ink, color);
+    const std::vector<qreal> &a = mark.at;
+    switch (mark.shape) {
+    case Mark::Shape::line:
+        p.drawLine(QPointF(a[0], a[1]), QPointF(a[2], a[3]));
+        break;
+    case Mark::Shape::polyline:
+        p.drawPolyline(_points(a));
+        break;
+    case Mark::Shape::polygon:
+        p.drawPolygon(_points(a));
+        break;
+    case Mark::Shape::ellipse:
+        p.drawEllipse(QPointF(a[0], a[1]), a[2], a[3]);
+        break;
+    case Mark::Shape::ellipseInBox:
+        p.drawEllipse(QRectF(a[0], a[1], a[2], a[3]));
+        break;
+    case Mark::Shape::rect:
+        p.drawRect(QRectF(a[0], a[1], a[2], a[3]));
+        break;
+    case Mark::Shape::roundedRect:
+        p.drawRoundedRect(QRectF(a[0], a[1], a[2], a[3]), a[4], a[4]);
+        break;
+    case Mark::Shape::arc:
+        p.drawArc(QRectF(a[0], a[1], a[2], a[3]), int(a[4]), int(a[5]));
+        break;
+    case Mark::Shape::pie:
+        p.drawPie(QRectF(a[0], a[1], a[2], a[3]), int(a[4]), int(a[5]));
+        break;
+    case Mark::Shape::point:
+        p.drawPoint(QPointF(a[0], a[1]));
+        break;
+    case Mark::Shape::path:
+        p.drawPath(mark.path);
+        break;
+    }
+}
+
+// A clear square of `size` points at twice as many pixels, and `paint` drawing on it smoothed.
+template <typename Paint> QIcon _drawnIcon(int size, Paint paint)
 {
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2.0);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size / 24.0;
-    p.scale(s, s);
-    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    switch (glyph) {
-    case Glyph::add:
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
-        break;
-    case Glyph::more:
-        p.setBrush(color);
-        p.setPen(Qt::NoPen);
-        for (qreal y : {6.0, 12.0, 18.0})
-            p.drawEllipse(QPointF(12, y), 1.8, 1.8);
-        break;
-    case Glyph::business:
-        p.drawRect(QRectF(4, 8, 9, 12));
-        p.drawRect(QRectF(13, 4, 7, 16));
-        for (qreal y : {11.0, 15.0})
-            p.drawLine(QPointF(7, y), QPointF(10, y));
-        for (qreal y : {8.0, 12.0, 16.0})
-            p.drawLine(QPointF(16, y), QPointF(17, y));
-        break;
-    case Glyph::openInNew:
-        p.drawPolyline(QPolygonF({QPointF(11, 5), QPointF(5, 5), QPointF(5, 19), QPointF(19, 19), QPointF(19, 13)}));
-        p.drawLine(QPointF(12, 12), QPointF(19, 5));
-        p.drawPolyline(QPolygonF({QPointF(14, 5), QPointF(19, 5), QPointF(19, 10)}));
-        break;
-    case Glyph::rename:
-        p.drawPolygon(QPolygonF({QPointF(5, 19), QPointF(6, 15), QPointF(16, 5), QPointF(19, 8), QPointF(9, 18)}));
-        break;
-    case Glyph::remove:
-        p.drawLine(QPointF(5, 7), QPointF(19, 7));
-        p.drawPolyline(QPolygonF({QPointF(7, 7), QPointF(8, 20), QPointF(16, 20), QPointF(17, 7)}));
-        p.drawPolyline(QPolygonF({QPointF(10, 7), QPointF(10, 4), QPointF(14, 4), QPointF(14, 7)}));
-        break;
-    case Glyph::back:
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
-        p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
-        break;
-    case Glyph::swap:
-        p.drawLine(QPointF(5, 8), QPointF(19, 8));
-        p.drawPolyline(QPolygonF({QPointF(15, 4), QPointF(19, 8), QPointF(15, 12)}));
-        p.drawLine(QPointF(5, 16), QPointF(19, 16));
-        p.drawPolyline(QPolygonF({QPointF(9, 12), QPointF(5, 16), QPointF(9, 20)}));
-        break;
-    case Glyph::autoMode:
-        p.drawEllipse(QPointF(12, 12), 8, 8);
-        p.setBrush(color);
-        p.drawPie(QRectF(4, 4, 16, 16), 90 * 16, 180 * 16);
-        break;
-    case Glyph::lightMode:
-        p.drawEllipse(QPointF(12, 12), 4, 4);
-        for (int i = 0; i < 8; ++i) {
-            const qreal angle = i * std::numbers::pi / 4;
-            p.drawLine(QPointF(12 + 7 * std::cos(angle), 12 + 7 * std::sin(angle)),
-                       QPointF(12 + 9.5 * std::cos(angle), 12 + 9.5 * std::sin(angle)));
-        }
-        break;
-    case Glyph::darkMode: {
-        QPainterPath moon;
-        moon.addEllipse(QPointF(12, 12), 8, 8);
-        QPainterPath bite;
-        bite.addEllipse(QPointF(17, 8), 7, 7);
-        p.drawPath(moon.subtracted(bite));
-        break;
-    }
-    case Glyph::check:
-        p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)}));
-        break;
-    case Glyph::info:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(12, 11), QPointF(12, 17));
-        p.setBrush(color);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(12, 7.5), 1.3, 1.3);
-        break;
-    case Glyph::palette:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.setBrush(color);
-        p.setPen(Qt::NoPen);
-        for (const QPointF &dot : {QPointF(8, 10), QPointF(12, 7.5), QPointF(16, 10), QPointF(9.5, 15)})
-            p.drawEllipse(dot, 1.6, 1.6);
-        break;
-    case Glyph::search:
-        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
-        p.drawLine(QPointF(15, 15), QPointF(20, 20));
-        break;
-    case Glyph::settings:
-        p.drawEllipse(QPointF(12, 12), 3, 3);
-        for (int i = 0; i < 8; ++i) {
-            const double a = i * std::numbers::pi / 4;
-            p.drawLine(QPointF(12 + 6 * std::cos(a), 12 + 6 * std::sin(a)),
-                       QPointF(12 + 9 * std::cos(a), 12 + 9 * std::sin(a)));
-        }
-        p.drawEllipse(QPointF(12, 12), 6, 6);
-        break;
-    case Glyph::help:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawArc(QRectF(9, 6.5, 6, 6), 180 * 16, -270 * 16);
-        p.drawLine(QPointF(12, 12.5), QPointF(12, 14));
-        p.setBrush(color);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(12, 17), 1.3, 1.3);
-        break;
-    case Glyph::eye:
-        p.drawEllipse(QRectF(3, 7, 18, 10));
-        p.setBrush(color);
-        p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
-        break;
-    case Glyph::home:
-        p.drawPolyline(QPolygonF({QPointF(3, 12), QPointF(12, 4), QPointF(21, 12)}));
-        p.drawPolyline(QPolygonF({QPointF(6, 10), QPointF(6, 20), QPointF(18, 20), QPointF(18, 10)}));
-        break;
-    case Glyph::expandMore:
-        p.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(12, 15), QPointF(18, 9)}));
-        break;
-    case Glyph::expandLess:
-        p.drawPolyline(QPolygonF({QPointF(6, 15), QPointF(12, 9), QPointF(18, 15)}));
-        break;
-    case Glyph::tune:
-        for (int y : {7, 12, 17})
-            p.drawLine(QPointF(4, y), QPointF(20, y));
-        p.setBrush(color);
-        p.drawEllipse(QPointF(8, 7), 2, 2);
-        p.drawEllipse(QPointF(15, 12), 2, 2);
-        p.drawEllipse(QPointF(10, 17), 2, 2);
-        break;
-    case Glyph::receipt: {
-        QPolygonF paper({QPointF(5, 3), QPointF(19, 3), QPointF(19, 21)});
-        // A torn lower edge tells a bill from a plain page.
-        for (int i = 1; i <= 6; ++i)
-            paper << QPointF(19 - i * 14.0 / 6, i % 2 ? 19.5 : 21);
-        p.drawPolygon(paper);
-        p.drawLine(QPointF(9, 8), QPointF(15, 8));
-        p.drawLine(QPointF(9, 12), QPointF(15, 12));
-        p.drawLine(QPointF(9, 16), QPointF(12, 16));
-        break;
-    }
-    case Glyph::cart:
-        p.drawPolyline(QPolygonF({QPointF(2.5, 4), QPointF(5, 4), QPointF(7.5, 15), QPointF(18, 15), QPointF(20.5, 7.5),
-                                  QPointF(6.2, 7.5)}));
-        p.setBrush(color);
-        p.drawEllipse(QPointF(9, 19.5), 1.2, 1.2);
-        p.drawEllipse(QPointF(17, 19.5), 1.2, 1.2);
-        break;
-    case Glyph::moneyIn:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
-        p.drawPolyline(QPolygonF({QPointF(8.5, 10.5), QPointF(8.5, 15.5), QPointF(13.5, 15.5)}));
-        break;
-    case Glyph::moneyOut:
-        p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.drawLine(QPointF(8.5, 15.5), QPointF(15.5, 8.5));
-        p.drawPolyline(QPolygonF({QPointF(10.5, 8.5), QPointF(15.5, 8.5), QPointF(15.5, 13.5)}));
-        break;
-    case Glyph::wallet:
-        p.drawRoundedRect(QRectF(3, 7, 18, 13), 2.5, 2.5);
-        p.drawRoundedRect(QRectF(14, 11, 7, 5), 1.5, 1.5);
-        p.drawPolyline(QPolygonF({QPointF(5.5, 7), QPointF(15.5, 3.5), QPointF(17, 7)}));
-        break;
-    case Glyph::trendingUp:
-        p.drawPolyline(QPolygonF({QPointF(3, 17), QPointF(9, 11), QPointF(13, 15), QPointF(20.5, 7.5)}));
-        p.drawPolyline(QPolygonF({QPointF(15, 7.5), QPointF(20.5, 7.5), QPointF(20.5, 13)}));
-        break;
-    case Glyph::undo:
-    case Glyph::redo: {
-        if (glyph == Glyph::redo) {
-            p.translate(24, 0);
-            p.scale(-1, 1);
-        }
-        QPainterPath arrow(QPointF(5, 9));
-        arrow.lineTo(14, 9);
-        arrow.cubicTo(QPointF(17.5, 9), QPointF(20, 11.5), QPointF(20, 14.5));
-        arrow.cubicTo(QPointF(20, 17.5), QPointF(17.5, 20), QPointF(14, 20));
-        arrow.lineTo(8, 20);
-        p.drawPath(arrow);
-        p.drawPolyline(QPolygonF({QPointF(9, 5), QPointF(5, 9), QPointF(9, 13)}));
-        break;
-    }
-    case Glyph::people:
-        p.drawEllipse(QPointF(9, 8), 3.5, 3.5);
-        p.drawArc(QRectF(2.5, 14, 13, 12), 0, 180 * 16);
-        p.drawArc(QRectF(13.5, 4.5, 7, 7), -90 * 16, 230 * 16);
-        p.drawArc(QRectF(14, 14, 8, 12), 0, 90 * 16);
-        break;
-    case Glyph::person:
-        p.drawEllipse(QPointF(12, 8), 4, 4);
-        p.drawArc(QRectF(4.5, 14.5, 15, 12), 0, 180 * 16);
-        break;
-    case Glyph::box:
-        p.drawPolygon(QPolygonF(
-            {QPointF(12, 3), QPointF(20, 7.5), QPointF(20, 16.5), QPointF(12, 21), QPointF(4, 16.5), QPointF(4, 7.5)}));
-        p.drawPolyline(QPolygonF({QPointF(4, 7.5), QPointF(12, 12), QPointF(20, 7.5)}));
-        p.drawLine(QPointF(12, 12), QPointF(12, 21));
-        break;
-    case Glyph::barChart:
-        p.drawLine(QPointF(3, 20.5), QPointF(21, 20.5));
-        p.setPen(QPen(color, 3.0, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPointF(7, 19), QPointF(7, 12));
-        p.drawLine(QPointF(12, 19), QPointF(12, 5));
-        p.drawLine(QPointF(17, 19), QPointF(17, 9));
-        break;
-    case Glyph::book: {
-        QPainterPath pages(QPointF(12, 7));
-        pages.cubicTo(QPointF(9.5, 5), QPointF(6, 4.5), QPointF(3, 5));
-        pages.lineTo(3, 18);
-        pages.cubicTo(QPointF(6, 17.5), QPointF(9.5, 18), QPointF(12, 20));
-        pages.cubicTo(QPointF(14.5, 18), QPointF(18, 17.5), QPointF(21, 18));
-        pages.lineTo(21, 5);
-        pages.cubicTo(QPointF(18, 4.5), QPointF(14.5, 5), QPointF(12, 7));
-        p.drawPath(pages);
-        p.drawLine(QPointF(12, 7), QPointF(12, 20));
-        break;
-    }
-    case Glyph::bank:
-        p.drawPolygon(QPolygonF({QPointF(3, 9), QPointF(12, 4), QPointF(21, 9)}));
-        for (qreal x : {6.5, 12.0, 17.5})
-            p.drawLine(QPointF(x, 12), QPointF(x, 17));
-        p.drawLine(QPointF(3, 20), QPointF(21, 20));
-        break;
-    case Glyph::factory:
-        p.drawPolygon(QPolygonF({QPointF(3, 20), QPointF(3, 10), QPointF(8.5, 13.5), QPointF(8.5, 10),
-                                 QPointF(14, 13.5), QPointF(14, 4), QPointF(19.5, 4), QPointF(19.5, 20)}));
-        for (qreal x : {6.5, 11.0})
-            p.drawLine(QPointF(x, 17), QPointF(x + 1, 17));
-        break;
-    case Glyph::clipboard:
-    case Glyph::clipboardCheck: {
-        QPainterPath board;
-        board.addRoundedRect(QRectF(5, 4.5, 14, 16.5), 2, 2);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(9, 2.5, 6, 4), 1, 1);
-        p.drawPath(board.subtracted(clip));
-        p.drawPath(clip);
-        if (glyph == Glyph::clipboardCheck) {
-            p.drawPolyline(QPolygonF({QPointF(8.5, 13.5), QPointF(11, 16), QPointF(15.5, 11)}));
-        } else {
-            p.drawLine(QPointF(9, 11), QPointF(15, 11));
-            p.drawLine(QPointF(9, 15), QPointF(13, 15));
-        }
-        break;
-    }
-    case Glyph::tag:
-        p.drawPolygon(QPolygonF({QPointF(13, 3), QPointF(21, 3), QPointF(21, 11), QPointF(11, 21), QPointF(3, 13)}));
-        p.setBrush(color);
-        p.drawEllipse(QPointF(17, 7), 0.8, 0.8);
-        break;
-    case Glyph::inbox:
-        p.drawPolyline(QPolygonF({QPointF(3, 13), QPointF(3, 20), QPointF(21, 20), QPointF(21, 13)}));
-        p.drawLine(QPointF(12, 3), QPointF(12, 15));
-        p.drawPolyline(QPolygonF({QPointF(7.5, 10.5), QPointF(12, 15), QPointF(16.5, 10.5)}));
-        break;
-    case Glyph::fileImport:
-        p.drawPolyline(QPolygonF({QPointF(8, 10), QPointF(8, 3), QPointF(15, 3), QPointF(20, 8), QPointF(20, 21),
-                                  QPointF(8, 21), QPointF(8, 18)}));
-        p.drawPolyline(QPolygonF({QPointF(15, 3), QPointF(15, 8), QPointF(20, 8)}));
-        p.drawLine(QPointF(3, 14), QPointF(13.5, 14));
-        p.drawPolyline(QPolygonF({QPointF(10.5, 11), QPointF(13.5, 14), QPointF(10.5, 17)}));
-        break;
-    case Glyph::truck:
-        p.drawRect(QRectF(2.5, 5.5, 11.5, 11));
-        p.drawPolyline(
-            QPolygonF({QPointF(14, 9), QPointF(18, 9), QPointF(21.5, 12.5), QPointF(21.5, 16.5), QPointF(14, 16.5)}));
-        p.drawEllipse(QPointF(7, 18.5), 2, 2);
-        p.drawEllipse(QPointF(17.5, 18.5), 2, 2);
-        break;
-    case Glyph::heart: {
-        QPainterPath heart(QPointF(12, 20));
-        heart.cubicTo(QPointF(5, 15), QPointF(2.5, 11.5), QPointF(3, 8.5));
-        heart.cubicTo(QPointF(3.5, 5.5), QPointF(6, 4), QPointF(8.2, 4));
-        heart.cubicTo(QPointF(10, 4), QPointF(11.3, 5.2), QPointF(12, 6.5));
-        heart.cubicTo(QPointF(12.7, 5.2), QPointF(14, 4), QPointF(15.8, 4));
-        heart.cubicTo(QPointF(18, 4), QPointF(20.5, 5.5), QPointF(21, 8.5));
-        heart.cubicTo(QPointF(21.5, 11.5), QPointF(19, 15), QPointF(12, 20));
-        p.drawPath(heart);
-        p.drawPolyline(QPolygonF({QPointF(6, 11.5), QPointF(9.5, 11.5), QPointF(11, 9), QPointF(13, 14),
-                                  QPointF(14.5, 11.5), QPointF(18, 11.5)}));
-        break;
-    }
-    case Glyph::list:
-        for (qreal y : {7.0, 12.0, 17.0})
-            p.drawLine(QPointF(9, y), QPointF(20, y));
-        p.setBrush(color);
-        p.setPen(Qt::NoPen);
-        for (qreal y : {7.0, 12.0, 17.0})
-            p.drawEllipse(QPointF(5, y), 1.5, 1.5);
-        break;
-    case Glyph::notebook:
-        p.drawRoundedRect(QRectF(5, 3, 15, 18), 2, 2);
-        p.drawLine(QPointF(9, 3), QPointF(9, 21));
-        p.drawLine(QPointF(12.5, 8), QPointF(16.5, 8));
-        p.drawLine(QPointF(12.5, 12), QPointF(16.5, 12));
-        break;
-    case Glyph::banknote:
-        p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
-        p.drawEllipse(QPointF(12, 12), 2.8, 2.8);
-        p.setBrush(color);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(6, 12), 1.1, 1.1);
-        p.drawEllipse(QPointF(18, 12), 1.1, 1.1);
-        break;
-    case Glyph::restore:
-        p.drawArc(QRectF(4, 4, 16, 16), 180 * 16, -315 * 16);
-        p.drawPolyline(QPolygonF({QPointF(1.5, 9.5), QPointF(4, 12), QPointF(6.5, 9.5)}));
-        p.drawPolyline(QPolygonF({QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)}));
-        break;
-    case Glyph::printer:
-        p.drawPolyline(QPolygonF({QPointF(7, 8.5), QPointF(7, 3.5), QPointF(17, 3.5), QPointF(17, 8.5)}));
-        p.drawPolyline(QPolygonF(
-            {QPointF(6.5, 17), QPointF(3, 17), QPointF(3, 8.5), QPointF(21, 8.5), QPointF(21, 17), QPointF(17.5, 17)}));
-        p.drawRect(QRectF(7, 13.5, 10, 7));
-        break;
-    case Glyph::key:
-        p.drawEllipse(QPointF(7.5, 12), 4, 4);
-        p.drawPolyline(QPolygonF({QPointF(11.5, 12), QPointF(21, 12), QPointF(21, 15.5)}));
-        p.drawLine(QPointF(17.5, 12), QPointF(17.5, 15));
-        break;
-    case Glyph::logout:
-        p.drawPolyline(QPolygonF({QPointF(10, 4), QPointF(4, 4), QPointF(4, 20), QPointF(10, 20)}));
-        p.drawLine(QPointF(9, 12), QPointF(20, 12));
-        p.drawPolyline(QPolygonF({QPointF(16, 8), QPointF(20, 12), QPointF(16, 16)}));
-        break;
-    case Glyph::lockReset:
-        p.drawArc(QRectF(3, 3, 18, 18), 60 * 16, 300 * 16);
-        p.drawPolyline(QPolygonF({QPointF(16.5, 2.5), QPointF(16.8, 5.8), QPointF(13.5, 6.3)}));
-        p.drawRoundedRect(QRectF(8.5, 11, 7, 5.5), 1, 1);
-        p.drawArc(QRectF(10, 8, 4, 6), 0, 180 * 16);
-        break;
-    case Glyph::checkCircle:
-        p.drawEllipse(QRectF(3, 3, 18, 18));
-        p.drawPolyline(QPolygonF({QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9)}));
-        break;
-    case Glyph::personAdd:
-        p.drawEllipse(QRectF(5, 4, 7, 7));
-        p.drawArc(QRectF(2, 13, 13, 12), 0, 180 * 16);
-        p.drawLine(QPointF(19, 8), QPointF(19, 14));
-        p.drawLine(QPointF(16, 11), QPointF(22, 11));
-        break;
-    case Glyph::chevronRight:
-        p.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(15, 12), QPointF(9, 18)}));
-        break;
-    case Glyph::copy:
-        p.drawRoundedRect(QRectF(8, 8, 12, 12), 2, 2);
-        p.drawPolyline(QPolygonF({QPointF(16, 5), QPointF(16, 4), QPointF(4, 4), QPointF(4, 16), QPointF(5, 16)}));
-        break;
-    case Glyph::warning:
-        p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(22, 20), QPointF(2, 20)}));
-        p.drawLine(QPointF(12, 9), QPointF(12, 14));
-        p.drawPoint(QPointF(12, 17));
-        break;
-    case Glyph::menu:
-        p.drawLine(QPointF(4, 7), QPointF(20, 7));
-        p.drawLine(QPointF(4, 12), QPointF(20, 12));
-        p.drawLine(QPointF(4, 17), QPointF(20, 17));
-        break;
-    case Glyph::folder:
-    case Glyph::newFolder:
-        p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(9, 6), QPointF(11, 8.5), QPointF(21, 8.5), QPointF(21, 19),
-                                 QPointF(3, 19)}));
-        if (glyph == Glyph::newFolder) {
-            p.drawLine(QPointF(12, 11), QPointF(12, 17));
-            p.drawLine(QPointF(9, 14), QPointF(15, 14));
-        }
-        break;
-    case Glyph::subLevel:
-        p.drawPolyline(QPolygonF({QPointF(6, 4), QPointF(6, 15), QPointF(19, 15)}));
-        p.drawPolyline(QPolygonF({QPointF(15, 11), QPointF(19, 15), QPointF(15, 19)}));
-        break;
-    case Glyph::lock:
-        p.drawRoundedRect(QRectF(5, 10.5, 14, 10), 1.5, 1.5);
-        p.drawArc(QRectF(8, 3.5, 8, 10), 0, 180 * 16);
-        p.drawLine(QPointF(8, 8.5), QPointF(8, 10.5));
-        p.drawLine(QPointF(16, 8.5), QPointF(16, 10.5));
-        break;
-    case Glyph::block:
-        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
-        p.drawLine(QPointF(6, 18), QPointF(18, 6));
-        break;
-    case Glyph::lightbulb:
-        p.drawArc(QRectF(6, 3, 12, 12), -40 * 16, 260 * 16);
-        p.drawLine(QPointF(9.5, 14), QPointF(9.5, 17));
-        p.drawLine(QPointF(14.5, 14), QPointF(14.5, 17));
-        p.drawLine(QPointF(9.5, 17), QPointF(14.5, 17));
-        p.drawLine(QPointF(10, 20), QPointF(14, 20));
-        break;
-    case Glyph::tree:
-        p.drawRect(QRectF(3, 4, 6, 5));
-        p.drawRect(QRectF(15, 10, 6, 4));
-        p.drawRect(QRectF(15, 17, 6, 4));
-        p.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(6, 19), QPointF(15, 19)}));
-        p.drawLine(QPointF(6, 12), QPointF(15, 12));
-        break;
-    case Glyph::bluetooth:
-        p.drawPolyline(QPolygonF({QPointF(6.5, 7.5), QPointF(16.5, 16), QPointF(12, 20.5), QPointF(12, 3.5),
-                                  QPointF(16.5, 8), QPointF(6.5, 16.5)}));
-        break;
-    case Glyph::bluetoothAudio:
-        p.drawPolyline(QPolygonF({QPointF(4, 7.5), QPointF(13, 16), QPointF(9, 20.5), QPointF(9, 3.5),
-                                  QPointF(13, 8), QPointF(4, 16.5)}));
-        p.drawArc(QRectF(12, 8, 6, 8), -60 * 16, 120 * 16);
-        p.drawArc(QRectF(12, 4.5, 10, 15), -60 * 16, 120 * 16);
-        break;
-    case Glyph::refresh: {
-        p.drawArc(QRectF(4.5, 4.5, 15, 15), 40 * 16, 290 * 16);
-        const double angle = 40.0 * std::numbers::pi / 180.0;
-        const QPointF tip(12 + 7.5 * std::cos(angle), 12 - 7.5 * std::sin(angle));
-        p.drawPolyline(QPolygonF({tip + QPointF(-4.5, -0.5), tip, tip + QPointF(0.5, -4.5)}));
-        break;
-    }
-    case Glyph::close:
-        p.drawLine(QPointF(6, 6), QPointF(18, 18));
-        p.drawLine(QPointF(18, 6), QPointF(6, 18));
-        break;
-    case Glyph::send:
-        p.drawPolygon(QPolygonF({QPointF(3, 4), QPointF(21, 12), QPointF(3, 20), QPointF(5.5, 12)}));
-        p.drawLine(QPointF(5.5, 12), QPointF(13, 12));
-        break;
-    case Glyph::bell:
-        p.drawPolyline(QPolygonF({QPointF(5, 17), QPointF(6.5, 14.5), QPointF(6.5, 10)}));
-        p.drawArc(QRectF(6.5, 4.5, 11, 11), 0, 180 * 16);
-        p.drawPolyline(QPolygonF({QPointF(17.5, 10), QPointF(17.5, 14.5), QPointF(19, 17), QPointF(5, 17)}));
-        p.drawArc(QRectF(10, 17, 4, 3.5), 180 * 16, 180 * 16);
-        break;
-    case Glyph::calendar:
-        p.drawRoundedRect(QRectF(3.5, 5, 17, 15), 2, 2);
-        p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
-        p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
-        p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
-        p.drawLine(QPointF(7, 13.5), QPointF(17, 13.5));
-        p.drawLine(QPointF(7, 16.5), QPointF(13, 16.5));
-        break;
-    case Glyph::zipFolder:
-        p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(9, 6), QPointF(11, 8), QPointF(21, 8), QPointF(21, 19),
-                                 QPointF(3, 19)}));
-        p.drawLine(QPointF(14, 8), QPointF(14, 11));
-        p.drawLine(QPointF(14, 12.5), QPointF(14, 14));
-        p.drawRect(QRectF(12.5, 15, 3, 3));
-        break;
-    case Glyph::arrowOutward:
-        p.drawLine(QPointF(6, 18), QPointF(18, 6));
-        p.drawPolyline(QPolygonF({QPointF(9, 6), QPointF(18, 6), QPointF(18, 15)}));
-        break;
-    case Glyph::arrowInward:
-        p.drawLine(QPointF(18, 6), QPointF(6, 18));
-        p.drawPolyline(QPolygonF({QPointF(6, 9), QPointF(6, 18), QPointF(15, 18)}));
-        break;
-    case Glyph::spreadsheet:
-        p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 2, 2);
-        p.drawLine(QPointF(3.5, 9), QPointF(20.5, 9));
-        p.drawLine(QPointF(3.5, 14.5), QPointF(20.5, 14.5));
-        p.drawLine(QPointF(9.5, 3.5), QPointF(9.5, 20.5));
-        break;
-    case Glyph::save:
-        p.drawPolygon(QPolygonF({QPointF(3.5, 3.5), QPointF(17, 3.5), QPointF(20.5, 7), QPointF(20.5, 20.5),
-                                 QPointF(3.5, 20.5)}));
-        p.drawRect(QRectF(7.5, 3.5, 8, 5));
-        p.drawRect(QRectF(7, 13, 10, 7.5));
-        break;
-    case Glyph::attachment: {
-        QPainterPath clip;
-        clip.moveTo(16, 7);
-        clip.lineTo(16, 16.5);
-        clip.arcTo(QRectF(8, 12.5, 8, 8), 0, -180);
-        clip.lineTo(8, 6);
-        clip.arcTo(QRectF(8, 2.5, 5.5, 5.5), 180, -180);
-        clip.lineTo(13.5, 16);
-        clip.arcTo(QRectF(10.5, 14.5, 3, 3), 0, -180);
-        clip.lineTo(10.5, 7);
-        p.drawPath(clip);
-        break;
-    }
-    case Glyph::pdf:
-        p.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(14, 3), QPointF(19, 8), QPointF(19, 21), QPointF(5, 21)}));
-        p.drawPolyline(QPolygonF({QPointF(14, 3), QPointF(14, 8), QPointF(19, 8)}));
-        p.drawLine(QPointF(8, 12.5), QPointF(16, 12.5));
-        p.drawLine(QPointF(8, 15.5), QPointF(16, 15.5));
-        p.drawLine(QPointF(8, 18.5), QPointF(13, 18.5));
-        break;
-    case Glyph::cropRotate:
-        p.drawPolyline(QPolygonF({QPointF(7, 3), QPointF(7, 17), QPointF(21, 17)}));
-        p.drawPolyline(QPolygonF({QPointF(3, 7), QPointF(17, 7), QPointF(17, 21)}));
-        p.drawArc(QRectF(11, 2, 9, 9), 0, 90 * 16);
-        p.drawPolyline(QPolygonF({QPointF(18.5, 4.5), QPointF(20.5, 6.5), QPointF(22, 4)}));
-        break;
-    }
+    paint(p);
     p.end();
     return QIcon(pixmap);
 }
 
+} // namespace
+
+QIcon glyphIcon(Glyph glyph, const QColor &color, int size)
+{
+    return _drawnIcon(size, [&](QPainter &p) {
+        const qreal s = size / 24.0;
+        p.scale(s, s);
+        const auto &table = drawings();
+        if (const auto found = table.find(glyph); found != table.end()) {
+            if (found->second.mirrored) {
+                p.translate(24, 0);
+                p.scale(-1, 1);
+            }
+            for (const Mark &mark : found->second.marks)
+                _draw(p, mark, color);
+        }
+    });
+}
+
 QIcon glyphBadge(Glyph glyph, const QColor &color, int size)
 {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = color;
-    fill.setAlphaF(0.14f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.28, size * 0.28);
-    // Six tenths of the badge keeps the glyph on whole pixels at the usual badge of 40.
-    const int glyphSize = size * 3 / 5;
-    const int inset = (size - glyphSize) / 2;
-    glyphIcon(glyph, color, glyphSize).paint(&p, QRect(inset, inset, glyphSize, glyphSize));
-    p.end();
-    return QIcon(pixmap);
+    return _drawnIcon(size, [&](QPainter &p) {
+        QColor fill = color;
+        fill.setAlphaF(0.14f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(0, 0, size, size), size * 0.28, size * 0.28);
+        // Six tenths of the badge keeps the glyph on whole pixels at the usual badge of 40.
+        const int glyphSize = size * 3 / 5;
+        const int inset = (size - glyphSize) / 2;
+        glyphIcon(glyph, color, glyphSize).paint(&p, QRect(inset, inset, glyphSize, glyphSize));
+    });
 }
 
 QLabel *makeGlyphLabel(Glyph glyph, const QColor &color, int size, QWidget *parent)

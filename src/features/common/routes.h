@@ -2,10 +2,12 @@
 
 #include "core/accounting/account_type.h"
 #include "core/accounting/financial_year.h"
+#include "core/company/company_info.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -282,6 +284,13 @@ struct Search
     static constexpr char id[] = "search";
     QString query{};
 };
+// The company picker over the window's company, on the companies of the registry as read: switch, add, rename
+// or remove.
+struct Companies
+{
+    static constexpr char id[] = "companies";
+    QList<CompanyInfo> companies{};
+};
 
 struct Bank
 {
@@ -427,8 +436,9 @@ struct Route : std::variant<
                    route::Parties, route::PartyForm, route::PartyDetail, route::PartyLedger, route::Payables,
                    route::Reminders,
                    // Home, bank and GST.
-                   route::BusinessHealth, route::Search, route::Bank, route::BankRules, route::BankRuleForm,
-                   route::BankImport, route::BankReconcile, route::BankStatements, route::GstImport,
+                   route::BusinessHealth, route::Search, route::Companies, route::Bank, route::BankRules,
+                   route::BankRuleForm, route::BankImport, route::BankReconcile, route::BankStatements,
+                   route::GstImport,
                    // Manufacturing.
                    route::Manufacturing, route::BomForm, route::ProductionForm, route::ProductionDetail,
                    route::JobWorkChallan, route::JobWorkChallanForm, route::JobWorkReturn,

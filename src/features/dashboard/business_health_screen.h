@@ -3,10 +3,12 @@
 #include "core/accounting/financial_year.h"
 #include "core/settings/settings_map.h"
 #include "data/database/kpi_queries.h"
+#include "features/common/column_page.h"
+#include "features/dashboard/business_health_blocks.h"
 #include "data/sql/watch_hub.h"
 
 #include <QDate>
-#include <QWidget>
+#include <QFuture>
 
 #include <array>
 #include <functional>
@@ -17,57 +19,12 @@
 class CompanyContext;
 class QMenu;
 
-// The 30-day sales chart: one bar per day on a common base line, its height the day's total against the
-// largest of the series (2 to 66 pixels); pointing at a bar shows its day and total.
-class SalesSparkline : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr int kHeight = 70;
-    static constexpr int kMaxBar = 66;
-    static constexpr int kMinBar = 2;
-
-    explicit SalesSparkline(std::vector<DayPoint> points, QWidget *parent = nullptr);
-
-    const std::vector<DayPoint> &points() const { return m_points; }
-    // Each day's bar height in pixels.
-    static std::vector<double> barHeights(const std::vector<DayPoint> &points);
-    // The tooltip of a day: "d MMM", a line break and the total in rupees.
-    static QString tooltipFor(const DayPoint &point);
-    // The day under x, or -1.
-    int barAt(int x) const;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    std::vector<DayPoint> m_points;
-};
-
-// A horizontal bar filled to a fraction, on a grey track.
-class FractionBar : public QWidget
-{
-    Q_OBJECT
-public:
-    FractionBar(double fraction, const QColor &fill, QWidget *parent = nullptr);
-    double fraction() const { return m_fraction; }
-    QSize sizeHint() const override { return {120, 14}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_fraction;
-    QColor m_fill;
-};
-
 // "Business Health": how the business is doing over a period (this month at first): profit and margins, cash
 // and collection, the sales trend, and the GST position or, under the composition scheme, the estimated
 // composition tax. Every figure is read afresh whenever the period or the settings change, each section on
-// its own; nothing here writes.
-class BusinessHealthScreen : public QWidget
+// its own; nothing here writes. A section's main figure that cannot be read shows "Could not load: …" with Retry
+// in place of the page; any other line that cannot be read is left out.
+class BusinessHealthScreen : public ColumnPage
 {
     Q_OBJECT
 public:
@@ -122,8 +79,11 @@ private:
     void buildTrend();
     void buildGst();
     void buildComposition();
-    // Counts an answer of the section's current build; false (and nothing counted) for a stale one.
-    bool answered(Section section, quint64 generation);
+    // Reads one figure of the section's current build on the section's channel `slot`: `apply` takes it while
+    // the build is current; answered or failed, it counts towards the section's settling. A failed main figure
+    // shows the page's failure.
+    template <class T, class Apply> void ask(Section section, int slot, QFuture<T> future, Apply apply, bool main);
+    void counted(Section section);
 
     struct Parts;
     std::unique_ptr<Parts> m;

@@ -4,24 +4,18 @@
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
-#include "features/common/clickable_card.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/latest_read.h"
 #include "features/common/labels.h"
 #include "features/common/spinner.h"
-#include "features/common/when_done.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QLocale>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,20 +28,9 @@ QString _oneDecimal(double value)
     return QString::number(std::round(value * 10) / 10, 'f', 1);
 }
 
-QString _dayLabel(const QDateTime &day)
-{
-    return QLocale::c().toString(day.date(), QStringLiteral("d MMM"));
-}
+} // namespace
 
-double _largest(const std::vector<DayPoint> &points)
-{
-    double largest = 0;
-    for (const DayPoint &p : points)
-        largest = std::max(largest, p.total);
-    return largest;
-}
-
-QLabel *_title(const QString &text, QWidget *parent)
+QLabel *figureCardTitle(const QString &text, QWidget *parent)
 {
     QLabel *title = plainLabel(QStringLiteral("cardTitle"), parent);
     title->setText(text);
@@ -57,7 +40,49 @@ QLabel *_title(const QString &text, QWidget *parent)
     return title;
 }
 
+// ---- a card's states
+
+namespace {
+
+QLabel *_stateLine(const QString &name, const char *role, int height, QWidget *parent)
+{
+    QLabel *line = plainLabel(name, parent, role);
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    line->setFixedHeight(height);
+    return line;
+}
+
 } // namespace
+
+FigureStates::FigureStates(int height, const QString &emptyName, const QString &emptyText, const QString &failedName,
+                           QWidget *parent)
+    : QStackedWidget(parent)
+{
+    auto *loading = new QWidget(this);
+    loading->setFixedHeight(height);
+    auto *loadingRow = new QHBoxLayout(loading);
+    loadingRow->addStretch();
+    loadingRow->addWidget(new Spinner(24, loading));
+    loadingRow->addStretch();
+    addWidget(loading);
+    m_empty = _stateLine(emptyName, "secondary", height, this);
+    m_empty->setText(emptyText);
+    addWidget(m_empty);
+    m_failed = _stateLine(failedName, "error", height, this);
+    addWidget(m_failed);
+}
+
+void FigureStates::showEmpty()
+{
+    setCurrentWidget(m_empty);
+}
+
+void FigureStates::showFailure(const QString &text)
+{
+    m_failed->setText(text);
+    setCurrentWidget(m_failed);
+}
 
 // ---- figure card
 
@@ -225,10 +250,9 @@ struct AgeingCard::Parts
     AppDatabase &db;
     const Clock &clock;
     std::array<int, 3> limits;
-    quint64 generation = 0;
+    LatestRead read{};
     bool loaded = false;
-    QStackedWidget *stack{};
-    QLabel *failed{};
+    FigureStates *stack{};
     QWidget *chart{};
 };
 
@@ -239,26 +263,9 @@ AgeingCard::AgeingCard(AppDatabase &db, const Clock &clock, const std::array<int
     setProperty("card", true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
-    column->addWidget(_title(QStringLiteral("Receivables ageing"), this));
-    m->stack = new QStackedWidget(this);
-    auto *loading = new QWidget(m->stack);
-    loading->setFixedHeight(100);
-    auto *loadingRow = new QHBoxLayout(loading);
-    loadingRow->addStretch();
-    loadingRow->addWidget(new Spinner(24, loading));
-    loadingRow->addStretch();
-    m->stack->addWidget(loading);
-    QLabel *nothing = plainLabel(QStringLiteral("nothingOutstanding"), m->stack, "secondary");
-    nothing->setText(QStringLiteral("Nothing outstanding"));
-    nothing->setAlignment(Qt::AlignCenter);
-    nothing->setFixedHeight(100);
-    m->stack->addWidget(nothing);
-    m->failed = plainLabel(QStringLiteral("ageingFailed"), m->stack, "secondary");
-    m->failed->setProperty("role", "error");
-    m->failed->setAlignment(Qt::AlignCenter);
-    m->failed->setWordWrap(true);
-    m->failed->setFixedHeight(100);
-    m->stack->addWidget(m->failed);
+    column->addWidget(figureCardTitle(QStringLiteral("Receivables ageing"), this));
+    m->stack = new FigureStates(100, QStringLiteral("nothingOutstanding"), QStringLiteral("Nothing outstanding"),
+                                QStringLiteral("ageingFailed"), this);
     column->addWidget(m->stack);
 }
 
@@ -269,20 +276,13 @@ AgeingCard::~AgeingCard()
 
 void AgeingCard::reload()
 {
-    const quint64 generation = ++m->generation;
-    onResult(
+    m->read.start(
         KpiQueries(m->db, m->clock).receivableAgeing({m->limits[0], m->limits[1], m->limits[2]}), this,
-        [this, generation](const std::vector<AgeingBucket> &buckets) {
-            if (generation == m->generation)
-                showBuckets(buckets);
-        },
-        [this, generation](std::exception_ptr error) {
+        [this](const std::vector<AgeingBucket> &buckets) { showBuckets(buckets); },
+        [this](std::exception_ptr error) {
             // A failed read is no good news: it says so instead of "Nothing outstanding".
-            if (generation != m->generation)
-                return;
-            m->failed->setText(QStringLiteral("Could not load the ageing: ") + describeFailure(error));
+            m->stack->showFailure(QStringLiteral("Could not load the ageing: ") + describeFailure(error));
             m->loaded = true;
-            m->stack->setCurrentWidget(m->failed);
             emit loaded();
         });
 }
@@ -299,7 +299,7 @@ void AgeingCard::showBuckets(const std::vector<AgeingBucket> &buckets)
     }
     m->loaded = true;
     if (total <= 0) {
-        m->stack->setCurrentIndex(1);
+        m->stack->showEmpty();
         emit loaded();
         return;
     }
@@ -357,370 +357,4 @@ void AgeingCard::showBuckets(const std::vector<AgeingBucket> &buckets)
     emit loaded();
 }
 
-// ---- trend chart
-
-SalesTrendChart::SalesTrendChart(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("salesTrendChart"));
-    setFixedHeight(kHeight);
-    setMouseTracking(true);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void SalesTrendChart::setPoints(std::vector<DayPoint> points)
-{
-    m_points = std::move(points);
-    if (m_selected && *m_selected >= int(m_points.size()))
-        m_selected.reset();
-    update();
-}
-
-void SalesTrendChart::setMode(Mode mode)
-{
-    m_mode = mode;
-    update();
-}
-
-void SalesTrendChart::select(int day)
-{
-    if (day < 0 || day >= int(m_points.size()) || m_selected == day)
-        return;
-    m_selected = day;
-    update();
-    emit daySelected(day);
-}
-
-QStringList SalesTrendChart::labels() const
-{
-    QStringList out;
-    for (const DayPoint &p : m_points)
-        out << _dayLabel(p.date);
-    return out;
-}
-
-int SalesTrendChart::dayAt(int x) const
-{
-    if (m_points.empty() || x < 0 || x >= width())
-        return -1;
-    return std::clamp(int(double(x) * double(m_points.size()) / double(width())), 0, int(m_points.size()) - 1);
-}
-
-QPointF SalesTrendChart::linePoint(int index, int count, double total, double largest, double w, double h)
-{
-    const double r = largest > 0 ? total / largest : 0;
-    return {(index + 0.5) * w / count, h - 6 - r * (h - 12)};
-}
-
-double SalesTrendChart::barHeight(double total, double largest)
-{
-    return largest > 0 ? total / largest * 84 + 6 : 4;
-}
-
-void SalesTrendChart::paintEvent(QPaintEvent *)
-{
-    if (m_points.empty())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor line = currentColorScheme().primary;
-    const QColor grey = palette().color(QPalette::PlaceholderText);
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    const QFontMetrics fm(small);
-    const int n = int(m_points.size());
-    const double w = width(), column = w / n;
-    const double labelTop = height() - fm.height();
-    const double largest = _largest(m_points);
-
-    painter.setFont(small);
-    painter.setPen(grey);
-    for (int i = 0; i < n; ++i)
-        painter.drawText(QRectF(column * i, labelTop, column, fm.height()), Qt::AlignCenter, _dayLabel(m_points[size_t(i)].date));
-
-    if (m_mode == Mode::line) {
-        const double h = labelTop - 6;
-        QPainterPath path;
-        std::vector<QPointF> dots;
-        for (int i = 0; i < n; ++i) {
-            const QPointF p = linePoint(i, n, m_points[size_t(i)].total, largest, w, h);
-            dots.push_back(p);
-            if (i == 0)
-                path.moveTo(p);
-            else
-                path.lineTo(p);
-        }
-        QPainterPath area = path;
-        area.lineTo(dots.back().x(), h);
-        area.lineTo(dots.front().x(), h);
-        area.closeSubpath();
-        QLinearGradient fill(0, 0, 0, h);
-        QColor top = line;
-        top.setAlphaF(0.22);
-        QColor bottom = line;
-        bottom.setAlphaF(0);
-        fill.setColorAt(0, top);
-        fill.setColorAt(1, bottom);
-        painter.fillPath(area, fill);
-        QPen pen(line, 2.5);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        painter.drawPath(path);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(line);
-        for (int i = 0; i < n; ++i) {
-            const bool chosen = m_selected == i;
-            painter.drawEllipse(dots[size_t(i)], chosen ? 5 : 3, chosen ? 5 : 3);
-            if (chosen) {
-                QColor halo = line;
-                halo.setAlpha(89);
-                painter.setBrush(Qt::NoBrush);
-                painter.setPen(QPen(halo, 4));
-                painter.drawEllipse(dots[size_t(i)], 5, 5);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(line);
-            }
-        }
-        return;
-    }
-    const double base = labelTop - 6;
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < n; ++i) {
-        const double barH = std::min(barHeight(m_points[size_t(i)].total, largest), base);
-        QColor colour = line;
-        if (m_selected != i)
-            colour.setAlpha(140);
-        painter.setBrush(colour);
-        const QRectF bar(column * i + 3, base - barH, column - 6, barH);
-        QPainterPath shape;
-        const double radius = std::min(4.0, bar.width() / 2);
-        shape.addRoundedRect(bar.adjusted(0, 0, 0, radius), radius, radius); // only the top corners show round
-        painter.save();
-        painter.setClipRect(bar);
-        painter.drawPath(shape);
-        painter.restore();
-    }
-}
-
-void SalesTrendChart::mouseMoveEvent(QMouseEvent *event)
-{
-    const int day = dayAt(int(event->position().x()));
-    if (day >= 0)
-        select(day);
-    QWidget::mouseMoveEvent(event);
-}
-
-void SalesTrendChart::mouseReleaseEvent(QMouseEvent *event)
-{
-    const int day = dayAt(int(event->position().x()));
-    if (event->button() == Qt::LeftButton && day >= 0) {
-        // In the bar chart only the bars take a click, not the labels under them.
-        if (m_mode == Mode::bar && event->position().y() > height() - QFontMetrics(font()).height())
-            return;
-        select(day);
-        emit dayActivated(day);
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-// ---- trend card
-
-QString SalesTrendCard::stripText(const DayPoint &point)
-{
-    return QStringLiteral("Sales on ") + dmy(point.date) + QStringLiteral(": ") + QString::number(point.bills) +
-           (point.bills == 1 ? QStringLiteral(" invoice, ") : QStringLiteral(" invoices, ")) + inr(point.total);
-}
-
-struct SalesTrendCard::Parts
-{
-    AppDatabase &db;
-    const Clock &clock;
-    OpenDay openDay;
-    quint64 generation = 0;
-    bool loaded = false;
-    QStackedWidget *stack{};
-    QLabel *empty{};
-    QLabel *failed{};
-    SalesTrendChart *chart{};
-    QFrame *strip{};
-    QLabel *stripText{};
-    QToolButton *lineButton{};
-    QToolButton *barButton{};
-};
-
-SalesTrendCard::SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay openDay, QWidget *parent)
-    : QFrame(parent), m(new Parts{.db = db, .clock = clock, .openDay = std::move(openDay)})
-{
-    setObjectName(QStringLiteral("salesTrendCard"));
-    setProperty("card", true);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(8);
-    auto *header = new QHBoxLayout;
-    header->addWidget(_title(QStringLiteral("Sales trend"), this));
-    const auto toggle = [this](const QString &name, Glyph glyph, const QString &tip, SalesTrendChart::Mode mode) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setToolTip(tip);
-        b->setAutoRaise(true);
-        b->setIcon(glyphIcon(glyph, currentColorScheme().primary, 18));
-        connect(b, &QToolButton::clicked, this, [this, mode] {
-            m->chart->setMode(mode);
-            showMode();
-        });
-        return b;
-    };
-    m->lineButton = toggle(QStringLiteral("lineModeButton"), Glyph::trendingUp, QStringLiteral("Line graph"),
-                           SalesTrendChart::Mode::line);
-    m->barButton = toggle(QStringLiteral("barModeButton"), Glyph::barChart, QStringLiteral("Bar chart"),
-                          SalesTrendChart::Mode::bar);
-    header->addWidget(m->lineButton);
-    header->addWidget(m->barButton);
-    header->addStretch();
-    QLabel *range = plainLabel(QStringLiteral("trendRange"), this, "secondary");
-    range->setText(QStringLiteral("Last 7 days"));
-    header->addWidget(range);
-    column->addLayout(header);
-
-    m->stack = new QStackedWidget(this);
-    auto *loading = new QWidget(m->stack);
-    loading->setFixedHeight(120);
-    auto *loadingRow = new QHBoxLayout(loading);
-    loadingRow->addStretch();
-    loadingRow->addWidget(new Spinner(24, loading));
-    loadingRow->addStretch();
-    m->stack->addWidget(loading);
-    m->empty = plainLabel(QStringLiteral("noSalesText"), m->stack, "secondary");
-    m->empty->setText(QStringLiteral("No sales in the last 7 days"));
-    m->empty->setAlignment(Qt::AlignCenter);
-    m->empty->setFixedHeight(120);
-    m->stack->addWidget(m->empty);
-    m->failed = plainLabel(QStringLiteral("trendFailed"), m->stack, "error");
-    m->failed->setAlignment(Qt::AlignCenter);
-    m->failed->setWordWrap(true);
-    m->failed->setFixedHeight(120);
-    m->stack->addWidget(m->failed);
-    m->chart = new SalesTrendChart(m->stack);
-    m->stack->addWidget(m->chart);
-    m->stack->setFixedHeight(SalesTrendChart::kHeight);
-    column->addWidget(m->stack);
-
-    const ColorScheme &scheme = currentColorScheme();
-    m->strip = new ClickableCard([this] {
-        if (m->chart->selected())
-            this->openDay(*m->chart->selected());
-    });
-    m->strip->setParent(this);
-    m->strip->setObjectName(QStringLiteral("dayStrip"));
-    QColor tint = scheme.primaryContainer;
-    tint.setAlphaF(0.4);
-    m->strip->setStyleSheet(QStringLiteral("QFrame#dayStrip { background: rgba(%1, %2, %3, %4); border-radius: 8px; } "
-                                           "QFrame#dayStrip QLabel { background: transparent; }")
-                                .arg(tint.red())
-                                .arg(tint.green())
-                                .arg(tint.blue())
-                                .arg(QString::number(tint.alphaF(), 'f', 2)));
-    auto *stripRow = new QHBoxLayout(m->strip);
-    stripRow->setContentsMargins(12, 8, 12, 8);
-    m->stripText = new QLabel(m->strip);
-    m->stripText->setObjectName(QStringLiteral("dayStripText"));
-    m->stripText->setTextFormat(Qt::PlainText);
-    stripRow->addWidget(m->stripText, 1);
-    auto *openLabel = new QLabel(QStringLiteral("Open Daybook \u2192"), m->strip);
-    openLabel->setObjectName(QStringLiteral("openDaybook"));
-    QFont bold = openLabel->font();
-    bold.setBold(true);
-    openLabel->setFont(bold);
-    QPalette pal = openLabel->palette();
-    pal.setColor(QPalette::WindowText, scheme.primary);
-    openLabel->setPalette(pal);
-    stripRow->addWidget(openLabel);
-    m->strip->hide();
-    column->addWidget(m->strip);
-
-    connect(m->chart, &SalesTrendChart::daySelected, this, [this] { showStrip(); });
-    connect(m->chart, &SalesTrendChart::dayActivated, this, &SalesTrendCard::openDay);
-    showMode();
-}
-
-SalesTrendCard::~SalesTrendCard()
-{
-    deleteChildrenFirst(this);
-}
-
-void SalesTrendCard::reload()
-{
-    const quint64 generation = ++m->generation;
-    const QDateTime midnight = m->clock.now().date().startOfDay();
-    onResult(
-        KpiQueries(m->db, m->clock).dailySales(midnight.addDays(-6), midnight.addDays(1)), this,
-        [this, generation](std::vector<DayPoint> points) {
-            if (generation == m->generation)
-                showPoints(std::move(points));
-        },
-        [this, generation](std::exception_ptr error) {
-            // A failed read is no empty week: it says so.
-            if (generation != m->generation)
-                return;
-            m->failed->setText(QStringLiteral("Could not load the sales trend: ") + describeFailure(error));
-            m->loaded = true;
-            m->strip->hide();
-            m->stack->setCurrentWidget(m->failed);
-            emit loaded();
-        });
-}
-
-void SalesTrendCard::showPoints(std::vector<DayPoint> points)
-{
-    m->loaded = true;
-    const bool any = std::any_of(points.begin(), points.end(), [](const DayPoint &p) { return p.total != 0; });
-    m->chart->setPoints(std::move(points));
-    m->stack->setCurrentWidget(any ? static_cast<QWidget *>(m->chart) : m->empty);
-    showStrip();
-    emit loaded();
-}
-
-void SalesTrendCard::showStrip()
-{
-    const std::optional<int> day = m->chart->selected();
-    if (!day || *day >= int(m->chart->points().size())) {
-        m->strip->hide();
-        return;
-    }
-    const DayPoint &p = m->chart->points()[size_t(*day)];
-    m->stripText->setText(stripText(p));
-    m->stripText->setAccessibleName(m->stripText->text());
-    m->strip->show();
-}
-
-void SalesTrendCard::showMode()
-{
-    const ColorScheme &scheme = currentColorScheme();
-    const QColor grey = palette().color(QPalette::PlaceholderText);
-    QColor wash = scheme.primary;
-    wash.setAlphaF(0.12);
-    const QString on = QStringLiteral("QToolButton { background: rgba(%1, %2, %3, 0.12); border-radius: 6px; }")
-                           .arg(wash.red())
-                           .arg(wash.green())
-                           .arg(wash.blue());
-    const bool line = m->chart->mode() == SalesTrendChart::Mode::line;
-    m->lineButton->setStyleSheet(line ? on : QString());
-    m->barButton->setStyleSheet(line ? QString() : on);
-    m->lineButton->setIcon(glyphIcon(Glyph::trendingUp, line ? scheme.primary : grey, 18));
-    m->barButton->setIcon(glyphIcon(Glyph::barChart, line ? grey : scheme.primary, 18));
-}
-
-void SalesTrendCard::openDay(int day)
-{
-    if (day < 0 || day >= int(m->chart->points().size()))
-        return;
-    m->chart->select(day);
-    const QDateTime from = m->chart->points()[size_t(day)].date;
-    if (m->openDay)
-        m->openDay(from, from.addSecs(24 * 3600));
-}
-
-SalesTrendChart *SalesTrendCard::chart() const { return m->chart; }
-bool SalesTrendCard::isLoaded() const { return m->loaded; }
 bool AgeingCard::isLoaded() const { return m->loaded; }

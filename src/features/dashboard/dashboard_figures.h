@@ -3,10 +3,12 @@
 #include "data/database/kpi_queries.h"
 #include "features/common/clickable_card.h"
 #include "features/common/icons.h"
+#include "features/dashboard/sales_trend_card.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QFrame>
+#include <QStackedWidget>
 #include <QWidget>
 
 #include <array>
@@ -18,6 +20,25 @@
 class AppDatabase;
 class Clock;
 class QLabel;
+
+// A figure card's title, in bold.
+QLabel *figureCardTitle(const QString &text, QWidget *parent);
+
+// What a figure card shows under its title, `height` pixels high: a spinner until its first reading, a line when
+// there is nothing to show ("Nothing outstanding"), the failure of a reading, or the card's own content (added to
+// it and shown with `setCurrentWidget`).
+class FigureStates : public QStackedWidget
+{
+public:
+    FigureStates(int height, const QString &emptyName, const QString &emptyText, const QString &failedName,
+                 QWidget *parent);
+    void showEmpty();
+    void showFailure(const QString &text);
+
+private:
+    QLabel *m_empty = nullptr;
+    QLabel *m_failed = nullptr;
+};
 
 // One figure of the home screen's row: an icon, a caption and the amount, each card with its own state: a
 // spinner until its first reading arrives, the amount once read, and "Could not load" (the reason beside it and in
@@ -110,86 +131,6 @@ signals:
 
 private:
     void showBuckets(const std::vector<AgeingBucket> &buckets);
-
-    struct Parts;
-    std::unique_ptr<Parts> m;
-};
-
-// The last seven days of sales as a line graph or bars, one column per day: pointing at a day selects it and
-// shows its strip ("Sales on …"); clicking a day or the strip opens the day book on that day's sales.
-class SalesTrendChart : public QWidget
-{
-    Q_OBJECT
-public:
-    enum class Mode
-    {
-        line,
-        bar,
-    };
-    static constexpr int kHeight = 130;
-
-    SalesTrendChart(QWidget *parent = nullptr);
-
-    void setPoints(std::vector<DayPoint> points);
-    const std::vector<DayPoint> &points() const { return m_points; }
-    void setMode(Mode mode);
-    Mode mode() const { return m_mode; }
-    std::optional<int> selected() const { return m_selected; }
-    void select(int day);
-    // The day column under x, or -1.
-    int dayAt(int x) const;
-    // The centre of a day's dot in the line graph, for an area w by h.
-    static QPointF linePoint(int index, int count, double total, double largest, double w, double h);
-    // A bar's height in the bar chart.
-    static double barHeight(double total, double largest);
-    // The day labels under the columns ("5 Apr").
-    QStringList labels() const;
-    QSize sizeHint() const override { return {420, kHeight}; }
-
-signals:
-    void daySelected(int day);
-    void dayActivated(int day);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    std::vector<DayPoint> m_points;
-    Mode m_mode = Mode::line;
-    std::optional<int> m_selected;
-};
-
-// "Sales trend": the chart of the last seven days, today included, with its mode toggle and the strip of the
-// selected day; "No sales in the last 7 days" when every day is empty, and the failure when the days could not be
-// read.
-class SalesTrendCard : public QFrame
-{
-    Q_OBJECT
-public:
-    // Opens the day book on the sales of [from, to).
-    using OpenDay = std::function<void(const QDateTime &from, const QDateTime &to)>;
-
-    SalesTrendCard(AppDatabase &db, const Clock &clock, OpenDay openDay, QWidget *parent = nullptr);
-    ~SalesTrendCard() override;
-
-    // Reads the seven days (again); the chart on screen stays until the new reading arrives, the spinner until
-    // the first.
-    void reload();
-    void openDay(int day);
-    SalesTrendChart *chart() const;
-    bool isLoaded() const;
-    // "Sales on 05 Apr 2025: 2 invoices, ₹1,200.00".
-    static QString stripText(const DayPoint &point);
-
-signals:
-    void loaded();
-
-private:
-    void showPoints(std::vector<DayPoint> points);
-    void showStrip();
-    void showMode();
 
     struct Parts;
     std::unique_ptr<Parts> m;

@@ -10,9 +10,10 @@
 #include "features/common/clickable_card.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
+#include "features/common/labels.h"
 #include "features/common/message_bar.h"
+#include "features/common/scrolled.h"
 #include "features/common/when_done.h"
-#include "features/company/company_select_screen.h"
 #include "core/settings/settings_readers.h"
 #include "data/database/kpi_queries.h"
 #include "features/dashboard/dashboard_entries.h"
@@ -28,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -43,6 +43,15 @@ using auth::Permission;
 
 namespace {
 
+// A column that scrolls down only, never sideways: the sidebar's entries and the home screen's body.
+QScrollArea *scrolledDown(QWidget *content, QWidget *parent, const QString &objectName)
+{
+    QScrollArea *area = scrolledArea(content, parent);
+    area->setObjectName(objectName);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
+}
+
 // The profile's name once it has one, else the name the company was registered under.
 QString _businessName(const SettingsMap &settings, const QString &registryName)
 {
@@ -50,37 +59,23 @@ QString _businessName(const SettingsMap &settings, const QString &registryName)
     return profile.isEmpty() ? registryName : profile;
 }
 
-QString _buttonText(QString text)
+// Fills `card` with an icon at the left in `iconColour`, a bold title and one line.
+QFrame *_noticeCard(QFrame *card, const QString &objectName, Glyph glyph, const QColor &iconColour,
+                    const QString &title, const QString &line)
 {
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-QFrame *_card(const QString &objectName, QWidget *parent)
-{
-    auto *card = new QFrame(parent);
     card->setObjectName(objectName);
-    card->setProperty("card", true);
-    return card;
-}
-
-// A card with an icon at the left, a bold title and one line.
-QFrame *_noticeCard(const QString &objectName, Glyph glyph, const QString &title, const QString &line, QWidget *parent)
-{
-    QFrame *card = _card(objectName, parent);
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
     auto *icon = new QLabel(card);
-    icon->setPixmap(glyphIcon(glyph, card->palette().color(QPalette::WindowText), 24).pixmap(24, 24));
+    icon->setPixmap(glyphIcon(glyph, iconColour, 24).pixmap(24, 24));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    if (!title.isEmpty()) {
-        auto *titleLabel = new QLabel(title, card);
-        titleLabel->setTextFormat(Qt::PlainText);
-        titleLabel->setStyleSheet(QStringLiteral("font-weight: bold; background: transparent;"));
-        texts->addWidget(titleLabel);
-    }
+    auto *titleLabel = new QLabel(title, card);
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setStyleSheet(QStringLiteral("font-weight: bold; background: transparent;"));
+    texts->addWidget(titleLabel);
     auto *lineLabel = new QLabel(line, card);
     lineLabel->setTextFormat(Qt::PlainText);
     lineLabel->setWordWrap(true);
@@ -271,7 +266,6 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
     auto *column = new QVBoxLayout(bar);
     column->setContentsMargins(8, 16, 8, 8);
     column->setSpacing(0);
-    column->setSpacing(0);
     auto *name = new QLabel(bar);
     name->setObjectName(QStringLiteral("sidebarBusinessName"));
     QFont bold = name->font();
@@ -284,11 +278,6 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
     name->setContentsMargins(16, 0, 16, 12);
     column->addWidget(name);
 
-    auto *scroll = new QScrollArea(bar);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *entries = new QWidget;
     auto *list = new QVBoxLayout(entries);
     list->setContentsMargins(0, 0, 0, 0);
@@ -313,7 +302,8 @@ QWidget *DashboardScreen::buildSidebar(const QString &businessName)
         addEntry(entries, list, item.key, item.label, item.icon, item.selected, std::move(action));
     }
     list->addStretch();
-    scroll->setWidget(entries);
+    QScrollArea *scroll = scrolledDown(entries, bar, QStringLiteral("sidebarScroll"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(scroll, 1);
     auto *divider = new QFrame(bar);
     divider->setObjectName(QStringLiteral("sidebarDivider"));
@@ -348,7 +338,7 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
             {QStringLiteral("help"), QStringLiteral("Help"), Glyph::help, route::Help{}, false});
         for (const SidebarItem &item : items) {
             QAction *action =
-                menu->addAction(glyphIcon(item.icon, palette().color(QPalette::Text), 18), _buttonText(item.label));
+                menu->addAction(glyphIcon(item.icon, palette().color(QPalette::Text), 18), escapeAmpersands(item.label));
             action->setObjectName(QStringLiteral("navigation_") + item.key);
             if (!item.route) {
                 action->setEnabled(!item.selected);
@@ -449,11 +439,6 @@ QWidget *DashboardScreen::buildAccountButton(QWidget *parent)
 
 QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
 {
-    m->scroll = new QScrollArea(m->content);
-    m->scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    m->scroll->setFrameShape(QFrame::NoFrame);
-    m->scroll->setWidgetResizable(true);
-    m->scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("dashboardBody"));
     auto *column = new QVBoxLayout(body);
@@ -507,8 +492,11 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
         }
         column->addWidget(grid);
     } else {
-        column->addWidget(_noticeCard(QStringLiteral("readOnlyCard"), Glyph::eye, QStringLiteral("Read-only access"),
-                                      QStringLiteral("Your account can view the books but not create entries."), body));
+        auto *card = new QFrame(body);
+        card->setProperty("card", true);
+        column->addWidget(_noticeCard(card, QStringLiteral("readOnlyCard"), Glyph::eye,
+                                      card->palette().color(QPalette::WindowText), QStringLiteral("Read-only access"),
+                                      QStringLiteral("Your account can view the books but not create entries.")));
     }
 
     auto *quick = new QuickAccessSection(
@@ -521,31 +509,15 @@ QWidget *DashboardScreen::buildBody(bool wide, const QString &businessName)
     // A GSTIN of blanks counts as set; only a missing or empty one asks for the profile.
     if (current.can(Permission::manageSettings) && settings.value(QStringLiteral("gstin")).isEmpty()) {
         auto *card = new ClickableCard([this] { open(route::BusinessProfile{}); }, body);
-        card->setObjectName(QStringLiteral("profileCard"));
         card->setProperty("banner", true);
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->setSpacing(12);
-        auto *icon = new QLabel(card);
-        icon->setPixmap(glyphIcon(Glyph::info, currentColorScheme().onBanner, 24).pixmap(24, 24));
-        row->addWidget(icon, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        auto *title = new QLabel(QStringLiteral("Set up your business profile"), card);
-        QFont titleFont = title->font();
-        titleFont.setBold(true);
-        title->setFont(titleFont);
-        auto *line = new QLabel(
-            QStringLiteral(
-                "Add your business name, GSTIN and state so invoices calculate CGST/SGST vs IGST correctly."),
-            card);
-        line->setWordWrap(true);
-        texts->addWidget(title);
-        texts->addWidget(line);
-        row->addLayout(texts, 1);
+        _noticeCard(card, QStringLiteral("profileCard"), Glyph::info, currentColorScheme().onBanner,
+                    QStringLiteral("Set up your business profile"),
+                    QStringLiteral("Add your business name, GSTIN and state so invoices calculate CGST/SGST vs IGST "
+                                   "correctly."));
         column->addWidget(card);
     }
     column->addStretch();
-    m->scroll->setWidget(body);
+    m->scroll = scrolledDown(body, m->content, QStringLiteral("dashboardScroll"));
     return m->scroll;
 }
 
@@ -682,44 +654,7 @@ void DashboardScreen::_openCompanies()
         showMessage(this, errorText(FailedAction::readCompanies, error));
         return;
     }
-    auto page = std::make_shared<QPointer<QWidget>>();
-    CompanyContext *scope = &m->scope;
-    PageStack *navigator = &m->navigator;
-    auto *picker = new CompanySelectScreen(m->scope.companies(), m->scope.launcher(), companies,
-                                           [navigator, page, scope](const CompanyInfo &company) {
-                                               if (*page)
-                                                   navigator->close(*page);
-                                               scope->switchCompany(company);
-                                           });
-    // The picker has its own title row; the page only adds the way back above it.
-    *page = new QWidget;
-    (*page)->setObjectName(QStringLiteral("companiesPage"));
-    auto *layout = new QVBoxLayout(*page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *back = new QPushButton(*page);
-    back->setObjectName(QStringLiteral("pageBackButton"));
-    const auto showBackText = [back, scope = &m->scope] {
-        const QString full = QStringLiteral("Back to ") + scope->company().name;
-        back->setToolTip(full);
-        back->setText(_buttonText(back->fontMetrics().elidedText(full, Qt::ElideRight, 360)));
-    };
-    showBackText();
-    m->scope.onCompanyRenamed(back, showBackText);
-    connect(picker, &CompanySelectScreen::renamed, this, [this](const QString &id, const QString &name) {
-        if (id == m->scope.company().id)
-            m->scope.setCompanyName(name);
-    });
-    back->setProperty("flat", true);
-    setGlyphIcon(back, Glyph::back, 18);
-    layout->addWidget(back, 0, Qt::AlignLeft);
-    picker->setParent(*page);
-    layout->addWidget(picker, 1);
-    connect(back, &QPushButton::clicked, this, [navigator, page] {
-        if (*page)
-            navigator->close(*page);
-    });
-    m->navigator.push(*page);
+    open(route::Companies{.companies = companies});
 }
 
 void DashboardScreen::openNewWindow()

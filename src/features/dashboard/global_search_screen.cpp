@@ -9,14 +9,10 @@
 #include "features/common/title_bar.h"
 #include "features/reports/report_rows.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 // ---- results
 
@@ -123,29 +119,23 @@ struct GlobalSearchScreen::Parts
 
 GlobalSearchScreen::GlobalSearchScreen(CompanyContext &context, const QString &initialQuery, Actions actions,
                                        QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
+    : Page(QString(), actions.close, parent, static_cast<bool>(actions.close)),
+      m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("globalSearchScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QString(), this);
-    if (m->actions.close)
-        bar->addBackButton([this] { m->actions.close(); });
-    m->field = new QLineEdit(initialQuery, bar);
+    m->field = new QLineEdit(initialQuery, titleBar());
     m->field->setObjectName(QStringLiteral("searchField"));
     m->field->setPlaceholderText(QStringLiteral("Search parties and items\u2026"));
     m->field->setFrame(false);
     m->field->setClearButtonEnabled(true);
     // The field is the title: it takes the row's width and has no border of its own.
-    bar->titleLabel()->hide();
-    bar->addTrailing(m->field);
+    titleBar()->titleLabel()->hide();
+    titleBar()->addTrailing(m->field);
     m->field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m->field->setStyleSheet(QStringLiteral("QLineEdit#searchField { border: none; background: transparent; }"));
     QFont larger = m->field->font();
     larger.setPointSizeF(larger.pointSizeF() * 1.2);
     m->field->setFont(larger);
-    layout->addWidget(bar);
 
     m->body = new QStackedWidget(this);
     m->hint = plainLabel(QStringLiteral("searchHint"), m->body, "secondary");
@@ -160,7 +150,8 @@ GlobalSearchScreen::GlobalSearchScreen(CompanyContext &context, const QString &i
     m->list->setFrameShape(QFrame::NoFrame);
     m->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m->body->addWidget(m->list);
-    layout->addWidget(m->body, 1);
+    setContent(m->body);
+    showContent();
     connect(m->list, &QListView::activated, this, [this](const QModelIndex &index) { activate(index.row()); });
     connect(m->list, &QListView::clicked, this, [this](const QModelIndex &index) { activate(index.row()); });
     connect(m->field, &QLineEdit::textChanged, this, &GlobalSearchScreen::setQuery);
@@ -173,11 +164,14 @@ GlobalSearchScreen::GlobalSearchScreen(CompanyContext &context, const QString &i
         }
     });
 
-    m->stockWatch = watchStockSummary(m->db, this, [this](const std::vector<StockSummaryRow> &rows) {
-        m->stock = rows;
-        m->itemsReady = true;
-        showResults();
+    // Retry watches both again.
+    setLoader([this] {
+        showContent();
+        m->partyWatch.cancel();
+        watchItems();
+        setQuery(m->field->text());
     });
+    watchItems();
     setQuery(initialQuery);
     m->field->setFocus();
 }
@@ -202,14 +196,29 @@ void GlobalSearchScreen::setQuery(const QString &text)
     }
     m->partiesReady = false;
     const QString asked = m->query;
-    m->partyWatch = watchPartySearch(m->db, this, asked, [this, asked](const std::vector<Party> &parties) {
-        if (asked != m->query)
-            return;
-        m->parties = parties;
-        m->partiesReady = true;
-        showResults();
-    });
+    m->partyWatch = watchPartySearch(
+        m->db, this, asked,
+        [this, asked](const std::vector<Party> &parties) {
+            if (asked != m->query)
+                return;
+            m->parties = parties;
+            m->partiesReady = true;
+            showResults();
+        },
+        [this](std::exception_ptr error) { loadFailed(error); });
     showResults();
+}
+
+void GlobalSearchScreen::watchItems()
+{
+    m->stockWatch = watchStockSummary(
+        m->db, this,
+        [this](const std::vector<StockSummaryRow> &rows) {
+            m->stock = rows;
+            m->itemsReady = true;
+            showResults();
+        },
+        [this](std::exception_ptr error) { loadFailed(error); });
 }
 
 void GlobalSearchScreen::showResults()

@@ -4,8 +4,9 @@
 #include "data/database/stock_queries.h"
 #include "data/sql/watch_hub.h"
 
+#include "features/common/page.h"
+
 #include <QAbstractListModel>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -47,8 +48,8 @@ private:
 // Finds parties and items by name as the user types: parties by the database's LIKE over their lower-cased
 // names (the query bound as a value; "%" and "_" act as its wildcards), items by a plain substring of their
 // name in the stock summary. Both are watched, so a change elsewhere shows at once. A party opens its
-// detail, an item its form.
-class GlobalSearchScreen : public QWidget
+// detail, an item its form. A search that cannot be read shows "Could not load: …" with Retry.
+class GlobalSearchScreen : public Page
 {
     Q_OBJECT
 public:
@@ -76,6 +77,7 @@ signals:
 
 private:
     void setQuery(const QString &text);
+    void watchItems();
     void showResults();
 
     struct Parts;

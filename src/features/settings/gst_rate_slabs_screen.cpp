@@ -7,7 +7,6 @@
 #include "core/settings/settings_readers.h"
 #include "data/database/app_database.h"
 #include "data/database/settings_queries.h"
-#include "features/common/centred_column.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
@@ -19,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,7 +32,7 @@ struct GstRateSlabsScreen::Parts
 };
 
 GstRateSlabsScreen::GstRateSlabsScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
+    : ColumnPage(QStringLiteral("GST Rates"), actions.close, {}, parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("gstRateSlabsScreen"));
     if (!m->actions.askRate)
@@ -46,14 +44,13 @@ GstRateSlabsScreen::GstRateSlabsScreen(CompanyContext &context, Actions actions,
             options.acceptText = QStringLiteral("Add");
             return askText(from, options);
         };
-    const CentredPage page = centredPage(this, QStringLiteral("GST Rates"), &m->actions.close);
     QFrame *intro = introCard(QStringLiteral("ratesIntro"),
                               QStringLiteral("These are the percentages offered when setting an item's GST rate. If "
                                              "the government introduces a new rate or moves an item to a different "
                                              "slab, add or remove it here — no app update needed. Removing a rate "
                                              "does not change any item already using it."),
-                              page.column);
-    const CentredList cards = centredList(page, intro, QStringLiteral("Rate"), QStringLiteral("addRateButton"));
+                              columnWidget());
+    const CardList cards = addCardList(intro, QStringLiteral("Rate"), QStringLiteral("addRateButton"));
     m->listHost = cards.host;
     m->list = cards.rows;
     QPushButton *addButton = cards.add;

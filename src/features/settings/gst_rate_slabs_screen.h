@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/sql/watch_hub.h"
+#include "features/common/column_page.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -14,7 +14,7 @@ class CompanyContext;
 
 // "GST Rates": the company's list of GST percentages offered when an item's tax slab is chosen, with a way to
 // add a rate and to remove any but the last. Each change is stored at once under "gst_rate_slabs".
-class GstRateSlabsScreen : public QWidget
+class GstRateSlabsScreen : public ColumnPage
 {
     Q_OBJECT
 public:

@@ -6,7 +6,6 @@
 #include "core/profile/business_profile.h"
 #include "data/database/app_database.h"
 #include "data/database/series_queries.h"
-#include "features/common/centred_column.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
@@ -24,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,7 +103,7 @@ struct InvoiceSeriesScreen::Parts
 };
 
 InvoiceSeriesScreen::InvoiceSeriesScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .clock = context.clock(), .actions = std::move(actions)})
+    : ColumnPage(QStringLiteral("Numbering Series"), actions.close, {}, parent), m(new Parts{.db = context.database(), .clock = context.clock(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("invoiceSeriesScreen"));
     if (!m->actions.editSeries)
@@ -123,15 +121,14 @@ InvoiceSeriesScreen::InvoiceSeriesScreen(CompanyContext &context, Actions action
                                           "only stops it being offered for new ones."),
                            QStringLiteral("Delete"), true);
         };
-    const CentredPage page = centredPage(this, QStringLiteral("Numbering Series"), &m->actions.close);
     QFrame *intro = introCard(QStringLiteral("seriesIntro"),
                               QStringLiteral("Add a series for each numbering line a Sale, Purchase, Sales Return or "
                                              "Purchase Return needs — a second branch, a wholesale counter, and so "
                                              "on. Each one gets its own voucher type, prefix and running number. "
                                              "Leave a type with no series here to keep it billing under its single "
                                              "default prefix and counter."),
-                              page.column);
-    const CentredList cards = centredList(page, intro, QStringLiteral("Series"), QStringLiteral("addSeriesButton"));
+                              columnWidget());
+    const CardList cards = addCardList(intro, QStringLiteral("Series"), QStringLiteral("addSeriesButton"));
     m->listHost = cards.host;
     m->list = cards.rows;
     QPushButton *addButton = cards.add;

@@ -2,10 +2,10 @@
 
 #include "core/invoice/series.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/column_page.h"
 
 #include <QDialog>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -46,7 +46,7 @@ private:
 
 // "Numbering Series": the named numbering lines of sales, purchases and returns, grouped by voucher type, added,
 // edited and deleted here; each change rewrites the stored list.
-class InvoiceSeriesScreen : public QWidget
+class InvoiceSeriesScreen : public ColumnPage
 {
     Q_OBJECT
 public:

@@ -13,187 +13,37 @@
 #include "data/database/series_queries.h"
 #include "data/database/settings_queries.h"
 #include "features/common/busy_button.h"
-#include "features/common/centred_column.h"
-#include "features/common/clickable_card.h"
 #include "features/common/day_picker.h"
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
 #include "features/common/file_pickers.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/latest_read.h"
 #include "features/common/message_bar.h"
 #include "features/common/scroll_follow.h"
 #include "features/common/spinner.h"
 #include "features/common/state_dropdown.h"
 #include "features/common/text_fields.h"
-#include "features/common/title_bar.h"
 #include "features/common/when_done.h"
+#include "features/settings/logo_field.h"
+#include "features/settings/profile_parts.h"
 
 #include <QCheckBox>
-
-#include <algorithm>
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+#include <algorithm>
 
-constexpr qint64 kLogoLimit = 1024 * 1024;
-
-QFrame *_divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setProperty("role", "divider");
-    return line;
-}
-
-void _repolish(QWidget *w)
-{
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-    for (QWidget *child : w->findChildren<QWidget *>()) {
-        child->style()->unpolish(child);
-        child->style()->polish(child);
-    }
-}
-
-// A field with its caption above and an optional note below.
-QWidget *_field(const QString &caption, QWidget *field, const QString &note, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(wrappedLabel(caption, box));
-    column->addWidget(field);
-    if (!note.isEmpty())
-        column->addWidget(wrappedLabel(note, box, "secondary"));
-    return box;
-}
-
-QLineEdit *_line(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QPlainTextEdit *_lines(const QString &name, int lines, QWidget *parent)
-{
-    auto *edit = new QPlainTextEdit(parent);
-    edit->setObjectName(name);
-    edit->setTabChangesFocus(true);
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 18);
-    return edit;
-}
-
-// A card of the page ("card" style) that takes focus and calls `onClick` when clicked.
-ClickableCard *_settingsCard(const QString &name, std::function<void()> onClick, QWidget *parent)
-{
-    auto *card = new ClickableCard(std::move(onClick), parent);
-    card->setObjectName(name);
-    card->setProperty("card", true);
-    card->setFocusPolicy(Qt::StrongFocus);
-    return card;
-}
-
-// A column of texts in `card` headed by `title` in semi-bold.
-QVBoxLayout *_headedColumn(const QString &title, QWidget *card)
-{
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *heading = wrappedLabel(title, card);
-    QFont bold = heading->font();
-    bold.setWeight(QFont::DemiBold);
-    heading->setFont(bold);
-    texts->addWidget(heading);
-    return texts;
-}
-
-// A card chosen among several: a radio mark, a title and a line of description; the chosen one is tinted.
-ClickableCard *_choiceCard(const QString &name, const QString &title, const QString &description,
-                           std::function<void()> onClick, QRadioButton **radio, QWidget *parent)
-{
-    auto *card = _settingsCard(name, std::move(onClick), parent);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(12);
-    // The mark only shows the choice; the card takes the click.
-    *radio = new QRadioButton(card);
-    (*radio)->setObjectName(name + QStringLiteral("Radio"));
-    (*radio)->setAutoExclusive(false);
-    (*radio)->setFocusPolicy(Qt::NoFocus);
-    (*radio)->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(*radio, 0, Qt::AlignTop);
-    QVBoxLayout *texts = _headedColumn(title, card);
-    texts->addWidget(wrappedLabel(description, card, "secondary"));
-    row->addLayout(texts, 1);
-    return card;
-}
-
-// A choice card for each of `Choice::all()` ("<prefix><id>"), added to `body`; choosing one calls `choose`.
-template <typename Choice, typename Choose>
-void _addChoiceCards(const QString &prefix, Choose choose, QVBoxLayout *body, QList<ClickableCard *> &cards,
-                     QList<QRadioButton *> &radios)
-{
-    QWidget *column = body->parentWidget();
-    for (Choice choice : Choice::all()) {
-        QRadioButton *radio = nullptr;
-        cards.append(_choiceCard(
-            prefix + choice.id(), choice.label(), choice.description(), [choose, choice] { choose(choice); }, &radio,
-            column));
-        radios.append(radio);
-        body->addWidget(cards.last());
-    }
-}
-
-void _mark(ClickableCard *card, QRadioButton *radio, bool chosen)
-{
-    card->setProperty("selected", chosen);
-    radio->setChecked(chosen);
-    _repolish(card);
-}
-
-// A line that opens something: a title, a subtitle and a chevron.
-ClickableCard *_linkRow(const QString &name, const QString &title, const QString &subtitle, Glyph glyph,
-                        std::function<void()> onClick, QWidget *parent, QLabel **subtitleLabel = nullptr,
-                        QLabel **chevron = nullptr)
-{
-    auto *card = _settingsCard(name, std::move(onClick), parent);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(12);
-    auto *icon = new QLabel(card);
-    icon->setPixmap(glyphIcon(glyph, card->palette().color(QPalette::Highlight), 22).pixmap(22, 22));
-    row->addWidget(icon);
-    QVBoxLayout *texts = _headedColumn(title, card);
-    QLabel *sub = wrappedLabel(subtitle, card, "secondary", name + QStringLiteral("Subtitle"));
-    texts->addWidget(sub);
-    if (subtitleLabel)
-        *subtitleLabel = sub;
-    row->addLayout(texts, 1);
-    auto *arrow = new QLabel(card);
-    arrow->setPixmap(
-        glyphIcon(Glyph::chevronRight, card->palette().color(QPalette::PlaceholderText), 20).pixmap(20, 20));
-    row->addWidget(arrow);
-    if (chevron)
-        *chevron = arrow;
-    return card;
-}
-
-} // namespace
+using namespace profileui;
 
 struct SettingsScreen::Parts
 {
@@ -204,8 +54,7 @@ struct SettingsScreen::Parts
     sql::WatchHandle seriesWatch{};
     bool loaded = false;
     bool rebuilding = false;
-    bool hasLogo = false;
-    int previewToken = 0;
+    LatestRead preview{};
     GstRegistrationType type{};
     InvoiceTemplate templateChoice{};
     std::optional<QDate> openingDate{};
@@ -226,9 +75,7 @@ struct SettingsScreen::Parts
     QLabel *stateWarning{};
     QPlainTextEdit *address{};
     QLineEdit *phone{};
-    QLabel *logoBox{};
-    QPushButton *uploadLogo{};
-    QPushButton *removeLogo{};
+    LogoField *logo{};
     QLineEdit *prefix{};
     QLineEdit *start{};
     QCheckBox *manual{};
@@ -255,7 +102,8 @@ struct SettingsScreen::Parts
 };
 
 SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .clock = context.clock(), .actions = std::move(actions)})
+    : ColumnPage(QStringLiteral("Business Profile"), actions.close, {720, 12, QMargins(16, 16, 16, 24)}, parent),
+      m(new Parts{.db = context.database(), .clock = context.clock(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("settingsScreen"));
     if (!m->actions.chooseLogo)
@@ -265,25 +113,55 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
             return pickDay(from, current, QDate(2000, 1, 1), QDate(2100, 1, 1));
         };
 
-    const CentredPage page =
-        centredPage(this, QStringLiteral("Business Profile"), &m->actions.close, {720, 12, QMargins(16, 16, 16, 24)});
-    QWidget *column = page.column;
-    QVBoxLayout *body = page.body;
-    page.scroll->setObjectName(QStringLiteral("profileScroll"));
-    followFocus(page.scroll);
+    scroll()->setObjectName(QStringLiteral("profileScroll"));
+    followFocus(scroll());
+    buildRegistration();
+    buildTaxAndContact();
+    buildLogo();
+    buildNumbering();
+    buildInvoiceAndMessages();
+    buildThresholds();
+    buildFooter();
 
+    // Enter saves from any single-line field.
+    for (QLineEdit *edit : columnWidget()->findChildren<QLineEdit *>())
+        connect(edit, &QLineEdit::returnPressed, this, &SettingsScreen::save);
+
+    chooseType(GstRegistrationType::regular);
+    chooseTemplate(InvoiceTemplate::classic);
+    showOpeningDate();
+    m->stateWarning->setVisible(true);
+
+    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+        if (!m->loaded)
+            load(settings);
+    });
+    m->seriesWatch = watchInvoiceSeries(m->db, this, [this](const std::vector<InvoiceSeries> &series) {
+        m->seriesNote->setText(series.empty()
+                                   ? QStringLiteral("Sale, Purchase, Sales Return and Purchase Return each bill under "
+                                                    "their own single prefix by default. Add a series for a second "
+                                                    "numbering line — retail, wholesale, another branch.")
+                                   : QString::number(series.size()) + QStringLiteral(" series configured"));
+    });
+    m->name->setFocus();
+}
+
+void SettingsScreen::buildRegistration()
+{
+    QWidget *column = columnWidget();
+    QVBoxLayout *body = this->column();
     // 1. Name
-    m->name = _line(QStringLiteral("businessNameField"), column);
+    m->name = line(QStringLiteral("businessNameField"), column);
     capitaliseWordsAsTyped(m->name);
-    body->addWidget(_field(QStringLiteral("Business name"), m->name, {}, column));
-    body->addWidget(_divider(column));
+    body->addWidget(field(QStringLiteral("Business name"), m->name, {}, column));
+    body->addWidget(sectionDivider(column));
 
     // 2-4. Registration
     body->addWidget(wrappedLabel(QStringLiteral("GST registration"), column, "heading"));
     body->addWidget(wrappedLabel(QStringLiteral("Decides what every sale invoice is titled and whether it carries tax. "
                                                 "Purchases are never affected by this."),
                                  column, "secondary"));
-    _addChoiceCards<GstRegistrationType>(
+    addChoiceCards<GstRegistrationType>(
         QStringLiteral("registration_"), [this](GstRegistrationType type) { chooseType(type); }, body, m->typeCards,
         m->typeRadios);
     m->typeNotice = new QFrame(column);
@@ -309,14 +187,14 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
     m->category->setObjectName(QStringLiteral("compositionCategoryField"));
     for (CompositionCategory category : CompositionCategory::all())
         m->category->addItem(category.label(), category.id());
-    comp->addWidget(_field(QStringLiteral("Composition category"), m->category, {}, m->compositionBox));
-    m->rate = _line(QStringLiteral("compositionRateField"), m->compositionBox);
-    comp->addWidget(_field(QStringLiteral("Composition tax rate (%)"), m->rate,
+    comp->addWidget(field(QStringLiteral("Composition category"), m->category, {}, m->compositionBox));
+    m->rate = line(QStringLiteral("compositionRateField"), m->compositionBox);
+    comp->addWidget(field(QStringLiteral("Composition tax rate (%)"), m->rate,
                            QStringLiteral("Pre-filled from the category above but always editable — check the "
                                           "current CBIC rate before saving."),
                            m->compositionBox));
-    m->complianceLine = _lines(QStringLiteral("complianceLineField"), 3, m->compositionBox);
-    comp->addWidget(_field(QStringLiteral("Bill of Supply compliance line"), m->complianceLine,
+    m->complianceLine = lines(QStringLiteral("complianceLineField"), 3, m->compositionBox);
+    comp->addWidget(field(QStringLiteral("Bill of Supply compliance line"), m->complianceLine,
                            QStringLiteral("Printed on every sale under this scheme. Please review it and edit if your "
                                           "wording needs to change — an incorrect or outdated line here is a "
                                           "compliance risk for your business, not something this app can be held "
@@ -326,9 +204,14 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
         m->rate->setText(rateText(CompositionCategory::all().at(size_t(index)).defaultRate()));
     });
     body->addWidget(m->compositionBox);
+}
 
+void SettingsScreen::buildTaxAndContact()
+{
+    QWidget *column = columnWidget();
+    QVBoxLayout *body = this->column();
     // 6. GST rates
-    body->addWidget(_linkRow(
+    body->addWidget(linkRow(
         QStringLiteral("gstRatesRow"), QStringLiteral("GST Rates"),
         QStringLiteral("The rates offered when setting an item's tax slab. Add or remove one here "
                        "if the government changes a rate."),
@@ -345,7 +228,7 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
     gstinColumn->setContentsMargins(0, 0, 0, 0);
     gstinColumn->setSpacing(4);
     gstinColumn->addWidget(wrappedLabel(QStringLiteral("GSTIN"), m->gstinBox));
-    m->gstin = _line(QStringLiteral("gstinField"), m->gstinBox);
+    m->gstin = line(QStringLiteral("gstinField"), m->gstinBox);
     m->gstin->setMaxLength(15);
     gstinColumn->addWidget(m->gstin);
     m->gstinError = new FieldError(m->gstin, gstinColumn);
@@ -375,72 +258,40 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
         wrappedLabel(QStringLiteral("Until this is set, purchase bills cannot tell a local purchase from an "
                                     "inter-state one."),
                      column, "error", QStringLiteral("stateWarning"));
-    QFont small = m->stateWarning->font();
-    small.setPointSize(9);
-    m->stateWarning->setFont(small);
+    m->stateWarning->setFont(smallPrint(m->stateWarning));
     body->addWidget(m->stateWarning);
     connect(m->state, &StateDropdown::codeChosen, this, [this] { m->stateWarning->setVisible(!m->state->code()); });
 
     // 9. Address and phone
-    m->address = _lines(QStringLiteral("addressField"), 2, column);
-    body->addWidget(_field(QStringLiteral("Address"), m->address, {}, column));
-    m->phone = _line(QStringLiteral("phoneField"), column);
+    m->address = lines(QStringLiteral("addressField"), 2, column);
+    body->addWidget(field(QStringLiteral("Address"), m->address, {}, column));
+    m->phone = line(QStringLiteral("phoneField"), column);
     m->phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    body->addWidget(_field(QStringLiteral("Phone"), m->phone, {}, column));
-    body->addWidget(_divider(column));
+    body->addWidget(field(QStringLiteral("Phone"), m->phone, {}, column));
+    body->addWidget(sectionDivider(column));
+}
 
-    // 10. Logo
-    body->addWidget(wrappedLabel(QStringLiteral("Logo"), column, "heading"));
-    auto *logoCard = new QFrame(column);
-    logoCard->setObjectName(QStringLiteral("logoCard"));
-    logoCard->setProperty("card", true);
-    auto *logoRow = new QHBoxLayout(logoCard);
-    logoRow->setContentsMargins(12, 12, 12, 12);
-    logoRow->setSpacing(16);
-    m->logoBox = new QLabel(logoCard);
-    m->logoBox->setObjectName(QStringLiteral("logoBox"));
-    m->logoBox->setFixedSize(84, 84);
-    m->logoBox->setAlignment(Qt::AlignCenter);
-    m->logoBox->setProperty("card", true);
-    m->logoBox->setStyleSheet(QStringLiteral("QLabel#logoBox { border: 1px solid palette(mid); border-radius: 8px; }"));
-    logoRow->addWidget(m->logoBox, 0, Qt::AlignTop);
-    auto *logoColumn = new QVBoxLayout;
-    auto *logoNote =
-        wrappedLabel(QStringLiteral("Printed at the top of every invoice, purchase bill and receipt. PNG or JPEG, "
-                                    "under 1 MB. A wide image works best — it is placed beside your business "
-                                    "name."),
-                     logoCard, "secondary");
-    logoNote->setFont(small);
-    logoColumn->addWidget(logoNote);
-    auto *logoButtons = new QHBoxLayout;
-    m->uploadLogo = new QPushButton(QStringLiteral("Upload logo"), logoCard);
-    m->uploadLogo->setObjectName(QStringLiteral("uploadLogoButton"));
-    m->uploadLogo->setAutoDefault(false);
-    setGlyphIcon(m->uploadLogo, Glyph::fileImport, 18);
-    m->removeLogo = new QPushButton(QStringLiteral("Remove"), logoCard);
-    m->removeLogo->setObjectName(QStringLiteral("removeLogoButton"));
-    m->removeLogo->setProperty("flat", true);
-    m->removeLogo->setAutoDefault(false);
-    setGlyphIcon(m->removeLogo, Glyph::remove, 18);
-    logoButtons->addWidget(m->uploadLogo);
-    logoButtons->addWidget(m->removeLogo);
-    logoButtons->addStretch();
-    logoColumn->addLayout(logoButtons);
-    logoRow->addLayout(logoColumn, 1);
-    connect(m->uploadLogo, &QPushButton::clicked, this, &SettingsScreen::uploadLogo);
-    connect(m->removeLogo, &QPushButton::clicked, this, &SettingsScreen::removeLogo);
-    body->addWidget(logoCard);
-    body->addWidget(_divider(column));
+void SettingsScreen::buildLogo()
+{
+    column()->addWidget(wrappedLabel(QStringLiteral("Logo"), columnWidget(), "heading"));
+    m->logo = new LogoField(m->db, m->actions.chooseLogo, columnWidget());
+    column()->addWidget(m->logo);
+    column()->addWidget(sectionDivider(columnWidget()));
+}
 
+void SettingsScreen::buildNumbering()
+{
+    QWidget *column = columnWidget();
+    QVBoxLayout *body = this->column();
     // 11. Numbering
     body->addWidget(wrappedLabel(QStringLiteral("Invoice numbering"), column, "heading"));
     auto *numberRow = new QHBoxLayout;
-    m->prefix = _line(QStringLiteral("prefixField"), column);
-    m->start = _line(QStringLiteral("startNumberField"), column);
+    m->prefix = line(QStringLiteral("prefixField"), column);
+    m->start = line(QStringLiteral("startNumberField"), column);
     m->start->setInputMethodHints(Qt::ImhDigitsOnly);
-    numberRow->addWidget(_field(QStringLiteral("Prefix"), m->prefix, QStringLiteral("e.g. INV"), column), 1);
+    numberRow->addWidget(field(QStringLiteral("Prefix"), m->prefix, QStringLiteral("e.g. INV"), column), 1);
     numberRow->addWidget(
-        _field(QStringLiteral("Start from"), m->start, QStringLiteral("First number of the series"), column), 1);
+        field(QStringLiteral("Start from"), m->start, QStringLiteral("First number of the series"), column), 1);
     body->addLayout(numberRow);
     connect(m->prefix, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (text != text.toUpper()) {
@@ -497,34 +348,39 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
     previewRow->addLayout(previewTexts, 1);
     m->previewCard->hide();
     body->addWidget(m->previewCard);
-    body->addWidget(_linkRow(
+    body->addWidget(linkRow(
         QStringLiteral("seriesRow"), QStringLiteral("Numbering Series"), QString(), Glyph::list,
         [this] {
             if (m->actions.openSeries)
                 m->actions.openSeries();
         },
         column, &m->seriesNote));
-    body->addWidget(_divider(column));
+    body->addWidget(sectionDivider(column));
+}
 
+void SettingsScreen::buildInvoiceAndMessages()
+{
+    QWidget *column = columnWidget();
+    QVBoxLayout *body = this->column();
     // 12. Design
     body->addWidget(wrappedLabel(QStringLiteral("Invoice design"), column, "heading"));
-    _addChoiceCards<InvoiceTemplate>(
+    addChoiceCards<InvoiceTemplate>(
         QStringLiteral("template_"), [this](InvoiceTemplate layoutChoice) { chooseTemplate(layoutChoice); }, body,
         m->templateCards, m->templateRadios);
-    body->addWidget(_divider(column));
+    body->addWidget(sectionDivider(column));
 
     // 13. Terms
-    m->terms = _lines(QStringLiteral("termsField"), 3, column);
-    body->addWidget(_field(QStringLiteral("Invoice terms & conditions"), m->terms,
+    m->terms = lines(QStringLiteral("termsField"), 3, column);
+    body->addWidget(field(QStringLiteral("Invoice terms & conditions"), m->terms,
                            QStringLiteral("Printed at the bottom of every invoice"), column));
-    body->addWidget(_divider(column));
+    body->addWidget(sectionDivider(column));
 
     // 14. Messages
     body->addWidget(wrappedLabel(QStringLiteral("WhatsApp messages"), column, "heading"));
-    m->upi = _line(QStringLiteral("upiField"), column);
+    m->upi = line(QStringLiteral("upiField"), column);
     m->upi->setPlaceholderText(QStringLiteral("yourname@okbank"));
     m->upi->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
-    body->addWidget(_field(
+    body->addWidget(field(
         QStringLiteral("Your UPI ID"), m->upi,
         QStringLiteral("Added to bills and payment reminders sent on WhatsApp, so customers can pay straight away"),
         column));
@@ -532,17 +388,22 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
     auto *countryRow = new QHBoxLayout(countryBox);
     countryRow->setContentsMargins(0, 0, 0, 0);
     countryRow->addWidget(wrappedLabel(QStringLiteral("+"), countryBox));
-    m->country = _line(QStringLiteral("countryCodeField"), countryBox);
+    m->country = line(QStringLiteral("countryCodeField"), countryBox);
     m->country->setInputMethodHints(Qt::ImhDigitsOnly);
     countryRow->addWidget(m->country, 1);
-    body->addWidget(_field(QStringLiteral("Phone country code"), countryBox,
+    body->addWidget(field(QStringLiteral("Phone country code"), countryBox,
                            QStringLiteral("Added to 10-digit numbers when opening WhatsApp. 91 for India."), column));
-    body->addWidget(_divider(column));
+    body->addWidget(sectionDivider(column));
+}
 
+void SettingsScreen::buildThresholds()
+{
+    QWidget *column = columnWidget();
+    QVBoxLayout *body = this->column();
     // 15. Business health
     body->addWidget(wrappedLabel(QStringLiteral("Business Health"), column, "heading"));
-    m->deadStock = _line(QStringLiteral("deadStockField"), column);
-    body->addWidget(_field(QStringLiteral("Dead stock threshold (days)"), m->deadStock,
+    m->deadStock = line(QStringLiteral("deadStockField"), column);
+    body->addWidget(field(QStringLiteral("Dead stock threshold (days)"), m->deadStock,
                            QStringLiteral("An item with no sale in this many days is flagged as slow-moving / dead "
                                           "stock on the Business Health screen. Default 90."),
                            column));
@@ -556,11 +417,11 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
     const QString captions[3] = {QStringLiteral("1st (days)"), QStringLiteral("2nd (days)"),
                                  QStringLiteral("3rd (days)")};
     for (int i = 0; i < 3; ++i) {
-        m->ageing[i] = _line(QStringLiteral("ageing%1Field").arg(i + 1), column);
-        ageingRow->addWidget(_field(captions[i], m->ageing[i], {}, column), 1);
+        m->ageing[i] = line(QStringLiteral("ageing%1Field").arg(i + 1), column);
+        ageingRow->addWidget(field(captions[i], m->ageing[i], {}, column), 1);
     }
     body->addLayout(ageingRow);
-    body->addWidget(_divider(column));
+    body->addWidget(sectionDivider(column));
 
     // 16. Opening balance date
     body->addWidget(wrappedLabel(QStringLiteral("Opening balance date"), column, "heading"));
@@ -598,17 +459,22 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
         m->openingDate.reset();
         showOpeningDate();
     });
+}
 
+void SettingsScreen::buildFooter()
+{
+    QWidget *column = columnWidget();
+    QVBoxLayout *body = this->column();
     // 17. Save
     m->saveButton = new BusyButton(QStringLiteral("Save Profile"), QStringLiteral("Saving…"), column);
     m->saveButton->setObjectName(QStringLiteral("saveProfileButton"));
     m->saveButton->setProperty("filled", true);
     connect(m->saveButton, &QPushButton::clicked, this, &SettingsScreen::save);
     body->addWidget(m->saveButton);
-    body->addWidget(_divider(column));
+    body->addWidget(sectionDivider(column));
 
     // 18-20. Rebuild, split, version
-    m->rebuildRow = _linkRow(
+    m->rebuildRow = linkRow(
         QStringLiteral("rebuildLedgerRow"), QStringLiteral("Rebuild ledger"),
         QStringLiteral("Re-posts every voucher into the accounts. Safe to run any time; nothing is "
                        "deleted."),
@@ -618,7 +484,7 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
     m->rebuildSpinner->hide();
     m->rebuildRow->layout()->addWidget(m->rebuildSpinner);
     body->addWidget(m->rebuildRow);
-    body->addWidget(_linkRow(
+    body->addWidget(linkRow(
         QStringLiteral("splitYearRow"), QStringLiteral("Split financial year"),
         QStringLiteral("Start a new financial year as its own company book, with every balance "
                        "carried forward automatically."),
@@ -631,31 +497,8 @@ SettingsScreen::SettingsScreen(CompanyContext &context, Actions actions, QWidget
     auto *version =
         wrappedLabel(QStringLiteral("App version 1.9.0"), column, "secondary", QStringLiteral("versionText"));
     version->setAlignment(Qt::AlignCenter);
-    version->setFont(small);
+    version->setFont(smallPrint(version));
     body->addWidget(version);
-
-    // Enter saves from any single-line field.
-    for (QLineEdit *edit : column->findChildren<QLineEdit *>())
-        connect(edit, &QLineEdit::returnPressed, this, &SettingsScreen::save);
-
-    chooseType(GstRegistrationType::regular);
-    chooseTemplate(InvoiceTemplate::classic);
-    showOpeningDate();
-    m->stateWarning->setVisible(true);
-    refreshLogo();
-
-    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
-        if (!m->loaded)
-            load(settings);
-    });
-    m->seriesWatch = watchInvoiceSeries(m->db, this, [this](const std::vector<InvoiceSeries> &series) {
-        m->seriesNote->setText(series.empty()
-                                   ? QStringLiteral("Sale, Purchase, Sales Return and Purchase Return each bill under "
-                                                    "their own single prefix by default. Add a series for a second "
-                                                    "numbering line — retail, wholesale, another branch.")
-                                   : QString::number(series.size()) + QStringLiteral(" series configured"));
-    });
-    m->name->setFocus();
 }
 
 SettingsScreen::~SettingsScreen()
@@ -728,7 +571,7 @@ void SettingsScreen::chooseType(GstRegistrationType type)
     if (type == GstRegistrationType::unregistered)
         m->gstin->clear();
     for (int i = 0; i < m->typeCards.size(); ++i)
-        _mark(m->typeCards[i], m->typeRadios[i], i == int(GstRegistrationType::Value(type)));
+        mark(m->typeCards[i], m->typeRadios[i], i == int(GstRegistrationType::Value(type)));
     showTypeParts();
 }
 
@@ -761,7 +604,7 @@ void SettingsScreen::chooseTemplate(InvoiceTemplate layoutChoice)
 {
     m->templateChoice = layoutChoice;
     for (int i = 0; i < m->templateCards.size(); ++i)
-        _mark(m->templateCards[i], m->templateRadios[i], i == int(InvoiceTemplate::Value(layoutChoice)));
+        mark(m->templateCards[i], m->templateRadios[i], i == int(InvoiceTemplate::Value(layoutChoice)));
 }
 
 void SettingsScreen::showOpeningDate()
@@ -774,12 +617,9 @@ void SettingsScreen::showOpeningDate()
 void SettingsScreen::refreshPreview()
 {
     const InvoiceNumbering numbering = numberingOnScreen(profileOnScreen());
-    const int token = ++m->previewToken;
-    onResult(
+    m->preview.start(
         nextSaleNumber(m->db, numbering, m->clock.now()), this,
-        [this, token, numbering](std::int64_t next) {
-            if (token != m->previewToken)
-                return;
+        [this, numbering](std::int64_t next) {
             m->previewTitle->setText(QStringLiteral("Next bill: ") + numbering.format(next));
             m->previewNote->setText(numbering.mode == NumberingMode::manual
                                         ? QStringLiteral("Offered as the default; you can change it while billing.")
@@ -787,32 +627,6 @@ void SettingsScreen::refreshPreview()
             m->previewCard->show();
         },
         [](std::exception_ptr) {});
-}
-
-void SettingsScreen::refreshLogo()
-{
-    m->logoBox->setPixmap(QPixmap());
-    onResult(
-        readLogo(m->db), this,
-        [this](const std::optional<QByteArray> &bytes) {
-            m->hasLogo = bytes.has_value();
-            m->uploadLogo->setText(m->hasLogo ? QStringLiteral("Replace") : QStringLiteral("Upload logo"));
-            m->removeLogo->setVisible(m->hasLogo);
-            const QColor grey = palette().color(QPalette::PlaceholderText);
-            if (!bytes) {
-                m->logoBox->setPixmap(glyphIcon(Glyph::box, grey, 32).pixmap(32, 32));
-                return;
-            }
-            QPixmap logo;
-            if (!logo.loadFromData(*bytes))
-                m->logoBox->setPixmap(glyphIcon(Glyph::warning, grey, 32).pixmap(32, 32));
-            else
-                m->logoBox->setPixmap(logo.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        },
-        [this](std::exception_ptr) {
-            m->logoBox->setPixmap(
-                glyphIcon(Glyph::warning, palette().color(QPalette::PlaceholderText), 32).pixmap(32, 32));
-        });
 }
 
 void SettingsScreen::save()
@@ -843,45 +657,6 @@ void SettingsScreen::save()
         });
 }
 
-void SettingsScreen::uploadLogo()
-{
-    const auto file = m->actions.chooseLogo(this);
-    if (!file)
-        return;
-    if (!file->isImage()) {
-        showMessage(this, QStringLiteral("Choose a PNG or JPEG image"), 4000);
-        return;
-    }
-    if (file->size > kLogoLimit) {
-        showMessage(
-            this, QStringLiteral("That image is ") + file->sizeText() + QStringLiteral(". Please use one under 1 MB."),
-            4000);
-        return;
-    }
-    QFile input(file->path);
-    if (!input.open(QIODevice::ReadOnly)) {
-        showMessage(this, QStringLiteral("Could not save: the file could not be read"), 4000);
-        return;
-    }
-    writeLogo(input.readAll(), QStringLiteral("Logo saved"));
-}
-
-void SettingsScreen::removeLogo()
-{
-    writeLogo(std::nullopt, QStringLiteral("Logo removed"));
-}
-
-void SettingsScreen::writeLogo(const std::optional<QByteArray> &bytes, const QString &done)
-{
-    onResult(
-        saveLogo(m->db, bytes), this,
-        [this, done] {
-            refreshLogo();
-            showMessage(this, done, 4000);
-        },
-        [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::save, error), 4000); });
-}
-
 void SettingsScreen::rebuild()
 {
     if (m->rebuilding)
@@ -910,6 +685,16 @@ void SettingsScreen::rebuild()
                         QStringLiteral("Could not rebuild: ") + saveText.mid(failurePrefix(FailedAction::save).size()),
                         4000);
         });
+}
+
+void SettingsScreen::uploadLogo()
+{
+    m->logo->upload();
+}
+
+void SettingsScreen::removeLogo()
+{
+    m->logo->remove();
 }
 
 bool SettingsScreen::isLoaded() const { return m->loaded; }

@@ -3,9 +3,9 @@
 #include "core/files/picked_file.h"
 #include "core/profile/business_profile.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/column_page.h"
 
 #include <QDate>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -18,7 +18,7 @@ class QLineEdit;
 // invoice numbering, invoice design and terms, payment details for messages, report thresholds and the
 // opening-balance date, saved together with "Save Profile"; the logo is stored the moment it is chosen. It is
 // also the way to the GST rates, the numbering series, the ledger rebuild and the year split.
-class SettingsScreen : public QWidget
+class SettingsScreen : public ColumnPage
 {
     Q_OBJECT
 public:
@@ -46,14 +46,19 @@ public:
     bool isLoaded() const;
 
 private:
+    // The page's sections, top to bottom.
+    void buildRegistration();
+    void buildTaxAndContact();
+    void buildLogo();
+    void buildNumbering();
+    void buildInvoiceAndMessages();
+    void buildThresholds();
+    void buildFooter();
     void load(const SettingsMap &settings);
     void chooseType(GstRegistrationType type);
     void chooseTemplate(InvoiceTemplate layout);
     void showTypeParts();
     void refreshPreview();
-    void refreshLogo();
-    // Stores the logo (none removes it), then says `done`.
-    void writeLogo(const std::optional<QByteArray> &bytes, const QString &done);
     void showOpeningDate();
 
     struct Parts;

@@ -4,7 +4,6 @@
 #include "core/format/format.h"
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
-#include "features/common/centred_column.h"
 #include "features/common/clickable_card.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
@@ -69,13 +68,11 @@ struct SplitFinancialYearScreen::Parts
 };
 
 SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.company = company, .actions = std::move(actions)})
+    : ColumnPage(QStringLiteral("Split Financial Year"), actions.close, {640, 12}, parent),
+      m(new Parts{.company = company, .actions = std::move(actions)})
 {
-    // Esc leaves only while nothing is being read or written.
-    new EscapeOverride(this, [this] {
-        if (!m->busy && m->actions.close)
-            m->actions.close();
-    });
+    // Esc leaves only while nothing is being read or written, as the back arrow does.
+    new EscapeOverride(this, [this] { leave(); });
     setObjectName(QStringLiteral("splitFinancialYearScreen"));
     if (!m->actions.pickDate)
         m->actions.pickDate = [](QWidget *from, const QDate &current) { return pickDay(from, current); };
@@ -85,14 +82,8 @@ SplitFinancialYearScreen::SplitFinancialYearScreen(CompanyContext &company, Acti
         m->actions.inform = _inform;
     m->date = financialYearStart(m->company.clock().now()).date();
 
-    const CentredPage page = centredPage(this, QStringLiteral("Split Financial Year"),
-                                         [this] {
-                                             if (!m->busy && m->actions.close)
-                                                 m->actions.close();
-                                         },
-                                         {640, 12});
-    m->column = page.column;
-    QVBoxLayout *body = page.body;
+    m->column = columnWidget();
+    QVBoxLayout *body = this->column();
 
     const QString name = m->company.company().name;
     auto *intro =
@@ -254,7 +245,17 @@ void SplitFinancialYearScreen::split()
                  setBusy(false);
                  if (m->actions.close)
                      m->actions.close();
+             },
+             [this](std::exception_ptr error) {
+                 setBusy(false);
+                 m->actions.inform(this, QStringLiteral("Split failed"), describeFailure(error));
              });
+}
+
+void SplitFinancialYearScreen::leave()
+{
+    if (!m->busy)
+        ColumnPage::leave();
 }
 
 QDate SplitFinancialYearScreen::splitDate() const { return m->date; }

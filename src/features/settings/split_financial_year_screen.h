@@ -1,7 +1,8 @@
 #pragma once
 
+#include "features/common/column_page.h"
+
 #include <QDate>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,7 @@ class CompanyContext;
 
 // "Split Financial Year": starts a new financial year as a company book of its own, with every balance as of
 // the chosen date carried forward, then offers to open it. The old book is only read.
-class SplitFinancialYearScreen : public QWidget
+class SplitFinancialYearScreen : public ColumnPage
 {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ public:
     QDate splitDate() const;
     void split();
     bool isBusy() const;
+    // Leaves only while nothing is being read or written.
+    void leave() override;
 
 private:
     void setBusy(bool busy);

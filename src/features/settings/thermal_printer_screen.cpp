@@ -7,7 +7,6 @@
 #include "data/database/app_database.h"
 #include "data/database/printer_queries.h"
 #include "data/database/settings_queries.h"
-#include "features/common/centred_column.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/painted_rows.h"
@@ -25,10 +24,10 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -134,15 +133,14 @@ struct ThermalPrinterScreen::Parts
 };
 
 ThermalPrinterScreen::ThermalPrinterScreen(CompanyContext &context, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .printer = context.printer()})
+    : ColumnPage(QStringLiteral("Receipt Printer"), [this] { emit backRequested(); }, {720, 0}, parent),
+      m(new Parts{.db = context.database(), .printer = context.printer()})
 {
     setObjectName(QStringLiteral("thermalPrinterScreen"));
-    const CentredPage page =
-        centredPage(this, QStringLiteral("Receipt Printer"), [this] { emit backRequested(); }, {720, 0});
-    TitleBar *titleBar = page.titleBar;
-    QWidget *column = page.column;
-    QVBoxLayout *body = page.body;
-    page.scroll->setObjectName(QStringLiteral("printerScroll"));
+    TitleBar *titleBar = this->titleBar();
+    QWidget *column = columnWidget();
+    QVBoxLayout *body = this->column();
+    scroll()->setObjectName(QStringLiteral("printerScroll"));
     m->refresh = new QToolButton(titleBar);
     m->refresh->setObjectName(QStringLiteral("refreshButton"));
     m->refresh->setToolTip(QStringLiteral("Refresh"));
@@ -448,5 +446,5 @@ bool ThermalPrinterScreen::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ColumnPage::eventFilter(watched, event);
 }

@@ -3,10 +3,10 @@
 #include "core/platform/printer_link.h"
 #include "core/settings/settings_map.h"
 #include "data/sql/watch_hub.h"
+#include "features/common/column_page.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -17,7 +17,7 @@ class CompanyContext;
 // computer, sets the paper width and prints a test ticket. Every choice is a company setting written at
 // once ("thermal_printer_mac", "thermal_printer_name", "thermal_paper_width"); the screen follows the watched
 // settings map. The paired devices are read when the screen opens and on refresh.
-class ThermalPrinterScreen : public QWidget
+class ThermalPrinterScreen : public ColumnPage
 {
     Q_OBJECT
 public:

@@ -1,4 +1,5 @@
 #include "features/common/file_pickers.h"
+#include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/page.h"
 #include "features/common/state_dropdown.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -162,6 +164,38 @@ private slots:
 
         StateDropdown optional("State", {}, false);
         QVERIFY(optional.validate());
+    }
+
+    // Every glyph of the set has a drawing (a glyph added without one would be blank), drawn in the colour it
+    // is given; redo is undo turned round.
+    void everyGlyphIsDrawnInItsColour()
+    {
+        const QColor ink(20, 90, 200);
+        const auto image = [&](Glyph glyph) { return glyphIcon(glyph, ink, 24).pixmap(QSize(24, 24), 2.0).toImage(); };
+        for (int g = 0; g <= int(Glyph::cropRotate); ++g) {
+            const QImage drawn = image(Glyph(g));
+            int inked = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    if (pixel.alpha() == 255) {
+                        // Within one step of the ink: the pixmap keeps its colours premultiplied.
+                        QVERIFY(qAbs(pixel.red() - ink.red()) <= 1 && qAbs(pixel.green() - ink.green()) <= 1 &&
+                                qAbs(pixel.blue() - ink.blue()) <= 1);
+                        ++inked;
+                    }
+                }
+            QVERIFY2(inked > 20, qPrintable(QStringLiteral("glyph %1 draws nothing").arg(g)));
+        }
+        // Smoothing does not fall on the same sub-pixels once turned round, so the edges may differ a little.
+        const QImage redo = image(Glyph::redo);
+        const QImage turned = image(Glyph::undo).mirrored(true, false);
+        QCOMPARE(redo.size(), turned.size());
+        int apart = 0;
+        for (int y = 0; y < redo.height(); ++y)
+            for (int x = 0; x < redo.width(); ++x)
+                apart = std::max(apart, std::abs(redo.pixelColor(x, y).alpha() - turned.pixelColor(x, y).alpha()));
+        QVERIFY2(apart <= 64, qPrintable(QString::number(apart)));
     }
 
     // A page whose read fails while it is still being built (before it is in its window) still shows the

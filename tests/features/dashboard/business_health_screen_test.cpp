@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -308,6 +309,27 @@ private slots:
         QCOMPARE(host.label("GstPayable"), QString("Credit c/f"));
         QCOMPARE(host.value("GstPayable"), QString("\u20b950.00"));
         QCOMPARE(host.tint("GstPayable"), QString("green"));
+    }
+
+    // A section's figure that cannot be read is no zero: the page says why with Retry in its place, and Retry
+    // reads every section again once the books can be read.
+    void aFigureThatCannotBeReadShowsWhyWithRetry()
+    {
+        HealthHost host;
+        host.temp.sync([](sql::Executor &ex) { ex.execute("ALTER TABLE vouchers RENAME TO vouchers_gone"); });
+        host.screen = new BusinessHealthScreen(host.context, {});
+        host.screen->show();
+        QTRY_COMPARE(host.screen->state(), Page::State::error);
+        QVERIFY2(host.screen->stateText().startsWith("Could not load: "), qPrintable(host.screen->stateText()));
+        QVERIFY(!host.screen->stateText().contains("SELECT"));
+        auto *retry = host.screen->findChild<QPushButton *>("retryButton");
+        QVERIFY(retry->isVisible());
+
+        host.temp.sync([](sql::Executor &ex) { ex.execute("ALTER TABLE vouchers_gone RENAME TO vouchers"); });
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(host.screen->isSettled());
+        QCOMPARE(host.screen->state(), Page::State::content);
+        QCOMPARE(host.value("Revenue"), QString("\u20b90.00"));
     }
 };
 

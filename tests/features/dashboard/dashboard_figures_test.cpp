@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -213,6 +214,25 @@ private slots:
         // A party added elsewhere shows at once.
         books.party("Mc'Neil \\ Junior");
         QTRY_COMPARE(screen.model()->rowCount(), 3);
+    }
+
+    // A search that cannot be read says why with Retry in place of the results; Retry searches again once the
+    // books can be read.
+    void aSearchThatCannotBeReadSaysWhy()
+    {
+        Books books;
+        books.party("Ram Traders");
+        books.temp.sync([](sql::Executor &ex) { ex.execute("ALTER TABLE parties RENAME TO parties_gone"); });
+        GlobalSearchScreen screen(books.context, QString("ram"), {});
+        screen.show();
+        QTRY_COMPARE(screen.state(), Page::State::error);
+        QVERIFY2(screen.stateText().startsWith("Could not load: "), qPrintable(screen.stateText()));
+
+        books.temp.sync([](sql::Executor &ex) { ex.execute("ALTER TABLE parties_gone RENAME TO parties"); });
+        QTest::mouseClick(screen.findChild<QPushButton *>("retryButton"), Qt::LeftButton);
+        QTRY_VERIFY(screen.isSettled() && screen.model()->rowCount() > 0);
+        QCOMPARE(screen.state(), Page::State::content);
+        QCOMPARE(screen.model()->index(1).data().toString(), QString("Ram Traders"));
     }
 };
 
