@@ -315,6 +315,8 @@ private slots:
             w.breakTable(c.table, true);
             auto *page = qobject_cast<Page *>(w.navigator->open(c.route));
             QVERIFY2(page, c.page);
+            // A new sale and the day book show themselves at once: the failure comes with the read's end.
+            testsupport::settle(w.db());
             QTRY_COMPARE(page->state(), Page::State::error);
             QVERIFY2(page->stateText().startsWith("Could not load: "), c.page);
             QVERIFY2(page->findChild<QPushButton *>("retryButton")->isVisible(), c.page);
