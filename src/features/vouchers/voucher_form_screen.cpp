@@ -96,13 +96,14 @@ VoucherFormScreen::VoucherFormScreen(CompanyContext &context, PageStack &pages, 
         refresh();
     });
     setLoader([this] { load(); });
-    load();
     if (m->prefill)
         loadPrefill(*m->prefill);
     refresh(true, true);
-    // A new invoice shows at once; an edit once the saved voucher is in.
+    // A new invoice shows at once; an edit once the saved voucher is in. The reads start after, so a read that
+    // fails while the form is being filled in is not covered by it.
     if (!voucherId)
         ready();
+    load();
 }
 
 VoucherFormScreen::~VoucherFormScreen()

@@ -312,10 +312,14 @@ private slots:
             {"edit history", route::EditHistory{saleId}, "audit_logs", "historyEmpty"},
         };
         for (const Case &c : cases) {
+            // What the window started on opening has ended before a table goes.
+            testsupport::settle(w.db());
             w.breakTable(c.table, true);
             auto *page = qobject_cast<Page *>(w.navigator->open(c.route));
             QVERIFY2(page, c.page);
-            QTRY_COMPARE(page->state(), Page::State::error);
+            // A new sale and the day book show themselves at once: the failure comes with the read's end.
+            testsupport::settle(w.db());
+            QTRY_VERIFY2(page->state() == Page::State::error, c.page);
             QVERIFY2(page->stateText().startsWith("Could not load: "), c.page);
             QVERIFY2(page->findChild<QPushButton *>("retryButton")->isVisible(), c.page);
             w.breakTable(c.table, false);

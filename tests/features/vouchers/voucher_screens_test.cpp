@@ -19,6 +19,7 @@
 #include "support/await_future.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
@@ -277,6 +278,7 @@ private slots:
         QCOMPARE(second->findChild<QLabel *>("historyUser")->text(), QString("Unknown"));
         QCOMPARE(second->findChild<QLabel *>("historyChange_0")->text(), QString("Notes: (blank) → Paid by cheque"));
         QVERIFY(!screen.findChild<QLabel *>("historyEmpty")->isVisible());
+        testsupport::saveScreenshots(&screen, QStringLiteral("edit_history"));
 
         EditHistoryScreen none(f.context, f.voucher("sale", 2), f.pages);
         none.show();
