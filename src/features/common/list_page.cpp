@@ -4,6 +4,7 @@
 #include "features/common/labels.h"
 #include "features/common/title_bar.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,14 +34,20 @@ ListHead listHead(QWidget *page, const QString &title, std::function<void()> bac
     auto *searchRow = new QWidget(page);
     auto *searchLayout = new QVBoxLayout(searchRow);
     searchLayout->setContentsMargins(16, 8, 16, 8);
-    out.search = new QLineEdit(searchRow);
-    out.search->setObjectName(QStringLiteral("searchField"));
-    out.search->setPlaceholderText(hint);
-    out.search->addAction(glyphIcon(Glyph::search, page->palette().color(QPalette::PlaceholderText), 18),
-                          QLineEdit::LeadingPosition);
+    out.search = listSearchField(hint, searchRow);
     searchLayout->addWidget(out.search);
     out.layout->addWidget(searchRow);
     return out;
+}
+
+QLineEdit *listSearchField(const QString &hint, QWidget *parent)
+{
+    auto *search = new QLineEdit(parent);
+    search->setObjectName(QStringLiteral("searchField"));
+    search->setPlaceholderText(hint);
+    search->addAction(glyphIcon(Glyph::search, parent->palette().color(QPalette::PlaceholderText), 18),
+                      QLineEdit::LeadingPosition);
+    return search;
 }
 
 QLabel *listNote(const QString &objectName, const QString &text, QWidget *parent)
@@ -49,6 +56,42 @@ QLabel *listNote(const QString &objectName, const QString &text, QWidget *parent
     label->setText(text);
     label->setAlignment(Qt::AlignCenter);
     return label;
+}
+
+QWidget *listRow(QWidget *leading, const QString &title, const QString &subtitle, const QList<QWidget *> &trailing,
+                 QLabel **titleLabel, QLabel **subtitleLabel)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("listRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(12);
+    if (leading) {
+        leading->setParent(row);
+        layout->addWidget(leading);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *top = plainLabel(QStringLiteral("rowTitle"), row);
+    QFont semi = top->font();
+    semi.setWeight(QFont::DemiBold);
+    top->setFont(semi);
+    top->setText(title);
+    top->setToolTip(title);
+    texts->addWidget(top);
+    QLabel *bottom = plainLabel(QStringLiteral("rowSubtitle"), row, "secondary");
+    bottom->setText(subtitle);
+    texts->addWidget(bottom);
+    layout->addLayout(texts, 1);
+    for (QWidget *widget : trailing) {
+        widget->setParent(row);
+        layout->addWidget(widget);
+    }
+    if (titleLabel)
+        *titleLabel = top;
+    if (subtitleLabel)
+        *subtitleLabel = bottom;
+    return row;
 }
 
 QPushButton *newButton(const QString &text, const QString &objectName, Glyph glyph, QWidget *parent)

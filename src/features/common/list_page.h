@@ -2,6 +2,7 @@
 
 #include "features/common/icons.h"
 
+#include <QList>
 #include <QStackedWidget>
 #include <QString>
 
@@ -31,8 +32,17 @@ struct ListHead
 // to `layout` after it.
 ListHead listHead(QWidget *page, const QString &title, std::function<void()> back, const QString &hint);
 
+// The search field of a list page ("searchField"): `hint` as its placeholder, the search glyph in front.
+QLineEdit *listSearchField(const QString &hint, QWidget *parent);
+
 // A secondary line centred where the rows would be ("No parties yet", "No ledger matches this name").
 QLabel *listNote(const QString &objectName, const QString &text, QWidget *parent);
+
+// A row of a RowList: the `leading` widget (a badge, a code) when given, a semi-bold title ("rowTitle", its full
+// text as the tooltip) over a secondary subtitle ("rowSubtitle"), and the `trailing` widgets (a switch, the
+// row's buttons). `titleLabel` and `subtitleLabel` receive the two labels.
+QWidget *listRow(QWidget *leading, const QString &title, const QString &subtitle, const QList<QWidget *> &trailing,
+                 QLabel **titleLabel = nullptr, QLabel **subtitleLabel = nullptr);
 
 // The filled button that starts a new one of what a list holds ("New Recipe"); hidden until a screen shows it.
 QPushButton *newButton(const QString &text, const QString &objectName, Glyph glyph, QWidget *parent);

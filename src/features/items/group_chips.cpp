@@ -3,17 +3,12 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollBar>
 
 #include <algorithm>
 
-GroupChips::GroupChips(const QMargins &margins, int spacing, QWidget *parent) : QScrollArea(parent)
+GroupChips::GroupChips(const QMargins &margins, int spacing, QWidget *parent) : SidewaysScroll(parent)
 {
     setObjectName(QStringLiteral("groupChips"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_row = new QWidget(this);
     m_layout = new QHBoxLayout(m_row);
     m_layout->setContentsMargins(margins);
@@ -74,5 +69,5 @@ void GroupChips::fitHeight()
         b->ensurePolished();
         height = std::max(height, b->sizeHint().height());
     }
-    setFixedHeight(height + horizontalScrollBar()->sizeHint().height() + 4);
+    SidewaysScroll::fitHeight(height);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/items/item_groups.h"
+#include "features/common/sideways_scroll.h"
 
 #include <QMargins>
-#include <QScrollArea>
 
 #include <functional>
 #include <optional>
@@ -17,7 +17,7 @@ class QPushButton;
 // The chips that filter items by group, in one row that scrolls sideways ("groupChips"): "All" ("chipAll"),
 // each group ("chipGroup<i>") and "No group" ("chipNoGroup"). Their values: none for "All", an empty id for
 // "No group", else the group's id. The chip of the chosen value is checked.
-class GroupChips : public QScrollArea
+class GroupChips : public SidewaysScroll
 {
 public:
     // `margins` and `spacing` lay the chips out in their row.

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "core/items/item_groups.h"
-#include "core/settings/settings_map.h"
-#include "data/sql/watch_hub.h"
 #include "data/tables/items_table.h"
-#include "data/tables/units_table.h"
-#include "features/common/page_leave.h"
+#include "features/common/form_page.h"
 
 #include <QHash>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -17,6 +12,8 @@
 #include <vector>
 
 class CompanyContext;
+class QComboBox;
+struct ItemSaveRequest;
 
 // "Add Item" / "Edit Item": one item of the item master with its units, GST rate, prices, group, barcode and
 // opening stock, or, for an item sold by size and colour, its colours, sizes and the opening stock of each
@@ -24,7 +21,7 @@ class CompanyContext;
 // price with GST and is converted on save (and back on opening). Saving writes everything in one transaction,
 // emits `saved` with the item's id and closes; a barcode another item holds, a field rule or a failed write
 // keeps the form open with what was typed. A user who may not manage items sees the form read-only.
-class ItemFormScreen : public QWidget
+class ItemFormScreen : public FormPage
 {
     Q_OBJECT
 public:
@@ -43,20 +40,16 @@ public:
 
     // The key of one opening-stock cell: the colour, the character 1 and the size (empty for none).
     static QString _cellKey(const QString &colour, const QString &size);
-    // "Exempt (0%)" for 0, else the rate rounded to a whole number (halves away from zero) and "%".
-    static QString gstRateLabel(double rate);
-    // The codes a unit picker offers: the active units but `excluded`, then `current` when it is not one of
-    // them (an inactive or deleted unit an item still names).
-    static QStringList unitChoices(const std::vector<Unit> &active, const QString &excluded, const QString &current);
 
     bool isLoaded() const;
     bool variantsLoaded() const;
     // Whether the user changed anything since the form was filled (leaving then asks "Discard changes?").
-    bool isEdited() const;
+    bool isEdited();
     const QStringList &colours() const;
     const QStringList &sizes() const;
     const QHash<QString, QString> &cells() const;
 
+    void submit() override;
     void _save();
     void _copyFromAnotherItem();
     void generateBarcode();
@@ -65,31 +58,27 @@ public:
 signals:
     void saved(qint64 id);
     void savedItem(const Item &item);
-    // After the item (and, for an existing item, its colours, sizes and variants) has been shown.
-    void ready();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void buildForm();
+    void buildIdentity();
+    void buildUnits();
+    void buildBundle();
+    void buildPrices();
+    void read();
     void fill(const Item &item);
     void copyMapEntries();
     void _loadVariantData();
+    void chooseUnit(QComboBox *box, int index, bool bundle);
     void refreshUnitPickers();
     void refreshGroupPicker();
     void refreshGstPicker();
     void updateVisibility();
     void applyRights();
     bool allowed() const;
-    QWidget *_chipEditor(const QString &label, bool colours);
-    void _commitChipInput(bool colours);
-    void rebuildChips(bool colours);
-    void _variantStockGrid();
-    void setLists(const QStringList &colours, const QStringList &sizes);
+    // The field rules; false (with the first refused field focused) when one refuses.
+    bool checkFields();
+    ItemSaveRequest request() const;
     void finishSave(const Item &item);
-    // Leaves, asking "Discard changes?" first when something was typed.
-    void leave();
 
     struct Parts;
     std::unique_ptr<Parts> m;

@@ -10,7 +10,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
-#include "features/common/title_bar.h"
+#include "features/common/list_page.h"
 #include "features/common/when_done.h"
 #include "features/items/unit_editor_dialog.h"
 #include "services/auth/current_user.h"
@@ -18,9 +18,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -126,49 +126,29 @@ ItemGroupEditorDialog *showItemGroupEditor(QWidget *parent, AppDatabase &db, con
 
 struct ItemGroupsScreen::Parts
 {
-    AppDatabase &db;
-    auth::CurrentUser &user;
     const Clock &clock;
     sql::WatchHandle groupsWatch{};
     sql::WatchHandle mapWatch{};
     std::vector<ItemGroup> groups{};
     ItemIdMap map{};
-    QPushButton *addButton{};
-    QLabel *readOnlyNote{};
-    QLabel *empty{};
-    QWidget *cards{};
-    QVBoxLayout *cardsLayout{};
+    bool groupsIn = false;
+    bool mapIn = false;
+    RowList *list{};
 };
 
 ItemGroupsScreen::ItemGroupsScreen(CompanyContext &context, std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .user = context.currentUser(), .clock = context.clock()})
+    : ItemMasterPage(QStringLiteral("Item Groups"), std::move(close), context, parent),
+      m(new Parts{.clock = context.clock()})
 {
     setObjectName(QStringLiteral("itemGroupsScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *bar = new TitleBar(QStringLiteral("Item Groups"), this);
-    if (close)
-        bar->addBackButton(close);
-    m->addButton = new QPushButton(QStringLiteral("Group"), bar);
-    m->addButton->setObjectName(QStringLiteral("addGroupButton"));
-    m->addButton->setProperty("filled", true);
-    m->addButton->setToolTip(QStringLiteral("Add a group"));
-    setGlyphIcon(m->addButton, Glyph::add, 18, QPalette::HighlightedText);
-    bar->addTrailing(m->addButton);
-    layout->addWidget(bar);
-    connect(m->addButton, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    connect(addButton(QStringLiteral("Group"), QStringLiteral("addGroupButton"), QStringLiteral("Add a group")),
+            &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("groupsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 24);
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
-
-    auto *info = new QFrame(page);
+    auto *info = new QFrame(content);
     info->setObjectName(QStringLiteral("groupsInfoCard"));
     info->setProperty("banner", true);
     auto *infoRow = new QHBoxLayout(info);
@@ -176,51 +156,45 @@ ItemGroupsScreen::ItemGroupsScreen(CompanyContext &context, std::function<void()
     infoRow->addWidget(makeGlyphLabel(Glyph::info, palette().color(QPalette::WindowText), 20, info), 0, Qt::AlignTop);
     infoRow->addWidget(wrappedLabel(kInfoText, info), 1);
     column->addWidget(info);
-
-    m->readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), page, "secondary");
-    m->readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
-    column->addWidget(m->readOnlyNote);
-
-    m->empty = wrappedLabel(QStringLiteral("No groups added yet"), page, "secondary");
-    m->empty->setObjectName(QStringLiteral("emptyText"));
-    m->empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(m->empty);
-
-    m->cards = new QWidget(page);
-    m->cardsLayout = new QVBoxLayout(m->cards);
-    m->cardsLayout->setContentsMargins(0, 0, 0, 0);
-    m->cardsLayout->setSpacing(8);
-    column->addWidget(m->cards);
-    column->addStretch();
-    scroll->setWidget(page);
-    layout->addWidget(scroll, 1);
-
-    connect(&m->user, &auth::CurrentUser::changed, this, [this] {
-        applyRights();
-        rebuild();
+    column->addWidget(readOnlyNote(content));
+    m->list = new RowList(QStringLiteral("groupList"), QStringLiteral("No groups added yet"), content);
+    m->list->onOpen([this](int row) {
+        if (allowed() && row >= 0 && row < int(m->groups.size()))
+            openEditor(m->groups[size_t(row)]);
     });
-    applyRights();
-    rebuild();
-    m->groupsWatch = watchItemGroups(m->db, this, [this](const std::vector<ItemGroup> &groups) {
-        if (groups == m->groups)
-            return;
-        m->groups = groups;
-        rebuild();
-    });
-    m->mapWatch = watchItemGroupMap(m->db, this, [this](const ItemIdMap &map) {
-        if (map == m->map)
-            return;
-        m->map = map;
-        rebuild();
-    });
-    m->addButton->setFocus();
+    column->addWidget(m->list, 1);
+    setContent(content);
+    watchWith([this] { watch(); }, [this] { stopWatching(); });
 }
 
 ItemGroupsScreen::~ItemGroupsScreen()
 {
+    stopWatching();
+    deleteChildrenFirst(this);
+}
+
+// The groups and the map; the rows show once both are in. A failed read ends both and says why, with Retry.
+void ItemGroupsScreen::watch()
+{
+    const auto failed = readFailed();
+    // A value replaces the one held and rebuilds the rows; an equal one changes nothing once they show.
+    const auto keep = [this](auto &held, bool &in) {
+        return [this, &held, &in](const auto &value) {
+            in = true;
+            if (value == held && state() == State::content)
+                return;
+            held = value;
+            rebuild();
+        };
+    };
+    m->groupsWatch = watchItemGroups(database(), this, keep(m->groups, m->groupsIn), failed);
+    m->mapWatch = watchItemGroupMap(database(), this, keep(m->map, m->mapIn), failed);
+}
+
+void ItemGroupsScreen::stopWatching()
+{
     m->groupsWatch.cancel();
     m->mapWatch.cancel();
-    deleteChildrenFirst(this);
 }
 
 QString ItemGroupsScreen::countText(const ItemGroup &group, const ItemIdMap &map)
@@ -231,90 +205,71 @@ QString ItemGroupsScreen::countText(const ItemGroup &group, const ItemIdMap &map
     return QString::number(count) + QStringLiteral(" item(s)");
 }
 
-bool ItemGroupsScreen::allowed() const
+void ItemGroupsScreen::rightsChanged()
 {
-    return m->user.can(auth::Permission::manageItems);
-}
-
-void ItemGroupsScreen::applyRights()
-{
-    m->addButton->setVisible(allowed());
-    m->readOnlyNote->setVisible(!allowed());
+    rebuild();
 }
 
 void ItemGroupsScreen::rebuild()
 {
-    while (QLayoutItem *item = m->cardsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // A card's own button may be running the handler that rebuilds the list.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-    m->empty->setVisible(m->groups.empty());
-    const bool canEdit = allowed();
-    for (size_t i = 0; i < m->groups.size(); ++i) {
-        const ItemGroup group = m->groups[i];
-        auto *card = new QFrame(m->cards);
-        card->setObjectName(QStringLiteral("groupCard%1").arg(i));
-        card->setProperty("card", true);
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(14, 8, 8, 8);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *name = wrappedLabel(group.name, card);
-        name->setObjectName(QStringLiteral("groupName"));
-        QFont bold = name->font();
-        bold.setWeight(QFont::DemiBold);
-        name->setFont(bold);
-        auto *count = wrappedLabel(countText(group, m->map), card, "secondary");
-        count->setObjectName(QStringLiteral("groupCount"));
-        texts->addWidget(name);
-        texts->addWidget(count);
-        row->addLayout(texts, 1);
-        const auto action = [&](Glyph glyph, const QString &objectName, const QString &tip) {
-            auto *b = new QToolButton(card);
-            b->setObjectName(objectName);
-            b->setToolTip(tip);
-            b->setAccessibleName(tip + QLatin1Char(' ') + group.name);
-            setGlyphIcon(b, glyph, 20, glyph == Glyph::remove ? QPalette::PlaceholderText : QPalette::Highlight);
-            b->setVisible(canEdit);
-            row->addWidget(b);
-            return b;
-        };
-        connect(action(Glyph::rename, QStringLiteral("editGroupButton"), QStringLiteral("Edit")), &QToolButton::clicked,
-                this, [this, group] { openEditor(group); });
-        connect(action(Glyph::remove, QStringLiteral("deleteGroupButton"), QStringLiteral("Delete")),
-                &QToolButton::clicked, this, [this, group] { _delete(group); });
-        m->cardsLayout->addWidget(card);
-    }
+    if (!m->groupsIn || !m->mapIn)
+        return;
+    showFirstContent(m->list->list());
+    m->list->showRows([this] {
+        for (size_t i = 0; i < m->groups.size(); ++i)
+            m->list->addRow(groupRow(m->groups[i], int(i)), int64_t(i));
+    });
     emit shown();
+}
+
+// The group's name over its count, and its edit and delete buttons for a user who may manage items.
+QWidget *ItemGroupsScreen::groupRow(const ItemGroup &group, int index)
+{
+    const bool canEdit = allowed();
+    const auto action = [&](Glyph glyph, const QString &objectName, const QString &tip) {
+        auto *b = new QToolButton;
+        b->setObjectName(objectName);
+        b->setToolTip(tip);
+        b->setAccessibleName(tip + QLatin1Char(' ') + group.name);
+        setGlyphIcon(b, glyph, 20, glyph == Glyph::remove ? QPalette::PlaceholderText : QPalette::Highlight);
+        return b;
+    };
+    QToolButton *edit = action(Glyph::rename, QStringLiteral("editGroupButton"), QStringLiteral("Edit"));
+    QToolButton *remove = action(Glyph::remove, QStringLiteral("deleteGroupButton"), QStringLiteral("Delete"));
+    connect(edit, &QToolButton::clicked, this, [this, group] { openEditor(group); });
+    connect(remove, &QToolButton::clicked, this, [this, group] { _delete(group); });
+    QLabel *name = nullptr;
+    QLabel *count = nullptr;
+    QWidget *row = listRow(nullptr, group.name, countText(group, m->map), {edit, remove}, &name, &count);
+    row->setObjectName(QStringLiteral("groupCard%1").arg(index));
+    name->setObjectName(QStringLiteral("groupName"));
+    count->setObjectName(QStringLiteral("groupCount"));
+    // Only once they are in their row: a widget shown without a parent would open a window of its own.
+    edit->setVisible(canEdit);
+    remove->setVisible(canEdit);
+    return row;
 }
 
 void ItemGroupsScreen::openEditor(const std::optional<ItemGroup> &group)
 {
-    if (!allowed()) {
-        showMessage(this, manageItemsRefusal());
-        return;
-    }
-    showItemGroupEditor(this, m->db, m->user, m->clock, group);
+    if (mayChange())
+        showItemGroupEditor(this, database(), user(), m->clock, group);
 }
 
 void ItemGroupsScreen::_delete(const ItemGroup &group)
 {
-    if (!allowed()) {
-        showMessage(this, manageItemsRefusal());
+    if (!mayChange())
         return;
-    }
     if (!confirm(this, QStringLiteral("Delete \"") + group.name + QStringLiteral("\"?"),
                  QStringLiteral("Items in this group are not deleted — they just go back to having no group."),
                  QStringLiteral("Delete"), true))
         return;
     onResult(
-        deleteItemGroup(m->db, group.id), this, [](const auto &...) {},
+        deleteItemGroup(database(), group.id), this, [](const auto &...) {},
         [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::remove, error)); });
 }
 
-QLineEdit *ItemGroupEditorDialog::nameField() const { return m->name; }
+QLineEdit *ItemGroupEditorDialog::nameField() const
+{
+    return m->name;
+}

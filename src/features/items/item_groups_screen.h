@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/items/item_groups.h"
-#include "data/sql/watch_hub.h"
+#include "features/items/item_master_page.h"
 
 #include <QDialog>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -49,10 +48,10 @@ ItemGroupEditorDialog *showItemGroupEditor(QWidget *parent, AppDatabase &db, con
                                            std::function<void(const QString &groupId)> onSaved = {});
 
 // "Item Groups": the groups in the order they were made, each with the number of items in it, kept current by
-// watching the groups and the item-to-group map. Groups are added with "Group", renamed with a card's edit
-// button and deleted (after a confirmation) with its delete button; the items of a deleted group keep
-// existing with no group. A viewer sees the list read-only.
-class ItemGroupsScreen : public QWidget
+// watching the groups and the item-to-group map. Groups are added with "Group", renamed by opening a row (or its
+// edit button) and deleted (after a confirmation) with its delete button; the items of a deleted group keep
+// existing with no group. A viewer sees the list read-only. Groups that cannot be read are said with Retry.
+class ItemGroupsScreen : public ItemMasterPage
 {
     Q_OBJECT
 public:
@@ -64,14 +63,14 @@ public:
 
     void _delete(const ItemGroup &group);
 
-signals:
-    // After the cards were rebuilt from new values.
-    void shown();
+protected:
+    void rightsChanged() override;
 
 private:
+    void watch();
+    void stopWatching();
     void rebuild();
-    void applyRights();
-    bool allowed() const;
+    QWidget *groupRow(const ItemGroup &group, int index);
     void openEditor(const std::optional<ItemGroup> &group);
 
     struct Parts;

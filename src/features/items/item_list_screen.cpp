@@ -3,7 +3,6 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
-#include "core/theme/app_theme.h"
 #include "data/database/app_database.h"
 #include "data/database/item_group_queries.h"
 #include "data/database/item_queries.h"
@@ -12,323 +11,32 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/list_page.h"
+#include "features/common/message_bar.h"
+#include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "features/items/group_chips.h"
-#include "features/common/message_bar.h"
-#include "features/common/spinner.h"
-#include "features/common/title_bar.h"
-#include "features/items/unit_editor_dialog.h"
 #include "services/auth/current_user.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QButtonGroup>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <memory>
-
-namespace {
-
-constexpr int kButton = 30;     // one row button
-constexpr int kButtonGap = 2;
-constexpr int kMark = 22;       // the low-stock mark
-
-// The buttons of a row from the right edge inwards.
-QList<ItemRowDelegate::Action> _actions(const QModelIndex &index)
-{
-    QList<ItemRowDelegate::Action> actions;
-    if (index.data(ItemListModel::editableRole).toBool())
-        actions << ItemRowDelegate::deleteAction;
-    actions << ItemRowDelegate::editAction << ItemRowDelegate::ledgerAction;
-    if (index.data(ItemListModel::hasVariantsRole).toBool())
-        actions << ItemRowDelegate::breakdownAction;
-    return actions;
-}
-
-} // namespace
-
-// ---- model
-
-void ItemListModel::setItems(std::vector<StockSummaryRow> rows)
-{
-    m_rows = std::move(rows);
-    m_hasItems = true;
-}
-
-void ItemListModel::setSummary(const std::vector<StockSummaryRow> &rows)
-{
-    m_rows = rows;
-    m_stock.clear();
-    m_stock.reserve(qsizetype(rows.size()));
-    for (const StockSummaryRow &row : rows)
-        m_stock.insert(row.id, row.stock);
-    m_hasItems = true;
-    m_stockKnown = true;
-}
-
-void ItemListModel::setGroups(std::vector<ItemGroup> groups)
-{
-    m_groups = std::move(groups);
-    m_groupNames.clear();
-    for (const ItemGroup &g : m_groups)
-        if (!m_groupNames.contains(g.id))
-            m_groupNames.insert(g.id, g.name);
-}
-
-void ItemListModel::setGroupMap(const ItemIdMap &map)
-{
-    m_groupOf.clear();
-    m_groupOf.reserve(qsizetype(map.size()));
-    for (const auto &[item, group] : map.entries())
-        m_groupOf.insert(item, group);
-}
-
-void ItemListModel::setFilter(const QString &search, const std::optional<QString> &group)
-{
-    m_search = search.trimmed().toLower();
-    m_group = group;
-}
-
-void ItemListModel::setEditable(bool editable)
-{
-    m_editable = editable;
-}
-
-const StockSummaryRow *ItemListModel::item(int64_t id) const
-{
-    for (const StockSummaryRow &row : m_rows)
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
-
-int ItemListModel::rowOf(int64_t id) const
-{
-    for (size_t i = 0; i < m_shown.size(); ++i)
-        if (m_shown[i].id == id)
-            return int(i);
-    return -1;
-}
-
-void ItemListModel::apply()
-{
-    std::vector<Display> shown;
-    shown.reserve(m_rows.size());
-    for (StockSummaryRow row : m_rows) {
-        if (!m_search.isEmpty() && !row.name.toLower().contains(m_search))
-            continue;
-        const QString group = m_groupOf.value(row.id);
-        if (m_group && group != *m_group)
-            continue;
-        Display d;
-        d.id = row.id;
-        d.name = row.name;
-        d.hasVariants = row.hasVariants;
-        const auto stock = m_stock.constFind(row.id);
-        if (stock != m_stock.constEnd()) {
-            row.stock = *stock;
-            d.subtitle = QStringLiteral("Stock: ") + qty(row.stock) + QLatin1Char(' ') + row.unit;
-            d.low = isLowStock(row);
-        } else {
-            d.subtitle = QStringLiteral("Stock: …");
-        }
-        if (const auto name = m_groupNames.constFind(group); !group.isEmpty() && name != m_groupNames.constEnd())
-            d.subtitle += QStringLiteral(" · ") + *name;
-        shown.push_back(std::move(d));
-    }
-    if (shown == m_shown)
-        return;
-    bool sameItems = shown.size() == m_shown.size();
-    for (size_t i = 0; sameItems && i < shown.size(); ++i)
-        sameItems = shown[i].id == m_shown[i].id;
-    if (!sameItems) {
-        beginResetModel();
-        m_shown = std::move(shown);
-        endResetModel();
-        return;
-    }
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == m_shown[i])
-            continue;
-        m_shown[i] = std::move(shown[i]);
-        emit dataChanged(index(int(i)), index(int(i)));
-    }
-}
-
-int ItemListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_shown.size());
-}
-
-QVariant ItemListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const Display &d = m_shown[size_t(index.row())];
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return d.name;
-    case Qt::AccessibleTextRole:
-        return d.name + QStringLiteral(", ") + d.subtitle;
-    case idRole:
-        return QVariant::fromValue<qlonglong>(d.id);
-    case subtitleRole:
-        return d.subtitle;
-    case lowStockRole:
-        return d.low;
-    case hasVariantsRole:
-        return d.hasVariants;
-    case editableRole:
-        return m_editable;
-    default:
-        return {};
-    }
-}
-
-// ---- delegate
-
-QSize ItemRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    const QFontMetrics fm(option.font);
-    return {240, fm.height() * 2 + 20};
-}
-
-QRect ItemRowDelegate::actionRect(const QRect &rowRect, const QModelIndex &index, Action action)
-{
-    int right = rowRect.right() - 8;
-    for (Action a : _actions(index)) {
-        const QRect r(right - kButton + 1, rowRect.center().y() - kButton / 2, kButton, kButton);
-        if (a == action)
-            return r;
-        right -= kButton + kButtonGap;
-    }
-    return {};
-}
-
-ItemRowDelegate::Action ItemRowDelegate::actionAt(const QRect &rowRect, const QPoint &pos, const QModelIndex &index)
-{
-    for (Action a : _actions(index))
-        if (actionRect(rowRect, index, a).contains(pos))
-            return a;
-    return noAction;
-}
-
-QString ItemRowDelegate::actionText(Action action)
-{
-    switch (action) {
-    case breakdownAction:
-        return QStringLiteral("Stock by size & colour");
-    case ledgerAction:
-        return QStringLiteral("Stock ledger");
-    case editAction:
-        return QStringLiteral("Edit");
-    case deleteAction:
-        return QStringLiteral("Delete");
-    default:
-        return {};
-    }
-}
-
-bool ItemRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                                const QModelIndex &index)
-{
-    if (event->type() == QEvent::ToolTip) {
-        const Action action = actionAt(option.rect, event->pos(), index);
-        if (action != noAction) {
-            QToolTip::showText(event->globalPos(), actionText(action), view);
-            return true;
-        }
-        const QList<Action> actions = _actions(index);
-        const QRect mark = actionRect(option.rect, index, actions.last());
-        const QRect markRect(mark.left() - kMark - 6, option.rect.center().y() - kMark / 2, kMark, kMark);
-        if (index.data(ItemListModel::lowStockRole).toBool() && markRect.contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), QStringLiteral("Low stock"), view);
-            return true;
-        }
-    }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
-}
-
-void ItemRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const QPalette &pal = option.palette;
-    const auto [selected, text, secondary] = paintBackground(painter, option, index);
-    QFont base = option.font;
-    QFont small = base;
-    small.setPointSizeF(base.pointSizeF() * 0.9);
-    const QFontMetrics fm(base);
-    const QRect r = option.rect.adjusted(14, 6, -8, -6);
-
-    painter->save();
-    // The buttons, right to left, then the low-stock mark before them.
-    const QList<Action> actions = _actions(index);
-    int left = option.rect.right();
-    for (Action a : actions) {
-        const QRect button = actionRect(option.rect, index, a);
-        Glyph glyph = Glyph::rename;
-        QColor colour = selected ? text : pal.color(QPalette::Highlight);
-        switch (a) {
-        case breakdownAction:
-            glyph = Glyph::tune;
-            break;
-        case ledgerAction:
-            glyph = Glyph::book;
-            break;
-        case deleteAction:
-            glyph = Glyph::remove;
-            colour = secondary;
-            break;
-        default:
-            break;
-        }
-        glyphIcon(glyph, colour, 20).paint(painter, button.adjusted(5, 5, -5, -5));
-        left = button.left();
-    }
-    if (index.data(ItemListModel::lowStockRole).toBool()) {
-        const QRect mark(left - kMark - 6, option.rect.center().y() - kMark / 2, kMark, kMark);
-        glyphIcon(Glyph::warning, currentColorScheme().onBanner, kMark).paint(painter, mark);
-        left = mark.left();
-    }
-    const int textWidth = left - r.left() - 12;
-    painter->setFont(base);
-    painter->setPen(text);
-    painter->drawText(QRect(r.left(), r.top(), textWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
-    painter->setFont(small);
-    painter->setPen(secondary);
-    painter->drawText(QRect(r.left(), r.top() + fm.height() + 3, textWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(small).elidedText(index.data(ItemListModel::subtitleRole).toString(), Qt::ElideRight,
-                                                     textWidth));
-    paintDivider(painter, option);
-    painter->restore();
-}
-
-// ---- screen
+#include <functional>
 
 struct ItemListScreen::Parts
 {
-    AppDatabase &db;
-    auth::CurrentUser &user;
     Actions actions;
     sql::WatchHandle itemsWatch{};
     sql::WatchHandle summaryWatch{};
@@ -339,28 +47,34 @@ struct ItemListScreen::Parts
     std::vector<ItemGroup> chipGroups{};
     bool chipsBuilt = false;
     ItemListModel *model{};
-    QPushButton *addButton{};
     QLineEdit *search{};
     GroupChips *chipScroll{};
-    QLabel *readOnlyNote{};
     QStackedWidget *body{};
-    QWidget *loadingPage{};
     QLabel *empty{};
     QListView *list{};
 };
 
 ItemListScreen::ItemListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent),
-      m(new Parts{.db = context.database(), .user = context.currentUser(), .actions = std::move(actions)})
+    : ItemMasterPage(QStringLiteral("Items"), actions.close, context, parent),
+      m(new Parts{.actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("itemListScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    buildTitleActions();
+    setContent(buildContent());
+    rightsChanged();
+    watchWith([this] { watch(); }, [this] { stopWatching(); });
+}
 
-    auto *bar = new TitleBar(QStringLiteral("Items"), this);
-    if (m->actions.close)
-        bar->addBackButton([this] { m->actions.close(); });
+ItemListScreen::~ItemListScreen()
+{
+    stopWatching();
+    deleteChildrenFirst(this);
+}
+
+// "Groups" and "Units" lead on; "Add Item" for a user who may manage items.
+void ItemListScreen::buildTitleActions()
+{
+    TitleBar *bar = titleBar();
     const auto tool = [bar](Glyph glyph, const QString &name, const QString &tip) {
         auto *b = new QPushButton(tip, bar);
         b->setObjectName(name);
@@ -380,50 +94,41 @@ ItemListScreen::ItemListScreen(CompanyContext &context, Actions actions, QWidget
                 if (m->actions.openUnits)
                     m->actions.openUnits();
             });
-    m->addButton = new QPushButton(QStringLiteral("Add Item"), bar);
-    m->addButton->setObjectName(QStringLiteral("addItemButton"));
-    m->addButton->setProperty("filled", true);
-    setGlyphIcon(m->addButton, Glyph::add, 18, QPalette::HighlightedText);
-    bar->addTrailing(m->addButton);
-    layout->addWidget(bar);
-    connect(m->addButton, &QPushButton::clicked, this, [this] {
-        if (!allowed()) {
-            showMessage(this, manageItemsRefusal());
-            return;
-        }
-        if (m->actions.openForm)
-            m->actions.openForm(std::nullopt);
-    });
+    connect(addButton(QStringLiteral("Add Item"), QStringLiteral("addItemButton"), QString()), &QPushButton::clicked,
+            this, [this] {
+                if (mayChange() && m->actions.openForm)
+                    m->actions.openForm(std::nullopt);
+            });
+}
 
-    auto *top = new QWidget(this);
+// The search, the group chips, the read-only note, then the rows or the sentence in their place.
+QWidget *ItemListScreen::buildContent()
+{
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *top = new QWidget(content);
     auto *topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(16, 12, 16, 4);
     topColumn->setSpacing(8);
-    m->search = new QLineEdit(top);
-    m->search->setObjectName(QStringLiteral("searchField"));
-    m->search->setPlaceholderText(QStringLiteral("Search items"));
+    m->search = listSearchField(QStringLiteral("Search items"), top);
     m->search->setClearButtonEnabled(true);
-    m->search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
-                         QLineEdit::LeadingPosition);
     topColumn->addWidget(m->search);
     connect(m->search, &QLineEdit::textChanged, this, [this] { scheduleApply(); });
+    // Down or Enter from the search goes into the list.
+    m->search->installEventFilter(this);
 
     m->chipScroll = new GroupChips({0, 0, 0, 0}, 6, top);
     m->chipScroll->onChoose([this](const std::optional<QString> &group) { chooseGroup(group); });
     m->chipScroll->hide();
     topColumn->addWidget(m->chipScroll);
-
-    m->readOnlyNote = wrappedLabel(manageItemsRefusal() + QLatin1Char('.'), top, "secondary");
-    m->readOnlyNote->setObjectName(QStringLiteral("readOnlyNote"));
-    topColumn->addWidget(m->readOnlyNote);
+    topColumn->addWidget(readOnlyNote(top));
     layout->addWidget(top);
 
-    m->body = new QStackedWidget(this);
-    m->loadingPage = makeLoadingPage(m->body);
-    m->body->addWidget(m->loadingPage);
-    m->empty = wrappedLabel(QString(), m->body, "secondary");
-    m->empty->setObjectName(QStringLiteral("emptyText"));
-    m->empty->setAlignment(Qt::AlignCenter);
+    m->body = new QStackedWidget(content);
+    m->empty = listNote(QStringLiteral("emptyText"), QString(), m->body);
+    m->empty->setWordWrap(true);
     m->body->addWidget(m->empty);
     m->model = new ItemListModel(this);
     m->list = paintedRowList(QStringLiteral("itemList"), m->model, m->body);
@@ -432,7 +137,6 @@ ItemListScreen::ItemListScreen(CompanyContext &context, Actions actions, QWidget
     m->list->viewport()->installEventFilter(this);
     m->body->addWidget(m->list);
     layout->addWidget(m->body, 1);
-
     connect(m->list, &QListView::activated, this, [this](const QModelIndex &index) {
         if (index.isValid())
             _edit(index.data(ItemListModel::idRole).toLongLong());
@@ -443,52 +147,35 @@ ItemListScreen::ItemListScreen(CompanyContext &context, Actions actions, QWidget
         if (m->list->currentIndex().isValid())
             _delete(m->list->currentIndex().data(ItemListModel::idRole).toLongLong());
     });
-    // Down from the search goes into the list.
-    m->search->installEventFilter(this);
-
-    connect(&m->user, &auth::CurrentUser::changed, this, &ItemListScreen::applyRights);
-    applyRights();
-    m->body->setCurrentWidget(m->loadingPage);
-
-    // The names first: they read only the items table, so they arrive while the summary still runs.
-    m->itemsWatch = watchStockSummaryItems(m->db, this, [this](const std::vector<StockSummaryRow> &rows) {
-        m->model->setItems(rows);
-        scheduleApply();
-    });
-    m->summaryWatch = watchStockSummary(m->db, this, [this](const std::vector<StockSummaryRow> &rows) {
-        m->model->setSummary(rows);
-        scheduleApply();
-    });
-    m->groupsWatch = watchItemGroups(m->db, this, [this](const std::vector<ItemGroup> &groups) {
-        m->model->setGroups(groups);
-        scheduleApply();
-    });
-    m->mapWatch = watchItemGroupMap(m->db, this, [this](const ItemIdMap &map) {
-        m->model->setGroupMap(map);
-        scheduleApply();
-    });
-    setFocusProxy(m->search);
-    m->search->setFocus();
+    return content;
 }
 
-ItemListScreen::~ItemListScreen()
+// The names first: they read only the items table, so they arrive while the summary still runs. Any read that
+// fails ends them all and says why, with Retry.
+void ItemListScreen::watch()
 {
-    m->itemsWatch.cancel();
-    m->summaryWatch.cancel();
-    m->groupsWatch.cancel();
-    m->mapWatch.cancel();
-    deleteChildrenFirst(this);
+    const auto failed = readFailed();
+    // Results that arrive together (the names, the summary, the groups and the map after one save) show once.
+    const auto into = [this](auto set) {
+        return [this, set](const auto &value) {
+            std::invoke(set, m->model, value);
+            scheduleApply();
+        };
+    };
+    m->itemsWatch = watchStockSummaryItems(database(), this, into(&ItemListModel::setItems), failed);
+    m->summaryWatch = watchStockSummary(database(), this, into(&ItemListModel::setSummary), failed);
+    m->groupsWatch = watchItemGroups(database(), this, into(&ItemListModel::setGroups), failed);
+    m->mapWatch = watchItemGroupMap(database(), this, into(&ItemListModel::setGroupMap), failed);
 }
 
-bool ItemListScreen::allowed() const
+void ItemListScreen::stopWatching()
 {
-    return m->user.can(auth::Permission::manageItems);
+    for (sql::WatchHandle *w : {&m->itemsWatch, &m->summaryWatch, &m->groupsWatch, &m->mapWatch})
+        w->cancel();
 }
 
-void ItemListScreen::applyRights()
+void ItemListScreen::rightsChanged()
 {
-    m->addButton->setVisible(allowed());
-    m->readOnlyNote->setVisible(!allowed());
     m->model->setEditable(allowed());
     if (m->model->rowCount() > 0)
         emit m->model->dataChanged(m->model->index(0), m->model->index(m->model->rowCount() - 1));
@@ -511,9 +198,10 @@ void ItemListScreen::applyNow()
         m->list->currentIndex().isValid() ? m->list->currentIndex().data(ItemListModel::idRole).toLongLong() : 0;
     m->model->setFilter(m->search->text(), m->group);
     m->model->apply();
-    if (!m->model->hasItems()) {
-        m->body->setCurrentWidget(m->loadingPage);
-    } else if (!m->model->anyItem()) {
+    if (!m->model->hasItems())
+        return;
+    showFirstContent(m->search);
+    if (!m->model->anyItem()) {
         m->empty->setText(QStringLiteral("No items yet"));
         m->body->setCurrentWidget(m->empty);
     } else if (m->model->rowCount() == 0) {
@@ -610,10 +298,8 @@ void ItemListScreen::_edit(int64_t itemId)
 
 void ItemListScreen::_delete(int64_t itemId)
 {
-    if (!allowed()) {
-        showMessage(this, manageItemsRefusal());
+    if (!mayChange())
         return;
-    }
     const StockSummaryRow *row = m->model->item(itemId);
     if (!row)
         return;
@@ -624,7 +310,7 @@ void ItemListScreen::_delete(int64_t itemId)
                  QStringLiteral("Delete"), true))
         return;
     onResult(
-        deleteItem(m->db, itemId), this,
+        deleteItem(database(), itemId), this,
         [this, name](const std::optional<QString> &refusal) {
             if (refusal)
                 showMessage(this, *refusal, 6000);
@@ -648,7 +334,7 @@ void ItemListScreen::_showVariantBreakdown(int64_t itemId)
     if (!row)
         return;
     const QString name = row->name, unit = row->unit;
-    AppDatabase &db = m->db;
+    AppDatabase &db = database();
     const auto failed = [this](std::exception_ptr error) { showMessage(this, errorText(FailedAction::load, error)); };
     onResult(
         itemVariantLists(db, itemId), this,
@@ -724,5 +410,11 @@ void ItemListScreen::_showVariantBreakdown(int64_t itemId)
         failed);
 }
 
-ItemListModel *ItemListScreen::model() const { return m->model; }
-QListView *ItemListScreen::list() const { return m->list; }
+ItemListModel *ItemListScreen::model() const
+{
+    return m->model;
+}
+QListView *ItemListScreen::list() const
+{
+    return m->list;
+}

@@ -1,120 +1,20 @@
 #pragma once
 
-#include "core/items/item_groups.h"
-#include "data/database/stock_queries.h"
-#include "data/sql/watch_hub.h"
-
-#include <QAbstractListModel>
-#include <QHash>
-#include "features/common/painted_rows.h"
-#include <QWidget>
+#include "features/items/item_master_page.h"
+#include "features/items/item_rows.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class CompanyContext;
 class QListView;
 
-// The items of the list, filtered by a search text and a group, each with its stock line. Names come from the
-// items table at once; the stock is filled in when the stock summary (one grouped statement) arrives, and
-// until then a row reads "Stock: …". Low on stock: a minimum is set and the stock is not above it.
-class ItemListModel : public QAbstractListModel
-{
-    Q_OBJECT
-public:
-    enum Role
-    {
-        idRole = Qt::UserRole + 1,
-        subtitleRole,
-        lowStockRole,
-        hasVariantsRole,
-        editableRole,
-    };
-
-    struct Display
-    {
-        int64_t id = 0;
-        QString name;
-        QString subtitle;
-        bool low = false;
-        bool hasVariants = false;
-        bool operator==(const Display &) const = default;
-    };
-
-    using QAbstractListModel::QAbstractListModel;
-
-    // Each setter only records its value; apply() shows them all at once.
-    void setItems(std::vector<StockSummaryRow> rows);
-    void setSummary(const std::vector<StockSummaryRow> &rows);
-    void setGroups(std::vector<ItemGroup> groups);
-    void setGroupMap(const ItemIdMap &map);
-    // The trimmed search; the group filter: none for all, a group id, or empty text for items without a group.
-    void setFilter(const QString &search, const std::optional<QString> &group);
-    void setEditable(bool editable);
-    // Rebuilds the shown rows; a row that did not change is not touched, and the model is reset only when the
-    // rows shown are not the same items in the same order.
-    void apply();
-
-    bool hasItems() const { return m_hasItems; }
-    bool anyItem() const { return !m_rows.empty(); }
-    bool stockKnown() const { return m_stockKnown; }
-    const std::vector<ItemGroup> &groups() const { return m_groups; }
-    const Display &displayAt(int row) const { return m_shown.at(size_t(row)); }
-    const StockSummaryRow *item(int64_t id) const;
-    int rowOf(int64_t id) const;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-
-    static bool isLowStock(const StockSummaryRow &row) { return row.minStock && !(row.stock > *row.minStock); }
-
-private:
-    std::vector<StockSummaryRow> m_rows;
-    QHash<int64_t, double> m_stock;
-    bool m_hasItems = false;
-    bool m_stockKnown = false;
-    std::vector<ItemGroup> m_groups;
-    QHash<QString, QString> m_groupNames;
-    QHash<int64_t, QString> m_groupOf;
-    QString m_search;
-    std::optional<QString> m_group;
-    bool m_editable = false;
-    std::vector<Display> m_shown;
-};
-
-// Paints one item: its name and stock line, and at the right the low-stock mark and the row's buttons
-// ("Stock by size & colour" for an item with variants, "Stock ledger", "Edit", "Delete").
-class ItemRowDelegate : public PaintedRowDelegate
-{
-    Q_OBJECT
-public:
-    enum Action
-    {
-        noAction,
-        breakdownAction,
-        ledgerAction,
-        editAction,
-        deleteAction,
-    };
-    using PaintedRowDelegate::PaintedRowDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                   const QModelIndex &index) override;
-    // The button of a row at `pos` (view coordinates), within the row's rectangle.
-    static Action actionAt(const QRect &rowRect, const QPoint &pos, const QModelIndex &index);
-    static QRect actionRect(const QRect &rowRect, const QModelIndex &index, Action action);
-    static QString actionText(Action action);
-};
-
 // "Items": every item with its stock on hand, searchable by name and filtered by group chips ("All", each
 // group, "No group"; no chips without groups). A row opens the item form; its buttons show the stock of each
 // size and colour, open the stock ledger, edit or delete the item (after a confirmation). "Add Item", "Groups"
-// and "Units" lead on. A viewer sees the list read-only.
-class ItemListScreen : public QWidget
+// and "Units" lead on. A viewer sees the list read-only. Rows that cannot be read are said with Retry.
+class ItemListScreen : public ItemMasterPage
 {
     Q_OBJECT
 public:
@@ -137,19 +37,18 @@ public:
     void _delete(int64_t itemId);
     void _showVariantBreakdown(int64_t itemId);
 
-signals:
-    // After the rows on screen were brought up to date.
-    void shown();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void rightsChanged() override;
 
 private:
+    void buildTitleActions();
+    QWidget *buildContent();
+    void watch();
+    void stopWatching();
     void scheduleApply();
     void applyNow();
     void rebuildChips();
-    void applyRights();
-    bool allowed() const;
     void chooseGroup(const std::optional<QString> &group);
     void runAction(const QModelIndex &index, ItemRowDelegate::Action action);
 

@@ -1,6 +1,7 @@
 #include "features/manufacturing/manufacturing_rows.h"
 
 #include "features/common/labels.h"
+#include "features/common/list_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,35 +22,6 @@ QLabel *makeToneBadge(Glyph glyph, StatusTone tone, QWidget *parent)
 QWidget *makeListRow(QLabel *badge, const QString &title, const QString &subtitle, QWidget *trailing,
                      QLabel **titleLabel, QLabel **subtitleLabel)
 {
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("listRow"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(12);
-    if (badge) {
-        badge->setParent(row);
-        layout->addWidget(badge);
-    }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *top = plainLabel(QStringLiteral("rowTitle"), row);
-    QFont semi = top->font();
-    semi.setWeight(QFont::DemiBold);
-    top->setFont(semi);
-    top->setText(title);
-    top->setToolTip(title);
-    texts->addWidget(top);
-    QLabel *bottom = plainLabel(QStringLiteral("rowSubtitle"), row, "secondary");
-    bottom->setText(subtitle);
-    texts->addWidget(bottom);
-    layout->addLayout(texts, 1);
-    if (trailing) {
-        trailing->setParent(row);
-        layout->addWidget(trailing);
-    }
-    if (titleLabel)
-        *titleLabel = top;
-    if (subtitleLabel)
-        *subtitleLabel = bottom;
-    return row;
+    return listRow(badge, title, subtitle, trailing ? QList<QWidget *>{trailing} : QList<QWidget *>{}, titleLabel,
+                   subtitleLabel);
 }

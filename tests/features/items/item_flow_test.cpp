@@ -12,6 +12,7 @@
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"
+#include "features/items/barcode_label_screen.h"
 #include "features/items/item_form_screen.h"
 #include "features/items/item_groups_screen.h"
 #include "features/items/item_list_screen.h"
@@ -192,6 +193,9 @@ private slots:
                 w.navigator->open(route::ItemForm{.itemId = shirt});
                 QTRY_VERIFY(w.top<ItemFormScreen>()->variantsLoaded());
                 shoot("item_form_variants");
+                // The sizes and colours, further down.
+                w.top<ItemFormScreen>()->findChild<QWidget *>("variantSection")->findChild<QLineEdit *>("cell_0_0")->setFocus();
+                shoot("item_form_variant_grid");
                 w.navigator->closeAll();
                 w.navigator->open(route::ItemForm{});
                 shoot("item_form_new");
@@ -202,6 +206,14 @@ private slots:
                 w.navigator->closeAll();
                 w.navigator->open(route::ItemGroups{});
                 shoot("item_groups");
+                w.navigator->closeAll();
+                w.navigator->open(route::Units{});
+                shoot("units");
+                w.navigator->closeAll();
+                w.navigator->open(route::BarcodeLabel{"Cotton Shirt", "I000042"});
+                QTRY_VERIFY(w.top<BarcodeLabelScreen>()->preview()->isReady());
+                QTest::qWait(300); // the view draws the page on a worker
+                shoot("barcode_label");
                 w.navigator->closeAll();
             }
         }

@@ -13,6 +13,7 @@
 #include "features/items/item_form_screen.h"
 #include "features/items/item_groups_screen.h"
 #include "features/items/item_list_screen.h"
+#include "features/items/unit_list_screen.h"
 #include "services/auth/current_user.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
@@ -87,6 +88,11 @@ struct Host
         return sync([&](sql::Executor &ex) {
             return std::get<int64_t>(ex.scalar(std::string("SELECT COUNT(*) FROM ") + table));
         });
+    }
+    // A renamed table fails every read of it, as a damaged or locked file would.
+    void renameTable(const QString &from, const QString &to)
+    {
+        sync([&](sql::Executor &ex) { ex.execute(("ALTER TABLE " + from + " RENAME TO " + to).toStdString()); });
     }
     int64_t sale(int64_t itemId, double qty)
     {
@@ -176,6 +182,14 @@ std::map<std::pair<QString, QString>, double> _openings(Host &h, int64_t item)
         return out;
     });
 }
+
+// A page of the items area that reads from `table`, opened by `open` (given the id of an item).
+struct FailureCase
+{
+    const char *page;
+    const char *table;
+    std::function<Page *(Host &, int64_t item)> open;
+};
 
 } // namespace
 
@@ -705,4 +719,42 @@ private slots:
 };
 
 VARNELO_QTEST(ItemGroupsTest)
+
+// The pages of the items area say a read that failed, with Retry, and show what they read once it works.
+class ItemPagesFailureTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void aFailedReadIsSaidWithRetry()
+    {
+        const std::vector<FailureCase> cases{
+            {"item form", "items", [](Host &h, int64_t id) -> Page * { return new ItemFormScreen(h.context, id, {}, {}); }},
+            {"item list", "items", [](Host &h, int64_t) -> Page * { return new ItemListScreen(h.context, {}); }},
+            {"item groups", "app_settings", [](Host &h, int64_t) -> Page * { return new ItemGroupsScreen(h.context); }},
+            {"units", "units", [](Host &h, int64_t) -> Page * { return new UnitListScreen(h.context); }},
+        };
+        for (const FailureCase &c : cases) {
+            Host host;
+            const int64_t rice = host.item("Rice");
+            host.renameTable(c.table, "hidden");
+            Page *page = c.open(host, rice);
+            host.show(page);
+            QTRY_COMPARE(page->state(), Page::State::error);
+            QVERIFY2(page->stateText().startsWith("Could not load: "), c.page);
+            auto *retry = child<QPushButton>(page, "retryButton");
+            QVERIFY2(retry->isVisible(), c.page);
+            host.renameTable("hidden", c.table);
+            retry->click();
+            QTRY_COMPARE(page->state(), Page::State::content);
+        }
+
+        // An item gone before its form could read it is said so.
+        Host host;
+        auto *gone = new ItemFormScreen(host.context, 404, {}, {});
+        host.show(gone);
+        QTRY_COMPARE(gone->stateText(), QString("That item no longer exists"));
+    }
+};
+
+VARNELO_QTEST(ItemPagesFailureTest)
 #include "item_screens_test.moc"

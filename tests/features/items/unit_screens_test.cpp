@@ -10,11 +10,13 @@
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
+#include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTimer>
@@ -53,15 +55,34 @@ struct UnitsHost
         layout->addWidget(bar);
         window.resize(900, 700);
         window.show();
-        QTRY_COMPARE_WITH_TIMEOUT(model()->rowCount(), 27, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(screen->units().size()), 27, 5000);
     }
-    UnitTableModel *model() const { return screen->model(); }
-    QTableView *table() const { return child<QTableView>(screen, "unitTable"); }
-    int row(const QString &code) const { return model()->rowOf(code); }
-    QModelIndex cell(const QString &code, int column) const { return model()->index(row(code), column); }
-    void click(const QString &code, int column) const
+    QListWidget *list() const { return screen->list(); }
+    int row(const QString &code) const { return screen->rowOf(code); }
+    // The row of a unit as shown now (rows rebuilt by a new result go later).
+    QWidget *rowOf(const QString &code) const
     {
-        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, table()->visualRect(cell(code, column)).center());
+        const QList<QWidget *> rows = screen->findChildren<QWidget *>("unit_" + code);
+        if (rows.isEmpty())
+            qFatal("no row %s", qPrintable(code));
+        return rows.last();
+    }
+    QString uqc(const QString &code) const { return child<QLabel>(rowOf(code), "unitUqc")->text(); }
+    void clickDelete(const QString &code) const
+    {
+        QTest::mouseClick(child<QToolButton>(rowOf(code), "deleteUnitButton"), Qt::LeftButton);
+    }
+    void key(const QString &code, Qt::Key key) const
+    {
+        list()->setFocus();
+        list()->setCurrentRow(row(code));
+        QTest::keyClick(list(), key);
+    }
+    // A click on the row, away from its switch and button, opens the unit.
+    void open(const QString &code) const
+    {
+        const QRect rect = list()->visualItemRect(list()->item(row(code)));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 20, rect.center().y()));
     }
     UnitEditorDialog *dialog() const { return screen->findChild<UnitEditorDialog *>(); }
     Unit stored(const QString &code)
@@ -82,10 +103,12 @@ private slots:
     void addingAUnitAndAClashWithASeed()
     {
         UnitsHost host("cashier");
-        QCOMPARE(host.model()->unitAt(0).code, QString("PCS"));
+        QCOMPARE(host.screen->units().front().code, QString("PCS"));
         QTest::mouseClick(child<QPushButton>(host.screen, "addUnitButton"), Qt::LeftButton);
         QTRY_VERIFY(host.dialog());
         UnitEditorDialog *dialog = host.dialog();
+        dialog->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(dialog));
         QCOMPARE(dialog->windowTitle(), QString("New unit"));
         QLineEdit *code = child<QLineEdit>(dialog, "codeField");
         QLineEdit *name = child<QLineEdit>(dialog, "nameField");
@@ -125,24 +148,23 @@ private slots:
         QCOMPARE(roll.uqc, QString("ROL-ROLLS"));
         QCOMPARE(roll.sortOrder, int64_t(100));
         QVERIFY(roll.active);
-        QCOMPARE(host.model()->data(host.cell("ROLL", UnitTableModel::uqcColumn), Qt::DisplayRole).toString(),
-                 QString("ROL-ROLLS"));
+        QTRY_COMPARE(host.uqc("ROLL"), QString("ROL-ROLLS"));
     }
 
     void theSwitchWritesAtOnceAndSavingFromTheEditorSwitchesOn()
     {
         UnitsHost host("owner");
-        host.table()->setFocus();
-        host.table()->setCurrentIndex(host.cell("BOX", UnitTableModel::activeColumn));
-        QTest::keyClick(host.table(), Qt::Key_Space);
+        host.key("BOX", Qt::Key_Space);
         QTRY_VERIFY(!host.stored("BOX").active);
-        QTRY_COMPARE(host.model()->data(host.cell("BOX", UnitTableModel::uqcColumn), Qt::DisplayRole).toString(),
-                     QString("BOX-BOX · off"));
-        QVERIFY(host.model()->data(host.cell("BOX", UnitTableModel::nameColumn), Qt::ForegroundRole).isValid());
+        QTRY_COMPARE(host.uqc("BOX"), QString("BOX-BOX · off"));
+        QVERIFY(!child<QLabel>(host.rowOf("BOX"), "unitName")->isEnabled());
+        QVERIFY(!child<QCheckBox>(host.rowOf("BOX"), "activeSwitch")->isChecked());
+        // The switch itself writes too.
+        QTest::mouseClick(child<QCheckBox>(host.rowOf("KG"), "activeSwitch"), Qt::LeftButton);
+        QTRY_VERIFY(!host.stored("KG").active);
 
         // Opening the switched-off unit and saving it unchanged switches it on again.
-        host.table()->setCurrentIndex(host.cell("BOX", UnitTableModel::nameColumn));
-        QTest::keyClick(host.table(), Qt::Key_Return);
+        host.open("BOX");
         QTRY_VERIFY(host.dialog());
         QCOMPARE(host.dialog()->windowTitle(), QString("Edit unit"));
         QCOMPARE(child<QLineEdit>(host.dialog(), "codeField")->text(), QString("BOX"));
@@ -153,8 +175,7 @@ private slots:
         QCOMPARE(host.stored("BOX").sortOrder, int64_t(13));
 
         // Esc leaves the editor without saving.
-        host.table()->setCurrentIndex(host.cell("LTR", UnitTableModel::codeColumn));
-        QTest::keyClick(host.table(), Qt::Key_Return);
+        host.open("LTR");
         QTRY_VERIFY(host.dialog());
         QCOMPARE(child<QComboBox>(host.dialog(), "uqcField")->currentText(), QString("LTR-LITRES"));
         child<QLineEdit>(host.dialog(), "nameField")->setText("Changed");
@@ -169,20 +190,18 @@ private slots:
         host.temp.sync([&](sql::Executor &ex) {
             host.temp.db().items().insert(ex, ItemsChanges::insert("Kurta", {.unit = QString("pcs")}));
         });
-        host.click("PCS", UnitTableModel::deleteColumn);
+        host.clickDelete("PCS");
         QTRY_COMPARE(host.bar->text(),
                      QString("PCS is used by 1 item(s). Switch it off instead so those bills still read correctly."));
         QCOMPARE(host.barDuration(), 4000);
         QVERIFY(host.row("PCS") >= 0);
 
         // Without a confirmation, the unused unit goes; the Delete key does the same.
-        host.click("NOS", UnitTableModel::deleteColumn);
+        host.clickDelete("NOS");
         QTRY_COMPARE(host.row("NOS"), -1);
-        host.table()->setFocus();
-        host.table()->setCurrentIndex(host.cell("DOZ", UnitTableModel::codeColumn));
-        QTest::keyClick(host.table(), Qt::Key_Delete);
+        host.key("DOZ", Qt::Key_Delete);
         QTRY_COMPARE(host.row("DOZ"), -1);
-        QCOMPARE(host.model()->rowCount(), 25);
+        QCOMPARE(host.list()->count(), 25);
     }
 
     void aViewerSeesTheListReadOnly()
@@ -190,25 +209,22 @@ private slots:
         UnitsHost host("viewer");
         QVERIFY(!child<QPushButton>(host.screen, "addUnitButton")->isVisible());
         QVERIFY(child<QLabel>(host.screen, "readOnlyNote")->isVisible());
-        QVERIFY(host.table()->isColumnHidden(UnitTableModel::deleteColumn));
-        QVERIFY(!(host.model()->flags(host.cell("PCS", UnitTableModel::activeColumn)) & Qt::ItemIsUserCheckable));
+        QVERIFY(!child<QToolButton>(host.rowOf("PCS"), "deleteUnitButton")->isVisibleTo(host.screen));
+        QVERIFY(!child<QCheckBox>(host.rowOf("PCS"), "activeSwitch")->isEnabled());
 
-        host.table()->setFocus();
-        host.table()->setCurrentIndex(host.cell("KG", UnitTableModel::activeColumn));
-        QTest::keyClick(host.table(), Qt::Key_Space);
-        host.table()->setCurrentIndex(host.cell("KG", UnitTableModel::nameColumn));
-        QTest::keyClick(host.table(), Qt::Key_Return);
-        QTest::keyClick(host.table(), Qt::Key_Delete);
+        host.key("KG", Qt::Key_Space);
+        host.open("KG");
+        host.key("KG", Qt::Key_Delete);
         testsupport::drainWorker(host.temp.db());
         QVERIFY(!host.dialog());
         QCOMPARE(host.bar->text(), QString("Only an owner or a cashier can change items and units"));
         QVERIFY(host.stored("KG").active);
-        QCOMPARE(host.model()->rowCount(), 27);
+        QCOMPARE(host.list()->count(), 27);
 
         // Rights follow the signed-in user.
         host.context.signIn("cashier");
         QVERIFY(child<QPushButton>(host.screen, "addUnitButton")->isVisible());
-        QVERIFY(!host.table()->isColumnHidden(UnitTableModel::deleteColumn));
+        QVERIFY(child<QToolButton>(host.rowOf("PCS"), "deleteUnitButton")->isVisibleTo(host.screen));
 
         // The back arrow goes back (Esc is the navigator's, checked with the other screens).
         child<QToolButton>(host.screen, "backButton")->click();
@@ -233,6 +249,9 @@ private slots:
     {
         UnitsHost host("owner");
         auto *dialog = showUnitEditor(host.screen, host.temp.db(), host.user);
+        // Keys go to the dialog once it has the keyboard (before, the list's Enter would open another editor).
+        dialog->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(dialog));
         // Ten characters typed, twenty once upper-cased.
         QTest::keyClicks(child<QLineEdit>(dialog, "codeField"), QString(10, QChar(0x00DF)));
         QTest::keyClicks(child<QLineEdit>(dialog, "nameField"), "Strasse");
