@@ -1,6 +1,7 @@
 // The chart of accounts with 5,000 accounts in 500 groups: from an empty screen to the tree shown (both
 // watched lists read, the rows built and the first paint), beside the two reads alone through the table
 // descriptions, the same rows through raw prepared statements, and the row building alone.
+#include "bench_app.h"
 #include "core/accounting/account_type.h"
 #include "data/database/account_queries.h"
 #include "data/database/accounting_queries.h"
@@ -28,12 +29,7 @@ constexpr int kGroups = 500;
 
 QApplication &_app()
 {
-    static int argc = 1;
-    static char name[] = "chart_of_accounts_bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    return benchApplication<QApplication>("chart_of_accounts_bench");
 }
 
 // The default chart, then groups up to 500 (per type: top-level groups, each with two levels of sub-groups)

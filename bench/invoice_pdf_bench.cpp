@@ -1,6 +1,7 @@
 // The invoice PDF of a 10-line and of a 200-line sale in each layout, on a copy of generated books of 100,000
 // and 1,000,000 vouchers, beside the plainest read of the same lines. Reports milliseconds per page and the
 // statements the loading ran (one joined read for the lines, not one per line).
+#include "bench_app.h"
 #include "synthetic_books.h"
 
 #include "data/database/app_database.h"
@@ -26,12 +27,7 @@ namespace {
 
 QGuiApplication &_app()
 {
-    static int argc = 1;
-    static char name[] = "invoice_pdf_bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(argc, argv);
-    return app;
+    return benchApplication<QGuiApplication>("invoice_pdf_bench");
 }
 
 // A copy of the generated books with two added sales of 10 and 200 lines over the generated items.

@@ -1,5 +1,6 @@
 // The invoice form's item search sheet over 10,000 items: from the press of "Add Item" to its first rows,
 // against reading the same rows with the plainest SQL. Wall time, offscreen.
+#include "bench_app.h"
 #include "data/database/app_database.h"
 #include "data/database/invoice_form_queries.h"
 #include "data/sql/executor.h"
@@ -20,12 +21,7 @@ namespace {
 
 QApplication &_app()
 {
-    static int argc = 1;
-    static char name[] = "invoice_sheet_bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    return benchApplication<QApplication>("invoice_sheet_bench");
 }
 
 AppDatabase &_items()

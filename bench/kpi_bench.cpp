@@ -4,6 +4,7 @@
 // file, beside the same statement stepped with nothing built, with the process's peak resident memory; and
 // the stock tab's first page over 50,000 items (offscreen), beside reading the same rows. Wall time: the work
 // runs on the database's worker while the benchmark thread waits.
+#include "bench_app.h"
 #include "synthetic_books.h"
 
 #include "data/database/app_database.h"
@@ -221,12 +222,7 @@ void BM_TallyExport(benchmark::State &state)
 
 QApplication &_app()
 {
-    static int argc = 1;
-    static char name[] = "kpi_bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    return benchApplication<QApplication>("kpi_bench");
 }
 
 BenchWindow &_itemsWindow()

@@ -5,6 +5,7 @@
 // is the bank account (about 283,000 lines in the year at 1,000,000 vouchers). Two periods: FY 2025-26, the
 // books' first year (nothing before it), and FY 2026-27, whose opening sums every line of the year before.
 // Cold runs reopen the connection first (SQLite's page cache empty); warm runs follow the same query.
+#include "bench_app.h"
 #include "synthetic_books.h"
 
 #include "data/database/app_database.h"
@@ -189,12 +190,7 @@ void BM_Pages(benchmark::State &state, Period p)
 
 QGuiApplication &_app()
 {
-    static int argc = 1;
-    static char name[] = "ledger_bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(argc, argv);
-    return app;
+    return benchApplication<QGuiApplication>("ledger_bench");
 }
 
 // A 1,000-row ledger drawn as a PDF (the bank account's first 1,000 rows of the year, every column on).

@@ -3,6 +3,7 @@
 // not rebuild it), the session restore, the first build of the home screen and its figures, each read on the
 // worker as it comes. The counters split the time: the window first shown, the home screen built, every figure
 // shown (the measured time).
+#include "bench_app.h"
 #include "synthetic_books.h"
 
 #include "app/app_gate.h"
@@ -45,12 +46,7 @@ public:
 
 QApplication &_app()
 {
-    static int argc = 1;
-    static char name[] = "open_company_bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    return benchApplication<QApplication>("open_company_bench");
 }
 
 // One registered company with generated books, an owner whose sign-in is remembered and a fresh automatic
@@ -110,8 +106,7 @@ void BM_OpenCompanyToHome(benchmark::State &state)
     _app();
     const int vouchers = int(state.range(0));
     // Large books are made by the generator beforehand, never here.
-    if (!QFileInfo::exists(QDir(qEnvironmentVariable("VARNELO_BENCH_DIR"))
-                               .filePath(QStringLiteral("books-g1-v%1-p2000-i500-s7.sqlite").arg(vouchers))) &&
+    if (!QFileInfo::exists(syntheticBooksPath({.vouchers = vouchers, .parties = 2000, .items = 500})) &&
         vouchers > 100000) {
         state.SkipWithError("the generated books of this size are not there");
         return;

@@ -2,6 +2,7 @@
 // buyers: from the click on the month stepper to the month's report shown and painted, with the longest stretch
 // the window's thread spent on one step without returning to its event loop (what a user sees as a frozen
 // window), beside the same month's report read alone. Wall time.
+#include "bench_app.h"
 #include "synthetic_books.h"
 
 #include "bench_window.h"
@@ -27,14 +28,7 @@ namespace {
 
 QApplication &_app()
 {
-    static int argc = 1;
-    static char name[] = "report_tabs_bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Never destroyed: after main, Qt's own statics may already be gone, and the application's destructor then
-    // ends the program with a crash.
-    static auto *app = new QApplication(argc, argv);
-    return *app;
+    return benchApplication<QApplication>("report_tabs_bench");
 }
 
 // A window over a copy of the books, and the month with the most sales to buyers with a GSTIN.

@@ -1,6 +1,7 @@
 // The trial balance PDF of a 200-account chart (plain and grouped) and the balance sheet PDF of the same
 // accounts, drawn from figures already read: milliseconds per page, beside the bare PDF writer drawing the same
 // cells as one text block per row (the floor any table layout stands on).
+#include "bench_app.h"
 #include "core/format/printed_numbers.h"
 #include "core/printing/flow_layout.h"
 #include "services/export/statement_pdf.h"
@@ -19,12 +20,7 @@ namespace {
 
 QGuiApplication &_app()
 {
-    static int argc = 1;
-    static char name[] = "statement_pdf_bench";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(argc, argv);
-    return app;
+    return benchApplication<QGuiApplication>("statement_pdf_bench");
 }
 
 std::vector<TrialBalanceRow> _rows(int accounts)

@@ -25,7 +25,11 @@
 namespace {
 
 // Bump when the generator writes different books, so kept files of the old shape are not reused.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2;
+// Each item's stock at the start of the year. With purchases outrunning sales an item's stock drifts upwards,
+// but its random walk still dips (about 64 units on average at its lowest, whatever the size of the books):
+// this keeps practically every item above zero all year.
+constexpr double kOpeningStock = 600;
 
 double _r2(double x)
 {
@@ -104,10 +108,16 @@ private:
     {
         static const double rates[] = {0, 5, 12, 18, 28};
         for (int i = 0; i < m_o.items; ++i) {
-            m_books.itemIds.push_back(
-                m_db.items().insert(m_ex, ItemsChanges::insert(QStringLiteral("Item %1").arg(i + 1))));
+            const double price = money(10, 5000);
+            ItemsChanges c = ItemsChanges::insert(QStringLiteral("Item %1").arg(i + 1));
+            c.gstRate = rates[i % 5];
+            c.salePrice = price;
+            // Stock is valued at the purchase price: without one, every stock figure would be nil.
+            c.purchasePrice = _r2(price * 0.8);
+            c.openingStock = kOpeningStock;
+            m_books.itemIds.push_back(m_db.items().insert(m_ex, c));
             m_itemRates.push_back(rates[i % 5]);
-            m_itemPrices.push_back(money(10, 5000));
+            m_itemPrices.push_back(price);
         }
     }
 
@@ -162,11 +172,14 @@ private:
             else if (pick(2))
                 v.paymentAccountId = std::optional<int64_t>(m_bank);
             const int lines = 1 + pick(4);
+            // Purchases bring in three times what a sale takes out on a line: with about 15 purchases to 35
+            // sales, each item's stock on hand grows through the year rather than running below zero.
+            const double bought = type == "purchase" ? 3.0 : 1.0;
             for (int l = 0; l < lines; ++l) {
                 const int item = pick(m_o.items);
                 m_lineItems.push_back(item);
-                inputs.push_back(
-                    {double(1 + pick(12)), m_itemPrices[item], m_itemRates[item], pick(5) == 0 ? 5.0 : 0.0});
+                inputs.push_back({bought * double(1 + pick(12)), m_itemPrices[item], m_itemRates[item],
+                                  pick(5) == 0 ? 5.0 : 0.0});
             }
             const GstInvoiceResult bill =
                 computeInvoice(inputs, !walkIn && interState ? SupplyType::interState : SupplyType::intraState);
@@ -271,7 +284,7 @@ SyntheticBooks readSyntheticBooks(sql::Executor &ex)
     return books;
 }
 
-QString syntheticBooksFile(const SyntheticBooksOptions &o)
+QString syntheticBooksPath(const SyntheticBooksOptions &o)
 {
     QString folder = qEnvironmentVariable("VARNELO_BENCH_DIR");
     if (folder.isEmpty())
@@ -283,10 +296,15 @@ QString syntheticBooksFile(const SyntheticBooksOptions &o)
                              .arg(o.items)
                              .arg(o.seed)
                              .arg(o.postEach ? "-posted" : "");
-    const QString path = QDir(folder).filePath(name);
+    return QDir(folder).filePath(name);
+}
+
+QString syntheticBooksFile(const SyntheticBooksOptions &o)
+{
+    const QString path = syntheticBooksPath(o);
     if (QFileInfo::exists(path))
         return path;
-    QDir().mkpath(folder);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     const QString partial = path + QStringLiteral(".partial");
     for (const char *side : {"", "-journal", "-wal", "-shm"})
         QFile::remove(partial + QLatin1String(side));

@@ -42,6 +42,8 @@ SyntheticBooks readSyntheticBooks(sql::Executor &ex);
 // ($VARNELO_BENCH_DIR, else build/bench-books), named by the generator's version and the options, and is made
 // on first use (into a temporary name, renamed when complete). Never open it for writing: copy it.
 QString syntheticBooksFile(const SyntheticBooksOptions &options);
+// Where that file is or would be, without making it.
+QString syntheticBooksPath(const SyntheticBooksOptions &options);
 // Copies the kept books for these options to path (replacing a file there and its -wal/-shm) and returns their
 // ids. Benchmarks that write work on such a copy.
 SyntheticBooks copySyntheticBooks(const SyntheticBooksOptions &options, const QString &path);

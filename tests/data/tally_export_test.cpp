@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -359,26 +360,41 @@ TEST_F(Tally, TextIsEscapedInTheXmlAndPlainInTheJson)
     expectWellFormed(buildTallyJson(bundle).toUtf8(), "json");
 }
 
-TEST(TallyText, EscapingKeepsOnlyWhatXmlCanCarry)
+// Tally reads the file with an XML parser: line breaks in a name or a narration must come back as typed, in the
+// master's NAME attribute as in the elements.
+TEST_F(Tally, LineBreaksComeBackFromTheXmlAsTyped)
 {
-    struct Case
-    {
-        QString in;
-        std::string out;
-    };
-    const Case cases[] = {
-        {QString("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e&apos;f"},
-        {QString("&amp;"), "&amp;amp;"},
-        {QString("tab\tlf\ncr\r"), "tab\tlf\ncr\r"},
-        {QString("ff\x0c" "bell\x07nul") + QChar(0) + "end", "ffbellnulend"},
-        {QString("x") + QChar(0xD800) + "y" + QChar(0xDC00), "x\xef\xbf\xbdy\xef\xbf\xbd"},
-        {QString("keep") + QChar(0xFFFE) + QChar(0xFFFF) + QString::fromUtf8("\xf0\x9f\x98\x80"), "keep\xf0\x9f\x98\x80"},
-    };
-    for (const Case &c : cases) {
-        std::string out;
-        _esc(out, c.in);
-        EXPECT_EQ(out, c.out);
+    const QString name = QString("Shop 5\r\nMain\tRoad");
+    const QString narration = QString("two\r\nlines\rend");
+    const int64_t p = party(name);
+    entry(QDate(2025, 4, 10), {{.key = QString("debtors"), .party = p, .debit = 5}, {.key = QString("sales"), .credit = 5}},
+          voucher("sale", 1), narration);
+    const QString xml = buildTallyXml(load());
+    expectWellFormed(xml.toUtf8(), "xml");
+
+    QStringList ledgerAttributes, names, narrations, partyLedgers;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("LEDGER"))
+            ledgerAttributes << reader.attributes().value("NAME").toString();
+        else if (reader.name() == QLatin1String("NAME"))
+            names << reader.readElementText();
+        else if (reader.name() == QLatin1String("NARRATION"))
+            narrations << reader.readElementText();
+        else if (reader.name() == QLatin1String("PARTYLEDGERNAME"))
+            partyLedgers << reader.readElementText();
     }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_TRUE(ledgerAttributes.contains(name));
+    EXPECT_TRUE(names.contains(name));
+    EXPECT_EQ(partyLedgers, QStringList{name});
+    EXPECT_EQ(narrations, QStringList{narration});
+}
+
+TEST(TallyText, AmountsAndDates)
+{
     EXPECT_EQ(_xmlAmount(-118), "-118.00");
     EXPECT_EQ(_xmlAmount(0.005), "0.01");
     EXPECT_EQ(_xmlAmount(-0.001), "0.00");

@@ -13,7 +13,9 @@ CompanyWindow::CompanyWindow(CompanyWindowSetup setup) : clock(setup.now)
 {
     manager.ensureInitialized();
     company = manager.createCompany(setup.companyName);
-    scope = std::make_unique<CompanyScope>(company, AppActions{setup.switchCompany, [] {}},
+    scope = std::make_unique<CompanyScope>(company,
+                                           AppActions{.switchCompany = setup.switchCompany, .showCompanies = [] {},
+                                                      .openingFailed = {}},
                                            CompanyPlatform{manager, launcher, clock, setup.printerLink ? &link : nullptr});
     if (setup.storedUser)
         userId = db().runSync([&](sql::Executor &ex) {

@@ -1,5 +1,6 @@
 #include "core/export/tally_export.h"
 
+#include "core/export/xml_escape.h"
 #include "core/format/money.h"
 
 #include <QBuffer>
@@ -26,25 +27,6 @@ std::string _utf8(const QString &text)
 bool _present(const std::optional<QString> &text)
 {
     return text && !text->isEmpty();
-}
-
-void _appendUtf8(std::string &out, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        out.push_back(char(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(char(0xC0 | (codePoint >> 6)));
-        out.push_back(char(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(char(0xE0 | (codePoint >> 12)));
-        out.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (codePoint >> 18)));
-        out.push_back(char(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (codePoint & 0x3F)));
-    }
 }
 
 // Pretty JSON of a nested value: the value's own two-space form with every line after the first moved in by
@@ -89,11 +71,11 @@ std::string _xmlMaster(const TallyLedgerMaster &m)
 {
     const bool billWise = m.parent == QLatin1String("Sundry Debtors") || m.parent == QLatin1String("Sundry Creditors");
     std::string out = "<TALLYMESSAGE xmlns:UDF=\"TallyUDF\">\n<LEDGER NAME=\"";
-    _esc(out, m.name);
+    appendXmlEscaped(out, m.name, XmlPlace::attribute);
     out += "\" ACTION=\"Create\">\n<NAME>";
-    _esc(out, m.name);
+    appendXmlEscaped(out, m.name);
     out += "</NAME>\n<PARENT>";
-    _esc(out, m.parent);
+    appendXmlEscaped(out, m.parent);
     out += "</PARENT>\n<ISBILLWISEON>";
     out += billWise ? "Yes" : "No";
     out += "</ISBILLWISEON>\n</LEDGER>\n</TALLYMESSAGE>\n";
@@ -103,27 +85,27 @@ std::string _xmlMaster(const TallyLedgerMaster &m)
 std::string _xmlVoucher(const TallyVoucher &v)
 {
     std::string out = "<TALLYMESSAGE xmlns:UDF=\"TallyUDF\">\n<VOUCHER VCHTYPE=\"";
-    _esc(out, v.voucherType);
+    appendXmlEscaped(out, v.voucherType, XmlPlace::attribute);
     out += "\" ACTION=\"Create\">\n<DATE>";
     out += _utf8(_tallyDate(v.date));
     out += "</DATE>\n<VOUCHERTYPENAME>";
-    _esc(out, v.voucherType);
+    appendXmlEscaped(out, v.voucherType);
     out += "</VOUCHERTYPENAME>\n<VOUCHERNUMBER>";
-    _esc(out, v.voucherNumber);
+    appendXmlEscaped(out, v.voucherNumber);
     out += "</VOUCHERNUMBER>\n";
     if (_present(v.narration)) {
         out += "<NARRATION>";
-        _esc(out, *v.narration);
+        appendXmlEscaped(out, *v.narration);
         out += "</NARRATION>\n";
     }
     if (v.partyLedger) {
         out += "<PARTYLEDGERNAME>";
-        _esc(out, *v.partyLedger);
+        appendXmlEscaped(out, *v.partyLedger);
         out += "</PARTYLEDGERNAME>\n";
     }
     for (const TallyLedgerLine &line : v.lines) {
         out += "<LEDGERENTRIES.LIST>\n<LEDGERNAME>";
-        _esc(out, line.ledger);
+        appendXmlEscaped(out, line.ledger);
         out += "</LEDGERNAME>\n<ISDEEMEDPOSITIVE>";
         out += line.isDebit ? "Yes" : "No";
         out += "</ISDEEMEDPOSITIVE>\n<AMOUNT>";
@@ -462,44 +444,6 @@ QString buildTallyJson(const TallyExportBundle &bundle)
 }
 
 // ---- small formats
-
-void _esc(std::string &out, const QString &text)
-{
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unit = units[i];
-        if (unit < 0x80) {
-            switch (unit) {
-            case '&':
-                out.append("&amp;");
-                break;
-            case '<':
-                out.append("&lt;");
-                break;
-            case '>':
-                out.append("&gt;");
-                break;
-            case '"':
-                out.append("&quot;");
-                break;
-            case '\'':
-                out.append("&apos;");
-                break;
-            default:
-                if (unit >= 32 || unit == '\t' || unit == '\n' || unit == '\r')
-                    out.push_back(char(unit));
-            }
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < length && QChar::isLowSurrogate(units[i + 1])) {
-            _appendUtf8(out, QChar::surrogateToUcs4(unit, units[i + 1]));
-            ++i;
-        } else if (QChar::isSurrogate(unit)) {
-            _appendUtf8(out, 0xFFFD);
-        } else if (unit != 0xFFFE && unit != 0xFFFF) {
-            _appendUtf8(out, unit);
-        }
-    }
-}
 
 std::string _xmlAmount(double amount)
 {

@@ -181,10 +181,6 @@ QString buildTallyJson(const TallyExportBundle &bundle);
 // The same texts as UTF-8, written to a device.
 void writeTallyExport(const TallyExportBundle &bundle, TallyFormat format, QIODevice &out);
 
-// XML text: "&", "<", ">", the double quote and the apostrophe as entities (in that order); characters XML
-// cannot carry are dropped (controls below 32 other than tab, line feed and carriage return; U+FFFE, U+FFFF),
-// and a lone surrogate becomes U+FFFD. Appended as UTF-8.
-void _esc(std::string &out, const QString &text);
 // A signed amount with two decimals and a point: 118 → "118.00".
 std::string _xmlAmount(double amount);
 QString _isoDate(const QDate &date);

@@ -1,5 +1,6 @@
 #include "core/export/xlsx_writer.h"
 
+#include "core/export/xml_escape.h"
 #include "core/export/zip_writer.h"
 
 #include <charconv>
@@ -106,67 +107,6 @@ void _appendNumber(std::string &out, double value)
     _appendShortest(out, value);
 }
 
-void _appendUtf8(std::string &out, char32_t codePoint)
-{
-    if (codePoint < 0x800) {
-        out.push_back(char(0xC0 | (codePoint >> 6)));
-        out.push_back(char(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(char(0xE0 | (codePoint >> 12)));
-        out.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (codePoint >> 18)));
-        out.push_back(char(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (codePoint & 0x3F)));
-    }
-}
-
-// Appends `text` as UTF-8 XML character data. Only characters that XML 1.0 allows are written: a lone
-// surrogate becomes U+FFFD (it has no UTF-8 form), and the controls below 32 other than tab, line feed and
-// carriage return are dropped, as are U+FFFE and U+FFFF. A spreadsheet program refuses the whole file otherwise.
-// A carriage return is written as a character reference: a raw one is read back as a line feed.
-void _appendEscaped(std::string &out, const QString &text)
-{
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unit = units[i];
-        if (unit < 0x80) {
-            switch (unit) {
-            case '&':
-                out.append("&amp;");
-                break;
-            case '<':
-                out.append("&lt;");
-                break;
-            case '>':
-                out.append("&gt;");
-                break;
-            case '"':
-                out.append("&quot;");
-                break;
-            case '\'':
-                out.append("&apos;");
-                break;
-            default:
-                if (unit == '\r')
-                    out.append("&#13;");
-                else if (unit >= 32 || unit == '\t' || unit == '\n')
-                    out.push_back(char(unit));
-            }
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < length && QChar::isLowSurrogate(units[i + 1])) {
-            _appendUtf8(out, QChar::surrogateToUcs4(unit, units[i + 1]));
-            ++i;
-        } else if (QChar::isSurrogate(unit)) {
-            _appendUtf8(out, 0xFFFD);
-        } else if (unit != 0xFFFE && unit != 0xFFFF) {
-            _appendUtf8(out, unit);
-        }
-    }
-}
-
 void _appendColumnName(std::string &out, int index)
 {
     char letters[8];
@@ -263,7 +203,7 @@ void _writeSheet(std::string &out, const Sheet &sheet)
             out.append(cell.bold() ? R"(" s="1")" : R"(")");
             if (cell.hasText()) {
                 out.append(R"( t="inlineStr"><is><t xml:space="preserve">)");
-                _appendEscaped(out, _cut(cell.text(), _maxCellTextLength));
+                appendXmlEscaped(out, _cut(cell.text(), _maxCellTextLength));
                 out.append("</t></is></c>");
             } else {
                 out.append("><v>");
@@ -436,7 +376,7 @@ QByteArray Workbook::save()
     workbook.append(R"("><sheets>)");
     for (size_t i = 1; i <= count; ++i) {
         workbook.append(R"(<sheet name=")");
-        _appendEscaped(workbook, m_sheets[i - 1]->name());
+        appendXmlEscaped(workbook, m_sheets[i - 1]->name(), XmlPlace::attribute);
         workbook.append(R"(" sheetId=")");
         _appendInt(workbook, (long long)i);
         workbook.append(R"(" r:id="rId)");

@@ -16,3 +16,15 @@ class SystemClock : public Clock
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
+
+// The time of a call, carried to the database worker: the caller's clock belongs to the caller's thread,
+// so an async operation reads it once and hands the worker this fixed copy.
+class CallTimeClock : public Clock
+{
+public:
+    explicit CallTimeClock(QDateTime time) : m_time(std::move(time)) {}
+    QDateTime now() const override { return m_time; }
+
+private:
+    QDateTime m_time;
+};

@@ -75,15 +75,6 @@ private:
     std::unordered_map<int64_t, std::optional<QString>> m_accounts;
 };
 
-int64_t _int(const sql::SqlValue &v)
-{
-    if (const auto *i = std::get_if<int64_t>(&v))
-        return *i;
-    if (const auto *d = std::get_if<double>(&v))
-        return int64_t(*d);
-    return 0;
-}
-
 } // namespace
 
 // ---- Import ------------------------------------------------------------------------------------------
@@ -391,7 +382,7 @@ std::vector<BankTxnRow> bankTxnRows(sql::Executor &ex, const AppDatabase &db, in
 BankTxnCounts bankTxnCounts(sql::Executor &ex, const AppDatabase &, int64_t accountId)
 {
     const auto row = ex.selectOne(kCountsOfAccount, {accountId});
-    return BankTxnCounts{_int(row->at(0)), _int(row->at(1)), _int(row->at(2))};
+    return BankTxnCounts{sql::integerOf(row->at(0)), sql::integerOf(row->at(1)), sql::integerOf(row->at(2))};
 }
 
 std::unordered_map<int64_t, BankTxnCounts> bankTxnCountsByAccount(sql::Executor &ex, const AppDatabase &)
@@ -417,7 +408,7 @@ bool accountHasBankStatements(sql::Executor &ex, const AppDatabase &, int64_t ac
 BankImportCounts bankImportCounts(sql::Executor &ex, const AppDatabase &, int64_t importId)
 {
     const auto row = ex.selectOne(kCountsOfImport, {importId});
-    return BankImportCounts{_int(row->at(0)), _int(row->at(1))};
+    return BankImportCounts{sql::integerOf(row->at(0)), sql::integerOf(row->at(1))};
 }
 
 std::vector<BankImportRow> bankImportRows(sql::Executor &ex, const AppDatabase &db, int64_t accountId)

@@ -33,17 +33,6 @@ namespace {
 
 const char *const kDocumentTypes = "('quotation', 'sales_order', 'purchase_order', 'delivery_challan', 'grn')";
 
-QString _idArray(const std::vector<int64_t> &ids)
-{
-    QString text = QStringLiteral("[");
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i)
-            text += u',';
-        text += QString::number(ids[i]);
-    }
-    return text + u']';
-}
-
 void _insertLines(sql::Executor &ex, const AppDatabase &db, int64_t voucherId, const std::vector<DocumentLine> &lines)
 {
     for (const DocumentLine &l : lines) {
@@ -71,7 +60,8 @@ std::vector<LineWithItem> _linesWithItems(sql::Executor &ex, const AppDatabase &
         ids.push_back(l.itemId);
     std::unordered_map<int64_t, Item> items;
     if (!ids.empty()) {
-        for (Item &item : db.items().select(ex, "WHERE \"id\" IN (SELECT value FROM json_each(?))", {_idArray(ids)}))
+        for (Item &item :
+             db.items().select(ex, "WHERE \"id\" IN (SELECT value FROM json_each(?))", {sql::idArray(ids)}))
             items.emplace(item.id, std::move(item));
     }
     std::vector<LineWithItem> out;
@@ -186,7 +176,7 @@ std::vector<LinkedVoucher> voucherLinkedFrom(sql::Executor &ex, const AppDatabas
         out.emplace_back(std::move(child), std::vector<VoucherLine>{});
     }
     for (VoucherLine &line : db.voucherLines().select(
-             ex, "WHERE \"voucher_id\" IN (SELECT value FROM json_each(?)) ORDER BY \"id\"", {_idArray(ids)}))
+             ex, "WHERE \"voucher_id\" IN (SELECT value FROM json_each(?)) ORDER BY \"id\"", {sql::idArray(ids)}))
         out[at.at(line.voucherId)].second.push_back(std::move(line));
     return out;
 }
@@ -196,7 +186,7 @@ ChildTypes activeChildTypes(sql::Executor &ex, const AppDatabase &, const std::v
     ChildTypes out;
     if (ids.empty())
         return out;
-    ex.forEachRow(documentsql::kActiveChildTypes, {_idArray(ids)},
+    ex.forEachRow(documentsql::kActiveChildTypes, {sql::idArray(ids)},
                   [&](sql::Statement &st) { out[st.int64(0)].insert(st.text(1)); });
     return out;
 }

@@ -6,21 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The time of a call, carried to the worker: the caller's clock belongs to the caller's thread.
-class CallTimeClock : public Clock
-{
-public:
-    explicit CallTimeClock(QDateTime time) : m_time(std::move(time)) {}
-    QDateTime now() const override { return m_time; }
-
-private:
-    QDateTime m_time;
-};
-
-} // namespace
-
 std::vector<ItemGroup> loadItemGroups(sql::Executor &ex, const AppDatabase &db)
 {
     return decodeItemGroups(readSetting(ex, db, QString::fromLatin1(kItemGroupsKey)));

@@ -37,21 +37,12 @@ double _sign(const QString &type)
     return 0;
 }
 
-double _real(const sql::SqlValue &value)
-{
-    if (const auto *d = std::get_if<double>(&value))
-        return *d;
-    if (const auto *i = std::get_if<int64_t>(&value))
-        return static_cast<double>(*i);
-    return 0.0;
-}
-
 } // namespace
 
 double _itemStockAsOf(sql::Executor &ex, const AppDatabase &, int64_t itemId, const QDateTime &date,
                       double openingStock)
 {
-    return openingStock + _real(ex.scalar(stockledgersql::kMovementBefore, {itemId, sql::toEpochSeconds(date)}));
+    return openingStock + sql::realOf(ex.scalar(stockledgersql::kMovementBefore, {itemId, sql::toEpochSeconds(date)}));
 }
 
 ItemStockLedger itemStockLedger(sql::Executor &ex, const AppDatabase &db, int64_t itemId, const QDateTime &from,

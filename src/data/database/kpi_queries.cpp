@@ -71,8 +71,7 @@ std::optional<double> invoiceOutstanding(sql::Executor &ex, const AppDatabase &d
         ex.scalar("SELECT COALESCE(SUM(\"total\" - \"amount_paid\"), 0) FROM \"vouchers\" WHERE \"type\" = ? "
                   "AND \"source_voucher_id\" = ? AND \"status\" != 'cancelled'",
                   {returnType, voucherId});
-    const double returnedNet = std::holds_alternative<double>(returned) ? std::get<double>(returned)
-                                                                         : double(std::get<int64_t>(returned));
+    const double returnedNet = sql::realOf(returned);
     const double due = v->total - v->amountPaid - returnedNet;
     if (due <= 0.005)
         return std::nullopt;
@@ -165,15 +164,6 @@ constexpr const char *kSalesSums =
 sql::SqlValue _at(const QDateTime &moment)
 {
     return sql::toEpochSeconds(moment);
-}
-
-double _real(const sql::SqlValue &value)
-{
-    if (const double *d = std::get_if<double>(&value))
-        return *d;
-    if (const int64_t *i = std::get_if<int64_t>(&value))
-        return double(*i);
-    return 0;
 }
 
 std::vector<NamedAmount> _itemRanking(sql::Executor &ex, const QDateTime &from, const QDateTime &to,
@@ -351,7 +341,7 @@ std::optional<double> KpiQueries::collectionRate(sql::Executor &ex, const AppDat
                                                  const QDateTime &to)
 {
     const std::optional<sql::Row> row = ex.selectOne(kSalesSums, {_at(from), _at(to)});
-    const double billed = row ? _real(row->at(0)) : 0, collected = row ? _real(row->at(1)) : 0;
+    const double billed = row ? sql::realOf(row->at(0)) : 0, collected = row ? sql::realOf(row->at(1)) : 0;
     if (billed > 0)
         return collected / billed * 100;
     return std::nullopt;
@@ -423,9 +413,9 @@ std::vector<DayPoint> KpiQueries::dailySales(sql::Executor &ex, const AppDatabas
 
 double KpiQueries::salesTotal(sql::Executor &ex, const AppDatabase &, const QDateTime &from, const QDateTime &to)
 {
-    return _real(ex.scalar("SELECT COALESCE(SUM(total), 0) AS t FROM vouchers WHERE type = 'sale' "
-                           "AND status != 'cancelled' AND date >= ? AND date < ?",
-                           {_at(from), _at(to)}));
+    return sql::realOf(ex.scalar("SELECT COALESCE(SUM(total), 0) AS t FROM vouchers WHERE type = 'sale' "
+                                 "AND status != 'cancelled' AND date >= ? AND date < ?",
+                                 {_at(from), _at(to)}));
 }
 
 int64_t KpiQueries::invoicesMissingGstin(sql::Executor &ex, const AppDatabase &, const QDateTime &from,

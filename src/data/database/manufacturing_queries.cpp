@@ -71,17 +71,6 @@ const char *const kVariantLabels =
 
 const QString kProduction = QStringLiteral("production");
 
-QString _idArray(const std::vector<int64_t> &ids)
-{
-    QString text = QStringLiteral("[");
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (i)
-            text += u',';
-        text += QString::number(ids[i]);
-    }
-    return text + u']';
-}
-
 // The ids a roll-up may price as leaves: the items asked for, then every component of every recipe.
 std::vector<int64_t> _idsToPrice(const std::vector<int64_t> &itemIds, const BomRecipeMap &recipes)
 {
@@ -103,7 +92,7 @@ std::unordered_map<int64_t, double> _purchasePrices(sql::Executor &ex, const std
 {
     std::unordered_map<int64_t, double> prices;
     prices.reserve(ids.size());
-    ex.forEachRow(manufacturingsql::kRecipePrices, {_idArray(ids)},
+    ex.forEachRow(manufacturingsql::kRecipePrices, {sql::idArray(ids)},
                   [&](sql::Statement &st) { prices.emplace(st.int64(0), st.real(1)); });
     return prices;
 }
@@ -243,7 +232,7 @@ RecipeEstimates recipeUnitCostEstimates(sql::Executor &ex, const AppDatabase &, 
         bool priced = true;
     };
     std::map<int64_t, Batch> batches;
-    ex.forEachRow(kRecipeEstimateParts, {_idArray(bomIds)}, [&](sql::Statement &st) {
+    ex.forEachRow(kRecipeEstimateParts, {sql::idArray(bomIds)}, [&](sql::Statement &st) {
         Batch &batch = batches[st.int64(0)];
         const int64_t kind = st.int64(1);
         if (kind == 0) {
@@ -416,8 +405,9 @@ std::optional<ProductionVoucherDetail> productionVoucherDetail(sql::Executor &ex
         std::vector<int64_t> ids;
         for (const ProductionLine &l : lines)
             ids.push_back(l.itemId);
-        ex.forEachRow(kItemNamesAndUnits, {_idArray(ids)},
-                      [&](sql::Statement &st) { items.emplace(st.int64(0), std::pair{st.text(1), st.text(2)}); });
+        ex.forEachRow(kItemNamesAndUnits, {sql::idArray(ids)}, [&](sql::Statement &st) {
+            items.emplace(st.int64(0), std::pair{st.text(1), st.text(2)});
+        });
     }
     std::unordered_map<int64_t, QString> variants;
     std::vector<int64_t> variantIds;
@@ -425,7 +415,7 @@ std::optional<ProductionVoucherDetail> productionVoucherDetail(sql::Executor &ex
         if (l.itemVariantId)
             variantIds.push_back(*l.itemVariantId);
     if (!variantIds.empty())
-        ex.forEachRow(kVariantLabels, {_idArray(variantIds)}, [&](sql::Statement &st) {
+        ex.forEachRow(kVariantLabels, {sql::idArray(variantIds)}, [&](sql::Statement &st) {
             variants.emplace(st.int64(0),
                              variantLabel(st.isNull(1) ? std::nullopt : std::optional<QString>(st.text(1)),
                                            st.isNull(2) ? std::nullopt : std::optional<QString>(st.text(2))));

@@ -76,15 +76,6 @@ constexpr const char *kUnpaidSalesSql =
     "WHERE party_id = ? AND +type = 'sale' AND status <> 'cancelled' AND total - amount_paid > 0.005 "
     "ORDER BY date, id";
 
-double _real(const sql::SqlValue &value)
-{
-    if (std::holds_alternative<double>(value))
-        return std::get<double>(value);
-    if (std::holds_alternative<int64_t>(value))
-        return double(std::get<int64_t>(value));
-    return 0;
-}
-
 std::optional<QString> _text(sql::Statement &st, int column)
 {
     return st.isNull(column) ? std::nullopt : std::optional<QString>(st.text(column));
@@ -113,7 +104,7 @@ double partyBalance(sql::Executor &ex, const AppDatabase &, int64_t partyId)
     const auto row = ex.selectOne(kBalanceSql, {partyId});
     if (!row)
         throw std::invalid_argument("No party has this id.");
-    return _real(row->at(0));
+    return sql::realOf(row->at(0));
 }
 
 double partyBalanceAsOf(sql::Executor &ex, const AppDatabase &, int64_t partyId, const QDateTime &moment)
@@ -121,7 +112,7 @@ double partyBalanceAsOf(sql::Executor &ex, const AppDatabase &, int64_t partyId,
     const auto row = ex.selectOne(kBalanceAsOfSql, {sql::toEpochSeconds(moment), partyId});
     if (!row)
         throw std::invalid_argument("No party has this id.");
-    return _real(row->at(0));
+    return sql::realOf(row->at(0));
 }
 
 std::unordered_map<int64_t, double> partyBalances(sql::Executor &ex, const AppDatabase &)
@@ -206,7 +197,7 @@ AccountLedger _partyLedgerRead(sql::Executor &ex, int64_t partyId, const QDateTi
     AccountLedger ledger;
     ledger.type = AccountType::asset;
     const int64_t fromSeconds = sql::toEpochSeconds(from), toSeconds = sql::toEpochSeconds(to);
-    ledger.openingBalance = after ? after->balance : _real(ex.scalar(kLedgerOpeningSql, {partyId, fromSeconds}));
+    ledger.openingBalance = after ? after->balance : sql::realOf(ex.scalar(kLedgerOpeningSql, {partyId, fromSeconds}));
     ledger.closingBalance = ledger.openingBalance;
     if (!limit) {
         readLedgerRows(ex, ledger, kLedgerPeriodSql, {partyId, fromSeconds, toSeconds}, 1, std::nullopt);
@@ -404,7 +395,7 @@ DashboardTotals dashboardTotals(sql::Executor &ex, const AppDatabase &, const QD
 {
     const auto [receivable, payable] = _keptReceivablePayable(ex);
     const double today =
-        _real(ex.scalar(kTodaySalesSql, {sql::toEpochSeconds(dayStart), sql::toEpochSeconds(dayEnd)}));
+        sql::realOf(ex.scalar(kTodaySalesSql, {sql::toEpochSeconds(dayStart), sql::toEpochSeconds(dayEnd)}));
     return {.payable = payable, .receivable = receivable, .todaySales = today};
 }
 

@@ -38,17 +38,6 @@ std::int64_t _micros(const QDateTime &time)
     return time.toMSecsSinceEpoch() * 1000;
 }
 
-// The time of a call, carried to the worker: the caller's clock belongs to the caller's thread.
-class CallTimeClock : public Clock
-{
-public:
-    explicit CallTimeClock(QDateTime time) : m_time(std::move(time)) {}
-    QDateTime now() const override { return m_time; }
-
-private:
-    QDateTime m_time;
-};
-
 } // namespace
 
 InvoiceSeriesUnreadableError::InvoiceSeriesUnreadableError()

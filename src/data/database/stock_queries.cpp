@@ -94,15 +94,6 @@ const char *const kSummaryItems = "SELECT i.id, i.name, i.unit, i.min_stock, i.h
 
 namespace {
 
-double _real(const sql::SqlValue &value)
-{
-    if (const auto *d = std::get_if<double>(&value))
-        return *d;
-    if (const auto *i = std::get_if<int64_t>(&value))
-        return static_cast<double>(*i);
-    return 0.0;
-}
-
 } // namespace
 
 double itemStock(sql::Executor &ex, const AppDatabase &, int64_t itemId)
@@ -110,7 +101,7 @@ double itemStock(sql::Executor &ex, const AppDatabase &, int64_t itemId)
     const auto row = ex.selectOne(stocksql::kItemStock, {itemId});
     if (!row)
         throw NoSuchItemError();
-    return _real(row->at(0));
+    return sql::realOf(row->at(0));
 }
 
 namespace {
@@ -176,7 +167,7 @@ sql::WatchHandle watchStockSummaryItems(AppDatabase &db, QObject *context,
 double itemVariantStock(sql::Executor &ex, const AppDatabase &, int64_t variantId)
 {
     const auto row = ex.selectOne(stocksql::kVariantStock, {variantId});
-    return row ? _real(row->at(0)) : 0.0;
+    return row ? sql::realOf(row->at(0)) : 0.0;
 }
 
 VariantStockMap itemVariantStockMap(sql::Executor &ex, const AppDatabase &, int64_t itemId)

@@ -29,17 +29,6 @@ int64_t _count(sql::Executor &ex, std::string_view sqlText, const sql::SqlArgs &
     return std::get<int64_t>(ex.scalar(sqlText, args));
 }
 
-// The time of a call, carried to the worker: the caller's clock belongs to the caller's thread.
-class CallTimeClock : public Clock
-{
-public:
-    explicit CallTimeClock(QDateTime time) : m_time(std::move(time)) {}
-    QDateTime now() const override { return m_time; }
-
-private:
-    QDateTime m_time;
-};
-
 } // namespace
 
 std::vector<PaymentLine> voucherPaymentLinesFor(sql::Executor &ex, const AppDatabase &, int64_t voucherId)

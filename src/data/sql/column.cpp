@@ -136,24 +136,12 @@ QDateTime fromEpochSeconds(int64_t seconds) { return QDateTime::fromSecsSinceEpo
 
 int64_t FieldTraits<int64_t>::fromSql(const SqlValue &v)
 {
-    if (auto i = std::get_if<int64_t>(&v))
-        return *i;
-    if (auto d = std::get_if<double>(&v))
-        return static_cast<int64_t>(*d);
-    if (auto s = std::get_if<QString>(&v))
-        return s->toLongLong();
-    return 0;
+    return integerOf(v);
 }
 
 double FieldTraits<double>::fromSql(const SqlValue &v)
 {
-    if (auto d = std::get_if<double>(&v))
-        return *d;
-    if (auto i = std::get_if<int64_t>(&v))
-        return static_cast<double>(*i);
-    if (auto s = std::get_if<QString>(&v))
-        return s->toDouble();
-    return 0.0;
+    return realOf(v);
 }
 
 QString FieldTraits<QString>::fromSql(const SqlValue &v)

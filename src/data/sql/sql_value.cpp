@@ -26,6 +26,39 @@ std::string describe(const SqlValue &v)
     return std::visit(Visitor{}, v);
 }
 
+double realOf(const SqlValue &v)
+{
+    if (auto d = std::get_if<double>(&v))
+        return *d;
+    if (auto i = std::get_if<int64_t>(&v))
+        return static_cast<double>(*i);
+    if (auto s = std::get_if<QString>(&v))
+        return s->toDouble();
+    return 0.0;
+}
+
+int64_t integerOf(const SqlValue &v)
+{
+    if (auto i = std::get_if<int64_t>(&v))
+        return *i;
+    if (auto d = std::get_if<double>(&v))
+        return static_cast<int64_t>(*d);
+    if (auto s = std::get_if<QString>(&v))
+        return s->toLongLong();
+    return 0;
+}
+
+QString idArray(const std::vector<int64_t> &ids)
+{
+    QString text = QStringLiteral("[");
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            text += u',';
+        text += QString::number(ids[i]);
+    }
+    return text + u']';
+}
+
 static std::string _errorText(int code, const std::string &message, const std::string &statement)
 {
     std::string text = message + " (" + sqlite3_errstr(code) + ", code " + std::to_string(code) + ")";

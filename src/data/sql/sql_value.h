@@ -17,6 +17,15 @@ using SqlArgs = std::vector<SqlValue>;
 
 inline bool isNull(const SqlValue &v) { return std::holds_alternative<std::monostate>(v); }
 
+// A number as SQLite hands it back: an aggregate over a REAL column may come as an integer, and text is
+// read as a number the way a column of that kind is. NULL reads as 0.
+double realOf(const SqlValue &v);
+int64_t integerOf(const SqlValue &v);
+
+// Ids as one JSON array text ("[3,7]"), bound as a single argument and read back with json_each(?), so a
+// statement's text never grows with the number of ids.
+QString idArray(const std::vector<int64_t> &ids);
+
 // Readable form of a value, used in error texts and record text forms.
 std::string describe(const SqlValue &v);
 

@@ -197,7 +197,8 @@ private slots:
         CompanyManager manager{dir.path(), clock};
         manager.ensureInitialized();
         const CompanyInfo company = manager.createCompany("Shop");
-        CompanyScope scope(company, AppActions{[](const std::optional<CompanyInfo> &) {}}, CompanyPlatform{manager, launcher, clock});
+        CompanyScope scope(company, AppActions{[](const std::optional<CompanyInfo> &) {}, {}, {}},
+                           CompanyPlatform{manager, launcher, clock});
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         auto *stack = new QStackedWidget(&window);

@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -377,8 +378,12 @@ class TransactionsScreenTest : public QObject
 {
     Q_OBJECT
 private:
-    static int64_t add(Window &w, const char *type, const QDateTime &date, int64_t number, VouchersChanges rest = {})
+    static int64_t add(Window &w, const char *type, const QDateTime &date, int64_t number,
+                       const std::function<void(VouchersChanges &)> &more = {})
     {
+        VouchersChanges rest;
+        if (more)
+            more(rest);
         return w.db().runSync([&](sql::Executor &ex) {
             const int64_t id = w.db().vouchers().insert(ex, VouchersChanges::insert(type, number, date, 100.0, rest));
             postVoucher(ex, w.db(), id);
@@ -398,11 +403,15 @@ private slots:
     {
         Window w;
         const QDateTime day(QDate(2026, 2, 10), QTime(0, 0));
-        add(w, "sale", day.addSecs(3600), 1, {.notes = std::optional<QString>("Office Rent")});
+        add(w, "sale", day.addSecs(3600), 1,
+            [](VouchersChanges &v) { v.notes = std::optional<QString>("Office Rent"); });
         add(w, "sale", day.addDays(-1), 2);
-        add(w, "payment_in", day.addSecs(7200), 12, {.partyId = std::optional<int64_t>(w.customerId)});
-        add(w, "expense", QDateTime(QDate(2025, 12, 1), QTime(0, 0)), 112,
-            {.subtotal = 100.0, .accountId = std::optional<int64_t>(w.rentId)});
+        add(w, "payment_in", day.addSecs(7200), 12,
+            [&](VouchersChanges &v) { v.partyId = std::optional<int64_t>(w.customerId); });
+        add(w, "expense", QDateTime(QDate(2025, 12, 1), QTime(0, 0)), 112, [&](VouchersChanges &v) {
+            v.subtotal = 100.0;
+            v.accountId = std::optional<int64_t>(w.rentId);
+        });
         add(w, "sale", QDateTime(QDate(2024, 6, 1), QTime(0, 0)), 3);
         w.navigator->open(route::Daybook{"sale", DateRange{day, day.addDays(1)}});
         QTRY_VERIFY(w.find<TransactionsScreen>("transactionsScreen"));
@@ -478,9 +487,11 @@ private slots:
     {
         Window w;
         const QDateTime day(QDate(2026, 2, 10), QTime(10, 0));
-        const int64_t sale = add(w, "sale", day, 1, {.partyId = std::optional<int64_t>(w.customerId)});
+        const int64_t sale =
+            add(w, "sale", day, 1, [&](VouchersChanges &v) { v.partyId = std::optional<int64_t>(w.customerId); });
         const int64_t run = add(w, "production", day.addSecs(60), 1);
-        const int64_t gone = add(w, "sale", day.addSecs(-60), 2, {.status = QString("cancelled")});
+        const int64_t gone =
+            add(w, "sale", day.addSecs(-60), 2, [](VouchersChanges &v) { v.status = QString("cancelled"); });
         auto *s = new TransactionsScreen(*w.scope, *w.navigator, std::nullopt, std::nullopt, {});
         w.navigator->push(s);
         QTRY_COMPARE(s->model().rowCount(), 3);

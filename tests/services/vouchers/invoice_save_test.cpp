@@ -143,8 +143,6 @@ protected:
     int64_t teaId = 0, soapId = 0, customerId = 0, supplierId = 0, cashId = 0, bankId = 0;
 };
 
-} // namespace
-
 TEST_F(InvoiceSave, EveryRefusalInItsOrderWritesNothing)
 {
     const int64_t earlier = saved([&] {
@@ -278,8 +276,9 @@ TEST_F(InvoiceSave, LimitsOfQuantitiesPricesAndTotals)
         SCOPED_TRACE(c.name);
         const SaveOutcome outcome = save(twoLines(c.qty, c.rate, c.discount));
         EXPECT_EQ(outcome.refusal ? std::optional<QString>(outcome.refusal->text) : std::nullopt, c.refusal);
-        if (!c.refusal)
+        if (!c.refusal) {
             EXPECT_EQ(stored(*outcome.voucherId).total, 9440000000.0);
+        }
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM vouchers"), before + 1);
 
@@ -657,3 +656,5 @@ TEST_F(InvoiceSave, EditRefusalsAndSplitRemoval)
     EXPECT_EQ(edit(editing, false).refusal->text.toStdString(), "Select a supplier for this purchase")
         << "the party comes before the right";
 }
+
+} // namespace
