@@ -2,7 +2,8 @@
 """Checks the source tree's floors: each folder includes only its own floor and the floors below it
 (core < data < services < features < app), and no two areas include each other, directly or round a circle.
 Screens (features/) hold no SQL text and never reach the worker-side executor: they read and write through
-the operations of data/database like every other screen.
+the operations of data/database like every other screen. Only the page kit (features/common) makes a title bar
+or a scroll area; screens take theirs from it.
 
 Usage: check_layers.py <src dir> [--graph]   (--graph prints the area-to-area include counts)
 """
@@ -19,6 +20,9 @@ SQL_TEXT = re.compile(r'"[^"\n]*\b(SELECT|INSERT\s+INTO|INSERT\s+OR|DELETE\s+FRO
 EXECUTOR = re.compile(r'\bsql::Executor\b')
 # Raw literals in screens are patterns (the error texts' filter names SQL words to keep them off the screen).
 RAW_LITERAL = re.compile(r'R"\((.*?)\)"')
+# Frames of a page (its title bar, its scrolling) are the page kit's: a screen asks the kit for them.
+KIT_FRAME = re.compile(r'\bnew\s+(TitleBar|QScrollArea)\s*\(')
+KIT_HOME = "features/common/"
 
 
 def area(path):
@@ -42,7 +46,14 @@ def main():
             path = os.path.relpath(os.path.join(root, name), src)
             with open(os.path.join(src, path), encoding="utf-8", errors="replace") as f:
                 text = f.read()
-            if path.startswith("features" + os.sep) or path.startswith("features/"):
+            path = path.replace(os.sep, "/")
+            if not path.startswith(KIT_HOME):
+                for number, line in enumerate(text.splitlines(), 1):
+                    code = line.split("//", 1)[0]
+                    made = KIT_FRAME.search(code)
+                    if made:
+                        faults.append(f"{path}:{number}: builds its own {made.group(1)}; the page kit gives it")
+            if path.startswith("features/"):
                 for number, line in enumerate(text.splitlines(), 1):
                     code = RAW_LITERAL.sub('""', line).split("//", 1)[0]
                     if SQL_TEXT.search(code):
