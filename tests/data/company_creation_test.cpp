@@ -46,7 +46,7 @@ constexpr int64_t kDerivedTables = 14; // the day totals, the items' sales and s
 
 void expectComplete(const Stored &s)
 {
-    EXPECT_EQ(s.version, 22);
+    EXPECT_EQ(s.version, AppDatabase::kSchemaVersion);
     EXPECT_EQ(s.tables, 29);
     EXPECT_EQ(s.indexes, kCompleteIndexes);
 }
@@ -157,7 +157,8 @@ TEST(CompanyCreation, SchemaIsOneTransaction)
     const auto begin = std::find(seen.begin(), seen.end(), "BEGIN IMMEDIATE");
     const auto commit = std::find(seen.begin(), seen.end(), "COMMIT");
     const auto firstTable = std::find_if(seen.begin(), seen.end(), [](auto &s) { return s.rfind("CREATE", 0) == 0; });
-    const auto stamp = std::find(seen.begin(), seen.end(), "PRAGMA user_version = 22;");
+    const std::string stampText = "PRAGMA user_version = " + std::to_string(AppDatabase::kSchemaVersion) + ";";
+    const auto stamp = std::find(seen.begin(), seen.end(), stampText);
     EXPECT_LT(begin, firstTable);
     EXPECT_LT(stamp, commit);
     EXPECT_EQ(std::count_if(begin, commit, [](auto &s) { return s.rfind("CREATE", 0) == 0; }),

@@ -252,7 +252,7 @@ TEST(Schema, NewFileHoldsEveryTableAndIndexInOrder)
 
     sql::Connection raw(t.path());
     raw.runSync([](sql::Executor &ex) {
-        EXPECT_EQ(std::get<int64_t>(ex.scalar("PRAGMA user_version")), 22);
+        EXPECT_EQ(std::get<int64_t>(ex.scalar("PRAGMA user_version")), AppDatabase::kSchemaVersion);
         const auto tables = storedTables(ex);
         ASSERT_EQ(tables.size(), 29u);
         for (size_t i = 0; i < tables.size(); ++i)
@@ -340,10 +340,10 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
         db->runSync([](sql::Executor &ex) { ex.execute("SELECT 1"); });
         db->close();
     };
-    for (const int version : {0, 1, 21, 22}) {
+    for (const int version : {0, 1, AppDatabase::kSchemaVersion - 1, AppDatabase::kSchemaVersion}) {
         SCOPED_TRACE(version);
         TempDatabase t;
-        if (version == 22) {
+        if (version == AppDatabase::kSchemaVersion) {
             // A current file from before the index existed.
             openAndClose(t.path());
             sql::Connection raw(t.path());

@@ -256,7 +256,7 @@ TEST(SchemaFixture, HoldsWhatEachVersionHad)
     EXPECT_EQ(rowsOf(twelve.path, "SELECT name FROM pragma_table_info('accounts') ORDER BY cid DESC LIMIT 1"),
               (std::vector<std::vector<std::string>>{{"group_id"}}));
 
-    for (int version : {0, 22}) {
+    for (int version : {0, AppDatabase::kSchemaVersion}) {
         FileInFolder file;
         EXPECT_THROW(writeFixture(file.path, version), std::invalid_argument) << version;
     }
@@ -276,7 +276,7 @@ TEST(SchemaUpgrade, EveryEarlierVersionEndsWithTheCurrentSchema)
         FileInFolder file;
         writeFixture(file.path, version);
         ASSERT_EQ(openCompany(file.path), "");
-        EXPECT_EQ(storedVersion(file.path), 22);
+        EXPECT_EQ(storedVersion(file.path), AppDatabase::kSchemaVersion);
         EXPECT_EQ(schemaDifference(schemaOf(file.path), freshSchema()), "");
         // A second opening finds nothing to do: the first one's writes, the version's stamp among them, kept the
         // change stamp's chain.
@@ -290,7 +290,7 @@ TEST(SchemaUpgrade, RunsOnlyTheStepsAboveTheStoredVersion)
     {
         int stored = 0;
         int firstStep = 0; // 0: none
-    } cases[] = {{1, 2}, {5, 6}, {12, 13}, {20, 21}, {21, 22}, {22, 0}};
+    } cases[] = {{1, 2}, {5, 6}, {12, 13}, {20, 21}, {AppDatabase::kSchemaVersion - 1, AppDatabase::kSchemaVersion}, {AppDatabase::kSchemaVersion, 0}};
     for (const auto &c : cases) {
         FileInFolder file;
         if (c.stored < AppDatabase::kSchemaVersion)
@@ -307,7 +307,7 @@ TEST(SchemaUpgrade, RunsOnlyTheStepsAboveTheStoredVersion)
         for (int step = c.firstStep; c.firstStep && step <= AppDatabase::kSchemaVersion; ++step)
             expected.push_back(step);
         EXPECT_EQ(steps, expected) << "stored version " << c.stored;
-        EXPECT_EQ(storedVersion(file.path), 22);
+        EXPECT_EQ(storedVersion(file.path), AppDatabase::kSchemaVersion);
     }
 }
 
@@ -405,7 +405,7 @@ TEST(SchemaUpgrade, GroupBackfillMakesOneRootGroupPerTypeAndNameAndSurvivesARest
             EXPECT_EQ(storedVersion(file.path), 11);
         }
         ASSERT_EQ(openCompany(file.path), "");
-        EXPECT_EQ(storedVersion(file.path), 22);
+        EXPECT_EQ(storedVersion(file.path), AppDatabase::kSchemaVersion);
         EXPECT_EQ(rowsOf(file.path, kAccountsWithGroups), expectedAccounts);
         EXPECT_EQ(rowsOf(file.path, kRootGroups), expectedGroups);
         EXPECT_EQ(rowsOf(file.path, "SELECT count(*) FROM account_groups"),

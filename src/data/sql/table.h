@@ -2,7 +2,7 @@
 
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
-#include "data/sql/value.h"
+#include "core/platform/change_value.h"
 
 #include <functional>
 #include <memory>

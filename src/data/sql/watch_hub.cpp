@@ -4,6 +4,14 @@
 
 namespace sql {
 
+void WatchHandle::cancel()
+{
+    if (m_state)
+        m_state->active = false;
+}
+
+bool WatchHandle::isActive() const { return m_state && m_state->active; }
+
 void WatchHub::setPropagationRules(std::vector<PropagationRule> rules) { m_rules = std::move(rules); }
 
 std::set<std::string> WatchHub::affectedTables(const std::set<TableUpdate> &updates) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/watch_handle.h"
 #include "data/sql/connection.h"
 #include "data/sql/executor.h"
 
@@ -24,29 +25,14 @@ struct PropagationRule {
     bool operator==(const PropagationRule &) const = default;
 };
 
-// Keeps a watched query alive; cancel() (or destroying the context) ends it.
-class WatchHandle
-{
-public:
-    struct State {
-        std::atomic<bool> active{true};
-        std::function<void(Executor &)> rerun;
-        std::set<std::string> tables; // guarded by the hub's mutex
-        bool scheduled = false;       // guarded by the hub's mutex
-        // Lives on the context's thread; results are posted to it and only there is the context looked at.
-        std::shared_ptr<QObject> relay;
-    };
-    WatchHandle() = default;
-    explicit WatchHandle(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-    void cancel()
-    {
-        if (m_state)
-            m_state->active = false;
-    }
-    bool isActive() const { return m_state && m_state->active; }
-
-private:
-    std::shared_ptr<State> m_state;
+// What a watch handle points to: whether the query still runs, how to run it again and what it read.
+struct WatchHandle::State {
+    std::atomic<bool> active{true};
+    std::function<void(Executor &)> rerun;
+    std::set<std::string> tables; // guarded by the hub's mutex
+    bool scheduled = false;       // guarded by the hub's mutex
+    // Lives on the context's thread; results are posted to it and only there is the context looked at.
+    std::shared_ptr<QObject> relay;
 };
 
 // The registry of watched queries of one connection. A watched query is any read function over the

@@ -1,0 +1,9 @@
+#pragma once
+
+// What storage throws that a screen words for its user: a statement's failure (`sql::SqlError`), a busy
+// database (`sql::DatabaseBusy`), a file from a newer program (`sql::NewerFileVersion`) and a change set that
+// broke its table's rules (`sql::InvalidDataError` with its `sql::ValidationFailure`s).
+
+#include "data/sql/connection.h"
+#include "data/sql/database_busy.h"
+#include "data/sql/sql_value.h"
