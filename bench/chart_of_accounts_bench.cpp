@@ -2,12 +2,12 @@
 // watched lists read, the rows built and the first paint), beside the two reads alone through the table
 // descriptions, the same rows through raw prepared statements, and the row building alone.
 #include "bench_app.h"
-#include "core/accounting/account_type.h"
-#include "data/database/account_queries.h"
-#include "data/database/accounting_queries.h"
-#include "data/database/app_database.h"
-#include "features/accounts/account_list_screen.h"
 #include "bench_window.h"
+#include "core/accounting/account_type.h"
+#include "data/database/accounting/account_queries.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/company/app_database.h"
+#include "features/accounts/account_list_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,9 +14,9 @@
 #include "synthetic_books.h"
 
 #include "core/accounting/financial_year.h"
-#include "data/database/app_database.h"
-#include "data/database/daybook_queries.h"
-#include "data/database/money_voucher_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/vouchers/daybook_queries.h"
+#include "data/database/vouchers/money_voucher_queries.h"
 #include "data/sql/column.h"
 #include "data/sql/connection.h"
 #include "data/tables/vouchers_table.h"

@@ -10,8 +10,8 @@
 #include "synthetic_books.h"
 
 #include "core/invoice/numbering.h"
-#include "data/database/app_database.h"
-#include "data/database/document_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/vouchers/document_queries.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

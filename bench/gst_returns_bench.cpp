@@ -4,8 +4,8 @@
 // summary (what the registers tab waits for). Wall time: the work runs on the database's worker thread.
 #include "synthetic_books.h"
 
-#include "data/database/app_database.h"
-#include "data/database/gst_returns.h"
+#include "data/database/company/app_database.h"
+#include "data/database/gst/gst_returns.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

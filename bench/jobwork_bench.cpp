@@ -5,8 +5,8 @@
 #include "synthetic_books.h"
 
 #include "core/platform/clock.h"
-#include "data/database/app_database.h"
-#include "data/database/jobwork_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/manufacturing/jobwork_queries.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

@@ -7,16 +7,16 @@
 #include "bench_app.h"
 #include "synthetic_books.h"
 
-#include "data/database/app_database.h"
-#include "data/database/kpi_queries.h"
-#include "data/database/party_queries.h"
-#include "data/database/stock_queries.h"
-#include "data/database/tally_export_queries.h"
+#include "bench_window.h"
+#include "data/database/company/app_database.h"
+#include "data/database/items/stock_queries.h"
+#include "data/database/parties/party_queries.h"
+#include "data/database/reports/kpi_queries.h"
+#include "data/database/reports/tally_export_queries.h"
 #include "data/sql/column.h"
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"
 #include "features/reports/stock_tab.h"
-#include "bench_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

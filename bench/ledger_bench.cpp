@@ -8,8 +8,8 @@
 #include "bench_app.h"
 #include "synthetic_books.h"
 
-#include "data/database/app_database.h"
-#include "data/database/ledger_queries.h"
+#include "data/database/accounting/ledger_queries.h"
+#include "data/database/company/app_database.h"
 #include "data/sql/column.h"
 #include "services/ledger/ledger_pdf.h"
 

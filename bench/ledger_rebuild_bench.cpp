@@ -4,10 +4,10 @@
 // time: the work runs on the database's worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
-#include "data/database/accounting_queries.h"
-#include "data/database/app_database.h"
-#include "data/database/settings_queries.h"
-#include "data/database/supplementary_indexes.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/company/settings_queries.h"
+#include "data/database/company/supplementary_indexes.h"
 #include "data/sql/database_busy.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"

@@ -7,11 +7,11 @@
 // follow the same query.
 #include "synthetic_books.h"
 
-#include "data/database/accounting_queries.h"
-#include "data/database/app_database.h"
-#include "data/database/party_queries.h"
-#include "data/tables/parties_table.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/parties/party_queries.h"
 #include "data/sql/column.h"
+#include "data/tables/parties_table.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -6,8 +6,8 @@
 #include "synthetic_books.h"
 
 #include "bench_window.h"
-#include "data/database/app_database.h"
-#include "data/database/gst_returns.h"
+#include "data/database/company/app_database.h"
+#include "data/database/gst/gst_returns.h"
 #include "data/sql/executor.h"
 #include "features/common/period_bar.h"
 #include "features/reports/gstr1_tab.h"

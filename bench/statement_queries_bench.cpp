@@ -6,8 +6,8 @@
 // database's worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
-#include "data/database/app_database.h"
-#include "data/database/statement_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/reports/statement_queries.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

@@ -6,9 +6,9 @@
 // naming a variant, and a few production runs, so every source the queries read has rows.
 #include "synthetic_books.h"
 
-#include "data/database/app_database.h"
-#include "data/database/item_variant_queries.h"
-#include "data/database/stock_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/stock_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/production_lines_table.h"
 #include "data/tables/vouchers_table.h"

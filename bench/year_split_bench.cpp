@@ -5,8 +5,8 @@
 // on the connection. Wall time: the work runs on the database's worker thread while the benchmark thread waits.
 #include "synthetic_books.h"
 
-#include "data/database/app_database.h"
-#include "data/database/year_split_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/company/year_split_queries.h"
 #include "data/sql/column.h"
 
 #include <QDateTime>

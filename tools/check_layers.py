@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the source tree's floors: each folder includes only its own floor and the floors below it
 (core < data < services < features < app), and no two areas include each other, directly or round a circle.
-Screens (features/) hold no SQL text and never reach the worker-side executor: they read and write through
-the operations of data/database like every other screen. Only the page kit (features/common) makes a title bar
+Screens (features/) hold no SQL text, include nothing of data/tables or data/sql (they name records,
+core/<area>/records.h, and watch handles, core/platform/watch_handle.h) and never reach the worker-side
+executor: they read and write through the operations of data/database like every other screen. Only the page kit (features/common) makes a title bar
 or a scroll area; screens take theirs from it.
 
 Usage: check_layers.py <src dir> [--graph]   (--graph prints the area-to-area include counts)
@@ -20,6 +21,9 @@ SQL_TEXT = re.compile(r'"[^"\n]*\b(SELECT|INSERT\s+INTO|INSERT\s+OR|DELETE\s+FRO
 EXECUTOR = re.compile(r'\bsql::Executor\b')
 # Raw literals in screens are patterns (the error texts' filter names SQL words to keep them off the screen).
 RAW_LITERAL = re.compile(r'R"\((.*?)\)"')
+# Storage a screen never includes: it names records (core/<area>/records.h), holds watches
+# (core/platform/watch_handle.h) and calls the operations of data/database.
+STORAGE_FOR_SCREENS = ("data/tables/", "data/sql/")
 # Frames of a page (its title bar, its scrolling) are the page kit's: a screen asks the kit for them.
 KIT_FRAME = re.compile(r'\bnew\s+(TitleBar|QScrollArea)\s*\(')
 KIT_HOME = "features/common/"
@@ -61,6 +65,9 @@ def main():
                     if EXECUTOR.search(code):
                         faults.append(f"{path}:{number}: a screen uses sql::Executor")
             for included in INCLUDE.findall(text):
+                if path.replace(os.sep, "/").startswith("features/") and included.startswith(STORAGE_FOR_SCREENS):
+                    faults.append(f"{path} includes {included}: screens include records, watch handles "
+                                  "and data/database, never storage")
                 if not os.path.exists(os.path.join(src, included)):
                     continue
                 if floor(included) > floor(path):

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/auth/records.h"
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/sql/watch_hub.h"
-#include "data/tables/users_table.h"
 #include "services/backup/backup_service.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/company/company_info.h"
 #include "core/theme/app_theme.h"
-#include "data/database/opening_queries.h"
+#include "data/database/company/opening_queries.h"
 
 #include <QList>
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "app/app_actions.h"
 #include "core/company/company_info.h"
 #include "core/items/item_groups.h"
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/database/opening_queries.h"
-#include "data/sql/watch_hub.h"
+#include "data/database/company/opening_queries.h"
 #include "features/common/company_context.h"
 
 #include <QObject>

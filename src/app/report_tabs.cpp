@@ -3,7 +3,7 @@
 #include "app/company_scope.h"
 #include "app/navigator.h"
 #include "core/platform/clock.h"
-#include "data/database/party_queries.h"
+#include "data/database/parties/party_queries.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/period_bar.h"
 #include "features/reports/ageing_tab.h"

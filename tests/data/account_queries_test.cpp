@@ -1,8 +1,8 @@
-#include "data/database/account_queries.h"
+#include "data/database/accounting/account_queries.h"
 
 #include "core/accounting/account_fields.h"
-#include "data/database/accounting_queries.h"
-#include "data/database/system_account_cache.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/accounting/system_account_cache.h"
 #include "data/sql/sql_value.h"
 #include "data/tables/journal_entries_table.h"
 #include "data/tables/vouchers_table.h"

@@ -1,6 +1,6 @@
-#include "data/database/party_queries.h"
+#include "data/database/parties/party_queries.h"
 
-#include "data/database/app_database.h"
+#include "data/database/company/app_database.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/temp_database.h"

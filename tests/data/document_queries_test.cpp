@@ -1,10 +1,10 @@
-#include "data/database/document_queries.h"
+#include "data/database/vouchers/document_queries.h"
 
 #include "core/invoice/numbering.h"
 #include "core/settings/settings_map.h"
 #include "core/vouchers/order_progress.h"
-#include "data/database/app_database.h"
-#include "data/database/voucher_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/voucher_lines_table.h"

@@ -1,8 +1,8 @@
-#include "data/database/gst_import_queries.h"
+#include "data/database/gst/gst_import_queries.h"
 
 #include "core/import/import_limits.h"
-#include "data/database/accounting_queries.h"
-#include "data/database/app_database.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/company/app_database.h"
 #include "data/sql/sql_value.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

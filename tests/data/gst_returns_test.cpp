@@ -1,13 +1,13 @@
-#include "data/database/gst_returns.h"
+#include "data/database/gst/gst_returns.h"
 #include "data/sql/parallel_reads.h"
 
 #include "core/accounting/financial_year.h"
 #include "core/format/money.h"
 #include "core/import/gst_return_parser.h"
 #include "core/import/table_reader.h"
-#include "data/database/accounting_queries.h"
-#include "data/database/gst_import_queries.h"
-#include "data/database/settings_queries.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/company/settings_queries.h"
+#include "data/database/gst/gst_import_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
@@ -16,8 +16,8 @@
 #include "data/tables/vouchers_table.h"
 #include "services/export/gst_workbooks.h"
 #include "services/export/report_workbooks.h"
-#include "support/temp_database.h"
 #include "services/export/workbook_grid.h"
+#include "support/temp_database.h"
 #include "synthetic_books.h"
 
 #include <QRegularExpression>

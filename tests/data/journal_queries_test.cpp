@@ -1,7 +1,7 @@
-#include "data/database/journal_queries.h"
+#include "data/database/accounting/journal_queries.h"
 
 #include "core/accounting/manual_entry.h"
-#include "data/database/accounting_queries.h"
+#include "data/database/accounting/accounting_queries.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/temp_database.h"

@@ -3,13 +3,13 @@
 // two windows and another program on one file.
 #include "data/database/kept/kept_tables.h"
 
-#include "data/database/accounting_queries.h"
-#include "data/database/daybook_queries.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/company/settings_queries.h"
 #include "data/database/kept/day_totals.h"
 #include "data/database/kept/daybook_search_index.h"
 #include "data/database/kept/party_totals.h"
 #include "data/database/kept/rebuild_progress.h"
-#include "data/database/settings_queries.h"
+#include "data/database/vouchers/daybook_queries.h"
 #include "data/sql/connection.h"
 #include "data/sql/refused_writes.h"
 #include "data/tables/voucher_lines_table.h"

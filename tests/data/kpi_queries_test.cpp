@@ -1,8 +1,8 @@
-#include "data/database/kpi_queries.h"
+#include "data/database/reports/kpi_queries.h"
 
 #include "core/accounting/posting.h"
-#include "data/database/accounting_queries.h"
-#include "data/database/party_queries.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/parties/party_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"

@@ -1,7 +1,7 @@
-#include "data/database/ledger_queries.h"
+#include "data/database/accounting/ledger_queries.h"
 
 #include "core/format/money.h"
-#include "data/database/accounting_queries.h"
+#include "data/database/accounting/accounting_queries.h"
 #include "data/database/kept/day_totals.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"

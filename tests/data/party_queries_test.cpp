@@ -1,8 +1,8 @@
-#include "data/database/party_queries.h"
+#include "data/database/parties/party_queries.h"
 
-#include "data/database/accounting_queries.h"
-#include "data/database/app_database.h"
-#include "data/database/masters_queries.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/reports/masters_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"

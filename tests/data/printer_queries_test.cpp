@@ -1,5 +1,5 @@
-#include "data/database/printer_queries.h"
-#include "data/database/settings_queries.h"
+#include "data/database/company/settings_queries.h"
+#include "data/database/vouchers/printer_queries.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"

@@ -1,6 +1,6 @@
-#include "data/database/app_database.h"
-#include "data/database/schema_fixture.h"
-#include "data/database/supplementary_indexes.h"
+#include "data/database/company/app_database.h"
+#include "data/database/company/schema_fixture.h"
+#include "data/database/company/supplementary_indexes.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "data/database/app_database.h"
-#include "data/database/schema_fixture.h"
-#include "data/database/schema_upgrade.h"
-#include "data/database/stock_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/company/schema_fixture.h"
+#include "data/database/company/schema_upgrade.h"
+#include "data/database/items/stock_queries.h"
 #include "support/opening_statements.h"
 #include "support/temp_database.h"
 

@@ -1,6 +1,6 @@
-#include "data/database/series_queries.h"
-#include "data/database/app_database.h"
-#include "data/database/settings_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/company/settings_queries.h"
+#include "data/database/vouchers/series_queries.h"
 #include "support/fake_clock.h"
 #include "support/temp_database.h"
 

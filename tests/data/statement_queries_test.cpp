@@ -1,8 +1,8 @@
-#include "data/database/statement_queries.h"
+#include "data/database/reports/statement_queries.h"
 
 #include "core/accounting/system_keys.h"
-#include "data/database/accounting_queries.h"
-#include "data/database/stock_queries.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/items/stock_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/accounts_table.h"
 #include "data/tables/items_table.h"

@@ -1,3 +1,4 @@
+#include "data/database/company/app_database.h"
 #include "data/sql/connection.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ TEST(DbTool, CreateMakesACompleteCompanyFile)
     tool.start(QStringLiteral(VARNELO_BIN_DIR "/varnelo-dbtool"), {"create", path});
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    EXPECT_EQ(tool.readAllStandardOutput().toStdString(), "created " + path.toStdString() + " (version 22)\n");
+    EXPECT_EQ(tool.readAllStandardOutput().toStdString(), "created " + path.toStdString() + " (version "
+        + std::to_string(AppDatabase::kSchemaVersion) + ")\n");
 
     sql::Connection raw(path);
     raw.runSync([](sql::Executor &ex) {
@@ -60,7 +62,8 @@ TEST(DbTool, FixtureOfEveryEarlierVersionOpensToTheCurrentOne)
         EXPECT_EQ(fixture.out, "wrote " + path.toStdString() + " (version " + std::to_string(version) + ")\n");
         const ToolRun open = runTool({"open", path});
         EXPECT_EQ(open.exitCode, 0) << open.err;
-        EXPECT_EQ(open.out, "user_version before: " + std::to_string(version) + "\nuser_version after: 22\n");
+        EXPECT_EQ(open.out, "user_version before: " + std::to_string(version) + "\nuser_version after: "
+            + std::to_string(AppDatabase::kSchemaVersion) + "\n");
     }
 }
 

@@ -1,6 +1,6 @@
-#include "data/database/app_database.h"
+#include "data/database/company/app_database.h"
+#include "data/database/company/schema_fixture.h"
 #include "data/database/kept/kept_tables.h"
-#include "data/database/schema_fixture.h"
 
 #include <QCoreApplication>
 #include <QFile>

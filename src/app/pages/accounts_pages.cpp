@@ -2,7 +2,7 @@
 #include "app/pages/page_builders.h"
 #include "app/pages/page_kit.h"
 #include "core/platform/clock.h"
-#include "data/database/ledger_queries.h"
+#include "data/database/accounting/ledger_queries.h"
 #include "features/accounts/account_form_screen.h"
 #include "features/accounts/account_list_screen.h"
 #include "features/accounts/journal_entries_screen.h"

@@ -2,7 +2,7 @@
 #include "app/pages/page_builders.h"
 #include "app/pages/page_kit.h"
 #include "core/platform/clock.h"
-#include "data/database/party_queries.h"
+#include "data/database/parties/party_queries.h"
 #include "features/accounts/ledger_screen.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/spinner.h"

@@ -4,7 +4,7 @@
 #include "app/report_tabs.h"
 #include "core/platform/clock.h"
 #include "core/platform/documents_folder.h"
-#include "data/database/masters_queries.h"
+#include "data/database/reports/masters_queries.h"
 #include "features/common/desktop_platform.h"
 #include "features/common/period_bar.h"
 #include "features/reports/bulk_ledger_pdf_preview_screen.h"

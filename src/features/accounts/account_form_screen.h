@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounting/account_type.h"
-#include "data/tables/accounts_table.h"
+#include "core/accounting/records.h"
 #include "features/common/form_page.h"
 #include "features/common/routes.h"
 

@@ -3,8 +3,8 @@
 #include "features/common/screen_parts.h"
 
 #include "core/accounting/account_type.h"
-#include "data/database/account_queries.h"
-#include "data/database/app_database.h"
+#include "data/database/accounting/account_queries.h"
+#include "data/database/company/app_database.h"
 #include "features/accounts/group_picker_sheet.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/dialogs.h"
@@ -12,8 +12,8 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
-#include "features/common/title_bar.h"
 #include "features/common/spinner.h"
+#include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 
 #include <QApplication>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "data/sql/watch_hub.h"
-#include "data/tables/account_groups_table.h"
-#include "data/tables/accounts_table.h"
+#include "core/accounting/records.h"
+#include "core/platform/watch_handle.h"
 #include "features/accounts/account_form_screen.h"
 #include "features/common/page.h"
 

@@ -1,8 +1,8 @@
 #include "features/accounts/group_picker_sheet.h"
 #include "features/common/screen_parts.h"
 
-#include "data/database/account_queries.h"
-#include "data/database/app_database.h"
+#include "data/database/accounting/account_queries.h"
+#include "data/database/company/app_database.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounting/account_type.h"
-#include "data/tables/account_groups_table.h"
+#include "core/accounting/records.h"
 
 #include <QDialog>
 

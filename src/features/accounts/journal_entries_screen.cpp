@@ -3,8 +3,8 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
-#include "data/database/app_database.h"
-#include "data/database/journal_queries.h"
+#include "data/database/accounting/journal_queries.h"
+#include "data/database/company/app_database.h"
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"

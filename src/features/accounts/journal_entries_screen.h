@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/sql/watch_hub.h"
-#include "data/tables/journal_entries_table.h"
+#include "core/accounting/records.h"
+#include "core/platform/watch_handle.h"
 #include "features/common/page.h"
 
 #include <QWidget>

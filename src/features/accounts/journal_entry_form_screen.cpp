@@ -4,8 +4,8 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
-#include "data/database/app_database.h"
-#include "data/database/journal_queries.h"
+#include "data/database/accounting/journal_queries.h"
+#include "data/database/company/app_database.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/amount_field.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/accounting/manual_entry.h"
-#include "data/tables/accounts_table.h"
-#include "data/tables/parties_table.h"
+#include "core/accounting/records.h"
+#include "core/parties/records.h"
 #include "features/common/form_page.h"
 
 #include <QDateTime>

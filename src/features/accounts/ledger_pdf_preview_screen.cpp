@@ -3,8 +3,8 @@
 #include "features/common/screen_parts.h"
 
 #include "core/export/ledger_display_options.h"
-#include "data/database/settings_queries.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
+#include "data/database/company/settings_queries.h"
 #include "features/common/title_bar.h"
 #include "services/ledger/ledger_pdf.h"
 

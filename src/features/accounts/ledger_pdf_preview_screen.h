@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
-#include "data/database/ledger_queries.h"
+#include "data/database/accounting/ledger_queries.h"
 #include "features/common/pdf_preview_page.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounting/manual_entry.h"
-#include "data/tables/accounts_table.h"
+#include "core/accounting/records.h"
 #include "features/common/form_page.h"
 
 #include <QDateTime>

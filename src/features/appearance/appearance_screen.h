@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
 #include "core/theme/app_theme.h"
-#include "data/sql/watch_hub.h"
 #include "features/common/column_page.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,8 @@
 #include "features/auth/first_run_screen.h"
 #include "features/common/screen_parts.h"
 
+#include "core/auth/records.h"
 #include "core/theme/app_theme.h"
-#include "data/tables/users_table.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/auth/records.h"
 #include "core/auth/reset_key.h"
-#include "data/tables/users_table.h"
 #include "features/common/page.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
-#include "data/database/user_queries.h"
+#include "data/database/auth/user_queries.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/busy_button.h"
 #include "features/common/dialogs.h"

@@ -3,7 +3,7 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
-#include "data/database/user_queries.h"
+#include "data/database/auth/user_queries.h"
 #include "features/auth/auth_widgets.h"
 #include "features/common/clickable_card.h"
 #include "features/common/error_text.h"

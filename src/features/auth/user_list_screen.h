@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/sql/watch_hub.h"
-#include "data/tables/users_table.h"
+#include "core/auth/records.h"
+#include "core/platform/watch_handle.h"
 #include "features/common/page.h"
 
 #include <functional>

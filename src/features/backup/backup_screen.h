@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/company/company_info.h"
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/sql/watch_hub.h"
-#include "services/backup/backup_service.h"
 #include "features/common/column_page.h"
+#include "services/backup/backup_service.h"
 
 #include <QDateTime>
 #include <QDialog>

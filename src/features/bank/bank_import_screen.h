@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/accounting/records.h"
 #include "core/files/picked_file.h"
 #include "core/import/bank_statement_parser.h"
-#include "data/tables/accounts_table.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/page.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/bank_queries.h"
+#include "data/database/bank/bank_queries.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
-#include "data/database/app_database.h"
+#include "data/database/company/app_database.h"
 #include "features/bank/bank_match_sheet.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/centred_column.h"

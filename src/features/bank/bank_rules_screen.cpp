@@ -3,7 +3,7 @@
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
-#include "data/database/app_database.h"
+#include "data/database/company/app_database.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/busy_button.h"
 #include "features/common/dialogs.h"

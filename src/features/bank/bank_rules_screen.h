@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/bank_queries.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
+#include "data/database/bank/bank_queries.h"
 #include "features/common/form_page.h"
 
 #include <functional>

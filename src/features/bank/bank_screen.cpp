@@ -3,9 +3,9 @@
 #include "features/common/screen_parts.h"
 
 #include "core/theme/app_theme.h"
-#include "data/database/account_queries.h"
-#include "data/database/accounting_queries.h"
-#include "data/database/app_database.h"
+#include "data/database/accounting/account_queries.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/company/app_database.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/centred_column.h"
 #include "features/common/dialogs.h"

@@ -2,7 +2,7 @@
 #include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
-#include "data/database/app_database.h"
+#include "data/database/company/app_database.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/database/bank_queries.h"
-#include "data/sql/watch_hub.h"
-#include "data/tables/accounts_table.h"
+#include "core/accounting/records.h"
+#include "core/platform/watch_handle.h"
+#include "data/database/bank/bank_queries.h"
 #include "features/common/page.h"
 
 #include <functional>

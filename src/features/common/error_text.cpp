@@ -1,8 +1,6 @@
 #include "features/common/error_text.h"
 
-#include "data/sql/connection.h"
-#include "data/sql/database_busy.h"
-#include "data/sql/sql_value.h"
+#include "data/database/company/storage_errors.h"
 
 #include <QException>
 #include <QRegularExpression>

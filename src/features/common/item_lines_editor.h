@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/format/typed_number.h"
-#include "data/tables/items_table.h"
+#include "core/items/records.h"
 
 #include <QFuture>
 #include <QString>

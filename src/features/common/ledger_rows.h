@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/export/ledger_display_options.h"
-#include "data/database/ledger_queries.h"
+#include "data/database/accounting/ledger_queries.h"
 #include "features/common/routes.h"
 
 #include <QAbstractListModel>

@@ -1,6 +1,6 @@
 #include "features/common/pickers.h"
 
-#include "data/database/picker_queries.h"
+#include "data/database/parties/picker_queries.h"
 #include "features/common/icons.h"
 
 #include <QApplication>

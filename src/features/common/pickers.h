@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
 
 #include <QDialog>
 #include <QFuture>

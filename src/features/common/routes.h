@@ -2,9 +2,9 @@
 
 #include "core/accounting/account_type.h"
 #include "core/accounting/financial_year.h"
+#include "core/accounting/records.h"
 #include "core/company/company_info.h"
-#include "data/tables/accounts_table.h"
-#include "data/tables/parties_table.h"
+#include "core/parties/records.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/kpi_queries.h"
+#include "data/database/reports/kpi_queries.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/database/kpi_queries.h"
+#include "data/database/reports/kpi_queries.h"
 #include "features/common/column_page.h"
 #include "features/dashboard/business_health_blocks.h"
-#include "data/sql/watch_hub.h"
 
 #include <QDate>
 #include <QFuture>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/kpi_queries.h"
+#include "data/database/reports/kpi_queries.h"
 #include "features/common/clickable_card.h"
 #include "features/common/icons.h"
 #include "features/dashboard/sales_trend_card.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/party_queries.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
+#include "data/database/parties/party_queries.h"
 
 #include <QDate>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/database/party_queries.h"
-#include "data/database/stock_queries.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
+#include "data/database/items/stock_queries.h"
+#include "data/database/parties/party_queries.h"
 
 #include "features/common/page.h"
 

@@ -1,9 +1,9 @@
 #include "features/dashboard/quick_access_section.h"
 #include "features/common/screen_parts.h"
 
-#include "data/database/settings_queries.h"
-#include "features/common/message_bar.h"
+#include "data/database/company/settings_queries.h"
 #include "features/common/error_text.h"
+#include "features/common/message_bar.h"
 #include "features/common/when_done.h"
 #include "features/dashboard/dashboard_tiles.h"
 #include "features/dashboard/tile_grid.h"

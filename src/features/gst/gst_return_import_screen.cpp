@@ -5,7 +5,7 @@
 #include "core/format/format.h"
 #include "core/import/table_reader.h"
 #include "core/theme/app_theme.h"
-#include "data/database/app_database.h"
+#include "data/database/company/app_database.h"
 #include "features/bank/bank_widgets.h"
 #include "features/common/alert_card.h"
 #include "features/common/centred_column.h"

@@ -1,8 +1,8 @@
 #include "features/invoice/receipt_preview_screen.h"
 
 #include "core/invoice/numbering.h"
-#include "data/database/voucher_queries.h"
-#include "data/tables/vouchers_table.h"
+#include "core/vouchers/records.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tables/items_table.h"
+#include "core/items/records.h"
 #include "features/common/form_page.h"
 
 #include <QHash>

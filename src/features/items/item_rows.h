@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/items/item_groups.h"
-#include "data/database/stock_queries.h"
+#include "data/database/items/stock_queries.h"
 #include "features/common/painted_rows.h"
 
 #include <QAbstractListModel>

@@ -2,7 +2,7 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
-#include "data/database/item_variant_queries.h"
+#include "data/database/items/item_variant_queries.h"
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/form_page.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/item_queries.h"
+#include "data/database/items/item_queries.h"
 
 #include <QFrame>
 #include <QHash>

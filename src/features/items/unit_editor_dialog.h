@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tables/units_table.h"
+#include "core/items/records.h"
 
 #include <QDialog>
 

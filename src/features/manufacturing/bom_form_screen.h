@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/items/records.h"
 #include "core/manufacturing/bom_costing.h"
-#include "data/tables/items_table.h"
 #include "features/common/form_page.h"
 #include "features/common/item_lines_editor.h"
 

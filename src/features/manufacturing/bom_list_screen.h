@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/manufacturing_queries.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
+#include "data/database/manufacturing/manufacturing_queries.h"
 #include "features/manufacturing/manufacturing_rows.h"
 
 #include <functional>

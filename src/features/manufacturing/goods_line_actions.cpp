@@ -2,8 +2,8 @@
 
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
-#include "data/database/invoice_extras_queries.h"
-#include "data/database/invoice_form_queries.h"
+#include "data/database/vouchers/invoice_extras_queries.h"
+#include "data/database/vouchers/invoice_form_queries.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/dialogs.h"

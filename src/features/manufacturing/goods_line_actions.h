@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/parties/records.h"
 #include "core/theme/status_chip_colors.h"
-#include "data/tables/parties_table.h"
 #include "features/common/icons.h"
 #include "features/common/item_lines_editor.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/database/jobwork_queries.h"
-#include "data/tables/items_table.h"
-#include "data/tables/parties_table.h"
+#include "core/items/records.h"
+#include "core/parties/records.h"
+#include "data/database/manufacturing/jobwork_queries.h"
 #include "features/common/form_page.h"
 #include "features/common/item_lines_editor.h"
 #include "features/manufacturing/record_page.h"

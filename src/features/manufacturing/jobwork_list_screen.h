@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/jobwork_queries.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
+#include "data/database/manufacturing/jobwork_queries.h"
 #include "features/manufacturing/manufacturing_rows.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/theme/status_chip_colors.h"
-#include "data/database/voucher_queries.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/divider.h"
 #include "features/common/icons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/manufacturing_queries.h"
+#include "data/database/manufacturing/manufacturing_queries.h"
 #include "features/manufacturing/record_page.h"
 
 #include <functional>

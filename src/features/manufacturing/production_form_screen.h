@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/manufacturing/bom_costing.h"
-#include "data/database/manufacturing_queries.h"
-#include "data/tables/parties_table.h"
+#include "core/parties/records.h"
+#include "data/database/manufacturing/manufacturing_queries.h"
 #include "features/manufacturing/bom_form_screen.h"
 
 #include <QDateTime>

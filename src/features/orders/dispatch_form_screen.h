@@ -1,8 +1,7 @@
 #pragma once
 
-#include "data/tables/items_table.h"
-#include "data/tables/voucher_lines_table.h"
-#include "data/tables/vouchers_table.h"
+#include "core/items/records.h"
+#include "core/vouchers/records.h"
 
 #include "features/common/form_page.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/platform/watch_handle.h"
 #include "core/theme/status_chip_colors.h"
-#include "data/database/document_queries.h"
-#include "data/sql/watch_hub.h"
+#include "data/database/vouchers/document_queries.h"
 #include "features/common/page.h"
 #include "services/vouchers/voucher_form_model.h"
 

@@ -4,7 +4,7 @@
 #include "core/format/typed_number.h"
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
-#include "data/database/document_queries.h"
+#include "data/database/vouchers/document_queries.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"

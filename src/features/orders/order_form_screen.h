@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/gst/gst_engine.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/vouchers_table.h"
+#include "core/parties/records.h"
+#include "core/vouchers/records.h"
 #include "features/common/form_page.h"
 #include "features/common/icons.h"
 #include "services/documents/document_rows.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/parties/records.h"
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/sql/watch_hub.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/vouchers_table.h"
+#include "core/vouchers/records.h"
 #include "features/common/page.h"
 #include "features/common/routes.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/database/party_queries.h"
-#include "data/sql/watch_hub.h"
+#include "data/database/parties/party_queries.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/parties/records.h"
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/sql/watch_hub.h"
-#include "data/tables/parties_table.h"
 #include "features/common/form_page.h"
 #include "features/common/routes.h"
 

@@ -1,7 +1,7 @@
 #include "features/parties/party_ledger_screen.h"
 
-#include "data/database/party_queries.h"
 #include "core/accounting/balance_side.h"
+#include "data/database/parties/party_queries.h"
 #include "features/common/company_context.h"
 
 PartyLedgerScreen::PartyLedgerScreen(CompanyContext &context, int64_t partyId, QString partyName, Actions actions,

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/database/ledger_queries.h"
-#include "data/sql/watch_hub.h"
+#include "data/database/accounting/ledger_queries.h"
 #include "features/common/ledger_rows.h"
 #include "features/common/ledger_view.h"
 

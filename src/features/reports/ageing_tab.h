@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/database/kpi_queries.h"
-#include "data/sql/watch_hub.h"
+#include "data/database/reports/kpi_queries.h"
 
 #include "features/common/page.h"
 #include "features/common/painted_rows.h"

@@ -3,7 +3,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
 #include "core/platform/clock.h"
-#include "data/database/statement_queries.h"
+#include "data/database/reports/statement_queries.h"
 #include "features/common/divider.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"

@@ -7,7 +7,7 @@
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "core/platform/share_sheet.h"
-#include "data/database/settings_queries.h"
+#include "data/database/company/settings_queries.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"

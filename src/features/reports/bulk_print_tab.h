@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/sql/watch_hub.h"
 #include "features/common/page.h"
 
 #include <QByteArray>

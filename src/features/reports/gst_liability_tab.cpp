@@ -2,7 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/platform/clock.h"
-#include "data/database/statement_queries.h"
+#include "data/database/reports/statement_queries.h"
 #include "features/common/period_bar.h"
 #include "features/common/screen_parts.h"
 #include "features/reports/report_parts.h"

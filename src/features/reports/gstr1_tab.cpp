@@ -3,7 +3,7 @@
 #include "core/export/xlsx_writer.h"
 #include "core/format/format.h"
 #include "core/invoice/invoice_document.h"
-#include "data/database/gst_returns.h"
+#include "data/database/gst/gst_returns.h"
 #include "features/common/company_context.h"
 #include "features/common/painted_rows.h"
 #include "features/reports/report_parts.h"

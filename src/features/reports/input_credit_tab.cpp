@@ -5,7 +5,7 @@
 #include "core/invoice/invoice_document.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/status_colors.h"
-#include "data/database/gst_returns.h"
+#include "data/database/gst/gst_returns.h"
 #include "features/common/icons.h"
 #include "features/common/painted_rows.h"
 #include "features/reports/report_parts.h"

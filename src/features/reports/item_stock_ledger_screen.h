@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
-#include "data/database/item_stock_ledger_queries.h"
+#include "data/database/items/item_stock_ledger_queries.h"
 
 #include "features/common/page.h"
 #include "features/common/painted_rows.h"

@@ -2,9 +2,9 @@
 #include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
-#include "data/database/account_queries.h"
-#include "data/database/app_database.h"
-#include "data/database/party_queries.h"
+#include "data/database/accounting/account_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/parties/party_queries.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
 

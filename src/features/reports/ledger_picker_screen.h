@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/database/account_queries.h"
-#include "data/sql/watch_hub.h"
-#include "data/tables/accounts_table.h"
-#include "data/tables/parties_table.h"
+#include "core/accounting/records.h"
+#include "core/parties/records.h"
+#include "core/platform/watch_handle.h"
+#include "data/database/accounting/account_queries.h"
 #include "features/common/page.h"
 
 #include <functional>

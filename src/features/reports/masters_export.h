@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/masters_queries.h"
+#include "data/database/reports/masters_queries.h"
 #include "features/common/export_button.h"
 
 class AppDatabase;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
-#include "data/database/statement_queries.h"
+#include "data/database/reports/statement_queries.h"
 #include "features/reports/statement_tab.h"
 
 #include <memory>

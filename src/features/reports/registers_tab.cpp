@@ -5,7 +5,7 @@
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
-#include "data/database/gst_returns.h"
+#include "data/database/gst/gst_returns.h"
 #include "features/common/painted_rows.h"
 #include "features/common/period_bar.h"
 #include "features/common/screen_parts.h"

@@ -5,7 +5,7 @@
 #include "core/format/format.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/status_colors.h"
-#include "data/database/item_group_queries.h"
+#include "data/database/items/item_group_queries.h"
 #include "features/common/labels.h"
 #include "features/items/group_chips.h"
 #include "features/reports/report_rows.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
-#include "data/database/tally_export_queries.h"
+#include "data/database/reports/tally_export_queries.h"
 #include "features/common/page.h"
 #include "services/export/export_service.h"
 

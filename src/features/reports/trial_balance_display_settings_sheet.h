@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/export/trial_balance_display_options.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
 
 #include <QDialog>
 #include <memory>

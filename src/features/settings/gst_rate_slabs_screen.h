@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
 #include "features/common/column_page.h"
 
 #include <QList>

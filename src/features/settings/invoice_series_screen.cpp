@@ -4,8 +4,8 @@
 
 #include "core/platform/clock.h"
 #include "core/profile/business_profile.h"
-#include "data/database/app_database.h"
-#include "data/database/series_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/vouchers/series_queries.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/invoice/series.h"
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
 #include "features/common/column_page.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/files/picked_file.h"
+#include "core/platform/watch_handle.h"
 #include "core/profile/business_profile.h"
-#include "data/sql/watch_hub.h"
 #include "features/common/column_page.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/platform/printer_link.h"
+#include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
-#include "data/sql/watch_hub.h"
 #include "features/common/column_page.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "features/vouchers/attachments_sheet.h"
 
 #include "core/platform/share_sheet.h"
-#include "data/database/voucher_queries.h"
-#include "data/tables/attachments_table.h"
+#include "core/vouchers/records.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"

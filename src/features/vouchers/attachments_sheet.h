@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/files/attachment_store.h"
-#include "data/sql/watch_hub.h"
-#include "data/tables/attachments_table.h"
+#include "core/platform/watch_handle.h"
+#include "core/vouchers/records.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "core/export/daybook_display_options.h"
 #include "core/settings/settings_map.h"
-#include "data/database/daybook_queries.h"
+#include "data/database/vouchers/daybook_queries.h"
 #include "features/common/painted_rows.h"
 
 // The day book's rows, painted: the window of rows the screen holds and how each is drawn.

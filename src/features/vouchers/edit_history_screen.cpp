@@ -1,8 +1,8 @@
 #include "features/vouchers/edit_history_screen.h"
 
+#include "core/auth/records.h"
 #include "core/vouchers/audit_changes.h"
-#include "data/database/voucher_queries.h"
-#include "data/tables/audit_logs_table.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "features/common/centred_column.h"
 #include "features/common/company_context.h"
 #include "features/common/labels.h"

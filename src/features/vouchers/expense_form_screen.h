@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/tables/accounts_table.h"
-#include "data/tables/parties_table.h"
-#include "data/tables/vouchers_table.h"
+#include "core/accounting/records.h"
+#include "core/parties/records.h"
+#include "core/vouchers/records.h"
 #include "features/common/form_page.h"
 #include "features/vouchers/money_form_parts.h"
 #include "services/vouchers/money_forms.h"

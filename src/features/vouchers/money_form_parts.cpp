@@ -1,7 +1,7 @@
 #include "features/vouchers/money_form_parts.h"
 
+#include "core/accounting/records.h"
 #include "core/platform/clock.h"
-#include "data/tables/accounts_table.h"
 #include "features/accounts/entry_form_parts.h"
 #include "features/common/amount_field.h"
 #include "features/common/company_context.h"

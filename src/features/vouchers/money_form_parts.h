@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/money_voucher_queries.h"
-#include "data/database/voucher_queries.h"
+#include "data/database/vouchers/money_voucher_queries.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "features/common/form_page.h"
 #include "features/vouchers/voucher_dialogs.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/auth/user_role.h"
 #include "core/printing/thermal_ticket.h"
-#include "data/database/printer_queries.h"
+#include "data/database/vouchers/printer_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"

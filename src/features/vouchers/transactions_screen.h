@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounting/financial_year.h"
-#include "data/database/daybook_queries.h"
+#include "data/database/vouchers/daybook_queries.h"
 #include "features/common/page.h"
 #include "features/vouchers/daybook_rows.h"
 #include "features/vouchers/voucher_dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "core/auth/user_role.h"
 #include "core/platform/clock.h"
-#include "data/database/voucher_queries.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"

@@ -5,7 +5,7 @@
 // and draws its state, voucher_form_extras.cpp copies, captures and looks up); nothing outside the form
 // includes it.
 
-#include "data/sql/watch_hub.h"
+#include "core/platform/watch_handle.h"
 #include "features/vouchers/voucher_form_screen.h"
 
 class BusyButton;

@@ -2,9 +2,9 @@
 
 #include "core/auth/device_key.h"
 #include "core/auth/password.h"
-#include "data/database/app_database.h"
-#include "data/database/auth_queries.h"
-#include "data/database/user_queries.h"
+#include "data/database/auth/auth_queries.h"
+#include "data/database/auth/user_queries.h"
+#include "data/database/company/app_database.h"
 #include "services/auth/current_user.h"
 
 #include <QStandardPaths>

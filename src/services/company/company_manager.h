@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/company/company_info.h"
-#include "data/database/year_split_queries.h"
+#include "data/database/company/year_split_queries.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/export/xlsx_writer.h"
-#include "data/database/gst_returns.h"
+#include "data/database/gst/gst_returns.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/export/xlsx_writer.h"
-#include "data/database/ledger_queries.h"
-#include "data/database/statement_queries.h"
-#include "data/database/stock_queries.h"
+#include "data/database/accounting/ledger_queries.h"
+#include "data/database/items/stock_queries.h"
+#include "data/database/reports/statement_queries.h"
 #include "data/tables/items_table.h"
 #include "data/tables/parties_table.h"
 #include "data/tables/units_table.h"

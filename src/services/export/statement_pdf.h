@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/statement_queries.h"
+#include "data/database/reports/statement_queries.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/tally_export_queries.h"
+#include "data/database/reports/tally_export_queries.h"
 #include "services/export/export_service.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "services/invoice/invoice_pdf.h"
 
 #include "core/invoice/invoice_document.h"
-#include "data/database/invoice_document_queries.h"
+#include "data/database/vouchers/invoice_document_queries.h"
 
 QFuture<QByteArray> buildInvoicePdf(AppDatabase &db, const SettingsMap &settings, int64_t voucherId,
                                     InvoicePageOrientation orientation)

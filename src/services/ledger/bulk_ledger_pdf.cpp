@@ -1,8 +1,8 @@
 #include "services/ledger/bulk_ledger_pdf.h"
 
-#include "data/database/account_queries.h"
-#include "data/database/app_database.h"
-#include "data/database/party_queries.h"
+#include "data/database/accounting/account_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/parties/party_queries.h"
 #include "services/ledger/ledger_pdf.h"
 
 #include <QImage>

@@ -3,8 +3,8 @@
 #include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/invoice/invoice_document.h"
-#include "data/database/app_database.h"
-#include "data/database/settings_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/company/settings_queries.h"
 
 #include <QtConcurrent>
 

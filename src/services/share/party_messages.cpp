@@ -1,13 +1,13 @@
 #include "services/share/party_messages.h"
 
 #include "core/invoice/numbering.h"
+#include "core/platform/clock.h"
 #include "core/share/message_templates.h"
 #include "core/share/whatsapp.h"
-#include "core/platform/clock.h"
-#include "data/database/app_database.h"
-#include "data/database/invoice_document_queries.h"
-#include "data/database/party_queries.h"
-#include "data/database/voucher_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/parties/party_queries.h"
+#include "data/database/vouchers/invoice_document_queries.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "data/sql/column.h"
 #include "data/tables/vouchers_table.h"
 

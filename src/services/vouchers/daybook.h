@@ -2,7 +2,7 @@
 
 #include "core/accounting/financial_year.h"
 #include "core/export/daybook_display_options.h"
-#include "data/database/daybook_queries.h"
+#include "data/database/vouchers/daybook_queries.h"
 
 #include <QDate>
 #include <QString>

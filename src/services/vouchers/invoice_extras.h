@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/import/bill_capture_result.h"
-#include "data/database/invoice_extras_queries.h"
-#include "data/database/invoice_form_queries.h"
-#include "data/database/voucher_queries.h"
+#include "data/database/vouchers/invoice_extras_queries.h"
+#include "data/database/vouchers/invoice_form_queries.h"
+#include "data/database/vouchers/voucher_queries.h"
 #include "data/tables/item_variants_table.h"
 #include "services/vouchers/voucher_form_model.h"
 

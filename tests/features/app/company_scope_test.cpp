@@ -1,8 +1,8 @@
 #include "app/company_scope.h"
 
 #include "core/auth/password.h"
-#include "data/database/app_database.h"
-#include "data/database/user_queries.h"
+#include "data/database/auth/user_queries.h"
+#include "data/database/company/app_database.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"

@@ -126,7 +126,7 @@ private slots:
                                                               QString::number(clock.now().toMSecsSinceEpoch())));
         // The company's gate takes over: with no login yet it asks for the owner.
         QTRY_VERIFY(window.findChild<FirstRunScreen *>());
-        QTRY_COMPARE(_userVersion(dbPath), 22);
+        QTRY_COMPARE(_userVersion(dbPath), AppDatabase::kSchemaVersion);
         QCOMPARE(window.focusWidget(), window.findChild<QLineEdit *>("nameField"));
 
         // While the window has the company open, deleting it from a picker is refused and it stays.
@@ -441,7 +441,7 @@ private slots:
         QVERIFY(!window.findChild<QPushButton *>("tryAgainButton"));
         QTest::mouseClick(window.findChild<QPushButton *>("restoreBackup_auto-20260101-1000.sqlite"), Qt::LeftButton);
         QTRY_VERIFY(window.findChild<FirstRunScreen *>());
-        QCOMPARE(_userVersion(company.dbPath), 22);
+        QCOMPARE(_userVersion(company.dbPath), AppDatabase::kSchemaVersion);
         QCOMPARE(QDir(QFileInfo(company.dbPath).path()).entryList({"*.unopened-*"}).size(), 1);
 
         const CompanyInfo newer = manager.createCompany("Newer Books");
@@ -502,3 +502,4 @@ private slots:
 };
 VARNELO_QTEST(AppWindowTest)
 #include "app_window_test.moc"
+#include "data/database/company/app_database.h"

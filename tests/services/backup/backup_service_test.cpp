@@ -1,6 +1,7 @@
 #include "services/backup/backup_service.h"
 
 #include "core/platform/company_lock.h"
+#include "data/database/company/app_database.h"
 #include "data/sql/connection.h"
 #include "data/sql/sql_value.h"
 #include "data/tables/parties_table.h"
@@ -152,7 +153,7 @@ TEST(BackupServiceTest, CopyIsACompleteCompanyFileWithTheSameRows)
     EXPECT_FALSE(QFileInfo::exists(*copy + "-wal"));
 
     auto opened = AppDatabase::open(*copy);
-    EXPECT_EQ(_userVersion(*opened), 22);
+    EXPECT_EQ(_userVersion(*opened), AppDatabase::kSchemaVersion);
     EXPECT_EQ(f.countsOf(*opened), f.countsOf(*f.db));
     EXPECT_GT(f.countsOf(*opened).at("parties"), 0);
 }

@@ -1,7 +1,7 @@
 #include "core/company/command_line.h"
 #include "core/platform/company_lock.h"
-#include "data/database/app_database.h"
-#include "data/database/settings_queries.h"
+#include "data/database/company/app_database.h"
+#include "data/database/company/settings_queries.h"
 #include "services/company/company_manager.h"
 #include "support/fake_clock.h"
 #include "support/recording_launcher.h"
@@ -109,7 +109,7 @@ TEST_F(Registry, CreateMakesTheDatabaseAndAppendsAnIndentedEntry)
     EXPECT_EQ(shop.id, "shop_1_" + ms());
     EXPECT_EQ(shop.name, "Shop #1");
     EXPECT_EQ(shop.dbPath, QDir(documents.path()).filePath("Companies/" + shop.id + "/varnelo.sqlite"));
-    EXPECT_EQ(_userVersion(shop.dbPath), 22);
+    EXPECT_EQ(_userVersion(shop.dbPath), AppDatabase::kSchemaVersion);
 
     clock.advanceMs(5);
     EXPECT_EQ(manager.createCompany("%%%").id, "company_" + ms());

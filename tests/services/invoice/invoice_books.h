@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/invoice_document_queries.h"
-#include "data/database/settings_queries.h"
+#include "data/database/company/settings_queries.h"
+#include "data/database/vouchers/invoice_document_queries.h"
 #include "data/tables/item_sizes_table.h"
 #include "data/tables/item_variants_table.h"
 #include "data/tables/items_table.h"

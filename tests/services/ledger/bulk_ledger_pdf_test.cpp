@@ -1,8 +1,8 @@
 #include "services/ledger/bulk_ledger_pdf.h"
 
 #include "core/export/zip_writer.h"
-#include "data/database/accounting_queries.h"
-#include "data/database/app_database.h"
+#include "data/database/accounting/accounting_queries.h"
+#include "data/database/company/app_database.h"
 #include "data/tables/parties_table.h"
 #include "services/invoice/pdf_probe.h"
 #include "support/await_future.h"

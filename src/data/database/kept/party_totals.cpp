@@ -2,7 +2,7 @@
 
 #include "data/database/kept/day_sql.h"
 #include "data/database/kept/kept_tables.h"
-#include "data/database/party_contribution_sql.h"
+#include "data/database/parties/party_contribution_sql.h"
 #include "data/sql/executor.h"
 #include "data/sql/statement.h"
 

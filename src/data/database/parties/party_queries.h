@@ -1,0 +1,185 @@
+#pragma once
+
+#include "core/settings/settings_map.h"
+#include "data/database/accounting/ledger_queries.h"
+#include "data/sql/watch_hub.h"
+#include "data/tables/parties_table.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QMetaType>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+Q_DECLARE_METATYPE(Party)
+
+class AppDatabase;
+struct Voucher;
+namespace sql {
+class Executor;
+}
+
+// Parties and their money: balances from the opening balance and the party's own vouchers (never the
+// journal), the party ledger from the journal lines that carry the party, who owes and who is owed, unpaid
+// sales and the party's statement.
+//
+// A balance is positive when the party owes the business and negative when the business owes the party.
+// Every voucher that is not cancelled adds by its type: sale, purchase return and other income add
+// total − amount paid; purchase, sales return and expense take it away; a receipt (payment_in) takes its
+// whole total away and a payment out adds it; production runs and the non-posting documents add nothing.
+
+// Amounts within this of zero count as settled.
+inline constexpr double kSettledWithin = 0.005;
+
+// One party who owes or is owed: `balance` is the amount, positive in both lists.
+struct PartyBalanceRow
+{
+    double balance = 0;
+    int64_t id = 0;
+    QString name{};
+    std::optional<QString> phone{};
+    bool operator==(const PartyBalanceRow &) const = default;
+};
+
+// A sale of the party that is not paid in full inside the invoice.
+struct UnpaidSale
+{
+    QDateTime date{};
+    std::optional<QString> docNo{};
+    double due = 0; // total − amount paid
+    int64_t number = 0;
+    bool operator==(const UnpaidSale &) const = default;
+};
+
+// A party as the party list shows it.
+struct PartyListRow
+{
+    Party party{};
+    double balance = 0;
+    bool operator==(const PartyListRow &) const = default;
+};
+
+// The totals of the home screen's figures: the balances above zero, and the absolute balances below zero.
+struct PartyTotals
+{
+    double receivable = 0;
+    double payable = 0;
+    bool operator==(const PartyTotals &) const = default;
+};
+
+// The party's balance counting every voucher. Throws std::invalid_argument when no party has the id.
+double partyBalance(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
+// The same, counting only vouchers dated strictly before `moment`.
+double partyBalanceAsOf(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &moment);
+// Every party's balance in one grouped query (a party without vouchers has its opening balance).
+std::unordered_map<int64_t, double> partyBalances(sql::Executor &ex, const AppDatabase &db);
+// partyBalanceAsOf of every party in one grouped query over the vouchers dated strictly before `moment`.
+std::unordered_map<int64_t, double> partyBalancesAsOf(sql::Executor &ex, const AppDatabase &db, const QDateTime &moment);
+
+// The parties by name (as stored text: upper case before lower case) with their balances, in one query. A
+// non-empty search keeps the names that contain it, without regard to ASCII case; "%" and "_" in it are
+// matched as themselves.
+std::vector<PartyListRow> partyList(sql::Executor &ex, const AppDatabase &db, const QString &search = {});
+
+// The parties whose balance is above 0.005, and those whose balance is below −0.005 (as the positive amount
+// owed), largest amount first.
+std::vector<PartyBalanceRow> receivables(sql::Executor &ex, const AppDatabase &db);
+std::vector<PartyBalanceRow> payables(sql::Executor &ex, const AppDatabase &db);
+PartyTotals partyTotals(sql::Executor &ex, const AppDatabase &db);
+
+// The ledger of the party's journal lines (whatever their account) over [from, to): `account` none, signed
+// as an asset (positive: the party owes). Particulars are the line's note, else the entry's narration, else
+// the reference. An unknown id gives an empty ledger.
+AccountLedger partyLedger(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
+                          const QDateTime &to);
+// One page of the same ledger, as accountLedgerPage pages an account's (without the period's closing balance:
+// `complete` tells whether the page reaches the period's end, and then its closing balance is the period's).
+AccountLedger partyLedgerPage(sql::Executor &ex, const AppDatabase &db, int64_t partyId, const QDateTime &from,
+                              const QDateTime &to, const std::optional<LedgerCursor> &after, int limit);
+
+// The party's active sales with more than 0.005 due, oldest first.
+std::vector<UnpaidSale> unpaidSales(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
+
+// Every voucher that names the party, of any status, except quotations, orders, delivery challans and goods
+// received notes; newest first (date, then id).
+std::vector<Voucher> partyStatement(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
+
+std::optional<Party> partyById(sql::Executor &ex, const AppDatabase &db, int64_t partyId);
+// Every party, by name.
+std::vector<Party> allParties(sql::Executor &ex, const AppDatabase &db);
+
+// Inserts (no id) or updates one party, posts its opening balance again and reads the row back, in one
+// transaction. Throws sql::InvalidDataError for a value the table refuses.
+Party saveParty(sql::Executor &ex, AppDatabase &db, const PartiesChanges &values,
+                std::optional<int64_t> id = std::nullopt);
+
+// How a voucher is titled in a party's statement: a sale by its printed number alone (the "invoice_prefix"
+// setting trimmed, "INV" when blank); any other voucher by its type's title, a blank and its printed number
+// with the type's default prefix.
+QString voucherTitle(const Voucher &voucher, const SettingsMap &settings);
+
+// The same operations on the database's worker, for screens.
+[[nodiscard]] QFuture<double> partyBalance(AppDatabase &db, int64_t partyId);
+[[nodiscard]] QFuture<double> partyBalanceAsOf(AppDatabase &db, int64_t partyId, const QDateTime &moment);
+[[nodiscard]] QFuture<std::unordered_map<int64_t, double>> partyBalances(AppDatabase &db);
+[[nodiscard]] QFuture<AccountLedger> partyLedger(AppDatabase &db, int64_t partyId, const QDateTime &from,
+                                                 const QDateTime &to);
+[[nodiscard]] QFuture<AccountLedger> partyLedgerPage(AppDatabase &db, int64_t partyId, const QDateTime &from,
+                                                     const QDateTime &to, std::optional<LedgerCursor> after,
+                                                     int limit);
+[[nodiscard]] QFuture<std::vector<UnpaidSale>> unpaidSales(AppDatabase &db, int64_t partyId);
+[[nodiscard]] QFuture<std::optional<Party>> partyById(AppDatabase &db, int64_t partyId);
+[[nodiscard]] QFuture<std::vector<Party>> allParties(AppDatabase &db);
+[[nodiscard]] QFuture<Party> saveParty(AppDatabase &db, const PartiesChanges &values,
+                                       std::optional<int64_t> id = std::nullopt);
+
+// Watched: delivered to `context` now and after every write through `db` that touches what they read (the
+// parties and the vouchers).
+sql::WatchHandle watchPartyList(AppDatabase &db, QObject *context, const QString &search,
+                                std::function<void(const std::vector<PartyListRow> &)> onRows,
+                                std::function<void(std::exception_ptr)> onError = {});
+sql::WatchHandle watchReceivables(AppDatabase &db, QObject *context,
+                                  std::function<void(const std::vector<PartyBalanceRow> &)> onRows,
+                                  std::function<void(std::exception_ptr)> onError = {});
+sql::WatchHandle watchPayables(AppDatabase &db, QObject *context,
+                               std::function<void(const std::vector<PartyBalanceRow> &)> onRows,
+                               std::function<void(std::exception_ptr)> onError = {});
+sql::WatchHandle watchPartyTotals(AppDatabase &db, QObject *context, std::function<void(const PartyTotals &)> onTotals,
+                                  std::function<void(std::exception_ptr)> onError = {});
+sql::WatchHandle watchPartyBalance(AppDatabase &db, QObject *context, int64_t partyId,
+                                   std::function<void(const double &)> onBalance,
+                                   std::function<void(std::exception_ptr)> onError = {});
+sql::WatchHandle watchPartyStatement(AppDatabase &db, QObject *context, int64_t partyId,
+                                     std::function<void(const std::vector<Voucher> &)> onRows,
+                                     std::function<void(std::exception_ptr)> onError = {});
+
+// The home screen's figures: the sales of one day and the parties' receivable and payable totals (as
+// partyTotals gives them), from one statement.
+struct DashboardTotals
+{
+    double payable = 0;
+    double receivable = 0;
+    double todaySales = 0;
+    bool operator==(const DashboardTotals &) const = default;
+};
+
+// Sales (not cancelled) dated in [dayStart, dayEnd), and the totals of every party's balance.
+DashboardTotals dashboardTotals(sql::Executor &ex, const AppDatabase &db, const QDateTime &dayStart,
+                                const QDateTime &dayEnd);
+// Watched: delivered now and after every write through `db` to the parties or the vouchers. The day is the one
+// of `today` (its local midnight to the next), fixed for the life of the watch.
+sql::WatchHandle watchDashboardTotals(AppDatabase &db, QObject *context, const QDate &today,
+                                      std::function<void(const DashboardTotals &)> onTotals,
+                                      std::function<void(std::exception_ptr)> onError = {});
+
+// The parties whose name, lower-cased by the database, matches "%" + the query lower-cased + "%" as a LIKE
+// pattern (so "%" and "_" in the query match any run or any one character), by name. The query is bound.
+std::vector<Party> searchParties(sql::Executor &ex, const AppDatabase &db, const QString &query);
+sql::WatchHandle watchPartySearch(AppDatabase &db, QObject *context, const QString &query,
+                                  std::function<void(const std::vector<Party> &)> onRows,
+                                  std::function<void(std::exception_ptr)> onError = {});

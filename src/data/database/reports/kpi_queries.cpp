@@ -1,0 +1,527 @@
+#include "data/database/reports/kpi_queries.h"
+
+#include "core/platform/clock.h"
+#include "data/database/company/app_database.h"
+#include "data/database/company/local_times.h"
+#include "data/database/kept/day_sql.h"
+#include "data/database/kept/day_totals.h"
+#include "data/database/kept/item_day_sales.h"
+#include "data/database/kept/party_totals.h"
+#include "data/database/parties/party_contribution_sql.h"
+#include "data/sql/column.h"
+#include "data/sql/executor.h"
+#include "data/tables/voucher_credit_adjustments_table.h"
+#include "data/tables/vouchers_table.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+std::optional<VoucherCreditAdjustment> saleCreditAdjustment(sql::Executor &ex, const AppDatabase &db,
+                                                            int64_t saleVoucherId)
+{
+    auto rows = db.voucherCreditAdjustments().select(ex, "WHERE \"sale_voucher_id\" = ?", {saleVoucherId});
+    if (rows.size() > 1)
+        throw std::runtime_error("The sale " + std::to_string(saleVoucherId) + " has more than one return credit");
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front();
+}
+
+std::vector<OutstandingReturnRow> outstandingSalesReturns(sql::Executor &ex, const AppDatabase &, int64_t partyId,
+                                                          std::optional<int64_t> editedSaleId)
+{
+    std::vector<OutstandingReturnRow> rows;
+    // The party's vouchers through the party's index (the unary plus keeps the type's index out), and only
+    // their credits summed.
+    ex.forEachRow("SELECT v.\"id\", v.\"number\", v.\"doc_no\", v.\"date\", v.\"total\" - COALESCE(a.\"applied\", 0) "
+                  "FROM \"vouchers\" v LEFT JOIN (SELECT c.\"return_voucher_id\" AS rid, SUM(c.\"amount\") AS applied "
+                  "FROM \"voucher_credit_adjustments\" c JOIN \"vouchers\" s ON s.\"id\" = c.\"sale_voucher_id\" "
+                  "WHERE s.\"status\" != 'cancelled' AND s.\"id\" != ? AND c.\"return_voucher_id\" IN "
+                  "(SELECT \"id\" FROM \"vouchers\" WHERE \"party_id\" = ? AND \"type\" = 'sales_return') "
+                  "GROUP BY c.\"return_voucher_id\") a "
+                  "ON a.rid = v.\"id\" WHERE +v.\"type\" = 'sales_return' AND v.\"party_id\" = ? "
+                  "AND v.\"status\" != 'cancelled' ORDER BY v.\"date\", v.\"id\"",
+                  {editedSaleId.value_or(-1), partyId, partyId}, [&](sql::Statement &st) {
+                      const double usable = st.real(4);
+                      if (usable <= 0.005)
+                          return;
+                      const QString docNo = st.isNull(2) ? QString() : st.text(2);
+                      rows.push_back({st.int64(0),
+                                      docNo.isEmpty() ? QStringLiteral("#") + QString::number(st.int64(1)) : docNo,
+                                      sql::fromEpochSeconds(st.int64(3)), usable});
+                  });
+    return rows;
+}
+
+std::optional<double> invoiceOutstanding(sql::Executor &ex, const AppDatabase &db, int64_t voucherId,
+                                         const QDateTime &now)
+{
+    const std::optional<Voucher> v = db.vouchers().byId(ex, voucherId);
+    if (!v || (v->type != QLatin1String("sale") && v->type != QLatin1String("purchase")))
+        return std::nullopt;
+    if (v->status == QLatin1String("cancelled") || !v->partyId || v->date > now)
+        return std::nullopt;
+    const QString returnType = v->type == QLatin1String("sale") ? QStringLiteral("sales_return")
+                                                                 : QStringLiteral("purchase_return");
+    const sql::SqlValue returned =
+        ex.scalar("SELECT COALESCE(SUM(\"total\" - \"amount_paid\"), 0) FROM \"vouchers\" WHERE \"type\" = ? "
+                  "AND \"source_voucher_id\" = ? AND \"status\" != 'cancelled'",
+                  {returnType, voucherId});
+    const double returnedNet = sql::realOf(returned);
+    const double due = v->total - v->amountPaid - returnedNet;
+    if (due <= 0.005)
+        return std::nullopt;
+    return due;
+}
+
+QFuture<std::optional<VoucherCreditAdjustment>> saleCreditAdjustment(AppDatabase &db, int64_t saleVoucherId)
+{
+    return db.run([&db, saleVoucherId](sql::Executor &ex) { return saleCreditAdjustment(ex, db, saleVoucherId); });
+}
+
+QFuture<std::vector<OutstandingReturnRow>> outstandingSalesReturns(AppDatabase &db, int64_t partyId,
+                                                                   std::optional<int64_t> editedSaleId)
+{
+    return db.run([&db, partyId, editedSaleId](sql::Executor &ex) {
+        return outstandingSalesReturns(ex, db, partyId, editedSaleId);
+    });
+}
+
+QFuture<std::optional<double>> invoiceOutstanding(AppDatabase &db, int64_t voucherId, const QDateTime &now)
+{
+    return db.run([&db, voucherId, now](sql::Executor &ex) { return invoiceOutstanding(ex, db, voucherId, now); });
+}
+
+// ---- Ageing and business indicators
+
+namespace kpisql {
+
+// Every active voucher of a party dated before now, with what it adds to the party's balance (the same
+// expression every party balance sums), and the parties with their opening balances.
+// Whether a voucher is a return of the schedule's kind is answered by SQL, so the walk reads no text but the
+// document number of what it keeps.
+const char *const kAgeingRows =
+    "SELECT v.id, v.type = ?2 AS is_return, v.number, v.doc_no, v.date, v.party_id, v.source_voucher_id, "
+    VARNELO_PARTY_CONTRIBUTION " AS amount "
+    "FROM vouchers v WHERE v.party_id IS NOT NULL AND v.status <> 'cancelled' AND v.date < ?1";
+const char *const kAgeingParties = "SELECT id, name, opening_balance, created_at FROM parties";
+
+// One party's vouchers before now (?2) that raise what is owed on the schedule's side (?3: 1 for receivables,
+// -1 for payables), newest first, with what each adds on that side in paise and what the returns tied to it took
+// back: the returns of the schedule's type (?4) of the same party before now, not cancelled, that lower what is
+// owed. The walk reads the party's (party, date, id) index from its end, and the voucher rows only for the bills
+// read; the returns come through their source index (the unary pluses keep the party and type indexes out).
+const char *const kAgeingPartyBills =
+    "SELECT v.id, v.number, v.doc_no, v.date, ?3 * " VARNELO_PAISE(VARNELO_PARTY_CONTRIBUTION_OF("v")) ", "
+    "-?3 * (SELECT COALESCE(SUM(" VARNELO_PAISE(VARNELO_PARTY_CONTRIBUTION_OF("r")) "), 0) FROM vouchers r "
+    "WHERE r.source_voucher_id = v.id AND +r.type = ?4 AND +r.party_id = v.party_id AND r.status <> 'cancelled' "
+    "AND +r.date < ?2 AND ?3 * (" VARNELO_PARTY_CONTRIBUTION_OF("r") ") <= 0) "
+    "FROM vouchers v WHERE v.party_id = ?1 AND v.date < ?2 AND v.status <> 'cancelled' "
+    "AND ?3 * (" VARNELO_PARTY_CONTRIBUTION ") > 0 ORDER BY v.date DESC, v.id DESC";
+
+// The plain reading of the profit snapshot's revenue and cost: one walk over the window's sale lines. The
+// snapshot reads the items' sales by day instead; this is what they must equal.
+const char *const kProfitSnapshot =
+    "SELECT COALESCE(SUM(l.taxable_value), 0) AS revenue, "
+    "COALESCE(SUM(COALESCE(l.base_qty, l.qty) * i.purchase_price), 0) AS cogs "
+    "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id LEFT JOIN items i ON i.id = l.item_id "
+    "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ?1 AND v.date < ?2";
+
+const char *const kItemPrices = "SELECT id, purchase_price FROM items";
+
+// The running expenses of a window and the cash position come from the day totals (day_totals.h): the
+// accounts are read here, their sums there.
+const char *const kOpexAccounts =
+    "SELECT id FROM accounts WHERE type = 'expense' AND system_key IS NOT 'purchases'";
+// Money on hand is every money account: the cash and bank system accounts and every account flagged as a bank
+// account (a second bank ledger counts in the bank figure).
+const char *const kCashAccounts =
+    "SELECT CASE WHEN system_key IN ('cash', 'debtors', 'creditors') THEN system_key ELSE 'bank' END, id "
+    "FROM accounts WHERE system_key IN ('cash', 'bank', 'debtors', 'creditors') OR is_bank_account = 1";
+
+const char *const kDailySales =
+    "SELECT date, total FROM vouchers WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ? "
+    "ORDER BY date";
+
+} // namespace kpisql
+
+namespace {
+
+constexpr const char *kItemRanking =
+    "SELECT i.id, i.name, SUM(l.taxable_value) AS revenue, "
+    "SUM(l.taxable_value - COALESCE(l.base_qty, l.qty) * i.purchase_price) AS profit "
+    "FROM vouchers v JOIN voucher_lines l ON l.voucher_id = v.id JOIN items i ON i.id = l.item_id "
+    "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ? AND v.date < ? GROUP BY i.id ";
+
+constexpr const char *kSalesSums =
+    "SELECT COALESCE(SUM(total), 0) AS billed, COALESCE(SUM(amount_paid), 0) AS collected FROM vouchers "
+    "WHERE type = 'sale' AND status != 'cancelled' AND date >= ? AND date < ?";
+
+sql::SqlValue _at(const QDateTime &moment)
+{
+    return sql::toEpochSeconds(moment);
+}
+
+std::vector<NamedAmount> _itemRanking(sql::Executor &ex, const QDateTime &from, const QDateTime &to,
+                                      const std::string &tail, sql::SqlArgs extra)
+{
+    sql::SqlArgs args{_at(from), _at(to)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<NamedAmount> out;
+    ex.forEachRow(std::string(kItemRanking) + tail, args, [&](sql::Statement &st) {
+        const double revenue = st.real(2), profit = st.real(3);
+        out.push_back({st.text(1), profit, revenue == 0 ? 0 : profit / revenue * 100});
+    });
+    return out;
+}
+
+} // namespace
+
+// The dues of a party are worked out from the same vouchers as its balance. Each voucher that raises what is
+// owed on the schedule's side (a sale for receivables, a purchase for payables) is an open item; a return made
+// against a bill first lowers that bill; every other credit (receipts or payments, returns without a bill, an
+// opening balance on the other side) is applied to the party's oldest open items first. So a party's dues add up
+// to its balance when the balance is on the schedule's side, and to nothing otherwise. Stored amounts paid are
+// left as they are: this is a reading, not an allocation.
+//
+// Credits applied oldest first leave open exactly the newest items whose dues add up to the balance. So the
+// balance before now comes from the kept party totals (party_totals.h), and each party with a balance on the
+// schedule's side reads only its newest bills, newest first, through the (party, date, id) index, until the
+// balance is covered; the returns tied to a bill come with it. All amounts are whole paise: a due is shown when
+// at least one paisa is open.
+std::vector<AgeingRow> KpiQueries::_ageingRows(sql::Executor &ex, const AppDatabase &, const QString &returnType,
+                                               const QString &billType, const QDateTime &now)
+{
+    // Receivables count what the party owes the business (its balance), payables what the business owes it.
+    const int64_t side = billType == QLatin1String("purchase") ? -1 : 1;
+    const int64_t before = sql::toEpochSeconds(now);
+    const std::unordered_map<int64_t, int64_t> voucherPaise = partyVoucherPaise(ex, before);
+    struct PartyOpening
+    {
+        QString name;
+        int64_t openingPaise = 0; // on the schedule's side
+        int64_t createdAt = 0;
+    };
+    // Parties in the order of the table, held in a hashed map: its walk gives the rows' party order.
+    std::unordered_map<int64_t, PartyOpening> parties;
+    ex.forEachRow(kpisql::kAgeingParties, {}, [&](sql::Statement &st) {
+        PartyOpening &party = parties[st.int64(0)];
+        party.name = st.text(1);
+        party.openingPaise = side * int64_t(std::llround(st.real(2) * 100));
+        party.createdAt = st.isNull(3) ? 0 : st.int64(3);
+    });
+    std::vector<AgeingRow> rows;
+    LocalTimes times;
+    std::vector<AgeingRow> newestFirst;
+    for (const auto &[partyId, party] : parties) {
+        const auto vouchers = voucherPaise.find(partyId);
+        int64_t open = party.openingPaise + side * (vouchers == voucherPaise.end() ? 0 : vouchers->second);
+        if (open <= 0)
+            continue;
+        newestFirst.clear();
+        std::optional<int64_t> oldestBill;
+        ex.forEachRowWhile(kpisql::kAgeingPartyBills, {partyId, before, side, returnType}, [&](sql::Statement &st) {
+            oldestBill = st.int64(3);
+            const int64_t due = st.int64(4) - st.int64(5);
+            if (due <= 0)
+                return true;
+            const int64_t shown = std::min(due, open);
+            open -= shown;
+            const QString docNo = st.isNull(2) ? QString() : st.text(2);
+            newestFirst.push_back({st.int64(0), partyId, party.name,
+                                   docNo.isEmpty() ? QStringLiteral("#") + QString::number(st.int64(1)) : docNo,
+                                   times.at(st.int64(3)), double(shown) / 100.0});
+            return open > 0;
+        });
+        // What the bills leave open is the opening balance's, dated when the party was added, or with its
+        // oldest bill when that is older.
+        if (open > 0 && party.openingPaise > 0) {
+            const int64_t date = oldestBill ? std::min(party.createdAt, *oldestBill) : party.createdAt;
+            rows.push_back({0, partyId, party.name, QStringLiteral("Opening balance"), times.at(date),
+                            double(std::min(open, party.openingPaise)) / 100.0});
+        }
+        rows.insert(rows.end(), newestFirst.rbegin(), newestFirst.rend());
+    }
+    return rows;
+}
+
+std::vector<AgeingRow> KpiQueries::receivableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
+{
+    return _ageingRows(ex, db, QStringLiteral("sales_return"), QStringLiteral("sale"), now);
+}
+
+std::vector<AgeingRow> KpiQueries::payableAgeingRows(sql::Executor &ex, const AppDatabase &db, const QDateTime &now)
+{
+    return _ageingRows(ex, db, QStringLiteral("purchase_return"), QStringLiteral("purchase"), now);
+}
+
+qint64 KpiQueries::ageInDays(const QDateTime &date, const QDateTime &now)
+{
+    return date.msecsTo(now) / (24LL * 3600 * 1000);
+}
+
+std::vector<AgeingBucket> KpiQueries::bucketizeAgeing(const std::vector<AgeingRow> &rows,
+                                                      const std::vector<int> &bucketDays, const QDateTime &now)
+{
+    const std::vector<int> d = bucketDays.size() == 3 ? bucketDays : std::vector<int>{30, 60, 90};
+    std::vector<AgeingBucket> buckets{
+        {QStringLiteral("0-%1 days").arg(d[0])},
+        {QStringLiteral("%1-%2 days").arg(d[0] + 1).arg(d[1])},
+        {QStringLiteral("%1-%2 days").arg(d[1] + 1).arg(d[2])},
+        {QStringLiteral("%1+ days").arg(d[2])},
+    };
+    for (const AgeingRow &row : rows) {
+        const qint64 age = ageInDays(row.date, now);
+        AgeingBucket &b = age <= d[0] ? buckets[0] : age <= d[1] ? buckets[1] : age <= d[2] ? buckets[2] : buckets[3];
+        b.amount += row.due;
+        b.count += 1;
+    }
+    return buckets;
+}
+
+ProfitSnapshot KpiQueries::profitSnapshot(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                          const QDateTime &to)
+{
+    // Revenue and cost from the items' sales by day (item_day_sales.h), the cost at each item's present purchase
+    // price; the running expenses from the day totals.
+    requireItemDaySales(ex);
+    const ItemSalesMap sales = itemSalesBetween(ex, sql::toEpochSeconds(from), sql::toEpochSeconds(to));
+    ProfitSnapshot snapshot;
+    int64_t revenuePaise = 0;
+    for (const ItemSales &s : sales)
+        revenuePaise += s.taxablePaise;
+    snapshot.revenue = double(revenuePaise) / 100.0;
+    if (!sales.isEmpty()) {
+        ex.forEachRow(kpisql::kItemPrices, {}, [&](sql::Statement &st) {
+            const auto found = sales.constFind(st.int64(0));
+            if (found != sales.constEnd() && !st.isNull(1))
+                snapshot.cogs += found->baseQty * st.real(1);
+        });
+    }
+    requireDayTotals(ex);
+    const AccountPaiseMap sums = accountSumsBetween(ex, sql::toEpochSeconds(from), sql::toEpochSeconds(to));
+    int64_t opexPaise = 0;
+    ex.forEachRow(kpisql::kOpexAccounts, {}, [&](sql::Statement &st) {
+        const AccountPaise s = sums.value(st.int64(0));
+        opexPaise += s.debit - s.credit;
+    });
+    snapshot.opex = double(opexPaise) / 100.0;
+    return snapshot;
+}
+
+std::vector<NamedAmount> KpiQueries::topItemsByProfit(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                                      const QDateTime &to)
+{
+    return _itemRanking(ex, from, to, "ORDER BY profit DESC LIMIT ?", {int64_t(kTopLimit)});
+}
+
+std::vector<NamedAmount> KpiQueries::topItemsByMargin(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                                      const QDateTime &to)
+{
+    return _itemRanking(ex, from, to, "HAVING SUM(l.taxable_value) >= ? ORDER BY (profit / revenue) DESC LIMIT ?",
+                        {kMarginFloor, int64_t(kTopLimit)});
+}
+
+CashPosition KpiQueries::cashPosition(sql::Executor &ex, const AppDatabase &)
+{
+    requireDayTotals(ex);
+    QHash<QString, int64_t> net; // in paise
+    ex.forEachRow(kpisql::kCashAccounts, {}, [&](sql::Statement &st) {
+        net[st.text(0)] += accountNetPaiseBetween(ex, st.int64(1), std::nullopt, std::nullopt);
+    });
+    const auto of = [&](const char *kind) { return double(net.value(QString::fromLatin1(kind))) / 100.0; };
+    return {of("cash"), of("bank"), of("debtors"), -of("creditors")};
+}
+
+std::optional<double> KpiQueries::collectionRate(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                                 const QDateTime &to)
+{
+    const std::optional<sql::Row> row = ex.selectOne(kSalesSums, {_at(from), _at(to)});
+    const double billed = row ? sql::realOf(row->at(0)) : 0, collected = row ? sql::realOf(row->at(1)) : 0;
+    if (billed > 0)
+        return collected / billed * 100;
+    return std::nullopt;
+}
+
+std::optional<double> KpiQueries::daysSalesOutstanding(sql::Executor &ex, const AppDatabase &db,
+                                                       const QDateTime &from, const QDateTime &to)
+{
+    const double sales = salesTotal(ex, db, from, to);
+    if (sales <= 0)
+        return std::nullopt;
+    const qint64 days = std::clamp<qint64>(from.secsTo(to) / (24 * 3600), 1, 3650);
+    return cashPosition(ex, db).debtors / (sales / double(days));
+}
+
+std::vector<NamedAmount> KpiQueries::deadStock(sql::Executor &ex, const AppDatabase &, const QDateTime &since)
+{
+    static constexpr const char *kSql =
+        "SELECT i.id, i.name, i.opening_stock + COALESCE(SUM(CASE v.type "
+        "WHEN 'purchase' THEN COALESCE(l.base_qty, l.qty) WHEN 'sale' THEN -COALESCE(l.base_qty, l.qty) "
+        "WHEN 'sales_return' THEN COALESCE(l.base_qty, l.qty) WHEN 'purchase_return' THEN -COALESCE(l.base_qty, l.qty) "
+        "ELSE 0 END), 0) AS stock, i.purchase_price "
+        "FROM items i LEFT JOIN voucher_lines l ON l.item_id = i.id "
+        "LEFT JOIN vouchers v ON v.id = l.voucher_id AND v.status != 'cancelled' "
+        "WHERE i.id NOT IN (SELECT sl.item_id FROM vouchers sv JOIN voucher_lines sl ON sl.voucher_id = sv.id "
+        "WHERE sv.type = 'sale' AND sv.status != 'cancelled' AND sv.date >= ?) "
+        "GROUP BY i.id HAVING stock > 0 ORDER BY stock * i.purchase_price DESC LIMIT ?";
+    std::vector<NamedAmount> out;
+    ex.forEachRow(kSql, {_at(since), int64_t(kDeadStockLimit)}, [&](sql::Statement &st) {
+        const double stock = st.real(2);
+        out.push_back({st.text(1), stock * st.real(3), stock});
+    });
+    return out;
+}
+
+std::vector<NamedAmount> KpiQueries::topCustomers(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                                  const QDateTime &to)
+{
+    static constexpr const char *kSql =
+        "SELECT p.id, p.name, SUM(v.total) AS amount, COUNT(*) AS bills FROM vouchers v "
+        "JOIN parties p ON p.id = v.party_id WHERE v.type = 'sale' AND v.status != 'cancelled' "
+        "AND v.date >= ? AND v.date < ? GROUP BY p.id ORDER BY amount DESC LIMIT ?";
+    std::vector<NamedAmount> out;
+    ex.forEachRow(kSql, {_at(from), _at(to), int64_t(kTopLimit)},
+                  [&](sql::Statement &st) { out.push_back({st.text(1), st.real(2), double(st.int64(3))}); });
+    return out;
+}
+
+std::vector<DayPoint> KpiQueries::dailySales(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                             const QDateTime &to)
+{
+    const QDate first = from.date(), end = to.date();
+    if (!first.isValid() || !end.isValid() || end <= first)
+        return {};
+    std::vector<DayPoint> points;
+    points.reserve(size_t(first.daysTo(end)));
+    for (QDate day = first; day < end; day = day.addDays(1))
+        points.push_back({day.startOfDay(), 0, 0});
+    LocalTimes times;
+    ex.forEachRow(kpisql::kDailySales, {_at(from), _at(to)}, [&](sql::Statement &st) {
+        const qint64 index = first.daysTo(times.at(st.int64(0)).date());
+        if (index < 0 || index >= qint64(points.size()))
+            return; // the day of `to`, when `to` is not at midnight
+        points[size_t(index)].total += st.real(1);
+        points[size_t(index)].bills += 1;
+    });
+    return points;
+}
+
+double KpiQueries::salesTotal(sql::Executor &ex, const AppDatabase &, const QDateTime &from, const QDateTime &to)
+{
+    return sql::realOf(ex.scalar("SELECT COALESCE(SUM(total), 0) AS t FROM vouchers WHERE type = 'sale' "
+                                 "AND status != 'cancelled' AND date >= ? AND date < ?",
+                                 {_at(from), _at(to)}));
+}
+
+int64_t KpiQueries::invoicesMissingGstin(sql::Executor &ex, const AppDatabase &, const QDateTime &from,
+                                         const QDateTime &to)
+{
+    const sql::SqlValue c =
+        ex.scalar("SELECT COUNT(*) AS c FROM vouchers v JOIN parties p ON p.id = v.party_id "
+                  "WHERE v.type = 'sale' AND v.status != 'cancelled' AND v.date >= ? AND v.date < ? "
+                  "AND (p.gstin IS NULL OR p.gstin = '')",
+                  {_at(from), _at(to)});
+    return std::holds_alternative<int64_t>(c) ? std::get<int64_t>(c) : 0;
+}
+
+// ---- on the worker, for screens
+
+QFuture<std::vector<AgeingRow>> KpiQueries::receivableAgeingRows() const
+{
+    return m_db.run([&db = m_db, now = m_clock.now()](sql::Executor &ex) { return receivableAgeingRows(ex, db, now); });
+}
+
+QFuture<std::vector<AgeingRow>> KpiQueries::payableAgeingRows() const
+{
+    return m_db.run([&db = m_db, now = m_clock.now()](sql::Executor &ex) { return payableAgeingRows(ex, db, now); });
+}
+
+std::vector<AgeingBucket> KpiQueries::bucketizeAgeing(const std::vector<AgeingRow> &rows,
+                                                      const std::vector<int> &bucketDays) const
+{
+    return bucketizeAgeing(rows, bucketDays, m_clock.now());
+}
+
+QFuture<std::vector<AgeingBucket>> KpiQueries::receivableAgeing(std::vector<int> bucketDays) const
+{
+    return m_db.run([&db = m_db, now = m_clock.now(), days = std::move(bucketDays)](sql::Executor &ex) {
+        return bucketizeAgeing(receivableAgeingRows(ex, db, now), days, now);
+    });
+}
+
+QFuture<ProfitSnapshot> KpiQueries::profitSnapshot(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return profitSnapshot(ex, db, from, to); });
+}
+
+QFuture<std::vector<NamedAmount>> KpiQueries::topItemsByProfit(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return topItemsByProfit(ex, db, from, to); });
+}
+
+QFuture<std::vector<NamedAmount>> KpiQueries::topItemsByMargin(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return topItemsByMargin(ex, db, from, to); });
+}
+
+QFuture<CashPosition> KpiQueries::cashPosition() const
+{
+    return m_db.run([&db = m_db](sql::Executor &ex) { return cashPosition(ex, db); });
+}
+
+QFuture<std::optional<double>> KpiQueries::collectionRate(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return collectionRate(ex, db, from, to); });
+}
+
+QFuture<std::optional<double>> KpiQueries::daysSalesOutstanding(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return daysSalesOutstanding(ex, db, from, to); });
+}
+
+QFuture<std::vector<NamedAmount>> KpiQueries::deadStock(const QDateTime &since) const
+{
+    return m_db.run([&db = m_db, since](sql::Executor &ex) { return deadStock(ex, db, since); });
+}
+
+QFuture<std::vector<NamedAmount>> KpiQueries::topCustomers(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return topCustomers(ex, db, from, to); });
+}
+
+QFuture<std::vector<DayPoint>> KpiQueries::dailySales(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return dailySales(ex, db, from, to); });
+}
+
+QFuture<double> KpiQueries::salesTotal(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return salesTotal(ex, db, from, to); });
+}
+
+QFuture<int64_t> KpiQueries::invoicesMissingGstin(const QDateTime &from, const QDateTime &to) const
+{
+    return m_db.run([&db = m_db, from, to](sql::Executor &ex) { return invoicesMissingGstin(ex, db, from, to); });
+}
+
+sql::WatchHandle watchSalesTotal(AppDatabase &db, QObject *context, const QDateTime &from, const QDateTime &to,
+                                 std::function<void(double)> onTotal, std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<double>(
+        context, [&db, from, to](sql::Executor &ex) { return KpiQueries::salesTotal(ex, db, from, to); },
+        std::move(onTotal), std::move(onError));
+}
+
+sql::WatchHandle watchCashPosition(AppDatabase &db, QObject *context,
+                                   std::function<void(const CashPosition &)> onPosition,
+                                   std::function<void(std::exception_ptr)> onError)
+{
+    return db.watch<CashPosition>(
+        context, [&db](sql::Executor &ex) { return KpiQueries::cashPosition(ex, db); }, std::move(onPosition),
+        std::move(onError));
+}

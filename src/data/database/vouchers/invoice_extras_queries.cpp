@@ -1,0 +1,202 @@
+#include "data/database/vouchers/invoice_extras_queries.h"
+
+#include "core/files/attachment_store.h"
+#include "data/database/company/app_database.h"
+#include "data/database/items/item_variant_queries.h"
+#include "data/database/items/stock_queries.h"
+#include "data/database/vouchers/voucher_queries.h"
+#include "data/sql/executor.h"
+#include "data/tables/attachments_table.h"
+
+#include <QFile>
+
+#include <cmath>
+
+#include <map>
+#include <set>
+
+namespace invoiceform {
+
+namespace {
+
+constexpr int kItemNameMax = 120;
+
+QString _key(const QString &name) { return name.trimmed().toLower(); }
+
+} // namespace
+
+SourceInvoiceList sourceInvoices(sql::Executor &ex, const AppDatabase &db, const QString &type,
+                                 std::optional<int64_t> partyId, int limit)
+{
+    SourceInvoiceList out;
+    // (type, date) and (party_id) are indexed; the row id breaks ties within a day in the index's own order.
+    // For one party the party's index is the narrow one: the unary plus keeps SQLite, which has no statistics,
+    // from walking every voucher of the type by date instead.
+    if (partyId)
+        out.vouchers = db.vouchers().select(
+            ex, "WHERE \"party_id\" = ? AND +\"type\" = ? ORDER BY \"date\" DESC, \"id\" DESC LIMIT ?",
+            {*partyId, type, int64_t(limit)});
+    else
+        out.vouchers = db.vouchers().select(ex, "WHERE \"type\" = ? ORDER BY \"date\" DESC, \"id\" DESC LIMIT ?",
+                                            {type, int64_t(limit)});
+    std::set<int64_t> ids;
+    for (const Voucher &v : out.vouchers)
+        if (v.partyId)
+            ids.insert(*v.partyId);
+    if (ids.empty())
+        return out;
+    sql::SqlArgs args;
+    std::string marks;
+    for (int64_t id : ids) {
+        marks += marks.empty() ? "?" : ", ?";
+        args.push_back(id);
+    }
+    ex.forEachRow("SELECT \"id\", \"name\" FROM \"parties\" WHERE \"id\" IN (" + marks + ")", args,
+                  [&](sql::Statement &st) { out.partyNames.insert(st.int64(0), st.text(1)); });
+    return out;
+}
+
+std::optional<Party> partyByGstin(sql::Executor &ex, const AppDatabase &db, const QString &gstin)
+{
+    if (gstin.trimmed().isEmpty())
+        return std::nullopt;
+    const std::vector<Party> found = db.parties().select(ex, "WHERE \"gstin\" = ? ORDER BY \"id\" LIMIT 1", {gstin});
+    return found.empty() ? std::nullopt : std::optional<Party>(found.front());
+}
+
+std::optional<Party> partyByName(sql::Executor &ex, const AppDatabase &db, const QString &name)
+{
+    const QString wanted = _key(name);
+    if (wanted.isEmpty())
+        return std::nullopt;
+    // Compared here rather than in SQL: SQLite lower-cases ASCII letters only.
+    std::optional<int64_t> match;
+    ex.forEachRow("SELECT \"id\", \"name\" FROM \"parties\" ORDER BY \"id\"", {}, [&](sql::Statement &st) {
+        if (!match && _key(st.text(1)) == wanted)
+            match = st.int64(0);
+    });
+    return match ? db.parties().byId(ex, *match) : std::nullopt;
+}
+
+QString billItemName(const QString &description)
+{
+    return description.trimmed().left(kItemNameMax).trimmed();
+}
+
+BillLineItems itemsForBillLines(sql::Executor &ex, const AppDatabase &db, const std::vector<CapturedLine> &lines)
+{
+    return sql::transaction(ex, [&] {
+        std::map<QString, Item> byKey;
+        for (Item &item : db.items().select(ex, "ORDER BY \"id\""))
+            byKey.insert_or_assign(_key(item.name), std::move(item));
+        // Every name is settled before the first insert, so a bad line cannot stop the list half-way.
+        std::vector<QString> names;
+        names.reserve(lines.size());
+        for (const CapturedLine &l : lines)
+            names.push_back(billItemName(l.description));
+        BillLineItems out;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const QString &name = names[i];
+            if (name.isEmpty())
+                continue;
+            const QString key = _key(name);
+            auto found = byKey.find(key);
+            if (found == byKey.end()) {
+                const CapturedLine &l = lines[i];
+                ItemsChanges row = ItemsChanges::insert(name);
+                const QString unit = l.unit.trimmed().toUpper();
+                row.unit = unit.isEmpty() ? QStringLiteral("PCS") : unit;
+                row.gstRate = std::isfinite(l.gstRate) ? l.gstRate : 0.0;
+                row.purchasePrice = std::isfinite(l.rate) ? l.rate : 0.0;
+                const int64_t id = db.items().insert(ex, row);
+                found = byKey.insert_or_assign(key, *db.items().byId(ex, id)).first;
+                ++out.created;
+            }
+            out.lines.push_back({found->second, lines[i].qty, lines[i].rate});
+        }
+        return out;
+    });
+}
+
+VariantGridData variantGridData(sql::Executor &ex, const AppDatabase &db, int64_t itemId)
+{
+    VariantGridData out;
+    for (const ItemColour &c : itemColorsFor(ex, db, itemId))
+        out.colours << c.name;
+    for (const ItemSize &s : itemSizesFor(ex, db, itemId))
+        out.sizes << s.name;
+    if (out.colours.isEmpty() && out.sizes.isEmpty())
+        return out;
+    out.variants = itemVariantsFor(ex, db, itemId);
+    out.stock = itemVariantStockMap(ex, db, itemId);
+    return out;
+}
+
+std::vector<int64_t> variantIdsFor(sql::Executor &ex, const AppDatabase &db, int64_t itemId,
+                                   const std::vector<std::pair<std::optional<QString>, std::optional<QString>>> &cells)
+{
+    return sql::transaction(ex, [&] {
+        std::vector<int64_t> ids;
+        ids.reserve(cells.size());
+        for (const auto &[colour, size] : cells)
+            ids.push_back(findOrCreateItemVariant(ex, db, itemId, colour, size));
+        return ids;
+    });
+}
+
+void attachBillFile(sql::Executor &ex, const AppDatabase &db, const AttachmentStore &store, int64_t voucherId,
+                    const PickedFile &file)
+{
+    const QString stored = store.add(file.path, file.name);
+    try {
+        AttachmentsChanges row = AttachmentsChanges::insert(voucherId, file.name, stored);
+        row.mimeType = QString();
+        row.sizeBytes = int64_t(file.size);
+        addAttachment(ex, db, row);
+    } catch (...) {
+        try {
+            store.remove(stored);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+QFuture<SourceInvoiceList> sourceInvoices(AppDatabase &db, const QString &type, std::optional<int64_t> partyId,
+                                          int limit)
+{
+    return db.run([&db, type, partyId, limit](sql::Executor &ex) { return sourceInvoices(ex, db, type, partyId, limit); });
+}
+
+QFuture<std::optional<Party>> partyByGstin(AppDatabase &db, const QString &gstin)
+{
+    return db.run([&db, gstin](sql::Executor &ex) { return partyByGstin(ex, db, gstin); });
+}
+
+QFuture<std::optional<Party>> partyByName(AppDatabase &db, const QString &name)
+{
+    return db.run([&db, name](sql::Executor &ex) { return partyByName(ex, db, name); });
+}
+
+QFuture<VariantGridData> variantGridData(AppDatabase &db, int64_t itemId)
+{
+    return db.run([&db, itemId](sql::Executor &ex) { return variantGridData(ex, db, itemId); });
+}
+
+QFuture<std::vector<int64_t>> variantIdsFor(
+    AppDatabase &db, int64_t itemId, const std::vector<std::pair<std::optional<QString>, std::optional<QString>>> &cells)
+{
+    return db.run([&db, itemId, cells](sql::Executor &ex) { return variantIdsFor(ex, db, itemId, cells); });
+}
+
+QFuture<BillLineItems> itemsForBillLines(AppDatabase &db, const std::vector<CapturedLine> &lines)
+{
+    return db.run([&db, lines](sql::Executor &ex) { return itemsForBillLines(ex, db, lines); });
+}
+
+QFuture<void> attachBillFile(AppDatabase &db, const AttachmentStore &store, int64_t voucherId, const PickedFile &file)
+{
+    return db.run([&db, store, voucherId, file](sql::Executor &ex) { attachBillFile(ex, db, store, voucherId, file); });
+}
+
+} // namespace invoiceform
