@@ -38,6 +38,23 @@ void _put32(char *at, quint32 v)
     at[3] = char(v >> 24);
 }
 
+// The 26 bytes the local header and the central directory header share, in the same order: from the version
+// needed to the extra field's length (no extra field).
+void _putEntryFields(char *at, quint16 dosTime, quint16 dosDate, quint32 crc, quint32 compressedSize, quint32 size,
+                     quint16 nameSize)
+{
+    _put16(at, _versionNeeded);
+    _put16(at + 2, _flagUtf8Name);
+    _put16(at + 4, _methodDeflate);
+    _put16(at + 6, dosTime);
+    _put16(at + 8, dosDate);
+    _put32(at + 10, crc);
+    _put32(at + 14, compressedSize);
+    _put32(at + 18, size);
+    _put16(at + 22, nameSize);
+    _put16(at + 24, 0);
+}
+
 // Grows the buffer geometrically so that many entries do not copy the archive over and over.
 void _ensureCapacity(QByteArray &buffer, qint64 needed)
 {
@@ -122,31 +139,15 @@ void ZipWriter::add(const QString &name, QByteArrayView data)
 
     char *local = m_archive.data() + headerOffset;
     _put32(local, _localHeaderSignature);
-    _put16(local + 4, _versionNeeded);
-    _put16(local + 6, _flagUtf8Name);
-    _put16(local + 8, _methodDeflate);
-    _put16(local + 10, m_dosTime);
-    _put16(local + 12, m_dosDate);
-    _put32(local + 14, crc);
-    _put32(local + 18, quint32(compressedSize));
-    _put32(local + 22, quint32(data.size()));
-    _put16(local + 26, quint16(utf8Name.size()));
-    _put16(local + 28, 0);
+    _putEntryFields(local + 4, m_dosTime, m_dosDate, crc, quint32(compressedSize), quint32(data.size()),
+                    quint16(utf8Name.size()));
     std::memcpy(local + _localHeaderSize, utf8Name.constData(), size_t(utf8Name.size()));
 
     char central[_centralHeaderSize];
     _put32(central, _centralHeaderSignature);
     _put16(central + 4, _versionMadeBy);
-    _put16(central + 6, _versionNeeded);
-    _put16(central + 8, _flagUtf8Name);
-    _put16(central + 10, _methodDeflate);
-    _put16(central + 12, m_dosTime);
-    _put16(central + 14, m_dosDate);
-    _put32(central + 16, crc);
-    _put32(central + 20, quint32(compressedSize));
-    _put32(central + 24, quint32(data.size()));
-    _put16(central + 28, quint16(utf8Name.size()));
-    _put16(central + 30, 0); // extra field
+    _putEntryFields(central + 6, m_dosTime, m_dosDate, crc, quint32(compressedSize), quint32(data.size()),
+                    quint16(utf8Name.size()));
     _put16(central + 32, 0); // comment
     _put16(central + 34, 0); // disk
     _put16(central + 36, 0); // internal attributes

@@ -24,6 +24,59 @@ using fontprogram::sfntTable;
 
 using namespace pdfsyntax;
 
+namespace {
+
+// The file as it is written: its bytes, each object's offset for the cross-reference table, and the next free
+// object number.
+class PdfFile
+{
+public:
+    explicit PdfFile(int firstFree) : next(firstFree) {}
+
+    QByteArray out;
+
+    // Starts object `number` here.
+    void object(int number)
+    {
+        if (offsets.size() <= size_t(number))
+            offsets.resize(size_t(number) + 1, -1);
+        offsets[size_t(number)] = out.size();
+        out += QByteArray::number(number) + " 0 obj\n";
+    }
+    static QByteArray ref(int number) { return QByteArray::number(number) + " 0 R"; }
+    // The rest of a stream object started with object().
+    void stream(const QByteArray &dict, const QByteArray &data)
+    {
+        out += "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n";
+        out += data;
+        out += "\nendstream\nendobj\n";
+    }
+    int reserve() { return next++; }
+
+    // The cross-reference table and the trailer after the objects.
+    QByteArray finish()
+    {
+        const qsizetype xref = out.size();
+        out += "xref\n0 " + QByteArray::number(qsizetype(offsets.size())) + "\n0000000000 65535 f \n";
+        char line[21];
+        for (size_t i = 1; i < offsets.size(); ++i) {
+            std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offsets[i]));
+            out.append(line, 20);
+        }
+        out += "trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size())) + " /Root 1 0 R >>\nstartxref\n" +
+               QByteArray::number(xref) + "\n%%EOF\n";
+        return std::move(out);
+    }
+
+private:
+    std::vector<qsizetype> offsets{0};
+    int next;
+};
+
+constexpr int firstPageObject = 4;
+
+} // namespace
+
 struct PdfWriter::Impl
 {
     struct Face
@@ -281,6 +334,22 @@ struct PdfWriter::Impl
     {
         return f.trueType ? fontprogram::trueTypeSubset(f.raw, f.used) : fontprogram::outlineFont(f.raw, f.used);
     }
+
+    // The steps of finish(), in the order the objects stand in the file.
+    struct FaceObjects
+    {
+        std::vector<int> descriptors; // by face, 0 for a face left out
+        std::vector<int> toUnicode;
+    };
+    void writePages(PdfFile &file);
+    FaceObjects writeFaces(PdfFile &file);
+    std::string toUnicodeMap(Face &f);
+    QByteArray writeSizedFonts(PdfFile &file, const FaceObjects &faceObjects);
+    std::string widthsOf(Sized &s);
+    int writeBoxFont(PdfFile &file);
+    QByteArray writeImages(PdfFile &file);
+    static QByteArray alphaOf(const QImage &image);
+    void writeResources(PdfFile &file, const QByteArray &fonts, const QByteArray &xobjects) const;
 };
 
 PdfWriter::PdfWriter(QSizeF pageSize) : d(std::make_unique<Impl>())
@@ -461,173 +530,202 @@ QByteArray PdfWriter::finish()
         batch.waitForFinished();
     d->compressing.clear();
 
-    QByteArray out;
     size_t total = 0;
     for (const Impl::Page &p : d->pages)
         total += size_t(p.stream.size()) + 200;
-    out.reserve(qsizetype(total + 65536));
-    std::vector<qsizetype> offsets{0};
-    const auto object = [&](int number) {
-        if (offsets.size() <= size_t(number))
-            offsets.resize(size_t(number) + 1, -1);
-        offsets[size_t(number)] = out.size();
-        out += QByteArray::number(number) + " 0 obj\n";
-    };
-    const auto ref = [](int number) { return QByteArray::number(number) + " 0 R"; };
-    const auto stream = [&](const QByteArray &dict, const QByteArray &data) {
-        out += "<< " + dict + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n";
-        out += data;
-        out += "\nendstream\nendobj\n";
-    };
+    // Objects 1 to 3 are the catalog, the page tree and the shared resources; each page has two after them.
+    PdfFile file(firstPageObject + 2 * int(d->pages.size()));
+    file.out.reserve(qsizetype(total + 65536));
+    file.out += "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n";
+    d->writePages(file);
+    const Impl::FaceObjects faces = d->writeFaces(file);
+    QByteArray fonts = d->writeSizedFonts(file, faces);
+    if (!d->boxSizes.empty())
+        fonts += " /FB " + PdfFile::ref(d->writeBoxFont(file));
+    const QByteArray xobjects = d->writeImages(file);
+    d->writeResources(file, fonts, xobjects);
+    return file.finish();
+}
 
-    out += "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n";
-    const int pageCount = int(d->pages.size());
-    const int firstPage = 4;
-    int next = firstPage + 2 * pageCount;
-    const auto reserve = [&] { return next++; };
-
+void PdfWriter::Impl::writePages(PdfFile &file)
+{
+    QByteArray &out = file.out;
+    const int pageCount = int(pages.size());
     const QByteArray box =
-        "[0 0 " + QByteArray::number(d->pageSize.width()) + ' ' + QByteArray::number(d->pageSize.height()) + ']';
-    object(1);
+        "[0 0 " + QByteArray::number(pageSize.width()) + ' ' + QByteArray::number(pageSize.height()) + ']';
+    file.object(1);
     out += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
-    object(2);
+    file.object(2);
     out += "<< /Type /Pages /Count " + QByteArray::number(pageCount) + " /Kids [";
     for (int i = 0; i < pageCount; ++i)
-        out += (i % 10 == 0 ? "\n" : " ") + ref(firstPage + 2 * i);
+        out += (i % 10 == 0 ? "\n" : " ") + PdfFile::ref(firstPageObject + 2 * i);
     out += "\n] >>\nendobj\n";
     for (int i = 0; i < pageCount; ++i) {
-        object(firstPage + 2 * i);
+        file.object(firstPageObject + 2 * i);
         out += "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources 3 0 R /Contents " +
-               ref(firstPage + 2 * i + 1) + " >>\nendobj\n";
-        object(firstPage + 2 * i + 1);
-        stream("/Filter /FlateDecode", d->pages[size_t(i)].stream);
-        d->pages[size_t(i)].stream = QByteArray();
+               PdfFile::ref(firstPageObject + 2 * i + 1) + " >>\nendobj\n";
+        file.object(firstPageObject + 2 * i + 1);
+        file.stream("/Filter /FlateDecode", pages[size_t(i)].stream);
+        pages[size_t(i)].stream = QByteArray();
     }
+}
 
-    // Fonts: per face the program, descriptor and ToUnicode map; per size the Type 0 font and its CIDFont.
-    std::vector<int> descriptors(d->faces.size(), 0), toUnicode(d->faces.size(), 0);
-    for (size_t i = 0; i < d->faces.size(); ++i) {
-        Impl::Face &f = d->faces[i];
+// Per face the program, its descriptor and its ToUnicode map; a face no glyph was shown in is left out.
+PdfWriter::Impl::FaceObjects PdfWriter::Impl::writeFaces(PdfFile &file)
+{
+    FaceObjects objects{std::vector<int>(faces.size(), 0), std::vector<int>(faces.size(), 0)};
+    for (size_t i = 0; i < faces.size(); ++i) {
+        Face &f = faces[i];
         if (std::find(f.used.begin(), f.used.end(), 1) == f.used.end())
             continue;
         f.name = QByteArray(6, char('A' + i % 26)) + '+' + f.name; // a subset
-        const QByteArray program = d->fontFile(f);
+        const QByteArray program = fontFile(f);
         const QByteArray head = sfntTable(program, "head");
         const QByteArray hhea = sfntTable(program, "hhea");
         const double scale = 1000.0 / std::max<int>(1, be16(head, 18));
         const auto scaled = [&](int v) { return QByteArray::number(qRound(v * scale)); };
-        const int file = reserve();
-        object(file);
-        stream("/Length1 " + QByteArray::number(program.size()) + " /Filter /FlateDecode",
-               deflated(program.constData(), size_t(program.size()), 6));
-        descriptors[i] = reserve();
-        object(descriptors[i]);
-        out += "<< /Type /FontDescriptor /FontName /" + f.name + " /Flags 4 /FontBBox [" + scaled(bes16(head, 36)) +
-               ' ' + scaled(bes16(head, 38)) + ' ' + scaled(bes16(head, 40)) + ' ' + scaled(bes16(head, 42)) +
-               "] /ItalicAngle 0 /Ascent " + scaled(bes16(hhea, 4)) + " /Descent " + scaled(bes16(hhea, 6)) +
-               " /CapHeight " + scaled(bes16(hhea, 4)) + " /StemV 80 /FontFile2 " + ref(file) + " >>\nendobj\n";
-        d->readUnicode(f);
-        std::vector<std::pair<int, int>> mapped;
-        for (int g = 0; g < f.numGlyphs; ++g) {
-            if (f.used[size_t(g)] && f.unicode[size_t(g)] >= 0)
-                mapped.emplace_back(g, f.unicode[size_t(g)]);
-        }
-        std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-        for (size_t at = 0; at < mapped.size(); at += 100) {
-            const size_t n = std::min<size_t>(100, mapped.size() - at);
-            pdfInt(cmap, static_cast<long long>(n));
-            cmap += " beginbfchar\n";
-            for (size_t k = at; k < at + n; ++k) {
-                cmap += '<';
-                pdfHex4(cmap, unsigned(mapped[k].first));
-                cmap += "> <";
-                pdfHex4(cmap, unsigned(mapped[k].second));
-                cmap += ">\n";
-            }
-            cmap += "endbfchar\n";
-        }
-        cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-        toUnicode[i] = reserve();
-        object(toUnicode[i]);
-        stream("/Filter /FlateDecode", deflated(cmap.data(), cmap.size(), 6));
+        const int programObject = file.reserve();
+        file.object(programObject);
+        file.stream("/Length1 " + QByteArray::number(program.size()) + " /Filter /FlateDecode",
+                    deflated(program.constData(), size_t(program.size()), 6));
+        objects.descriptors[i] = file.reserve();
+        file.object(objects.descriptors[i]);
+        file.out += "<< /Type /FontDescriptor /FontName /" + f.name + " /Flags 4 /FontBBox [" +
+                    scaled(bes16(head, 36)) + ' ' + scaled(bes16(head, 38)) + ' ' + scaled(bes16(head, 40)) + ' ' +
+                    scaled(bes16(head, 42)) + "] /ItalicAngle 0 /Ascent " + scaled(bes16(hhea, 4)) + " /Descent " +
+                    scaled(bes16(hhea, 6)) + " /CapHeight " + scaled(bes16(hhea, 4)) + " /StemV 80 /FontFile2 " +
+                    PdfFile::ref(programObject) + " >>\nendobj\n";
+        const std::string cmap = toUnicodeMap(f);
+        objects.toUnicode[i] = file.reserve();
+        file.object(objects.toUnicode[i]);
+        file.stream("/Filter /FlateDecode", deflated(cmap.data(), cmap.size(), 6));
     }
+    return objects;
+}
+
+// The CMap from the used glyphs to the characters the face's character map gives them.
+std::string PdfWriter::Impl::toUnicodeMap(Face &f)
+{
+    readUnicode(f);
+    std::vector<std::pair<int, int>> mapped;
+    for (int g = 0; g < f.numGlyphs; ++g) {
+        if (f.used[size_t(g)] && f.unicode[size_t(g)] >= 0)
+            mapped.emplace_back(g, f.unicode[size_t(g)]);
+    }
+    std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    for (size_t at = 0; at < mapped.size(); at += 100) {
+        const size_t n = std::min<size_t>(100, mapped.size() - at);
+        pdfInt(cmap, static_cast<long long>(n));
+        cmap += " beginbfchar\n";
+        for (size_t k = at; k < at + n; ++k) {
+            cmap += '<';
+            pdfHex4(cmap, unsigned(mapped[k].first));
+            cmap += "> <";
+            pdfHex4(cmap, unsigned(mapped[k].second));
+            cmap += ">\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return cmap;
+}
+
+// Per size in use the Type 0 font and its CIDFont; returns their entries of the resources' font dictionary.
+QByteArray PdfWriter::Impl::writeSizedFonts(PdfFile &file, const FaceObjects &faceObjects)
+{
     QByteArray fonts;
-    for (Impl::Sized &s : d->sizes) {
-        const Impl::Face &f = d->faces[size_t(s.face)];
+    for (Sized &s : sizes) {
+        const Face &f = faces[size_t(s.face)];
         if (std::find(s.used.begin(), s.used.end(), 1) == s.used.end())
             continue;
-        const int type0 = reserve(), cid = reserve();
-        fonts += " /" + s.resource + ' ' + ref(type0);
-        object(type0);
-        out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + f.name + " /Encoding /Identity-H /DescendantFonts [" +
-               ref(cid) + "] /ToUnicode " + ref(toUnicode[size_t(s.face)]) + " >>\nendobj\n";
-        object(cid);
-        std::string widths;
-        for (int g = 0; g < f.numGlyphs; ++g) {
-            if (!s.used[size_t(g)])
-                continue;
-            const bool joined = g > 0 && s.used[size_t(g - 1)];
-            if (!joined) {
-                if (!widths.empty())
-                    widths += "] ";
-                pdfInt(widths, g);
-                widths += " [";
-            } else {
-                widths += ' ';
-            }
-            pdfNumber(widths, d->advance(s, quint32(g)) * 1000.0 / s.size);
-        }
-        widths += ']';
-        out += "<< /Type /Font /Subtype " + QByteArray("/CIDFontType2") + " /BaseFont /" + f.name +
-               " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-               ref(descriptors[size_t(s.face)]) + " /DW 0 /W [" + QByteArray::fromStdString(widths) + "]" +
-               " /CIDToGIDMap /Identity >>\nendobj\n";
+        const int type0 = file.reserve(), cid = file.reserve();
+        fonts += " /" + s.resource + ' ' + PdfFile::ref(type0);
+        file.object(type0);
+        file.out += "<< /Type /Font /Subtype /Type0 /BaseFont /" + f.name +
+                    " /Encoding /Identity-H /DescendantFonts [" + PdfFile::ref(cid) + "] /ToUnicode " +
+                    PdfFile::ref(faceObjects.toUnicode[size_t(s.face)]) + " >>\nendobj\n";
+        file.object(cid);
+        file.out += "<< /Type /Font /Subtype " + QByteArray("/CIDFontType2") + " /BaseFont /" + f.name +
+                    " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                    PdfFile::ref(faceObjects.descriptors[size_t(s.face)]) + " /DW 0 /W [" +
+                    QByteArray::fromStdString(widthsOf(s)) + "]" + " /CIDToGIDMap /Identity >>\nendobj\n";
     }
+    return fonts;
+}
 
-    // The missing-glyph boxes: per size a filled square as Qt's box font draws it on a QPdfWriter, (em - 3)
-    // points across, its top an em above the baseline; in glyph space (1000 units an em, y up). Readers guess a
-    // Type 3 font's size from its "m" (taking 0.6 em as its width): an empty "m" of that width after the boxes
-    // makes poppler place the extracted characters in the boxes' line.
-    if (!d->boxSizes.empty()) {
-        QByteArray procs, names, widths;
-        const auto glyph = [&](const QByteArray &name, const std::string &program, int width) {
-            const int proc = reserve();
-            object(proc);
-            stream("", QByteArray::fromStdString(program));
-            procs += " /" + name + ' ' + ref(proc);
-            names += " /" + name;
-            widths += ' ' + QByteArray::number(width);
-        };
-        for (size_t i = 0; i < d->boxSizes.size(); ++i) {
-            const double em = d->boxSizes[i];
-            const double side = std::max(0.0, em - 3.0) * 1000.0 / em;
-            std::string program = "1000 0 0 ";
-            pdfOperands(program, {1000.0 - side, side, 1000});
-            program += "d1\n0 ";
-            pdfOperands(program, {1000.0 - side, side, side});
-            program += "re f\n";
-            glyph("b" + QByteArray::number(qsizetype(i) + 1), program, 1000);
+// The CIDFont's W array: the used glyphs' widths, a run of consecutive glyphs after its first glyph.
+std::string PdfWriter::Impl::widthsOf(Sized &s)
+{
+    const Face &f = faces[size_t(s.face)];
+    std::string widths;
+    for (int g = 0; g < f.numGlyphs; ++g) {
+        if (!s.used[size_t(g)])
+            continue;
+        const bool joined = g > 0 && s.used[size_t(g - 1)];
+        if (!joined) {
+            if (!widths.empty())
+                widths += "] ";
+            pdfInt(widths, g);
+            widths += " [";
+        } else {
+            widths += ' ';
         }
-        glyph("m", "600 0 d0\n", 600);
-        const int descriptor = reserve();
-        object(descriptor);
-        out += "<< /Type /FontDescriptor /FontName /MissingGlyph /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0"
-               " /Ascent 1000 /Descent 0 /CapHeight 1000 /StemV 80 >>\nendobj\n";
-        const int boxes = reserve();
-        object(boxes);
-        out += "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
-               " /FontDescriptor " + ref(descriptor) + " /CharProcs <<" + procs +
-               " >> /Encoding << /Type /Encoding /Differences [1" + names + "] >> /FirstChar 1 /LastChar " +
-               QByteArray::number(qsizetype(d->boxSizes.size()) + 1) + " /Widths [" + widths +
-               " ] /Resources << >> >>\nendobj\n";
-        fonts += " /FB " + ref(boxes);
+        pdfNumber(widths, advance(s, quint32(g)) * 1000.0 / s.size);
     }
+    widths += ']';
+    return widths;
+}
 
+// The missing-glyph boxes: per size a filled square as Qt's box font draws it on a QPdfWriter, (em - 3)
+// points across, its top an em above the baseline; in glyph space (1000 units an em, y up). Readers guess a
+// Type 3 font's size from its "m" (taking 0.6 em as its width): an empty "m" of that width after the boxes
+// makes poppler place the extracted characters in the boxes' line. Returns the font's object.
+int PdfWriter::Impl::writeBoxFont(PdfFile &file)
+{
+    QByteArray procs, names, widths;
+    const auto glyph = [&](const QByteArray &name, const std::string &program, int width) {
+        const int proc = file.reserve();
+        file.object(proc);
+        file.stream("", QByteArray::fromStdString(program));
+        procs += " /" + name + ' ' + PdfFile::ref(proc);
+        names += " /" + name;
+        widths += ' ' + QByteArray::number(width);
+    };
+    for (size_t i = 0; i < boxSizes.size(); ++i) {
+        const double em = boxSizes[i];
+        const double side = std::max(0.0, em - 3.0) * 1000.0 / em;
+        std::string program = "1000 0 0 ";
+        pdfOperands(program, {1000.0 - side, side, 1000});
+        program += "d1\n0 ";
+        pdfOperands(program, {1000.0 - side, side, side});
+        program += "re f\n";
+        glyph("b" + QByteArray::number(qsizetype(i) + 1), program, 1000);
+    }
+    glyph("m", "600 0 d0\n", 600);
+    const int descriptor = file.reserve();
+    file.object(descriptor);
+    file.out += "<< /Type /FontDescriptor /FontName /MissingGlyph /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0"
+                " /Ascent 1000 /Descent 0 /CapHeight 1000 /StemV 80 >>\nendobj\n";
+    const int boxes = file.reserve();
+    file.object(boxes);
+    file.out += "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+                " /FontDescriptor " +
+                PdfFile::ref(descriptor) + " /CharProcs <<" + procs +
+                " >> /Encoding << /Type /Encoding /Differences [1" + names + "] >> /FirstChar 1 /LastChar " +
+                QByteArray::number(qsizetype(boxSizes.size()) + 1) + " /Widths [" + widths +
+                " ] /Resources << >> >>\nendobj\n";
+    return boxes;
+}
+
+// Each picture as an RGB image, with a soft mask of its alpha when it has one; returns their entries of the
+// resources' XObject dictionary.
+QByteArray PdfWriter::Impl::writeImages(PdfFile &file)
+{
     QByteArray xobjects;
-    for (const Impl::Picture &p : d->pictures) {
+    for (const Picture &p : pictures) {
         const QImage rgb = p.image.convertToFormat(QImage::Format_RGB888);
         QByteArray pixels;
         pixels.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
@@ -637,53 +735,54 @@ QByteArray PdfWriter::finish()
                                 QByteArray::number(rgb.height()) + " /BitsPerComponent 8 /Interpolate true";
         int mask = 0;
         if (p.image.hasAlphaChannel()) {
-            const QImage alpha = p.image.convertToFormat(QImage::Format_ARGB32);
-            QByteArray values;
-            values.reserve(qsizetype(alpha.width()) * alpha.height());
-            for (int y = 0; y < alpha.height(); ++y) {
-                const auto *line = reinterpret_cast<const QRgb *>(alpha.constScanLine(y));
-                for (int x = 0; x < alpha.width(); ++x)
-                    values.append(char(qAlpha(line[x])));
-            }
-            mask = reserve();
-            object(mask);
-            stream("/Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + size + " /Filter /FlateDecode",
-                   deflated(values.constData(), size_t(values.size()), 6));
+            const QByteArray values = alphaOf(p.image);
+            mask = file.reserve();
+            file.object(mask);
+            file.stream("/Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + size + " /Filter /FlateDecode",
+                        deflated(values.constData(), size_t(values.size()), 6));
         }
-        const int image = reserve();
-        object(image);
-        stream("/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + size +
-                   (mask ? " /SMask " + ref(mask) : QByteArray()) + " /Filter /FlateDecode",
-               deflated(pixels.constData(), size_t(pixels.size()), 6));
-        xobjects += " /" + p.resource + ' ' + ref(image);
+        const int image = file.reserve();
+        file.object(image);
+        file.stream("/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + size +
+                        (mask ? " /SMask " + PdfFile::ref(mask) : QByteArray()) + " /Filter /FlateDecode",
+                    deflated(pixels.constData(), size_t(pixels.size()), 6));
+        xobjects += " /" + p.resource + ' ' + PdfFile::ref(image);
     }
+    return xobjects;
+}
 
-    object(3);
+QByteArray PdfWriter::Impl::alphaOf(const QImage &image)
+{
+    const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
+    QByteArray values;
+    values.reserve(qsizetype(alpha.width()) * alpha.height());
+    for (int y = 0; y < alpha.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(alpha.constScanLine(y));
+        for (int x = 0; x < alpha.width(); ++x)
+            values.append(char(qAlpha(line[x])));
+    }
+    return values;
+}
+
+// Object 3, the resources every page shares: the fonts, the images and the alpha graphics states.
+void PdfWriter::Impl::writeResources(PdfFile &file, const QByteArray &fonts, const QByteArray &xobjects) const
+{
+    QByteArray &out = file.out;
+    file.object(3);
     out += "<< /ProcSet [/PDF /Text /ImageB /ImageC]";
     if (!fonts.isEmpty())
         out += " /Font <<" + fonts + " >>";
     if (!xobjects.isEmpty())
         out += " /XObject <<" + xobjects + " >>";
-    if (!d->alphas.empty()) {
+    if (!alphas.empty()) {
         out += " /ExtGState <<";
-        for (const int a : d->alphas) {
+        for (const int a : alphas) {
             const QByteArray value = QByteArray::number(a / 255.0, 'f', 3);
             out += " /A" + QByteArray::number(a) + " << /ca " + value + " /CA " + value + " >>";
         }
         out += " >>";
     }
     out += " >>\nendobj\n";
-
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(qsizetype(offsets.size())) + "\n0000000000 65535 f \n";
-    char line[21];
-    for (size_t i = 1; i < offsets.size(); ++i) {
-        std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offsets[i]));
-        out.append(line, 20);
-    }
-    out += "trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size())) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
 }
 
 } // namespace printing

@@ -59,6 +59,15 @@ QString _range(const QDateTime &start, const QDateTime &end)
     return _period(start.date()) + QStringLiteral(" to ") + _period(end.date().addDays(-1));
 }
 
+// A statement section: its heading over the group and amount columns, its rows and its total.
+void _plSection(Sheet &sheet, const QString &heading, const std::vector<PlRow> &rows, const QString &totalLabel,
+                double total)
+{
+    sheet.add(_header({heading, QStringLiteral("Group"), QStringLiteral("Amount")}));
+    _plRows(sheet, rows);
+    _totalRow(sheet, totalLabel, total);
+}
+
 void _title(Sheet &sheet, const QString &businessName, const QString &title, const QString &periodText)
 {
     sheet.add({t(businessName, true)});
@@ -123,13 +132,9 @@ Workbook profitLossWorkbook(const ProfitAndLoss &pl, const QString &businessName
     Workbook workbook;
     Sheet &sheet = workbook.addSheet(QStringLiteral("Profit and Loss"), {34, 22, 18});
     _title(sheet, businessName, QStringLiteral("Profit & Loss"), _range(start, end));
-    sheet.add(_header({"INCOME", "Group", "Amount"}));
-    _plRows(sheet, pl.income);
-    _totalRow(sheet, QStringLiteral("Total income"), pl.totalIncome);
+    _plSection(sheet, QStringLiteral("INCOME"), pl.income, QStringLiteral("Total income"), pl.totalIncome);
     sheet.addBlank();
-    sheet.add(_header({"EXPENSES", "Group", "Amount"}));
-    _plRows(sheet, pl.expenses);
-    _totalRow(sheet, QStringLiteral("Total expenses"), pl.totalExpenses);
+    _plSection(sheet, QStringLiteral("EXPENSES"), pl.expenses, QStringLiteral("Total expenses"), pl.totalExpenses);
     sheet.addBlank();
     sheet.add({t("Opening stock"), Cell(), n(pl.openingStock)});
     sheet.add({t(pl.closingStockOverridden ? "Closing stock (entered manually)" : "Closing stock (system figure)"),
@@ -146,13 +151,10 @@ Workbook balanceSheetWorkbook(const BalanceSheet &bs, const QDate &asAt, const Q
     Workbook workbook;
     Sheet &sheet = workbook.addSheet(QStringLiteral("Balance Sheet"), {34, 22, 18});
     _title(sheet, businessName, QStringLiteral("Balance Sheet"), QStringLiteral("As at ") + _period(asAt));
-    sheet.add(_header({"ASSETS", "Group", "Amount"}));
-    _plRows(sheet, bs.assets);
-    _totalRow(sheet, QStringLiteral("Total assets"), bs.totalAssets);
+    _plSection(sheet, QStringLiteral("ASSETS"), bs.assets, QStringLiteral("Total assets"), bs.totalAssets);
     sheet.addBlank();
-    sheet.add(_header({"LIABILITIES", "Group", "Amount"}));
-    _plRows(sheet, bs.liabilities);
-    _totalRow(sheet, QStringLiteral("Total liabilities"), bs.totalLiabilities);
+    _plSection(sheet, QStringLiteral("LIABILITIES"), bs.liabilities, QStringLiteral("Total liabilities"),
+               bs.totalLiabilities);
     sheet.addBlank();
     sheet.add(_header({"EQUITY", "Group", "Amount"}));
     for (const GroupedPlRows &group : groupPlRowsByGroup(bs.equity)) {

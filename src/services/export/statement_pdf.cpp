@@ -84,9 +84,21 @@ BlockPtr _amountLine(const QString &label, double amount, bool bold)
                {.padding = QMarginsF(0, 2, 0, 2)});
 }
 
-void _append(std::vector<BlockPtr> &to, std::vector<BlockPtr> blocks)
+// A statement section's heading, in bold over a thin rule.
+void _sectionHeading(std::vector<BlockPtr> &blocks, const QString &title)
 {
-    to.insert(to.end(), std::make_move_iterator(blocks.begin()), std::make_move_iterator(blocks.end()));
+    blocks.push_back(text(title, _body.withSize(11).withBold()));
+    blocks.push_back(_divider(0.5));
+}
+
+// A section's rows, then a rule and the section's total in bold.
+void _rowsAndTotal(std::vector<BlockPtr> &blocks, const std::vector<PlRow> &rows, const QString &totalLabel,
+                   double total)
+{
+    for (const PlRow &r : rows)
+        blocks.push_back(_amountLine(r.name, r.amount, false));
+    blocks.push_back(_divider());
+    blocks.push_back(_amountLine(totalLabel, total, true));
 }
 
 QByteArray _render(std::vector<BlockPtr> blocks)
@@ -172,28 +184,18 @@ QByteArray renderBalanceSheetPdf(const QDate &asOf, const BalanceSheet &sheet, c
                                  const StatementSeller &seller)
 {
     std::vector<BlockPtr> blocks = _header(QStringLiteral("Balance Sheet"), asOf, businessName, seller);
-    const auto section = [&](const QString &title) {
-        blocks.push_back(text(title, _body.withSize(11).withBold()));
-        blocks.push_back(_divider(0.5));
-    };
     blocks.push_back(gap(14));
-    section(QStringLiteral("ASSETS"));
-    for (const PlRow &r : sheet.assets)
-        blocks.push_back(_amountLine(r.name, r.amount, false));
-    blocks.push_back(_divider());
-    blocks.push_back(_amountLine(QStringLiteral("Total assets"), sheet.totalAssets, true));
+    _sectionHeading(blocks, QStringLiteral("ASSETS"));
+    _rowsAndTotal(blocks, sheet.assets, QStringLiteral("Total assets"), sheet.totalAssets);
 
     blocks.push_back(gap(18));
-    section(QStringLiteral("LIABILITIES"));
+    _sectionHeading(blocks, QStringLiteral("LIABILITIES"));
     if (sheet.liabilities.empty())
         blocks.push_back(text(QStringLiteral("No liabilities posted"), _body));
-    for (const PlRow &r : sheet.liabilities)
-        blocks.push_back(_amountLine(r.name, r.amount, false));
-    blocks.push_back(_divider());
-    blocks.push_back(_amountLine(QStringLiteral("Total liabilities"), sheet.totalLiabilities, true));
+    _rowsAndTotal(blocks, sheet.liabilities, QStringLiteral("Total liabilities"), sheet.totalLiabilities);
 
     blocks.push_back(gap(14));
-    section(QStringLiteral("EQUITY"));
+    _sectionHeading(blocks, QStringLiteral("EQUITY"));
     for (const GroupedPlRows &group : groupPlRowsByGroup(sheet.equity)) {
         for (const PlRow &r : group.rows)
             blocks.push_back(_amountLine(r.name, r.amount, false));
@@ -222,26 +224,16 @@ QByteArray renderProfitLossPdf(const QDate &from, const QDate &to, const ProfitA
     std::vector<BlockPtr> blocks =
         _statementHeader(businessName, seller.logo, _period(from) + QStringLiteral(" to ") + _period(to),
                          QStringLiteral("Profit & Loss"), seller.address, seller.gstin, seller.phone);
-    const auto section = [&](const QString &title) {
-        blocks.push_back(text(title, _body.withSize(11).withBold()));
-        blocks.push_back(_divider(0.5));
-    };
     blocks.push_back(gap(14));
-    section(QStringLiteral("INCOME"));
-    for (const PlRow &r : pl.income)
-        blocks.push_back(_amountLine(r.name, r.amount, false));
-    blocks.push_back(_divider());
-    blocks.push_back(_amountLine(QStringLiteral("Total income"), pl.totalIncome, true));
+    _sectionHeading(blocks, QStringLiteral("INCOME"));
+    _rowsAndTotal(blocks, pl.income, QStringLiteral("Total income"), pl.totalIncome);
 
     blocks.push_back(gap(18));
-    section(QStringLiteral("EXPENSES"));
-    for (const PlRow &r : pl.expenses)
-        blocks.push_back(_amountLine(r.name, r.amount, false));
-    blocks.push_back(_divider());
-    blocks.push_back(_amountLine(QStringLiteral("Total expenses"), pl.totalExpenses, true));
+    _sectionHeading(blocks, QStringLiteral("EXPENSES"));
+    _rowsAndTotal(blocks, pl.expenses, QStringLiteral("Total expenses"), pl.totalExpenses);
 
     blocks.push_back(gap(18));
-    section(QStringLiteral("STOCK"));
+    _sectionHeading(blocks, QStringLiteral("STOCK"));
     blocks.push_back(_amountLine(QStringLiteral("Opening stock"), pl.openingStock, false));
     blocks.push_back(_amountLine(pl.closingStockOverridden ? QStringLiteral("Closing stock (entered manually)")
                                                            : QStringLiteral("Closing stock (system figure)"),

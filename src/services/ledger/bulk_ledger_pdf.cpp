@@ -36,6 +36,24 @@ LedgerLetterhead _letterhead(const QString &businessName, const SettingsMap &set
     return letterhead;
 }
 
+using LedgerTitles = std::vector<std::pair<QString, std::optional<QString>>>; // title and group path
+
+// Loads the entries' ledgers, then, off the worker, hands `render` the letterhead, the ledgers and the entries'
+// titles, in the entries' order.
+template <typename Render>
+auto _loadAndRender(const QString &businessName, AppDatabase &db, std::vector<BulkLedgerEntry> entries,
+                    const SettingsMap &settings, Render render)
+{
+    LedgerTitles titles;
+    for (const BulkLedgerEntry &e : entries)
+        titles.emplace_back(e.title, e.groupPath);
+    return _load(db, std::move(entries))
+        .then(QtFuture::Launch::Async, [businessName, settings, titles = std::move(titles),
+                                        render = std::move(render)](const LoadedLedgers &loaded) {
+            return render(_letterhead(businessName, settings, loaded.logo), loaded.ledgers, titles);
+        });
+}
+
 } // namespace
 
 std::vector<BulkLedgerEntry> _entries(sql::Executor &ex, const AppDatabase &db, const QDateTime &from,
@@ -80,17 +98,15 @@ QFuture<QByteArray> buildFullLedgerBookPdf(const QString &businessName, AppDatab
                                            std::vector<BulkLedgerEntry> entries, const LedgerDisplayOptions &options,
                                            const SettingsMap &settings, const QDateTime &from, const QDateTime &to)
 {
-    std::vector<std::pair<QString, std::optional<QString>>> titles;
-    for (const BulkLedgerEntry &e : entries)
-        titles.emplace_back(e.title, e.groupPath);
-    return _load(db, std::move(entries))
-        .then(QtFuture::Launch::Async, [=, titles = std::move(titles)](const LoadedLedgers &loaded) {
-            const LedgerLetterhead letterhead = _letterhead(businessName, settings, loaded.logo);
+    return _loadAndRender(
+        businessName, db, std::move(entries), settings,
+        [=](const LedgerLetterhead &letterhead, const std::vector<AccountLedger> &ledgers, const LedgerTitles &titles) {
             printing::FlowDocument doc;
             for (size_t i = 0; i < titles.size(); ++i) {
                 doc.blocks.push_back(printing::pageBreak());
-                auto section = ledgerPageSection(letterhead, from, to, options.showGroup ? titles[i].second : std::nullopt,
-                                                 loaded.ledgers[i], titles[i].first, options);
+                auto section =
+                    ledgerPageSection(letterhead, from, to, options.showGroup ? titles[i].second : std::nullopt,
+                                      ledgers[i], titles[i].first, options);
                 doc.blocks.insert(doc.blocks.end(), section.begin(), section.end());
             }
             return printing::renderPdf(doc);
@@ -102,17 +118,14 @@ buildSeparateLedgerPdfs(const QString &businessName, AppDatabase &db, std::vecto
                         const LedgerDisplayOptions &options, const SettingsMap &settings, const QDateTime &from,
                         const QDateTime &to)
 {
-    std::vector<std::pair<QString, std::optional<QString>>> titles;
-    for (const BulkLedgerEntry &e : entries)
-        titles.emplace_back(e.title, e.groupPath);
-    return _load(db, std::move(entries))
-        .then(QtFuture::Launch::Async, [=, titles = std::move(titles)](const LoadedLedgers &loaded) {
-            const LedgerLetterhead letterhead = _letterhead(businessName, settings, loaded.logo);
+    return _loadAndRender(
+        businessName, db, std::move(entries), settings,
+        [=](const LedgerLetterhead &letterhead, const std::vector<AccountLedger> &ledgers, const LedgerTitles &titles) {
             QList<std::pair<QString, QByteArray>> pdfs;
             QSet<QString> used;
             for (size_t i = 0; i < titles.size(); ++i) {
-                const QByteArray pdf = renderLedgerPdf(letterhead, loaded.ledgers[i], titles[i].first,
-                                                       titles[i].second, options, from, to);
+                const QByteArray pdf =
+                    renderLedgerPdf(letterhead, ledgers[i], titles[i].first, titles[i].second, options, from, to);
                 pdfs.append({_uniqueFileName(titles[i].first, used), pdf});
             }
             return pdfs;
