@@ -28,6 +28,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
 #include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -67,9 +68,7 @@ struct Window : testsupport::CompanyWindow
             flourId = item(ex, "Flour", 30, 0, "KG");
             breadId = item(ex, "Bread", 0, 40, "PCS");
             crumbsId = item(ex, "Crumbs", 0, 10, "KG");
-            PartiesChanges worker = PartiesChanges::insert("Ravi Job Works");
-            worker.type = QString("supplier");
-            workerId = db().parties().insert(ex, worker);
+            workerId = testsupport::insertParty(ex, db(), "Ravi Job Works", "supplier");
         });
     }
     ~Window() { navigator->closeAll(); }

@@ -32,6 +32,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
 #include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -72,22 +73,10 @@ struct Window : testsupport::CompanyWindow
             tea.gstRate = 18.0;
             tea.unit = QString("KG");
             teaId = db().items().insert(ex, tea);
-            ItemsChanges soap = ItemsChanges::insert("Soap");
-            soap.salePrice = 10.0;
-            soap.gstRate = 5.0;
-            soapId = db().items().insert(ex, soap);
-            PartiesChanges local = PartiesChanges::insert("Asha Traders");
-            local.type = QString("customer");
-            local.stateCode = std::optional<QString>("27");
-            localId = db().parties().insert(ex, local);
-            PartiesChanges far = PartiesChanges::insert("Bengaluru Stores");
-            far.type = QString("customer");
-            far.stateCode = std::optional<QString>("29");
-            farId = db().parties().insert(ex, far);
-            PartiesChanges supplier = PartiesChanges::insert("Kiran Supplies");
-            supplier.type = QString("supplier");
-            supplier.stateCode = std::optional<QString>("27");
-            supplierId = db().parties().insert(ex, supplier);
+            soapId = testsupport::insertItem(ex, db(), "Soap", 10.0, 5.0);
+            localId = testsupport::insertParty(ex, db(), "Asha Traders", "customer", "27");
+            farId = testsupport::insertParty(ex, db(), "Bengaluru Stores", "customer", "29");
+            supplierId = testsupport::insertParty(ex, db(), "Kiran Supplies", "supplier", "27");
         });
         testsupport::waitUntil([this] { return scope->settings().value("state_code") == "27"; });
     }

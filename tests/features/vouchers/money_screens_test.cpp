@@ -25,6 +25,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
 #include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -60,9 +61,7 @@ struct Window : testsupport::CompanyWindow
             ensureAccountingReady(ex, db());
             for (const char *tip : {"tip_seen_expense_expense", "tip_seen_expense_income"})
                 saveSetting(ex, db(), tip, "1");
-            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
-            asha.type = QString("customer");
-            customerId = db().parties().insert(ex, asha);
+            customerId = testsupport::insertParty(ex, db(), "Asha Traders", "customer");
             PartiesChanges mill = PartiesChanges::insert("Mill Supplies");
             mill.type = QString("supplier");
             mill.openingBalance = -1500.0;

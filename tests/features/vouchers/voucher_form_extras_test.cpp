@@ -28,6 +28,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
 #include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -65,17 +66,11 @@ struct Window : testsupport::CompanyWindow
             tea.gstRate = 18.0;
             teaId = db().items().insert(ex, tea);
             setItemBarcode(ex, db(), teaId, QString("8901"));
-            ItemsChanges soap = ItemsChanges::insert("Soap");
-            soap.salePrice = 10.0;
-            soap.gstRate = 5.0;
-            soapId = db().items().insert(ex, soap);
+            soapId = testsupport::insertItem(ex, db(), "Soap", 10.0, 5.0);
             ItemsChanges pen = ItemsChanges::insert("Blue Pen");
             pen.purchasePrice = 4.0;
             penId = db().items().insert(ex, pen);
-            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
-            asha.type = QString("customer");
-            asha.stateCode = std::optional<QString>("27");
-            customerId = db().parties().insert(ex, asha);
+            customerId = testsupport::insertParty(ex, db(), "Asha Traders", "customer", "27");
             PartiesChanges metro = PartiesChanges::insert("Metro Wholesale");
             metro.type = QString("supplier");
             metro.stateCode = std::optional<QString>("27");

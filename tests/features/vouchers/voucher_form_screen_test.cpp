@@ -26,6 +26,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
 #include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -64,10 +65,7 @@ struct Window : testsupport::CompanyWindow
             tea.code = std::optional<QString>("T1");
             teaId = db().items().insert(ex, tea);
             setItemBarcode(ex, db(), teaId, QString("8901"));
-            ItemsChanges soap = ItemsChanges::insert("Soap");
-            soap.salePrice = 10.0;
-            soap.gstRate = 5.0;
-            db().items().insert(ex, soap);
+            testsupport::insertItem(ex, db(), "Soap", 10.0, 5.0);
             PartiesChanges asha = PartiesChanges::insert("Asha Traders");
             asha.type = QString("customer");
             asha.stateCode = std::optional<QString>("27");
