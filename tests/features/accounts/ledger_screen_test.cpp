@@ -17,6 +17,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
@@ -432,7 +433,7 @@ private slots:
     // Screenshots for looking at the screen: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Books b;
@@ -442,12 +443,9 @@ private slots:
         b.entry(debtors, at(2025, 4, 1), -1800, b.voucher("production", 7)); // reads "Production #7"
         for (int i = 0; i < 40; ++i)
             b.entry(debtors, at(2025, 4, 2).addDays(i * 3), i % 3 ? -(1250.5 * i) : 98765.25, i % 3 ? std::nullopt : std::optional(sale));
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
+            looks.use(brightness);
             for (int width : {1366, 800}) {
                 QTemporaryDir documents;
                 testsupport::FakeClock clock;
@@ -467,7 +465,7 @@ private slots:
                 const QString name = QStringLiteral("ledger_%1_%2.png")
                                          .arg(brightness == Brightness::light ? "light" : "dark")
                                          .arg(width);
-                QVERIFY(screen.grab().save(QDir(dir).filePath(name)));
+                QVERIFY(testsupport::saveScreenshot(&screen, name));
 
                 QTRY_VERIFY(child<QPushButton>(&screen, "printButton")->isEnabled());
                 child<QPushButton>(&screen, "printButton")->click();
@@ -488,17 +486,15 @@ private slots:
                     return false;
                 };
                 QTRY_VERIFY(inked());
-                QVERIFY(preview.grab().save(QDir(dir).filePath(QString(name).replace("ledger_", "ledger_preview_"))));
+                QVERIFY(testsupport::saveScreenshot(&preview, QString(name).replace("ledger_", "ledger_preview_")));
             }
             LedgerDisplaySettingsSheet sheet(b.db());
             sheet.show();
             QVERIFY(QTest::qWaitForWindowExposed(&sheet));
             testsupport::settle(b.db());
-            QVERIFY(sheet.grab().save(QDir(dir).filePath(
-                QStringLiteral("ledger_columns_%1.png").arg(brightness == Brightness::light ? "light" : "dark"))));
+            QVERIFY(testsupport::saveScreenshot(&sheet, "ledger_columns_" +
+                                                            testsupport::ScreenshotLooks::name(brightness) + ".png"));
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 
     void voucherTargets()

@@ -22,6 +22,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 
 #include <QApplication>
@@ -292,14 +293,14 @@ private slots:
         QVERIFY(_child<QProgressBar>(gate.basePage(), "rebuildProgressBar")->isVisibleTo(&gate));
         QCOMPARE(_child<QLabel>(gate.basePage(), "rebuildTitle")->text(), QString("Bringing the books up to date…"));
         // A picture of the page for a person to look at, when asked for.
-        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        if (!testsupport::screenshotDir().isEmpty()) {
             for (int width : {1366, 800}) {
                 gate.resize(width, 700);
                 gate.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&gate));
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                QVERIFY(gate.grab().save(QDir(dir).filePath(QString("gate_rebuilding_%1.png").arg(width))));
+                QVERIFY(testsupport::saveScreenshot(&gate, QString("gate_rebuilding_%1.png").arg(width)));
             }
         }
         released->set_value();

@@ -27,6 +27,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -137,41 +138,6 @@ std::vector<PartyListRow> _keysParties(AppDatabase &db)
     return testsupport::awaitFuture(db.run([&db](sql::Executor &ex) { return partyList(ex, db); }));
 }
 
-// Saves a picture of `widget` when VARNELO_SCREENSHOT_DIR names a folder.
-void _keysShot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
-// Pictures of a window in the light and dark themes, 1366 and 800 px wide, when VARNELO_SCREENSHOT_DIR is set.
-void _keysShots(QWidget *window, const QString &name)
-{
-    if (qEnvironmentVariable("VARNELO_SCREENSHOT_DIR").isEmpty())
-        return;
-    const QPalette palette = qApp->palette();
-    const QString sheet = qApp->styleSheet();
-    const ColorScheme scheme = currentColorScheme();
-    const QSize size = window->size();
-    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
-        const AppTheme theme = buildAppTheme(brightness, QColor(0x1B, 0x5E, 0x20));
-        setCurrentColorScheme(theme.scheme);
-        qApp->setPalette(theme.palette);
-        qApp->setStyleSheet(theme.styleSheet);
-        for (const int width : {1366, 800}) {
-            window->resize(width, 768);
-            testsupport::settleEvents();
-            _keysShot(window, name + (brightness == Brightness::light ? QStringLiteral("_light_") : QStringLiteral("_dark_")) +
-                                  QString::number(width));
-        }
-    }
-    setCurrentColorScheme(scheme);
-    qApp->setPalette(palette);
-    qApp->setStyleSheet(sheet);
-    window->resize(size);
-}
-
 // A PDF of `pages` pages with a line of text on each.
 QByteArray _keysPdf(int pages)
 {
@@ -221,7 +187,7 @@ private slots:
         QCOMPARE(w.navigator->depth(), 1);
         if (!field.isEmpty())
             QTRY_COMPARE(w.focus() ? w.focus()->objectName() : QString(), field);
-        _keysShots(&w.window, routeId(route));
+        testsupport::saveScreenshots(&w.window, routeId(route));
         QVERIFY(w.focus());
         QVERIFY(w.focus() == page || page->isAncestorOf(w.focus()));
         QVERIFY2(!qobject_cast<QAbstractButton *>(w.focus()), qPrintable(w.focus()->objectName()));
@@ -242,7 +208,7 @@ private slots:
         QPointer<QWidget> page = w.navigator->open(route::InvoiceSeries{});
         QTRY_VERIFY(w.focus() && page->isAncestorOf(w.focus()));
         QCOMPARE(w.focus()->objectName(), QString("addSeriesButton"));
-        _keysShots(&w.window, "invoice_series");
+        testsupport::saveScreenshots(&w.window, "invoice_series");
         QTest::keyClick(w.focus(), Qt::Key_Escape);
         QTRY_COMPARE(w.navigator->depth(), 0);
 
@@ -279,7 +245,7 @@ private slots:
         QTRY_COMPARE(w.focus() ? w.focus()->objectName() : QString(), QString("pdfView"));
         QVERIFY(preview->findChild<QPushButton *>("printButton")->isEnabled());
         QVERIFY(preview->findChild<QPushButton *>("shareButton")->isEnabled());
-        _keysShots(&w.window, "pdf_preview");
+        testsupport::saveScreenshots(&w.window, "pdf_preview");
 
         auto *view = preview->findChild<QPdfView *>("pdfView");
         QCOMPARE(view->zoomMode(), QPdfView::ZoomMode::FitToWidth);
@@ -323,7 +289,7 @@ private slots:
         QTRY_COMPARE(w.focus() ? w.focus()->objectName() : QString(), QString("searchField"));
         auto *rows = page->findChild<QListView *>("partyList");
         QTRY_COMPARE(rows->model()->rowCount(), 1);
-        _keysShots(&w.window, "party_list");
+        testsupport::saveScreenshots(&w.window, "party_list");
         QTest::keyClick(w.focus(), Qt::Key_Return);
         QCOMPARE(w.focus(), static_cast<QWidget *>(rows));
         QTest::keyClick(rows, Qt::Key_Return);
@@ -369,7 +335,7 @@ private slots:
         auto *name = form->findChild<QLineEdit *>("nameField");
         QCOMPARE(name->text(), QString("Chamundi Bags Bengaluru"));
         QCOMPARE(w.navigator->depth(), 1);
-        _keysShot(&w.window, "party_form_typed");
+        testsupport::saveScreenshot(&w.window, "party_form_typed.png");
 
         {
             DialogAnswer keep("cancelButton");
@@ -447,7 +413,7 @@ private slots:
             const int rows = box->maxVisibleItems();
             QVERIFY2(view->viewport()->height() >= rows * view->sizeHintForRow(0),
                      qPrintable(QString("%1 px for %2 rows").arg(view->viewport()->height()).arg(rows)));
-            _keysShot(view->window(), "state_list_open");
+            testsupport::saveScreenshot(view->window(), "state_list_open.png");
             box->hidePopup();
         }
         qApp->setPalette(appPalette);
@@ -474,11 +440,13 @@ private slots:
                 return image.pixelColor(image.width() / 6, image.height() / 2);
             };
             QVERIFY(fill(customer) != fill(supplier));
-            _keysShot(&w.window, brightness == Brightness::light ? "party_form_light" : "party_form_dark");
+            testsupport::saveScreenshot(&w.window,
+                                        "party_form_" + testsupport::ScreenshotLooks::name(brightness) + ".png");
             supplier->click();
             QVERIFY(fill(supplier) != fill(customer));
             w.window.resize(800, 700);
-            _keysShot(&w.window, brightness == Brightness::light ? "party_form_light_800" : "party_form_dark_800");
+            testsupport::saveScreenshot(&w.window,
+                                        "party_form_" + testsupport::ScreenshotLooks::name(brightness) + "_800.png");
         }
         qApp->setPalette(appPalette);
         qApp->setStyleSheet(appSheet);
@@ -495,7 +463,7 @@ private slots:
         QTRY_COMPARE(w.focusName(), QString("amountField"));
         auto *heads = w.child<QComboBox>("headField");
         QTRY_VERIFY(heads->count() > 0);
-        _keysShots(&w.window, "kit_expense_form");
+        testsupport::saveScreenshots(&w.window, "kit_expense_form");
         QTest::keyClicks(w.focus(), "1,500");
         {
             DialogAnswer keep("cancelButton");
@@ -516,7 +484,7 @@ private slots:
         QVERIFY(form);
         QTRY_COMPARE(form->state(), Page::State::error);
         QVERIFY2(form->stateText().startsWith("Could not load: "), qPrintable(form->stateText()));
-        _keysShots(&w.window, "kit_failed_load");
+        testsupport::saveScreenshots(&w.window, "kit_failed_load");
         // Enter on the failed page saves nothing.
         QTest::keyClick(form, Qt::Key_Return);
         QCOMPARE(w.navigator->depth(), 1);
@@ -537,7 +505,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         w.navigator->open(route::AccountForm{});
         QTRY_COMPARE(w.focusName(), QString("nameField"));
-        _keysShots(&w.window, "kit_account_form");
+        testsupport::saveScreenshots(&w.window, "kit_account_form");
         QTest::keyClicks(w.focus(), "Courier Charges");
         {
             DialogAnswer discard("confirmButton");
@@ -584,7 +552,7 @@ private slots:
 
         QPointer<QWidget> page = w.navigator->open(route::QuotationForm{});
         QTRY_COMPARE(w.focusName(), QString("partyButton"));
-        _keysShots(&w.window, "kit_quotation_form");
+        testsupport::saveScreenshots(&w.window, "kit_quotation_form");
         QTest::keyClick(w.focus(), Qt::Key_Return);
         QTRY_COMPARE(w.bar->text(), QString("Select a customer"));
         QCOMPARE(w.navigator->depth(), 1);
@@ -663,7 +631,7 @@ private slots:
         QPointer<QWidget> page = w.navigator->open(route::DeliveryChallanForm{order});
         QTRY_COMPARE(w.focusName(), QString("qtyField"));
         QCOMPARE(w.child<QLineEdit>("qtyField")->text(), QString("10"));
-        _keysShots(&w.window, "kit_delivery_challan_form");
+        testsupport::saveScreenshots(&w.window, "kit_delivery_challan_form");
         QTest::keyClick(w.focus(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(w.focus(), "4");
         {
@@ -685,7 +653,7 @@ private slots:
         QVERIFY(failed);
         QTRY_COMPARE(failed->state(), Page::State::error);
         QVERIFY2(failed->stateText().startsWith("Could not load: "), qPrintable(failed->stateText()));
-        _keysShots(&w.window, "kit_dispatch_failed_load");
+        testsupport::saveScreenshots(&w.window, "kit_dispatch_failed_load");
         w.breakTable("vouchers", false);
         failed->findChild<QPushButton *>("retryButton")->click();
         QTRY_COMPARE(failed->state(), Page::State::content);

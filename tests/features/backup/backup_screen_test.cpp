@@ -9,7 +9,7 @@
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
 #include "support/sample_books.h"
-#include "support/screenshot_looks.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
@@ -157,10 +157,10 @@ private slots:
             QVERIFY(!b.window.findChild<QWidget *>("dailyCopyOpenBackups"));
             QCOMPARE(emptyText(), QString("The first one could not be made: the disk is full. It is tried again the "
                                           "next time you open the app."));
-            if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            if (!testsupport::screenshotDir().isEmpty()) {
                 QCoreApplication::processEvents();
-                b.window.grab().save(QDir(dir).filePath(QString("backup_daily_copy_failed_%1.png")
-                                                            .arg(testsupport::ScreenshotLooks::name(brightness))));
+                testsupport::saveScreenshot(&b.window, "backup_daily_copy_failed_" +
+                                                           testsupport::ScreenshotLooks::name(brightness) + ".png");
             }
 
             b.context.dailyCopyStatus.setFailure(std::nullopt);
@@ -260,8 +260,7 @@ private slots:
                  QString("That backup was saved by a newer version of Varnelo and cannot be restored here"));
         QVERIFY(b.asked.isEmpty());
 
-        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty())
-            b.window.grab().save(QDir(dir).filePath("backup-screen.png"));
+        testsupport::saveScreenshot(&b.window, "backup-screen.png");
         b.chosen = kept;
         QTest::mouseClick(b.window.findChild<QWidget *>("restoreFromFileRow"), Qt::LeftButton);
         QCOMPARE(b.asked, QStringList{"acme-books"});

@@ -18,6 +18,7 @@
 #include "features/common/message_bar.h"
 #include "services/auth/current_user.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
@@ -169,7 +170,7 @@ private slots:
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Books b;
@@ -191,17 +192,14 @@ private slots:
         });
         b.import({_row(1, 12500, "NEFT ACME TRADERS INV 104"), _row(2, -18000, "RENT APRIL"), _row(3, -20, "TEA"),
                   _row(4, 5.25, "INTEREST"), _row(5, -100, "UPI ZEN MART"), _row(6, 0, "")});
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString look = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString look = testsupport::ScreenshotLooks::name(brightness);
             const auto save = [&](QWidget *w, const QString &name) {
                 w->resize(1000, 720);
                 testsupport::settle(b.db());
-                QVERIFY(w->grab().save(QDir(dir).filePath("bank_" + name + "_" + look + ".png")));
+                QVERIFY(testsupport::saveScreenshot(w, "bank_" + name + "_" + look + ".png"));
                 delete w;
             };
             auto *bank = b.show(new BankScreen(b.owner, {}));
@@ -235,7 +233,7 @@ private slots:
             auto *reading = b.show(new BankImportScreen(b.owner, b.bank, slowNow));
             reading->resize(1000, 720);
             reading->openFile(b.file("year.csv", _csv({"01/05/2024,NEFT ACME,,1000.00,1000.00"})));
-            QVERIFY(reading->grab().save(QDir(dir).filePath("bank_import_reading_" + look + ".png")));
+            QVERIFY(testsupport::saveScreenshot(reading, "bank_import_reading_" + look + ".png"));
             delete reading;
             auto *errors = b.show(new BankImportScreen(b.owner, b.bank, {}));
             errors->openFile(b.file("old.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"));
@@ -252,10 +250,8 @@ private slots:
             sheet.show();
             QVERIFY(QTest::qWaitForWindowExposed(&sheet));
             testsupport::settle(b.db());
-            QVERIFY(sheet.grab().save(QDir(dir).filePath("bank_match_sheet_" + look + ".png")));
+            QVERIFY(testsupport::saveScreenshot(&sheet, "bank_match_sheet_" + look + ".png"));
         }
-        qApp->setPalette(original);
-        qApp->setStyleSheet(QString());
     }
 
     void accountCardTexts()

@@ -11,7 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
-#include "support/screenshot_looks.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -295,10 +295,10 @@ private slots:
             QCOMPARE(bool(window.findChild<QPushButton *>("tryAgainButton")), c.tryAgain);
             QCOMPARE(bool(window.findChild<QPushButton *>("restoreBackup_auto-20260101-1000.sqlite")), c.backups);
             // For looking at the page: VARNELO_SCREENSHOT_DIR names a folder to keep it in.
-            if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            if (!testsupport::screenshotDir().isEmpty()) {
                 window.resize(1000, 640);
                 QCoreApplication::processEvents();
-                window.grab().save(QDir(dir).filePath(QString("opening-failed-%1.png").arg(c.name).replace(' ', '-')));
+                testsupport::saveScreenshot(&window, QString("opening-failed-%1.png").arg(c.name).replace(' ', '-'));
             }
 
             AppWindow restarted(manager, launcher);
@@ -365,7 +365,7 @@ private slots:
             }
         }
         // For looking at the page: VARNELO_SCREENSHOT_DIR names a folder to keep it in.
-        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        if (!testsupport::screenshotDir().isEmpty()) {
             testsupport::ScreenshotLooks looks;
             for (Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
                 looks.use(brightness);
@@ -375,8 +375,8 @@ private slots:
                 QVERIFY(QTest::qWaitForWindowExposed(&page));
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                page.grab().save(
-                    QDir(dir).filePath("busy-opening-" + testsupport::ScreenshotLooks::name(brightness) + ".png"));
+                testsupport::saveScreenshot(&page,
+                                            "busy-opening-" + testsupport::ScreenshotLooks::name(brightness) + ".png");
             }
         }
     }

@@ -27,7 +27,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
-#include "support/screenshot_looks.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -195,7 +195,7 @@ private slots:
             QCOMPARE(bool(home.find("dailyCopyOpenBackups")), role == "owner");
             QTest::mouseClick(home.find("dailyCopyNotice"), Qt::LeftButton);
             QCOMPARE(bool(home.find<BackupScreen>("backupScreen")), role == "owner");
-            if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty() && role == "owner") {
+            if (!testsupport::screenshotDir().isEmpty() && role == "owner") {
                 home.navigator->closeAll();
                 testsupport::ScreenshotLooks looks;
                 for (Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
@@ -205,8 +205,9 @@ private slots:
                         .waitForFinished();
                     testsupport::settle(home.db());
                     QTest::qWait(50);
-                    home.window.grab().save(QDir(dir).filePath(
-                        "home_daily_copy_failed_" + testsupport::ScreenshotLooks::name(brightness) + ".png"));
+                    testsupport::saveScreenshot(&home.window, "home_daily_copy_failed_" +
+                                                                  testsupport::ScreenshotLooks::name(brightness) +
+                                                                  ".png");
                 }
             }
             home.scope->dailyCopy()->setFailure(std::nullopt);

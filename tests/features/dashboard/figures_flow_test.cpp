@@ -29,6 +29,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -261,25 +262,22 @@ private slots:
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Office office;
         office.fill();
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString tone = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString tone = testsupport::ScreenshotLooks::name(brightness);
             office.showHome();
             for (int width : {1366, 800}) {
                 office.window.resize(width, 860);
                 const auto shoot = [&](const QString &name) {
                     testsupport::settle(office.db());
-                    QVERIFY(office.window.grab().save(
-                        QDir(dir).filePath(QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width))));
+                    QVERIFY(testsupport::saveScreenshot(&office.window,
+                                                        QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width)));
                 };
                 auto *trend = office.home->findChild<SalesTrendCard *>();
                 QTRY_VERIFY(trend && trend->isLoaded());
@@ -339,9 +337,6 @@ private slots:
             delete office.home;
             office.home = nullptr;
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
-        setCurrentColorScheme(buildAppTheme(Brightness::light, QColor(0x3F, 0x51, 0xB5)).scheme);
     }
 };
 

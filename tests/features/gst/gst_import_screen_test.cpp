@@ -5,6 +5,7 @@
 #include "features/gst/gst_return_import_screen.h"
 #include "services/auth/current_user.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
@@ -85,19 +86,18 @@ private slots:
     // Screenshots for looking at the screen: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
-        if (dir.isEmpty())
+        if (testsupport::screenshotDir().isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Books b;
         auto *screen = b.screen();
         screen->openFile(b.file("gstr1.xls", "whatever"));
         QTRY_VERIFY(!screen->errorMessage().isEmpty());
         testsupport::settleEvents();
-        QVERIFY(screen->grab().save(dir + "/gst_import_error.png"));
+        QVERIFY(testsupport::saveScreenshot(screen, "gst_import_error.png"));
         screen->openFile(b.file("gstr1.xlsx", _gstr1(3)));
         QTRY_VERIFY(screen->errorMessage().isEmpty());
         testsupport::settleJobs();
-        QVERIFY(screen->grab().save(dir + "/gst_import_preview.png"));
+        QVERIFY(testsupport::saveScreenshot(screen, "gst_import_preview.png"));
     }
 
     void filesThatCannotBeRead()

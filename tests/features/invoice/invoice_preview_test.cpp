@@ -22,6 +22,7 @@
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 
 #include <QApplication>
@@ -321,7 +322,7 @@ private slots:
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Window w;
@@ -334,31 +335,26 @@ private slots:
         });
         const int64_t receipt = w.voucher("payment_in", 12, 25000, ravi);
         w.cancelInBooks(receipt);
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString look = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString look = testsupport::ScreenshotLooks::name(brightness);
             auto *inv = w.invoice(sale);
             QTRY_VERIFY(child<QToolButton>(inv, "attachmentsButton")->isVisibleTo(inv));
             testsupport::settle(w.db());
-            QVERIFY(w.window.grab().save(QDir(dir).filePath("invoice_preview_" + look + ".png")));
+            QVERIFY(testsupport::saveScreenshot(&w.window, "invoice_preview_" + look + ".png"));
             SendSheet *sheet = nullptr;
             connect(inv, &InvoicePreviewScreen::sheetOpened, inv, [&](SendSheet *s) { sheet = s; });
             inv->send();
             QTRY_VERIFY(sheet && sheet->isPrepared());
             testsupport::settleEvents();
-            QVERIFY(sheet->grab().save(QDir(dir).filePath("send_sheet_" + look + ".png")));
+            QVERIFY(testsupport::saveScreenshot(sheet, "send_sheet_" + look + ".png"));
             sheet->close();
             auto *rec = w.show(new ReceiptPreviewScreen(*w.scope, *w.navigator, receipt, "Payment In", w.platform(), [] {}));
             QTRY_VERIFY(rec->preview()->isReady());
             testsupport::settle(w.db());
-            QVERIFY(w.window.grab().save(QDir(dir).filePath("receipt_preview_" + look + ".png")));
+            QVERIFY(testsupport::saveScreenshot(&w.window, "receipt_preview_" + look + ".png"));
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 };
 

@@ -24,6 +24,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -137,7 +138,7 @@ private slots:
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Window w;
@@ -174,18 +175,16 @@ private slots:
                 db.voucherLines().insert(ex, VoucherLinesChanges::insert(v, rice, buy ? 20 : 3, 1, 1, 1));
             }
         });
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString tone = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString tone = testsupport::ScreenshotLooks::name(brightness);
             for (int width : {1366, 800}) {
                 w.window.resize(width, 760);
                 const auto shoot = [&](const QString &name) {
                     testsupport::settle(w.db());
-                    QVERIFY(w.window.grab().save(QDir(dir).filePath(QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width))));
+                    QVERIFY(testsupport::saveScreenshot(&w.window,
+                                                        QStringLiteral("%1_%2_%3.png").arg(name, tone).arg(width)));
                 };
                 w.navigator->open(route::Items{});
                 QTRY_VERIFY(w.top<ItemListScreen>()->model()->stockKnown());
@@ -217,8 +216,6 @@ private slots:
                 w.navigator->closeAll();
             }
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 };
 

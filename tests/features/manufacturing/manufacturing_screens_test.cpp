@@ -27,6 +27,8 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -66,9 +68,7 @@ struct Window : testsupport::CompanyWindow
             flourId = item(ex, "Flour", 30, 0, "KG");
             breadId = item(ex, "Bread", 0, 40, "PCS");
             crumbsId = item(ex, "Crumbs", 0, 10, "KG");
-            PartiesChanges worker = PartiesChanges::insert("Ravi Job Works");
-            worker.type = QString("supplier");
-            workerId = db().parties().insert(ex, worker);
+            workerId = testsupport::insertParty(ex, db(), "Ravi Job Works", "supplier");
         });
     }
     ~Window() { navigator->closeAll(); }
@@ -983,20 +983,17 @@ private slots:
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString look = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString look = testsupport::ScreenshotLooks::name(brightness);
             Window w;
             const auto shot = [&](const QString &name) {
                 testsupport::settle(w.db());
-                QVERIFY(w.window.grab().save(QDir(dir).filePath("mfg_" + name + "_" + look + ".png")));
+                QVERIFY(testsupport::saveScreenshot(&w.window, "mfg_" + name + "_" + look + ".png"));
             };
             const int64_t bom = w.recipe("Standard mix", {{w.flourId, 2}}, {{w.breadId, 1}});
             w.recipe("Milling", {{w.flourId, 5}}, {{w.crumbsId, 4}, {w.breadId, 1}});
@@ -1100,8 +1097,6 @@ private slots:
             }
             w.navigator->closeAll();
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 };
 

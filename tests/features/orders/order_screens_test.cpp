@@ -31,6 +31,8 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -71,22 +73,10 @@ struct Window : testsupport::CompanyWindow
             tea.gstRate = 18.0;
             tea.unit = QString("KG");
             teaId = db().items().insert(ex, tea);
-            ItemsChanges soap = ItemsChanges::insert("Soap");
-            soap.salePrice = 10.0;
-            soap.gstRate = 5.0;
-            soapId = db().items().insert(ex, soap);
-            PartiesChanges local = PartiesChanges::insert("Asha Traders");
-            local.type = QString("customer");
-            local.stateCode = std::optional<QString>("27");
-            localId = db().parties().insert(ex, local);
-            PartiesChanges far = PartiesChanges::insert("Bengaluru Stores");
-            far.type = QString("customer");
-            far.stateCode = std::optional<QString>("29");
-            farId = db().parties().insert(ex, far);
-            PartiesChanges supplier = PartiesChanges::insert("Kiran Supplies");
-            supplier.type = QString("supplier");
-            supplier.stateCode = std::optional<QString>("27");
-            supplierId = db().parties().insert(ex, supplier);
+            soapId = testsupport::insertItem(ex, db(), "Soap", 10.0, 5.0);
+            localId = testsupport::insertParty(ex, db(), "Asha Traders", "customer", "27");
+            farId = testsupport::insertParty(ex, db(), "Bengaluru Stores", "customer", "29");
+            supplierId = testsupport::insertParty(ex, db(), "Kiran Supplies", "supplier", "27");
         });
         testsupport::waitUntil([this] { return scope->settings().value("state_code") == "27"; });
     }
@@ -832,20 +822,17 @@ private slots:
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString look = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString look = testsupport::ScreenshotLooks::name(brightness);
             Window w;
             const auto shot = [&](const QString &name) {
                 testsupport::settle(w.db());
-                QVERIFY(w.window.grab().save(QDir(dir).filePath("orders_" + name + "_" + look + ".png")));
+                QVERIFY(testsupport::saveScreenshot(&w.window, "orders_" + name + "_" + look + ".png"));
             };
             const int64_t quote = w.document("quotation", w.localId, {{w.teaId, 2}, {w.soapId, 10}});
             w.document("quotation", w.farId, {{w.soapId, 1}});
@@ -911,8 +898,6 @@ private slots:
             shot("sale_from_challan_waiting");
             w.navigator->closeAll();
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 };
 

@@ -24,6 +24,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
@@ -526,7 +527,7 @@ private slots:
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Books b;
@@ -541,19 +542,16 @@ private slots:
         b.voucher(ravi, "sale", 118000, 18000, "active", at(2025, 5, 1), 104);
         b.voucher(ravi, "payment_in", 25000, 0, "active", at(2025, 5, 10), 12);
         b.voucher(ravi, "sale", 5900, 0, "cancelled", at(2025, 5, 12), 105);
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString look = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString look = testsupport::ScreenshotLooks::name(brightness);
             const auto save = [&](QWidget &w, const QString &name, int width) {
                 w.resize(width, 700);
                 w.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&w));
                 testsupport::settle(b.db());
-                QVERIFY(w.grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
+                QVERIFY(testsupport::saveScreenshot(&w, name + "_" + look + "_" + QString::number(width) + ".png"));
             };
             for (int width : {1366, 800}) {
                 PartyListScreen list(b.context, {.close = [] {}});
@@ -578,8 +576,6 @@ private slots:
             QTRY_VERIFY(sheet.isPrepared());
             save(sheet, "send_sheet", 480);
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 };
 

@@ -23,6 +23,7 @@
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
 #include "support/recording_share_sheet.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
@@ -722,8 +723,8 @@ private slots:
                                    "Closing stock (system figure) 1,500.00", "Net profit 0.00"})
             QVERIFY2(text.contains(QString::fromUtf8(phrase)), qPrintable(text));
         // For looking at them: VARNELO_SCREENSHOT_DIR names a folder to keep the tab and the document in.
-        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty()) {
-            host.tab->grab().save(dir + "/profit_and_loss_tab.png");
+        if (const QString dir = testsupport::screenshotDir(); !dir.isEmpty()) {
+            testsupport::saveScreenshot(host.tab, "profit_and_loss_tab.png");
             QFile pdf(dir + "/profit_and_loss.pdf");
             if (pdf.open(QIODevice::WriteOnly))
                 pdf.write(host.pdfs[0].bytes);

@@ -8,6 +8,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
@@ -162,8 +163,7 @@ private slots:
         QVERIFY(host.text("skippedLines").endsWith("on 2025-06-02 (off by 0.02)"));
         QCOMPARE(host.text("lastExportCounts"), QString("1 voucher, 2 ledgers in the last export."));
         // A screenshot for looking at the tab after an export: set VARNELO_SCREENSHOT_DIR to have it written.
-        if (const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !dir.isEmpty())
-            QVERIFY(host.window.grab().save(QDir(dir).filePath("tally_tab_after_export.png")));
+        QVERIFY(testsupport::saveScreenshot(&host.window, "tally_tab_after_export.png"));
 
         // A failed save or share is reported and leaves the earlier export on screen.
         host.entry(QDate(2025, 6, 3), 10);

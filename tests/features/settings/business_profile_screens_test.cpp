@@ -13,6 +13,7 @@
 #include "support/recording_app_lifecycle.h"
 #include "support/recording_share_sheet.h"
 #include "support/recording_url_launcher.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
@@ -290,22 +291,19 @@ private slots:
     // Screenshots for looking at the screens: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString look = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString look = testsupport::ScreenshotLooks::name(brightness);
             const auto save = [&](QWidget &w, const QString &name, int width, int height = 900) {
                 w.resize(width, height);
                 w.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&w));
                 testsupport::settleEvents();
-                QVERIFY(w.grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
+                QVERIFY(testsupport::saveScreenshot(&w, name + "_" + look + "_" + QString::number(width) + ".png"));
             };
             for (int width : {1366, 800}) {
                 Profile p({{"business_name", "Acme Traders"}, {"gst_registration_type", "composition"},
@@ -339,8 +337,6 @@ private slots:
                 save(backup.window, "backup", width, 900);
             }
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "features/common/spinner.h"
 #include "features/settings/thermal_printer_screen.h"
 #include "services/printing/thermal_printer_service.h"
+#include "support/screenshots.h"
 #include "support/fake_printer_link.h"
 #include "support/qt_test_registry.h"
 #include "support/settle.h"
@@ -114,9 +115,9 @@ private slots:
         QCOMPARE(p.list()->count(), 2);
         QCOMPARE(p.list()->item(0)->text(), QString("RPP02N"));
         QCOMPARE(p.list()->item(1)->text(), QString("00:11:22:33:44:55"));
-        if (const QString folder = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        if (!testsupport::screenshotDir().isEmpty()) {
             testsupport::settleEvents();
-            p.window.grab().save(QDir(folder).filePath(QStringLiteral("thermal_printer_devices.png")));
+            testsupport::saveScreenshot(&p.window, QStringLiteral("thermal_printer_devices.png"));
         }
 
         // A failed refresh keeps the list it had.

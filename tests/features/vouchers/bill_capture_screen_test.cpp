@@ -11,6 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -291,16 +292,13 @@ private slots:
     // Pictures for a person to look at (set VARNELO_SCREENSHOT_DIR).
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString tone = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString tone = testsupport::ScreenshotLooks::name(brightness);
             CapturedBill bill = readBill();
             bill.rawText = "TAX INVOICE\nSharma Hardware\nInvoice No: SH/118\n...";
             // A description cut at a name's length, and what was left out.
@@ -313,12 +311,10 @@ private slots:
             Review r(bill);
             r.click("billTextToggle");
             testsupport::settleEvents();
-            QVERIFY(r.screen->grab().save(QDir(dir).filePath("bill_capture_" + tone + ".png")));
+            QVERIFY(testsupport::saveScreenshot(r.screen, "bill_capture_" + tone + ".png"));
             Review scan(CapturedBill{}, QStringLiteral("This PDF has no text in it — it is a scan or a photo."));
-            QVERIFY(scan.screen->grab().save(QDir(dir).filePath("bill_capture_scan_" + tone + ".png")));
+            QVERIFY(testsupport::saveScreenshot(scan.screen, "bill_capture_scan_" + tone + ".png"));
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 };
 

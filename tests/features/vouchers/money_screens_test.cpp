@@ -24,6 +24,8 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -59,9 +61,7 @@ struct Window : testsupport::CompanyWindow
             ensureAccountingReady(ex, db());
             for (const char *tip : {"tip_seen_expense_expense", "tip_seen_expense_income"})
                 saveSetting(ex, db(), tip, "1");
-            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
-            asha.type = QString("customer");
-            customerId = db().parties().insert(ex, asha);
+            customerId = testsupport::insertParty(ex, db(), "Asha Traders", "customer");
             PartiesChanges mill = PartiesChanges::insert("Mill Supplies");
             mill.type = QString("supplier");
             mill.openingBalance = -1500.0;
@@ -475,11 +475,11 @@ private slots:
         // The 6,000 newest were looked at: back to the 101st sale.
         QTRY_COMPARE(w.bar->text(), QString("Searched back to 01 Feb 2026. Type three characters or more to search "
                                             "every transaction."));
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (!dir.isEmpty()) {
             w.window.resize(1000, 700);
             testsupport::settle(w.db());
-            QVERIFY(w.window.grab().save(QDir(dir).filePath("daybook_short_search.png")));
+            QVERIFY(testsupport::saveScreenshot(&w.window, "daybook_short_search.png"));
         }
     }
 
@@ -611,7 +611,7 @@ private slots:
     // Pictures of the three screens in both looks and at two widths, for a person to look at.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
         Window w;
@@ -641,18 +641,16 @@ private slots:
             add("sale", 105, 10, 5900, 900, w.customerId, nullptr, "cancelled");
             add("purchase", 33, 9, 47200, 7200, w.supplierId, "Cotton bales");
         });
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString look = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString look = testsupport::ScreenshotLooks::name(brightness);
             for (int width : {1366, 800}) {
                 const auto save = [&](QWidget *screen, const QString &name) {
                     w.window.resize(width, 760);
                     testsupport::settle(w.db());
-                    QVERIFY(screen->grab().save(QDir(dir).filePath(name + "_" + look + "_" + QString::number(width) + ".png")));
+                    QVERIFY(
+                        testsupport::saveScreenshot(screen, name + "_" + look + "_" + QString::number(width) + ".png"));
                     w.navigator->closeAll();
                 };
                 auto *day = qobject_cast<QWidget *>(w.navigator->open(route::Daybook{}));
@@ -672,9 +670,6 @@ private slots:
                 save(exp, "expense_form");
             }
         }
-        qApp->setPalette(original);
-        qApp->setStyleSheet({});
-        setCurrentColorScheme(buildAppTheme(Brightness::light, QColor(0x3F, 0x51, 0xB5)).scheme);
     }
 };
 

@@ -27,6 +27,8 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -64,17 +66,11 @@ struct Window : testsupport::CompanyWindow
             tea.gstRate = 18.0;
             teaId = db().items().insert(ex, tea);
             setItemBarcode(ex, db(), teaId, QString("8901"));
-            ItemsChanges soap = ItemsChanges::insert("Soap");
-            soap.salePrice = 10.0;
-            soap.gstRate = 5.0;
-            soapId = db().items().insert(ex, soap);
+            soapId = testsupport::insertItem(ex, db(), "Soap", 10.0, 5.0);
             ItemsChanges pen = ItemsChanges::insert("Blue Pen");
             pen.purchasePrice = 4.0;
             penId = db().items().insert(ex, pen);
-            PartiesChanges asha = PartiesChanges::insert("Asha Traders");
-            asha.type = QString("customer");
-            asha.stateCode = std::optional<QString>("27");
-            customerId = db().parties().insert(ex, asha);
+            customerId = testsupport::insertParty(ex, db(), "Asha Traders", "customer", "27");
             PartiesChanges metro = PartiesChanges::insert("Metro Wholesale");
             metro.type = QString("supplier");
             metro.stateCode = std::optional<QString>("27");
@@ -444,16 +440,13 @@ private slots:
     // Pictures for a person to look at (set VARNELO_SCREENSHOT_DIR).
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
-            const QString tone = brightness == Brightness::light ? "light" : "dark";
+            looks.use(brightness);
+            const QString tone = testsupport::ScreenshotLooks::name(brightness);
             Window w;
             w.window.resize(1100, 1300);
             VoucherFormScreen *form = w.open("purchase");
@@ -462,7 +455,7 @@ private slots:
             form->captureBill();
             QTRY_COMPARE(form->form().lines.size(), size_t(3));
             testsupport::settle(w.db());
-            QVERIFY(w.window.grab().save(QDir(dir).filePath("purchase_bill_" + tone + ".png")));
+            QVERIFY(testsupport::saveScreenshot(&w.window, "purchase_bill_" + tone + ".png"));
 
             w.saleOf({{w.teaId, 2, 1000}, {w.soapId, 5, 10}});
             w.navigator->closeAll();
@@ -472,10 +465,11 @@ private slots:
             QTRY_VERIFY(Window::sheet());
             Window::chooseRow(0);
             QTRY_VERIFY(Window::dialog("lineChecklistSheet"));
-            QVERIFY(Window::dialog("lineChecklistSheet")->grab().save(QDir(dir).filePath("return_checklist_" + tone + ".png")));
+            QVERIFY(
+                testsupport::saveScreenshot(Window::dialog("lineChecklistSheet"), "return_checklist_" + tone + ".png"));
             QTest::mouseClick(Window::dialog("lineChecklistSheet")->findChild<QPushButton *>("checklistAddButton"), Qt::LeftButton);
             QTRY_VERIFY(w.find<QLabel>("outstandingLine")->isVisible());
-            QVERIFY(w.window.grab().save(QDir(dir).filePath("sales_return_" + tone + ".png")));
+            QVERIFY(testsupport::saveScreenshot(&w.window, "sales_return_" + tone + ".png"));
 
             w.db().runSync([&](sql::Executor &ex) {
                 ItemsChanges k = ItemsChanges::insert("Kurta");
@@ -494,11 +488,9 @@ private slots:
             QTRY_VERIFY(Window::dialog("variantGridSheet"));
             Window::dialog("variantGridSheet")->findChild<QLineEdit *>("variantQty_0_0")->setText("2");
             testsupport::settleEvents();
-            QVERIFY(Window::dialog("variantGridSheet")->grab().save(QDir(dir).filePath("variant_grid_" + tone + ".png")));
+            QVERIFY(testsupport::saveScreenshot(Window::dialog("variantGridSheet"), "variant_grid_" + tone + ".png"));
             Window::dialog("variantGridSheet")->reject();
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 };
 

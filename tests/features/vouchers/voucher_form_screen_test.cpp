@@ -25,6 +25,8 @@
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_launcher.h"
+#include "support/screenshots.h"
+#include "support/seed_rows.h"
 #include "support/settle.h"
 #include "support/temp_database.h"
 
@@ -63,10 +65,7 @@ struct Window : testsupport::CompanyWindow
             tea.code = std::optional<QString>("T1");
             teaId = db().items().insert(ex, tea);
             setItemBarcode(ex, db(), teaId, QString("8901"));
-            ItemsChanges soap = ItemsChanges::insert("Soap");
-            soap.salePrice = 10.0;
-            soap.gstRate = 5.0;
-            db().items().insert(ex, soap);
+            testsupport::insertItem(ex, db(), "Soap", 10.0, 5.0);
             PartiesChanges asha = PartiesChanges::insert("Asha Traders");
             asha.type = QString("customer");
             asha.stateCode = std::optional<QString>("27");
@@ -359,15 +358,12 @@ private slots:
     // Pictures of the form for a person to look at (set VARNELO_SCREENSHOT_DIR).
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        const QString dir = testsupport::screenshotDir();
         if (dir.isEmpty())
             QSKIP("VARNELO_SCREENSHOT_DIR is not set");
-        const QPalette original = qApp->palette();
+        testsupport::ScreenshotLooks looks;
         for (Brightness brightness : {Brightness::light, Brightness::dark}) {
-            const AppTheme theme = buildAppTheme(brightness, QColor(0x3F, 0x51, 0xB5));
-            setCurrentColorScheme(theme.scheme);
-            qApp->setPalette(theme.palette);
-            qApp->setStyleSheet(theme.styleSheet);
+            looks.use(brightness);
             for (int width : {1366, 800}) {
                 Window w;
                 w.window.resize(width, 1400);
@@ -378,26 +374,25 @@ private slots:
                 w.form()->addByBarcode("8901");
                 QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
                 QTRY_VERIFY(Window::sheet());
-                const QString tone = brightness == Brightness::light ? "light" : "dark";
+                const QString tone = testsupport::ScreenshotLooks::name(brightness);
                 if (width == 1366)
-                    QVERIFY(Window::sheet()->grab().save(QDir(dir).filePath("party_sheet_" + tone + ".png")));
+                    QVERIFY(testsupport::saveScreenshot(Window::sheet(), "party_sheet_" + tone + ".png"));
                 QTest::keyClick(Window::sheet()->findChild<QLineEdit *>("searchField"), Qt::Key_Return);
                 QTRY_COMPARE(w.find<QPushButton>("partyButton")->text(), QString("Asha Traders"));
                 QTest::mouseClick(w.find<QPushButton>("payMode_combo"), Qt::LeftButton);
                 QTest::mouseClick(w.find<QPushButton>("addSplitRowButton"), Qt::LeftButton);
                 Window::type(w.find<QLineEdit>("splitAmount_1"), "500");
                 testsupport::settle(w.db());
-                QVERIFY(w.window.grab().save(QDir(dir).filePath(QStringLiteral("sale_%1_%2.png").arg(tone).arg(width))));
+                QVERIFY(testsupport::saveScreenshot(&w.window, QStringLiteral("sale_%1_%2.png").arg(tone).arg(width)));
                 if (width == 1366) {
                     w.form()->editLine(0);
                     QTRY_VERIFY(Window::dialog("lineEditorDialog"));
-                    QVERIFY(Window::dialog("lineEditorDialog")->grab().save(QDir(dir).filePath("line_editor_" + tone + ".png")));
+                    QVERIFY(testsupport::saveScreenshot(Window::dialog("lineEditorDialog"),
+                                                        "line_editor_" + tone + ".png"));
                     Window::dialog("lineEditorDialog")->reject();
                 }
             }
         }
-        qApp->setStyleSheet(QString());
-        qApp->setPalette(original);
     }
 };
 

@@ -19,6 +19,7 @@
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "support/fake_clock.h"
+#include "support/seed_rows.h"
 #include "support/temp_database.h"
 
 #include <QDir>
@@ -58,10 +59,7 @@ protected:
             asha.stateCode = std::optional<QString>("27");
             asha.gstin = std::optional<QString>("27AAAAA0000A1Z2");
             ashaId = db().parties().insert(ex, asha);
-            PartiesChanges ravi = PartiesChanges::insert("Ravi Stores");
-            ravi.type = QString("customer");
-            ravi.stateCode = std::optional<QString>("27");
-            raviId = db().parties().insert(ex, ravi);
+            raviId = testsupport::insertParty(ex, db(), "Ravi Stores", "customer", "27");
             userId = db().users().insert(ex, UsersChanges::insert("meera", "Meera", "x"));
         });
     }

@@ -21,6 +21,7 @@
 #include "data/tables/vouchers_table.h"
 #include "services/vouchers/invoice_extras.h"
 #include "support/fake_clock.h"
+#include "support/seed_rows.h"
 #include "support/temp_database.h"
 
 #include <gtest/gtest.h>
@@ -50,14 +51,8 @@ protected:
             soap.altUnit = std::optional<QString>("BOX");
             soap.altUnitFactor = std::optional<double>(12.0);
             soapId = db().items().insert(ex, soap);
-            PartiesChanges customer = PartiesChanges::insert("Asha Traders");
-            customer.type = QString("customer");
-            customer.stateCode = std::optional<QString>("27");
-            customerId = db().parties().insert(ex, customer);
-            PartiesChanges supplier = PartiesChanges::insert("Supplier Co");
-            supplier.type = QString("supplier");
-            supplier.stateCode = std::optional<QString>("27");
-            supplierId = db().parties().insert(ex, supplier);
+            customerId = testsupport::insertParty(ex, db(), "Asha Traders", "customer", "27");
+            supplierId = testsupport::insertParty(ex, db(), "Supplier Co", "supplier", "27");
             cashId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'cash'"));
             bankId = std::get<int64_t>(ex.scalar("SELECT id FROM accounts WHERE system_key = 'bank'"));
             userId = db().users().insert(ex, UsersChanges::insert("meera", "Meera", "x"));
