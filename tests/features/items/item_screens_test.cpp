@@ -143,6 +143,14 @@ struct Form
         QTest::keyClicks(field(name), text);
     }
     void save() { QTest::mouseClick(child<QPushButton>(screen, "saveButton"), Qt::LeftButton); }
+    // Clicks a button once the form's layout has given it its size: a part shown late (when the item is read)
+    // is laid out at the event loop's next pass, and a click on a button of no height does nothing.
+    void click(const char *name)
+    {
+        auto *button = child<QAbstractButton>(screen, name);
+        QTRY_VERIFY(!button->size().isEmpty());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     int64_t saveAndWait()
     {
         save();
@@ -376,12 +384,12 @@ private slots:
         Form edit(host, big);
         QCOMPARE(edit.box("unitField")->currentText(), QString("DOZ"));
         QVERIFY(!edit.entries("bundleUnitField").contains("DOZ"));
-        QTest::mouseClick(child<QToolButton>(edit.screen, "generateBarcodeButton"), Qt::LeftButton);
+        edit.click("generateBarcodeButton");
         QCOMPARE(edit.field("barcodeField")->text(), QString("I1234567"));
         edit.check("bundleSwitch")->setChecked(true);
         edit.choose("bundleUnitField", "BOX");
         edit.type("bundleFactorField", "12");
-        QTest::mouseClick(child<QPushButton>(edit.screen, "printLabelButton"), Qt::LeftButton);
+        edit.click("printLabelButton");
         QCOMPARE(edit.labels, QStringList{"Stitching|I1234567"});
         edit.saveAndWait();
         QCOMPARE(host.stored(big)->altUnit, std::optional<QString>("BOX"));
@@ -390,10 +398,10 @@ private slots:
 
         const int64_t small = host.item("Thread");
         Form forty(host, small);
-        QTest::mouseClick(child<QToolButton>(forty.screen, "generateBarcodeButton"), Qt::LeftButton);
+        forty.click("generateBarcodeButton");
         QCOMPARE(forty.field("barcodeField")->text(), QString("I%1").arg(small, 6, 10, QLatin1Char('0')));
         forty.field("barcodeField")->clear();
-        QTest::mouseClick(child<QPushButton>(forty.screen, "printLabelButton"), Qt::LeftButton);
+        forty.click("printLabelButton");
         QCOMPARE(host.bar->text(), QString("Enter a valid barcode first"));
         QCOMPARE(host.barDuration(), 4000);
         QVERIFY(forty.labels.isEmpty());
