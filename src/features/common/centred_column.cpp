@@ -1,6 +1,5 @@
 #include "features/common/centred_column.h"
 
-#include "features/common/scroll_follow.h"
 #include "features/common/scrolled.h"
 
 #include <QFrame>
@@ -32,15 +31,6 @@ CentredColumn centredContent(QWidget *parent, const CentredColumnStyle &style)
     hostRow->addStretch(1);
     out.scroll = scrolledArea(host, parent);
     return out;
-}
-
-QScrollArea *centredColumn(QWidget *content, QWidget *parent, int maxWidth)
-{
-    const CentredColumn centred = centredContent(parent, {.maxWidth = maxWidth, .spacing = 0, .margins = QMargins(24, 20, 24, 24)});
-    content->setParent(centred.column);
-    centred.body->addWidget(content);
-    followFocus(centred.scroll);
-    return centred.scroll;
 }
 
 QFrame *introCard(const QString &objectName, const QString &text, QWidget *parent)

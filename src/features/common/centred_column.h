@@ -33,8 +33,6 @@ CentredColumn centredColumn(QWidget *page, QVBoxLayout *into, const CentredColum
 // The same column for a place that takes a widget rather than a layout (a page's content, a stack): the caller
 // puts `scroll` where it goes.
 CentredColumn centredContent(QWidget *parent, const CentredColumnStyle &style = {});
-// `content` alone in such a column no wider than `maxWidth`, for a form: Tab never moves into a field out of view.
-QScrollArea *centredColumn(QWidget *content, QWidget *parent, int maxWidth);
 
 // The tinted card that opens a settings-style page with a few sentences about it.
 QFrame *introCard(const QString &objectName, const QString &text, QWidget *parent);

@@ -36,7 +36,7 @@ struct LedgerView::Parts
     Setup setup;
     SettingsMap settings{};
     sql::WatchHandle settingsWatch{};
-    DateRange period;
+    DateRange period{};
     quint64 generation = 0;
     bool loaded = false;
     QLabel *name{};

@@ -140,20 +140,20 @@ QByteArray renderTrialBalancePdf(const QDate &asOf, const QString &businessName,
     double debit = 0, credit = 0;
     if (grouped) {
         t.columns = {{QStringLiteral("Group"), Align::left, {}, 0, true},
-                     {QStringLiteral("Type"), Align::left},
-                     {QStringLiteral("Debit"), Align::right},
-                     {QStringLiteral("Credit"), Align::right}};
+                     {QStringLiteral("Type"), Align::left, {}},
+                     {QStringLiteral("Debit"), Align::right, {}},
+                     {QStringLiteral("Credit"), Align::right, {}}};
         for (const TrialBalanceGroupRow &g : rollUpTrialBalance(rows)) {
             t.rows.push_back({g.groupName, _typeLabel(g.type), _cell(g.debit), _cell(g.credit)});
             debit += g.debit;
             credit += g.credit;
         }
     } else {
-        t.columns = {{QStringLiteral("Code"), Align::left},
+        t.columns = {{QStringLiteral("Code"), Align::left, {}},
                      {QStringLiteral("Account"), Align::left, {}, 0, true},
-                     {QStringLiteral("Type"), Align::right},
-                     {QStringLiteral("Debit"), Align::right},
-                     {QStringLiteral("Credit"), Align::right}};
+                     {QStringLiteral("Type"), Align::right, {}},
+                     {QStringLiteral("Debit"), Align::right, {}},
+                     {QStringLiteral("Credit"), Align::right, {}}};
         // Each account on the side of its balance, as the tab shows it: a party group that was debited 7,733 and
         // credited 5,000 reads Dr 2,733.
         for (const TrialBalanceRow &r : rows) {
