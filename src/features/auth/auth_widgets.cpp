@@ -23,7 +23,7 @@ QLineEdit *makeField(QWidget *parent, const QString &objectName, const QString &
     return field;
 }
 
-QToolButton *addRevealButton(QLineEdit *field, std::initializer_list<QLineEdit *> alsoToggle)
+QHBoxLayout *withRevealButton(QLineEdit *field, std::initializer_list<QLineEdit *> alsoToggle)
 {
     auto *button = new QToolButton(field->parentWidget());
     button->setObjectName(field->objectName() + QStringLiteral("Reveal"));
@@ -38,7 +38,10 @@ QToolButton *addRevealButton(QLineEdit *field, std::initializer_list<QLineEdit *
         button->setText(shown ? QStringLiteral("Hide") : QStringLiteral("Show"));
         button->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
     });
-    return button;
+    auto *row = new QHBoxLayout;
+    row->addWidget(field);
+    row->addWidget(button);
+    return row;
 }
 
 QLabel *makeErrorLabel(QWidget *parent)

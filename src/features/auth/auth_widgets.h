@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMouseEvent;
@@ -29,8 +30,9 @@ enum class LoginFailure;
 namespace authui {
 
 QLineEdit *makeField(QWidget *parent, const QString &objectName, const QString &placeholder, bool hidden = false);
-// An eye button at the end of a hidden field; toggling it shows or hides the text of every field given.
-QToolButton *addRevealButton(QLineEdit *field, std::initializer_list<QLineEdit *> alsoToggle = {});
+// A row of a hidden field and an eye button after it; toggling the button shows or hides the text of every field
+// given.
+QHBoxLayout *withRevealButton(QLineEdit *field, std::initializer_list<QLineEdit *> alsoToggle = {});
 QLabel *makeErrorLabel(QWidget *parent);
 void showError(QLabel *label, const QString &text);
 // A caption above the field and, when given, a help line under it.

@@ -65,7 +65,7 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> ba
     m->userId->setMaxLength(kUsernameMaxLength);
     m->password = authui::makeField(this, QStringLiteral("passwordField"), QStringLiteral("Password"), true);
     m->confirm = authui::makeField(this, QStringLiteral("confirmField"), QStringLiteral("Confirm password"), true);
-    auto *reveal = authui::addRevealButton(m->password, {m->confirm});
+    QHBoxLayout *passwordRow = authui::withRevealButton(m->password, {m->confirm});
     m->error = authui::makeErrorLabel(this);
 
     auto *card = new QFrame(this);
@@ -101,9 +101,6 @@ FirstRunScreen::FirstRunScreen(auth::AuthService &auth, std::function<void()> ba
     back->setAutoDefault(false);
     back->setVisible(bool(m->backToCompanies));
 
-    auto *passwordRow = new QHBoxLayout;
-    passwordRow->addWidget(m->password);
-    passwordRow->addWidget(reveal);
     auto *columnHost = new QWidget(this);
     columnHost->setMaximumWidth(420);
     columnHost->setMinimumWidth(300);

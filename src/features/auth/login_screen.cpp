@@ -54,7 +54,7 @@ LoginScreen::LoginScreen(auth::AuthService &auth, ResetConfigLoader loadResetCon
 
     m->userId = authui::makeField(page, QStringLiteral("userIdField"), QStringLiteral("User ID"));
     m->password = authui::makeField(page, QStringLiteral("passwordField"), QStringLiteral("Password"), true);
-    auto *reveal = authui::addRevealButton(m->password);
+    QHBoxLayout *passwordRow = authui::withRevealButton(m->password);
     m->error = authui::makeErrorLabel(page);
     m->keepSignedIn = new QCheckBox(QStringLiteral("Keep me signed in\nOn this device, for 30 days"), page);
     m->keepSignedIn->setObjectName(QStringLiteral("keepSignedInCheck"));
@@ -68,9 +68,6 @@ LoginScreen::LoginScreen(auth::AuthService &auth, ResetConfigLoader loadResetCon
     forgot->setFlat(true);
     forgot->setProperty("flat", true);
 
-    auto *passwordRow = new QHBoxLayout;
-    passwordRow->addWidget(m->password);
-    passwordRow->addWidget(reveal);
     auto *column = new QVBoxLayout;
     column->addWidget(m->heading);
     column->addSpacing(16);

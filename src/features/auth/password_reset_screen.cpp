@@ -31,12 +31,50 @@
 
 namespace {
 
-QVBoxLayout *_stepColumn(QWidget *page)
+// A step of the reset: its page and the column its parts stand in.
+struct StepPage
 {
+    QWidget *page;
+    QVBoxLayout *column;
+};
+
+StepPage _stepPage(const QString &objectName)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    return column;
+    return {page, column};
+}
+
+// The line under a step's fields that says what is wrong with them.
+QLabel *_addErrorLine(const StepPage &step, const QString &objectName)
+{
+    QLabel *error = authui::makeErrorLabel(step.page);
+    error->setObjectName(objectName);
+    step.column->addWidget(error);
+    step.column->addSpacing(8);
+    return error;
+}
+
+// The step's action, at the foot of its column.
+BusyButton *_addActionButton(const StepPage &step, const QString &text, const QString &busyText,
+                             const QString &objectName)
+{
+    auto *button = new BusyButton(text, busyText, step.page);
+    button->setObjectName(objectName);
+    button->setProperty("filled", true);
+    step.column->addWidget(button);
+    step.column->addStretch();
+    return button;
+}
+
+void _setDemiBold(QLabel *label)
+{
+    QFont bold = label->font();
+    bold.setWeight(QFont::DemiBold);
+    label->setFont(bold);
 }
 
 QLabel *_paragraph(const QString &text, QWidget *parent)
@@ -59,9 +97,7 @@ QWidget *_staffCard(QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Staff accounts are easier"), card);
-    QFont bold = title->font();
-    bold.setWeight(QFont::DemiBold);
-    title->setFont(bold);
+    _setDemiBold(title);
     texts->addWidget(title);
     texts->addWidget(authui::makeSecondaryLabel(
         QStringLiteral("If you are not the owner, just ask the owner to set a new password for you in Users & Access."),
@@ -128,9 +164,8 @@ void PasswordResetScreen::goTo(Step step)
 
 QWidget *PasswordResetScreen::_introStep()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("introStep"));
-    auto *column = _stepColumn(page);
+    const StepPage step = _stepPage(QStringLiteral("introStep"));
+    const auto &[page, column] = step;
     column->addWidget(makeGlyphLabel(Glyph::lockReset, palette().color(QPalette::Highlight), 56, page), 0,
                       Qt::AlignHCenter);
     auto *heading = authui::makeHeading(QStringLiteral("Locked out of the owner account?"), page);
@@ -143,9 +178,7 @@ QWidget *PasswordResetScreen::_introStep()
     if (!m->config.secret) {
         auto *unavailable = _paragraph(QStringLiteral("Password reset is not set up on this computer."), page);
         unavailable->setObjectName(QStringLiteral("resetUnavailableLabel"));
-        QFont bold = unavailable->font();
-        bold.setWeight(QFont::DemiBold);
-        unavailable->setFont(bold);
+        _setDemiBold(unavailable);
         column->addWidget(unavailable);
         column->addSpacing(8);
         column->addWidget(_staffCard(page));
@@ -159,20 +192,16 @@ QWidget *PasswordResetScreen::_introStep()
     column->addSpacing(8);
     column->addWidget(_staffCard(page));
     column->addSpacing(12);
-    m->requestButton = new BusyButton(QStringLiteral("Get my Reset Code"), QStringLiteral("Please wait…"), page);
-    m->requestButton->setObjectName(QStringLiteral("requestCodeButton"));
-    m->requestButton->setProperty("filled", true);
-    column->addWidget(m->requestButton);
-    column->addStretch();
+    m->requestButton = _addActionButton(step, QStringLiteral("Get my Reset Code"), QStringLiteral("Please wait…"),
+                                        QStringLiteral("requestCodeButton"));
     connect(m->requestButton, &QPushButton::clicked, this, [this] { _requestCode(); });
     return page;
 }
 
 QWidget *PasswordResetScreen::_keyStep()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("keyStep"));
-    auto *column = _stepColumn(page);
+    const StepPage step = _stepPage(QStringLiteral("keyStep"));
+    const auto &[page, column] = step;
     column->addWidget(authui::makeHeading(QStringLiteral("Send us this Reset Code"), page));
 
     auto *card = new QFrame(page);
@@ -201,15 +230,9 @@ QWidget *PasswordResetScreen::_keyStep()
 
     m->keyField = authui::makeField(page, QStringLiteral("resetKeyField"), QStringLiteral("RST-XXXX-XXXX-XXXX"));
     authui::addLabelledField(column, QStringLiteral("Reset key"), m->keyField);
-    m->keyError = authui::makeErrorLabel(page);
-    m->keyError->setObjectName(QStringLiteral("keyErrorLabel"));
-    column->addWidget(m->keyError);
-    column->addSpacing(8);
-    m->verifyButton = new BusyButton(QStringLiteral("Verify Key"), QStringLiteral("Checking…"), page);
-    m->verifyButton->setObjectName(QStringLiteral("verifyKeyButton"));
-    m->verifyButton->setProperty("filled", true);
-    column->addWidget(m->verifyButton);
-    column->addStretch();
+    m->keyError = _addErrorLine(step, QStringLiteral("keyErrorLabel"));
+    m->verifyButton = _addActionButton(step, QStringLiteral("Verify Key"), QStringLiteral("Checking…"),
+                                       QStringLiteral("verifyKeyButton"));
     connect(m->keyField, &QLineEdit::returnPressed, this, [this] { _verifyKey(); });
     connect(m->verifyButton, &QPushButton::clicked, this, [this] { _verifyKey(); });
     return page;
@@ -217,9 +240,8 @@ QWidget *PasswordResetScreen::_keyStep()
 
 QWidget *PasswordResetScreen::_passwordStep()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("passwordStep"));
-    auto *column = _stepColumn(page);
+    const StepPage step = _stepPage(QStringLiteral("passwordStep"));
+    const auto &[page, column] = step;
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(10);
     headingRow->addWidget(makeGlyphLabel(Glyph::checkCircle, currentColorScheme().success, 28, page));
@@ -233,15 +255,9 @@ QWidget *PasswordResetScreen::_passwordStep()
     authui::addLabelledField(column, QStringLiteral("New password"), m->newPassword);
     m->confirm = authui::makeField(page, QStringLiteral("confirmField"), {}, true);
     authui::addLabelledField(column, QStringLiteral("Confirm new password"), m->confirm);
-    m->passwordError = authui::makeErrorLabel(page);
-    m->passwordError->setObjectName(QStringLiteral("passwordErrorLabel"));
-    column->addWidget(m->passwordError);
-    column->addSpacing(8);
-    m->setButton = new BusyButton(QStringLiteral("Set Password && Sign In"), QStringLiteral("Signing in…"), page);
-    m->setButton->setObjectName(QStringLiteral("setPasswordButton"));
-    m->setButton->setProperty("filled", true);
-    column->addWidget(m->setButton);
-    column->addStretch();
+    m->passwordError = _addErrorLine(step, QStringLiteral("passwordErrorLabel"));
+    m->setButton = _addActionButton(step, QStringLiteral("Set Password && Sign In"), QStringLiteral("Signing in…"),
+                                    QStringLiteral("setPasswordButton"));
     connect(m->confirm, &QLineEdit::returnPressed, this, [this] { _setPassword(); });
     connect(m->setButton, &QPushButton::clicked, this, [this] { _setPassword(); });
     return page;
@@ -265,9 +281,7 @@ void PasswordResetScreen::showCandidates()
         return;
     }
     auto *heading = new QLabel(QStringLiteral("Which account?"), page);
-    QFont bold = heading->font();
-    bold.setWeight(QFont::DemiBold);
-    heading->setFont(bold);
+    _setDemiBold(heading);
     m->candidateBox->addWidget(heading);
     for (const AppUser &user : m->candidates) {
         auto *card = new authui::ChoiceCard(QStringLiteral("accountCard_") + user.username, user.displayName,

@@ -17,52 +17,28 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace healthblocks {
 
 namespace {
 
-QColor _fill(Tint tint)
+// Each tint's name (the card's "tint" property) and its fill among the status colours, in the order of `Tint`.
+struct TintLook
 {
-    const StatusColors &c = currentStatusColors();
-    switch (tint) {
-    case Tint::blue:
-        return c.infoFill;
-    case Tint::teal:
-        return c.cashFill;
-    case Tint::green:
-        return c.goodFill;
-    case Tint::orange:
-        return c.cautionFill;
-    case Tint::red:
-        return c.badFill;
-    case Tint::amber:
-        return c.noticeFill;
-    case Tint::grey:
-        break;
-    }
-    return c.neutralFill;
-}
+    const char *name;
+    QColor StatusColors::*fill;
+};
+constexpr TintLook kTints[] = {
+    {"blue", &StatusColors::infoFill},  {"teal", &StatusColors::cashFill},    {"green", &StatusColors::goodFill},
+    {"orange", &StatusColors::cautionFill}, {"red", &StatusColors::badFill}, {"grey", &StatusColors::neutralFill},
+    {"amber", &StatusColors::noticeFill},
+};
+static_assert(std::size(kTints) == size_t(Tint::amber) + 1);
 
-const char *_tintName(Tint tint)
+const TintLook &_look(Tint tint)
 {
-    switch (tint) {
-    case Tint::blue:
-        return "blue";
-    case Tint::teal:
-        return "teal";
-    case Tint::green:
-        return "green";
-    case Tint::orange:
-        return "orange";
-    case Tint::red:
-        return "red";
-    case Tint::amber:
-        return "amber";
-    case Tint::grey:
-        break;
-    }
-    return "grey";
+    return kTints[size_t(tint)];
 }
 
 } // namespace
@@ -122,11 +98,11 @@ QFrame *kpi(const QString &key, const QString &label, const QString &value, Tint
 {
     QFrame *card = action ? new ClickableCard(std::move(action)) : new QFrame;
     card->setObjectName(QStringLiteral("kpi") + key);
-    card->setProperty("tint", QString::fromLatin1(_tintName(tint)));
+    card->setProperty("tint", QString::fromLatin1(_look(tint).name));
     const StatusColors &c = currentStatusColors();
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; } "
                                        "QFrame#%1 QLabel { color: %3; background: transparent; }")
-                            .arg(card->objectName(), _fill(tint).name(), c.onFill.name()));
+                            .arg(card->objectName(), (c.*_look(tint).fill).name(), c.onFill.name()));
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(8, 10, 8, 10);

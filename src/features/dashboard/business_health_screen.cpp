@@ -34,6 +34,16 @@ namespace {
 // Each section reads on channels of its own, one a figure: section × kSlots + the figure's slot.
 constexpr int kSlots = 8;
 
+// A reply that keeps its value in `field` of a section's figures, then draws the section again.
+template <class Figures, class Field, class Render>
+auto keep(const std::shared_ptr<Figures> &state, Field Figures::*field, Render render)
+{
+    return [state, field, render](const auto &value) {
+        (*state).*field = value;
+        render();
+    };
+}
+
 } // namespace
 
 DateRange BusinessHealthScreen::thisMonth(const QDate &today)
@@ -264,20 +274,9 @@ void BusinessHealthScreen::buildProfit()
                                     state->byMargin, margin, QStringLiteral("No sales in this period"), holder));
     };
     m->pending[profit] = 3;
-    ask(profit, 0, m->kpi.profitSnapshot(m->range.from, m->range.to), [state, render](ProfitSnapshot s) {
-        state->snapshot = s;
-        render();
-    }, true);
-    ask(profit, 1, m->kpi.topItemsByProfit(m->range.from, m->range.to),
-         [state, render](std::vector<NamedAmount> list) {
-             state->byProfit = std::move(list);
-             render();
-         }, false);
-    ask(profit, 2, m->kpi.topItemsByMargin(m->range.from, m->range.to),
-         [state, render](std::vector<NamedAmount> list) {
-             state->byMargin = std::move(list);
-             render();
-         }, false);
+    ask(profit, 0, m->kpi.profitSnapshot(m->range.from, m->range.to), keep(state, &Figures::snapshot, render), true);
+    ask(profit, 1, m->kpi.topItemsByProfit(m->range.from, m->range.to), keep(state, &Figures::byProfit, render), false);
+    ask(profit, 2, m->kpi.topItemsByMargin(m->range.from, m->range.to), keep(state, &Figures::byMargin, render), false);
 }
 
 void BusinessHealthScreen::buildCash()
@@ -368,24 +367,10 @@ void BusinessHealthScreen::buildCash()
         }
     };
     m->pending[cash] = 4;
-    ask(cash, 0, m->kpi.cashPosition(), [state, render](CashPosition p) {
-        state->position = p;
-        render();
-    }, true);
-    ask(cash, 1, m->kpi.daysSalesOutstanding(m->range.from, m->range.to),
-         [state, render](std::optional<double> d) {
-             state->dso = d;
-             render();
-         }, false);
-    ask(cash, 2, m->kpi.collectionRate(m->range.from, m->range.to),
-         [state, render](std::optional<double> r) {
-             state->collected = r;
-             render();
-         }, false);
-    ask(cash, 3, m->kpi.receivableAgeing(), [state, render](std::vector<AgeingBucket> b) {
-        state->ageing = std::move(b);
-        render();
-    }, false);
+    ask(cash, 0, m->kpi.cashPosition(), keep(state, &Figures::position, render), true);
+    ask(cash, 1, m->kpi.daysSalesOutstanding(m->range.from, m->range.to), keep(state, &Figures::dso, render), false);
+    ask(cash, 2, m->kpi.collectionRate(m->range.from, m->range.to), keep(state, &Figures::collected, render), false);
+    ask(cash, 3, m->kpi.receivableAgeing(), keep(state, &Figures::ageing, render), false);
 }
 
 void BusinessHealthScreen::buildTrend()
@@ -439,29 +424,11 @@ void BusinessHealthScreen::buildTrend()
     render();
     const DateRange month = thisMonth(today), previous = lastMonth(today);
     m->pending[trend] = 5;
-    ask(trend, 0, m->kpi.salesTotal(month.from, month.to), [state, render](double t) {
-        state->thisMonth = t;
-        render();
-    }, true);
-    ask(trend, 1, m->kpi.salesTotal(previous.from, previous.to), [state, render](double t) {
-        state->lastMonth = t;
-        render();
-    }, true);
-    ask(trend, 2, m->kpi.dailySales(now.addDays(-30), now.addDays(1)),
-         [state, render](std::vector<DayPoint> d) {
-             state->days = std::move(d);
-             render();
-         }, false);
-    ask(trend, 3, m->kpi.topCustomers(m->range.from, m->range.to),
-         [state, render](std::vector<NamedAmount> list) {
-             state->customers = std::move(list);
-             render();
-         }, false);
-    ask(trend, 4, m->kpi.deadStock(now.addDays(-deadDays)),
-         [state, render](std::vector<NamedAmount> list) {
-             state->dead = std::move(list);
-             render();
-         }, false);
+    ask(trend, 0, m->kpi.salesTotal(month.from, month.to), keep(state, &Figures::thisMonth, render), true);
+    ask(trend, 1, m->kpi.salesTotal(previous.from, previous.to), keep(state, &Figures::lastMonth, render), true);
+    ask(trend, 2, m->kpi.dailySales(now.addDays(-30), now.addDays(1)), keep(state, &Figures::days, render), false);
+    ask(trend, 3, m->kpi.topCustomers(m->range.from, m->range.to), keep(state, &Figures::customers, render), false);
+    ask(trend, 4, m->kpi.deadStock(now.addDays(-deadDays)), keep(state, &Figures::dead, render), false);
 }
 
 void BusinessHealthScreen::buildGst()
@@ -526,14 +493,8 @@ void BusinessHealthScreen::buildGst()
         }
     };
     m->pending[gst] = 2;
-    ask(gst, 0, gstLiability(m->db, m->range.from, m->range.to), [state, render](GstLiability g) {
-        state->liability = g;
-        render();
-    }, true);
-    ask(gst, 1, m->kpi.invoicesMissingGstin(m->range.from, m->range.to), [state, render](int64_t n) {
-        state->missing = n;
-        render();
-    }, false);
+    ask(gst, 0, gstLiability(m->db, m->range.from, m->range.to), keep(state, &Figures::liability, render), true);
+    ask(gst, 1, m->kpi.invoicesMissingGstin(m->range.from, m->range.to), keep(state, &Figures::missing, render), false);
 }
 
 void BusinessHealthScreen::buildComposition()

@@ -323,6 +323,15 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(narrow ? 16 : 24, 10, 16, 10);
     row->setSpacing(8);
+    // An icon button of the bar that opens a page.
+    const auto addOpener = [this, bar, row](const QString &name, const QString &tip, Glyph glyph, const Route &to) {
+        auto *button = new QToolButton(bar);
+        button->setObjectName(name);
+        button->setToolTip(tip);
+        setGlyphIcon(button, glyph, 20, QPalette::WindowText);
+        row->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, to] { open(to); });
+    };
     if (narrow) {
         // The side bar's entries stay one click away in a menu.
         auto *menuButton = new QToolButton(bar);
@@ -355,12 +364,7 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
         title->setProperty("role", "title");
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(title, 1);
-        auto *search = new QToolButton(bar);
-        search->setObjectName(QStringLiteral("searchButton"));
-        search->setToolTip(QStringLiteral("Search"));
-        setGlyphIcon(search, Glyph::search, 20, QPalette::WindowText);
-        row->addWidget(search);
-        connect(search, &QToolButton::clicked, this, [this] { open(route::Search{}); });
+        addOpener(QStringLiteral("searchButton"), QStringLiteral("Search"), Glyph::search, route::Search{});
     } else {
         // Looks like a field but cannot be typed into: a click opens the search screen.
         auto *search = new QPushButton(QStringLiteral("Search parties, items…"), bar);
@@ -376,14 +380,9 @@ QWidget *DashboardScreen::buildTopBar(bool narrow, const QString &businessName)
         row->addStretch(1);
         connect(search, &QPushButton::clicked, this, [this] { open(route::Search{}); });
     }
-    if (m->scope.currentUser().can(Permission::manageSettings)) {
-        auto *profile = new QToolButton(bar);
-        profile->setObjectName(QStringLiteral("businessProfileButton"));
-        profile->setToolTip(QStringLiteral("Business profile"));
-        setGlyphIcon(profile, Glyph::settings, 20, QPalette::WindowText);
-        row->addWidget(profile);
-        connect(profile, &QToolButton::clicked, this, [this] { open(route::BusinessProfile{}); });
-    }
+    if (m->scope.currentUser().can(Permission::manageSettings))
+        addOpener(QStringLiteral("businessProfileButton"), QStringLiteral("Business profile"), Glyph::settings,
+                  route::BusinessProfile{});
     row->addWidget(buildAccountButton(bar));
     return bar;
 }

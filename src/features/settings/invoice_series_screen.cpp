@@ -6,8 +6,10 @@
 #include "core/profile/business_profile.h"
 #include "data/database/company/app_database.h"
 #include "data/database/vouchers/series_queries.h"
+#include "features/common/dialog_buttons.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
@@ -69,20 +71,8 @@ SeriesDialog::SeriesDialog(const std::optional<InvoiceSeries> &series, QWidget *
     form->addRow(QStringLiteral("Prefix"), m_prefix);
     form->addRow(QStringLiteral("Next number to offer"), m_next);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty("flat", true);
-    cancel->setAutoDefault(false);
-    auto *save = new QPushButton(QStringLiteral("Save"), this);
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setProperty("filled", true);
-    save->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *save = addDialogButtons(this, layout, QStringLiteral("Cancel"), QStringLiteral("cancelButton"),
+                                         QStringLiteral("Save"), QStringLiteral("saveButton"));
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     m_name->setFocus();
 }
@@ -210,15 +200,10 @@ void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
             texts->addWidget(name);
             texts->addWidget(sub);
             row->addLayout(texts, 1);
-            auto *editButton = new QToolButton(card);
-            editButton->setObjectName(QStringLiteral("editSeriesButton"));
-            editButton->setToolTip(QStringLiteral("Edit"));
-            editButton->setAutoRaise(true);
+            QToolButton *editButton = iconButton(QStringLiteral("editSeriesButton"), QStringLiteral("Edit"), card);
             setGlyphIcon(editButton, Glyph::rename, 18);
-            auto *deleteButton = new QToolButton(card);
-            deleteButton->setObjectName(QStringLiteral("deleteSeriesButton"));
-            deleteButton->setToolTip(QStringLiteral("Delete"));
-            deleteButton->setAutoRaise(true);
+            QToolButton *deleteButton =
+                iconButton(QStringLiteral("deleteSeriesButton"), QStringLiteral("Delete"), card);
             setGlyphIcon(deleteButton, Glyph::remove, 18);
             connect(editButton, &QToolButton::clicked, this, [this, series] { edit(series); });
             connect(deleteButton, &QToolButton::clicked, this, [this, series] { remove(series); });

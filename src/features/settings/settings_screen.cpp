@@ -17,6 +17,7 @@
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
 #include "features/common/file_pickers.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/latest_read.h"
@@ -323,14 +324,12 @@ void SettingsScreen::buildNumbering()
                                   : QStringLiteral("Numbers keep climbing across years."));
     };
     switchNotes();
-    connect(m->manual, &QCheckBox::toggled, this, [this, switchNotes] {
-        switchNotes();
-        refreshPreview();
-    });
-    connect(m->reset, &QCheckBox::toggled, this, [this, switchNotes] {
-        switchNotes();
-        refreshPreview();
-    });
+    for (QCheckBox *box : {m->manual, m->reset}) {
+        connect(box, &QCheckBox::toggled, this, [this, switchNotes] {
+            switchNotes();
+            refreshPreview();
+        });
+    }
     m->previewCard = new QFrame(column);
     m->previewCard->setObjectName(QStringLiteral("nextBillCard"));
     m->previewCard->setProperty("card", true);
@@ -438,11 +437,7 @@ void SettingsScreen::buildThresholds()
     m->openingButton->setObjectName(QStringLiteral("openingBalanceDateButton"));
     m->openingButton->setAutoDefault(false);
     setGlyphIcon(m->openingButton, Glyph::calendar, 18);
-    m->clearOpening = new QToolButton(column);
-    m->clearOpening->setObjectName(QStringLiteral("clearOpeningBalanceDateButton"));
-    m->clearOpening->setToolTip(QStringLiteral("Clear"));
-    m->clearOpening->setAccessibleName(QStringLiteral("Clear"));
-    m->clearOpening->setAutoRaise(true);
+    m->clearOpening = iconButton(QStringLiteral("clearOpeningBalanceDateButton"), QStringLiteral("Clear"), column);
     setGlyphIcon(m->clearOpening, Glyph::close, 18);
     openingRow->addWidget(m->openingButton);
     openingRow->addWidget(m->clearOpening);

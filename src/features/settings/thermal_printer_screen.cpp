@@ -7,6 +7,7 @@
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
 #include "data/database/vouchers/printer_queries.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/painted_rows.h"
@@ -141,11 +142,7 @@ ThermalPrinterScreen::ThermalPrinterScreen(CompanyContext &context, QWidget *par
     QWidget *column = columnWidget();
     QVBoxLayout *body = this->column();
     scroll()->setObjectName(QStringLiteral("printerScroll"));
-    m->refresh = new QToolButton(titleBar);
-    m->refresh->setObjectName(QStringLiteral("refreshButton"));
-    m->refresh->setToolTip(QStringLiteral("Refresh"));
-    m->refresh->setAccessibleName(QStringLiteral("Refresh"));
-    m->refresh->setAutoRaise(true);
+    m->refresh = iconButton(QStringLiteral("refreshButton"), QStringLiteral("Refresh"), titleBar);
     setGlyphIcon(m->refresh, Glyph::refresh, 22);
     connect(m->refresh, &QToolButton::clicked, this, &ThermalPrinterScreen::scan);
     titleBar->addTrailing(m->refresh);
@@ -200,11 +197,7 @@ ThermalPrinterScreen::ThermalPrinterScreen(CompanyContext &context, QWidget *par
     cardTexts->addWidget(m->rememberedTitle);
     cardTexts->addWidget(new QLabel(QStringLiteral("Remembered as this shop's printer"), m->rememberedCard));
     cardRow->addLayout(cardTexts, 1);
-    m->testButton = new QToolButton(m->rememberedCard);
-    m->testButton->setObjectName(QStringLiteral("testPrintButton"));
-    m->testButton->setToolTip(QStringLiteral("Test print"));
-    m->testButton->setAccessibleName(QStringLiteral("Test print"));
-    m->testButton->setAutoRaise(true);
+    m->testButton = iconButton(QStringLiteral("testPrintButton"), QStringLiteral("Test print"), m->rememberedCard);
     m->testButton->setIcon(glyphIcon(Glyph::bluetoothAudio, _cardText, 22));
     connect(m->testButton, &QToolButton::clicked, this, &ThermalPrinterScreen::sendTestTicket);
     cardRow->addWidget(m->testButton);
@@ -212,11 +205,7 @@ ThermalPrinterScreen::ThermalPrinterScreen(CompanyContext &context, QWidget *par
     m->testSpinner->setObjectName(QStringLiteral("testSpinner"));
     m->testSpinner->hide();
     cardRow->addWidget(m->testSpinner);
-    m->forgetButton = new QToolButton(m->rememberedCard);
-    m->forgetButton->setObjectName(QStringLiteral("forgetButton"));
-    m->forgetButton->setToolTip(QStringLiteral("Forget"));
-    m->forgetButton->setAccessibleName(QStringLiteral("Forget"));
-    m->forgetButton->setAutoRaise(true);
+    m->forgetButton = iconButton(QStringLiteral("forgetButton"), QStringLiteral("Forget"), m->rememberedCard);
     m->forgetButton->setIcon(glyphIcon(Glyph::close, _cardText, 22));
     connect(m->forgetButton, &QToolButton::clicked, this, &ThermalPrinterScreen::forgetPrinter);
     cardRow->addWidget(m->forgetButton);

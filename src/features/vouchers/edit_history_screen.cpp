@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,17 +70,14 @@ EditHistoryScreen::EditHistoryScreen(CompanyContext &context, int64_t voucherId,
 {
     setObjectName(QStringLiteral("editHistoryScreen"));
     // On a wide window the cards keep a readable width, centred.
-    auto *content = new QWidget(this);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const CentredColumn column = centredColumn(content, layout, {760, 8, QMargins(16, 12, 16, 12)});
+    const CentredColumn column = centredContent(this, {760, 8, QMargins(16, 12, 16, 12)});
     column.scroll->setObjectName(QStringLiteral("historyList"));
     m_cards = column.body;
     m_empty = wrappedLabel(QStringLiteral("No changes have been made to this transaction since it was created."),
                            column.column, nullptr, QStringLiteral("historyEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setVisible(false);
-    setContent(content);
+    setContent(column.scroll);
 
     setLoader([this, &context, voucherId] {
         load(auditLogsFor(context.database(), voucherId), [this](const std::vector<AuditLog> &logs) { display(logs); });

@@ -4,6 +4,7 @@
 #include "core/printing/thermal_ticket.h"
 #include "data/database/vouchers/printer_queries.h"
 #include "features/common/company_context.h"
+#include "features/common/dialog_buttons.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/routes.h"
@@ -106,20 +107,8 @@ void ThermalPrintButton::askToSetUp()
     text->setWordWrap(true);
     text->setMinimumWidth(320);
     layout->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *notNow = new QPushButton(QStringLiteral("Not now"), dialog);
-    notNow->setObjectName(QStringLiteral("notNowButton"));
-    notNow->setProperty("flat", true);
-    notNow->setAutoDefault(false);
-    auto *setUp = new QPushButton(QStringLiteral("Set up printer"), dialog);
-    setUp->setObjectName(QStringLiteral("setUpPrinterButton"));
-    setUp->setDefault(true);
-    setUp->setProperty("filled", true);
-    buttons->addWidget(notNow);
-    buttons->addWidget(setUp);
-    layout->addLayout(buttons);
-    connect(notNow, &QPushButton::clicked, dialog, &QDialog::reject);
+    QPushButton *setUp = addDialogButtons(dialog, layout, QStringLiteral("Not now"), QStringLiteral("notNowButton"),
+                                          QStringLiteral("Set up printer"), QStringLiteral("setUpPrinterButton"));
     connect(setUp, &QPushButton::clicked, dialog, [dialog, self = QPointer<ThermalPrintButton>(this)] {
         dialog->accept();
         if (self && self->isVisible())

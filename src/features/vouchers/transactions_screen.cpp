@@ -209,12 +209,8 @@ QWidget *TransactionsScreen::buildFilters(QWidget *content)
     auto *column = new QVBoxLayout(filters);
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(8);
-    m->search = new QLineEdit(filters);
-    m->search->setObjectName(QStringLiteral("searchField"));
-    m->search->setPlaceholderText(QStringLiteral("Search narration, voucher number or party"));
+    m->search = listSearchField(QStringLiteral("Search narration, voucher number or party"), filters);
     m->search->setClearButtonEnabled(true);
-    m->search->addAction(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 18),
-                         QLineEdit::LeadingPosition);
     connect(m->search, &QLineEdit::textChanged, this, [this](const QString &text) {
         const QString folded = foldSearchText(text);
         if (folded == m->query)

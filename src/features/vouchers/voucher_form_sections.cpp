@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -305,6 +307,22 @@ QWidget *VoucherFormScreen::buildMoneyBlock()
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setProperty("mode", QString::fromLatin1(value));
+        // The chosen chip's label is semi-bold in a thicker border (the theme's rule for a checked button), which
+        // a size hint measured unchosen leaves no room for: while chosen it is at least as wide as that look needs.
+        connect(b, &QPushButton::toggled, b, [b](bool chosen) {
+            if (!chosen) {
+                b->setMinimumWidth(0);
+                return;
+            }
+            QFont bold = b->font();
+            bold.setWeight(QFont::DemiBold);
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            option.state |= QStyle::State_On;
+            const QSize label = QFontMetrics(bold).size(Qt::TextShowMnemonic, b->text());
+            b->setMinimumWidth(b->style()->sizeFromContents(QStyle::CT_PushButton, &option, label, b).width());
+        });
         m->modes->addButton(b);
         modes->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, v = QString::fromLatin1(value)] { choosePayMode(v); });

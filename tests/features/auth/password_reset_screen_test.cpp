@@ -3,6 +3,7 @@
 #include "features/auth/login_screen.h"
 #include "features/auth/password_reset_screen.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -163,6 +164,38 @@ private slots:
         QCOMPARE(labelText(&reset, "resetUnavailableLabel"), QString("Password reset is not set up on this computer."));
         QVERIFY(!reset.findChild<QPushButton *>("requestCodeButton"));
         QCOMPARE(f.setting("pwd_reset_nonce"), QString("<none>"));
+    }
+
+    // Pictures of each step for a person to look at (set VARNELO_SCREENSHOT_DIR).
+    void screenshots()
+    {
+        if (testsupport::screenshotDir().isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        testsupport::ScreenshotLooks looks;
+        for (Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
+            looks.use(brightness);
+            const QString tone = testsupport::ScreenshotLooks::name(brightness);
+            testsupport::AuthScreenFixture f;
+            f.addUser("ravi", "cashier");
+            f.addUser("mina", "viewer");
+            PasswordResetScreen reset(f.service, _testConfig());
+            reset.resize(800, 700);
+            reset.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&reset));
+            const auto shoot = [&](const QString &step) {
+                testsupport::settleEvents();
+                QVERIFY(testsupport::saveScreenshot(&reset, "password_reset_" + step + "_" + tone + ".png"));
+            };
+            shoot("intro");
+            const QString code = _requestCode(&reset);
+            _verify(&reset, "RST-0000");
+            QTRY_VERIFY(!labelText(&reset, "keyErrorLabel").isEmpty());
+            shoot("key");
+            _verify(&reset, _keyFor(code));
+            QTRY_COMPARE(reset.step(), PasswordResetScreen::Step::setPassword);
+            _click(&reset, "setPasswordButton");
+            shoot("password");
+        }
     }
 };
 VARNELO_QTEST(PasswordResetScreenTest)
