@@ -2,7 +2,6 @@
 
 #include "core/format/format.h"
 
-#include <QApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -146,74 +145,82 @@ QVariant LedgerRowsModel::data(const QModelIndex &index, int role) const
     }
 }
 
-// ---- delegate
+// ---- delegates
 
-QSize LedgerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize LedgerRowPainter::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     const QFontMetrics fm(option.font);
-    return {200, fm.height() * 2 + 18};
+    return {200, fm.height() * 2 + m_look.extraHeight};
 }
 
-void LedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void LedgerRowPainter::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt(option);
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
-
-    const QPalette &pal = option.palette;
-    const bool selected = option.state & QStyle::State_Selected;
-    const QColor text = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor secondary = selected ? text : pal.color(QPalette::PlaceholderText);
-    const bool opening = index.data(LedgerRowsModel::openingRole).toBool();
-    const bool openable = index.data(LedgerRowsModel::openableRole).toBool();
+    const RowInk ink = paintBackground(painter, option, index);
+    const LedgerRowTexts row = texts(index, option.palette);
 
     QFont base = option.font;
     QFont small = base;
-    small.setPointSizeF(base.pointSizeF() * 0.88);
+    small.setPointSizeF(base.pointSizeF() * m_look.smallScale);
     QFont strong = base;
     strong.setWeight(QFont::DemiBold);
     const QFontMetrics fm(base);
-    const QRect r = option.rect.adjusted(12, 6, -8, -6);
-    const int chevron = 18;
-    QRect right(r.right() - 180 - chevron, r.top(), 180, r.height());
+    const int lineH = fm.height();
+    const QRect r = option.rect.marginsRemoved(m_look.margins);
+    const QRect right(r.right() - m_look.figureWidth - m_look.chevronWidth, r.top(), m_look.figureWidth, r.height());
 
     painter->save();
-    // Amount and balance, right-aligned.
-    const QString amount = index.data(LedgerRowsModel::amountRole).toString();
+    // The figure and what is under it, right-aligned.
     painter->setFont(strong);
-    painter->setPen(opening || selected ? text : _sideColor(index.data(LedgerRowsModel::debitRole).toBool(), pal));
-    const int lineH = fm.height();
-    painter->drawText(QRect(right.left(), r.top(), right.width(), lineH), Qt::AlignRight | Qt::AlignVCenter, amount);
-    const QString balance = index.data(LedgerRowsModel::balanceRole).toString();
-    if (!balance.isEmpty()) {
+    painter->setPen(ink.selected || !row.figureColour ? ink.text : *row.figureColour);
+    painter->drawText(QRect(right.left(), r.top(), right.width(), lineH), Qt::AlignRight | Qt::AlignVCenter,
+                      row.figure);
+    if (!row.underFigure.isEmpty()) {
         painter->setFont(small);
-        painter->setPen(secondary);
-        painter->drawText(QRect(right.left(), r.top() + lineH + 2, right.width(), lineH), Qt::AlignRight | Qt::AlignVCenter,
-                          balance);
+        painter->setPen(ink.secondary);
+        painter->drawText(QRect(right.left(), r.top() + lineH + 2, right.width(), lineH),
+                          Qt::AlignRight | Qt::AlignVCenter, row.underFigure);
     }
-    if (openable) {
-        painter->setPen(secondary);
+    if (row.chevron) {
+        painter->setPen(ink.secondary);
         painter->setFont(base);
-        painter->drawText(QRect(r.right() - chevron, r.top(), chevron, r.height()), Qt::AlignCenter,
-                          QStringLiteral("\u203A"));
+        painter->drawText(QRect(r.right() - m_look.chevronWidth, r.top(), m_look.chevronWidth, r.height()),
+                          Qt::AlignCenter, QStringLiteral("\u203A"));
     }
-    // Title and subtitle, elided before the amounts.
+    // Title and subtitle, elided before the figures.
     const int textWidth = right.left() - r.left() - 12;
-    painter->setFont(opening ? strong : base);
-    painter->setPen(text);
-    const QString title = fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth);
-    painter->drawText(QRect(r.left(), r.top(), textWidth, lineH), Qt::AlignLeft | Qt::AlignVCenter, title);
-    const QString subtitle = index.data(LedgerRowsModel::subtitleRole).toString();
-    if (!subtitle.isEmpty()) {
+    painter->setFont(row.strongTitle ? strong : base);
+    painter->setPen(ink.text);
+    painter->drawText(QRect(r.left(), r.top(), textWidth, lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                      fm.elidedText(row.title, Qt::ElideRight, textWidth));
+    if (!row.subtitle.isEmpty()) {
         painter->setFont(small);
-        painter->setPen(secondary);
+        painter->setPen(ink.secondary);
         painter->drawText(QRect(r.left(), r.top() + lineH + 2, textWidth, lineH), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(small).elidedText(subtitle, Qt::ElideRight, textWidth));
+                          QFontMetrics(small).elidedText(row.subtitle, Qt::ElideRight, textWidth));
     }
-    // The thin divider under every item.
-    painter->setPen(pal.color(QPalette::Mid));
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    paintDivider(painter, option);
     painter->restore();
+}
+
+LedgerRowDelegate::LedgerRowDelegate(QObject *parent)
+    : LedgerRowPainter({.margins = QMargins(12, 6, 8, 6),
+                        .figureWidth = 180,
+                        .chevronWidth = 18,
+                        .smallScale = 0.88,
+                        .extraHeight = 18},
+                       parent)
+{
+}
+
+LedgerRowTexts LedgerRowDelegate::texts(const QModelIndex &index, const QPalette &palette) const
+{
+    const bool opening = index.data(LedgerRowsModel::openingRole).toBool();
+    const bool debit = index.data(LedgerRowsModel::debitRole).toBool();
+    return {.title = index.data(Qt::DisplayRole).toString(),
+            .subtitle = index.data(LedgerRowsModel::subtitleRole).toString(),
+            .figure = index.data(LedgerRowsModel::amountRole).toString(),
+            .underFigure = index.data(LedgerRowsModel::balanceRole).toString(),
+            .figureColour = opening ? std::nullopt : std::optional(_sideColor(debit, palette)),
+            .strongTitle = opening,
+            .chevron = index.data(LedgerRowsModel::openableRole).toBool()};
 }

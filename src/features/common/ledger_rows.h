@@ -2,10 +2,12 @@
 
 #include "core/export/ledger_display_options.h"
 #include "data/database/accounting/ledger_queries.h"
+#include "features/common/painted_rows.h"
 #include "features/common/routes.h"
 
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
+#include <QColor>
+#include <QMargins>
 
 #include <optional>
 
@@ -50,10 +52,50 @@ private:
     std::optional<QString> m_openingHint;
 };
 
-class LedgerRowDelegate : public QStyledItemDelegate
+// The measures of a ledger's rows: the margins inside a row, the width of the figures' column at the right, the
+// room for a chevron beside it, the size of the smaller texts and the height a row has over its two lines.
+struct LedgerRowLook
+{
+    QMargins margins;
+    int figureWidth = 0;
+    int chevronWidth = 0;
+    qreal smallScale = 1.0;
+    int extraHeight = 0;
+};
+
+// What one ledger row shows: a title over a subtitle at the left, a figure over a smaller one at the right (in
+// its own colour when not selected; none: the text's), a chevron when the row opens something.
+struct LedgerRowTexts
+{
+    QString title;
+    QString subtitle;
+    QString figure;
+    QString underFigure;
+    std::optional<QColor> figureColour;
+    bool strongTitle = false;
+    bool chevron = false;
+};
+
+// Paints a ledger's rows, an account's, a party's or an item's stock: a subclass says what a row shows.
+class LedgerRowPainter : public PaintedRowDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    LedgerRowPainter(const LedgerRowLook &look, QObject *parent) : PaintedRowDelegate(parent), m_look(look) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const final;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const final;
+
+protected:
+    virtual LedgerRowTexts texts(const QModelIndex &index, const QPalette &palette) const = 0;
+
+private:
+    LedgerRowLook m_look;
+};
+
+class LedgerRowDelegate : public LedgerRowPainter
+{
+public:
+    explicit LedgerRowDelegate(QObject *parent);
+
+protected:
+    LedgerRowTexts texts(const QModelIndex &index, const QPalette &palette) const override;
 };

@@ -8,13 +8,14 @@
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/latest_read.h"
 #include "features/common/ledger_display_settings_sheet.h"
 #include "features/common/ledger_rows.h"
+#include "features/common/painted_rows.h"
 #include "features/common/period_bar.h"
 #include "features/common/screen_parts.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
-#include "features/common/when_done.h"
 #include "services/export/report_workbooks.h"
 
 #include <QFrame>
@@ -37,7 +38,7 @@ struct LedgerView::Parts
     SettingsMap settings{};
     sql::WatchHandle settingsWatch{};
     DateRange period{};
-    quint64 generation = 0;
+    LatestRead pages{};
     bool loaded = false;
     QLabel *name{};
     QLabel *periodLabel{};
@@ -108,14 +109,8 @@ LedgerView::LedgerView(AppDatabase &db, Setup setup, QWidget *parent)
     m->model = new LedgerRowsModel(this);
     if (m->setup.openingHint)
         m->model->setOpeningHint(*m->setup.openingHint);
-    m->list = new QListView(m->body);
-    m->list->setObjectName(QStringLiteral("ledgerList"));
-    m->list->setModel(m->model);
+    m->list = paintedRowList(QStringLiteral("ledgerList"), m->model, m->body);
     m->list->setItemDelegate(new LedgerRowDelegate(m->list));
-    m->list->setUniformItemSizes(true);
-    m->list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m->list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m->list->setFrameShape(QFrame::NoFrame);
     m->list->setMouseTracking(true);
     m->body->addWidget(m->list);
     layout->addWidget(m->body, 1);
@@ -138,22 +133,20 @@ LedgerView::~LedgerView()
 
 void LedgerView::load(const DateRange &period)
 {
-    const quint64 generation = ++m->generation;
     m->period = period;
     m->loaded = false;
     m->body->setCurrentIndex(0);
     m->periodLabel->setText(dmy(period.from) + QStringLiteral(" \u2014 ") + dmy(period.to.date().addDays(-1)));
-    fetch(generation, std::nullopt);
+    fetch(std::nullopt);
 }
 
-void LedgerView::fetch(quint64 generation, std::optional<LedgerCursor> after)
+void LedgerView::fetch(std::optional<LedgerCursor> after)
 {
+    // Each page is the newest read: a new period's first page drops what the old period's pages bring.
     const bool first = !after;
-    onResult(
+    m->pages.start(
         m->setup.page(m->period, after, first ? kFirstRows : kPageRows), this,
-        [this, generation, first](AccountLedger page) {
-            if (generation != m->generation)
-                return;
+        [this, first](AccountLedger page) {
             const bool complete = page.complete;
             const std::optional<LedgerCursor> next = page.next;
             if (first)
@@ -163,11 +156,9 @@ void LedgerView::fetch(quint64 generation, std::optional<LedgerCursor> after)
             if (complete)
                 finish();
             else if (next)
-                fetch(generation, next);
+                fetch(next);
         },
-        [this, generation](std::exception_ptr error) {
-            if (generation != m->generation)
-                return;
+        [this](std::exception_ptr error) {
             m->loadError->setText(errorText(FailedAction::load, error));
             m->body->setCurrentWidget(m->loadError);
         });

@@ -64,7 +64,7 @@ signals:
     void activated(const QModelIndex &index);
 
 private:
-    void fetch(quint64 generation, std::optional<LedgerCursor> after);
+    void fetch(std::optional<LedgerCursor> after);
     void showFirst(AccountLedger ledger);
     void showClosing(const AccountLedger &ledger);
     void finish();

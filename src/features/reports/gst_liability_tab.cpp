@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "core/platform/clock.h"
 #include "data/database/reports/statement_queries.h"
+#include "features/common/company_context.h"
 #include "features/common/period_bar.h"
 #include "features/common/screen_parts.h"
 #include "features/reports/report_parts.h"
@@ -17,18 +18,15 @@ DateRange calendarMonthOf(const QDate &day)
 
 struct GstLiabilityTab::Parts
 {
-    DateRange range;
-    PeriodBar *bar{};
     StatusCard *card{};
 };
 
 GstLiabilityTab::GstLiabilityTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
-    : StatementTab(QStringLiteral("gstLiabilityTab"), context, dialogs, std::move(actions), parent),
-      m(new Parts{.range = calendarMonthOf(m_clock.now().date())})
+    : PeriodStatementTab(QStringLiteral("gstLiabilityTab"), calendarMonthOf(context.clock().now().date()), context,
+                         dialogs, std::move(actions), parent),
+      m(new Parts{})
 {
-    m->bar = new PeriodBar(m->range, m_clock, dialogs, this);
-    connect(m->bar, &PeriodBar::periodChanged, this, &GstLiabilityTab::setPeriod);
-    addHeader(m->bar);
+    addHeader(makePeriodBar());
     load();
 }
 
@@ -37,16 +35,9 @@ GstLiabilityTab::~GstLiabilityTab()
     deleteChildrenFirst(this);
 }
 
-void GstLiabilityTab::setPeriod(const DateRange &period)
-{
-    m->range = period;
-    m->bar->setPeriod(period);
-    load();
-}
-
 void GstLiabilityTab::load()
 {
-    read(gstLiability(m_db, m->range.from, m->range.to), [this](const GstLiability &gst) { render(gst); });
+    read(gstLiability(m_db, period().from, period().to), [this](const GstLiability &gst) { render(gst); });
 }
 
 void GstLiabilityTab::render(const GstLiability &gst)
@@ -73,14 +64,6 @@ void GstLiabilityTab::render(const GstLiability &gst)
     endLines(24);
 }
 
-const DateRange &GstLiabilityTab::period() const
-{
-    return m->range;
-}
-PeriodBar *GstLiabilityTab::periodBar() const
-{
-    return m->bar;
-}
 StatusCard *GstLiabilityTab::statusCard() const
 {
     return m->card;

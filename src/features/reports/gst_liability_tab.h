@@ -7,20 +7,16 @@
 
 #include <memory>
 
-class PeriodBar;
 struct GstLiability;
 
 // "GST Liability": output tax less input credit over a period (this month at first).
-class GstLiabilityTab : public StatementTab
+class GstLiabilityTab : public PeriodStatementTab
 {
     Q_OBJECT
 public:
     GstLiabilityTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions = {}, QWidget *parent = nullptr);
     ~GstLiabilityTab() override;
 
-    const DateRange &period() const;
-    void setPeriod(const DateRange &period);
-    PeriodBar *periodBar() const;
     StatusCard *statusCard() const;
 
 private:

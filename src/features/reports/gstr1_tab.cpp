@@ -73,17 +73,14 @@ PaintedTable *_table(const QString &name, const QStringList &titles, int numbers
 } // namespace
 
 Gstr1Tab::Gstr1Tab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
-    : MonthlyGstTab(QStringLiteral("gstr1Tab"), context, dialogs, std::move(actions), parent)
+    : MonthlyGstTab(QStringLiteral("gstr1Tab"), {QStringLiteral("GSTR1-"), QStringLiteral("GSTR-1 ")}, context, dialogs,
+                    std::move(actions), parent)
 {
     load();
 }
 
-void Gstr1Tab::load()
+void Gstr1Tab::loadMonth()
 {
-    const QDate month = stepper()->month();
-    if (m_export)
-        m_export->setFileTitle(QStringLiteral("GSTR1-") + monthFileTitle(month),
-                               QStringLiteral("GSTR-1 ") + monthTitle(month));
     auto figures = gstr1(m_db, monthStart(), monthEnd()).then(QtFuture::Launch::Async, [](const Gstr1Report &r) {
         auto f = std::make_shared<Figures>();
         f->nothing = r.totalTaxable() == 0 && r.hsn.empty();

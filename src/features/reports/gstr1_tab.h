@@ -19,6 +19,6 @@ public:
 
 private:
     struct Figures;
-    void load() override;
+    void loadMonth() override;
     void render(Figures &figures);
 };

@@ -63,17 +63,15 @@ public:
 } // namespace
 
 InputCreditTab::InputCreditTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
-    : MonthlyGstTab(QStringLiteral("inputCreditTab"), context, dialogs, std::move(actions), parent)
+    : MonthlyGstTab(QStringLiteral("inputCreditTab"),
+                    {QStringLiteral("Input-Credit-"), QStringLiteral("Input tax credit ")}, context, dialogs,
+                    std::move(actions), parent)
 {
     load();
 }
 
-void InputCreditTab::load()
+void InputCreditTab::loadMonth()
 {
-    const QDate month = stepper()->month();
-    if (m_export)
-        m_export->setFileTitle(QStringLiteral("Input-Credit-") + monthFileTitle(month),
-                               QStringLiteral("Input tax credit ") + monthTitle(month));
     read(inputCreditRegister(m_db, monthStart(), monthEnd()), [this](const InputCreditReport &r) { render(r); });
 }
 

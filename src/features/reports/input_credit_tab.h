@@ -23,6 +23,6 @@ public:
     QFuture<std::shared_ptr<Workbook>> buildWorkbook() override;
 
 private:
-    void load() override;
+    void loadMonth() override;
     void render(const gst_returns::InputCreditReport &report);
 };

@@ -8,13 +8,13 @@
 #include "data/database/company/app_database.h"
 #include "features/common/divider.h"
 #include "features/common/labels.h"
+#include "features/common/list_page.h"
 #include "features/common/period_bar.h"
+#include "features/reports/report_parts.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -48,47 +48,26 @@ QVariant StockLedgerModel::data(const QModelIndex &index, int role) const
 
 // ---- delegate
 
-QSize StockLedgerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+StockLedgerRowDelegate::StockLedgerRowDelegate(QObject *parent)
+    : LedgerRowPainter({.margins = QMargins(14, 5, 14, 5),
+                        .figureWidth = 150,
+                        .chevronWidth = 0,
+                        .smallScale = 0.86,
+                        .extraHeight = 16},
+                       parent)
 {
-    const QFontMetrics fm(option.font);
-    return {200, fm.height() * 2 + 16};
 }
 
-void StockLedgerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                   const QModelIndex &index) const
+LedgerRowTexts StockLedgerRowDelegate::texts(const QModelIndex &index, const QPalette &) const
 {
-    const auto [selected, text, secondary] = paintBackground(painter, option, index);
     const ColorScheme &scheme = currentColorScheme();
-    QFont base = option.font;
-    QFont small = base;
-    small.setPointSizeF(base.pointSizeF() * 0.86);
-    QFont strong = base;
-    strong.setWeight(QFont::DemiBold);
-    const QFontMetrics fm(base);
-    const QRect r = option.rect.adjusted(14, 5, -14, -5);
-    const int right = 150;
-
-    painter->save();
-    painter->setFont(strong);
-    painter->setPen(selected ? text : (index.data(StockLedgerModel::inwardRole).toBool() ? scheme.success : scheme.error));
-    painter->drawText(QRect(r.right() - right, r.top(), right, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
-                      index.data(StockLedgerModel::movementRole).toString());
-    painter->setFont(small);
-    painter->setPen(secondary);
-    painter->drawText(QRect(r.right() - right, r.top() + fm.height() + 2, right, fm.height()),
-                      Qt::AlignRight | Qt::AlignVCenter, index.data(StockLedgerModel::balanceRole).toString());
-    const int width = r.width() - right - 12;
-    painter->setFont(base);
-    painter->setPen(text);
-    painter->drawText(QRect(r.left(), r.top(), width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-    painter->setFont(small);
-    painter->setPen(secondary);
-    painter->drawText(QRect(r.left(), r.top() + fm.height() + 2, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(small).elidedText(index.data(StockLedgerModel::subtitleRole).toString(),
-                                                     Qt::ElideRight, width));
-    paintDivider(painter, option);
-    painter->restore();
+    return {.title = index.data(Qt::DisplayRole).toString(),
+            .subtitle = index.data(StockLedgerModel::subtitleRole).toString(),
+            .figure = index.data(StockLedgerModel::movementRole).toString(),
+            .underFigure = index.data(StockLedgerModel::balanceRole).toString(),
+            .figureColour = index.data(StockLedgerModel::inwardRole).toBool() ? scheme.success : scheme.error,
+            .strongTitle = false,
+            .chevron = false};
 }
 
 // ---- screen
@@ -109,30 +88,6 @@ struct ItemStockLedgerScreen::Parts
     QListView *list{};
     StockLedgerModel *model{};
 };
-
-namespace {
-
-// A caption on the left and its value on the right of the balance card; the value label is returned.
-QLabel *_balanceLine(QFrame *card, QVBoxLayout *cardColumn, const QString &key, const QString &name, bool bold)
-{
-    auto *row = new QHBoxLayout;
-    auto *k = plainLabel(name + QStringLiteral("Label"), card);
-    k->setText(key);
-    auto *v = plainLabel(name, card);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (bold) {
-        QFont f = k->font();
-        f.setBold(true);
-        k->setFont(f);
-        v->setFont(f);
-    }
-    row->addWidget(k, 1);
-    row->addWidget(v);
-    cardColumn->addLayout(row);
-    return v;
-}
-
-} // namespace
 
 ItemStockLedgerScreen::ItemStockLedgerScreen(CompanyContext &context, int64_t itemId, Actions actions, QWidget *parent)
     : Page(QStringLiteral("Stock Ledger"), actions.close, parent, static_cast<bool>(actions.close)),
@@ -170,14 +125,16 @@ QWidget *ItemStockLedgerScreen::buildContent()
     big.setWeight(QFont::DemiBold);
     m->name->setFont(big);
     cardColumn->addWidget(m->name);
-    m->opening = _balanceLine(card, cardColumn, QStringLiteral("Opening balance"), QStringLiteral("openingBalance"), false);
-    m->closing = _balanceLine(card, cardColumn, QStringLiteral("Closing balance"), QStringLiteral("closingBalance"), true);
+    m->opening = reportparts::valueLine(card, cardColumn,
+                                        {QStringLiteral("openingBalanceLabel"), QStringLiteral("Opening balance")},
+                                        QStringLiteral("openingBalance"), false);
+    m->closing = reportparts::valueLine(card, cardColumn,
+                                        {QStringLiteral("closingBalanceLabel"), QStringLiteral("Closing balance")},
+                                        QStringLiteral("closingBalance"), true);
     column->addWidget(card);
 
     m->rowsStack = new QStackedWidget(content);
-    m->empty = plainLabel(QStringLiteral("emptyText"), m->rowsStack, "secondary");
-    m->empty->setText(QStringLiteral("No movement in this period"));
-    m->empty->setAlignment(Qt::AlignCenter);
+    m->empty = listNote(QStringLiteral("emptyText"), QStringLiteral("No movement in this period"), m->rowsStack);
     m->rowsStack->addWidget(m->empty);
     m->model = new StockLedgerModel(this);
     m->list = paintedRowList(QStringLiteral("stockLedgerList"), m->model, m->rowsStack);

@@ -3,6 +3,7 @@
 #include "core/accounting/financial_year.h"
 #include "data/database/items/item_stock_ledger_queries.h"
 
+#include "features/common/ledger_rows.h"
 #include "features/common/page.h"
 #include "features/common/painted_rows.h"
 
@@ -32,13 +33,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 };
 
-class StockLedgerRowDelegate : public PaintedRowDelegate
+// A stock ledger's row: the voucher over its party and date, the movement (green in, red out) over the balance.
+class StockLedgerRowDelegate : public LedgerRowPainter
 {
-    Q_OBJECT
 public:
-    using PaintedRowDelegate::PaintedRowDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    explicit StockLedgerRowDelegate(QObject *parent);
+
+protected:
+    LedgerRowTexts texts(const QModelIndex &index, const QPalette &palette) const override;
 };
 
 // "Stock Ledger": one item's opening, its invoice and return lines of a period with the balance after each,

@@ -141,29 +141,26 @@ void LedgerPickerScreen::rebuild()
         item->setToolTip(0, name);
     };
     bool any = false;
-    bool headed = false;
-    for (const Account &a : m->lists.accounts) {
-        if (!matches(a.name))
-            continue;
-        if (!headed) {
-            heading(QStringLiteral("Accounts"));
-            headed = true;
+    // The records of one list whose names match, under its heading when there is any.
+    const auto section = [&](const QString &title, const auto &records, const auto &add) {
+        bool headed = false;
+        for (const auto &record : records) {
+            if (!matches(record.name))
+                continue;
+            if (!headed) {
+                heading(title);
+                headed = true;
+            }
+            add(record);
+            any = true;
         }
+    };
+    section(QStringLiteral("Accounts"), m->lists.accounts, [&](const Account &a) {
         const QString group = a.groupName.value_or(QString());
         entry(accountItem, a.id, a.name, group.isEmpty() ? a.code : group, Glyph::book);
-        any = true;
-    }
-    headed = false;
-    for (const Party &p : m->lists.parties) {
-        if (!matches(p.name))
-            continue;
-        if (!headed) {
-            heading(QStringLiteral("Customers & Suppliers"));
-            headed = true;
-        }
-        entry(partyItem, p.id, p.name, p.type, Glyph::person);
-        any = true;
-    }
+    });
+    section(QStringLiteral("Customers & Suppliers"), m->lists.parties,
+            [&](const Party &p) { entry(partyItem, p.id, p.name, p.type, Glyph::person); });
     m->body->setCurrentWidget(any ? static_cast<QWidget *>(m->tree) : m->none);
 }
 

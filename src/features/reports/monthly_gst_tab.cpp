@@ -73,13 +73,21 @@ void MonthStepper::step(int months)
     emit monthChanged(m_month);
 }
 
-MonthlyGstTab::MonthlyGstTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs,
-                             Actions actions, QWidget *parent)
-    : StatementTab(objectName, context, dialogs, std::move(actions), parent)
+MonthlyGstTab::MonthlyGstTab(const QString &objectName, ExportNames names, CompanyContext &context,
+                             PeriodDialogs &dialogs, Actions actions, QWidget *parent)
+    : StatementTab(objectName, context, dialogs, std::move(actions), parent), m_names(std::move(names))
 {
     m_stepper = new MonthStepper(m_clock.now().date(), this);
     connect(m_stepper, &MonthStepper::monthChanged, this, [this] { load(); });
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QString()))
         m_stepper->addTrailing(button);
     addHeader(m_stepper);
+}
+
+void MonthlyGstTab::load()
+{
+    const QDate month = m_stepper->month();
+    if (m_export)
+        m_export->setFileTitle(m_names.fileTitle + monthFileTitle(month), m_names.subject + monthTitle(month));
+    loadMonth();
 }

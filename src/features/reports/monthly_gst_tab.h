@@ -34,7 +34,7 @@ private:
 };
 
 // A tab of one month's GST figures: the month stepper (with the export button) above the statement; stepping to
-// another month reads it again.
+// another month reads it again, and names the workbook after the month.
 class MonthlyGstTab : public StatementTab
 {
     Q_OBJECT
@@ -43,11 +43,24 @@ public:
     virtual QFuture<std::shared_ptr<Workbook>> buildWorkbook() = 0;
 
 protected:
-    MonthlyGstTab(const QString &objectName, CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
-                  QWidget *parent);
+    // The workbook of a month is `fileTitle` and `subject` followed by the month ("GSTR1-Apr-2025",
+    // "GSTR-1 April 2025").
+    struct ExportNames
+    {
+        QString fileTitle;
+        QString subject;
+    };
+
+    MonthlyGstTab(const QString &objectName, ExportNames names, CompanyContext &context, PeriodDialogs &dialogs,
+                  Actions actions, QWidget *parent);
+    // Names the workbook after the stepper's month and reads its figures (`loadMonth`).
+    void load() final;
+    // Reads the figures of the stepper's month.
+    virtual void loadMonth() = 0;
     QDateTime monthStart() const { return m_stepper->month().startOfDay(); }
     QDateTime monthEnd() const { return m_stepper->month().addMonths(1).startOfDay(); }
 
 private:
+    ExportNames m_names;
     MonthStepper *m_stepper = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "core/settings/settings_readers.h"
 #include "data/database/company/settings_queries.h"
 #include "data/database/reports/statement_jobs.h"
+#include "features/common/company_context.h"
 #include "features/common/divider.h"
 #include "features/common/error_text.h"
 #include "features/common/message_bar.h"
@@ -25,26 +26,19 @@
 
 struct ProfitLossTab::Parts
 {
-    DateRange range;
     std::optional<ProfitAndLoss> figures{};
-    PeriodBar *bar{};
     PdfPrintButton *pdf{};
     StatusCard *card{};
 };
 
 ProfitLossTab::ProfitLossTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
-    : StatementTab(QStringLiteral("profitLossTab"), context, dialogs, std::move(actions), parent),
-      m(new Parts{.range = financialYearOf(m_clock.now().date())})
+    : PeriodStatementTab(QStringLiteral("profitLossTab"), financialYearOf(context.clock().now().date()), context,
+                         dialogs, std::move(actions), parent),
+      m(new Parts{})
 {
-    m->bar = new PeriodBar(m->range, m_clock, dialogs, this);
-    connect(m->bar, &PeriodBar::periodChanged, this, &ProfitLossTab::setPeriod);
-    m->pdf = new PdfPrintButton(
+    m->pdf = addPrintingPeriodBar(
         QStringLiteral("Profit & Loss"), QStringLiteral("profit_and_loss.pdf"), [this] { return buildPdf(); },
-        m_actions.openPdf);
-    m->bar->addTrailing(m->pdf);
-    if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QStringLiteral("Profit-and-Loss")))
-        m->bar->addTrailing(button);
-    addHeader(m->bar);
+        [this] { return buildWorkbook(); }, QStringLiteral("Profit-and-Loss"));
     load();
 }
 
@@ -53,17 +47,10 @@ ProfitLossTab::~ProfitLossTab()
     deleteChildrenFirst(this);
 }
 
-void ProfitLossTab::setPeriod(const DateRange &period)
-{
-    m->range = period;
-    m->bar->setPeriod(period);
-    load();
-}
-
 void ProfitLossTab::load()
 {
     m->figures.reset();
-    read(profitAndLossWithStockOverride(m_db, m->range.from, m->range.to), [this](const ProfitAndLoss &pl) {
+    read(profitAndLossWithStockOverride(m_db, period().from, period().to), [this](const ProfitAndLoss &pl) {
         m->figures = pl;
         render(pl);
     });
@@ -136,7 +123,7 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
     if (answer != ClosingStockDialog::save && answer != ClosingStockDialog::reset)
         return;
     showStale();
-    const QString key = stockValueOverrideKey(m->range.to);
+    const QString key = stockValueOverrideKey(period().to);
     QFuture<void> write;
     const std::optional<double> value = typedtext::parseAmount(text).number();
     if (answer == ClosingStockDialog::reset || !value)
@@ -153,7 +140,7 @@ void ProfitLossTab::applyStockAnswer(int answer, const QString &text)
 
 QFuture<QByteArray> ProfitLossTab::buildPdf()
 {
-    const DateRange range = m->range;
+    const DateRange range = period();
     const QString name = businessName();
     AppDatabase &db = m_db;
     return reportsui::thenOnWindow(
@@ -164,7 +151,7 @@ QFuture<QByteArray> ProfitLossTab::buildPdf()
 
 QFuture<std::shared_ptr<Workbook>> ProfitLossTab::buildWorkbook()
 {
-    const DateRange range = m->range;
+    const DateRange range = period();
     const QString name = businessName();
     return profitAndLossWithStockOverride(m_db, range.from, range.to)
         .then(QtFuture::Launch::Async, [range, name](const ProfitAndLoss &pl) {
@@ -172,14 +159,6 @@ QFuture<std::shared_ptr<Workbook>> ProfitLossTab::buildWorkbook()
         });
 }
 
-const DateRange &ProfitLossTab::period() const
-{
-    return m->range;
-}
-PeriodBar *ProfitLossTab::periodBar() const
-{
-    return m->bar;
-}
 StatusCard *ProfitLossTab::statusCard() const
 {
     return m->card;

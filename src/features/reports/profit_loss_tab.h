@@ -8,21 +8,17 @@
 #include <optional>
 
 class ClosingStockDialog;
-class PeriodBar;
 class Workbook;
 
 // "Profit & Loss": income and expenses of a period (today's financial year at first) with the opening and
 // closing stock; the closing stock may be entered by hand for the period's end.
-class ProfitLossTab : public StatementTab
+class ProfitLossTab : public PeriodStatementTab
 {
     Q_OBJECT
 public:
     ProfitLossTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent = nullptr);
     ~ProfitLossTab() override;
 
-    const DateRange &period() const;
-    void setPeriod(const DateRange &period);
-    PeriodBar *periodBar() const;
     StatusCard *statusCard() const;
     const std::optional<ProfitAndLoss> &figures() const;
     // Opens the "Closing stock value" dialog (non-blocking) on the figures shown and returns it.

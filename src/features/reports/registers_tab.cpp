@@ -6,6 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/theme/app_theme.h"
 #include "data/database/gst/gst_returns.h"
+#include "features/common/company_context.h"
 #include "features/common/painted_rows.h"
 #include "features/common/period_bar.h"
 #include "features/common/screen_parts.h"
@@ -76,8 +77,6 @@ constexpr int kMoreChannel = 2;
 struct RegistersTab::Parts
 {
     QString type = QStringLiteral("sale");
-    DateRange range;
-    PeriodBar *bar{};
     std::vector<QPushButton *> segments{};
     QWidget *summary{};
     QListView *list{};
@@ -89,8 +88,9 @@ struct RegistersTab::Parts
 
 RegistersTab::RegistersTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions,
                            std::function<void(int64_t)> openVoucher, QWidget *parent)
-    : StatementTab(QStringLiteral("registersTab"), context, dialogs, std::move(actions), parent),
-      m(new Parts{.range = financialYearOf(m_clock.now().date()), .openVoucher = std::move(openVoucher)})
+    : PeriodStatementTab(QStringLiteral("registersTab"), financialYearOf(context.clock().now().date()), context,
+                         dialogs, std::move(actions), parent),
+      m(new Parts{.openVoucher = std::move(openVoucher)})
 {
     auto *segmentRow = new QWidget(this);
     segmentRow->setObjectName(QStringLiteral("registerTypes"));
@@ -112,11 +112,10 @@ RegistersTab::RegistersTab(CompanyContext &context, PeriodDialogs &dialogs, Acti
     }
     segments->addStretch(1);
     addHeader(segmentRow);
-    m->bar = new PeriodBar(m->range, m_clock, dialogs, this);
-    connect(m->bar, &PeriodBar::periodChanged, this, &RegistersTab::setPeriod);
+    PeriodBar *bar = makePeriodBar();
     if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QString()))
-        m->bar->addTrailing(button);
-    addHeader(m->bar);
+        bar->addTrailing(button);
+    addHeader(bar);
     QScrollBar *scroll = linesArea()->verticalScrollBar();
     connect(scroll, &QScrollBar::valueChanged, this, [this, scroll](int value) {
         if (value >= scroll->maximum() - 40)
@@ -148,13 +147,6 @@ void RegistersTab::setType(const QString &type)
     load();
 }
 
-void RegistersTab::setPeriod(const DateRange &period)
-{
-    m->range = period;
-    m->bar->setPeriod(period);
-    load();
-}
-
 void RegistersTab::load()
 {
     // A summary or page of rows still coming answers the older question.
@@ -167,7 +159,7 @@ void RegistersTab::load()
     m->more = false;
     m->fetching = true;
     // The first page first, so rows show at once; the totals follow from one aggregate query.
-    read(salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, 0),
+    read(salesRegister(m_db, period().from, period().to, m->type, kPageSize, 0),
          [this](const std::vector<RegisterEntry> &entries) {
              m->fetching = false;
              m->summary = nullptr;
@@ -206,7 +198,7 @@ void RegistersTab::load()
 void RegistersTab::showSummary()
 {
     Page::load(
-        registerSummary(m_db, m->range.from, m->range.to, m->type),
+        registerSummary(m_db, period().from, period().to, m->type),
         [this](const RegisterSummary &s) {
             if (!m->summary)
                 return;
@@ -227,7 +219,7 @@ void RegistersTab::fetchMore()
         return;
     m->fetching = true;
     Page::load(
-        salesRegister(m_db, m->range.from, m->range.to, m->type, kPageSize, int(m->model->rows().size())),
+        salesRegister(m_db, period().from, period().to, m->type, kPageSize, int(m->model->rows().size())),
         [this](const std::vector<RegisterEntry> &entries) {
             if (!m->model)
                 return;
@@ -266,7 +258,7 @@ QListView *RegistersTab::entries() const
 
 QFuture<std::shared_ptr<Workbook>> RegistersTab::buildWorkbook()
 {
-    const DateRange range = m->range;
+    const DateRange range = period();
     const QString type = m->type;
     const QString name = businessName();
     return salesRegister(m_db, range.from, range.to, type)
@@ -283,12 +275,4 @@ QFuture<std::shared_ptr<Workbook>> RegistersTab::buildWorkbook()
 const QString &RegistersTab::type() const
 {
     return m->type;
-}
-const DateRange &RegistersTab::period() const
-{
-    return m->range;
-}
-PeriodBar *RegistersTab::periodBar() const
-{
-    return m->bar;
 }

@@ -5,13 +5,12 @@
 
 #include <memory>
 
-class PeriodBar;
 class QListView;
 class Workbook;
 
 // "Registers": the sales, purchase, sales return or purchase return vouchers of a period, with their totals;
 // a voucher opens its document. Rows arrive a page at a time as the list is scrolled.
-class RegistersTab : public StatementTab
+class RegistersTab : public PeriodStatementTab
 {
     Q_OBJECT
 public:
@@ -23,9 +22,6 @@ public:
 
     const QString &type() const;
     void setType(const QString &type);
-    const DateRange &period() const;
-    void setPeriod(const DateRange &period);
-    PeriodBar *periodBar() const;
     // The summary card's lines ("2 bills", "Taxable | ₹…", …) once it has arrived.
     QStringList summaryLines() const;
     // The entries shown: "party | subtitle | total | due".

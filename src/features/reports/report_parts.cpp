@@ -2,10 +2,12 @@
 
 #include "features/common/labels.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace reportparts {
@@ -83,23 +85,41 @@ QFrame *valueCard(const QList<ValueLine> &lines, const char *tint)
             layout->addWidget(line);
             continue;
         }
-        auto *row = new QHBoxLayout;
-        auto *l = plainLabel(QStringLiteral("valueLabel"), card);
-        l->setText(label);
-        auto *v = plainLabel(QStringLiteral("valueText"), card);
-        v->setText(value);
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (bold) {
-            QFont f = l->font();
-            f.setBold(true);
-            l->setFont(f);
-            v->setFont(f);
-        }
-        row->addWidget(l, 1);
-        row->addWidget(v);
-        layout->addLayout(row);
+        valueLine(card, layout, {QStringLiteral("valueLabel"), label}, QStringLiteral("valueText"), bold)
+            ->setText(value);
     }
     return card;
+}
+
+QLabel *valueLine(QWidget *card, QBoxLayout *column, const std::pair<QString, QString> &label, const QString &valueName,
+                  bool bold)
+{
+    auto *row = new QHBoxLayout;
+    auto *l = plainLabel(label.first, card);
+    l->setText(label.second);
+    auto *v = plainLabel(valueName, card);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        v->setFont(f);
+    }
+    row->addWidget(l, 1);
+    row->addWidget(v);
+    column->addLayout(row);
+    return v;
+}
+
+QPushButton *segment(const QString &text, const QString &objectName, QButtonGroup *group, QBoxLayout *row,
+                     QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setCheckable(true);
+    group->addButton(b);
+    row->addWidget(b);
+    return b;
 }
 
 QStringList valueCardLines(const QWidget *card)

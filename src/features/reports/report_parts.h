@@ -5,10 +5,14 @@
 #include <QStringList>
 
 #include <tuple>
+#include <utility>
 
+class QBoxLayout;
+class QButtonGroup;
 class QFrame;
 class QLabel;
 class QListView;
+class QPushButton;
 class QWidget;
 
 // The small pieces the report tabs' pages are built of, beside the statement rows (statement_rows.h): section
@@ -30,6 +34,13 @@ QWidget *topCard(QWidget *card);
 using ValueLine = std::tuple<QString, QString, bool>;
 // A card of label-value lines, tinted by the theme's card property `tint` when given ("success").
 QFrame *valueCard(const QList<ValueLine> &lines, const char *tint = nullptr);
+// One line of a card: its label (object name, text) at the left and its value, named `valueName`, at the right,
+// both bold when `bold`, added to the card's `column`; the value's label is returned for its text.
+QLabel *valueLine(QWidget *card, QBoxLayout *column, const std::pair<QString, QString> &label, const QString &valueName,
+                  bool bold);
+// A checkable button of a row of segments, one of `group`, added at the end of `row`.
+QPushButton *segment(const QString &text, const QString &objectName, QButtonGroup *group, QBoxLayout *row,
+                     QWidget *parent);
 // A value card's lines as "label | value", or the label alone when it has no value.
 QStringList valueCardLines(const QWidget *card);
 

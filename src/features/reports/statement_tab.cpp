@@ -1,6 +1,7 @@
 #include "features/reports/statement_tab.h"
 
 #include "features/common/company_context.h"
+#include "features/common/period_bar.h"
 #include "features/common/scrolled.h"
 #include "features/reports/report_parts.h"
 #include "services/export/export_service.h"
@@ -107,4 +108,38 @@ QStringList StatementTab::lines() const
             out << QStringLiteral("---");
     }
     return out;
+}
+
+PeriodStatementTab::PeriodStatementTab(const QString &objectName, const DateRange &period, CompanyContext &context,
+                                       PeriodDialogs &dialogs, Actions actions, QWidget *parent)
+    : StatementTab(objectName, context, dialogs, std::move(actions), parent), m_period(period)
+{
+}
+
+PeriodBar *PeriodStatementTab::makePeriodBar()
+{
+    m_bar = new PeriodBar(m_period, m_clock, m_dialogs, this);
+    connect(m_bar, &PeriodBar::periodChanged, this, &PeriodStatementTab::setPeriod);
+    return m_bar;
+}
+
+PdfPrintButton *PeriodStatementTab::addPrintingPeriodBar(const QString &title, const QString &fileName,
+                                                         PdfPrintButton::Build pdf,
+                                                         ExportButton::BuildWorkbook workbook, const QString &fileTitle)
+{
+    PeriodBar *bar = makePeriodBar();
+    auto *print = new PdfPrintButton(title, fileName, std::move(pdf), m_actions.openPdf);
+    bar->addTrailing(print);
+    if (ExportButton *button = makeExportButton(std::move(workbook), fileTitle))
+        bar->addTrailing(button);
+    addHeader(bar);
+    return print;
+}
+
+void PeriodStatementTab::setPeriod(const DateRange &period)
+{
+    m_period = period;
+    m_chosen = true;
+    m_bar->setPeriod(period);
+    load();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/accounting/financial_year.h"
 #include "features/common/export_button.h"
 #include "features/common/page.h"
 #include "features/reports/statement_rows.h"
@@ -15,6 +16,7 @@
 class AppDatabase;
 class Clock;
 class CompanyContext;
+class PeriodBar;
 class PeriodDialogs;
 class QScrollArea;
 class QVBoxLayout;
@@ -105,4 +107,32 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
     bool m_loaded = false;
+};
+
+// A statement tab over a period chosen in a period bar: a new period reads the figures again.
+class PeriodStatementTab : public StatementTab
+{
+    Q_OBJECT
+public:
+    const DateRange &period() const { return m_period; }
+    void setPeriod(const DateRange &period);
+    PeriodBar *periodBar() const { return m_bar; }
+
+protected:
+    PeriodStatementTab(const QString &objectName, const DateRange &period, CompanyContext &context,
+                       PeriodDialogs &dialogs, Actions actions, QWidget *parent);
+
+    // The period bar, made where the tab's rows put it; the tab adds its buttons and puts it in its header.
+    PeriodBar *makePeriodBar();
+    // The period bar in the tab's header with "PDF" (the statement `title` as `fileName`, from `pdf`) and the
+    // export of `workbook` as `fileTitle`; the PDF button is returned.
+    PdfPrintButton *addPrintingPeriodBar(const QString &title, const QString &fileName, PdfPrintButton::Build pdf,
+                                         ExportButton::BuildWorkbook workbook, const QString &fileTitle);
+    // Whether a period was chosen since the tab opened with its first one.
+    bool periodChosen() const { return m_chosen; }
+
+private:
+    DateRange m_period;
+    PeriodBar *m_bar = nullptr;
+    bool m_chosen = false;
 };

@@ -7,6 +7,7 @@
 #include "core/theme/status_colors.h"
 #include "data/database/items/item_group_queries.h"
 #include "features/common/labels.h"
+#include "features/common/list_page.h"
 #include "features/items/group_chips.h"
 #include "features/reports/report_rows.h"
 
@@ -126,9 +127,7 @@ StockTab::StockTab(CompanyContext &context, Actions actions, QWidget *parent)
     setContent(m->stack);
     // "No items" until the first figures, as an empty book shows at once.
     showContent();
-    m->noItems = plainLabel(QStringLiteral("noItemsText"), m->stack, "secondary");
-    m->noItems->setAlignment(Qt::AlignCenter);
-    m->noItems->setText(QStringLiteral("No items"));
+    m->noItems = listNote(QStringLiteral("noItemsText"), QStringLiteral("No items"), m->stack);
     m->stack->addWidget(m->noItems);
 
     m->content = new QWidget(m->stack);
@@ -171,9 +170,7 @@ StockTab::StockTab(CompanyContext &context, Actions actions, QWidget *parent)
     m->list->setLayoutMode(QListView::Batched);
     m->list->setBatchSize(200);
     m->flat->addWidget(m->list);
-    m->emptyGroup = plainLabel(QStringLiteral("emptyGroupText"), m->flat, "secondary");
-    m->emptyGroup->setAlignment(Qt::AlignCenter);
-    m->emptyGroup->setText(QStringLiteral("No items in this group"));
+    m->emptyGroup = listNote(QStringLiteral("emptyGroupText"), QStringLiteral("No items in this group"), m->flat);
     m->flat->addWidget(m->emptyGroup);
     m->views->addWidget(m->flat);
 
@@ -186,9 +183,7 @@ StockTab::StockTab(CompanyContext &context, Actions actions, QWidget *parent)
     m->tree->setItemDelegate(new ReportRowDelegate(m->tree));
     m->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m->grouped->addWidget(m->tree);
-    m->noGroups = plainLabel(QStringLiteral("noGroupsText"), m->grouped, "secondary");
-    m->noGroups->setAlignment(Qt::AlignCenter);
-    m->noGroups->setText(QStringLiteral("No groups added yet"));
+    m->noGroups = listNote(QStringLiteral("noGroupsText"), QStringLiteral("No groups added yet"), m->grouped);
     m->grouped->addWidget(m->noGroups);
     m->views->addWidget(m->grouped);
     m->stack->addWidget(m->content);

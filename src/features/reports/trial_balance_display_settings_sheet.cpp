@@ -6,6 +6,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/when_done.h"
+#include "features/reports/report_parts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -48,16 +49,10 @@ TrialBalanceDisplaySettingsSheet::TrialBalanceDisplaySettingsSheet(AppDatabase &
     segments->setSpacing(0);
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
-    const auto segment = [&](const QString &text, const QString &name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setCheckable(true);
-        group->addButton(b);
-        segments->addWidget(b);
-        return b;
-    };
-    m->closing = segment(QStringLiteral("Closing balance"), QStringLiteral("closingBalanceSegment"));
-    m->transactions = segment(QStringLiteral("Transactions"), QStringLiteral("transactionsSegment"));
+    m->closing = reportparts::segment(QStringLiteral("Closing balance"), QStringLiteral("closingBalanceSegment"), group,
+                                      segments, this);
+    m->transactions = reportparts::segment(QStringLiteral("Transactions"), QStringLiteral("transactionsSegment"), group,
+                                           segments, this);
     segments->addStretch(1);
     layout->addLayout(segments);
     m->description = plainLabel(QStringLiteral("sheetDescription"), this, "secondary");

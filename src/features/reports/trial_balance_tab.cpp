@@ -13,6 +13,7 @@
 #include "features/common/painted_rows.h"
 #include "features/common/period_bar.h"
 #include "features/common/screen_parts.h"
+#include "features/reports/report_parts.h"
 #include "features/reports/trial_balance_display_settings_sheet.h"
 #include "features/reports/window_step.h"
 #include "services/export/report_workbooks.h"
@@ -46,11 +47,8 @@ TableColumn _money(const char *title)
 
 struct TrialBalanceTab::Parts
 {
-    DateRange range;
-    bool periodChosen = false;
     bool grouped = false;
     TrialBalanceDisplayOptions options{};
-    PeriodBar *bar{};
     PdfPrintButton *pdf{};
     QPushButton *ledgerView{};
     QPushButton *groupedView{};
@@ -61,19 +59,13 @@ struct TrialBalanceTab::Parts
 };
 
 TrialBalanceTab::TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent)
-    : StatementTab(QStringLiteral("trialBalanceTab"), context, dialogs, std::move(actions), parent),
-      m(new Parts{.range = financialYearOf(context.clock().now().date()),
-                  .options = TrialBalanceDisplayOptions::fromSettings(context.settings())})
+    : PeriodStatementTab(QStringLiteral("trialBalanceTab"), financialYearOf(context.clock().now().date()), context,
+                         dialogs, std::move(actions), parent),
+      m(new Parts{.options = TrialBalanceDisplayOptions::fromSettings(context.settings())})
 {
-    m->bar = new PeriodBar(m->range, m_clock, dialogs, this);
-    connect(m->bar, &PeriodBar::periodChanged, this, &TrialBalanceTab::setPeriod);
-    m->pdf = new PdfPrintButton(
+    m->pdf = addPrintingPeriodBar(
         QStringLiteral("Trial Balance"), QStringLiteral("trial_balance.pdf"), [this] { return buildPdf(); },
-        m_actions.openPdf);
-    m->bar->addTrailing(m->pdf);
-    if (ExportButton *button = makeExportButton([this] { return buildWorkbook(); }, QStringLiteral("Trial-Balance")))
-        m->bar->addTrailing(button);
-    addHeader(m->bar);
+        [this] { return buildWorkbook(); }, QStringLiteral("Trial-Balance"));
 
     auto *viewRow = new QWidget(this);
     viewRow->setObjectName(QStringLiteral("viewRow"));
@@ -85,16 +77,10 @@ TrialBalanceTab::TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs
     views->addWidget(viewLabel);
     views->addSpacing(12);
     auto *group = new QButtonGroup(viewRow);
-    const auto segment = [&](const QString &text, const QString &name) {
-        auto *b = new QPushButton(text, viewRow);
-        b->setObjectName(name);
-        b->setCheckable(true);
-        group->addButton(b);
-        views->addWidget(b);
-        return b;
-    };
-    m->ledgerView = segment(QStringLiteral("Ledger"), QStringLiteral("ledgerViewButton"));
-    m->groupedView = segment(QStringLiteral("Grouped"), QStringLiteral("groupedViewButton"));
+    m->ledgerView =
+        reportparts::segment(QStringLiteral("Ledger"), QStringLiteral("ledgerViewButton"), group, views, viewRow);
+    m->groupedView =
+        reportparts::segment(QStringLiteral("Grouped"), QStringLiteral("groupedViewButton"), group, views, viewRow);
     m->ledgerView->setChecked(true);
     m->ledgerView->setProperty("filled", true);
     connect(m->ledgerView, &QPushButton::clicked, this, [this] { setGrouped(false); });
@@ -146,14 +132,6 @@ void TrialBalanceTab::applySettings()
     load();
 }
 
-void TrialBalanceTab::setPeriod(const DateRange &period)
-{
-    m->range = period;
-    m->periodChosen = true;
-    m->bar->setPeriod(period);
-    load();
-}
-
 void TrialBalanceTab::setGrouped(bool grouped)
 {
     m->ledgerView->setChecked(!grouped);
@@ -181,7 +159,7 @@ void TrialBalanceTab::load()
     // The opening balances are needed only by the transactions view; both come from one job then.
     const bool withOpening = !m->grouped && m->options.showTransactions;
     QFuture<TrialBalancePair> pair =
-        withOpening ? trialBalancePair(m_db, m->range.from, statementEnd())
+        withOpening ? trialBalancePair(m_db, period().from, statementEnd())
                     : trialBalance(m_db, statementEnd()).then([](const std::vector<TrialBalanceRow> &rows) {
                           return TrialBalancePair{.opening = {}, .closing = rows};
                       });
@@ -261,9 +239,9 @@ void TrialBalanceTab::render(const TrialBalancePair &pair)
 QDateTime TrialBalanceTab::statementEnd() const
 {
     const QDateTime endOfToday = m_clock.now().date().addDays(1).startOfDay();
-    if (!m->periodChosen && m->range.to > endOfToday)
+    if (!periodChosen() && period().to > endOfToday)
         return endOfToday;
-    return m->range.to;
+    return period().to;
 }
 
 QFuture<QByteArray> TrialBalanceTab::buildPdf()
@@ -291,10 +269,6 @@ QFuture<std::shared_ptr<Workbook>> TrialBalanceTab::buildWorkbook()
         });
 }
 
-const DateRange &TrialBalanceTab::period() const
-{
-    return m->range;
-}
 bool TrialBalanceTab::isGrouped() const
 {
     return m->grouped;
@@ -302,10 +276,6 @@ bool TrialBalanceTab::isGrouped() const
 const TrialBalanceDisplayOptions &TrialBalanceTab::options() const
 {
     return m->options;
-}
-PeriodBar *TrialBalanceTab::periodBar() const
-{
-    return m->bar;
 }
 StatusCard *TrialBalanceTab::statusCard() const
 {

@@ -9,7 +9,6 @@
 #include <memory>
 
 class PaintedTable;
-class PeriodBar;
 class TrialBalanceDisplaySettingsSheet;
 class Workbook;
 struct TrialBalancePair;
@@ -17,19 +16,16 @@ struct TrialBalancePair;
 // "Trial Balance": whether the books balance at the end of a period (today's financial year at first), with
 // the accounts by their closing balance ("Ledger"), by opening, the period's debits and credits and closing
 // balance (the "Transactions" option), or summed by group ("Grouped").
-class TrialBalanceTab : public StatementTab
+class TrialBalanceTab : public PeriodStatementTab
 {
     Q_OBJECT
 public:
     TrialBalanceTab(CompanyContext &context, PeriodDialogs &dialogs, Actions actions, QWidget *parent = nullptr);
     ~TrialBalanceTab() override;
 
-    const DateRange &period() const;
-    void setPeriod(const DateRange &period);
     bool isGrouped() const;
     void setGrouped(bool grouped);
     const TrialBalanceDisplayOptions &options() const;
-    PeriodBar *periodBar() const;
     StatusCard *statusCard() const;
     PaintedTable *table() const;
     PdfPrintButton *pdfButton() const;
