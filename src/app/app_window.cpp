@@ -342,20 +342,26 @@ void AppWindow::showError(const QString &text)
     message->setAlignment(Qt::AlignCenter);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message->setMaximumWidth(560);
-    auto *back = new QPushButton(QStringLiteral("Back to companies"), page);
-    back->setObjectName(QStringLiteral("backToCompaniesButton"));
-    back->setProperty("filled", true);
     layout->addWidget(heading);
     layout->addWidget(message, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
+    QPushButton *back = addBackToCompanies(page, layout, true);
+    setRoot(page);
+    back->setFocus();
+}
+
+QPushButton *AppWindow::addBackToCompanies(QWidget *page, QVBoxLayout *layout, bool filled)
+{
+    auto *back = new QPushButton(QStringLiteral("Back to companies"), page);
+    back->setObjectName(QStringLiteral("backToCompaniesButton"));
+    back->setProperty("filled", filled);
     layout->addWidget(back, 0, Qt::AlignHCenter);
     layout->addStretch(2);
     connect(back, &QPushButton::clicked, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { backToCompanies(); }, Qt::QueuedConnection);
     });
-    setRoot(page);
-    back->setFocus();
+    return back;
 }
 
 void AppWindow::backToCompanies()
@@ -498,16 +504,8 @@ void AppWindow::showBooksPage(const CompanyInfo &company, const QString &objectN
         layout->addWidget(restore, 0, Qt::AlignHCenter);
         buttons.append(restore);
     }
-    auto *back = new QPushButton(QStringLiteral("Back to companies"), page);
-    back->setObjectName(QStringLiteral("backToCompaniesButton"));
-    back->setProperty("filled", buttons.isEmpty());
     layout->addSpacing(8);
-    layout->addWidget(back, 0, Qt::AlignHCenter);
-    layout->addStretch(2);
-    connect(back, &QPushButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { backToCompanies(); }, Qt::QueuedConnection);
-    });
+    QPushButton *back = addBackToCompanies(page, layout, buttons.isEmpty());
     setRoot(page);
     (buttons.isEmpty() ? back : buttons.first())->setFocus();
 }

@@ -21,6 +21,7 @@ class CompanyScope;
 class MessageBar;
 class PrinterLink;
 class ProcessLauncher;
+class QPushButton;
 class QVBoxLayout;
 
 // The one window of the process. It starts either on the company picker ("Varnelo — Multi Company") or on
@@ -87,6 +88,8 @@ private:
     // Puts a copy of `backup` where the company's file belongs, keeping the file that was there aside as
     // "<file>.<aside>-<time>".
     void restoreMissingFile(const CompanyInfo &company, const QString &backup, const QString &aside);
+    // "Back to companies" at the foot of a centred page's column, which it closes.
+    QPushButton *addBackToCompanies(QWidget *page, QVBoxLayout *layout, bool filled);
     void setRoot(QWidget *root);
     void closeCompany();
     void applyCompanyTheme(bool animate);

@@ -1,5 +1,6 @@
 #include "core/accounting/manual_entry.h"
 
+#include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/format/typed_number.h"
 
@@ -41,8 +42,7 @@ std::variant<std::vector<Posting>, QString> journalPostings(const std::vector<Jo
         p.partyId = line.partyId;
         p.debit = debit;
         p.credit = credit;
-        const QString note = line.note.trimmed();
-        p.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+        p.note = trimmedOrNone(line.note);
         postings.push_back(std::move(p));
         debits += debit;
         credits += credit;

@@ -124,6 +124,22 @@ void _taxAndRoundOff(const VoucherPosting &p, const Figures &f, bool purchaseSid
     _roundOffLines(r, purchaseSide, out);
 }
 
+// What was paid against a bill as it was saved, by settle(account, amount): each payment line that is not
+// nothing, else the voucher's amount paid through its payment account.
+template <class Settle> void _paidAgainstBill(const VoucherPosting &p, const Figures &f, const Settle &settle)
+{
+    if (p.paymentLines.empty()) {
+        if (f.paid > 0)
+            settle(p.paymentAccountId, f.paid);
+        return;
+    }
+    for (const PaymentLine &line : p.paymentLines) {
+        const double amount = r2(line.amount);
+        if (amount != 0)
+            settle(line.accountId, amount);
+    }
+}
+
 std::vector<Posting> _sale(const VoucherPosting &p)
 {
     const Figures f = _figures(p);
@@ -137,18 +153,10 @@ std::vector<Posting> _sale(const VoucherPosting &p)
     if (!p.partyId)
         return out;
     const QString note = QString::fromLatin1(kNoteReceivedAgainstBill);
-    if (!p.paymentLines.empty()) {
-        for (const PaymentLine &line : p.paymentLines) {
-            const double g = r2(line.amount);
-            if (g == 0)
-                continue;
-            out.push_back(_settle(line.accountId, Side::debit, g, note));
-            out.push_back(_onKey(SystemKey::debtors, Side::credit, g, p.partyId));
-        }
-    } else if (f.paid > 0) {
-        out.push_back(_settle(p.paymentAccountId, Side::debit, f.paid, note));
-        out.push_back(_onKey(SystemKey::debtors, Side::credit, f.paid, p.partyId));
-    }
+    _paidAgainstBill(p, f, [&](std::optional<int64_t> account, double amount) {
+        out.push_back(_settle(account, Side::debit, amount, note));
+        out.push_back(_onKey(SystemKey::debtors, Side::credit, amount, p.partyId));
+    });
     return out;
 }
 
@@ -165,18 +173,10 @@ std::vector<Posting> _purchase(const VoucherPosting &p)
     if (!p.partyId)
         return out;
     const QString note = QString::fromLatin1(kNotePaidAgainstBill);
-    if (!p.paymentLines.empty()) {
-        for (const PaymentLine &line : p.paymentLines) {
-            const double g = r2(line.amount);
-            if (g == 0)
-                continue;
-            out.push_back(_onKey(SystemKey::creditors, Side::debit, g, p.partyId, note));
-            out.push_back(_settle(line.accountId, Side::credit, g));
-        }
-    } else if (f.paid > 0) {
-        out.push_back(_onKey(SystemKey::creditors, Side::debit, f.paid, p.partyId, note));
-        out.push_back(_settle(p.paymentAccountId, Side::credit, f.paid));
-    }
+    _paidAgainstBill(p, f, [&](std::optional<int64_t> account, double amount) {
+        out.push_back(_onKey(SystemKey::creditors, Side::debit, amount, p.partyId, note));
+        out.push_back(_settle(account, Side::credit, amount));
+    });
     return out;
 }
 

@@ -36,6 +36,17 @@ QString variantText(const std::optional<QString> &colour, const std::optional<QS
     return parts.join(QStringLiteral(" / "));
 }
 
+std::optional<QString> trimmedOrNone(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
+{
+    return text ? trimmedOrNone(*text) : std::nullopt;
+}
+
 QString clipForMessage(const QString &value)
 {
     constexpr qsizetype quotedAtMost = 60;

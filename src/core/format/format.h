@@ -25,6 +25,10 @@ QString variantText(const std::optional<QString> &colour, const std::optional<QS
 // and the ends trimmed. Empty when nothing printable is left.
 QString cleanName(const QString &typed);
 
+// Typed or stored text trimmed, none when nothing is left: how an optional text (a note, a description) is stored.
+std::optional<QString> trimmedOrNone(const QString &text);
+std::optional<QString> trimmedOrNone(const std::optional<QString> &text);
+
 // A stored or typed value as a message quotes it: at most its first 60 characters, then "…" when there was
 // more (never half of a character outside the basic plane).
 QString clipForMessage(const QString &value);

@@ -1,13 +1,10 @@
 #include "core/gst/registration_type.h"
 
+#include "core/format/stored_choice.h"
+
 GstRegistrationType GstRegistrationType::fromId(const std::optional<QString> &id)
 {
-    const QString wanted = id ? id->trimmed() : QString();
-    for (GstRegistrationType type : all()) {
-        if (type.id() == wanted)
-            return type;
-    }
-    return regular;
+    return choiceWithId(all(), id, GstRegistrationType(regular));
 }
 
 const std::array<GstRegistrationType, 3> &GstRegistrationType::all()
@@ -59,12 +56,7 @@ QString GstRegistrationType::description() const
 
 CompositionCategory CompositionCategory::fromId(const std::optional<QString> &id)
 {
-    const QString wanted = id ? id->trimmed() : QString();
-    for (CompositionCategory category : all()) {
-        if (category.id() == wanted)
-            return category;
-    }
-    return traderOrManufacturer;
+    return choiceWithId(all(), id, CompositionCategory(traderOrManufacturer));
 }
 
 const std::array<CompositionCategory, 4> &CompositionCategory::all()

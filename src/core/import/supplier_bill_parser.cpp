@@ -532,6 +532,19 @@ std::vector<CapturedLine> _linesFromText(const QStringList &lines, QStringList &
     return out;
 }
 
+// The bill's taxable value, tax and total from the amount figureOf(label) finds by each label; without a labelled
+// total, the largest amount the bill shows. A labelled total past the limit is refused, not replaced by a guess.
+template <class FigureOf, class Largest>
+void _readFigures(CapturedBill &bill, const FigureOf &figureOf, const Largest &largest)
+{
+    bill.taxable = _withinLimit(figureOf(_p().taxableLabels), "Taxable value", bill.problems);
+    bill.tax = _withinLimit(figureOf(_p().taxLabels), "Tax", bill.problems);
+    const _Figure total = figureOf(_p().totalLabels);
+    bill.total = _withinLimit(total, "Total", bill.problems);
+    if (!total.field.found())
+        bill.total = largest();
+}
+
 } // namespace
 
 QString confidenceText(Confidence confidence)
@@ -580,13 +593,9 @@ CapturedBill captureFromSheets(const QList<TableSheet> &sheets)
     if (bill.supplierName.value)
         bill.supplierName.value = cutImportedText(*bill.supplierName.value, kMaxImportedName);
     bill.gstin = _gstinField(bill.rawText);
-    bill.taxable = _withinLimit(_labelledAmount(rows, _p().taxableLabels), "Taxable value", bill.problems);
-    bill.tax = _withinLimit(_labelledAmount(rows, _p().taxLabels), "Tax", bill.problems);
-    // A labelled total past the limit is refused, not replaced by a guess.
-    const _Figure total = _labelledAmount(rows, _p().totalLabels);
-    bill.total = _withinLimit(total, "Total", bill.problems);
-    if (!total.field.found())
-        bill.total = _largestAmount(rows);
+    _readFigures(
+        bill, [&](const QRegularExpression &label) { return _labelledAmount(rows, label); },
+        [&] { return _largestAmount(rows); });
     bill.lines = _linesFromRows(rows, bill.problems);
     return bill;
 }
@@ -602,12 +611,9 @@ CapturedBill captureFromText(const QString &text)
     bill.date = _dateFromText(text);
     bill.supplierName = _supplierFromText(lines);
     bill.gstin = _gstinField(text);
-    bill.taxable = _withinLimit(_amountNear(lines, _p().taxableLabels), "Taxable value", bill.problems);
-    bill.tax = _withinLimit(_amountNear(lines, _p().taxLabels), "Tax", bill.problems);
-    const _Figure total = _amountNear(lines, _p().totalLabels);
-    bill.total = _withinLimit(total, "Total", bill.problems);
-    if (!total.field.found())
-        bill.total = _largestAmountInText(text);
+    _readFigures(
+        bill, [&](const QRegularExpression &label) { return _amountNear(lines, label); },
+        [&] { return _largestAmountInText(text); });
     bill.lines = _linesFromText(lines, bill.problems);
     return bill;
 }

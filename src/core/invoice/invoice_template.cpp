@@ -1,13 +1,10 @@
 #include "core/invoice/invoice_template.h"
 
+#include "core/format/stored_choice.h"
+
 InvoiceTemplate InvoiceTemplate::fromId(const std::optional<QString> &id)
 {
-    const QString wanted = id ? id->trimmed() : QString();
-    for (InvoiceTemplate layout : all()) {
-        if (layout.id() == wanted)
-            return layout;
-    }
-    return classic;
+    return choiceWithId(all(), id, InvoiceTemplate(classic));
 }
 
 const std::array<InvoiceTemplate, 4> &InvoiceTemplate::all()

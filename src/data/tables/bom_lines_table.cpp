@@ -1,17 +1,12 @@
 #include "data/tables/bom_lines_table.h"
 
-using sql::OnDelete;
-
 const sql::TableSpec<BomLine, BomLinesChanges> &BomLinesTable::description()
 {
     static const auto spec = [] {
         using R = BomLine;
         using C = BomLinesChanges;
         sql::TableSpec<R, C> t("bom_lines", "BomLine", "BomLinesChanges");
-        t.col(&R::id, &C::id, "id").autoIncrementKey();
-        t.col(&R::bomId, &C::bomId, "bom_id").refersTo("bill_of_materials", OnDelete::cascade);
-        t.col(&R::itemId, &C::itemId, "item_id").refersTo("items");
-        t.col(&R::qty, &C::qty, "qty");
+        addBomItemColumns(t);
         return t;
     }();
     return spec;

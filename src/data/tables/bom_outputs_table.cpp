@@ -1,6 +1,6 @@
 #include "data/tables/bom_outputs_table.h"
 
-using sql::OnDelete;
+#include "data/tables/bom_lines_table.h"
 
 const sql::TableSpec<BomOutput, BomOutputsChanges> &BomOutputsTable::description()
 {
@@ -8,10 +8,7 @@ const sql::TableSpec<BomOutput, BomOutputsChanges> &BomOutputsTable::description
         using R = BomOutput;
         using C = BomOutputsChanges;
         sql::TableSpec<R, C> t("bom_outputs", "BomOutput", "BomOutputsChanges");
-        t.col(&R::id, &C::id, "id").autoIncrementKey();
-        t.col(&R::bomId, &C::bomId, "bom_id").refersTo("bill_of_materials", OnDelete::cascade);
-        t.col(&R::itemId, &C::itemId, "item_id").refersTo("items");
-        t.col(&R::qty, &C::qty, "qty");
+        addBomItemColumns(t);
         return t;
     }();
     return spec;

@@ -1,6 +1,6 @@
 #include "data/tables/item_sizes_table.h"
 
-using sql::OnDelete;
+#include "data/tables/item_colors_table.h"
 
 const sql::TableSpec<ItemSize, ItemSizesChanges> &ItemSizesTable::description()
 {
@@ -8,10 +8,7 @@ const sql::TableSpec<ItemSize, ItemSizesChanges> &ItemSizesTable::description()
         using R = ItemSize;
         using C = ItemSizesChanges;
         sql::TableSpec<R, C> t("item_sizes", "ItemSize", "ItemSizesChanges");
-        t.col(&R::id, &C::id, "id").autoIncrementKey();
-        t.col(&R::itemId, &C::itemId, "item_id").refersTo("items", OnDelete::cascade);
-        t.col(&R::name, &C::name, "name").lengthBetween(1, 30);
-        t.col(&R::sortOrder, &C::sortOrder, "sort_order").defaultInt(0);
+        addItemOptionColumns(t, 30);
         return t;
     }();
     return spec;

@@ -1,5 +1,6 @@
 #include "services/documents/document_rows.h"
 
+#include "core/format/format.h"
 #include "core/format/money.h"
 #include "core/settings/settings_readers.h"
 
@@ -7,14 +8,7 @@ namespace {
 
 std::optional<QString> _trimmedSetting(const SettingsMap &settings, const char *key)
 {
-    const QString value = settings.value(QString::fromLatin1(key)).trimmed();
-    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-}
-
-std::optional<QString> _notes(const QString &notes)
-{
-    const QString trimmed = notes.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    return trimmedOrNone(settings.value(QString::fromLatin1(key)));
 }
 
 } // namespace
@@ -75,7 +69,7 @@ DocumentRows orderDocumentRows(const std::vector<OrderFormLine> &lines, const Gs
     rows.header.taxAmount = result.taxAmount();
     rows.header.roundOff = result.roundOff;
     rows.header.total = result.grandTotal;
-    rows.header.notes = _notes(notes);
+    rows.header.notes = trimmedOrNone(notes);
     return rows;
 }
 
@@ -110,6 +104,6 @@ DocumentRows dispatchDocumentRows(const std::vector<DispatchQuantity> &moved, co
     }
     rows.header.date = date;
     rows.header.partyId = partyId;
-    rows.header.notes = _notes(notes);
+    rows.header.notes = trimmedOrNone(notes);
     return rows;
 }

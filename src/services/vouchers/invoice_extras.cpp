@@ -95,17 +95,7 @@ std::vector<FormLine> linesFromSource(const std::vector<invoiceform::SavedInvoic
     for (int at : positions) {
         if (at < 0 || at >= int(source.size()))
             continue;
-        const invoiceform::SavedInvoiceLine &s = source[size_t(at)];
-        FormLine line{s.item};
-        line.qty = s.line.qty;
-        line.rate = s.line.rate;
-        line.discountPct = s.line.discountPct;
-        line.description = s.line.description;
-        line.unitCode = s.line.unitCode && !s.line.unitCode->isEmpty() ? *s.line.unitCode : s.item.unit;
-        line.itemVariantId = s.line.itemVariantId;
-        line.color = s.color;
-        line.size = s.size;
-        out.push_back(std::move(line));
+        out.push_back(FormLine::fromSaved(source[size_t(at)]));
     }
     return out;
 }

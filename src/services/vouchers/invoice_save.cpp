@@ -161,8 +161,7 @@ VouchersChanges _headerRow(const VoucherForm &form, const GstInvoiceResult &resu
     v.total = result.grandTotal;
     v.amountPaid = amountPaid;
     v.paymentAccountId = paymentAccount;
-    const QString notes = form.notes.trimmed();
-    v.notes = notes.isEmpty() ? std::nullopt : std::optional<QString>(notes);
+    v.notes = trimmedOrNone(form.notes);
     if (form.isPurchase()) {
         v.supplierInvoiceNo = std::optional<QString>(form.supplierInvoiceNo.trimmed());
         v.supplierInvoiceDate = form.supplierInvoiceDate;

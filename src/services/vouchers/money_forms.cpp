@@ -8,16 +8,18 @@
 
 namespace {
 
-std::optional<QString> _trimmedOrNone(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
 void _addText(nlohmann::ordered_json &changes, const char *key, const QString &before, const QString &after)
 {
     addChange(changes, QString::fromLatin1(key), nlohmann::ordered_json(before.toStdString()),
               nlohmann::ordered_json(after.toStdString()));
+}
+
+// A new voucher's row: what an edit writes, and its type and maker.
+template <class Draft> VouchersChanges _newRow(const Draft &draft, VouchersChanges row)
+{
+    row.type = draft.type;
+    row.createdBy = draft.createdBy;
+    return row;
 }
 
 } // namespace
@@ -40,10 +42,7 @@ BalanceLine balanceLine(double balance)
 
 VouchersChanges paymentRow(const PaymentDraft &draft)
 {
-    VouchersChanges row = paymentEditRow(draft);
-    row.type = draft.type;
-    row.createdBy = draft.createdBy;
-    return row;
+    return _newRow(draft, paymentEditRow(draft));
 }
 
 VouchersChanges paymentEditRow(const PaymentDraft &draft)
@@ -54,7 +53,7 @@ VouchersChanges paymentEditRow(const PaymentDraft &draft)
     row.accountId = draft.accountId;
     row.paymentAccountId = draft.moneyAccountId;
     row.total = draft.amount;
-    row.notes = _trimmedOrNone(draft.notes);
+    row.notes = trimmedOrNone(draft.notes);
     return row;
 }
 
@@ -98,10 +97,7 @@ std::optional<QString> expenseRefusal(double total, bool hasHead, bool onCredit,
 
 VouchersChanges expenseRow(const ExpenseDraft &draft)
 {
-    VouchersChanges row = expenseEditRow(draft);
-    row.type = draft.type;
-    row.createdBy = draft.createdBy;
-    return row;
+    return _newRow(draft, expenseEditRow(draft));
 }
 
 VouchersChanges expenseEditRow(const ExpenseDraft &draft)
@@ -115,7 +111,7 @@ VouchersChanges expenseEditRow(const ExpenseDraft &draft)
     row.taxAmount = draft.split.gst;
     row.total = draft.split.total;
     row.amountPaid = draft.onCredit ? 0.0 : draft.split.total;
-    row.notes = _trimmedOrNone(draft.notes);
+    row.notes = trimmedOrNone(draft.notes);
     return row;
 }
 

@@ -47,6 +47,21 @@ QString twoDecimals(double x)
 
 // ----- lines -----
 
+FormLine FormLine::fromSaved(const invoiceform::SavedInvoiceLine &saved)
+{
+    FormLine line{saved.item};
+    line.qty = saved.line.qty;
+    line.rate = saved.line.rate;
+    line.discountPct = saved.line.discountPct;
+    line.description = saved.line.description;
+    line.unitCode =
+        saved.line.unitCode && !saved.line.unitCode->isEmpty() ? *saved.line.unitCode : saved.item.unit;
+    line.itemVariantId = saved.line.itemVariantId;
+    line.color = saved.color;
+    line.size = saved.size;
+    return line;
+}
+
 QString FormLine::variantLabel() const
 {
     return ::variantLabel(color, size);
@@ -111,8 +126,7 @@ void LineEditor::applyTo(FormLine &line) const
         line.rate = *r;
     line.discountPct = std::clamp(typedtext::parseQuantity(discountText).value, 0.0, 100.0);
     line.unitCode = unit;
-    const QString d = description.trimmed();
-    line.description = d.isEmpty() ? std::nullopt : std::optional<QString>(d);
+    line.description = trimmedOrNone(description);
 }
 
 StockBadge stockBadge(double stock, const QString &unit)

@@ -440,15 +440,7 @@ void VoucherForm::applySaved(const invoiceform::SavedInvoice &saved)
     lines.clear();
     loadedLineSummaries.clear();
     for (const invoiceform::SavedInvoiceLine &s : saved.lines) {
-        FormLine line{s.item};
-        line.qty = s.line.qty;
-        line.rate = s.line.rate;
-        line.discountPct = s.line.discountPct;
-        line.description = s.line.description;
-        line.unitCode = s.line.unitCode && !s.line.unitCode->isEmpty() ? *s.line.unitCode : s.item.unit;
-        line.itemVariantId = s.line.itemVariantId;
-        line.color = s.color;
-        line.size = s.size;
+        FormLine line = FormLine::fromSaved(s);
         loadedLineSummaries << line.summary();
         lines.push_back(std::move(line));
     }

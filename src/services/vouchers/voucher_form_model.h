@@ -78,6 +78,8 @@ struct FormLine
     std::optional<QString> color{};
     std::optional<QString> size{};
 
+    // A saved line as the form edits it: its unit the item's own when the line names none.
+    static FormLine fromSaved(const invoiceform::SavedInvoiceLine &saved);
     // "Red / M", "Red", or empty.
     QString variantLabel() const;
     // The factor from the line's unit to the item's own unit.

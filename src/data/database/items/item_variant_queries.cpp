@@ -1,21 +1,12 @@
 #include "data/database/items/item_variant_queries.h"
 
+#include "core/format/format.h"
 #include "core/vouchers/line_rules.h"
 #include "data/database/company/app_database.h"
 
 #include <unordered_map>
 
 namespace {
-
-std::optional<QString> _trimmedOrNone(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString trimmed = text->trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
 
 // The names to write with their sort order, or ItemOptionListError before anything is written.
 std::vector<std::pair<QString, int64_t>> _checkedNames(const QStringList &names, const QString &what, qsizetype max)
@@ -92,8 +83,8 @@ std::vector<ItemColour> itemColorsFor(sql::Executor &ex, const AppDatabase &db, 
 int64_t findOrCreateItemVariant(sql::Executor &ex, const AppDatabase &db, int64_t itemId,
                                 const std::optional<QString> &colour, const std::optional<QString> &size)
 {
-    const auto c = _trimmedOrNone(colour);
-    const auto s = _trimmedOrNone(size);
+    const auto c = trimmedOrNone(colour);
+    const auto s = trimmedOrNone(size);
     auto toSql = [](const std::optional<QString> &v) -> sql::SqlValue {
         return v ? sql::SqlValue(*v) : sql::SqlValue();
     };

@@ -16,11 +16,6 @@ constexpr int64_t kSecondsPerDay = 86400;
     "CREATE TABLE IF NOT EXISTS aux_account_day_totals (account_id INTEGER NOT NULL, day INTEGER NOT NULL, "      \
     "debit_paise INTEGER NOT NULL, credit_paise INTEGER NOT NULL, lines INTEGER NOT NULL, "                          \
     "PRIMARY KEY (account_id, day)) WITHOUT ROWID"
-// What the totals were last made from: the entries' count and highest id. Any write that keeps the totals keeps
-// this row too.
-#define VARNELO_DAY_TOTALS_STAMP_TABLE                                                                                 \
-    "CREATE TABLE IF NOT EXISTS aux_day_totals_stamp (id INTEGER PRIMARY KEY CHECK (id = 1), "                       \
-    "entries INTEGER NOT NULL, last_entry_id INTEGER NOT NULL)"
 
 // Adds (sign +1) or takes out (sign -1) the lines of one entry, all of them, on the entry's day.
 #define VARNELO_ENTRY_LINES_OUT(entry, date)                                                                           \
@@ -83,10 +78,6 @@ const std::vector<KeptTrigger> kDayTotalsTriggers = {
      "BEGIN " VARNELO_ENTRY_LINES_IN("NEW.id", "NEW.date") "END"},
 };
 
-// The entries' count and the highest id ever given (AUTOINCREMENT's sequence, which a delete never lowers).
-#define VARNELO_JOURNAL_STAMP                                                                                          \
-    "(SELECT COUNT(*) FROM journal_entries), "                                                                        \
-    "(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'journal_entries')"
 // Every (account, day) of the journal as the totals must hold it.
 #define VARNELO_JOURNAL_DAY_TOTALS                                                                                     \
     "SELECT jl.account_id, " VARNELO_DAY_OF("je.date") " AS day, SUM(" VARNELO_PAISE("jl.debit") "), "               \
@@ -157,11 +148,10 @@ const KeptSet &dayTotalsSet()
     static const KeptSet set{
         "day totals",
         {"aux_account_day_totals", "aux_day_totals_stamp"},
-        {VARNELO_DAY_TOTALS_TABLES, VARNELO_DAY_TOTALS_STAMP_TABLE},
+        {VARNELO_DAY_TOTALS_TABLES},
         kDayTotalsTriggers,
-        "SELECT entries, last_entry_id FROM aux_day_totals_stamp WHERE id = 1",
-        "SELECT " VARNELO_JOURNAL_STAMP,
-        "INSERT OR REPLACE INTO aux_day_totals_stamp (id, entries, last_entry_id) SELECT 1, " VARNELO_JOURNAL_STAMP,
+        // What the totals were last made from. Any write that keeps the totals keeps this row too.
+        {"aux_day_totals_stamp", {{"journal_entries", "entries", "last_entry_id"}}},
         {"DELETE FROM aux_account_day_totals",
          "INSERT INTO aux_account_day_totals (account_id, day, debit_paise, credit_paise, lines) "
          VARNELO_JOURNAL_DAY_TOTALS},
@@ -191,17 +181,10 @@ void resumeDayTotals(sql::Executor &ex) { resumeKeptSet(ex, dayTotalsSet()); }
 std::vector<DayTotalsMismatch> compareDayTotals(sql::Executor &ex)
 {
     std::vector<DayTotalsMismatch> mismatches;
-    const std::string sqlText =
-        std::string("WITH j(account_id, day, dr, cr, n) AS (") + kJournalDayTotalsSql +
-        "), s AS (SELECT account_id, day, debit_paise AS dr, credit_paise AS cr, lines AS n "
-        "FROM aux_account_day_totals), k AS (SELECT account_id, day FROM j UNION SELECT account_id, day FROM s) "
-        "SELECT k.account_id, k.day, COALESCE(s.dr, 0), COALESCE(s.cr, 0), COALESCE(s.n, 0), "
-        "COALESCE(j.dr, 0), COALESCE(j.cr, 0), COALESCE(j.n, 0) FROM k "
-        "LEFT JOIN s ON s.account_id = k.account_id AND s.day = k.day "
-        "LEFT JOIN j ON j.account_id = k.account_id AND j.day = k.day "
-        "WHERE COALESCE(s.dr, 0) <> COALESCE(j.dr, 0) OR COALESCE(s.cr, 0) <> COALESCE(j.cr, 0) "
-        "OR COALESCE(s.n, 0) <> COALESCE(j.n, 0) ORDER BY k.account_id, k.day";
-    ex.forEachRow(sqlText, {}, [&](sql::Statement &st) {
+    const KeptComparison comparison{"aux_account_day_totals", {"account_id", "day"},
+                                    {{"debit_paise"}, {"credit_paise"}, {"lines"}}, kJournalDayTotalsSql,
+                                    "account_id, day, debit_paise, credit_paise, lines"};
+    forEachKeptDifference(ex, comparison, [&](sql::Statement &st) {
         mismatches.push_back({st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.int64(4), st.int64(5),
                               st.int64(6), st.int64(7)});
     });
@@ -272,7 +255,5 @@ int64_t accountNetPaiseBetween(sql::Executor &ex, int64_t accountId, std::option
 #undef VARNELO_ENTRY_LINES_IN
 #undef VARNELO_LINE_IN
 #undef VARNELO_LINE_OUT
-#undef VARNELO_JOURNAL_STAMP
 #undef VARNELO_JOURNAL_DAY_TOTALS
 #undef VARNELO_DAY_TOTALS_TABLES
-#undef VARNELO_DAY_TOTALS_STAMP_TABLE

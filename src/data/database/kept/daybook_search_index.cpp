@@ -12,8 +12,6 @@
 #define VARNELO_DAYBOOK_TEXT(v, partyName)                                                                             \
     "fold_lower(coalesce(" v ".notes, '') || ' ' || coalesce(" v ".doc_no, '') || ' ' || " v ".number || ' ' || "    \
     "coalesce(" partyName ", ''))"
-#define VARNELO_DAYBOOK_STAMP                                                                                          \
-    "(SELECT COUNT(*) FROM vouchers), (SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'vouchers')"
 
 namespace {
 
@@ -23,8 +21,6 @@ constexpr int64_t kOpeningCatchUpFrom = 1000;
 const std::vector<const char *> kIndexTables = {
     // case_sensitive 1: the text is stored folded already, and the search folds what it looks for the same way.
     "CREATE VIRTUAL TABLE IF NOT EXISTS aux_daybook_search USING fts5(body, tokenize = 'trigram case_sensitive 1')",
-    "CREATE TABLE IF NOT EXISTS aux_daybook_search_stamp (id INTEGER PRIMARY KEY CHECK (id = 1), "
-    "vouchers INTEGER NOT NULL, last_voucher_id INTEGER NOT NULL)",
     // The vouchers whose text changed since the index was last brought up to date.
     "CREATE TABLE IF NOT EXISTS aux_daybook_search_queue (voucher_id INTEGER PRIMARY KEY)",
 };
@@ -95,10 +91,7 @@ const KeptSet &daybookSearchSet()
         {"aux_daybook_search", "aux_daybook_search_stamp", "aux_daybook_search_queue"},
         kIndexTables,
         kIndexTriggers,
-        "SELECT vouchers, last_voucher_id FROM aux_daybook_search_stamp WHERE id = 1",
-        "SELECT " VARNELO_DAYBOOK_STAMP,
-        "INSERT OR REPLACE INTO aux_daybook_search_stamp (id, vouchers, last_voucher_id) SELECT 1, "
-        VARNELO_DAYBOOK_STAMP,
+        {"aux_daybook_search_stamp", {{"vouchers", "vouchers", "last_voucher_id"}}},
         {"DELETE FROM aux_daybook_search", "DELETE FROM aux_daybook_search_queue",
          "INSERT INTO aux_daybook_search (rowid, body) SELECT v.id, " VARNELO_DAYBOOK_TEXT("v", "p.name")
          " FROM vouchers v LEFT JOIN parties p ON p.id = v.party_id"},
@@ -148,4 +141,3 @@ std::vector<DaybookSearchMismatch> compareDaybookSearchIndex(sql::Executor &ex)
 }
 
 #undef VARNELO_DAYBOOK_TEXT
-#undef VARNELO_DAYBOOK_STAMP

@@ -64,13 +64,6 @@
     VARNELO_SALE_LINES_OUT_OF(voucher, date, "aux_item_day_sales", "day", VARNELO_DAY_OF)                             \
     VARNELO_SALE_LINES_OUT_OF(voucher, date, "aux_item_month_sales", "month", VARNELO_MONTH_OF)
 
-// The sale lines' and the journal entries' counts and highest ids ever given (AUTOINCREMENT's sequences).
-#define VARNELO_SALES_STAMP                                                                                            \
-    "(SELECT COUNT(*) FROM voucher_lines), "                                                                          \
-    "(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'voucher_lines'), "                              \
-    "(SELECT COUNT(*) FROM journal_entries), "                                                                        \
-    "(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'journal_entries')"
-
 namespace {
 
 const std::vector<const char *> kItemDaySalesTables = {
@@ -81,9 +74,6 @@ const std::vector<const char *> kItemDaySalesTables = {
     "CREATE TABLE IF NOT EXISTS aux_item_month_sales (month INTEGER NOT NULL, item_id INTEGER NOT NULL, "
     "taxable_paise INTEGER NOT NULL, qty REAL NOT NULL, lines INTEGER NOT NULL, PRIMARY KEY (month, item_id)) "
     "WITHOUT ROWID",
-    // What the figures were last made from. Any write that keeps the figures keeps this row too.
-    "CREATE TABLE IF NOT EXISTS aux_item_day_sales_stamp (id INTEGER PRIMARY KEY CHECK (id = 1), "
-    "lines INTEGER NOT NULL, last_line_id INTEGER NOT NULL, entries INTEGER NOT NULL, last_entry_id INTEGER NOT NULL)",
 };
 
 // The connection's triggers. A deleted voucher takes its lines out before it goes (the lines' own delete, which
@@ -161,10 +151,9 @@ const KeptSet &itemDaySalesSet()
         {"aux_item_day_sales", "aux_item_month_sales", "aux_item_day_sales_stamp"},
         kItemDaySalesTables,
         kSalesTriggers,
-        "SELECT lines, last_line_id, entries, last_entry_id FROM aux_item_day_sales_stamp WHERE id = 1",
-        "SELECT " VARNELO_SALES_STAMP,
-        "INSERT OR REPLACE INTO aux_item_day_sales_stamp (id, lines, last_line_id, entries, last_entry_id) "
-        "SELECT 1, " VARNELO_SALES_STAMP,
+        // What the figures were last made from. Any write that keeps the figures keeps this row too.
+        {"aux_item_day_sales_stamp",
+         {{"voucher_lines", "lines", "last_line_id"}, {"journal_entries", "entries", "last_entry_id"}}},
         {"DELETE FROM aux_item_day_sales", "DELETE FROM aux_item_month_sales",
          "INSERT INTO aux_item_day_sales (day, item_id, taxable_paise, qty, lines) " VARNELO_LINES_ITEM_DAY,
          "INSERT INTO aux_item_month_sales (month, item_id, taxable_paise, qty, lines) " VARNELO_DAYS_ITEM_MONTH},
@@ -202,36 +191,22 @@ ItemSalesMap itemSalesBetween(sql::Executor &ex, int64_t from, int64_t to)
     return sales;
 }
 
-namespace {
-
-// The rows of `table` (keyed by `key` and item) that differ from what `expected` (key, item, paise, quantity, lines)
-// gives.
-void _differences(sql::Executor &ex, const std::string &table, const std::string &key, const char *expected,
-                  bool month, std::vector<ItemDaySalesMismatch> &out)
-{
-    const std::string sqlText =
-        "WITH j(k, item_id, t, q, n) AS (" + std::string(expected) + "), s AS (SELECT " + key +
-        " AS k, item_id, taxable_paise AS t, qty AS q, lines AS n FROM " + table +
-        "), u AS (SELECT k, item_id FROM j UNION SELECT k, item_id FROM s) "
-        "SELECT u.item_id, u.k, COALESCE(s.t, 0), COALESCE(s.n, 0), COALESCE(s.q, 0), COALESCE(j.t, 0), "
-        "COALESCE(j.n, 0), COALESCE(j.q, 0) FROM u LEFT JOIN s ON s.k = u.k AND s.item_id = u.item_id "
-        "LEFT JOIN j ON j.k = u.k AND j.item_id = u.item_id "
-        "WHERE COALESCE(s.t, 0) <> COALESCE(j.t, 0) OR COALESCE(s.n, 0) <> COALESCE(j.n, 0) "
-        "OR abs(COALESCE(s.q, 0) - COALESCE(j.q, 0)) > 0.000001 ORDER BY u.item_id, u.k";
-    ex.forEachRow(sqlText, {}, [&](sql::Statement &st) {
-        out.push_back({st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.real(4), st.int64(5), st.int64(6),
-                       st.real(7), month});
-    });
-}
-
-} // namespace
-
 std::vector<ItemDaySalesMismatch> compareItemDaySales(sql::Executor &ex)
 {
     std::vector<ItemDaySalesMismatch> mismatches;
-    _differences(ex, "aux_item_day_sales", "day", kLinesItemDaySql, false, mismatches);
-    // The months against the days.
-    _differences(ex, "aux_item_month_sales", "month", kDaysItemMonthSql, true, mismatches);
+    // The days against the sale lines, then the months against the days.
+    for (const bool month : {false, true}) {
+        const KeptComparison comparison{month ? "aux_item_month_sales" : "aux_item_day_sales",
+                                        {"item_id", month ? "month" : "day"},
+                                        {{"taxable_paise"}, {"lines"}, {"qty", true}},
+                                        month ? kDaysItemMonthSql : kLinesItemDaySql,
+                                        month ? "month, item_id, taxable_paise, qty, lines"
+                                              : "day, item_id, taxable_paise, qty, lines"};
+        forEachKeptDifference(ex, comparison, [&](sql::Statement &st) {
+            mismatches.push_back({st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.real(4), st.int64(5),
+                                  st.int64(6), st.real(7), month});
+        });
+    }
     return mismatches;
 }
 
@@ -247,6 +222,5 @@ std::vector<ItemDaySalesMismatch> compareItemDaySales(sql::Executor &ex)
 #undef VARNELO_SALE_LINE_OUT
 #undef VARNELO_SALE_LINES_IN
 #undef VARNELO_SALE_LINES_OUT
-#undef VARNELO_SALES_STAMP
 #undef VARNELO_LINES_ITEM_DAY
 #undef VARNELO_DAYS_ITEM_MONTH

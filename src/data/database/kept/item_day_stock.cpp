@@ -69,13 +69,6 @@
     VARNELO_STOCK_LINES_OUT_OF(row, "aux_item_day_stock", "day", VARNELO_DAY_OF)                                      \
     VARNELO_STOCK_LINES_OUT_OF(row, "aux_item_month_stock", "month", VARNELO_MONTH_OF)
 
-// The voucher lines' and the journal entries' counts and highest ids ever given (AUTOINCREMENT's sequences).
-#define VARNELO_STOCK_STAMP                                                                                            \
-    "(SELECT COUNT(*) FROM voucher_lines), "                                                                          \
-    "(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'voucher_lines'), "                              \
-    "(SELECT COUNT(*) FROM journal_entries), "                                                                        \
-    "(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'journal_entries')"
-
 namespace {
 
 const std::vector<const char *> kItemDayStockTables = {
@@ -84,9 +77,6 @@ const std::vector<const char *> kItemDayStockTables = {
     // The same by calendar month (YYYYMM), so the stock before a late date reads a few rows per item.
     "CREATE TABLE IF NOT EXISTS aux_item_month_stock (month INTEGER NOT NULL, item_id INTEGER NOT NULL, "
     "qty REAL NOT NULL, lines INTEGER NOT NULL, PRIMARY KEY (month, item_id)) WITHOUT ROWID",
-    // What the figures were last made from. Any write that keeps the figures keeps this row too.
-    "CREATE TABLE IF NOT EXISTS aux_item_day_stock_stamp (id INTEGER PRIMARY KEY CHECK (id = 1), "
-    "lines INTEGER NOT NULL, last_line_id INTEGER NOT NULL, entries INTEGER NOT NULL, last_entry_id INTEGER NOT NULL)",
 };
 
 // The connection's triggers. A deleted voucher takes its lines out before it goes (the lines' own delete, which
@@ -172,10 +162,9 @@ const KeptSet &itemDayStockSet()
         {"aux_item_day_stock", "aux_item_month_stock", "aux_item_day_stock_stamp"},
         kItemDayStockTables,
         kStockTriggers,
-        "SELECT lines, last_line_id, entries, last_entry_id FROM aux_item_day_stock_stamp WHERE id = 1",
-        "SELECT " VARNELO_STOCK_STAMP,
-        "INSERT OR REPLACE INTO aux_item_day_stock_stamp (id, lines, last_line_id, entries, last_entry_id) "
-        "SELECT 1, " VARNELO_STOCK_STAMP,
+        // What the figures were last made from. Any write that keeps the figures keeps this row too.
+        {"aux_item_day_stock_stamp",
+         {{"voucher_lines", "lines", "last_line_id"}, {"journal_entries", "entries", "last_entry_id"}}},
         {"DELETE FROM aux_item_day_stock", "DELETE FROM aux_item_month_stock",
          "INSERT INTO aux_item_day_stock (day, item_id, qty, lines) " VARNELO_LINES_ITEM_DAY,
          "INSERT INTO aux_item_month_stock (month, item_id, qty, lines) " VARNELO_DAYS_ITEM_MONTH},
@@ -200,34 +189,19 @@ void forEachItemStockBefore(sql::Executor &ex, int64_t before, const std::functi
                   [&](sql::Statement &st) { row(st.real(0), st.real(1)); });
 }
 
-namespace {
-
-// The rows of `table` (keyed by `key` and item) that differ from what `expected` (key, item, quantity, lines)
-// gives.
-void _differences(sql::Executor &ex, const std::string &table, const std::string &key, const char *expected,
-                  bool month, std::vector<ItemDayStockMismatch> &out)
-{
-    const std::string sqlText =
-        "WITH j(k, item_id, q, n) AS (" + std::string(expected) + "), s AS (SELECT " + key +
-        " AS k, item_id, qty AS q, lines AS n FROM " + table +
-        "), u AS (SELECT k, item_id FROM j UNION SELECT k, item_id FROM s) "
-        "SELECT u.item_id, u.k, COALESCE(s.q, 0), COALESCE(s.n, 0), COALESCE(j.q, 0), COALESCE(j.n, 0) "
-        "FROM u LEFT JOIN s ON s.k = u.k AND s.item_id = u.item_id LEFT JOIN j ON j.k = u.k AND j.item_id = u.item_id "
-        "WHERE COALESCE(s.n, 0) <> COALESCE(j.n, 0) OR abs(COALESCE(s.q, 0) - COALESCE(j.q, 0)) > 0.000001 "
-        "ORDER BY u.item_id, u.k";
-    ex.forEachRow(sqlText, {}, [&](sql::Statement &st) {
-        out.push_back({st.int64(0), st.int64(1), st.real(2), st.int64(3), st.real(4), st.int64(5), month});
-    });
-}
-
-} // namespace
-
 std::vector<ItemDayStockMismatch> compareItemDayStock(sql::Executor &ex)
 {
     std::vector<ItemDayStockMismatch> mismatches;
-    _differences(ex, "aux_item_day_stock", "day", kLinesItemDaySql, false, mismatches);
-    // The months against the days.
-    _differences(ex, "aux_item_month_stock", "month", kDaysItemMonthSql, true, mismatches);
+    // The days against the voucher lines, then the months against the days.
+    for (const bool month : {false, true}) {
+        const KeptComparison comparison{month ? "aux_item_month_stock" : "aux_item_day_stock",
+                                        {"item_id", month ? "month" : "day"}, {{"qty", true}, {"lines"}},
+                                        month ? kDaysItemMonthSql : kLinesItemDaySql,
+                                        month ? "month, item_id, qty, lines" : "day, item_id, qty, lines"};
+        forEachKeptDifference(ex, comparison, [&](sql::Statement &st) {
+            mismatches.push_back({st.int64(0), st.int64(1), st.real(2), st.int64(3), st.real(4), st.int64(5), month});
+        });
+    }
     return mismatches;
 }
 
@@ -245,6 +219,5 @@ std::vector<ItemDayStockMismatch> compareItemDayStock(sql::Executor &ex)
 #undef VARNELO_STOCK_LINE_OUT
 #undef VARNELO_STOCK_LINES_IN
 #undef VARNELO_STOCK_LINES_OUT
-#undef VARNELO_STOCK_STAMP
 #undef VARNELO_LINES_ITEM_DAY
 #undef VARNELO_DAYS_ITEM_MONTH

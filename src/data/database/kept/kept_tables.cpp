@@ -6,6 +6,7 @@
 #include "data/database/kept/item_day_stock.h"
 #include "data/database/kept/party_totals.h"
 #include "data/sql/executor.h"
+#include "data/sql/statement.h"
 #include "data/sql/refused_writes.h"
 #include "data/sql/text_functions.h"
 
@@ -53,6 +54,51 @@ int64_t _triggerCount()
     return count;
 }
 
+std::string _columns(const std::vector<std::string> &names, const std::string &separator = ", ")
+{
+    std::string text;
+    for (const std::string &name : names)
+        text += (text.empty() ? "" : separator) + name;
+    return text;
+}
+
+std::vector<std::string> _stampColumns(const KeptStamp &stamp)
+{
+    std::vector<std::string> columns;
+    for (const KeptCount &count : stamp.counts) {
+        columns.emplace_back(count.countColumn);
+        columns.emplace_back(count.lastIdColumn);
+    }
+    return columns;
+}
+
+// The stamp's figures as the books give them now.
+std::string _booksStamp(const KeptStamp &stamp)
+{
+    std::vector<std::string> figures;
+    for (const KeptCount &count : stamp.counts) {
+        figures.push_back(std::string("(SELECT COUNT(*) FROM ") + count.table + ")");
+        figures.push_back(std::string("(SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = '") +
+                          count.table + "')");
+    }
+    return _columns(figures);
+}
+
+void _createStamp(sql::Executor &ex, const KeptStamp &stamp)
+{
+    std::string statement = std::string("CREATE TABLE IF NOT EXISTS ") + stamp.table +
+                            " (id INTEGER PRIMARY KEY CHECK (id = 1)";
+    for (const std::string &column : _stampColumns(stamp))
+        statement += ", " + column + " INTEGER NOT NULL";
+    ex.execute(statement + ")");
+}
+
+void _writeStamp(sql::Executor &ex, const KeptStamp &stamp)
+{
+    ex.execute(std::string("INSERT OR REPLACE INTO ") + stamp.table + " (id, " + _columns(_stampColumns(stamp)) +
+               ") SELECT 1, " + _booksStamp(stamp));
+}
+
 void _install(sql::Executor &ex, const KeptSet &set)
 {
     for (const KeptTrigger &trigger : set.triggers)
@@ -63,6 +109,7 @@ void _create(sql::Executor &ex, const KeptSet &set)
 {
     for (const char *statement : set.create)
         ex.execute(statement);
+    _createStamp(ex, set.stamp);
 }
 
 // Empties the set's tables, fills them from the books and stamps them. The search index's text is folded by a
@@ -73,7 +120,7 @@ void _refill(sql::Executor &ex, const KeptSet &set)
     _create(ex, set);
     for (const char *statement : set.refill)
         ex.execute(statement);
-    ex.execute(set.writeStamp);
+    _writeStamp(ex, set.stamp);
 }
 
 void _stampAsKept(sql::Executor &ex, std::optional<uint32_t> counterAtStart)
@@ -167,8 +214,9 @@ bool keptSetCurrent(sql::Executor &ex, const KeptSet &set)
     for (const char *table : set.tableNames)
         if (!_tableExists(ex, table))
             return false;
-    const auto stored = ex.selectOne(set.storedStamp);
-    const auto books = stored ? ex.selectOne(set.booksStamp) : std::nullopt;
+    const auto stored = ex.selectOne("SELECT " + _columns(_stampColumns(set.stamp)) + " FROM " + set.stamp.table +
+                                     " WHERE id = 1");
+    const auto books = stored ? ex.selectOne("SELECT " + _booksStamp(set.stamp)) : std::nullopt;
     if (!books || stored->size() != books->size())
         return false;
     for (size_t i = 0; i < stored->size(); ++i)
@@ -182,7 +230,7 @@ void createKeptTables(sql::Executor &ex)
     const std::optional<uint32_t> counter = ex.fileChangeCounter();
     for (const KeptSet *set : keptSets()) {
         _create(ex, *set);
-        ex.execute(set->writeStamp);
+        _writeStamp(ex, set->stamp);
     }
     _stampAsKept(ex, counter);
 }
@@ -271,4 +319,35 @@ void suspendKeptSet(sql::Executor &ex, const KeptSet &set)
 void resumeKeptSet(sql::Executor &ex, const KeptSet &set)
 {
     _install(ex, set);
+}
+
+void forEachKeptDifference(sql::Executor &ex, const KeptComparison &comparison,
+                           const std::function<void(sql::Statement &)> &row)
+{
+    const auto list = [&](const std::string &side) {
+        std::vector<std::string> keys;
+        for (const char *key : comparison.keys)
+            keys.push_back(side + key);
+        return _columns(keys);
+    };
+    const auto on = [&](const std::string &side) {
+        std::vector<std::string> equal;
+        for (const char *key : comparison.keys)
+            equal.push_back(side + "." + key + " = u." + key);
+        return _columns(equal, " AND ");
+    };
+    std::vector<std::string> stored, expected, differs;
+    for (const KeptFigure &figure : comparison.figures) {
+        stored.push_back(std::string("COALESCE(s.") + figure.column + ", 0)");
+        expected.push_back(std::string("COALESCE(j.") + figure.column + ", 0)");
+        differs.push_back(figure.real ? "abs(" + stored.back() + " - " + expected.back() + ") > 0.000001"
+                                      : stored.back() + " <> " + expected.back());
+    }
+    const std::string table = comparison.table;
+    ex.forEachRow("WITH j(" + std::string(comparison.expectedColumns) + ") AS (" + comparison.expected +
+                      "), u AS (SELECT " + list("") + " FROM j UNION SELECT " + list("") + " FROM " + table +
+                      ") SELECT " + list("u.") + ", " + _columns(stored) + ", " + _columns(expected) + " FROM u " +
+                      "LEFT JOIN " + table + " s ON " + on("s") + " LEFT JOIN j ON " + on("j") + " WHERE " +
+                      _columns(differs, " OR ") + " ORDER BY " + list("u."),
+                  {}, row);
 }

@@ -7,6 +7,7 @@
 
 namespace sql {
 class Executor;
+class Statement;
 }
 
 // The figures this program keeps beside the books (per-day account totals, items' sales and stock by day, party
@@ -27,17 +28,29 @@ struct KeptTrigger
     const char *statement;
 };
 
+// What a set was last made from: for each table it stands for, its row count and the highest id it ever gave
+// (AUTOINCREMENT's sequence, which a delete never lowers), held in a one-row table (id 1) of whole numbers.
+struct KeptCount
+{
+    const char *table;        // the books' table counted
+    const char *countColumn;  // the stamp's column of its row count
+    const char *lastIdColumn; // the stamp's column of its highest id
+};
+struct KeptStamp
+{
+    const char *table;
+    std::vector<KeptCount> counts;
+};
+
 // One set of kept figures, declared once: the opening, `varnelo-dbtool compare-totals|rebuild-totals` and the
 // tests walk these declarations (keptSets()).
 struct KeptSet
 {
     const char *name;                     // as the tool's messages name it ("day totals")
     std::vector<const char *> tableNames; // every table of the set, its stamp table among them
-    std::vector<const char *> create;     // CREATE ... IF NOT EXISTS of those tables
+    std::vector<const char *> create;     // CREATE ... IF NOT EXISTS of those tables but the stamp's
     std::vector<KeptTrigger> triggers;    // the connection's triggers that keep them
-    const char *storedStamp;              // SELECT of the stamp as stored: one row
-    const char *booksStamp;               // SELECT of the same columns as the books give them now
-    const char *writeStamp;               // writes the stamp row from the books
+    KeptStamp stamp;
     std::vector<const char *> refill;     // empties the tables and fills them again from the books
     // Every figure that differs from the books, one line each (empty when they agree). Reads every row it
     // stands for: a check, not a figure.
@@ -85,6 +98,25 @@ struct KeptDifferences
 };
 // Every set compared with the books, in keptSets() order.
 std::vector<KeptDifferences> compareKeptTables(sql::Executor &ex);
+
+// A stored table of kept figures beside the SELECT of what it must hold.
+struct KeptFigure
+{
+    const char *column;
+    bool real = false; // compared within a millionth rather than exactly
+};
+struct KeptComparison
+{
+    const char *table;                // the stored figures
+    std::vector<const char *> keys;   // its key columns, in the order the differences come in
+    std::vector<KeptFigure> figures;  // its figure columns
+    std::string expected;             // SELECT of what the table must hold
+    const char *expectedColumns;      // the names of the expected's columns, as the table's, in its order
+};
+// Calls `row` for every key of either side whose figures differ, in key order: its columns are the keys, then the
+// figures as stored, then as expected (a side with no row reads 0 for each). Reads both sides whole: a check.
+void forEachKeptDifference(sql::Executor &ex, const KeptComparison &comparison,
+                           const std::function<void(sql::Statement &)> &row);
 
 // A bulk rewrite of what a set stands for inside one transaction (the ledger rebuild): the set's triggers are
 // dropped so the rewrite runs without per-row work, and put back by resumeKeptSet after the set is rebuilt. A

@@ -25,18 +25,11 @@
     "vouchers = vouchers - 1 WHERE party_id = " r ".party_id AND " VARNELO_PARTY_COUNTED(r) "; "                    \
     "DELETE FROM aux_party_totals WHERE party_id = " r ".party_id AND vouchers = 0; "
 
-// The vouchers' count and the highest id ever given (AUTOINCREMENT's sequence, which a delete never lowers).
-#define VARNELO_PARTY_TOTALS_STAMP                                                                                     \
-    "(SELECT COUNT(*) FROM vouchers), (SELECT COALESCE(MAX(seq), 0) FROM sqlite_sequence WHERE name = 'vouchers')"
-
 namespace {
 
 const std::vector<const char *> kPartyTotalsTables = {
     "CREATE TABLE IF NOT EXISTS aux_party_totals (party_id INTEGER PRIMARY KEY, balance_paise INTEGER NOT NULL, "
     "vouchers INTEGER NOT NULL)",
-    // What the totals were last made from. Any write that keeps the totals keeps this row too.
-    "CREATE TABLE IF NOT EXISTS aux_party_totals_stamp (id INTEGER PRIMARY KEY CHECK (id = 1), "
-    "vouchers INTEGER NOT NULL, last_voucher_id INTEGER NOT NULL)",
 };
 
 // The connection's triggers: a voucher added or deleted puts itself in or takes itself out; a voucher whose
@@ -86,10 +79,8 @@ const KeptSet &partyTotalsSet()
         {"aux_party_totals", "aux_party_totals_stamp"},
         kPartyTotalsTables,
         kPartyTotalsTriggers,
-        "SELECT vouchers, last_voucher_id FROM aux_party_totals_stamp WHERE id = 1",
-        "SELECT " VARNELO_PARTY_TOTALS_STAMP,
-        "INSERT OR REPLACE INTO aux_party_totals_stamp (id, vouchers, last_voucher_id) SELECT 1, "
-        VARNELO_PARTY_TOTALS_STAMP,
+        // What the totals were last made from. Any write that keeps the totals keeps this row too.
+        {"aux_party_totals_stamp", {{"vouchers", "vouchers", "last_voucher_id"}}},
         {"DELETE FROM aux_party_totals",
          "INSERT INTO aux_party_totals (party_id, balance_paise, vouchers) " VARNELO_VOUCHERS_PARTY_SUMS},
         _mismatchLines,
@@ -111,15 +102,9 @@ std::unordered_map<int64_t, int64_t> partyVoucherPaise(sql::Executor &ex, std::o
 std::vector<PartyTotalsMismatch> comparePartyTotals(sql::Executor &ex)
 {
     std::vector<PartyTotalsMismatch> mismatches;
-    const std::string sqlText =
-        std::string("WITH j(party_id, paise, n) AS (") + kVouchersPartySums +
-        "), k AS (SELECT party_id FROM j UNION SELECT party_id FROM aux_party_totals) "
-        "SELECT k.party_id, COALESCE(s.balance_paise, 0), COALESCE(s.vouchers, 0), COALESCE(j.paise, 0), "
-        "COALESCE(j.n, 0) FROM k LEFT JOIN aux_party_totals s ON s.party_id = k.party_id "
-        "LEFT JOIN j ON j.party_id = k.party_id "
-        "WHERE COALESCE(s.balance_paise, 0) <> COALESCE(j.paise, 0) OR COALESCE(s.vouchers, 0) <> COALESCE(j.n, 0) "
-        "ORDER BY k.party_id";
-    ex.forEachRow(sqlText, {}, [&](sql::Statement &st) {
+    const KeptComparison comparison{"aux_party_totals", {"party_id"}, {{"balance_paise"}, {"vouchers"}},
+                                    kVouchersPartySums, "party_id, balance_paise, vouchers"};
+    forEachKeptDifference(ex, comparison, [&](sql::Statement &st) {
         mismatches.push_back({st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.int64(4)});
     });
     return mismatches;
@@ -129,5 +114,4 @@ std::vector<PartyTotalsMismatch> comparePartyTotals(sql::Executor &ex)
 #undef VARNELO_PARTY_COUNTED
 #undef VARNELO_PARTY_VOUCHER_IN
 #undef VARNELO_PARTY_VOUCHER_OUT
-#undef VARNELO_PARTY_TOTALS_STAMP
 #undef VARNELO_VOUCHERS_PARTY_SUMS

@@ -33,6 +33,12 @@ namespace {
 
 const char *const kDocumentTypes = "('quotation', 'sales_order', 'purchase_order', 'delivery_challan', 'grn')";
 
+void _refuseNoLines(const QString &type, const std::vector<DocumentLine> &lines)
+{
+    if (lines.empty())
+        throw std::invalid_argument(QStringLiteral("A %1 needs at least one line").arg(type).toStdString());
+}
+
 void _insertLines(sql::Executor &ex, const AppDatabase &db, int64_t voucherId, const std::vector<DocumentLine> &lines)
 {
     for (const DocumentLine &l : lines) {
@@ -88,8 +94,7 @@ int64_t createDocumentVoucher(sql::Executor &ex, const AppDatabase &db, const QS
                               const std::vector<DocumentLine> &lines, std::optional<int64_t> createdBy,
                               std::optional<int64_t> sourceVoucherId)
 {
-    if (lines.empty())
-        throw std::invalid_argument(QStringLiteral("A %1 needs at least one line").arg(type).toStdString());
+    _refuseNoLines(type, lines);
     return sql::transaction(ex, [&] {
         VouchersChanges rest;
         rest.docNo = docNo;
@@ -112,8 +117,7 @@ NumberedDocument createNumberedDocument(sql::Executor &ex, const AppDatabase &db
                                         const std::vector<DocumentLine> &lines, std::optional<int64_t> createdBy,
                                         std::optional<int64_t> sourceVoucherId)
 {
-    if (lines.empty())
-        throw std::invalid_argument(QStringLiteral("A %1 needs at least one line").arg(type).toStdString());
+    _refuseNoLines(type, lines);
     return sql::transaction(ex, [&] {
         // Under the write lock: no other window takes this number before the document is written.
         NumberedDocument made;
