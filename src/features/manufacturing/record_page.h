@@ -35,8 +35,7 @@ private:
 
 // A record page that keeps the record it read last: a screen names how the record is read (`readWith`) and draws
 // it in `showDetail`; Retry and `reload` read it again.
-template <class Record>
-class RecordPageOf : public RecordPage
+template <class Record> class RecordPageOf : public RecordPage
 {
 public:
     bool isLoaded() const { return m_record.has_value(); }
