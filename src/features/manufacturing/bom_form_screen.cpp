@@ -198,20 +198,10 @@ void BomFormScreen::loadRecipe(int64_t id)
             return;
         }
         const BomWithLines &bom = read->first;
-        const std::vector<Item> &items = read->second;
         m->name->setText(bom.bom.name);
         m->notes->setPlainText(bom.bom.notes.value_or(QString()));
-        m->costs->labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
-        m->costs->overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
         m->active->setChecked(bom.bom.active);
-        size_t at = 0;
-        std::vector<ItemLine> components, outputs;
-        for (const BomLine &l : bom.lines)
-            components.push_back({items[at++], typedtext::quantityFieldText(l.qty, true)});
-        for (const BomOutput &o : bom.outputs)
-            outputs.push_back({items[at++], typedtext::quantityFieldText(o.qty, true)});
-        m->components->setLines(std::move(components));
-        m->outputs->setLines(std::move(outputs));
+        goodsform::fillFromRecipe(bom, read->second, {m->outputs, m->components}, *m->costs);
         m->loaded = true;
         refreshEstimates();
         ready();

@@ -13,8 +13,6 @@
 struct BomListScreen::Parts
 {
     Actions actions;
-    sql::WatchHandle watch{};
-    std::vector<BomListRow> rows{};
     std::vector<QLabel *> subtitles{};
     // The estimates asked for the rows shown; asked again (the older reading dropped) when new rows come.
     QFuture<RecipeEstimates> estimates{};
@@ -22,37 +20,36 @@ struct BomListScreen::Parts
 };
 
 BomListScreen::BomListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : TabList(context,
-              {QStringLiteral("New Recipe"), QStringLiteral("newRecipeButton"), QStringLiteral("recipeList"),
-               QStringLiteral("No recipes yet. A recipe lists which raw materials (and how much of each) go into one "
-                              "production run of a finished item.")},
-              actions.openRecipe ? std::function<void()>([open = actions.openRecipe] { open(std::nullopt); })
-                                 : std::function<void()>(),
-              parent),
+    : TabListOf(
+          context,
+          {QStringLiteral("New Recipe"), QStringLiteral("newRecipeButton"), QStringLiteral("recipeList"),
+           QStringLiteral("No recipes yet. A recipe lists which raw materials (and how much of each) go into "
+                          "one production run of a finished item.")},
+          actions.openRecipe ? std::function<void()>([open = actions.openRecipe] { open(std::nullopt); })
+                             : std::function<void()>(),
+          [this](int64_t id) {
+              if (this->context().currentUser().can(auth::Permission::createVoucher) && m->actions.openRecipe)
+                  m->actions.openRecipe(id);
+          },
+          parent),
       m(new Parts{.actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bomListScreen"));
-    rowList()->onOpen([this](int row) { openRow(row); });
     watchRows();
 }
 
 void BomListScreen::watchRows()
 {
-    m->watch.cancel();
-    m->watch = watchBoms(
-        context().database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { readFailed(error); });
+    rewatch([this] {
+        return watchBoms(
+            context().database(), this, [this](const std::vector<BomListRow> &rows) { showRows(rows); },
+            [this](std::exception_ptr error) { readFailed(error); });
+    });
 }
 
 BomListScreen::~BomListScreen()
 {
-    m->watch.cancel();
     deleteChildrenFirst(this);
-}
-
-const std::vector<BomListRow> &BomListScreen::rows() const
-{
-    return m->rows;
 }
 
 bool BomListScreen::estimatesLoaded() const
@@ -82,21 +79,17 @@ QString BomListScreen::subtitleFor(const BomListRow &row, std::optional<double> 
 
 void BomListScreen::showRows(const std::vector<BomListRow> &rows)
 {
-    m->rows = rows;
     m->subtitles.clear();
-    fillRows([this] {
-        for (const BomListRow &row : m->rows) {
-            QLabel *badge =
-                makeToneBadge(Glyph::factory, row.active ? StatusTone::waiting : StatusTone::cancelled, nullptr);
-            QLabel *title = nullptr;
-            QLabel *subtitle = nullptr;
-            QWidget *widget =
-                makeListRow(badge, titleFor(row), subtitleFor(row, std::nullopt), nullptr, &title, &subtitle);
-            if (!row.active)
-                title->setProperty("role", "secondary");
-            m->subtitles.push_back(subtitle);
-            rowList()->addRow(widget, row.id);
-        }
+    setRows(rows, [this](const BomListRow &row) {
+        QLabel *badge =
+            makeToneBadge(Glyph::factory, row.active ? StatusTone::waiting : StatusTone::cancelled, nullptr);
+        QLabel *title = nullptr;
+        QLabel *subtitle = nullptr;
+        QWidget *widget = makeListRow(badge, titleFor(row), subtitleFor(row, std::nullopt), nullptr, &title, &subtitle);
+        if (!row.active)
+            title->setProperty("role", "secondary");
+        m->subtitles.push_back(subtitle);
+        return widget;
     });
     loadEstimates();
 }
@@ -106,7 +99,7 @@ void BomListScreen::loadEstimates()
     m->estimates.cancel();
     m->estimatesLoaded = false;
     std::vector<int64_t> ids;
-    for (const BomListRow &row : m->rows)
+    for (const BomListRow &row : rows())
         ids.push_back(row.id);
     // One reading for every row, costed as the recipe form costs a batch; a recipe that cannot be costed,
     // or a failed reading, leaves the estimate out.
@@ -115,20 +108,11 @@ void BomListScreen::loadEstimates()
         m->estimates, this,
         [this](const RecipeEstimates &costs) {
             m->estimatesLoaded = true;
-            for (size_t i = 0; i < m->rows.size() && i < m->subtitles.size(); ++i) {
-                const auto found = costs.find(m->rows[i].id);
+            for (size_t i = 0; i < rows().size() && i < m->subtitles.size(); ++i) {
+                const auto found = costs.find(rows()[i].id);
                 if (found != costs.end())
-                    m->subtitles[i]->setText(subtitleFor(m->rows[i], found->second));
+                    m->subtitles[i]->setText(subtitleFor(rows()[i], found->second));
             }
         },
         [this](std::exception_ptr) { m->estimatesLoaded = true; });
-}
-
-void BomListScreen::openRow(int index)
-{
-    if (index < 0 || index >= static_cast<int>(m->rows.size()))
-        return;
-    if (!context().currentUser().can(auth::Permission::createVoucher) || !m->actions.openRecipe)
-        return;
-    m->actions.openRecipe(m->rows[static_cast<size_t>(index)].id);
 }

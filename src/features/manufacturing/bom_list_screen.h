@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/platform/watch_handle.h"
 #include "data/database/manufacturing/manufacturing_queries.h"
 #include "features/manufacturing/manufacturing_rows.h"
 
@@ -16,7 +15,8 @@ class CompanyContext;
 // cost of one unit rolled up through the active recipes (one reading of the recipes and prices per refresh).
 // The body of the manufacturing home's "Recipes" tab: it has no title bar; its "New Recipe" button is put in
 // the home's title row.
-class BomListScreen : public TabList
+// A tap on a row opens the recipe for a role that may create vouchers, else nothing.
+class BomListScreen : public TabListOf<BomListRow>
 {
     Q_OBJECT
 public:
@@ -29,10 +29,7 @@ public:
     BomListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~BomListScreen() override;
 
-    const std::vector<BomListRow> &rows() const;
     bool estimatesLoaded() const;
-    // What tapping a row does: opens the recipe for a role that may create vouchers, else nothing.
-    void openRow(int index);
 
     // The texts of a row.
     static QString titleFor(const BomListRow &row);

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
+#include "data/database/manufacturing/manufacturing_queries.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "features/accounts/entry_form_parts.h"
@@ -268,6 +269,21 @@ OutputsAndInputs addOutputsAndInputs(QVBoxLayout *column, QWidget *form, ItemLin
     for (ItemLinesEditor *editor : {made.outputs, made.inputs})
         QObject::connect(editor, &ItemLinesEditor::changed, form, changed);
     return made;
+}
+
+void fillFromRecipe(const BomWithLines &bom, const std::vector<Item> &items, const OutputsAndInputs &editors,
+                    const RunCostFields &costs)
+{
+    std::vector<ItemLine> outputs, inputs;
+    size_t at = 0;
+    for (size_t i = 0; i < bom.lines.size(); ++i)
+        inputs.push_back({items[at++], typedtext::quantityFieldText(bom.lines[i].qty, true), {}, {}, int(i)});
+    for (size_t i = 0; i < bom.outputs.size(); ++i)
+        outputs.push_back({items[at++], typedtext::quantityFieldText(bom.outputs[i].qty, true), {}, {}, int(i)});
+    editors.inputs->setLines(std::move(inputs));
+    editors.outputs->setLines(std::move(outputs));
+    costs.labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
+    costs.overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
 }
 
 void showUnitCosts(QVBoxLayout *into, QWidget *card, const UnitCostTexts &texts, const QStringList &captions,

@@ -12,6 +12,7 @@
 #include <utility>
 
 class AppDatabase;
+struct BomWithLines;
 class PageStack;
 class QFrame;
 class QLabel;
@@ -74,6 +75,11 @@ OutputsAndInputs addOutputsAndInputs(QVBoxLayout *column, QWidget *form, ItemLin
                                      std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> outputs,
                                      std::pair<ItemLinesEditor::Texts, ItemLinesEditor::Names> inputs,
                                      std::function<void()> changed);
+// Fills the editors and the cost fields from a recipe: its outputs and components at the recipe's quantities,
+// each line marked with the recipe line it came from, and its typical labour and overhead. `items` are the
+// recipe's items in its order, components first, one for each line (as the recipe is read with its items).
+void fillFromRecipe(const BomWithLines &bom, const std::vector<Item> &items, const OutputsAndInputs &editors,
+                    const RunCostFields &costs);
 
 // The unit costs of a run's outputs on its cost card, in `into` (emptied first): with one output or none the line
 // `single` ("unitCostCaption", "unitCostValue") with its figure in bold (its caption too when `boldSingle`);

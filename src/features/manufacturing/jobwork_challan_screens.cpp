@@ -37,12 +37,11 @@ struct JobWorkChallanDetailScreen::Parts
 {
     int64_t challanId;
     Actions actions{};
-    std::optional<JobWorkChallanDetail> detail{};
 };
 
 JobWorkChallanDetailScreen::JobWorkChallanDetailScreen(CompanyContext &context, int64_t challanId, Actions actions,
                                                        QWidget *parent)
-    : RecordPage(QStringLiteral("Delivery Challan"), actions.close, parent), m_context(context),
+    : RecordPageOf(QStringLiteral("Delivery Challan"), actions.close, parent), m_context(context),
       m(new Parts{.challanId = challanId, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("jobWorkChallanDetailScreen"));
@@ -50,8 +49,8 @@ JobWorkChallanDetailScreen::JobWorkChallanDetailScreen(CompanyContext &context, 
         m->actions.confirmCancel, m->actions.askReason, QStringLiteral("Cancel this challan?"),
         QStringLiteral("The material is treated as never having moved. This cannot be undone."), {},
         QStringLiteral("Cancel challan"));
-    setLoader([this] { reload(); });
-    reload();
+    readWith([this] { return challanDetail(m_context.database(), m->challanId); },
+             QStringLiteral("That challan no longer exists"));
 }
 
 JobWorkChallanDetailScreen::~JobWorkChallanDetailScreen()
@@ -59,30 +58,9 @@ JobWorkChallanDetailScreen::~JobWorkChallanDetailScreen()
     deleteChildrenFirst(this);
 }
 
-bool JobWorkChallanDetailScreen::isLoaded() const
-{
-    return m->detail.has_value();
-}
-
-const std::optional<JobWorkChallanDetail> &JobWorkChallanDetailScreen::detail() const
-{
-    return m->detail;
-}
-
-void JobWorkChallanDetailScreen::reload()
-{
-    load(challanDetail(m_context.database(), m->challanId), [this](const std::optional<JobWorkChallanDetail> &detail) {
-        m->detail = detail;
-        if (m->detail)
-            showDetail();
-        else
-            showEmpty(QStringLiteral("That challan no longer exists"));
-    });
-}
-
 void JobWorkChallanDetailScreen::showDetail()
 {
-    const JobWorkChallan &c = m->detail->challan;
+    const JobWorkChallan &c = detail()->challan;
     QVBoxLayout *column = newRecord();
     QWidget *body = column->parentWidget();
     const bool open = c.status == QLatin1String("open");
@@ -100,7 +78,7 @@ void JobWorkChallanDetailScreen::showDetail()
     column->addWidget(detailText(
         docNo + QStringLiteral(" · ") +
             (c.direction == QLatin1String("sent") ? QStringLiteral("Sent to") : QStringLiteral("Received from")) +
-            QLatin1Char(' ') + m->detail->party.name,
+            QLatin1Char(' ') + detail()->party.name,
         QStringLiteral("challanHeading"), body, "heading"));
     QString dates = dmy(c.date);
     if (c.expectedReturnDate)
@@ -110,7 +88,7 @@ void JobWorkChallanDetailScreen::showDetail()
         column->addWidget(detailText(QStringLiteral("Purpose: ") + *c.purpose, QStringLiteral("purposeText"), body));
     column->addWidget(divider(body));
     column->addWidget(detailText(QStringLiteral("Items"), QStringLiteral("itemsHeading"), body, "heading"));
-    for (const JobWorkDetailLine &l : m->detail->lines) {
+    for (const JobWorkDetailLine &l : detail()->lines) {
         auto *row = new QWidget(body);
         row->setObjectName(QStringLiteral("challanLine"));
         auto *h = new QHBoxLayout(row);
@@ -170,7 +148,7 @@ void JobWorkChallanDetailScreen::addActions(QVBoxLayout *column)
 
 void JobWorkChallanDetailScreen::cancelChallan()
 {
-    if (!m->detail || m->detail->challan.status != QLatin1String("open") ||
+    if (!detail() || detail()->challan.status != QLatin1String("open") ||
         !m_context.currentUser().can(auth::Permission::cancelVoucher))
         return;
     goodsform::cancelAfterAsking(

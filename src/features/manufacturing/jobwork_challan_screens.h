@@ -22,7 +22,7 @@ class QVBoxLayout;
 // One job-work challan ("Delivery Challan"): a banner when it is cancelled or overdue, who it went to or came
 // from, its dates and purpose, each line with what is still pending, notes, and while it is open "Record
 // Return" (create right) and "Cancel challan" (cancel right). Read afresh each time it is shown again.
-class JobWorkChallanDetailScreen : public RecordPage
+class JobWorkChallanDetailScreen : public RecordPageOf<JobWorkChallanDetail>
 {
     Q_OBJECT
 public:
@@ -38,13 +38,10 @@ public:
     JobWorkChallanDetailScreen(CompanyContext &context, int64_t challanId, Actions actions, QWidget *parent = nullptr);
     ~JobWorkChallanDetailScreen() override;
 
-    bool isLoaded() const;
-    const std::optional<JobWorkChallanDetail> &detail() const;
-    void reload();
     void cancelChallan();
 
 private:
-    void showDetail();
+    void showDetail() override;
     // "Record Return" and "Cancel challan", each for a role with its right.
     void addActions(QVBoxLayout *column);
 

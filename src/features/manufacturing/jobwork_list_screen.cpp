@@ -29,20 +29,18 @@ QString _emptyText(const QString &direction)
 struct JobWorkListScreen::Parts
 {
     Actions actions;
-    sql::WatchHandle watch{};
     QString direction = QStringLiteral("sent");
-    std::vector<JobWorkChallanRow> rows{};
     bool loaded = false;
     QPushButton *sent = nullptr;
     QPushButton *received = nullptr;
 };
 
 JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : TabList(context,
-              {QStringLiteral("New Challan"), QStringLiteral("newChallanButton"), QStringLiteral("challanList"), {}},
-              actions.newChallan ? std::function<void()>([this] { m->actions.newChallan(m->direction); })
-                                 : std::function<void()>(),
-              parent),
+    : TabListOf(context,
+                {QStringLiteral("New Challan"), QStringLiteral("newChallanButton"), QStringLiteral("challanList"), {}},
+                actions.newChallan ? std::function<void()>([this] { m->actions.newChallan(m->direction); })
+                                   : std::function<void()>(),
+                actions.openChallan, parent),
       m(new Parts{.actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("jobWorkListScreen"));
@@ -77,26 +75,19 @@ JobWorkListScreen::JobWorkListScreen(CompanyContext &context, Actions actions, Q
     connect(m->sent, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("sent")); });
     connect(m->received, &QPushButton::clicked, this, [this] { setDirection(QStringLiteral("received")); });
 
-    rowList()->onOpen([this](int row) { openRow(row); });
     // The newest page first; scrolling to the end reads the next.
-    pageBy([this] { return m->rows.size(); }, [this] { widen(); });
+    pageBy([this] { return rows().size(); }, [this] { widen(); });
     watchRows();
 }
 
 JobWorkListScreen::~JobWorkListScreen()
 {
-    m->watch.cancel();
     deleteChildrenFirst(this);
 }
 
 const QString &JobWorkListScreen::direction() const
 {
     return m->direction;
-}
-
-const std::vector<JobWorkChallanRow> &JobWorkListScreen::rows() const
-{
-    return m->rows;
 }
 
 bool JobWorkListScreen::isLoaded() const
@@ -117,18 +108,19 @@ void JobWorkListScreen::setDirection(const QString &direction)
 
 void JobWorkListScreen::widen()
 {
-    m->watch.cancel();
-    m->watch = watchJobWorkChallans(
-        context().database(), context().clock(), this, m->direction,
-        [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { readFailed(error); }, limit());
+    rewatch([this] {
+        return watchJobWorkChallans(
+            context().database(), context().clock(), this, m->direction,
+            [this](const std::vector<JobWorkChallanRow> &rows) { showRows(rows); },
+            [this](std::exception_ptr error) { readFailed(error); }, limit());
+    });
 }
 
 void JobWorkListScreen::watchRows()
 {
     m->loaded = false;
     // Until the direction's first rows arrive its own empty text shows, not the other direction's rows.
-    m->rows.clear();
+    forgetRows();
     rowList()->setEmptyText(_emptyText(m->direction));
     rowList()->clear();
     widen();
@@ -146,35 +138,25 @@ QString JobWorkListScreen::subtitleFor(const JobWorkChallanRow &row)
 
 void JobWorkListScreen::showRows(const std::vector<JobWorkChallanRow> &rows)
 {
-    m->rows = rows;
     m->loaded = true;
-    fillRows([this] {
-        for (const JobWorkChallanRow &row : m->rows) {
-            const bool cancelled = row.status == QLatin1String("cancelled");
-            const bool closed = row.status == QLatin1String("closed");
-            const StatusTone tone = cancelled     ? StatusTone::cancelled
-                                    : closed      ? StatusTone::done
-                                    : row.overdue ? StatusTone::alert
-                                                  : StatusTone::partway;
-            const Glyph glyph = cancelled ? Glyph::block : closed ? Glyph::check : Glyph::truck;
-            QLabel *state = plainLabel(QStringLiteral("rowState"), nullptr, "secondary");
-            state->setText(cancelled ? QStringLiteral("Cancelled") : row.status);
-            QLabel *subtitle = nullptr;
-            QWidget *widget =
-                makeListRow(makeToneBadge(glyph, tone, nullptr), row.docNo + QStringLiteral(" · ") + row.partyName,
-                            subtitleFor(row), state, nullptr, &subtitle);
-            if (row.overdue) {
-                subtitle->setProperty("role", "error");
-                subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(chipColors(StatusTone::alert).fg.name()));
-            }
-            rowList()->addRow(widget, row.id);
+    setRows(rows, [](const JobWorkChallanRow &row) {
+        const bool cancelled = row.status == QLatin1String("cancelled");
+        const bool closed = row.status == QLatin1String("closed");
+        const StatusTone tone = cancelled     ? StatusTone::cancelled
+                                : closed      ? StatusTone::done
+                                : row.overdue ? StatusTone::alert
+                                              : StatusTone::partway;
+        const Glyph glyph = cancelled ? Glyph::block : closed ? Glyph::check : Glyph::truck;
+        QLabel *state = plainLabel(QStringLiteral("rowState"), nullptr, "secondary");
+        state->setText(cancelled ? QStringLiteral("Cancelled") : row.status);
+        QLabel *subtitle = nullptr;
+        QWidget *widget =
+            makeListRow(makeToneBadge(glyph, tone, nullptr), row.docNo + QStringLiteral(" · ") + row.partyName,
+                        subtitleFor(row), state, nullptr, &subtitle);
+        if (row.overdue) {
+            subtitle->setProperty("role", "error");
+            subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(chipColors(StatusTone::alert).fg.name()));
         }
+        return widget;
     });
-}
-
-void JobWorkListScreen::openRow(int index)
-{
-    if (index < 0 || index >= static_cast<int>(m->rows.size()) || !m->actions.openChallan)
-        return;
-    m->actions.openChallan(m->rows[static_cast<size_t>(index)].id);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/platform/watch_handle.h"
 #include "data/database/manufacturing/jobwork_queries.h"
 #include "features/manufacturing/manufacturing_rows.h"
 
@@ -13,7 +12,7 @@ class CompanyContext;
 // The job-work challans of one direction ("Sent out" or "Received in"), newest first, each with its state:
 // open (orange, red when past its expected return), closed (green) or cancelled (grey). The body of the
 // manufacturing home's "Job Work" tab; its "New Challan" button goes in the home's title row.
-class JobWorkListScreen : public TabList
+class JobWorkListScreen : public TabListOf<JobWorkChallanRow>
 {
     Q_OBJECT
 public:
@@ -28,9 +27,7 @@ public:
 
     const QString &direction() const;
     void setDirection(const QString &direction);
-    const std::vector<JobWorkChallanRow> &rows() const;
     bool isLoaded() const;
-    void openRow(int index);
 
     static QString subtitleFor(const JobWorkChallanRow &row);
 

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "core/platform/watch_handle.h"
 #include "core/theme/status_chip_colors.h"
 #include "features/common/icons.h"
+#include "features/common/list_page.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class CompanyContext;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class RowList;
 
 // Pieces shared by the recipe, production and job-work lists.
 
@@ -72,4 +75,50 @@ private:
     int m_limit = kPage;
     std::function<void()> m_shown;
     std::function<void(std::exception_ptr)> m_failed;
+};
+
+// A tab list of stored records of type `Row` (each with its `id`), read through a watch: the rows shown last,
+// one watch at a time (ended when the list goes), and a click on a row handed to `open` with the row's id.
+template <class Row> class TabListOf : public TabList
+{
+public:
+    const std::vector<Row> &rows() const { return m_rows; }
+    // What a click on the row at `index` does; nothing for an index off the rows or a list with no `open`.
+    void openRow(int index)
+    {
+        if (index >= 0 && size_t(index) < m_rows.size() && m_open)
+            m_open(m_rows[size_t(index)].id);
+    }
+
+protected:
+    TabListOf(CompanyContext &context, const Texts &texts, std::function<void()> create,
+              std::function<void(int64_t id)> open, QWidget *parent)
+        : TabList(context, texts, std::move(create), parent), m_open(std::move(open))
+    {
+        rowList()->onOpen([this](int row) { openRow(row); });
+    }
+    ~TabListOf() override { m_watch.cancel(); }
+
+    // Ends the watch running, then starts the one `start` makes.
+    void rewatch(const std::function<sql::WatchHandle()> &start)
+    {
+        m_watch.cancel();
+        m_watch = start();
+    }
+    // Keeps `rows` and shows them in the list, each drawn by `rowWidget`.
+    void setRows(const std::vector<Row> &rows, const std::function<QWidget *(const Row &)> &rowWidget)
+    {
+        m_rows = rows;
+        fillRows([this, &rowWidget] {
+            for (const Row &row : m_rows)
+                rowList()->addRow(rowWidget(row), row.id);
+        });
+    }
+    // Forgets the rows kept (the list itself is cleared apart).
+    void forgetRows() { m_rows.clear(); }
+
+private:
+    std::function<void(int64_t id)> m_open;
+    sql::WatchHandle m_watch{};
+    std::vector<Row> m_rows{};
 };

@@ -44,12 +44,11 @@ struct ProductionDetailScreen::Parts
 {
     int64_t voucherId;
     Actions actions{};
-    std::optional<ProductionVoucherDetail> detail{};
 };
 
 ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t voucherId, Actions actions,
                                                QWidget *parent)
-    : RecordPage(QStringLiteral("Production Run"), actions.close, parent), m_context(context),
+    : RecordPageOf(QStringLiteral("Production Run"), actions.close, parent), m_context(context),
       m(new Parts{.voucherId = voucherId, .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("productionDetailScreen"));
@@ -58,8 +57,8 @@ ProductionDetailScreen::ProductionDetailScreen(CompanyContext &context, int64_t 
         QStringLiteral("It stays in the records with its number, but the stock it moved and any labour/overhead cost "
                        "posted are reversed out of every balance and stock figure."),
         QStringLiteral("Shown in this transaction's edit history."), QStringLiteral("Cancel run"));
-    setLoader([this] { reload(); });
-    reload();
+    // No run with the id: the progress indicator stays.
+    readWith([this] { return productionVoucherDetail(m_context.database(), m->voucherId); });
 }
 
 ProductionDetailScreen::~ProductionDetailScreen()
@@ -67,30 +66,9 @@ ProductionDetailScreen::~ProductionDetailScreen()
     deleteChildrenFirst(this);
 }
 
-bool ProductionDetailScreen::isLoaded() const
-{
-    return m->detail.has_value();
-}
-
-const std::optional<ProductionVoucherDetail> &ProductionDetailScreen::detail() const
-{
-    return m->detail;
-}
-
-void ProductionDetailScreen::reload()
-{
-    load(productionVoucherDetail(m_context.database(), m->voucherId),
-         [this](const std::optional<ProductionVoucherDetail> &detail) {
-             m->detail = detail;
-             // No run with the id: the progress indicator stays.
-             if (m->detail)
-                 showDetail();
-         });
-}
-
 void ProductionDetailScreen::showDetail()
 {
-    const ProductionVoucherDetail &d = *m->detail;
+    const ProductionVoucherDetail &d = *detail();
     const Voucher &v = d.voucher;
     const bool cancelled = v.status == QLatin1String("cancelled");
     QVBoxLayout *column = newRecord();
@@ -147,7 +125,7 @@ void ProductionDetailScreen::showDetail()
 
 void ProductionDetailScreen::cancelRun()
 {
-    if (!m->detail || m->detail->voucher.status == QLatin1String("cancelled") ||
+    if (!detail() || detail()->voucher.status == QLatin1String("cancelled") ||
         !m_context.currentUser().can(auth::Permission::cancelVoucher))
         return;
     const std::optional<AppUser> &user = m_context.currentUser().user();

@@ -12,7 +12,7 @@ class CompanyContext;
 // One production run: a red card when it is cancelled, its number and date, the outputs added to stock with
 // their unit costs, the inputs consumed, labour, overhead and their total, notes, and "Cancel this run" for
 // a role with the cancel right.
-class ProductionDetailScreen : public RecordPage
+class ProductionDetailScreen : public RecordPageOf<ProductionVoucherDetail>
 {
     Q_OBJECT
 public:
@@ -27,14 +27,11 @@ public:
     ProductionDetailScreen(CompanyContext &context, int64_t voucherId, Actions actions, QWidget *parent = nullptr);
     ~ProductionDetailScreen() override;
 
-    bool isLoaded() const;
-    const std::optional<ProductionVoucherDetail> &detail() const;
     // What "Cancel this run" does.
     void cancelRun();
 
 private:
-    void reload();
-    void showDetail();
+    void showDetail() override;
 
     CompanyContext &m_context;
     struct Parts;

@@ -337,18 +337,9 @@ void ProductionFormScreen::applyRecipe(const BomWithLines &bom, const std::vecto
     m->recipe = bom;
     m->recipeLabel = label;
     // Each line keeps the recipe line it came from, so that rescaling finds it after a split by size and colour.
-    std::vector<ItemLine> outputs, inputs;
-    size_t at = 0;
-    for (size_t i = 0; i < bom.lines.size(); ++i)
-        inputs.push_back({items[at++], typedtext::quantityFieldText(bom.lines[i].qty, true), {}, {}, int(i)});
-    for (size_t i = 0; i < bom.outputs.size(); ++i)
-        outputs.push_back({items[at++], typedtext::quantityFieldText(bom.outputs[i].qty, true), {}, {}, int(i)});
-    m->outputs->setLines(std::move(outputs));
-    m->inputs->setLines(std::move(inputs));
+    goodsform::fillFromRecipe(bom, items, {m->outputs, m->inputs}, *m->costs);
     // A recipe fixes the outputs' items; inputs stay free.
     m->outputs->setFixed(true);
-    m->costs->labour->setText(typedtext::amountFieldText(bom.bom.defaultLabourCost));
-    m->costs->overhead->setText(typedtext::amountFieldText(bom.bom.defaultOverheadCost));
     refresh();
 }
 
@@ -454,17 +445,21 @@ void ProductionFormScreen::save()
         showMessage(this, problem, 4000);
         return;
     }
+    // The lines with a quantity above zero, as the run stores them.
+    const auto quantities = [](const ItemLinesEditor *lines) {
+        std::vector<BomItemQty> out;
+        for (const BomFormRow &r : lines->lines())
+            if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
+                out.push_back({r.item.id, q, r.variantId});
+        return out;
+    };
     NewProductionRun run;
-    for (const BomFormRow &r : m->outputs->lines())
-        if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
-            run.outputs.push_back({r.item.id, q, r.variantId});
+    run.outputs = quantities(m->outputs);
     if (run.outputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one output with a quantity above zero"), 4000);
         return;
     }
-    for (const BomFormRow &r : m->inputs->lines())
-        if (const double q = typedtext::parseQuantity(r.qtyText).value; q > 0)
-            run.inputs.push_back({r.item.id, q, r.variantId});
+    run.inputs = quantities(m->inputs);
     if (run.inputs.empty()) {
         showMessage(this, QStringLiteral("Add at least one input with a quantity"), 4000);
         return;

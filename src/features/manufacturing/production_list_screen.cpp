@@ -8,45 +8,31 @@
 
 #include <QLabel>
 
-struct ProductionListScreen::Parts
-{
-    Actions actions;
-    sql::WatchHandle watch{};
-    std::vector<ProductionListRow> rows{};
-};
-
 ProductionListScreen::ProductionListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : TabList(context,
-              {QStringLiteral("New Production"), QStringLiteral("newProductionButton"),
-               QStringLiteral("productionList"),
-               QStringLiteral("No production runs yet. Raise one to consume raw materials and add the finished item "
-                              "to stock.")},
-              actions.newRun, parent),
-      m(new Parts{.actions = std::move(actions)})
+    : TabListOf(context,
+                {QStringLiteral("New Production"), QStringLiteral("newProductionButton"),
+                 QStringLiteral("productionList"),
+                 QStringLiteral("No production runs yet. Raise one to consume raw materials and add the finished "
+                                "item to stock.")},
+                std::move(actions.newRun), std::move(actions.openRun), parent)
 {
     setObjectName(QStringLiteral("productionListScreen"));
-    rowList()->onOpen([this](int row) { openRow(row); });
-    pageBy([this] { return m->rows.size(); }, [this] { watchRows(); });
+    pageBy([this] { return rows().size(); }, [this] { watchRows(); });
     watchRows();
 }
 
 ProductionListScreen::~ProductionListScreen()
 {
-    m->watch.cancel();
     deleteChildrenFirst(this);
-}
-
-const std::vector<ProductionListRow> &ProductionListScreen::rows() const
-{
-    return m->rows;
 }
 
 void ProductionListScreen::watchRows()
 {
-    m->watch.cancel();
-    m->watch = watchProductionVouchers(
-        context().database(), this, [this](const std::vector<ProductionListRow> &rows) { showRows(rows); },
-        [this](std::exception_ptr error) { readFailed(error); }, limit());
+    rewatch([this] {
+        return watchProductionVouchers(
+            context().database(), this, [this](const std::vector<ProductionListRow> &rows) { showRows(rows); },
+            [this](std::exception_ptr error) { readFailed(error); }, limit());
+    });
 }
 
 QString ProductionListScreen::titleFor(const ProductionListRow &row)
@@ -73,28 +59,17 @@ QString ProductionListScreen::subtitleFor(const ProductionListRow &row)
 
 void ProductionListScreen::showRows(const std::vector<ProductionListRow> &rows)
 {
-    m->rows = rows;
-    fillRows([this] {
-        for (const ProductionListRow &row : m->rows) {
-            const bool cancelled = row.status == QLatin1String("cancelled");
-            QLabel *badge =
-                makeToneBadge(Glyph::factory, cancelled ? StatusTone::cancelled : StatusTone::waiting, nullptr);
-            QLabel *title = nullptr;
-            QWidget *widget = makeListRow(badge, titleFor(row), subtitleFor(row), nullptr, &title);
-            if (cancelled) {
-                title->setProperty("role", "secondary");
-                QFont struck = title->font();
-                struck.setStrikeOut(true);
-                title->setFont(struck);
-            }
-            rowList()->addRow(widget, row.id);
+    setRows(rows, [](const ProductionListRow &row) {
+        const bool cancelled = row.status == QLatin1String("cancelled");
+        QLabel *badge = makeToneBadge(Glyph::factory, cancelled ? StatusTone::cancelled : StatusTone::waiting, nullptr);
+        QLabel *title = nullptr;
+        QWidget *widget = makeListRow(badge, titleFor(row), subtitleFor(row), nullptr, &title);
+        if (cancelled) {
+            title->setProperty("role", "secondary");
+            QFont struck = title->font();
+            struck.setStrikeOut(true);
+            title->setFont(struck);
         }
+        return widget;
     });
-}
-
-void ProductionListScreen::openRow(int index)
-{
-    if (index < 0 || index >= static_cast<int>(m->rows.size()) || !m->actions.openRun)
-        return;
-    m->actions.openRun(m->rows[static_cast<size_t>(index)].id);
 }

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "core/platform/watch_handle.h"
 #include "data/database/manufacturing/manufacturing_queries.h"
 #include "features/manufacturing/manufacturing_rows.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class CompanyContext;
 
 // The production runs, newest first, with their outputs; cancelled runs greyed and struck through. The body
 // of the manufacturing home's "Production" tab; its "New Production" button goes in the home's title row.
-class ProductionListScreen : public TabList
+class ProductionListScreen : public TabListOf<ProductionListRow>
 {
     Q_OBJECT
 public:
@@ -24,16 +22,10 @@ public:
     ProductionListScreen(CompanyContext &context, Actions actions, QWidget *parent = nullptr);
     ~ProductionListScreen() override;
 
-    const std::vector<ProductionListRow> &rows() const;
-    void openRow(int index);
-
     static QString titleFor(const ProductionListRow &row);
     static QString subtitleFor(const ProductionListRow &row);
 
 private:
     void watchRows() override;
     void showRows(const std::vector<ProductionListRow> &rows);
-
-    struct Parts;
-    std::unique_ptr<Parts> m;
 };

@@ -10,14 +10,11 @@
 RecordPage::RecordPage(const QString &title, std::function<void()> close, QWidget *parent)
     : Page(title, close, parent, bool(close))
 {
-    auto *host = new QWidget(this);
-    auto *hostLayout = new QVBoxLayout(host);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
-    const CentredColumn centred = centredColumn(host, hostLayout, {640, 0, QMargins(24, 20, 24, 24)});
+    const CentredColumn centred = centredContent(this, {640, 0, QMargins(24, 20, 24, 24)});
     centred.scroll->setObjectName(QStringLiteral("detailScroll"));
     m_column = centred.body;
     m_column->addStretch();
-    setContent(host);
+    setContent(centred.scroll);
 }
 
 RecordPage::~RecordPage()

@@ -2,6 +2,11 @@
 
 #include "features/common/page.h"
 
+#include <QFuture>
+
+#include <functional>
+#include <optional>
+
 class QVBoxLayout;
 
 // The page of one stored record (a production run, a job-work challan): the title bar over the record, laid out
@@ -26,4 +31,45 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_shown = nullptr;
     QWidget *m_next = nullptr;
+};
+
+// A record page that keeps the record it read last: a screen names how the record is read (`readWith`) and draws
+// it in `showDetail`; Retry and `reload` read it again.
+template <class Record> class RecordPageOf : public RecordPage
+{
+public:
+    bool isLoaded() const { return m_record.has_value(); }
+    const std::optional<Record> &detail() const { return m_record; }
+
+    void reload()
+    {
+        load(m_read(), [this](const std::optional<Record> &record) {
+            m_record = record;
+            if (m_record)
+                showDetail();
+            else if (!m_gone.isEmpty())
+                showEmpty(m_gone);
+        });
+    }
+
+protected:
+    using RecordPage::RecordPage;
+
+    // Reads the record with `read` now and on each `reload`. A record that is not there shows `gone`; without it
+    // the progress indicator stays.
+    void readWith(std::function<QFuture<std::optional<Record>>()> read, const QString &gone = {})
+    {
+        m_read = std::move(read);
+        m_gone = gone;
+        setLoader([this] { reload(); });
+        reload();
+    }
+
+    // Draws `detail()`, which is there, into a `newRecord` column and shows it.
+    virtual void showDetail() = 0;
+
+private:
+    std::function<QFuture<std::optional<Record>>()> m_read;
+    QString m_gone;
+    std::optional<Record> m_record;
 };
