@@ -50,16 +50,23 @@ QPushButton *_addButtonRow(QDialog *dialog, QVBoxLayout *layout, int spacing, co
 
 } // namespace
 
+QVBoxLayout *sheetColumn(QDialog *dialog, const QString &objectName, const QString &title, const QMargins &margins,
+                         int minWidth)
+{
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setMinimumWidth(minWidth);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(margins);
+    return layout;
+}
+
 TextPromptDialog::TextPromptDialog(const Options &options, QWidget *parent)
     : QDialog(parent), m_options(options), m_field(new QLineEdit(this)), m_error(new QLabel(this))
 {
-    setObjectName(QStringLiteral("textPromptDialog"));
-    setWindowTitle(options.title);
-    setModal(true);
-    setMinimumWidth(440);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
+    QVBoxLayout *layout =
+        sheetColumn(this, QStringLiteral("textPromptDialog"), options.title, QMargins(24, 20, 24, 16), 440);
     layout->setSpacing(8);
     layout->addWidget(_heading(options.title, this));
     if (!options.text.isEmpty())
@@ -115,12 +122,7 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
                              QWidget *parent, const QString &backText)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("confirmDialog"));
-    setWindowTitle(title);
-    setModal(true);
-    setMinimumWidth(420);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
+    QVBoxLayout *layout = sheetColumn(this, QStringLiteral("confirmDialog"), title, QMargins(24, 20, 24, 16));
     auto *heading = _heading(title, this);
     heading->setWordWrap(true);
     auto *body = new QLabel(text, this);
@@ -170,11 +172,7 @@ std::optional<QString> askReason(QWidget *parent, const QString &title, const QS
                                  const QString &confirmText, const QString &fieldLabel, const QString &placeholder)
 {
     QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("reasonDialog"));
-    dialog.setWindowTitle(title);
-    dialog.setMinimumWidth(420);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
+    QVBoxLayout *layout = sheetColumn(&dialog, QStringLiteral("reasonDialog"), title, QMargins(24, 20, 24, 16));
     layout->addWidget(_heading(title, &dialog));
     auto *caption = new QLabel(label, &dialog);
     caption->setTextFormat(Qt::PlainText);
