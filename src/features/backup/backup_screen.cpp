@@ -15,8 +15,10 @@
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/file_pickers.h"
+#include "features/common/glyph_row.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
@@ -38,15 +40,6 @@
 namespace {
 
 const QString _lastManualKey = QStringLiteral("last_manual_backup_at");
-
-QLabel *_bold(const QString &text, QWidget *parent, const QString &name = {})
-{
-    QLabel *label = wrappedLabel(text, parent, nullptr, name);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    return label;
-}
 
 bool _confirmRestore(QWidget *parent, const QString &label)
 {
@@ -177,7 +170,7 @@ BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share, UrlLaunch
     warningIcon->setPixmap(glyphIcon(Glyph::warning, currentColorScheme().onBanner, 22).pixmap(22, 22));
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
     auto *warningTexts = new QVBoxLayout;
-    m->warningTitle = _bold({}, m->warning, QStringLiteral("staleBackupTitle"));
+    m->warningTitle = boldLabel({}, m->warning, QStringLiteral("staleBackupTitle"));
     warningTexts->addWidget(m->warningTitle);
     warningTexts->addWidget(
         wrappedLabel(QStringLiteral("The daily copies below live on this computer. If the computer is lost "
@@ -235,17 +228,8 @@ BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share, UrlLaunch
             actionCard);
         item->setObjectName(row.name);
         item->setFocusPolicy(Qt::StrongFocus);
-        auto *itemRow = new QHBoxLayout(item);
-        itemRow->setContentsMargins(12, 10, 12, 10);
-        itemRow->setSpacing(12);
-        auto *icon = new QLabel(item);
-        icon->setPixmap(glyphIcon(row.glyph, palette().color(QPalette::Highlight), 22).pixmap(22, 22));
-        itemRow->addWidget(icon);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(_bold(row.title, item));
-        texts->addWidget(wrappedLabel(row.subtitle, item, "secondary"));
-        itemRow->addLayout(texts, 1);
+        glyphRow(item, QMargins(12, 10, 12, 10), row.glyph, palette().color(QPalette::Highlight),
+                 boldLabel(row.title, item), wrappedLabel(row.subtitle, item, "secondary"));
         actionColumn->addWidget(item);
         m->actionRows.append(item);
     }
@@ -275,7 +259,7 @@ BackupScreen::BackupScreen(CompanyContext &context, ShareSheet &share, UrlLaunch
     about->setProperty("card", true);
     auto *aboutColumn = new QVBoxLayout(about);
     aboutColumn->setContentsMargins(12, 10, 12, 10);
-    aboutColumn->addWidget(_bold(QStringLiteral("What is in a backup?"), about));
+    aboutColumn->addWidget(boldLabel(QStringLiteral("What is in a backup?"), about));
     aboutColumn->addWidget(
         wrappedLabel(QStringLiteral("Everything: invoices, purchases, payments, parties, items and stock, "
                                     "your business profile, and the staff logins with their passwords."
@@ -355,17 +339,14 @@ void BackupScreen::refresh()
 
 void BackupScreen::showList()
 {
-    while (QLayoutItem *item = m->list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutItems(m->list);
     if (m->files.isEmpty()) {
         auto *card = new QFrame(m->listHost);
         card->setObjectName(QStringLiteral("noCopiesCard"));
         card->setProperty("card", true);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(12, 10, 12, 10);
-        column->addWidget(_bold(QStringLiteral("No copies yet"), card));
+        column->addWidget(boldLabel(QStringLiteral("No copies yet"), card));
         const bool failed = m->dailyCopy && m->dailyCopy->failure();
         column->addWidget(wrappedLabel(
             failed ? QStringLiteral("The first one could not be made: ") + *m->dailyCopy->failure() +
@@ -379,22 +360,13 @@ void BackupScreen::showList()
         auto *card = new QFrame(m->listHost);
         card->setObjectName(QStringLiteral("backupCard"));
         card->setProperty("card", true);
-        auto *row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 8, 6, 8);
-        row->setSpacing(12);
-        auto *icon = new QLabel(card);
-        const bool safety = QFileInfo(file).fileName().startsWith(QLatin1String("before-restore"));
-        icon->setPixmap(glyphIcon(safety ? Glyph::restore : Glyph::calendar, palette().color(QPalette::Highlight), 22)
-                            .pixmap(22, 22));
-        row->addWidget(icon);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(_bold(backupLabel(file), card, QStringLiteral("backupLabel")));
         const QFileInfo info(file);
-        texts->addWidget(
+        const bool safety = info.fileName().startsWith(QLatin1String("before-restore"));
+        QHBoxLayout *row = glyphRow(
+            card, QMargins(12, 8, 6, 8), safety ? Glyph::restore : Glyph::calendar,
+            palette().color(QPalette::Highlight), boldLabel(backupLabel(file), card, QStringLiteral("backupLabel")),
             wrappedLabel(info.exists() ? BackupService::formatSize(info.size()) : QStringLiteral("No longer there"),
                          card, "secondary", QStringLiteral("backupSize")));
-        row->addLayout(texts, 1);
         auto *menuButton = new QToolButton(card);
         menuButton->setObjectName(QStringLiteral("backupMenuButton"));
         menuButton->setToolTip(QStringLiteral("More"));

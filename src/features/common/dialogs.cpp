@@ -1,5 +1,8 @@
 #include "features/common/dialogs.h"
 
+#include "features/common/form_page.h"
+#include "features/common/labels.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,33 +23,54 @@ QPushButton *_button(const QString &text, const QString &objectName, bool filled
     return button;
 }
 
+// A dialog's title in the heading style.
+QLabel *_heading(const QString &title, QWidget *dialog)
+{
+    QLabel *heading = plainLabel({}, dialog, "heading");
+    heading->setText(title);
+    return heading;
+}
+
+// The row that ends a dialog, `spacing` under what is above it: a flat `cancelText` that closes the dialog, then
+// its `main` button. Gives the cancel button.
+QPushButton *_addButtonRow(QDialog *dialog, QVBoxLayout *layout, int spacing, const QString &cancelText,
+                           QPushButton *main)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *cancel = _button(cancelText, QStringLiteral("cancelButton"), false);
+    cancel->setProperty("flat", true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(main);
+    layout->addSpacing(spacing);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return cancel;
+}
+
 } // namespace
+
+QVBoxLayout *sheetColumn(QDialog *dialog, const QString &objectName, const QString &title, const QMargins &margins,
+                         int minWidth)
+{
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setMinimumWidth(minWidth);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(margins);
+    return layout;
+}
 
 TextPromptDialog::TextPromptDialog(const Options &options, QWidget *parent)
     : QDialog(parent), m_options(options), m_field(new QLineEdit(this)), m_error(new QLabel(this))
 {
-    setObjectName(QStringLiteral("textPromptDialog"));
-    setWindowTitle(options.title);
-    setModal(true);
-    setMinimumWidth(440);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
+    QVBoxLayout *layout =
+        sheetColumn(this, QStringLiteral("textPromptDialog"), options.title, QMargins(24, 20, 24, 16), 440);
     layout->setSpacing(8);
-    auto *title = new QLabel(options.title, this);
-    title->setTextFormat(Qt::PlainText);
-    title->setProperty("role", "heading");
-    layout->addWidget(title);
-    if (!options.text.isEmpty()) {
-        auto *text = new QLabel(options.text, this);
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        text->setProperty("role", "secondary");
-        QFont small = text->font();
-        small.setPointSizeF(small.pointSizeF() * 0.9);
-        text->setFont(small);
-        layout->addWidget(text);
-    }
+    layout->addWidget(_heading(options.title, this));
+    if (!options.text.isEmpty())
+        layout->addWidget(makeFieldNote(options.text, this));
     auto *label = new QLabel(options.label, this);
     label->setTextFormat(Qt::PlainText);
     label->setProperty("role", "secondary");
@@ -62,17 +86,9 @@ TextPromptDialog::TextPromptDialog(const Options &options, QWidget *parent)
     m_error->hide();
     layout->addWidget(m_error);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = _button(options.cancelText, QStringLiteral("cancelButton"), false);
-    cancel->setProperty("flat", true);
     auto *accept = _button(options.acceptText, QStringLiteral("acceptButton"), true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
+    _addButtonRow(this, layout, 8, options.cancelText, accept);
 
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(accept, &QPushButton::clicked, this, &TextPromptDialog::tryAccept);
     connect(m_field, &QLineEdit::returnPressed, this, &TextPromptDialog::tryAccept);
     m_field->setFocus();
@@ -106,32 +122,17 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
                              QWidget *parent, const QString &backText)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("confirmDialog"));
-    setWindowTitle(title);
-    setModal(true);
-    setMinimumWidth(420);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    auto *heading = new QLabel(title, this);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setProperty("role", "heading");
+    QVBoxLayout *layout = sheetColumn(this, QStringLiteral("confirmDialog"), title, QMargins(24, 20, 24, 16));
+    auto *heading = _heading(title, this);
     heading->setWordWrap(true);
     auto *body = new QLabel(text, this);
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
     layout->addWidget(heading);
     layout->addWidget(body);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = _button(backText, QStringLiteral("cancelButton"), false);
-    cancel->setProperty("flat", true);
     auto *ok = _button(confirmText, QStringLiteral("confirmButton"), !destructive);
     ok->setProperty("destructive", destructive);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addSpacing(12);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *cancel = _addButtonRow(this, layout, 12, backText, ok);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     cancel->setFocus();
 }
@@ -171,15 +172,8 @@ std::optional<QString> askReason(QWidget *parent, const QString &title, const QS
                                  const QString &confirmText, const QString &fieldLabel, const QString &placeholder)
 {
     QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("reasonDialog"));
-    dialog.setWindowTitle(title);
-    dialog.setMinimumWidth(420);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(24, 20, 24, 16);
-    auto *heading = new QLabel(title, &dialog);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setProperty("role", "heading");
-    layout->addWidget(heading);
+    QVBoxLayout *layout = sheetColumn(&dialog, QStringLiteral("reasonDialog"), title, QMargins(24, 20, 24, 16));
+    layout->addWidget(_heading(title, &dialog));
     auto *caption = new QLabel(label, &dialog);
     caption->setTextFormat(Qt::PlainText);
     caption->setProperty("role", "secondary");
@@ -198,20 +192,12 @@ std::optional<QString> askReason(QWidget *parent, const QString &title, const QS
     reason->setFixedHeight(2 * reason->fontMetrics().lineSpacing() + int(2 * reason->document()->documentMargin()) +
                            frame.top() + frame.bottom() + 8);
     layout->addWidget(reason);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *cancel = _button(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), false);
-    cancel->setProperty("flat", true);
     auto *ok = _button(confirmText, QStringLiteral("confirmButton"), true);
     ok->setEnabled(false);
     reason->confirmButton = ok;
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
+    _addButtonRow(&dialog, layout, 8, QStringLiteral("Cancel"), ok);
     QObject::connect(reason, &QPlainTextEdit::textChanged, ok,
                      [reason, ok] { ok->setEnabled(!reason->toPlainText().trimmed().isEmpty()); });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     reason->setFocus();
     if (dialog.exec() != QDialog::Accepted)

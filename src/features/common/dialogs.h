@@ -8,7 +8,14 @@
 
 class QLabel;
 class QLineEdit;
+class QMargins;
 class QPushButton;
+class QVBoxLayout;
+
+// The frame a sheet starts with: `dialog` named `objectName` and titled `title`, modal, at least `minWidth` wide;
+// gives the column inside `margins` that its parts are built into.
+QVBoxLayout *sheetColumn(QDialog *dialog, const QString &objectName, const QString &title, const QMargins &margins,
+                         int minWidth = 420);
 
 // A small dialog with one text field: a title, an optional explanation, the field and two buttons. The
 // accept button (or Enter) runs an optional check that may keep the dialog open with an error under the field.

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 // The data layer's own sentence for a busy database, so the two never drift apart.
 const QString kBusyBooksText = QString::fromUtf8(sql::DatabaseBusy::kMessage);
 
@@ -47,20 +49,42 @@ QString _fieldText(const sql::ValidationFailure &failure, const QString &caption
     return QStringLiteral("%1: not accepted").arg(caption);
 }
 
-QString _sqlText(const sql::SqlError &error)
+// The troubles with the company file that opening it and the words for a failure tell apart alike.
+OpeningProblem _fileProblem(const sql::SqlError &error)
 {
     switch (error.code() & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return kBusyBooksText;
-    case SQLITE_FULL:
-        return QStringLiteral("The disk is full.");
+        return OpeningProblem::busy;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return QStringLiteral("The company file cannot be written to.");
+        return OpeningProblem::readOnly;
+    case SQLITE_FULL:
+        return OpeningProblem::diskFull;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
+        return OpeningProblem::damaged;
+    default:
+        return OpeningProblem::other;
+    }
+}
+
+QString _sqlText(const sql::SqlError &error)
+{
+    switch (_fileProblem(error)) {
+    case OpeningProblem::busy:
+        return kBusyBooksText;
+    case OpeningProblem::diskFull:
+        return QStringLiteral("The disk is full.");
+    case OpeningProblem::readOnly:
+        return QStringLiteral("The company file cannot be written to.");
+    case OpeningProblem::damaged:
         return QStringLiteral("The company file is damaged.");
+    case OpeningProblem::newerVersion:
+    case OpeningProblem::other:
+        break;
+    }
+    switch (error.code() & 0xff) {
     case SQLITE_CANTOPEN:
         return QStringLiteral("The company file could not be opened.");
     case SQLITE_IOERR:
@@ -112,6 +136,21 @@ std::exception_ptr _unwrap(std::exception_ptr error)
         }
     }
     return error;
+}
+
+// The failure as an `E` when it is one, under the wrappers `_unwrap` takes off.
+template <typename E> std::optional<E> _caught(std::exception_ptr error)
+{
+    error = _unwrap(error);
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const E &caught) {
+        return caught;
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -200,62 +239,26 @@ QString errorText(FailedAction action, const std::exception &error, const QStrin
 QList<FieldMessage> fieldMessages(std::exception_ptr error, const QHash<QString, QString> &captions)
 {
     QList<FieldMessage> out;
-    error = _unwrap(error);
-    if (!error)
-        return out;
-    try {
-        std::rethrow_exception(error);
-    } catch (const sql::InvalidDataError &invalid) {
-        for (const sql::ValidationFailure &failure : invalid.failures()) {
+    if (const auto invalid = _caught<sql::InvalidDataError>(error)) {
+        for (const sql::ValidationFailure &failure : invalid->failures()) {
             const QString field = QString::fromStdString(failure.field);
             const QString caption = captions.value(field, _captionFromField(field));
             out.append({field, _fieldText(failure, caption)});
         }
-    } catch (...) {
     }
     return out;
 }
 
 OpeningProblem openingProblemOf(std::exception_ptr error)
 {
-    error = _unwrap(error);
-    if (!error)
-        return OpeningProblem::other;
-    try {
-        std::rethrow_exception(error);
-    } catch (const sql::NewerFileVersion &) {
+    if (_caught<sql::NewerFileVersion>(error))
         return OpeningProblem::newerVersion;
-    } catch (const sql::SqlError &sqlError) {
-        switch (sqlError.code() & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return OpeningProblem::busy;
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-            return OpeningProblem::readOnly;
-        case SQLITE_FULL:
-            return OpeningProblem::diskFull;
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            return OpeningProblem::damaged;
-        default:
-            break;
-        }
-    } catch (...) {
-    }
-    return OpeningProblem::other;
+    const auto sqlError = _caught<sql::SqlError>(error);
+    return sqlError ? _fileProblem(*sqlError) : OpeningProblem::other;
 }
 
 bool isStillReferenced(std::exception_ptr error)
 {
-    error = _unwrap(error);
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const sql::SqlError &sqlError) {
-        return sqlError.code() == SQLITE_CONSTRAINT_FOREIGNKEY;
-    } catch (...) {
-    }
-    return false;
+    const auto sqlError = _caught<sql::SqlError>(error);
+    return sqlError && sqlError->code() == SQLITE_CONSTRAINT_FOREIGNKEY;
 }

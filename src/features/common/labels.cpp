@@ -20,6 +20,15 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent, const char *role, con
     return label;
 }
 
+QLabel *boldLabel(const QString &text, QWidget *parent, const QString &objectName)
+{
+    QLabel *label = wrappedLabel(text, parent, nullptr, objectName);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
 QString escapeAmpersands(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));

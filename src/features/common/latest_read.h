@@ -30,6 +30,9 @@ public:
             });
     }
 
+    // Drops what a read still running would bring (the widget shows something newer that was not read).
+    void drop() { ++m_ticket; }
+
 private:
     int m_ticket = 0;
 };

@@ -32,15 +32,31 @@ constexpr double kMostZoom = 4.0;
 
 DocumentPreview::DocumentPreview(QWidget *parent)
     : QStackedWidget(parent), m_buffer(new QBuffer(this)), m_document(new QPdfDocument(this)),
-      m_view(new QPdfView(this)), m_error(new QLabel(this))
+      m_view(new QPdfView(this)), m_failure(new QWidget(this)), m_error(new QLabel(m_failure)),
+      m_retry(new QPushButton(QStringLiteral("Retry"), m_failure))
 {
     addWidget(makeLoadingPage(this));
+    auto *failure = new QVBoxLayout(m_failure);
+    failure->setContentsMargins(0, 0, 0, 0);
+    failure->addStretch();
     m_error->setObjectName(QStringLiteral("buildError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setProperty("role", "error");
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
-    addWidget(m_error);
+    failure->addWidget(m_error);
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    m_retry->setAutoDefault(false);
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (!m_loader)
+            return;
+        setCurrentIndex(0);
+        m_loader();
+    });
+    failure->addWidget(m_retry, 0, Qt::AlignCenter);
+    failure->addStretch();
+    addWidget(m_failure);
     m_view->setObjectName(QStringLiteral("pdfView"));
     m_view->setPageMode(QPdfView::PageMode::MultiPage);
     m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
@@ -63,21 +79,18 @@ void DocumentPreview::focusInEvent(QFocusEvent *event)
         m_view->setFocus();
 }
 
+void DocumentPreview::setLoader(std::function<void()> loader)
+{
+    m_loader = std::move(loader);
+}
+
 void DocumentPreview::load(QFuture<QByteArray> pdf)
 {
-    const quint64 generation = ++m_generation;
     if (m_pdf.isEmpty())
         setCurrentIndex(0);
-    onResult(
-        std::move(pdf), this,
-        [this, generation](const QByteArray &bytes) {
-            if (generation == m_generation)
-                show(bytes);
-        },
-        [this, generation](std::exception_ptr error) {
-            if (generation == m_generation)
-                fail(errorText(FailedAction::load, error));
-        });
+    m_build.start(
+        std::move(pdf), this, [this](const QByteArray &bytes) { show(bytes); },
+        [this](std::exception_ptr error) { fail(errorText(FailedAction::load, error)); });
 }
 
 void DocumentPreview::fail(const QString &text)
@@ -86,13 +99,14 @@ void DocumentPreview::fail(const QString &text)
     m_buffer->close();
     m_pdf.clear();
     m_error->setText(text);
-    setCurrentWidget(m_error);
+    m_retry->setVisible(static_cast<bool>(m_loader));
+    setCurrentWidget(m_failure);
     emit failed();
 }
 
 void DocumentPreview::show(const QByteArray &pdf)
 {
-    ++m_generation;
+    m_build.drop();
     m_document->close();
     m_buffer->close();
     m_pdf = pdf;
@@ -190,16 +204,11 @@ void addKey(QWidget *page, const QKeySequence &key, const std::function<void()> 
 } // namespace
 
 PdfPreviewPage::PdfPreviewPage(const Setup &setup, QWidget *parent)
-    : QWidget(parent), m_printer(setup.printer), m_share(setup.share)
+    : Page(setup.title, setup.close, parent, static_cast<bool>(setup.close)), m_printer(setup.printer),
+      m_share(setup.share)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    m_bar = new TitleBar(setup.title, this);
-    if (setup.close)
-        m_bar->addBackButton(setup.close);
-    auto *actions = new QWidget(m_bar);
+    TitleBar *bar = titleBar();
+    auto *actions = new QWidget(bar);
     m_actions = new QHBoxLayout(actions);
     m_actions->setContentsMargins(0, 0, 0, 0);
     m_actions->setSpacing(8);
@@ -221,16 +230,23 @@ PdfPreviewPage::PdfPreviewPage(const Setup &setup, QWidget *parent)
     m_shareButton->setEnabled(false);
     m_actions->addWidget(m_printButton);
     m_actions->addWidget(m_shareButton);
-    m_bar->addTrailing(actions);
-    layout->addWidget(m_bar);
+    bar->addTrailing(actions);
     connect(m_printButton, &QPushButton::clicked, this, &PdfPreviewPage::print);
     connect(m_shareButton, &QPushButton::clicked, this, &PdfPreviewPage::share);
 
+    // The strip above, the pages and the strip below are the page's content, shown from the start: the document
+    // says its own loading and failure.
+    auto *body = new QWidget(this);
+    m_body = new QVBoxLayout(body);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
     m_bannerSlot = new QVBoxLayout;
     m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_bannerSlot);
-    m_preview = new DocumentPreview(this);
-    layout->addWidget(m_preview, 1);
+    m_body->addLayout(m_bannerSlot);
+    m_preview = new DocumentPreview(body);
+    m_body->addWidget(m_preview, 1);
+    setContent(body);
+    showContent();
     connect(m_preview, &DocumentPreview::built, this, [this] {
         m_printButton->setEnabled(true);
         m_shareButton->setEnabled(true);
@@ -281,5 +297,5 @@ void PdfPreviewPage::addActionAfterShare(QWidget *action)
 
 void PdfPreviewPage::addFooter(QWidget *footer)
 {
-    layout()->addWidget(footer);
+    m_body->addWidget(footer);
 }

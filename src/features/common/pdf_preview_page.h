@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/common/latest_read.h"
+#include "features/common/page.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QStackedWidget>
@@ -18,10 +21,10 @@ class QPdfView;
 class QPushButton;
 class QVBoxLayout;
 class ShareSheet;
-class TitleBar;
 
 // The pages of a PDF: a spinner until the first document arrives, then every page scrolled down, fitted to
-// the width; a failed build is said in their place. Only the latest build counts.
+// the width; a failed build is said in their place ("Could not load: …"), with Retry when the page said how to
+// build it again. Only the latest build counts.
 class DocumentPreview : public QStackedWidget
 {
     Q_OBJECT
@@ -33,6 +36,8 @@ public:
     void load(QFuture<QByteArray> pdf);
     // Shows a document that is already built; one that cannot be read is said in its place.
     void show(const QByteArray &pdf);
+    // What Retry under a failure runs (the page's read and build again); without it no Retry is offered.
+    void setLoader(std::function<void()> loader);
 
     // The document shown; empty until a build has finished, and after a failed one.
     const QByteArray &pdf() const { return m_pdf; }
@@ -65,19 +70,23 @@ private:
     void zoomBy(double factor);
     void fail(const QString &text);
 
-    quint64 m_generation = 0;
+    LatestRead m_build;
+    std::function<void()> m_loader;
     QByteArray m_pdf;
     QBuffer *m_buffer;
     QPdfDocument *m_document;
     QPdfView *m_view;
+    QWidget *m_failure;
     QLabel *m_error;
+    QPushButton *m_retry;
 };
 
 // A page that shows one PDF under a title: Print (Ctrl+P) and Share (Ctrl+S, saves a PDF file and shows its
 // folder), both off until the document is shown; Ctrl++ / Ctrl+- zoom and Ctrl+0 fits the width again. Esc is
 // the navigator's. A screen built on it adds its own actions around Print and Share, a strip above the pages
-// (`bannerSlot`) and one below them (`addFooter`), and says which file a copy is offered as (`fileName`).
-class PdfPreviewPage : public QWidget
+// (`bannerSlot`) and one below them (`addFooter`), and says which file a copy is offered as (`fileName`). Its
+// own reads (the voucher behind the document) go through `load`; the document stays in view while they run.
+class PdfPreviewPage : public Page
 {
     Q_OBJECT
 public:
@@ -96,7 +105,6 @@ public:
 
     explicit PdfPreviewPage(const Setup &setup, QWidget *parent = nullptr);
 
-    TitleBar *titleBar() const { return m_bar; }
     DocumentPreview *preview() const { return m_preview; }
     const QByteArray &pdf() const;
     int pageCount() const;
@@ -117,7 +125,7 @@ protected:
 private:
     DocumentPrinter &m_printer;
     ShareSheet &m_share;
-    TitleBar *m_bar;
+    QVBoxLayout *m_body;
     QHBoxLayout *m_actions;
     QPushButton *m_printButton;
     QPushButton *m_shareButton;

@@ -1,6 +1,7 @@
 #include "features/common/pickers.h"
 
 #include "data/database/parties/picker_queries.h"
+#include "features/common/dialogs.h"
 #include "features/common/icons.h"
 
 #include <QApplication>
@@ -98,13 +99,7 @@ PickerSheet::PickerSheet(const QString &title, std::vector<PickerEntry> entries,
     : QDialog(parent), m_entries(std::move(entries)), m_search(new QLineEdit(this)), m_list(new QListWidget(this)),
       m_empty(new QLabel(emptyText, this)), m_stack(new QStackedWidget(this)), m_close(new QToolButton(this))
 {
-    setObjectName(QStringLiteral("pickerSheet"));
-    setWindowTitle(title);
-    setModal(true);
-    setMinimumWidth(420);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 12, 12, 16);
+    QVBoxLayout *layout = sheetColumn(this, QStringLiteral("pickerSheet"), title, QMargins(20, 12, 12, 16));
     layout->setSpacing(8);
 
     auto *header = new QHBoxLayout;

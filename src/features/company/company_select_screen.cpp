@@ -7,6 +7,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
@@ -200,11 +201,7 @@ QWidget *CompanySelectScreen::makeCard(const CompanyInfo &company)
 
 void CompanySelectScreen::rebuild()
 {
-    while (QLayoutItem *item = m->cards->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayoutItems(m->cards, WidgetDeletion::later);
     for (const CompanyInfo &company : m->companies)
         m->cards->addWidget(makeCard(company));
     m->cards->addStretch();

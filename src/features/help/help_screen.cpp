@@ -4,6 +4,8 @@
 #include "core/help/help_content.h"
 #include "features/common/centred_column.h"
 #include "features/common/icons.h"
+#include "features/common/labels.h"
+#include "features/common/layout_items.h"
 #include "features/common/title_bar.h"
 
 #include <QScrollArea>
@@ -28,16 +30,6 @@ Glyph _sectionGlyph(const QString &key)
         {QStringLiteral("bank"), Glyph::bank},        {QStringLiteral("send"), Glyph::send},
     };
     return glyphs.value(key, Glyph::help);
-}
-
-QLabel *_wrapped(const QString &text, QWidget *parent, const QString &name = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
 }
 
 } // namespace
@@ -120,11 +112,11 @@ QWidget *HelpScreen::noResults(QWidget *parent)
     emptyIcon->setPixmap(glyphIcon(Glyph::search, palette().color(QPalette::PlaceholderText), 56).pixmap(56, 56));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
-    m->noResultText = _wrapped({}, empty, QStringLiteral("noResultText"));
+    m->noResultText = wrappedLabel({}, empty, nullptr, QStringLiteral("noResultText"));
     m->noResultText->setProperty("role", "heading");
     m->noResultText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(m->noResultText);
-    auto *hint = _wrapped(QStringLiteral("Try a simpler word, or message us on WhatsApp."), empty);
+    auto *hint = wrappedLabel(QStringLiteral("Try a simpler word, or message us on WhatsApp."), empty);
     hint->setProperty("role", "secondary");
     hint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(hint);
@@ -150,10 +142,7 @@ void HelpScreen::setQuery(const QString &query)
 
 void HelpScreen::rebuild()
 {
-    while (QLayoutItem *item = m->list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutItems(m->list);
     const bool startOpen = !m->query.isEmpty();
     int shown = 0;
     for (const HelpSection &section : helpSections()) {
@@ -199,10 +188,10 @@ void HelpScreen::rebuild()
         answerColumn->setContentsMargins(12, 0, 12, 8);
         answerColumn->setSpacing(6);
         for (const HelpTopic *topic : topics) {
-            QLabel *question = _wrapped(topic->question, answers, QStringLiteral("helpQuestion"));
+            QLabel *question = wrappedLabel(topic->question, answers, nullptr, QStringLiteral("helpQuestion"));
             question->setFont(bold);
             answerColumn->addWidget(question);
-            answerColumn->addWidget(_wrapped(topic->answer, answers, QStringLiteral("helpAnswer")));
+            answerColumn->addWidget(wrappedLabel(topic->answer, answers, nullptr, QStringLiteral("helpAnswer")));
             answerColumn->addSpacing(6);
         }
         answers->setVisible(open);
@@ -227,12 +216,8 @@ void HelpScreen::rebuild()
     icon->setPixmap(glyphIcon(Glyph::send, palette().color(QPalette::Highlight), 22).pixmap(22, 22));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
-    auto *title = _wrapped(QStringLiteral("Still stuck?"), stuck);
-    QFont bold = title->font();
-    bold.setWeight(QFont::DemiBold);
-    title->setFont(bold);
-    texts->addWidget(title);
-    texts->addWidget(_wrapped(QStringLiteral("Message us on WhatsApp."), stuck));
+    texts->addWidget(boldLabel(QStringLiteral("Still stuck?"), stuck));
+    texts->addWidget(wrappedLabel(QStringLiteral("Message us on WhatsApp."), stuck));
     row->addLayout(texts, 1);
     m->list->addWidget(stuck);
     m->list->addStretch();

@@ -11,6 +11,7 @@
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
@@ -40,6 +41,10 @@ const QStringList kInvoiceTypes{QStringLiteral("sale"),         QStringLiteral("
                                 QStringLiteral("payment_in"),   QStringLiteral("payment_out"),
                                 QStringLiteral("expense"),      QStringLiteral("income"),
                                 QStringLiteral("production")};
+
+// The page's reads: the voucher (title and banner) and its attachments, each newest-wins on its own.
+constexpr int kVoucherRead = 0;
+constexpr int kAttachmentCount = 1;
 
 // The app bar's title: the voucher type's own title, "Invoice" for a voucher not found or of another type.
 QString _titleFor(const std::optional<Voucher> &voucher)
@@ -108,10 +113,7 @@ void CancelledBanner::paintColours()
 
 void showCancelledBanner(QVBoxLayout *slot, const std::optional<Voucher> &voucher)
 {
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutItems(slot);
     if (!voucher || voucher->status != QLatin1String("cancelled"))
         return;
     const QString reason = voucher->cancelReason && !voucher->cancelReason->trimmed().isEmpty()
@@ -126,7 +128,6 @@ struct InvoicePreviewScreen::Parts
 {
     int64_t voucherId;
     int reloads = 0;
-    quint64 reads = 0;
     InvoicePageOrientation orientation;
     QLabel *title = nullptr;
     QToolButton *orientationButton = nullptr;
@@ -188,7 +189,7 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
     connect(m->attachmentsButton, &QToolButton::clicked, this, [this] {
         showAttachments(this, m_context.database(), AttachmentStore(m_context.company(), m_context.clock()),
                         m_platform.share, m->voucherId);
-        countAttachments(m->reads);
+        countAttachments();
     });
     addActionBeforePrint(m->attachmentsButton);
 
@@ -202,6 +203,7 @@ InvoicePreviewScreen::InvoicePreviewScreen(CompanyContext &context, PageStack &p
         bar);
     addActionAfterShare(m->actions);
     preview()->setObjectName(QStringLiteral("invoicePreview"));
+    preview()->setLoader([this] { build(); });
 
     // "Send on WhatsApp" in a strip under the pages: floating over them it covered the tax and the total.
     auto *sendStrip = new QWidget(this);
@@ -283,36 +285,23 @@ void InvoicePreviewScreen::build()
 
     // A failed read leaves the title and banner as they were: the invoice's own build reads the same voucher and
     // says why; attachments that cannot be counted are not offered.
-    const quint64 read = ++m->reads;
-    onResult(
-        voucherById(m_context.database(), m->voucherId), this,
-        [this, read](const std::optional<Voucher> &voucher) {
-            if (read != m->reads)
-                return;
+    load(
+        voucherById(m_context.database(), m->voucherId),
+        [this](const std::optional<Voucher> &voucher) {
             m->title->setText(_titleFor(voucher));
             showCancelledBanner(bannerSlot(), voucher);
             emit loaded();
         },
-        [this, read](std::exception_ptr) {
-            if (read == m->reads)
-                emit loaded();
-        });
-    countAttachments(read);
+        kVoucherRead, [this](std::exception_ptr) { emit loaded(); });
+    countAttachments();
     preview()->load(buildInvoicePdf(m_context.database(), settings, m->voucherId, orientation));
 }
 
-void InvoicePreviewScreen::countAttachments(quint64 read)
+void InvoicePreviewScreen::countAttachments()
 {
-    onResult(
-        attachmentCount(m_context.database(), m->voucherId), this,
-        [this, read](int64_t count) {
-            if (read == m->reads)
-                showAttachmentCount(count);
-        },
-        [this, read](std::exception_ptr) {
-            if (read == m->reads)
-                showAttachmentCount(0);
-        });
+    load(
+        attachmentCount(m_context.database(), m->voucherId), [this](int64_t count) { showAttachmentCount(count); },
+        kAttachmentCount, [this](std::exception_ptr) { showAttachmentCount(0); });
 }
 
 void InvoicePreviewScreen::showAttachmentCount(int64_t count)

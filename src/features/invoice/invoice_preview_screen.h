@@ -89,8 +89,7 @@ signals:
 private:
     void build();
     void openSheet(const Voucher &voucher, const std::optional<QString> &phone);
-    // Shows how many files are attached, unless a newer read than `read` has begun.
-    void countAttachments(quint64 read);
+    void countAttachments();
     void showAttachmentCount(int64_t count);
 
     CompanyContext &m_context;

@@ -35,6 +35,7 @@ ReceiptPreviewScreen::ReceiptPreviewScreen(CompanyContext &context, PageStack &p
         titleBar());
     addActionAfterShare(m_actions);
     preview()->setObjectName(QStringLiteral("receiptPreview"));
+    preview()->setLoader([this] { build(); });
 
     m_context.onSettingsChanged(this, [this] { reload(); });
     build();
@@ -54,18 +55,12 @@ void ReceiptPreviewScreen::reload()
 void ReceiptPreviewScreen::build()
 {
     // A failed read leaves the banner out: the receipt's own build reads the same voucher and says why.
-    const quint64 read = ++m_reads;
-    onResult(
-        voucherById(m_context.database(), m_voucherId), this,
-        [this, read](const std::optional<Voucher> &voucher) {
-            if (read != m_reads)
-                return;
+    load(
+        voucherById(m_context.database(), m_voucherId),
+        [this](const std::optional<Voucher> &voucher) {
             showCancelledBanner(bannerSlot(), voucher);
             emit loaded();
         },
-        [this, read](std::exception_ptr) {
-            if (read == m_reads)
-                emit loaded();
-        });
+        0, [this](std::exception_ptr) { emit loaded(); });
     preview()->load(buildReceiptPdf(m_context.database(), m_context.settings(), m_voucherId));
 }

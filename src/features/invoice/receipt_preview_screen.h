@@ -36,7 +36,6 @@ private:
     int64_t m_voucherId;
     PreviewPlatform m_platform;
     int m_reloads = 0;
-    quint64 m_reads = 0;
     VoucherActionsMenu *m_actions = nullptr;
 };
 

@@ -161,6 +161,10 @@ private slots:
         auto *screen = window.findChild<CompanySelectScreen *>();
         QCOMPARE(screen->companies().size(), 2);
         QCOMPARE(screen->companies()[0].name, QString("Alpha"));
+        if (!testsupport::screenshotDir().isEmpty()) {
+            window.show();
+            testsupport::saveScreenshots(&window, "company_select");
+        }
 
         window.start({"varnelo", "--company= " + beta.id + " "});
         QCOMPARE(window.windowTitle(), QString("Varnelo — beta"));

@@ -3,6 +3,7 @@
 #include "features/common/first_time_tip.h"
 #include "features/help/help_screen.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 
 #include <QLabel>
@@ -39,6 +40,7 @@ private slots:
         for (QFrame *s : sections(screen))
             QVERIFY(!open(s));
         QVERIFY(screen.findChild<QWidget *>("stillStuckCard"));
+        testsupport::saveScreenshots(&screen, "help");
 
         // Spaces match every topic and open every card.
         QTest::keyClicks(screen.searchField(), "  ");

@@ -293,6 +293,29 @@ private slots:
         QVERIFY(!sheet);
     }
 
+    // A failed build says why with Retry, which reads and builds again: a voucher saved since shows; a document
+    // handed over already built has nothing to build again and offers no Retry.
+    void retryReadsAndBuildsAgain()
+    {
+        Window w;
+        const int64_t next = w.voucher("sale", 1, 118, std::nullopt) + 1;
+        auto *screen = w.invoice(next);
+        QVERIFY(child<QLabel>(screen, "buildError")->text().startsWith("Could not load: "));
+        auto *retry = child<QPushButton>(screen->preview(), "retryButton");
+        QVERIFY(retry->isVisibleTo(screen));
+        QVERIFY(testsupport::saveScreenshot(&w.window, "invoice_preview_failed.png"));
+        QCOMPARE(w.voucher("sale", 2, 236, std::nullopt), next);
+        retry->click();
+        QTRY_VERIFY(screen->preview()->isReady());
+        QTRY_COMPARE(screen->title(), QString("Sale"));
+        QVERIFY(child<QPushButton>(screen, "shareButton")->isEnabled());
+
+        DocumentPreview built;
+        built.show(QByteArray("%PDF-1.4 cut short"));
+        QVERIFY(!built.failure().isEmpty());
+        QVERIFY(!child<QPushButton>(&built, "retryButton")->isVisibleTo(&built));
+    }
+
     void receiptPreview()
     {
         Window w;
