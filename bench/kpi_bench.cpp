@@ -258,7 +258,7 @@ AppDatabase &_items()
 void BM_StockTabFirstPage(benchmark::State &state)
 {
     _app();
-    AppDatabase &db = _items();
+    _items(); // the 50,000 items, made before the clock starts
     QWidget host;
     host.resize(1000, 800);
     host.show();

@@ -115,4 +115,10 @@ function(varnelo_unity target)
         endif()
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # A batch includes its files, so GCC takes a type a file keeps in an anonymous namespace (a test's
+    # fixture, a lambda capturing one) as if it came from a header and warns of every class that holds it.
+    # Compiled alone, as outside a unity build, those files draw no such warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()

@@ -102,7 +102,7 @@ TEST(ItemSave, ABarcodeHeldByAnotherItemWritesNothing)
 {
     TempDatabase t;
     t.sync([&](sql::Executor &ex) {
-        const int64_t rice = saveItem(ex, t.db(), {.row = ItemsChanges::insert("Rice"), .barcode = "RICE-1"}).item->id;
+        saveItem(ex, t.db(), {.row = ItemsChanges::insert("Rice"), .barcode = "RICE-1"});
         const QString barcodesBefore = readSetting(ex, t.db(), kItemBarcodeMapKey).value_or("");
 
         // New or edited, in any letter case.

@@ -135,8 +135,9 @@ TEST_F(Kpi, AgeingDueSetsOffUnrefundedReturnsAndDropsSettledBills)
                      .status = c.returnStatus, .number = number++, .source = sale});
         const std::optional<double> due = dueOf(sale, kNow);
         ASSERT_EQ(due.has_value(), c.due.has_value());
-        if (due)
+        if (due) {
             EXPECT_NEAR(*due, *c.due, 1e-9);
+        }
         // The invoice form reads the same figure for one bill.
         const auto single = q([&](sql::Executor &ex, AppDatabase &d) { return invoiceOutstanding(ex, d, sale, kNow); });
         EXPECT_EQ(single.has_value(), due.has_value());

@@ -148,8 +148,9 @@ TEST_F(Ledger, ParticularsFallBackFromPartyToNoteToNarrationToLabel)
         EXPECT_EQ(l.rows[i].particulars, QString::fromUtf8(expected[i].particulars));
         EXPECT_EQ(l.rows[i].reference, QString::fromLatin1(expected[i].reference));
         EXPECT_EQ(l.rows[i].voucherType.has_value(), expected[i].type.has_value());
-        if (expected[i].type)
+        if (expected[i].type) {
             EXPECT_EQ(*l.rows[i].voucherType, QString::fromLatin1(*expected[i].type));
+        }
         EXPECT_EQ(l.rows[i].voucherId.has_value(), expected[i].type.has_value());
     }
     EXPECT_EQ(l.rows[0].voucherId, sale);

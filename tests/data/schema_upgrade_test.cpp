@@ -33,11 +33,6 @@ int storedVersion(const QString &path)
     return onFile(path, [](sql::Executor &ex) { return int(std::get<int64_t>(ex.scalar("PRAGMA user_version"))); });
 }
 
-void stampVersion(const QString &path, int version)
-{
-    onFile(path, [&](sql::Executor &ex) { ex.execute("PRAGMA user_version = " + std::to_string(version)); });
-}
-
 void writeFixture(const QString &path, int version)
 {
     onFile(path, [&](sql::Executor &ex) { writeSchemaFixture(ex, version); });

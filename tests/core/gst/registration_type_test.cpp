@@ -31,13 +31,13 @@ TEST(GstRegistrationType, IdsRoundTripInOrder)
 
 TEST(CompositionCategory, ReadsIdsWithTheirDefaultRates)
 {
-    struct Case
+    struct CategoryCase
     {
         std::optional<QString> id;
         CompositionCategory expected;
         double rate;
     };
-    const Case cases[] = {
+    const CategoryCase cases[] = {
         {QStringLiteral("restaurant"), CompositionCategory::restaurant, 5},
         {QStringLiteral(" service_provider"), CompositionCategory::serviceProvider, 6},
         {QStringLiteral("other"), CompositionCategory::other, 0},
@@ -46,7 +46,7 @@ TEST(CompositionCategory, ReadsIdsWithTheirDefaultRates)
         {QStringLiteral("serviceProvider"), CompositionCategory::traderOrManufacturer, 1},
         {std::nullopt, CompositionCategory::traderOrManufacturer, 1},
     };
-    for (const Case &c : cases) {
+    for (const CategoryCase &c : cases) {
         const CompositionCategory category = CompositionCategory::fromId(c.id);
         EXPECT_EQ(category, c.expected) << c.id.value_or(QStringLiteral("<absent>")).toStdString();
         EXPECT_EQ(category.defaultRate(), c.rate);

@@ -28,8 +28,9 @@ TEST(Code39, ElementsOfASymbol)
             wide += e.wide ? 1 : 0;
         }
         EXPECT_EQ(wide, 3) << "character " << c;
-        if (c < 8)
+        if (c < 8) {
             EXPECT_EQ(elements[c * 10 + 9], (BarcodeElement{false, false}));
+        }
     }
     // The start and stop character is the asterisk: narrow bar, wide space, narrow bar, narrow space, wide bar,
     // narrow space, wide bar, narrow space, narrow bar.

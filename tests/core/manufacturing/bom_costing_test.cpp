@@ -65,14 +65,14 @@ const BomLeafCost kPrices = [](int64_t id) { return id == 404 ? 0.0 : static_cas
 TEST(JointCost, SplitsBySaleValueThenQuantityThenEquallyWithTheResidueOnTheFirst)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case
+    struct CostCase
     {
         const char *label;
         std::vector<JointCostOutput> outputs;
         double total;
         std::vector<double> expected;
     };
-    const std::vector<Case> cases{
+    const std::vector<CostCase> cases{
         {"three equal weights", {{1, 10}, {1, 10}, {1, 10}}, 100, {33.34, 33.33, 33.33}},
         {"by sale value", {{3, 40}, {2, 10}}, 1000, {857.14, 142.86}},
         {"sale prices 0: by quantity", {{2, 0}, {1, 0}}, 100, {66.67, 33.33}},
@@ -85,7 +85,7 @@ TEST(JointCost, SplitsBySaleValueThenQuantityThenEquallyWithTheResidueOnTheFirst
         {"a half-paisa total: the shares still add up to it rounded", {{1, 1}, {1, 1}}, 0.015, {0.01, 0.01}},
         {"no outputs", {}, 100, {}},
     };
-    for (const Case &c : cases) {
+    for (const CostCase &c : cases) {
         const std::vector<double> shares = allocateJointCost(c.outputs, c.total);
         ASSERT_EQ(shares.size(), c.expected.size()) << c.label;
         double sum = 0.0;

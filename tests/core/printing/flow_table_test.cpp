@@ -83,8 +83,9 @@ TEST(LineShaper, AcceptedLinesAreQTextLayoutsLines)
         for (const Case &c : cases) {
             SCOPED_TRACE(c.text.toStdString() + (style.bold ? " bold" : "") + " " + std::to_string(style.size));
             const int64_t width = shaper.width64(c.text);
-            if (c.plain && style.size == 9)
+            if (c.plain && style.size == 9) {
                 ASSERT_NE(width, LineShaper::notPlain);
+            }
             if (width == LineShaper::notPlain)
                 continue;
             const Laid laid = _laid(c.text, font);

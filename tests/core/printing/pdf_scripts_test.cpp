@@ -188,8 +188,9 @@ TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
                 EXPECT_EQ(words[k].text, expected[qsizetype(k) % expected.size()]);
                 EXPECT_GT(words[k].xMax - words[k].xMin, 3.0);
                 EXPECT_GT(words[k].yMax - words[k].yMin, 5.0);
-                if (k > 0 && k != size_t(expected.size()))
+                if (k > 0 && k != size_t(expected.size())) {
                     EXPECT_GT(words[k].xMin, words[k - 1].xMax - 0.5) << "after " << words[k - 1].text.toStdString();
+                }
             }
             EXPECT_NEAR(words.front().xMin, 28.0, 1.0);
             const Word &cell = words[size_t(expected.size())];

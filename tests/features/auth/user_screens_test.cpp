@@ -3,6 +3,7 @@
 #include "features/auth/user_list_screen.h"
 #include "features/common/message_bar.h"
 #include "support/qt_test_registry.h"
+#include "support/settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,7 +116,9 @@ private slots:
         QTRY_COMPARE(edit.error(), QString("You cannot disable the only owner account"));
         QVERIFY(f.reload(asha.id)->active);
 
-        // The refusal is known before asking: no confirmation comes first.
+        // The refusal is known before asking: no confirmation comes first. It is known once the watched list
+        // of logins has been read, which a loaded machine may not have done yet.
+        testsupport::settle(f.temp.db());
         bool asked = false;
         QTimer::singleShot(0, [&asked] {
             if (QWidget *dialog = QApplication::activeModalWidget()) {

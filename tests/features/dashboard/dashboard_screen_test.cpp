@@ -167,8 +167,8 @@ private slots:
         QCOMPARE(avatar->toolTip(), QString("asha Rao"));
         QCOMPARE(home.find<QLabel>("accountMenuHeader")->text(), QString("asha Rao\nasha · Owner"));
 
-        saveSetting(home.scope->database(), "business_name", "Kavrun Traders");
-        saveSetting(home.scope->database(), "gstin", "   ");
+        saveSetting(home.scope->database(), "business_name", "Kavrun Traders").waitForFinished();
+        saveSetting(home.scope->database(), "gstin", "   ").waitForFinished();
         QTRY_VERIFY(home.find<QLabel>("businessNameHeading") &&
                     home.find<QLabel>("businessNameHeading")->text() == "Kavrun Traders");
         // A GSTIN of blanks counts as set.
@@ -453,7 +453,7 @@ private slots:
     void customizingStoresTheChoiceInTheFixedOrder()
     {
         Home home("cashier");
-        saveSetting(home.scope->database(), "dashboard_quick_access", "[\"reports\", \"journal\", \"items\"]");
+        saveSetting(home.scope->database(), "dashboard_quick_access", "[\"reports\", \"journal\", \"items\"]").waitForFinished();
         QTRY_COMPARE(home.find<QuickAccessSection>("quickAccessSection")->selectedIds(), QStringList{"items"});
 
         const auto answer = [](const QStringList &tick, const QStringList &untick, const char *button) {

@@ -75,18 +75,18 @@ struct Window : testsupport::CompanyWindow
 
     void signIn(const QString &role)
     {
-        AppUser user;
-        user.id = scope->database().runSync([&](sql::Executor &ex) {
+        AppUser signedIn;
+        signedIn.id = scope->database().runSync([&](sql::Executor &ex) {
             const auto found = ex.scalar("SELECT id FROM users WHERE username = ?", {role});
             if (std::holds_alternative<int64_t>(found))
                 return std::get<int64_t>(found);
             return scope->database().users().insert(ex, UsersChanges::insert(role, role, "x"));
         });
-        user.username = role;
-        user.displayName = role;
-        user.role = role;
-        user.active = true;
-        scope->currentUser().set(user);
+        signedIn.username = role;
+        signedIn.displayName = role;
+        signedIn.role = role;
+        signedIn.active = true;
+        scope->currentUser().set(signedIn);
     }
     int64_t item(sql::Executor &ex, const char *name, double purchase, double sale, const char *unit)
     {

@@ -31,6 +31,15 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // A workbook's archive stamps its entries with the wall clock (two-second steps), so two saves of one
+    // workbook can differ there; its entries are what must match.
+    static std::vector<std::pair<QString, QByteArray>> entries(const QByteArray &archive)
+    {
+        std::vector<std::pair<QString, QByteArray>> out;
+        for (const ZipEntry &entry : readZip(archive))
+            out.emplace_back(entry.name, entry.bytes);
+        return out;
+    }
 
     QTemporaryDir m_root;
     testsupport::FakeClock m_clock{at(2024, 4, 5, 16, 45)};
@@ -80,7 +89,7 @@ TEST_F(ExportServiceTest, ExportAndShareWritesTheWorkbookAndHandsItOn)
     const QString file = service().exportAndShare(workbook, QStringLiteral("Trial-Balance"), QStringLiteral("Trial-Balance"),
                                                   QStringLiteral("Acme \u2014 Trial-Balance"));
     EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("Trial-Balance-20240405-1645.xlsx"));
-    EXPECT_EQ(read(file), workbook.save());
+    EXPECT_EQ(entries(read(file)), entries(workbook.save()));
     ASSERT_EQ(m_share.storedFiles.size(), 1);
     const auto &shared = m_share.storedFiles[0];
     EXPECT_EQ(shared.path, file);
@@ -148,13 +157,6 @@ TEST_F(ExportServiceTest, SavesAWorkbookOnThePool)
     QFuture<QString> saved = service().saveWorkbookInBackground(workbook, QStringLiteral("Masters"));
     saved.waitForFinished();
     EXPECT_EQ(saved.result(), exports() + QStringLiteral("/Masters-20240405-1645.xlsx"));
-    // The archive's time stamps follow the wall clock (two-second steps); its entries are what must match.
-    const auto entries = [](const QByteArray &bytes) {
-        std::vector<std::pair<QString, QByteArray>> out;
-        for (const ZipEntry &entry : readZip(bytes))
-            out.emplace_back(entry.name, entry.bytes);
-        return out;
-    };
     EXPECT_EQ(entries(read(saved.result())), entries(workbook->save()));
 }
 

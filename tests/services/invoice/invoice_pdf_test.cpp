@@ -386,8 +386,9 @@ TEST_F(InvoicePdf, ALongBillContinuesWithItsHeaderRepeatedAndEndsWithTheTotals)
         const QString header = layout == "size_matrix" ? "# Particulars HSN Qty Rate Amount" : "# Item HSN Qty";
         for (int page = 1; page <= pdf.pages(); ++page) {
             const QString text = pdf.flatText(page);
-            if (text.contains("Steel bolt"))
+            if (text.contains("Steel bolt")) {
                 EXPECT_TRUE(text.contains(header)) << "page " << page;
+            }
         }
         // After the last row, in order, whichever pages they fall on.
         const QString all = pdf.flatText();

@@ -133,23 +133,6 @@ std::pair<QString, QString> _poppler(const QString &program, const QStringList &
     return {QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
-// The share of pixels of two renderings of a page that differ by more than a quarter of the grey scale.
-double _differingPixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
-    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
-    qint64 differing = 0;
-    for (int y = 0; y < ga.height(); ++y) {
-        const uchar *la = ga.constScanLine(y);
-        const uchar *lb = gb.constScanLine(y);
-        for (int x = 0; x < ga.width(); ++x)
-            differing += std::abs(int(la[x]) - int(lb[x])) > 64;
-    }
-    return double(differing) / (double(ga.width()) * ga.height());
-}
-
 // A long ledger (rupee signs from the second font, narrations over several lines, a ligature, balances on both
 // sides, a logo, page breaks): the text at its places, fonts embedded as subsets with their Unicode maps, and
 // nothing qpdf or poppler finds wrong in the file.

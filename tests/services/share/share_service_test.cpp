@@ -34,10 +34,10 @@ TEST(ShareService, InvoiceTextReadsLinesPartyAndPayments)
     b.setting("upi_id", "asha@upi");
     const int64_t ravi = b.party("Ravi Kumar");
     const int64_t cable = b.item("Cable", {.unit = QString("MTR")});
-    const int64_t sale = b.voucherAt("sale", 12, QDateTime(QDate(2025, 5, 20), QTime(9, 0)), 531, 100, ravi);
-    b.line(sale, {.itemId = cable, .qty = 1.5, .rate = 300, .taxable = 450, .cgst = 40.5, .sgst = 40.5});
-    b.line(sale, {.itemId = cable, .qty = 2, .unitCode = QString("m")});
-    EXPECT_EQ(testsupport::awaitFuture(b.service().invoiceText(sale)).toStdString(),
+    const int64_t saleId = b.voucherAt("sale", 12, QDateTime(QDate(2025, 5, 20), QTime(9, 0)), 531, 100, ravi);
+    b.line(saleId, {.itemId = cable, .qty = 1.5, .rate = 300, .taxable = 450, .cgst = 40.5, .sgst = 40.5});
+    b.line(saleId, {.itemId = cable, .qty = 2, .unitCode = QString("m")});
+    EXPECT_EQ(testsupport::awaitFuture(b.service().invoiceText(saleId)).toStdString(),
               QString("*Asha Traders*\nInvoice INV-12 · 20 May 2025\nTo: Ravi Kumar\n\nCable — 1.5 MTR = ₹531.00\n"
                       "Cable — 2 m = ₹118.00\n\n*Total: ₹531.00*\nPaid: ₹100.00\n*Balance due: ₹431.00*\n\nUPI: "
                       "asha@upi\nCall: 9845012345\n\n- Asha Traders")
@@ -62,12 +62,12 @@ TEST(ShareService, InvoiceTextNamesEachLinesColourAndSize)
 {
     ShareBooks b;
     const int64_t tee = b.item("Cotton T-shirt");
-    const int64_t sale = b.voucherAt("sale", 14, QDateTime(QDate(2025, 5, 22), QTime(9, 0)), 590, 590, std::nullopt);
-    b.line(sale, {.itemId = tee, .qty = 3, .variantId = b.variant(tee, QString("Red"), QString("M"))});
-    b.line(sale, {.itemId = tee, .qty = 1, .variantId = b.variant(tee, QString("Red"), QString("L"))});
-    b.line(sale, {.itemId = tee, .qty = 1, .variantId = b.variant(tee, std::nullopt, QString("XL"))});
-    b.line(sale, {.itemId = tee, .qty = 0.125, .unitCode = QString("KG")});
-    const QString text = testsupport::awaitFuture(b.service().invoiceText(sale));
+    const int64_t saleId = b.voucherAt("sale", 14, QDateTime(QDate(2025, 5, 22), QTime(9, 0)), 590, 590, std::nullopt);
+    b.line(saleId, {.itemId = tee, .qty = 3, .variantId = b.variant(tee, QString("Red"), QString("M"))});
+    b.line(saleId, {.itemId = tee, .qty = 1, .variantId = b.variant(tee, QString("Red"), QString("L"))});
+    b.line(saleId, {.itemId = tee, .qty = 1, .variantId = b.variant(tee, std::nullopt, QString("XL"))});
+    b.line(saleId, {.itemId = tee, .qty = 0.125, .unitCode = QString("KG")});
+    const QString text = testsupport::awaitFuture(b.service().invoiceText(saleId));
     EXPECT_TRUE(text.contains("\n\nCotton T-shirt (Red / M) — 3 PCS = ₹118.00\n"
                               "Cotton T-shirt (Red / L) — 1 PCS = ₹118.00\n"
                               "Cotton T-shirt (XL) — 1 PCS = ₹118.00\n"

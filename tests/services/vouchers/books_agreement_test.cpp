@@ -471,8 +471,9 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
         inGrid += qty;
     EXPECT_EQ(run([&](sql::Executor &ex) { return itemStock(ex, db(), tshirt); }), inGrid);
     for (const StockSummaryRow &row : run([&](sql::Executor &ex) { return stockSummary(ex, db()); }))
-        if (row.id == tshirt)
+        if (row.id == tshirt) {
             EXPECT_EQ(row.stock, inGrid);
+        }
     EXPECT_EQ(inGrid, 39);
     const ItemStockLedger ledger = run([&](sql::Executor &ex) {
         return itemStockLedger(ex, db(), backpack, on(2026, 4, 1, 0), on(2027, 4, 1, 0));
