@@ -102,12 +102,11 @@ RegistersTab::RegistersTab(CompanyContext &context, PeriodDialogs &dialogs, Acti
                                                            {"Sales Return", "sales_return"},
                                                            {"Purchase Return", "purchase_return"}};
     for (const auto &[label, type] : types) {
-        auto *b = new QPushButton(QString::fromLatin1(label), segmentRow);
-        b->setObjectName(QStringLiteral("registerType_") + QString::fromLatin1(type));
-        b->setCheckable(true);
+        QPushButton *b = reportparts::segment(QString::fromLatin1(label),
+                                              QStringLiteral("registerType_") + QString::fromLatin1(type), nullptr,
+                                              segments, segmentRow);
         b->setProperty("registerType", QString::fromLatin1(type));
         connect(b, &QPushButton::clicked, this, [this, t = QString::fromLatin1(type)] { setType(t); });
-        segments->addWidget(b);
         m->segments.push_back(b);
     }
     segments->addStretch(1);

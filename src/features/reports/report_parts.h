@@ -38,7 +38,8 @@ QFrame *valueCard(const QList<ValueLine> &lines, const char *tint = nullptr);
 // both bold when `bold`, added to the card's `column`; the value's label is returned for its text.
 QLabel *valueLine(QWidget *card, QBoxLayout *column, const std::pair<QString, QString> &label, const QString &valueName,
                   bool bold);
-// A checkable button of a row of segments, one of `group`, added at the end of `row`.
+// A checkable button of a row of segments, one of `group` when given, added at the end of `row`; wide enough for
+// its label in the theme's checked look.
 QPushButton *segment(const QString &text, const QString &objectName, QButtonGroup *group, QBoxLayout *row,
                      QWidget *parent);
 // A value card's lines as "label | value", or the label alone when it has no value.

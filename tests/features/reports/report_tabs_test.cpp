@@ -12,6 +12,7 @@
 #include "features/reports/input_credit_tab.h"
 #include "features/reports/profit_loss_tab.h"
 #include "features/reports/registers_tab.h"
+#include "features/reports/trial_balance_display_settings_sheet.h"
 #include "features/reports/trial_balance_tab.h"
 #include "support/await_future.h"
 #include "support/qt_test_registry.h"
@@ -21,6 +22,8 @@
 #include "support/test_company_context.h"
 
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -166,6 +169,19 @@ void _hideTables(LookBooks &books, bool hidden)
     }
 }
 
+// Whether `button`'s label, in the semi-bold the theme gives a checked button, fits inside its border and padding.
+bool _wholeLabelFits(const QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.state |= button->isChecked() ? QStyle::State_On : QStyle::State_Off;
+    option.text = button->text();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    QFont semiBold = button->font();
+    semiBold.setWeight(QFont::DemiBold);
+    return QFontMetrics(semiBold).horizontalAdvance(button->text()) <= contents.width();
+}
+
 } // namespace
 
 class ReportTabsTest : public QObject
@@ -184,6 +200,36 @@ private slots:
             testsupport::settle(books.db());
             QVERIFY2(w.tab->state() == Page::State::content, qPrintable(name + ": " + w.tab->messageText()));
             testsupport::saveScreenshots(&w.window, QStringLiteral("report_") + name);
+        }
+    }
+
+    // Every segment of a tab (and of the trial balance's settings sheet), once chosen, is wide enough for its whole
+    // label in the checked look, in both themes and at the narrow width.
+    void aChosenSegmentShowsItsWholeLabel()
+    {
+        LookBooks books;
+        testsupport::TestCompanyContext context(books.db(), QDateTime(QDate(2025, 6, 28), QTime(10, 0)));
+        testsupport::ScreenshotLooks looks;
+        for (const Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
+            looks.use(brightness);
+            for (const auto &[name, make] : _tabs(context)) {
+                TabWindow w(make);
+                w.window.resize(800, 768);
+                QVERIFY2(w.loaded(), qPrintable(name));
+                QList<QWidget *> roots{&w.window};
+                if (auto *trialBalance = qobject_cast<TrialBalanceTab *>(w.tab))
+                    roots << trialBalance->openConfigure();
+                for (QWidget *root : roots) {
+                    for (QPushButton *segment : root->findChildren<QPushButton *>()) {
+                        if (!segment->isCheckable())
+                            continue;
+                        QTest::mouseClick(segment, Qt::LeftButton);
+                        testsupport::settle(books.db());
+                        QVERIFY2(segment->isChecked() && _wholeLabelFits(segment),
+                                 qPrintable(name + ": " + segment->objectName()));
+                    }
+                }
+            }
         }
     }
 
