@@ -28,6 +28,16 @@ QFrame *card(const QString &objectName, QWidget *parent, QVBoxLayout **layout)
     return frame;
 }
 
+QLabel *boldLabel(const QString &objectName, const QString &text, QWidget *parent, const char *role)
+{
+    QLabel *label = plainLabel(objectName, parent, role);
+    label->setText(text);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
 QLabel *smallLabel(const QString &objectName, const QString &text, QWidget *parent, const char *role)
 {
     QLabel *label = plainLabel(objectName, parent, role);
@@ -80,13 +90,19 @@ QWidget *fileTile(const QString &fileName, const QString &sizeText, const QStrin
     return tile;
 }
 
+QToolButton *iconButton(const QString &objectName, Glyph glyph, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    setGlyphIcon(button, glyph, 20, QPalette::Text);
+    return button;
+}
+
 QToolButton *addRulesButton(TitleBar *bar, std::function<void()> openRules)
 {
-    auto *rules = new QToolButton(bar);
-    rules->setObjectName(QStringLiteral("rulesButton"));
-    rules->setToolTip(QStringLiteral("Matching rules"));
-    rules->setAccessibleName(QStringLiteral("Matching rules"));
-    setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
+    QToolButton *rules = iconButton(QStringLiteral("rulesButton"), Glyph::tune, QStringLiteral("Matching rules"), bar);
     QObject::connect(rules, &QToolButton::clicked, rules, [openRules = std::move(openRules)] {
         if (openRules)
             openRules();
