@@ -8,6 +8,7 @@
 #include "features/common/ask_first.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/list_page.h"
@@ -138,7 +139,7 @@ void BankRulesScreen::showRules(const std::vector<BankRuleRow> &rows)
                                 : rule.autoPost ? scheme.onBanner
                                                 : palette().color(QPalette::Text);
             QToolButton *remove =
-                bankui::iconButton(QStringLiteral("deleteRuleButton"), Glyph::remove, QStringLiteral("Delete rule"));
+                iconButton(QStringLiteral("deleteRuleButton"), Glyph::remove, QStringLiteral("Delete rule"));
             connect(remove, &QToolButton::clicked, this, [this, rule] { _delete(rule); });
             const ListRow card =
                 listRow(makeGlyphLabel(rule.autoPost ? Glyph::lightbulb : Glyph::list, tint, 22, nullptr),

@@ -10,6 +10,7 @@
 #include "features/common/ask_first.h"
 #include "features/common/centred_column.h"
 #include "features/common/error_text.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
@@ -213,7 +214,7 @@ QWidget *BankScreen::accountCard(const Account &account)
     QLabel *name = bankui::boldLabel(QStringLiteral("accountName"), account.name, frame);
     head->addWidget(name, 1);
     QToolButton *more =
-        bankui::iconButton(QStringLiteral("accountMenuButton"), Glyph::more, QStringLiteral("More"), frame);
+        iconButton(QStringLiteral("accountMenuButton"), Glyph::more, QStringLiteral("More"), frame);
     more->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("accountMenu"));

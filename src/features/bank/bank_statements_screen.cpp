@@ -6,6 +6,7 @@
 #include "features/bank/bank_widgets.h"
 #include "features/common/ask_first.h"
 #include "features/common/error_text.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/list_page.h"
@@ -78,7 +79,7 @@ void BankStatementsScreen::showImports(const std::vector<BankImportRow> &rows)
     m->list->showRows([&] {
         for (const BankImportRow &row : rows) {
             const BankImport import = row.import;
-            QToolButton *remove = bankui::iconButton(QStringLiteral("deleteStatementButton"), Glyph::remove,
+            QToolButton *remove = iconButton(QStringLiteral("deleteStatementButton"), Glyph::remove,
                                                      QStringLiteral("Delete this statement"));
             connect(remove, &QToolButton::clicked, this, [this, import] { _confirmDelete(import); });
             const ListRow tile =

@@ -1,6 +1,7 @@
 #include "features/bank/bank_widgets.h"
 
 #include "features/common/clickable_card.h"
+#include "features/common/icon_button.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
@@ -88,16 +89,6 @@ QWidget *fileTile(const QString &fileName, const QString &sizeText, const QStrin
     row->addLayout(texts, 1);
     row->addWidget(makeGlyphLabel(Glyph::chevronRight, parent->palette().color(QPalette::PlaceholderText), 20, tile));
     return tile;
-}
-
-QToolButton *iconButton(const QString &objectName, Glyph glyph, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    setGlyphIcon(button, glyph, 20, QPalette::Text);
-    return button;
 }
 
 QToolButton *addRulesButton(TitleBar *bar, std::function<void()> openRules)

@@ -34,8 +34,6 @@ QLabel *boldLabel(const QString &objectName, const QString &text, QWidget *paren
 // A push button: filled or outlined, with a glyph when given.
 QPushButton *button(const QString &objectName, const QString &text, QWidget *parent, bool filled = false,
                     std::optional<Glyph> glyph = std::nullopt);
-// A tool button showing `glyph`, with `tip` as its tooltip and its accessible name.
-QToolButton *iconButton(const QString &objectName, Glyph glyph, const QString &tip, QWidget *parent = nullptr);
 // A failure handler for onResult that says in the window's message bar that `action` failed.
 std::function<void(std::exception_ptr)> failureMessage(QWidget *screen, FailedAction action);
 // The tile that chooses the file to import ("fileTile"): the file's name ("fileTitle") over its size and
