@@ -7,7 +7,7 @@
 #include "data/database/company/app_database.h"
 #include "features/accounts/group_picker_sheet.h"
 #include "features/auth/auth_widgets.h"
-#include "features/common/dialogs.h"
+#include "features/common/ask_first.h"
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
@@ -387,17 +387,8 @@ AccountListScreen::AccountListScreen(CompanyContext &context, Actions actions, Q
     m->body->addWidget(loading);
 
     m->model = new QStandardItemModel(this);
-    m->tree = new QTreeView(m->body);
-    m->tree->setObjectName(QStringLiteral("accountTree"));
-    m->tree->setModel(m->model);
-    m->tree->setHeaderHidden(true);
-    m->tree->setIndentation(16);
-    m->tree->setRootIsDecorated(false);
-    m->tree->setItemsExpandable(false);
-    m->tree->setExpandsOnDoubleClick(false);
-    m->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m->tree = openChartTree(QStringLiteral("accountTree"), m->model, 16, m->body);
     m->tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m->tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m->tree->setMouseTracking(true);
     auto *delegate = new ChartDelegate(m->tree);
     delegate->onAction = [this](const QModelIndex &index, Action action) { rowAction(index, action); };
@@ -612,26 +603,20 @@ void AccountListScreen::_deleteAccount(int64_t accountId)
                 showMessage(this, *refusal);
                 return;
             }
-            auto *dialog = new ConfirmDialog(
-                QStringLiteral("Delete ") + name + QStringLiteral("?"),
-                QStringLiteral("This removes the ledger from the chart of accounts. It is only possible when nothing "
-                               "has ever been posted against it."),
-                QStringLiteral("Delete"), true, this);
-            dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            for (QLabel *label : dialog->findChildren<QLabel *>())
-                label->setTextFormat(Qt::PlainText);
-            connect(dialog, &QDialog::accepted, this, [this, accountId] {
-                whenDone(deleteAccount(m->db, accountId), this, [this](QFuture<std::optional<QString>> done) {
-                    if (const auto error = authui::failureOf(done)) {
-                        showMessage(this, errorText(FailedAction::remove, error));
-                        return;
-                    }
-                    if (const auto refusal = done.result())
-                        showMessage(this, *refusal);
-                });
-            });
-            dialog->open();
+            const QString text = QStringLiteral("This removes the ledger from the chart of accounts. It is only "
+                                                "possible when nothing has ever been posted against it.");
+            askFirst(this, QStringLiteral("deleteAccountDialog"),
+                     QStringLiteral("Delete ") + name + QStringLiteral("?"), text, QStringLiteral("Delete"), true,
+                     [this, accountId] {
+                         whenDone(deleteAccount(m->db, accountId), this, [this](QFuture<std::optional<QString>> done) {
+                             if (const auto error = authui::failureOf(done)) {
+                                 showMessage(this, errorText(FailedAction::remove, error));
+                                 return;
+                             }
+                             if (const auto refusal = done.result())
+                                 showMessage(this, *refusal);
+                         });
+                     });
         });
 }
 

@@ -107,17 +107,8 @@ GroupPickerSheet::GroupPickerSheet(AppDatabase &db, AccountType type, std::optio
     m->body->addWidget(loading);
 
     m->model = new QStandardItemModel(this);
-    m->tree = new QTreeView(m->body);
-    m->tree->setObjectName(QStringLiteral("groupTree"));
-    m->tree->setModel(m->model);
-    m->tree->setHeaderHidden(true);
-    m->tree->setIndentation(20);
-    m->tree->setRootIsDecorated(false);
-    m->tree->setItemsExpandable(false);
-    m->tree->setExpandsOnDoubleClick(false);
+    m->tree = openChartTree(QStringLiteral("groupTree"), m->model, 20, m->body);
     m->tree->setUniformRowHeights(true);
-    m->tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m->tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m->body->addWidget(m->tree);
     layout->addWidget(m->body, 1);
 
@@ -352,6 +343,21 @@ void GroupPickerSheet::showFailure(std::exception_ptr error)
     if (m->body->currentWidget() != m->tree)
         showGroups();
     updateButtons();
+}
+
+QTreeView *openChartTree(const QString &objectName, QAbstractItemModel *model, int indentation, QWidget *parent)
+{
+    auto *tree = new QTreeView(parent);
+    tree->setObjectName(objectName);
+    tree->setModel(model);
+    tree->setHeaderHidden(true);
+    tree->setIndentation(indentation);
+    tree->setRootIsDecorated(false);
+    tree->setItemsExpandable(false);
+    tree->setExpandsOnDoubleClick(false);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    return tree;
 }
 
 GroupPickerSheet *showGroupPickerSheet(QWidget *over, AppDatabase &db, AccountType type,

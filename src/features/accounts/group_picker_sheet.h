@@ -12,6 +12,8 @@
 #include <vector>
 
 class AppDatabase;
+class QAbstractItemModel;
+class QTreeView;
 
 // What the group picker ended with: a group, "No group", or closed without a choice.
 struct GroupChoice
@@ -61,6 +63,10 @@ private:
     struct Parts;
     std::unique_ptr<Parts> m;
 };
+
+// A tree of the chart (accounts or groups) shown whole: no heading, every row open and none to close, nothing
+// edited in place, and a row's menu asked for by a right click.
+QTreeView *openChartTree(const QString &objectName, QAbstractItemModel *model, int indentation, QWidget *parent);
 
 // Opens the picker over `over` (not blocking) and calls `done` once when it closes, on `over`'s thread and
 // only while `over` exists.

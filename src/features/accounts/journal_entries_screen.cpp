@@ -8,14 +8,13 @@
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
+#include "features/common/list_page.h"
 #include "features/common/title_bar.h"
 #include "features/common/two_line_row.h"
 #include "services/auth/current_user.h"
 
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,8 +32,7 @@ struct JournalEntriesScreen::Parts
     Actions actions;
     sql::WatchHandle watch{};
     QPushButton *addButton{};
-    QLabel *empty{};
-    QListWidget *list{};
+    RowList *rows{};
 };
 
 JournalEntriesScreen::JournalEntriesScreen(CompanyContext &context, Actions actions, QWidget *parent)
@@ -58,29 +56,18 @@ JournalEntriesScreen::JournalEntriesScreen(CompanyContext &context, Actions acti
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
     column->addWidget(new FirstTimeTip(m->db, QStringLiteral("journal_entries"), _tipText, Glyph::info, body));
-    m->empty = new QLabel(QStringLiteral("No journal entries yet"), body);
-    m->empty->setObjectName(QStringLiteral("emptyText"));
-    m->empty->setAlignment(Qt::AlignCenter);
-    m->empty->setProperty("role", "secondary");
-    column->addWidget(m->empty, 1);
-    m->list = new QListWidget(body);
-    m->list->setObjectName(QStringLiteral("journalList"));
+    m->rows = new RowList(QStringLiteral("journalList"), QStringLiteral("No journal entries yet"), body);
+    QListWidget *list = m->rows->list();
     // One entry: the two-way arrows, the narration over the date.
-    m->list->setItemDelegate(new TwoLineRowDelegate(Glyph::swap, 22, subtitleRole, m->list));
-    m->list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m->list->setUniformItemSizes(true);
-    m->list->hide();
-    column->addWidget(m->list, 1);
+    list->setItemDelegate(new TwoLineRowDelegate(Glyph::swap, 22, subtitleRole, list));
+    list->setUniformItemSizes(true);
+    // The entries keep the framed box they have always had under the tip.
+    list->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m->rows->onOpen([this](int row) { openRow(row); });
+    column->addWidget(m->rows, 1);
     setContent(body);
     // Shown from the start: an empty journal is not something to wait for.
     showContent();
-
-    connect(m->list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m->list->row(item)); });
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *enter = new QShortcut(key, m->list);
-        enter->setContext(Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, this, [this] { openRow(m->list->currentRow()); });
-    }
 
     connect(&m->user, &auth::CurrentUser::changed, this, &JournalEntriesScreen::applyRights);
     applyRights();
@@ -117,29 +104,24 @@ void JournalEntriesScreen::applyRights()
 
 void JournalEntriesScreen::showEntries(const std::vector<JournalEntry> &entries)
 {
-    const int64_t current =
-        m->list->currentItem() ? m->list->currentItem()->data(entryIdRole).toLongLong() : int64_t(0);
-    m->list->clear();
-    for (const JournalEntry &entry : entries) {
-        const QString narration = entry.narration.value_or(QString());
-        auto *item =
-            new QListWidgetItem(narration.trimmed().isEmpty() ? QStringLiteral("Journal entry") : narration, m->list);
-        item->setData(entryIdRole, QVariant::fromValue<qlonglong>(entry.id));
-        item->setData(subtitleRole, dmy(entry.date));
-        item->setToolTip(item->text());
-        if (entry.id == current)
-            m->list->setCurrentItem(item);
-    }
-    m->empty->setVisible(entries.empty());
-    m->list->setVisible(!entries.empty());
+    m->rows->showRows([&] {
+        for (const JournalEntry &entry : entries) {
+            const QString narration = entry.narration.value_or(QString());
+            QListWidgetItem *item =
+                m->rows->addItem(narration.trimmed().isEmpty() ? QStringLiteral("Journal entry") : narration, entry.id);
+            item->setData(entryIdRole, QVariant::fromValue<qlonglong>(entry.id));
+            item->setData(subtitleRole, dmy(entry.date));
+            item->setToolTip(item->text());
+        }
+    });
 }
 
 void JournalEntriesScreen::openRow(int row)
 {
-    QListWidgetItem *item = m->list->item(row);
+    QListWidgetItem *item = m->rows->list()->item(row);
     if (!item || !allowed() || !m->actions.openForm)
         return;
     m->actions.openForm(item->data(entryIdRole).toLongLong());
 }
 
-QListWidget *JournalEntriesScreen::list() const { return m->list; }
+QListWidget *JournalEntriesScreen::list() const { return m->rows->list(); }

@@ -30,7 +30,7 @@ public:
         std::function<void()> close;
     };
 
-    // Item data of a row: the entry's id.
+    // Item data of a row: the entry's id (the list's row id) and its date.
     static constexpr int entryIdRole = Qt::UserRole + 1;
     static constexpr int subtitleRole = Qt::UserRole + 2;
 

@@ -376,11 +376,7 @@ QWidget *BankImportScreen::columnsCard()
 {
     QVBoxLayout *column = nullptr;
     QFrame *card = bankui::card(QStringLiteral("columnsCard"), m->column->parentWidget(), &column);
-    auto *title = plainLabel(QStringLiteral("columnsTitle"), card);
-    title->setText(QStringLiteral("Columns"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    QLabel *title = bankui::boldLabel(QStringLiteral("columnsTitle"), QStringLiteral("Columns"), card);
     column->addWidget(title);
     column->addWidget(bankui::smallLabel(QStringLiteral("columnsNote"),
                                          QStringLiteral("Checked against the preview below. Once this import succeeds, "
@@ -488,11 +484,7 @@ QWidget *BankImportScreen::previewCard()
     const StatementParseResult &result = *m->result;
     const int n = int(result.rows.size());
     auto *head = new QHBoxLayout;
-    auto *title = plainLabel(QStringLiteral("previewTitle"), card);
-    title->setText(QStringLiteral("Preview"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    QLabel *title = bankui::boldLabel(QStringLiteral("previewTitle"), QStringLiteral("Preview"), card);
     head->addWidget(title, 1);
     auto *count = plainLabel(QStringLiteral("previewCount"), card, "secondary");
     count->setText(QString::number(n) + QStringLiteral(" row(s)"));

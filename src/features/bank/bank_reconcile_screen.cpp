@@ -7,8 +7,8 @@
 #include "data/database/company/app_database.h"
 #include "features/bank/bank_match_sheet.h"
 #include "features/bank/bank_widgets.h"
+#include "features/common/ask_first.h"
 #include "features/common/centred_column.h"
-#include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
@@ -89,7 +89,6 @@ struct BankReconcileScreen::Parts
     QString status = QStringLiteral("pending");
     int limit = kPageSize;
     bool busy = false;
-    bool loaded = false;
     std::vector<BankTxnRow> rows{};
     sql::WatchHandle watch{};
     std::vector<QPushButton *> chips{};
@@ -103,7 +102,7 @@ struct BankReconcileScreen::Parts
 };
 
 BankReconcileScreen::BankReconcileScreen(CompanyContext &context, Account account, Actions actions, QWidget *parent)
-    : Page(QStringLiteral("Reconcile \u2014 ") + account.name, actions.close, parent, bool(actions.close)),
+    : BankListPage(QStringLiteral("Reconcile \u2014 ") + account.name, actions.close, parent, bool(actions.close)),
       m(new Parts{.context = context,
                   .db = context.database(),
                   .user = context.currentUser(),
@@ -189,24 +188,16 @@ void BankReconcileScreen::setStatus(const QString &status)
 void BankReconcileScreen::subscribe()
 {
     m->watch.cancel();
-    m->loaded = false;
+    readAgain();
     for (const StatusTab &tab : kTabs)
         if (m->status == QLatin1String(tab.status))
             m->empty->setText(QString::fromUtf8(tab.empty));
     m->body->setCurrentWidget(m->empty);
-    m->watch = watchBankTxns(
-        m->db, this, m->account.id, m->status, m->limit,
-        [this](const std::vector<BankTxnRow> &rows) {
-            m->loaded = true;
-            showContent();
-            showRows(rows);
-            emit shown();
-        },
-        [this](std::exception_ptr error) {
-            m->loaded = true;
-            loadFailed(error);
-            emit shown();
-        });
+    m->watch = watchBankTxns(m->db, this, m->account.id, m->status, m->limit, rowsShown([this](const auto &rows) {
+                                 showContent();
+                                 showRows(rows);
+                             }),
+                             readFailed());
 }
 
 void BankReconcileScreen::showRows(const std::vector<BankTxnRow> &rows)
@@ -246,11 +237,8 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
     auto *date = plainLabel(QStringLiteral("txnDate"), frame);
     date->setText(dmy(txn.date));
     first->addWidget(date, 1);
-    auto *amount = plainLabel(QStringLiteral("txnAmount"), frame, in ? "success" : "error");
-    amount->setText(amountText(txn.amount));
-    QFont bold = amount->font();
-    bold.setBold(true);
-    amount->setFont(bold);
+    QLabel *amount =
+        bankui::boldLabel(QStringLiteral("txnAmount"), amountText(txn.amount), frame, in ? "success" : "error");
     first->addWidget(amount);
     column->addLayout(first);
     auto *narration = plainLabel(QStringLiteral("txnNarration"), frame);
@@ -320,14 +308,16 @@ void BankReconcileScreen::setBusy(bool busy)
     m->postMatched->setEnabled(!busy);
 }
 
-void BankReconcileScreen::_applyRules()
+// Works on every waiting line with the bulk buttons off, then says what was done or why it failed.
+template <typename Outcome>
+void BankReconcileScreen::_onWaitingLines(QFuture<Outcome> work, QString (*message)(const Outcome &))
 {
     setBusy(true);
     onResult(
-        applyBankRules(m->db, m->account.id, userId()), this,
-        [this](const BankRuleOutcome &outcome) {
+        std::move(work), this,
+        [this, message](const Outcome &outcome) {
             setBusy(false);
-            showMessage(this, rulesMessage(outcome));
+            showMessage(this, message(outcome));
         },
         [this](std::exception_ptr error) {
             setBusy(false);
@@ -335,19 +325,14 @@ void BankReconcileScreen::_applyRules()
         });
 }
 
+void BankReconcileScreen::_applyRules()
+{
+    _onWaitingLines(applyBankRules(m->db, m->account.id, userId()), &BankReconcileScreen::rulesMessage);
+}
+
 void BankReconcileScreen::_postAllMatched()
 {
-    setBusy(true);
-    onResult(
-        postMatchedBankTxns(m->db, m->account.id, userId()), this,
-        [this](const BankPostAllOutcome &outcome) {
-            setBusy(false);
-            showMessage(this, postAllMessage(outcome));
-        },
-        [this](std::exception_ptr error) {
-            setBusy(false);
-            showMessage(this, _postFailure(error));
-        });
+    _onWaitingLines(postMatchedBankTxns(m->db, m->account.id, userId()), &BankReconcileScreen::postAllMessage);
 }
 
 void BankReconcileScreen::_post(int64_t txnId)
@@ -383,16 +368,12 @@ void BankReconcileScreen::_unpost(int64_t txnId)
         showMessage(this, kUndoRefusal);
         return;
     }
-    auto *dialog = new ConfirmDialog(QStringLiteral("Undo this posting?"),
-                                     QStringLiteral("The voucher created from this line is deleted and the line goes "
-                                                    "back to the to-do list."),
-                                     QStringLiteral("Undo"), false, this);
-    dialog->setObjectName(QStringLiteral("undoPostingDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, txnId] {
-        onResult(unpostBankTxn(m->db, txnId), this, [] {}, bankui::failureMessage(this, FailedAction::remove));
-    });
-    dialog->open();
+    askFirst(this, QStringLiteral("undoPostingDialog"), QStringLiteral("Undo this posting?"),
+             QStringLiteral("The voucher created from this line is deleted and the line goes back to the to-do list."),
+             QStringLiteral("Undo"), false, [this, txnId] {
+                 onResult(
+                     unpostBankTxn(m->db, txnId), this, [] {}, bankui::failureMessage(this, FailedAction::remove));
+             });
 }
 
 void BankReconcileScreen::_setStatus(int64_t txnId, const QString &status)
@@ -401,6 +382,5 @@ void BankReconcileScreen::_setStatus(int64_t txnId, const QString &status)
 }
 
 QString BankReconcileScreen::status() const { return m->status; }
-bool BankReconcileScreen::isLoaded() const { return m->loaded; }
 bool BankReconcileScreen::isBusy() const { return m->busy; }
 const std::vector<BankTxnRow> &BankReconcileScreen::rows() const { return m->rows; }

@@ -3,7 +3,7 @@
 #include "core/accounting/records.h"
 #include "core/platform/watch_handle.h"
 #include "data/database/bank/bank_queries.h"
-#include "features/common/page.h"
+#include "features/bank/bank_list_page.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@ class CompanyContext;
 // aside or brought back; a posting can be undone. "Apply rules" and "Post matched" work on every waiting line.
 // The list is watched, so a line moves between the tabs by itself; it shows a window of the first lines and
 // widens it on "Show more"; a failed read says why, with Retry.
-class BankReconcileScreen : public Page
+class BankReconcileScreen : public BankListPage
 {
     Q_OBJECT
 public:
@@ -33,7 +33,6 @@ public:
 
     QString status() const;
     void setStatus(const QString &status);
-    bool isLoaded() const;
     bool isBusy() const;
     const std::vector<BankTxnRow> &rows() const;
 
@@ -44,9 +43,6 @@ public:
     static QString postAllMessage(const BankPostAllOutcome &outcome);
     static const QString kUndoRefusal;
 
-signals:
-    void shown();
-
 private:
     QWidget *statusBar();
     void subscribe();
@@ -55,6 +51,7 @@ private:
     void setBusy(bool busy);
     void _applyRules();
     void _postAllMatched();
+    template <typename Outcome> void _onWaitingLines(QFuture<Outcome> work, QString (*message)(const Outcome &));
     void _post(int64_t txnId);
     void _choose(const BankTxn &txn);
     void _unpost(int64_t txnId);

@@ -5,9 +5,10 @@
 #include "core/theme/app_theme.h"
 #include "data/database/company/app_database.h"
 #include "features/bank/bank_widgets.h"
+#include "features/common/ask_first.h"
 #include "features/common/busy_button.h"
-#include "features/common/dialogs.h"
 #include "features/common/error_text.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/list_page.h"
@@ -45,6 +46,21 @@ QLabel *_caption(const QString &text, QWidget *parent)
     return label;
 }
 
+// Selects the stored choice `id` in `box` (the first row, "— none —", without one); a choice the box no longer
+// offers is added as `missing`, so saving keeps it as it is stored.
+void _selectStored(QComboBox *box, std::optional<int64_t> id, const QString &missing)
+{
+    int index = 0;
+    if (id) {
+        index = box->findData(QVariant::fromValue<qlonglong>(*id));
+        if (index < 0) {
+            box->addItem(missing, QVariant::fromValue<qlonglong>(*id));
+            index = box->count() - 1;
+        }
+    }
+    box->setCurrentIndex(index);
+}
+
 } // namespace
 
 // ---- The rules list ------------------------------------------------------------------------------------
@@ -62,12 +78,11 @@ struct BankRulesScreen::Parts
     AppDatabase &db;
     Actions actions;
     sql::WatchHandle watch{};
-    bool loaded = false;
     RowList *list{};
 };
 
 BankRulesScreen::BankRulesScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : Page(QStringLiteral("Bank matching rules"), actions.close, parent, bool(actions.close)),
+    : BankListPage(QStringLiteral("Bank matching rules"), actions.close, parent, bool(actions.close)),
       m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankRulesScreen"));
@@ -106,18 +121,7 @@ BankRulesScreen::~BankRulesScreen()
 void BankRulesScreen::watch()
 {
     m->watch.cancel();
-    m->watch = watchBankRules(
-        m->db, this,
-        [this](const std::vector<BankRuleRow> &rows) {
-            showRules(rows);
-            m->loaded = true;
-            emit shown();
-        },
-        [this](std::exception_ptr error) {
-            loadFailed(error);
-            m->loaded = true;
-            emit shown();
-        });
+    m->watch = watchBankRules(m->db, this, rowsShown([this](const auto &rows) { showRules(rows); }), readFailed());
 }
 
 void BankRulesScreen::showRules(const std::vector<BankRuleRow> &rows)
@@ -134,11 +138,8 @@ void BankRulesScreen::showRules(const std::vector<BankRuleRow> &rows)
             const QColor tint = !rule.active ? palette().color(QPalette::Disabled, QPalette::Text)
                                 : rule.autoPost ? scheme.onBanner
                                                 : palette().color(QPalette::Text);
-            auto *remove = new QToolButton;
-            remove->setObjectName(QStringLiteral("deleteRuleButton"));
-            remove->setToolTip(QStringLiteral("Delete rule"));
-            remove->setAccessibleName(QStringLiteral("Delete rule"));
-            setGlyphIcon(remove, Glyph::remove, 20, QPalette::Text);
+            QToolButton *remove =
+                iconButton(QStringLiteral("deleteRuleButton"), Glyph::remove, QStringLiteral("Delete rule"));
             connect(remove, &QToolButton::clicked, this, [this, rule] { _delete(rule); });
             const ListRow card =
                 listRow(makeGlyphLabel(rule.autoPost ? Glyph::lightbulb : Glyph::list, tint, 22, nullptr),
@@ -159,16 +160,13 @@ void BankRulesScreen::showRules(const std::vector<BankRuleRow> &rows)
 
 void BankRulesScreen::_delete(const BankRule &rule)
 {
-    auto *dialog = new ConfirmDialog(QStringLiteral("Delete rule \"") + rule.pattern + QStringLiteral("\"?"),
-                                     QStringLiteral("Lines already matched or posted are not affected."),
-                                     QStringLiteral("Delete"), true, this);
-    dialog->setObjectName(QStringLiteral("deleteRuleDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int64_t id = rule.id;
-    connect(dialog, &QDialog::accepted, this, [this, id] {
-        onResult(deleteBankRule(m->db, id), this, [] {}, bankui::failureMessage(this, FailedAction::remove));
-    });
-    dialog->open();
+    askFirst(this, QStringLiteral("deleteRuleDialog"),
+             QStringLiteral("Delete rule \"") + rule.pattern + QStringLiteral("\"?"),
+             QStringLiteral("Lines already matched or posted are not affected."), QStringLiteral("Delete"), true,
+             [this, id = rule.id] {
+                 onResult(
+                     deleteBankRule(m->db, id), this, [] {}, bankui::failureMessage(this, FailedAction::remove));
+             });
 }
 
 // ---- The rule form -------------------------------------------------------------------------------------
@@ -222,26 +220,22 @@ BankRuleFormScreen::BankRuleFormScreen(CompanyContext &context, std::optional<Ba
         updateTexts();
         loadAccounts();
     });
-    connect(m->partyBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (m->filling)
-            return;
-        const QVariant id = m->partyBox->currentData();
-        m->partyId = id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt;
-        if (m->partyId) {
-            m->accountId.reset();
-            fillAccounts();
-        }
-    });
-    connect(m->accountBox, &QComboBox::currentIndexChanged, this, [this] {
-        if (m->filling)
-            return;
-        const QVariant id = m->accountBox->currentData();
-        m->accountId = id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt;
-        if (m->accountId) {
-            m->partyId.reset();
-            fillParties();
-        }
-    });
+    // A rule gives a line a party or an account: choosing one clears the other.
+    const auto either = [this](QComboBox *box, std::optional<int64_t> &chosen, std::optional<int64_t> &other,
+                               void (BankRuleFormScreen::*refillOther)()) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box, &chosen, &other, refillOther] {
+            if (m->filling)
+                return;
+            const QVariant id = box->currentData();
+            chosen = id.isValid() ? std::optional<int64_t>(id.toLongLong()) : std::nullopt;
+            if (chosen) {
+                other.reset();
+                (this->*refillOther)();
+            }
+        });
+    };
+    either(m->partyBox, m->partyId, m->accountId, &BankRuleFormScreen::fillAccounts);
+    either(m->accountBox, m->accountId, m->partyId, &BankRuleFormScreen::fillParties);
     updateTexts();
     setLoader([this] { loadAccounts(); });
     loadAccounts();
@@ -275,11 +269,8 @@ void BankRuleFormScreen::buildForm()
     m->directionBox->setCurrentIndex(m->directionBox->findData(m->direction));
     column->addWidget(m->directionBox);
 
-    auto *heading = plainLabel(QStringLiteral("postAgainstHeading"), content);
-    heading->setText(QStringLiteral("Post it against"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
+    QLabel *heading =
+        bankui::boldLabel(QStringLiteral("postAgainstHeading"), QStringLiteral("Post it against"), content);
     column->addSpacing(6);
     column->addWidget(heading);
     column->addWidget(_caption(QStringLiteral("Customer or supplier"), content));
@@ -363,15 +354,7 @@ void BankRuleFormScreen::fillParties()
     m->partyBox->addItem(QStringLiteral("\u2014 none \u2014"));
     for (const Party &p : m->parties)
         m->partyBox->addItem(p.name, QVariant::fromValue<qlonglong>(p.id));
-    int index = 0;
-    if (m->partyId) {
-        index = m->partyBox->findData(QVariant::fromValue<qlonglong>(*m->partyId));
-        if (index < 0) {
-            m->partyBox->addItem(QStringLiteral("Party"), QVariant::fromValue<qlonglong>(*m->partyId));
-            index = m->partyBox->count() - 1;
-        }
-    }
-    m->partyBox->setCurrentIndex(index);
+    _selectStored(m->partyBox, m->partyId, QStringLiteral("Party"));
     m->filling = false;
 }
 
@@ -396,17 +379,8 @@ void BankRuleFormScreen::fillAccounts()
         for (const Account &a : m->others)
             m->accountBox->addItem(a.name, QVariant::fromValue<qlonglong>(a.id));
     }
-    int index = 0;
-    if (m->accountId) {
-        index = m->accountBox->findData(QVariant::fromValue<qlonglong>(*m->accountId));
-        if (index < 0) {
-            // An account no longer offered (made inactive since): kept as it is stored.
-            m->accountBox->addItem(QStringLiteral("Account no longer in the list"),
-                                   QVariant::fromValue<qlonglong>(*m->accountId));
-            index = m->accountBox->count() - 1;
-        }
-    }
-    m->accountBox->setCurrentIndex(index);
+    // An account no longer offered (made inactive since) is kept as it is stored.
+    _selectStored(m->accountBox, m->accountId, QStringLiteral("Account no longer in the list"));
     m->filling = false;
 }
 
@@ -446,4 +420,3 @@ bool BankRuleFormScreen::isLoaded() const { return m->partiesLoaded && m->accoun
 std::optional<int64_t> BankRuleFormScreen::partyId() const { return m->partyId; }
 std::optional<int64_t> BankRuleFormScreen::accountId() const { return m->accountId; }
 QString BankRuleFormScreen::direction() const { return m->direction; }
-bool BankRulesScreen::isLoaded() const { return m->loaded; }

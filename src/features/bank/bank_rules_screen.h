@@ -2,6 +2,7 @@
 
 #include "core/platform/watch_handle.h"
 #include "data/database/bank/bank_queries.h"
+#include "features/bank/bank_list_page.h"
 #include "features/common/form_page.h"
 
 #include <functional>
@@ -13,7 +14,7 @@ class CompanyContext;
 
 // "Bank matching rules": every rule of the company, active or not, in the order they are tried; a click
 // edits a rule, the delete button removes it after asking. A failed read says why, with Retry.
-class BankRulesScreen : public Page
+class BankRulesScreen : public BankListPage
 {
     Q_OBJECT
 public:
@@ -29,10 +30,6 @@ public:
 
     // "{target} · {direction}[ · posts automatically]".
     static QString subtitle(const BankRuleRow &row);
-    bool isLoaded() const;
-
-signals:
-    void shown();
 
 private:
     void watch();

@@ -7,9 +7,10 @@
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/company/app_database.h"
 #include "features/bank/bank_widgets.h"
+#include "features/common/ask_first.h"
 #include "features/common/centred_column.h"
-#include "features/common/dialogs.h"
 #include "features/common/error_text.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
@@ -187,11 +188,7 @@ void BankScreen::rebuild()
     QFrame *how = bankui::card(QStringLiteral("howItWorksCard"), m->cards->parentWidget(), &info);
     auto *headRow = new QHBoxLayout;
     headRow->addWidget(makeGlyphLabel(Glyph::info, palette().color(QPalette::Highlight), 20, how));
-    auto *title = plainLabel(QStringLiteral("howItWorksTitle"), how);
-    title->setText(QStringLiteral("How this works"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    QLabel *title = bankui::boldLabel(QStringLiteral("howItWorksTitle"), QStringLiteral("How this works"), how);
     headRow->addWidget(title, 1);
     info->addLayout(headRow);
     info->addWidget(bankui::smallLabel(
@@ -214,18 +211,11 @@ QWidget *BankScreen::accountCard(const Account &account)
         bankui::card(QStringLiteral("accountCard_") + QString::number(account.id), m->cards->parentWidget(), &column);
     auto *head = new QHBoxLayout;
     head->addWidget(makeGlyphLabel(Glyph::bank, palette().color(QPalette::Highlight), 22, frame));
-    auto *name = plainLabel(QStringLiteral("accountName"), frame);
-    name->setText(account.name);
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
+    QLabel *name = bankui::boldLabel(QStringLiteral("accountName"), account.name, frame);
     head->addWidget(name, 1);
-    auto *more = new QToolButton(frame);
-    more->setObjectName(QStringLiteral("accountMenuButton"));
-    more->setToolTip(QStringLiteral("More"));
-    more->setAccessibleName(QStringLiteral("More"));
+    QToolButton *more =
+        iconButton(QStringLiteral("accountMenuButton"), Glyph::more, QStringLiteral("More"), frame);
     more->setPopupMode(QToolButton::InstantPopup);
-    setGlyphIcon(more, Glyph::more, 20, QPalette::Text);
     auto *menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("accountMenu"));
     QAction *statements = menu->addAction(QStringLiteral("Statements"));
@@ -290,28 +280,24 @@ void BankScreen::_deleteAccount(const Account &account)
 
 void BankScreen::_confirmDelete(const Account &account)
 {
-    auto *dialog = new ConfirmDialog(QStringLiteral("Delete ") + account.name + QStringLiteral("?"),
-                                     QStringLiteral("This removes the account from the chart of accounts. It is only "
-                                                    "possible when nothing has ever been posted against it."),
-                                     QStringLiteral("Delete"), true, this);
-    dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int64_t id = account.id;
-    connect(dialog, &QDialog::accepted, this, [this, id] {
-        onResult(
-            deleteAccount(m->db, id), this,
-            [this](const std::optional<QString> &refusal) {
-                if (refusal)
-                    showMessage(this, *refusal);
-            },
-            [this](std::exception_ptr error) {
-                // Statements still name the account, so the database refuses it.
-                showMessage(this, isStillReferenced(error)
-                                      ? QStringLiteral("Delete this account's imported statements first.")
-                                      : errorText(FailedAction::remove, error));
-            });
-    });
-    dialog->open();
+    const QString text = QStringLiteral("This removes the account from the chart of accounts. It is only possible "
+                                        "when nothing has ever been posted against it.");
+    askFirst(this, QStringLiteral("deleteAccountDialog"),
+             QStringLiteral("Delete ") + account.name + QStringLiteral("?"), text, QStringLiteral("Delete"), true,
+             [this, id = account.id] {
+                 onResult(
+                     deleteAccount(m->db, id), this,
+                     [this](const std::optional<QString> &refusal) {
+                         if (refusal)
+                             showMessage(this, *refusal);
+                     },
+                     [this](std::exception_ptr error) {
+                         // Statements still name the account, so the database refuses it.
+                         showMessage(this, isStillReferenced(error)
+                                               ? QStringLiteral("Delete this account's imported statements first.")
+                                               : errorText(FailedAction::remove, error));
+                     });
+             });
 }
 
 bool BankScreen::isLoaded() const { return m->accountsLoaded; }

@@ -4,8 +4,9 @@
 
 #include "data/database/company/app_database.h"
 #include "features/bank/bank_widgets.h"
-#include "features/common/dialogs.h"
+#include "features/common/ask_first.h"
 #include "features/common/error_text.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/list_page.h"
@@ -44,13 +45,12 @@ struct BankStatementsScreen::Parts
     auth::CurrentUser &user;
     Account account;
     sql::WatchHandle watch{};
-    bool loaded = false;
     RowList *list{};
 };
 
 BankStatementsScreen::BankStatementsScreen(CompanyContext &context, Account account, std::function<void()> close,
                                            QWidget *parent)
-    : Page(QStringLiteral("Statements \u2014 ") + account.name, close, parent, bool(close)),
+    : BankListPage(QStringLiteral("Statements \u2014 ") + account.name, close, parent, bool(close)),
       m(new Parts{.db = context.database(), .user = context.currentUser(), .account = std::move(account)})
 {
     setObjectName(QStringLiteral("bankStatementsScreen"));
@@ -69,18 +69,8 @@ BankStatementsScreen::~BankStatementsScreen()
 void BankStatementsScreen::watch()
 {
     m->watch.cancel();
-    m->watch = watchBankImportsForAccount(
-        m->db, this, m->account.id,
-        [this](const std::vector<BankImportRow> &rows) {
-            showImports(rows);
-            m->loaded = true;
-            emit shown();
-        },
-        [this](std::exception_ptr error) {
-            loadFailed(error);
-            m->loaded = true;
-            emit shown();
-        });
+    m->watch = watchBankImportsForAccount(m->db, this, m->account.id,
+                                          rowsShown([this](const auto &rows) { showImports(rows); }), readFailed());
 }
 
 void BankStatementsScreen::showImports(const std::vector<BankImportRow> &rows)
@@ -89,11 +79,8 @@ void BankStatementsScreen::showImports(const std::vector<BankImportRow> &rows)
     m->list->showRows([&] {
         for (const BankImportRow &row : rows) {
             const BankImport import = row.import;
-            auto *remove = new QToolButton;
-            remove->setObjectName(QStringLiteral("deleteStatementButton"));
-            remove->setToolTip(QStringLiteral("Delete this statement"));
-            remove->setAccessibleName(QStringLiteral("Delete this statement"));
-            setGlyphIcon(remove, Glyph::remove, 20, QPalette::Text);
+            QToolButton *remove = iconButton(QStringLiteral("deleteStatementButton"), Glyph::remove,
+                                                     QStringLiteral("Delete this statement"));
             connect(remove, &QToolButton::clicked, this, [this, import] { _confirmDelete(import); });
             const ListRow tile =
                 listRow(makeGlyphLabel(Glyph::receipt, palette().color(QPalette::Highlight), 22, nullptr),
@@ -116,20 +103,13 @@ void BankStatementsScreen::_confirmDelete(const BankImport &import)
                 showMessage(this, kDeleteRefusal);
                 return;
             }
-            auto *dialog = new ConfirmDialog(QStringLiteral("Delete this statement?"),
-                                             deleteText(counts, import.fileName), QStringLiteral("Delete"), true, this);
-            dialog->setObjectName(QStringLiteral("deleteStatementDialog"));
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            const int64_t id = import.id;
-            connect(dialog, &QDialog::accepted, this, [this, id] {
-                onResult(
-                    deleteBankImport(m->db, id), this,
-                    [this] { showMessage(this, QStringLiteral("Statement deleted")); },
-                    bankui::failureMessage(this, FailedAction::remove));
-            });
-            dialog->open();
+            askFirst(this, QStringLiteral("deleteStatementDialog"), QStringLiteral("Delete this statement?"),
+                     deleteText(counts, import.fileName), QStringLiteral("Delete"), true, [this, id = import.id] {
+                         onResult(
+                             deleteBankImport(m->db, id), this,
+                             [this] { showMessage(this, QStringLiteral("Statement deleted")); },
+                             bankui::failureMessage(this, FailedAction::remove));
+                     });
         },
         bankui::failureMessage(this, FailedAction::remove));
 }
-
-bool BankStatementsScreen::isLoaded() const { return m->loaded; }

@@ -3,7 +3,7 @@
 #include "core/accounting/records.h"
 #include "core/platform/watch_handle.h"
 #include "data/database/bank/bank_queries.h"
-#include "features/common/page.h"
+#include "features/bank/bank_list_page.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +14,7 @@ class CompanyContext;
 // "Statements — {account}": the statements imported against one account, newest first, each deletable with
 // everything posted from it. Deleting a statement whose lines were posted deletes those vouchers, so it
 // needs the right to delete vouchers. A failed read says why, with Retry.
-class BankStatementsScreen : public Page
+class BankStatementsScreen : public BankListPage
 {
     Q_OBJECT
 public:
@@ -27,11 +27,6 @@ public:
     // The delete dialog's text for a statement with these counts.
     static QString deleteText(const BankImportCounts &counts, const QString &fileName);
     static const QString kDeleteRefusal;
-
-    bool isLoaded() const;
-
-signals:
-    void shown();
 
 private:
     void watch();

@@ -1,6 +1,7 @@
 #include "features/bank/bank_widgets.h"
 
 #include "features/common/clickable_card.h"
+#include "features/common/icon_button.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
@@ -26,6 +27,16 @@ QFrame *card(const QString &objectName, QWidget *parent, QVBoxLayout **layout)
     if (layout)
         *layout = column;
     return frame;
+}
+
+QLabel *boldLabel(const QString &objectName, const QString &text, QWidget *parent, const char *role)
+{
+    QLabel *label = plainLabel(objectName, parent, role);
+    label->setText(text);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
 }
 
 QLabel *smallLabel(const QString &objectName, const QString &text, QWidget *parent, const char *role)
@@ -82,11 +93,7 @@ QWidget *fileTile(const QString &fileName, const QString &sizeText, const QStrin
 
 QToolButton *addRulesButton(TitleBar *bar, std::function<void()> openRules)
 {
-    auto *rules = new QToolButton(bar);
-    rules->setObjectName(QStringLiteral("rulesButton"));
-    rules->setToolTip(QStringLiteral("Matching rules"));
-    rules->setAccessibleName(QStringLiteral("Matching rules"));
-    setGlyphIcon(rules, Glyph::tune, 20, QPalette::Text);
+    QToolButton *rules = iconButton(QStringLiteral("rulesButton"), Glyph::tune, QStringLiteral("Matching rules"), bar);
     QObject::connect(rules, &QToolButton::clicked, rules, [openRules = std::move(openRules)] {
         if (openRules)
             openRules();

@@ -29,6 +29,8 @@ namespace bankui {
 QFrame *card(const QString &objectName, QWidget *parent, QVBoxLayout **layout);
 // A plain-text label in small type; `role` as for plainLabel.
 QLabel *smallLabel(const QString &objectName, const QString &text, QWidget *parent, const char *role = nullptr);
+// A plain-text label in bold (a card's title, an amount); `role` as for plainLabel.
+QLabel *boldLabel(const QString &objectName, const QString &text, QWidget *parent, const char *role = nullptr);
 // A push button: filled or outlined, with a glyph when given.
 QPushButton *button(const QString &objectName, const QString &text, QWidget *parent, bool filled = false,
                     std::optional<Glyph> glyph = std::nullopt);

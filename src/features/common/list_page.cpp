@@ -32,13 +32,20 @@ ListHead listHead(QWidget *page, const QString &title, std::function<void()> bac
     if (back)
         out.titleBar->addBackButton(std::move(back));
     out.layout->addWidget(out.titleBar);
+    const SearchRow search = listSearchRow(hint, page);
+    out.search = search.search;
+    out.layout->addWidget(search.row);
+    return out;
+}
 
-    auto *searchRow = new QWidget(page);
-    auto *searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 8, 16, 8);
-    out.search = listSearchField(hint, searchRow);
-    searchLayout->addWidget(out.search);
-    out.layout->addWidget(searchRow);
+SearchRow listSearchRow(const QString &hint, QWidget *parent)
+{
+    SearchRow out;
+    out.row = new QWidget(parent);
+    auto *layout = new QVBoxLayout(out.row);
+    layout->setContentsMargins(16, 8, 16, 8);
+    out.search = listSearchField(hint, out.row);
+    layout->addWidget(out.search);
     return out;
 }
 
@@ -207,6 +214,13 @@ void RowList::addRow(QWidget *row, qint64 id)
     item->setData(kRowIdRole, QVariant::fromValue(id));
     item->setSizeHint(row->sizeHint());
     m_list->setItemWidget(item, row);
+}
+
+QListWidgetItem *RowList::addItem(const QString &text, qint64 id)
+{
+    auto *item = new QListWidgetItem(text, m_list);
+    item->setData(kRowIdRole, QVariant::fromValue(id));
+    return item;
 }
 
 void RowList::clear()

@@ -12,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -34,6 +35,14 @@ ListHead listHead(QWidget *page, const QString &title, std::function<void()> bac
 
 // The search field of a list page ("searchField"): `hint` as its placeholder, the search glyph in front.
 QLineEdit *listSearchField(const QString &hint, QWidget *parent);
+
+// The row under a list page's title that holds its search field (listSearchField), for a Page's `addHeader`.
+struct SearchRow
+{
+    QWidget *row = nullptr;
+    QLineEdit *search = nullptr;
+};
+SearchRow listSearchRow(const QString &hint, QWidget *parent);
 
 // A secondary line centred where the rows would be ("No parties yet", "No ledger matches this name").
 QLabel *listNote(const QString &objectName, const QString &text, QWidget *parent);
@@ -77,6 +86,8 @@ public:
     // the rows with `addRow`; with none, the empty text shows.
     void showRows(const std::function<void()> &fill);
     void addRow(QWidget *row, qint64 id);
+    // A row the list's item delegate draws from the item's text and data: no widget per row, for long lists.
+    QListWidgetItem *addItem(const QString &text, qint64 id);
     // Drops the rows and shows the empty text.
     void clear();
     // Says why the rows could not be read, in their place; the next rows shown replace it.

@@ -11,6 +11,7 @@
 #include "data/database/company/settings_queries.h"
 #include "data/database/parties/party_queries.h"
 #include "features/common/error_text.h"
+#include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
@@ -32,20 +33,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-QToolButton *_toolButton(const QString &name, Glyph glyph, const QString &tip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    setGlyphIcon(button, glyph, 20, QPalette::Text);
-    return button;
-}
-
-} // namespace
 
 struct PartyDetailScreen::Parts
 {
@@ -94,9 +81,9 @@ PartyDetailScreen::PartyDetailScreen(CompanyContext &context, Party party, UrlLa
 void PartyDetailScreen::buildTitleButtons()
 {
     TitleBar *bar = titleBar();
-    auto *ledger = _toolButton(QStringLiteral("viewLedgerButton"), Glyph::book, QStringLiteral("View ledger"), bar);
-    auto *edit = _toolButton(QStringLiteral("editPartyButton"), Glyph::rename, QStringLiteral("Edit party"), bar);
-    auto *send = _toolButton(QStringLiteral("sendMenuButton"), Glyph::send, QStringLiteral("Send ledger on WhatsApp"), bar);
+    auto *ledger = iconButton(QStringLiteral("viewLedgerButton"), Glyph::book, QStringLiteral("View ledger"), bar);
+    auto *edit = iconButton(QStringLiteral("editPartyButton"), Glyph::rename, QStringLiteral("Edit party"), bar);
+    auto *send = iconButton(QStringLiteral("sendMenuButton"), Glyph::send, QStringLiteral("Send ledger on WhatsApp"), bar);
     send->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(send);
     menu->setObjectName(QStringLiteral("sendMenu"));

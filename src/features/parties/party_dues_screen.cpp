@@ -8,7 +8,6 @@
 #include "data/database/company/settings_queries.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
-#include "features/common/spinner.h"
 #include "features/common/when_done.h"
 #include "features/parties/party_rows.h"
 #include "features/share/send_sheet.h"
@@ -86,7 +85,7 @@ struct PartyDuesScreen::Parts
 
 PartyDuesScreen::PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher &launcher, ShareSheet &share,
                                  Actions actions, QWidget *parent)
-    : QWidget(parent),
+    : Page(QString::fromUtf8(_texts(kind).title), actions.close, parent, static_cast<bool>(actions.close)),
       m(new Parts{
           .kind = kind, .db = context.database(), .launcher = launcher, .share = share, .actions = std::move(actions)})
 {
@@ -96,10 +95,9 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher
     const ColorScheme &scheme = currentColorScheme();
     const QColor accent = pay ? scheme.error : scheme.success;
 
-    const ListHead head =
-        listHead(this, QString::fromUtf8(t.title), m->actions.close, QStringLiteral("Search name or phone"));
-    QVBoxLayout *layout = head.layout;
-    m->search = head.search;
+    const SearchRow search = listSearchRow(QStringLiteral("Search name or phone"), this);
+    addHeader(search.row);
+    m->search = search.search;
     m->clear = m->search->addAction(glyphIcon(Glyph::close, palette().color(QPalette::PlaceholderText), 18),
                                     QLineEdit::TrailingPosition);
     m->clear->setObjectName(QStringLiteral("clearSearch"));
@@ -109,9 +107,7 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher
     connect(m->search, &QLineEdit::textChanged, this, &PartyDuesScreen::searchEdited);
 
     m->body = new QStackedWidget(this);
-    // 0: waiting for the first list.
-    m->body->addWidget(makeLoadingPage(m->body));
-    // 1: nobody in the list at all.
+    // 0: nobody in the list at all.
     auto *empty = new QWidget(m->body);
     empty->setObjectName(QStringLiteral("emptyPanel"));
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -127,10 +123,10 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher
     emptyColumn->addWidget(line, 0, Qt::AlignCenter);
     emptyColumn->addStretch();
     m->body->addWidget(empty);
-    // 2: the search leaves nobody.
+    // 1: the search leaves nobody.
     m->noMatch = listNote(QStringLiteral("noMatchText"), QString(), m->body);
     m->body->addWidget(m->noMatch);
-    // 3: the card and the rows.
+    // 2: the card and the rows.
     auto *page = new QWidget(m->body);
     auto *pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
@@ -168,12 +164,20 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher
     m->list = makePartyRowsView(m->model, QStringLiteral("duesList"), page);
     pageColumn->addWidget(m->list, 1);
     m->body->addWidget(page);
-    layout->addWidget(m->body, 1);
-    m->body->setCurrentIndex(0);
+    setContent(m->body);
 
     connect(m->list, &QListView::activated, this, [this](const QModelIndex &i) { activateRow(i.row()); });
     connect(m->list, &QListView::clicked, this, [this](const QModelIndex &i) { activateRow(i.row()); });
 
+    setLoader([this] { watch(); });
+    watch();
+    m->search->setFocus();
+}
+
+void PartyDuesScreen::watch()
+{
+    m->settingsWatch.cancel();
+    m->watch.cancel();
     m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
         m->settings = settings;
         if (m->loaded)
@@ -182,11 +186,17 @@ PartyDuesScreen::PartyDuesScreen(Kind kind, CompanyContext &context, UrlLauncher
     const auto onRows = [this](const std::vector<PartyBalanceRow> &rows) {
         m->all = rows;
         m->loaded = true;
+        showContent();
         refresh();
         emit shown();
     };
-    m->watch = pay ? watchPayables(m->db, this, onRows) : watchReceivables(m->db, this, onRows);
-    m->search->setFocus();
+    const auto failed = [this](std::exception_ptr error) {
+        loadFailed(error);
+        m->loaded = true;
+        emit shown();
+    };
+    m->watch = m->kind == Kind::payables ? watchPayables(m->db, this, onRows, failed)
+                                         : watchReceivables(m->db, this, onRows, failed);
 }
 
 PartyDuesScreen::~PartyDuesScreen()
@@ -212,7 +222,7 @@ void PartyDuesScreen::refresh()
     if (m->all.empty()) {
         m->shown.clear();
         m->model->setRows({});
-        m->body->setCurrentIndex(1);
+        m->body->setCurrentIndex(0);
         return;
     }
     m->shown.clear();
@@ -226,7 +236,7 @@ void PartyDuesScreen::refresh()
         m->noMatch->setText(QString::fromUtf8(t.noMatch) + QLatin1Char('"') + m->search->text().trimmed() +
                             QLatin1Char('"'));
         m->model->setRows({});
-        m->body->setCurrentIndex(2);
+        m->body->setCurrentIndex(1);
         return;
     }
     double sum = 0;
@@ -254,7 +264,7 @@ void PartyDuesScreen::refresh()
     m->count->setText(QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? t.one : t.many));
     m->total->setText(inr(sum));
     m->model->setRows(std::move(views));
-    m->body->setCurrentIndex(3);
+    m->body->setCurrentIndex(2);
 }
 
 QString PartyDuesScreen::cardCount() const

@@ -3,8 +3,7 @@
 #include "core/platform/watch_handle.h"
 #include "core/settings/settings_map.h"
 #include "data/database/parties/party_queries.h"
-
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <functional>
 #include <memory>
@@ -19,9 +18,10 @@ class ShareSheet;
 class UrlLauncher;
 
 // The parties whose balance is not settled, largest amount first, under a card with their count and total;
-// a search over name and phone narrows both. The list is watched, so new and cancelled vouchers show at once.
-// The two kinds are "Money to Pay" (PayablesScreen) and "Money to Collect" (RemindersScreen).
-class PartyDuesScreen : public QWidget
+// a search over name and phone narrows both. The list is watched, so new and cancelled vouchers show at once;
+// a failed read shows "Could not load: …" with Retry. The two kinds are "Money to Pay" (PayablesScreen) and
+// "Money to Collect" (RemindersScreen).
+class PartyDuesScreen : public Page
 {
     Q_OBJECT
 public:
@@ -52,6 +52,7 @@ signals:
     void sheetOpened(SendSheet *sheet);
 
 private:
+    void watch();
     void searchEdited(const QString &text);
     void refresh();
 

@@ -3,7 +3,6 @@
 #include "features/common/screen_parts.h"
 
 #include "core/format/format.h"
-#include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/list_page.h"
 #include "features/parties/party_rows.h"
@@ -29,28 +28,28 @@ struct PartyListScreen::Parts
     QLineEdit *search{};
     QStackedWidget *body{};
     QLabel *empty{};
-    QLabel *failure{};
     QListView *list{};
     PartyRowsModel *model{};
     QPushButton *add{};
 };
 
 PartyListScreen::PartyListScreen(CompanyContext &context, Actions actions, QWidget *parent)
-    : QWidget(parent), m(new Parts{.db = context.database(), .actions = std::move(actions)})
+    : Page(QStringLiteral("Parties"), actions.close, parent, static_cast<bool>(actions.close)),
+      m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("partyListScreen"));
-    const ListHead head = listHead(this, QStringLiteral("Parties"), m->actions.close, QStringLiteral("Search party"));
-    QVBoxLayout *layout = head.layout;
-    m->search = head.search;
+    const SearchRow search = listSearchRow(QStringLiteral("Search party"), this);
+    addHeader(search.row);
+    m->search = search.search;
     m->search->setMaxLength(120);
 
-    m->body = new QStackedWidget(this);
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m->body = new QStackedWidget(content);
     m->empty = listNote(QStringLiteral("emptyText"), QStringLiteral("No parties yet"), m->body);
     m->body->addWidget(m->empty);
-    m->failure = listNote(QStringLiteral("loadError"), QString(), m->body);
-    m->failure->setProperty("role", "error");
-    m->failure->setWordWrap(true);
-    m->body->addWidget(m->failure);
     m->model = new PartyRowsModel(this);
     m->list = makePartyRowsView(m->model, QStringLiteral("partyList"), m->body);
     m->body->addWidget(m->list);
@@ -59,13 +58,14 @@ PartyListScreen::PartyListScreen(CompanyContext &context, Actions actions, QWidg
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(16, 8, 16, 16);
     footer->addStretch();
-    m->add = new QPushButton(QStringLiteral("Add Party"), this);
+    m->add = new QPushButton(QStringLiteral("Add Party"), content);
     m->add->setObjectName(QStringLiteral("addPartyButton"));
     m->add->setProperty("filled", true);
     m->add->setAutoDefault(false);
     setGlyphIcon(m->add, Glyph::personAdd, 18, QPalette::ButtonText);
     footer->addWidget(m->add);
     layout->addLayout(footer);
+    setContent(content);
 
     connect(m->add, &QPushButton::clicked, this, [this] {
         if (m->actions.addParty)
@@ -85,6 +85,7 @@ PartyListScreen::PartyListScreen(CompanyContext &context, Actions actions, QWidg
             m->list->setFocus();
         }
     });
+    setLoader([this] { watch(); });
     watch();
     m->search->setFocus();
 }
@@ -126,6 +127,7 @@ void PartyListScreen::showRows(const std::vector<PartyListRow> &rows)
     }
     m->model->setRows(std::move(views));
     m->body->setCurrentWidget(rows.empty() ? static_cast<QWidget *>(m->empty) : m->list);
+    showContent();
     m->loaded = true;
     emit shown();
 }
@@ -134,8 +136,7 @@ void PartyListScreen::showFailure(std::exception_ptr error)
 {
     m->rows.clear();
     m->model->setRows({});
-    m->failure->setText(errorText(FailedAction::load, error));
-    m->body->setCurrentWidget(m->failure);
+    loadFailed(error);
     m->loaded = true;
     emit shown();
 }

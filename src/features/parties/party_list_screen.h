@@ -2,8 +2,7 @@
 
 #include "core/platform/watch_handle.h"
 #include "data/database/parties/party_queries.h"
-
-#include <QWidget>
+#include "features/common/page.h"
 
 #include <functional>
 #include <memory>
@@ -16,8 +15,9 @@ class PartyRowsModel;
 
 // "Parties": every customer and supplier by name with its balance (green when the party owes or is settled,
 // red when the business owes), narrowed by a name search. A row opens the party's page; "Add Party" opens
-// the form. The list and the balances come from one watched query, so a new voucher or party shows at once.
-class PartyListScreen : public QWidget
+// the form. The list and the balances come from one watched query, so a new voucher or party shows at once;
+// a failed read shows "Could not load: …" with Retry.
+class PartyListScreen : public Page
 {
     Q_OBJECT
 public:

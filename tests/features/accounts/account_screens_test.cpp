@@ -9,6 +9,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/message_bar.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
@@ -498,6 +499,19 @@ private slots:
             retry->click();
             QTRY_COMPARE(page->state(), Page::State::content);
         }
+    }
+    // Screenshots for looking at the screen: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        if (testsupport::screenshotDir().isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        Books b;
+        b.addAccount("1190", "Old Petty Cash", QString("Cash"), false);
+        auto *screen = new AccountListScreen(b.context, {.close = [] {}}, &b.window);
+        screen->resize(b.window.size());
+        b.window.show();
+        QTRY_VERIFY(screen->isLoaded());
+        testsupport::saveScreenshots(screen, "chart_of_accounts");
     }
 };
 

@@ -8,6 +8,7 @@
 #include "features/common/message_bar.h"
 #include "services/auth/current_user.h"
 #include "support/qt_test_registry.h"
+#include "support/screenshots.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
@@ -411,6 +412,19 @@ private slots:
         QTest::mouseClick(child<QPushButton>(form, "saveButton"), Qt::LeftButton);
         QCOMPARE(b.bar->text(), QString("Pick both accounts"));
         QCOMPARE(b.count("SELECT COUNT(*) FROM journal_entries"), 0);
+    }
+    // Screenshots for looking at the screen: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
+    void screenshots()
+    {
+        if (testsupport::screenshotDir().isEmpty())
+            QSKIP("VARNELO_SCREENSHOT_DIR is not set");
+        Books b;
+        const int64_t cash = b.account("1000"), rent = b.account("5100");
+        b.post(QString("Depreciation on furniture"), {_p(rent, 1200, 0), _p(cash, 0, 1200)}, kNow.addDays(-3));
+        b.post(std::nullopt, {_p(rent, 50, 0), _p(cash, 0, 50)}, kNow.addDays(-1));
+        auto *screen = b.show(new JournalEntriesScreen(b.context, {.close = [] {}}));
+        QTRY_COMPARE(screen->list()->count(), 2);
+        testsupport::saveScreenshots(&b.window, "journal_entries");
     }
 };
 

@@ -39,6 +39,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 template <class W> W *child(const QObject *parent, const QString &name)
@@ -309,6 +312,43 @@ private slots:
         QTRY_COMPARE(screen->state(), Page::State::content);
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(screen->statementModel()->rowCount(), 1);
+    }
+
+    // The party list and the two lists of dues say a read that failed, with Retry, and show their rows once it
+    // works.
+    void listsSayAFailedReadWithRetry()
+    {
+        testsupport::RecordingUrlLauncher launcher;
+        testsupport::RecordingShareSheet share;
+        const struct
+        {
+            const char *name;
+            std::function<Page *(Books &)> open;
+        } cases[] = {
+            {"parties", [](Books &b) -> Page * { return new PartyListScreen(b.context, {}); }},
+            {"payables", [&](Books &b) -> Page * { return new PayablesScreen(b.context, launcher, share, {}); }},
+            {"receivables", [&](Books &b) -> Page * { return new RemindersScreen(b.context, launcher, share, {}); }},
+        };
+        for (const auto &c : cases) {
+            Books b;
+            b.party("Ravi", 500);
+            b.party("Mill", -700);
+            const auto rename = [&](const char *from, const char *to) {
+                b.temp.sync(
+                    [&](sql::Executor &ex) { ex.execute(std::string("ALTER TABLE ") + from + " RENAME TO " + to); });
+            };
+            rename("parties", "hidden");
+            Host host;
+            Page *page = host.show(c.open(b));
+            QTRY_COMPARE(page->state(), Page::State::error);
+            QVERIFY2(page->stateText().startsWith("Could not load: "), c.name);
+            auto *retry = child<QPushButton>(page, "retryButton");
+            QVERIFY2(retry->isVisible(), c.name);
+            rename("hidden", "parties");
+            retry->click();
+            QTRY_COMPARE(page->state(), Page::State::content);
+            QCOMPARE(page->findChild<PartyRowsModel *>()->rowCount(), 1 + int(c.name == std::string("parties")));
+        }
     }
 
     void detailSidesStatementAndReminder()
