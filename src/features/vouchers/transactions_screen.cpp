@@ -533,7 +533,13 @@ void TransactionsScreen::chooseAction(int row, const QString &action)
 {
     if (!rowActions(row).contains(action))
         return;
+    // A copy: the watch may redraw the rows while a question waits.
     const Voucher v = m->model->rows()[static_cast<size_t>(row)].voucher;
+    act(v, action);
+}
+
+void TransactionsScreen::act(const Voucher &v, const QString &action)
+{
     if (action == QLatin1String("edit"))
         voucheractions::edit(this, m_context, m_pages, v);
     else if (action == QLatin1String("cancel"))
@@ -547,10 +553,12 @@ void TransactionsScreen::chooseAction(int row, const QString &action)
 void TransactionsScreen::showRowMenu(int row, const QPoint &globalPos)
 {
     m->rowMenu->clear();
+    // The entries hold the voucher they were shown for: the watch may redraw the rows while the menu is open.
+    const Voucher v = m->model->rows()[static_cast<size_t>(row)].voucher;
     for (const QString &action : rowActions(row)) {
         QAction *a = m->rowMenu->addAction(_actionText(action));
         a->setObjectName(QStringLiteral("action_") + action);
-        connect(a, &QAction::triggered, this, [this, row, action] { chooseAction(row, action); });
+        connect(a, &QAction::triggered, this, [this, v, action] { act(v, action); });
     }
     m->rowMenu->popup(globalPos);
 }

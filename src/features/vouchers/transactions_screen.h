@@ -73,6 +73,7 @@ private:
     void maybeMove();
     void refreshChrome();
     void showRowMenu(int row, const QPoint &globalPos);
+    void act(const Voucher &v, const QString &action);
     void confirmDelete(const Voucher &v);
 
     CompanyContext &m_context;

@@ -48,14 +48,30 @@ void cancel(QWidget *from, CompanyContext &context, const VoucherDialogs &dialog
 
 } // namespace voucheractions
 
+namespace {
+
+QAction *_menuEntry(QMenu *menu, const char *text, const char *value)
+{
+    QAction *action = menu->addAction(QString::fromUtf8(text));
+    action->setObjectName(QStringLiteral("action_") + QString::fromLatin1(value));
+    action->setData(QString::fromLatin1(value));
+    action->setVisible(false);
+    return action;
+}
+
+} // namespace
+
 VoucherActionsMenu::VoucherActionsMenu(Services services, int64_t voucherId, std::function<void()> onChanged,
                                        QWidget *parent)
     : QToolButton(parent), m_services(std::move(services)), m_voucherId(voucherId), m_onChanged(std::move(onChanged)),
-      m_menu(new QMenu(this))
+      m_menu(new QMenu(this)), m_edit(_menuEntry(m_menu, "Edit", "edit")), m_cancel(_menuEntry(m_menu, "Cancel", "cancel")),
+      m_history(_menuEntry(m_menu, "Edit history", "history"))
 {
     setObjectName(QStringLiteral("voucherActionsButton"));
     m_menu->setObjectName(QStringLiteral("voucherActionsMenu"));
     setMenu(m_menu);
+    for (QAction *action : m_menu->actions())
+        connect(action, &QAction::triggered, this, [this, action] { choose(action->data().toString()); });
     setPopupMode(QToolButton::InstantPopup);
     // The dots say "more" already; the style's menu arrow beside them would only crowd the title row.
     setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
@@ -90,30 +106,20 @@ void VoucherActionsMenu::reload()
 
 void VoucherActionsMenu::build(const std::optional<Voucher> &voucher)
 {
-    m_menu->clear();
     m_voucher = voucher ? std::make_unique<Voucher>(*voucher) : nullptr;
     setVisible(voucher.has_value());
-    if (!voucher)
-        return;
-    const bool cancelled = voucher->status == QLatin1String("cancelled");
-    const auto add = [this](const char *text, const char *value) {
-        QAction *action = m_menu->addAction(QString::fromUtf8(text));
-        action->setObjectName(QStringLiteral("action_") + QString::fromLatin1(value));
-        action->setData(QString::fromLatin1(value));
-        connect(action, &QAction::triggered, this, [this, v = QString::fromLatin1(value)] { choose(v); });
-    };
-    if (!cancelled && editFormFor(voucher->type))
-        add("Edit", "edit");
-    if (!cancelled)
-        add("Cancel", "cancel");
-    add("Edit history", "history");
+    const bool live = voucher && voucher->status != QLatin1String("cancelled");
+    m_edit->setVisible(live && editFormFor(voucher->type));
+    m_cancel->setVisible(live);
+    m_history->setVisible(voucher.has_value());
 }
 
 QStringList VoucherActionsMenu::entries() const
 {
     QStringList values;
     for (const QAction *a : m_menu->actions())
-        values << a->data().toString();
+        if (a->isVisible())
+            values << a->data().toString();
     return values;
 }
 
@@ -121,11 +127,13 @@ void VoucherActionsMenu::choose(const QString &value)
 {
     if (!m_voucher)
         return;
+    // A copy: a read arriving while the cancel's dialogs wait replaces m_voucher.
+    const Voucher voucher = *m_voucher;
     if (value == QLatin1String("edit")) {
-        if (QWidget *page = voucheractions::edit(this, m_services.context, m_services.pages, *m_voucher))
+        if (QWidget *page = voucheractions::edit(this, m_services.context, m_services.pages, voucher))
             connect(page, &QObject::destroyed, this, [this] { changed(); });
     } else if (value == QLatin1String("cancel")) {
-        voucheractions::cancel(this, m_services.context, m_services.dialogs, *m_voucher, [this] {
+        voucheractions::cancel(this, m_services.context, m_services.dialogs, voucher, [this] {
             reload();
             changed();
         });

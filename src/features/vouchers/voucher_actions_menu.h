@@ -14,6 +14,7 @@
 
 class CompanyContext;
 class PageStack;
+class QAction;
 class QMenu;
 struct Voucher;
 
@@ -66,5 +67,10 @@ private:
     int64_t m_voucherId;
     std::function<void()> m_onChanged;
     QMenu *m_menu;
+    // Made once and only shown or hidden by each read: a read that arrives while a dialog opened by one of them
+    // waits must not delete the action still inside its own trigger.
+    QAction *m_edit;
+    QAction *m_cancel;
+    QAction *m_history;
     std::unique_ptr<Voucher> m_voucher;
 };

@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 struct RecordingShare : ShareSheet
@@ -64,6 +66,7 @@ struct Fixture
     bool confirmAnswer = true;
     std::optional<QString> reasonAnswer = QStringLiteral("Wrong party");
     std::vector<ConfirmPrompt> confirmations;
+    std::function<void()> whileAsking; // what happens while the confirmation waits for its answer
     int changed = 0;
 
     Fixture()
@@ -96,6 +99,8 @@ struct Fixture
         VoucherDialogs dialogs;
         dialogs.confirm = [this](QWidget *, const ConfirmPrompt &p) {
             confirmations.push_back(p);
+            if (whileAsking)
+                whileAsking();
             return confirmAnswer;
         };
         dialogs.reason = [this](QWidget *, const ReasonPrompt &) { return reasonAnswer; };
@@ -222,6 +227,27 @@ private slots:
         f.reasonAnswer.reset();
         production->choose("cancel");
         QCOMPARE(f.confirmations.back().title, QString("Cancel Production INV-7?"));
+    }
+
+    // The menu's read can arrive while its question waits (the holding screen reloaded meanwhile): the answer
+    // still cancels the voucher it asked about, and the menu then follows the write.
+    void aReadArrivingWhileTheQuestionWaitsCancelsTheVoucherAsked()
+    {
+        Fixture f;
+        f.signIn("owner");
+        f.voucher("sale", 11);
+        const int64_t id = f.voucher("sale", 12);
+        VoucherActionsMenu *m = f.menu(id);
+        QTRY_VERIFY(m->isVisible());
+        f.whileAsking = [&] {
+            m->reload();
+            testsupport::drainWorker(f.temp.db());
+        };
+        m->choose("cancel");
+        QTRY_COMPARE(f.changed, 1);
+        QCOMPARE(f.status(id), QString("cancelled"));
+        QCOMPARE(f.auditRows(id), int64_t(1));
+        QTRY_COMPARE(m->entries(), QStringList({"history"}));
     }
 
     void reasonDialogRefusesABlankReasonAndTrims()
