@@ -29,7 +29,7 @@
 #include <stdexcept>
 #include <memory>
 
-namespace {
+namespace bank_bench {
 
 constexpr int kLines = 200000;
 constexpr int kMatched = 20000;
@@ -269,8 +269,6 @@ void BM_PlainPostBankTxn(benchmark::State &state)
     _counters(state, b);
 }
 
-} // namespace
-
 BENCHMARK(BM_ImportStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlainImportStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DuplicateTest)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -279,3 +277,5 @@ BENCHMARK(BM_BankTxnsFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainBankTxnsPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostBankTxn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 BENCHMARK(BM_PlainPostBankTxn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+
+} // namespace bank_bench

@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace {
+namespace bank_statement_bench {
 
 constexpr int kLines = 10000;
 
@@ -278,8 +278,6 @@ void BM_PositionalMillionWordPage(benchmark::State &state)
         benchmark::DoNotOptimize(parseStatementPositional({page}));
 }
 
-} // namespace
-
 BENCHMARK(BM_CsvRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvReadDetectParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxRead)->Unit(benchmark::kMillisecond);
@@ -294,3 +292,5 @@ BENCHMARK(BM_PdfOneLongLineExtractOnly)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_PdfOneLongLineExtractReadChoose)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BillLongRowReadOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BillLongRowReadCapture)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace bank_statement_bench

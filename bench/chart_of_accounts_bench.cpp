@@ -22,7 +22,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace chart_of_accounts_bench {
 
 constexpr int kAccounts = 5000;
 constexpr int kGroups = 500;
@@ -154,9 +154,9 @@ void BM_ChartRowsBuilt(benchmark::State &state)
     state.counters["groups"] = double(groups.size());
 }
 
-} // namespace
-
 BENCHMARK(BM_ChartScreenShows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ChartReadsThroughQueries)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChartReadsPlainSql)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChartRowsBuilt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace chart_of_accounts_bench

@@ -21,7 +21,7 @@
 #include <memory>
 #include <thread>
 
-namespace {
+namespace contention_bench {
 
 constexpr int kSavesPerWindow = 500;
 
@@ -113,7 +113,7 @@ void BM_PlainSqlSameRowsAlone(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * 2 * kSavesPerWindow);
 }
 
-} // namespace
-
 BENCHMARK(BM_TwoWindowsSavingSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PlainSqlSameRowsAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace contention_bench

@@ -31,7 +31,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace daybook_bench {
 
 constexpr int kPage = 100;
 
@@ -335,8 +335,6 @@ void _sizes(benchmark::internal::Benchmark *bench, bool cases)
     }
 }
 
-} // namespace
-
 BENCHMARK(BM_DaybookFirstPage)->Apply([](auto *b) { _sizes(b, true); })->ArgNames({"vouchers", "case"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainFirstPage)->Apply([](auto *b) { _sizes(b, true); })->ArgNames({"vouchers", "case"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SearchWhileLockHeld)
@@ -350,3 +348,5 @@ BENCHMARK(BM_DaybookWalkToEnd)->Apply([](auto *b) { _sizes(b, false); })->ArgNam
 BENCHMARK(BM_SavePaymentAndPost)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveExpenseAndPost)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainPaymentWrite)->Apply([](auto *b) { _sizes(b, false); })->ArgNames({"vouchers"})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace daybook_bench

@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace document_bench {
 
 constexpr int kPage = 50;
 
@@ -180,9 +180,9 @@ void BM_PlainSalesOrderWrite(benchmark::State &state)
     _counters(state, b);
 }
 
-} // namespace
-
 BENCHMARK(BM_DocumentListFirstPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainDocumentPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateSalesOrder20Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainSalesOrderWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace document_bench

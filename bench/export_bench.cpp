@@ -23,7 +23,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace export_bench {
 
 SyntheticBooksOptions _options(int vouchers)
 {
@@ -170,4 +170,4 @@ BENCHMARK(BM_MastersWithGroupedBalances)->ArgName("vouchers")->Arg(100000)->Arg(
 BENCHMARK(BM_BalancesGrouped)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BalancesOnePartyAtATime)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace export_bench

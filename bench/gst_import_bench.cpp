@@ -25,7 +25,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace gst_import_bench {
 
 constexpr int kInvoices = 2000;
 
@@ -156,9 +156,9 @@ void BM_PlainInsertSameVouchers(benchmark::State &state)
     state.counters["vouchers"] = double(b.vouchers);
 }
 
-} // namespace
-
 BENCHMARK(BM_ParseGstWorkbook)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TableReaderAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImportGstReturn)->ArgName("existing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_PlainInsertSameVouchers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace gst_import_bench

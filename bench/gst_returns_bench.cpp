@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace gst_returns_bench {
 
 struct Books
 {
@@ -187,4 +187,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-} // namespace
+} // namespace gst_returns_bench

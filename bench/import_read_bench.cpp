@@ -18,7 +18,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace import_read_bench {
 
 constexpr int kRows = 50000;
 
@@ -184,10 +184,11 @@ public:
     std::map<std::string, double> millis;
 };
 
-} // namespace
+} // namespace import_read_bench
 
 int main(int argc, char **argv)
 {
+    using namespace import_read_bench;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 

@@ -17,7 +17,7 @@
 #include <vector>
 #include <memory>
 
-namespace {
+namespace invoice_extras_bench {
 
 constexpr int kPage = 500;
 
@@ -127,8 +127,6 @@ void BM_PlainReturnPicker(benchmark::State &state)
         }));
 }
 
-} // namespace
-
 #define PICKER_BENCH(fn)                                                                                               \
     BENCHMARK(fn)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 
@@ -138,3 +136,5 @@ PICKER_BENCH(BM_SourcePickerOneParty);
 PICKER_BENCH(BM_PlainSourceOneParty);
 PICKER_BENCH(BM_ReturnPicker);
 PICKER_BENCH(BM_PlainReturnPicker);
+
+} // namespace invoice_extras_bench

@@ -20,7 +20,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace invoice_form_bench {
 
 struct Books
 {
@@ -122,10 +122,10 @@ void BM_PlainSave(benchmark::State &state)
         b.db->runSync([&](sql::Executor &ex) { return b.plainSave(ex); });
 }
 
-} // namespace
-
 #define FORM_BENCH(fn)                                                                                                 \
     BENCHMARK(fn)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50)
 
 FORM_BENCH(BM_SaveThroughForm);
 FORM_BENCH(BM_PlainSave);
+
+} // namespace invoice_form_bench

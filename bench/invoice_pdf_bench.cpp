@@ -23,7 +23,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace invoice_pdf_bench {
 
 QGuiApplication &_app()
 {
@@ -132,9 +132,9 @@ void _shapes(benchmark::internal::Benchmark *b)
                 b->Args({vouchers, lines, layout});
 }
 
-} // namespace
-
 BENCHMARK(BM_InvoicePdf)->Apply(_shapes)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLinesRead)
     ->Args({100000, 10})->Args({100000, 200})->Args({1000000, 10})->Args({1000000, 200})
     ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace invoice_pdf_bench

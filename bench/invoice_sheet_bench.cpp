@@ -17,7 +17,7 @@
 
 #include <memory>
 
-namespace {
+namespace invoice_sheet_bench {
 
 QApplication &_app()
 {
@@ -91,7 +91,7 @@ void BM_PlainItemRead(benchmark::State &state)
     }
 }
 
-} // namespace
-
 BENCHMARK(BM_ItemSheetFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlainItemRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace invoice_sheet_bench

@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace item_screens_bench {
 
 constexpr const char *kPlainNames = "SELECT id, name FROM items ORDER BY name";
 constexpr const char *kPlainGroupBy = "SELECT l.item_id, SUM(COALESCE(l.base_qty, l.qty)) FROM voucher_lines l "
@@ -124,11 +124,11 @@ void BM_PlainLedgerLines(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
-} // namespace
-
 BENCHMARK(BM_ItemListFirstRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainItemNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ItemListStockColumn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainStockGroupBy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ItemStockLedgerYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainLedgerLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace item_screens_bench

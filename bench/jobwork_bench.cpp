@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace jobwork_bench {
 
 constexpr int kPage = 50;
 constexpr int kChallans = 100000;
@@ -88,7 +88,7 @@ void BM_PlainJobWorkPage(benchmark::State &state)
     state.counters["challans"] = double(b.challans);
 }
 
-} // namespace
-
 BENCHMARK(BM_JobWorkFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainJobWorkPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace jobwork_bench

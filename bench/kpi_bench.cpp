@@ -32,7 +32,7 @@
 #include <unordered_map>
 #include <memory>
 
-namespace {
+namespace kpi_bench {
 
 // The generated books hold the financial year from 1 April 2025.
 const QDateTime kYearStart(QDate(2025, 4, 1), QTime(0, 0));
@@ -299,8 +299,6 @@ void BM_ItemSearch(benchmark::State &state)
     }
 }
 
-} // namespace
-
 BENCHMARK(BM_Kpi)->Apply(_kpiArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2);
 BENCHMARK(BM_TallyExport)
     ->ArgNames({"vouchers", "mode"})
@@ -316,3 +314,5 @@ BENCHMARK(BM_TallyExport)
 BENCHMARK(BM_StockTabFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_StockSummaryRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ItemSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace kpi_bench

@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace ledger_bench {
 
 struct Books
 {
@@ -282,4 +282,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-} // namespace
+} // namespace ledger_bench

@@ -27,7 +27,7 @@
 #include <thread>
 #include <unordered_map>
 
-namespace {
+namespace ledger_rebuild_bench {
 
 constexpr const char *kDeleteEngineEntries = "DELETE FROM journal_entries WHERE voucher_id IS NOT NULL OR "
                                              "party_opening_for IS NOT NULL OR account_opening_for IS NOT NULL";
@@ -312,8 +312,6 @@ void BM_SaveFromAnotherWindowDuringRebuild(benchmark::State &state)
     other->close();
 }
 
-} // namespace
-
 BENCHMARK(BM_RebuildLedger)->ArgName("vouchers")->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RawInsertOfTheSameRows)
     ->ArgName("vouchers")
@@ -343,3 +341,5 @@ BENCHMARK(BM_SaveFromAnotherWindowDuringRebuild)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
+
+} // namespace ledger_rebuild_bench

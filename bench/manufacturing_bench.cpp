@@ -28,7 +28,7 @@
 #include <stdexcept>
 #include <memory>
 
-namespace {
+namespace manufacturing_bench {
 
 constexpr int kPage = 50;
 
@@ -303,8 +303,6 @@ void BM_PreviewBomCostPerRow(benchmark::State &state)
     state.counters["recipes"] = double(b.recipeItems.size());
 }
 
-} // namespace
-
 BENCHMARK(BM_ProductionListFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainProductionPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ProductionListWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -315,3 +313,5 @@ BENCHMARK(BM_RecipeEstimates)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRecipeEstimateRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRecipeQueries)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreviewBomCostPerRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace manufacturing_bench

@@ -35,7 +35,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace open_company_bench {
 
 // Starts nothing: the benchmark never opens a second window.
 class NoLauncher : public ProcessLauncher
@@ -166,6 +166,6 @@ void BM_OpenCompanyToHome(benchmark::State &state)
     state.counters["vouchers"] = vouchers;
 }
 
-} // namespace
-
 BENCHMARK(BM_OpenCompanyToHome)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace open_company_bench

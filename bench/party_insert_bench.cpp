@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-namespace {
+namespace party_insert_bench {
 
 constexpr int kRows = 100000;
 
@@ -74,8 +74,8 @@ void BM_InsertRawStatement(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-} // namespace
-
 // Wall time: the inserts run on the database's worker thread while the benchmark thread waits for them.
 BENCHMARK(BM_InsertThroughChangeSets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_InsertRawStatement)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+} // namespace party_insert_bench

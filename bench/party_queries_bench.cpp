@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace party_queries_bench {
 
 const SyntheticBooksOptions kShape{.vouchers = 1000000, .parties = 2000, .items = 500};
 constexpr int kParties = 10000;
@@ -203,4 +203,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-} // namespace
+} // namespace party_queries_bench

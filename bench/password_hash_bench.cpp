@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace password_hash_bench {
 
 void BM_HashPassword(benchmark::State &state)
 {
@@ -20,4 +20,4 @@ void BM_VerifyPassword(benchmark::State &state)
 }
 BENCHMARK(BM_VerifyPassword)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace password_hash_bench

@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace {
+namespace report_tabs_bench {
 
 QApplication &_app()
 {
@@ -130,7 +130,7 @@ void BM_Gstr1ReadBusiestMonth(benchmark::State &state)
     }
 }
 
-} // namespace
-
 BENCHMARK(BM_Gstr1TabBusiestMonth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Gstr1ReadBusiestMonth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace report_tabs_bench

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace share_text_bench {
 
 struct Books
 {
@@ -123,4 +123,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-} // namespace
+} // namespace share_text_bench

@@ -16,7 +16,7 @@
 
 #include <cstdlib>
 
-namespace {
+namespace statement_pdf_bench {
 
 QGuiApplication &_app()
 {
@@ -136,4 +136,4 @@ void BM_PlainPdfWriter(benchmark::State &state)
 }
 BENCHMARK(BM_PlainPdfWriter)->Arg(200)->ArgName("accounts")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace statement_pdf_bench

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace statement_queries_bench {
 
 SyntheticBooksOptions _options(int vouchers)
 {
@@ -205,4 +205,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-} // namespace
+} // namespace statement_queries_bench

@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+namespace stock_bench {
 
 constexpr const char *kPlainGroupBy = "SELECT l.item_id, SUM(COALESCE(l.base_qty, l.qty)) FROM voucher_lines l "
                                       "JOIN vouchers v ON v.id = l.voucher_id GROUP BY l.item_id";
@@ -189,8 +189,6 @@ void BM_PlainVariantItemSum(benchmark::State &state)
         b.db->runSync([&](sql::Executor &ex) { benchmark::DoNotOptimize(ex.scalar(kPlainItemSum, {b.variantItem})); });
 }
 
-} // namespace
-
 BENCHMARK(BM_StockSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainGroupBy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StockValueAsOf)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -200,3 +198,5 @@ BENCHMARK(BM_PlainItemSum)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainSignedItemSum)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ItemVariantStockMap)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainVariantItemSum)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace stock_bench

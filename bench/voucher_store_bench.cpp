@@ -27,7 +27,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace voucher_store_bench {
 
 struct Books
 {
@@ -362,8 +362,6 @@ void BM_RebuildKeptTables(benchmark::State &state)
         b.db->runSync([](sql::Executor &ex) { rebuildKeptTables(ex); });
 }
 
-} // namespace
-
 #define VOUCHER_BENCH(fn)                                                                                              \
     BENCHMARK(fn)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50)
 
@@ -384,3 +382,5 @@ VOUCHER_BENCH(BM_PlainDelete);
 BENCHMARK(BM_ChangeCheck)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_OpenKeptTables)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RebuildKeptTables)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace voucher_store_bench

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace {
+namespace xlsx_write_bench {
 
 constexpr int _rowCount = 100000;
 
@@ -132,4 +132,4 @@ void BM_OpenpyxlWriteOnly(benchmark::State &state)
 }
 BENCHMARK(BM_OpenpyxlWriteOnly)->Arg(_rowCount)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace xlsx_write_bench

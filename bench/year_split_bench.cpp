@@ -18,7 +18,7 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace year_split_bench {
 
 const QDateTime kSplit(QDate(2025, 10, 1), QTime(0, 0));
 
@@ -108,8 +108,8 @@ void BM_SplitInto(benchmark::State &state)
     }
 }
 
-} // namespace
-
 BENCHMARK(BM_ReadCarry)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainGroupBy)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SplitInto)->ArgName("vouchers")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace year_split_bench

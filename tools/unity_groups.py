@@ -25,12 +25,29 @@ _FUNCTION = re.compile(r'^(?:template\s*<.*>\s*)?(?:static\s+|inline\s+|constexp
                        r'[A-Za-z_][\w:<>,\s*&]*?[\s*&]([A-Za-z_]\w*)\s*\(')
 
 
+_OPEN_NAMESPACE = re.compile(r'^namespace(?:\s+([\w:]+))?\s*\{')
+_CLOSE_NAMESPACE = re.compile(r'^\}\s*//\s*namespace')
+
+
 def names_of(path):
+    """The names `path` defines at the start of a line, each inside a named namespace written with its
+    namespace (`ledger_bench::Books`), so that files keeping their helpers in namespaces of their own may share a
+    batch. The files close every namespace with a `} // namespace` line, as the style asks."""
     names = set()
+    scopes = []  # the enclosing namespaces, '' for an anonymous one
     with open(path, encoding='utf-8', errors='replace') as source:
         for line in source:
-            if not line or line[0] in ' \t/{}\n' or line.startswith('namespace'):
+            opened = _OPEN_NAMESPACE.match(line)
+            if opened:
+                scopes.append(opened.group(1) or '')
                 continue
+            if _CLOSE_NAMESPACE.match(line):
+                if scopes:
+                    scopes.pop()
+                continue
+            if not line or line[0] in ' \t/{}\n':
+                continue
+            prefix = ''.join(scope + '::' for scope in scopes if scope)
             match = _USING_NS.match(line)
             if match:
                 # Leaks into every later file of the batch: such files share a batch only with each other.
@@ -49,7 +66,7 @@ def names_of(path):
                 if match and '::' + match.group(1) in line.split('(')[0]:
                     match = None
             if match and match.group(1) not in _KEYWORDS:
-                names.add(match.group(1))
+                names.add(prefix + match.group(1))
     return names
 
 
