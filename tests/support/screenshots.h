@@ -7,7 +7,10 @@
 #include <QColor>
 #include <QDir>
 #include <QPalette>
+#include <QPushButton>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace testsupport {
@@ -88,6 +91,20 @@ inline void saveScreenshots(QWidget *window, const QString &name)
         }
     }
     window->resize(size);
+}
+
+// Whether `button`'s whole label, at the weight the theme gives a checked button, fits inside its borders and
+// padding in the look it has now: a chosen segment or chip whose label is clipped fails it.
+inline bool wholeLabelFits(const QPushButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.state |= button->isChecked() ? QStyle::State_On : QStyle::State_Off;
+    option.text = button->text();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    QFont checkedFont = button->font();
+    checkedFont.setWeight(kCheckedButtonWeight);
+    return QFontMetrics(checkedFont).horizontalAdvance(button->text()) <= contents.width();
 }
 
 } // namespace testsupport

@@ -222,7 +222,7 @@ QPushButton { border: 1px solid %4; border-radius: 16px; padding: 6px 16px; min-
 QPushButton:hover { background: %6; }
 QPushButton:focus { border-color: %3; }
 QPushButton:disabled { color: %4; border-color: %2; }
-QPushButton:checked { background: %10; color: %11; border: 2px solid %3; font-weight: 600; }
+QPushButton:checked { background: %10; color: %11; border: 2px solid %3; font-weight: %27; }
 QPushButton[filled="true"] { background: %3; color: %7; border-color: %3; }
 QPushButton[filled="true"]:hover { background: %12; border-color: %12; }
 QPushButton[filled="true"]:disabled { background: %2; color: %4; border-color: transparent; }
@@ -267,8 +267,8 @@ QRadioButton::indicator:unchecked { border-radius: 8px; }
                  _rgba(brightness == Brightness::light ? s.primary.darker(115) : s.primary.lighter(110)))
             .arg(_rgba(s.onError), _rgba(s.banner), _rgba(s.bannerOutline), _rgba(s.onBanner), _rgba(s.navigation),
                  _rgba(s.onNavigation), _rgba(s.onNavigation, 0.12), _rgba(s.onNavigation, 0.18), _rgba(s.success))
-            .arg(_rgba(s.onBanner), _rgba(s.error, 0.10),
-                 _rgba(s.error, 0.45), _rgba(s.success, 0.14), _rgba(s.successContainer));
+            .arg(_rgba(s.onBanner), _rgba(s.error, 0.10), _rgba(s.error, 0.45), _rgba(s.success, 0.14),
+                 _rgba(s.successContainer), QString::number(int(kCheckedButtonWeight)));
     // A styled combo box draws no arrow of its own: the picture of the brightness (core/theme/images).
     theme.styleSheet += QStringLiteral("QComboBox::down-arrow { image: url(:/theme/combo-arrow-%1.png); width: 10px; height: 6px; }\n")
                             .arg(brightness == Brightness::light ? QStringLiteral("light") : QStringLiteral("dark"));

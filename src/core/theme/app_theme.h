@@ -65,6 +65,10 @@ struct ColorScheme {
     QColor shadow;
 };
 
+// The weight the theme draws a checked button's label at (a chosen segment or chip), inside a border wider than an
+// unchecked button's.
+inline constexpr QFont::Weight kCheckedButtonWeight = QFont::DemiBold;
+
 // A window's look: the palette for the Fusion style, the style sheet for cards, fields and bars, and the font:
 // the platform's own, then indianScriptFamilies() for the characters it lacks.
 struct AppTheme {

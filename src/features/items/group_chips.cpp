@@ -1,5 +1,7 @@
 #include "features/items/group_chips.h"
 
+#include "features/common/segment_button.h"
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -34,10 +36,9 @@ void GroupChips::setGroups(const std::vector<ItemGroup> &groups, const std::opti
 {
     clear();
     const auto addChip = [this](const QString &objectName, const QString &label, const std::optional<QString> &value) {
-        auto *chip = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), m_row);
+        auto *chip = new SegmentButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), m_row);
         chip->setObjectName(objectName);
         chip->setProperty("chip", true);
-        chip->setCheckable(true);
         chip->setAutoDefault(false);
         m_buttons->addButton(chip);
         m_layout->addWidget(chip);

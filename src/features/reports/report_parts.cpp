@@ -1,6 +1,7 @@
 #include "features/reports/report_parts.h"
 
 #include "features/common/labels.h"
+#include "features/common/segment_button.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -8,44 +9,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A segment that sizes itself for its checked look. The theme draws a checked button's label semi-bold inside a
-// wider border, but a button measures its label in its own, regular font, so the checked label came out a few
-// pixels wider than the button and lost its first and last letters.
-class SegmentButton : public QPushButton
-{
-public:
-    SegmentButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
-    {
-        setCheckable(true);
-        connect(this, &QPushButton::toggled, this, [this] { updateGeometry(); });
-    }
-
-    QSize sizeHint() const override
-    {
-        const QSize plain = QPushButton::sizeHint();
-        if (!isChecked())
-            return plain;
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        QFont checkedFont = font();
-        checkedFont.setWeight(QFont::DemiBold);
-        const QSize label = QFontMetrics(checkedFont).size(Qt::TextShowMnemonic, text());
-        option.rect.setSize(label);
-        return plain.expandedTo(style()->sizeFromContents(QStyle::CT_PushButton, &option, label, this));
-    }
-    QSize minimumSizeHint() const override
-    {
-        return sizeHint();
-    }
-};
-
-} // namespace
 
 namespace reportparts {
 

@@ -11,6 +11,7 @@
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/painted_rows.h"
+#include "features/common/segment_button.h"
 #include "features/common/spinner.h"
 #include "features/common/title_bar.h"
 #include "features/common/two_line_row.h"
@@ -162,12 +163,11 @@ ThermalPrinterScreen::ThermalPrinterScreen(CompanyContext &context, QWidget *par
     paperRow->addSpacing(12);
     m->paperGroup = new QButtonGroup(this);
     m->paperGroup->setExclusive(true);
-    m->paper58 = new QPushButton(QStringLiteral("58mm"), column);
+    m->paper58 = new SegmentButton(QStringLiteral("58mm"), column);
     m->paper58->setObjectName(QStringLiteral("paper58Button"));
-    m->paper80 = new QPushButton(QStringLiteral("80mm"), column);
+    m->paper80 = new SegmentButton(QStringLiteral("80mm"), column);
     m->paper80->setObjectName(QStringLiteral("paper80Button"));
     for (QPushButton *segment : {m->paper58, m->paper80}) {
-        segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setMinimumWidth(72);
         m->paperGroup->addButton(segment);

@@ -1,4 +1,5 @@
 #include "features/common/day_picker.h"
+#include "features/common/segment_button.h"
 #include "features/vouchers/invoice_form_dialogs.h"
 
 #include "features/vouchers/attach_only_bill_capture.h"
@@ -39,9 +40,8 @@ QButtonGroup *_segments(const QStringList &texts, const QStringList &names, int 
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     for (int i = 0; i < texts.size(); ++i) {
-        auto *button = new QPushButton(QString(texts[i]).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+        auto *button = new SegmentButton(QString(texts[i]).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
         button->setObjectName(names[i]);
-        button->setCheckable(true);
         button->setAutoDefault(false);
         button->setChecked(i == chosen);
         group->addButton(button, i);

@@ -11,6 +11,7 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/segment_button.h"
 #include "services/vouchers/invoice_extras.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -302,27 +301,10 @@ QWidget *VoucherFormScreen::buildMoneyBlock()
     const std::pair<const char *, const char *> kModes[] = {
         {"Credit", "credit"}, {"Cash", "cash"}, {"Bank", "bank"}, {"Split", "combo"}};
     for (const auto &[text, value] : kModes) {
-        auto *b = new QPushButton(QString::fromLatin1(text), m->modeRow);
+        auto *b = new SegmentButton(QString::fromLatin1(text), m->modeRow);
         b->setObjectName(QStringLiteral("payMode_") + QString::fromLatin1(value));
-        b->setCheckable(true);
         b->setAutoDefault(false);
         b->setProperty("mode", QString::fromLatin1(value));
-        // The chosen chip's label is semi-bold in a thicker border (the theme's rule for a checked button), which
-        // a size hint measured unchosen leaves no room for: while chosen it is at least as wide as that look needs.
-        connect(b, &QPushButton::toggled, b, [b](bool chosen) {
-            if (!chosen) {
-                b->setMinimumWidth(0);
-                return;
-            }
-            QFont bold = b->font();
-            bold.setWeight(QFont::DemiBold);
-            QStyleOptionButton option;
-            option.initFrom(b);
-            option.text = b->text();
-            option.state |= QStyle::State_On;
-            const QSize label = QFontMetrics(bold).size(Qt::TextShowMnemonic, b->text());
-            b->setMinimumWidth(b->style()->sizeFromContents(QStyle::CT_PushButton, &option, label, b).width());
-        });
         m->modes->addButton(b);
         modes->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, v = QString::fromLatin1(value)] { choosePayMode(v); });

@@ -22,8 +22,6 @@
 #include "support/test_company_context.h"
 
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -169,19 +167,6 @@ void _hideTables(LookBooks &books, bool hidden)
     }
 }
 
-// Whether `button`'s label, in the semi-bold the theme gives a checked button, fits inside its border and padding.
-bool _wholeLabelFits(const QPushButton *button)
-{
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.state |= button->isChecked() ? QStyle::State_On : QStyle::State_Off;
-    option.text = button->text();
-    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    QFont semiBold = button->font();
-    semiBold.setWeight(QFont::DemiBold);
-    return QFontMetrics(semiBold).horizontalAdvance(button->text()) <= contents.width();
-}
-
 } // namespace
 
 class ReportTabsTest : public QObject
@@ -225,7 +210,7 @@ private slots:
                             continue;
                         QTest::mouseClick(segment, Qt::LeftButton);
                         testsupport::settle(books.db());
-                        QVERIFY2(segment->isChecked() && _wholeLabelFits(segment),
+                        QVERIFY2(segment->isChecked() && testsupport::wholeLabelFits(segment),
                                  qPrintable(name + ": " + segment->objectName()));
                     }
                 }

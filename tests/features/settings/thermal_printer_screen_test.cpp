@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(p.list()->item(1)->text(), QString("00:11:22:33:44:55"));
         if (!testsupport::screenshotDir().isEmpty()) {
             testsupport::settleEvents();
-            testsupport::saveScreenshot(&p.window, QStringLiteral("thermal_printer_devices.png"));
+            testsupport::saveScreenshots(&p.window, QStringLiteral("thermal_printer_devices"));
         }
 
         // A failed refresh keeps the list it had.
@@ -167,15 +167,22 @@ private slots:
         QVERIFY(!p.stored().contains("thermal_printer_name"));
     }
 
+    // The chosen width is stored and shows checked, its whole label in the theme's checked look.
     void paperWidthFollowsTheSetting()
     {
+        testsupport::ScreenshotLooks looks;
+        looks.use(Brightness::light);
         Printer p({{"thermal_paper_width", "80"}});
         auto *narrow = p.find<QPushButton>("paper58Button");
         auto *wide = p.find<QPushButton>("paper80Button");
         QVERIFY(wide->isChecked() && !narrow->isChecked());
+        testsupport::settleEvents();
+        QVERIFY(testsupport::wholeLabelFits(wide));
         QTest::mouseClick(narrow, Qt::LeftButton);
         QTRY_COMPARE(p.stored().value("thermal_paper_width"), QString("58"));
         QTRY_VERIFY(narrow->isChecked() && !wide->isChecked());
+        testsupport::settleEvents();
+        QVERIFY(testsupport::wholeLabelFits(narrow));
 
         Printer fresh;
         QVERIFY(fresh.find<QPushButton>("paper58Button")->isChecked());

@@ -355,6 +355,32 @@ private slots:
         QVERIFY(std::holds_alternative<SearchDismissed>(answer));
     }
 
+    // Each payment chip, once chosen, is wide enough for its whole label in the checked look, in both themes at the
+    // narrow width ("Split" lost its first and last letters).
+    void aChosenPaymentChipShowsItsWholeLabel()
+    {
+        testsupport::ScreenshotLooks looks;
+        for (const Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
+            looks.use(brightness);
+            Window w;
+            w.window.resize(800, 768);
+            w.navigator->open(route::VoucherForm{.type = "sale"});
+            QTRY_VERIFY(w.form());
+            w.form()->addByBarcode("8901");
+            QTRY_VERIFY(w.find<QLabel>("lineTitle_0"));
+            QTest::mouseClick(w.find<QPushButton>("partyButton"), Qt::LeftButton);
+            QTRY_VERIFY(Window::sheet());
+            QTest::keyClick(Window::sheet()->findChild<QLineEdit *>("searchField"), Qt::Key_Return);
+            QTRY_VERIFY(w.find<QWidget>("payMode_credit")->isVisible());
+            for (const char *mode : {"payMode_credit", "payMode_cash", "payMode_bank", "payMode_combo"}) {
+                auto *chip = w.find<QPushButton>(mode);
+                QTest::mouseClick(chip, Qt::LeftButton);
+                testsupport::settleEvents();
+                QVERIFY2(chip->isChecked() && testsupport::wholeLabelFits(chip), mode);
+            }
+        }
+    }
+
     // Pictures of the form for a person to look at (set VARNELO_SCREENSHOT_DIR).
     void screenshots()
     {
