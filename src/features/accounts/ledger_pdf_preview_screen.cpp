@@ -18,6 +18,7 @@ struct LedgerPdfPreviewScreen::Parts
     std::optional<QString> groupPath;
     DateRange period;
     sql::WatchHandle settingsWatch{};
+    SettingsMap settings{};
 };
 
 LedgerPdfPreviewScreen::LedgerPdfPreviewScreen(CompanyContext &context, AccountLedger ledger, QString title,
@@ -36,10 +37,16 @@ LedgerPdfPreviewScreen::LedgerPdfPreviewScreen(CompanyContext &context, AccountL
     setObjectName(QStringLiteral("ledgerPdfPreviewScreen"));
     titleBar()->titleLabel()->setTextFormat(Qt::PlainText);
     preview()->setObjectName(QStringLiteral("ledgerPreview"));
-    m->settingsWatch = watchSettings(m->db, this, [this](const SettingsMap &settings) {
+    // The ledger is the page's own: Retry builds it again with the settings last read.
+    const auto build = [this] {
         preview()->load(buildLedgerPdf(m->db, m->ledger, m->title, m->groupPath,
-                                       LedgerDisplayOptions::fromSettings(settings), settings, m->period.from,
+                                       LedgerDisplayOptions::fromSettings(m->settings), m->settings, m->period.from,
                                        m->period.to));
+    };
+    preview()->setLoader(build);
+    m->settingsWatch = watchSettings(m->db, this, [this, build](const SettingsMap &settings) {
+        m->settings = settings;
+        build();
     });
 }
 

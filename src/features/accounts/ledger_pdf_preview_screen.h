@@ -11,7 +11,7 @@ class CompanyContext;
 
 // "<title> — Ledger": the PDF of one ledger (A4 portrait) with print and share; the copy is offered as
 // "ledger_<title>.pdf". The document is built off the user-interface thread and again whenever the settings
-// (the switches, the letterhead) change; a failed build is said in place of the pages.
+// (the switches, the letterhead) change; a failed build is said in place of the pages, with Retry.
 class LedgerPdfPreviewScreen : public PdfPreviewPage
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "features/common/centred_column.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
 #include "features/common/scroll_follow.h"
 #include "features/common/when_done.h"
@@ -265,11 +266,7 @@ QWidget *PasswordResetScreen::_passwordStep()
 
 void PasswordResetScreen::showCandidates()
 {
-    while (QLayoutItem *item = m->candidateBox->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    clearLayoutItems(m->candidateBox, WidgetDeletion::later);
     QWidget *page = m->newPassword->parentWidget();
     if (m->candidates.size() == 1) {
         auto *target = new QLabel(QStringLiteral("Setting a new password for \"") + m->candidates.front().username +

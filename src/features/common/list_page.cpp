@@ -2,7 +2,6 @@
 
 #include "features/common/error_text.h"
 #include "features/common/labels.h"
-#include "features/common/title_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,22 +20,6 @@ constexpr int kNearEnd = 40;
 constexpr int kRowIdRole = Qt::UserRole + 1;
 
 } // namespace
-
-ListHead listHead(QWidget *page, const QString &title, std::function<void()> back, const QString &hint)
-{
-    ListHead out;
-    out.layout = new QVBoxLayout(page);
-    out.layout->setContentsMargins(0, 0, 0, 0);
-    out.layout->setSpacing(0);
-    out.titleBar = new TitleBar(title, page);
-    if (back)
-        out.titleBar->addBackButton(std::move(back));
-    out.layout->addWidget(out.titleBar);
-    const SearchRow search = listSearchRow(hint, page);
-    out.search = search.search;
-    out.layout->addWidget(search.row);
-    return out;
-}
 
 SearchRow listSearchRow(const QString &hint, QWidget *parent)
 {

@@ -14,24 +14,10 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-class QVBoxLayout;
 class QWidget;
-class TitleBar;
 
-// What the list pages are built from: a head with the search field, a note in place of rows, and the body of
+// What the list pages are built from: the search row under the title, a note in place of rows, and the body of
 // rows opened by a click or Enter.
-
-struct ListHead
-{
-    QVBoxLayout *layout = nullptr;
-    TitleBar *titleBar = nullptr;
-    QLineEdit *search = nullptr;
-};
-
-// Lays `page` out as a list page and adds its head: the title row (with a back arrow that calls `back`, none
-// without it) and under it the search field ("searchField") with `hint` as its placeholder. The rows are added
-// to `layout` after it.
-ListHead listHead(QWidget *page, const QString &title, std::function<void()> back, const QString &hint);
 
 // The search field of a list page ("searchField"): `hint` as its placeholder, the search glyph in front.
 QLineEdit *listSearchField(const QString &hint, QWidget *parent);

@@ -13,6 +13,7 @@
 #include "features/common/form_page.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
 #include "features/common/routes.h"
@@ -290,10 +291,7 @@ void showUnitCosts(QVBoxLayout *into, QWidget *card, const UnitCostTexts &texts,
                    const std::vector<double> &unitCosts)
 {
     // Nothing here is the sender of what called this: the old lines go at once.
-    while (QLayoutItem *item = into->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutItems(into);
     const auto line = [&](const QString &caption, double amount, const QString &name, bool boldCaption,
                           bool boldValue) {
         auto *row = new QWidget(card);

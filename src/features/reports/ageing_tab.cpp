@@ -12,6 +12,7 @@
 #include "features/common/error_text.h"
 #include "features/common/flow_layout.h"
 #include "features/common/labels.h"
+#include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
 #include "features/reports/report_rows.h"
 
@@ -212,10 +213,7 @@ void AgeingScheduleList::showRows(std::vector<AgeingRow> rows)
 
 void AgeingScheduleList::showBuckets()
 {
-    while (QLayoutItem *item = m->chipFlow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutItems(m->chipFlow);
     const std::array<int, 3> days = ageingBucketDaysFromSettings(m->settings);
     const auto buckets = KpiQueries::bucketizeAgeing(m->model->rows(), {days[0], days[1], days[2]}, m->clock.now());
     int index = 0;

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -49,12 +48,9 @@ LedgerPickerScreen::LedgerPickerScreen(CompanyContext &context, Actions actions,
       m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("ledgerPickerScreen"));
-    auto *searchRow = new QWidget(this);
-    auto *searchLayout = new QVBoxLayout(searchRow);
-    searchLayout->setContentsMargins(16, 8, 16, 8);
-    m->search = listSearchField(QStringLiteral("Search by ledger name"), searchRow);
-    searchLayout->addWidget(m->search);
-    addHeader(searchRow);
+    const SearchRow search = listSearchRow(QStringLiteral("Search by ledger name"), this);
+    m->search = search.search;
+    addHeader(search.row);
 
     m->body = new QStackedWidget(this);
     m->none = listNote(QStringLiteral("noMatchText"), QStringLiteral("No ledger matches this name"), m->body);

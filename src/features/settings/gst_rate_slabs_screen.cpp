@@ -10,6 +10,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
@@ -71,10 +72,7 @@ GstRateSlabsScreen::~GstRateSlabsScreen()
 void GstRateSlabsScreen::showRates(const QList<double> &rates)
 {
     m->rates = rates;
-    while (QLayoutItem *item = m->list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutItems(m->list);
     for (double rate : rates) {
         auto *card = new QFrame(m->listHost);
         card->setObjectName(QStringLiteral("rateCard"));

@@ -12,6 +12,7 @@
 #include "features/common/icon_button.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
@@ -137,17 +138,9 @@ InvoiceSeriesScreen::~InvoiceSeriesScreen()
     deleteChildrenFirst(this);
 }
 
-void InvoiceSeriesScreen::clearList()
-{
-    while (QLayoutItem *item = m->list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 void InvoiceSeriesScreen::showFailure(std::exception_ptr error)
 {
-    clearList();
+    clearLayoutItems(m->list);
     auto *failure =
         wrappedLabel(errorText(FailedAction::load, error), m->listHost, "error", QStringLiteral("loadError"));
     failure->setAlignment(Qt::AlignCenter);
@@ -157,7 +150,7 @@ void InvoiceSeriesScreen::showFailure(std::exception_ptr error)
 
 void InvoiceSeriesScreen::showSeries(const std::vector<InvoiceSeries> &list)
 {
-    clearList();
+    clearLayoutItems(m->list);
     if (list.empty()) {
         auto *empty = new QLabel(QStringLiteral("No series added yet"), m->listHost);
         empty->setObjectName(QStringLiteral("emptyText"));

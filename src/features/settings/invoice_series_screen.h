@@ -69,7 +69,6 @@ private:
     void showSeries(const std::vector<InvoiceSeries> &list);
     // Says why the series could not be read, in place of the list.
     void showFailure(std::exception_ptr error);
-    void clearList();
 
     struct Parts;
     std::unique_ptr<Parts> m;

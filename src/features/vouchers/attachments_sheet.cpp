@@ -6,6 +6,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
+#include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
 #include "features/common/when_done.h"
 #include "services/backup/backup_service.h"
@@ -83,10 +84,7 @@ AttachmentsSheet::AttachmentsSheet(AppDatabase &db, AttachmentStore store, Share
 void AttachmentsSheet::display(const std::vector<Attachment> &rows)
 {
     m_rows = rows;
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayoutItems(m_list);
     m_empty->setVisible(rows.empty());
     const QLocale english(QLocale::English);
     for (int i = 0; i < int(rows.size()); ++i) {

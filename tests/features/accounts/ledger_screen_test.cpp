@@ -430,6 +430,34 @@ private slots:
         QCOMPARE(share.files[0].fileName, QString("ledger_Cash-in-Hand.pdf"));
     }
 
+    // A build that fails says why with Retry, which builds the page's ledger again.
+    void previewRetriesAFailedBuild()
+    {
+        Books b;
+        const auto hideSettings = [&b](bool hidden) {
+            b.temp.sync([&](sql::Executor &ex) {
+                ex.execute(hidden ? "ALTER TABLE app_settings RENAME TO app_settings_hidden"
+                                  : "ALTER TABLE app_settings_hidden RENAME TO app_settings");
+            });
+        };
+        testsupport::RecordingPrinter printer;
+        testsupport::RecordingShareSheet share;
+        LedgerPdfPreviewScreen preview(b.context, AccountLedger{}, "Cash in Hand", std::nullopt,
+                                       financialYearStarting(2025), printer, share);
+        // The settings are read before this runs; the build's own read of the letterhead's logo comes after it.
+        hideSettings(true);
+        QTRY_VERIFY(preview.preview()->failure().startsWith("Could not load: "));
+        auto *retry = child<QPushButton>(preview.preview(), "retryButton");
+        QVERIFY(retry->isVisibleTo(&preview));
+        QVERIFY(!child<QPushButton>(&preview, "printButton")->isEnabled());
+
+        hideSettings(false);
+        retry->click();
+        QTRY_VERIFY(preview.isReady());
+        QVERIFY(preview.pdf().startsWith("%PDF"));
+        QVERIFY(child<QPushButton>(&preview, "printButton")->isEnabled());
+    }
+
     // Screenshots for looking at the screen: set VARNELO_SCREENSHOT_DIR to a folder to have them written.
     void screenshots()
     {
