@@ -8,6 +8,7 @@
 #include "features/accounts/journal_entries_screen.h"
 #include "features/common/dialogs.h"
 #include "features/common/message_bar.h"
+#include "support/child_widget.h"
 #include "support/qt_test_registry.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
@@ -27,13 +28,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 // A company with the default chart, and a window with a message bar as the company window has.
 struct Books

@@ -7,6 +7,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/message_bar.h"
 #include "services/auth/current_user.h"
+#include "support/child_widget.h"
 #include "support/qt_test_registry.h"
 #include "support/screenshots.h"
 #include "support/temp_database.h"
@@ -26,13 +27,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 const QDateTime kNow(QDate(2025, 6, 14), QTime(15, 30));
 

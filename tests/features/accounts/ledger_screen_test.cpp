@@ -13,6 +13,7 @@
 #include "features/common/message_bar.h"
 #include "features/parties/party_ledger_screen.h"
 #include "support/await_future.h"
+#include "support/child_widget.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
@@ -38,13 +39,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 const QDate kToday(2025, 5, 15);
 

@@ -5,6 +5,7 @@
 #include "data/database/auth/user_queries.h"
 #include "services/auth/auth_service.h"
 #include "services/auth/current_user.h"
+#include "support/child_widget.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
 
@@ -46,14 +47,6 @@ struct AuthScreenFixture
             .value_or("<none>");
     }
 };
-
-template <class W> W *child(const QWidget *screen, const QString &name)
-{
-    auto *w = screen->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
 
 inline QString labelText(const QWidget *screen, const QString &name)
 {

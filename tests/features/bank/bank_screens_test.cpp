@@ -17,6 +17,7 @@
 #include "features/common/dialogs.h"
 #include "features/common/message_bar.h"
 #include "services/auth/current_user.h"
+#include "support/child_widget.h"
 #include "support/qt_test_registry.h"
 #include "support/screenshots.h"
 #include "support/settle.h"
@@ -45,13 +46,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 BankRow _row(int day, double amount, const QString &narration)
 {

@@ -25,6 +25,7 @@
 #include "features/vouchers/transactions_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/child_widget.h"
 #include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
@@ -140,13 +141,7 @@ struct Office : testsupport::CompanyWindow
     int64_t rice = 0, asha = 0;
 };
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 } // namespace
 

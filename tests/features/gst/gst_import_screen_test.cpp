@@ -4,6 +4,7 @@
 #include "features/common/message_bar.h"
 #include "features/gst/gst_return_import_screen.h"
 #include "services/auth/current_user.h"
+#include "support/child_widget.h"
 #include "support/qt_test_registry.h"
 #include "support/screenshots.h"
 #include "support/settle.h"
@@ -20,13 +21,7 @@ using namespace gstimport;
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 struct Books
 {

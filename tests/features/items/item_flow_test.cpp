@@ -20,6 +20,7 @@
 #include "features/reports/item_stock_ledger_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"
+#include "support/child_widget.h"
 #include "support/company_window.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
@@ -45,13 +46,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 // One company opened in a scope with a cashier signed in and the window's navigator, as the home screen has it.
 struct Window : testsupport::CompanyWindow

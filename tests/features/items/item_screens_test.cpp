@@ -15,6 +15,7 @@
 #include "features/items/item_list_screen.h"
 #include "features/items/unit_list_screen.h"
 #include "services/auth/current_user.h"
+#include "support/child_widget.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
@@ -39,13 +40,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 // A company with its units, a signed-in user and a window with a message bar to host one screen.
 struct Host

@@ -6,6 +6,7 @@
 #include "features/items/unit_editor_dialog.h"
 #include "features/items/unit_list_screen.h"
 #include "services/auth/current_user.h"
+#include "support/child_widget.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
@@ -24,13 +25,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 // A company with its default units, a signed-in user and the units screen in a window with a message bar.
 struct UnitsHost

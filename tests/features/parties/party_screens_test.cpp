@@ -20,6 +20,7 @@
 #include "services/export/export_service.h"
 #include "services/share/party_messages.h"
 #include "support/await_future.h"
+#include "support/child_widget.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
@@ -44,13 +45,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 QString text(const QObject *parent, const QString &name)
 {

@@ -10,6 +10,7 @@
 #include "features/reports/input_credit_tab.h"
 #include "features/reports/registers_tab.h"
 #include "features/reports/report_rows.h"
+#include "support/child_widget.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_share_sheet.h"
@@ -24,13 +25,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 QDateTime at(int y, int m, int d)
 {

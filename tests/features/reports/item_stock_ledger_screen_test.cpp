@@ -5,6 +5,7 @@
 #include "data/tables/vouchers_table.h"
 #include "features/common/period_bar.h"
 #include "features/reports/item_stock_ledger_screen.h"
+#include "support/child_widget.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"
 #include "support/test_company_context.h"
@@ -16,13 +17,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 QDateTime _at(int y, int m, int d)
 {

@@ -19,6 +19,7 @@
 #include "features/reports/trial_balance_display_settings_sheet.h"
 #include "features/reports/trial_balance_tab.h"
 #include "services/invoice/pdf_probe.h"
+#include "support/child_widget.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/recording_printer.h"
@@ -43,13 +44,7 @@
 
 namespace {
 
-template <class W> W *child(const QObject *parent, const QString &name)
-{
-    auto *w = parent->findChild<W *>(name);
-    if (!w)
-        qFatal("no widget %s", qPrintable(name));
-    return w;
-}
+using testsupport::child;
 
 QDateTime at(int y, int m, int d, int hh = 11)
 {
