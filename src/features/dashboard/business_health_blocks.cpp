@@ -5,6 +5,7 @@
 #include "core/theme/status_colors.h"
 #include "features/common/clickable_card.h"
 #include "features/common/labels.h"
+#include "features/common/layout_items.h"
 #include "features/common/spinner.h"
 
 #include <QEvent>
@@ -52,13 +53,7 @@ QFont scaled(QFont font, double points, QFont::Weight weight)
 
 void clear(QVBoxLayout *layout)
 {
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        if (QLayout *l = item->layout())
-            delete l;
-        delete item;
-    }
+    clearLayoutItems(layout, WidgetDeletion::later);
 }
 
 QLabel *text(const QString &objectName, const QString &text, QWidget *parent, const char *role)

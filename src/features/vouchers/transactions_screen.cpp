@@ -16,6 +16,7 @@
 #include "features/common/period_bar.h"
 #include "features/common/routes.h"
 #include "features/common/screen_parts.h"
+#include "features/common/segment_button.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "features/vouchers/daybook_display_settings_sheet.h"
@@ -257,9 +258,9 @@ QWidget *TransactionsScreen::buildFilters(QWidget *content)
     QStringList keys{QString()};
     keys << daybookTypes();
     for (const QString &key : keys) {
-        auto *chip = new QPushButton(key.isEmpty() ? QStringLiteral("All") : VoucherTypeDefaults::titleFor(key), typeRow);
+        const QString title = key.isEmpty() ? QStringLiteral("All") : VoucherTypeDefaults::titleFor(key);
+        auto *chip = new SegmentButton(title, typeRow);
         chip->setObjectName(QStringLiteral("typeChip_") + (key.isEmpty() ? QStringLiteral("all") : key));
-        chip->setCheckable(true);
         chip->setAutoDefault(false);
         chip->setProperty("typeKey", key);
         m->typeChips->addButton(chip);

@@ -569,6 +569,27 @@ private slots:
         }
     }
 
+    // A chosen type chip is drawn semi-bold inside a wider border: its whole label still fits, in both looks.
+    void aChosenTypeChipShowsItsWholeLabel()
+    {
+        Window w;
+        w.window.resize(800, 700);
+        testsupport::ScreenshotLooks looks;
+        for (const Brightness brightness : testsupport::ScreenshotLooks::kBoth) {
+            looks.use(brightness);
+            w.navigator->open(route::Daybook{});
+            QTRY_VERIFY(w.find<TransactionsScreen>("transactionsScreen"));
+            const QList<QPushButton *> chips = w.find<QWidget>("typeChips")->findChildren<QPushButton *>();
+            QVERIFY(chips.size() >= 8);
+            for (QPushButton *chip : chips) {
+                QTest::mouseClick(chip, Qt::LeftButton);
+                testsupport::settleEvents();
+                QVERIFY2(chip->isChecked() && testsupport::wholeLabelFits(chip), qPrintable(chip->text()));
+            }
+            w.navigator->closeAll();
+        }
+    }
+
     void theWindowStaysBoundedWhenScrolledToTheEnd()
     {
         Window w;
