@@ -12,6 +12,8 @@
 
 #include <type_traits>
 
+namespace account_queries_test {
+
 namespace {
 
 const QString kDash = QStringLiteral(" — ");
@@ -348,3 +350,5 @@ TEST_F(AccountBooks, ACodeInUseFailsTheSaveAndIsToldApart)
 }
 
 } // namespace
+
+} // namespace account_queries_test

@@ -22,6 +22,8 @@
 #include <ostream>
 #include <type_traits>
 
+namespace accounting_queries_test {
+
 namespace {
 
 // One stored journal line, with its account named by system key (or code when it has none).
@@ -607,3 +609,5 @@ TEST(AccountingReady, RebuildsOnlyBooksWithVouchersAndNoEntries)
 }
 
 } // namespace
+
+} // namespace accounting_queries_test

@@ -23,6 +23,8 @@
 #include <thread>
 #include <type_traits>
 
+namespace bank_queries_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -667,3 +669,5 @@ TEST_F(BankStore, LinePagesAreByDateThenIdWithLabels)
 }
 
 } // namespace
+
+} // namespace bank_queries_test

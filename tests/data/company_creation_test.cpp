@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace company_creation_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -164,3 +166,5 @@ TEST(CompanyCreation, SchemaIsOneTransaction)
     EXPECT_EQ(std::count_if(begin, commit, [](auto &s) { return s.rfind("CREATE", 0) == 0; }),
               29 + kCompleteIndexes + kDerivedTables);
 }
+
+} // namespace company_creation_test

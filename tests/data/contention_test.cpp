@@ -18,6 +18,8 @@
 #include <future>
 #include <string>
 
+namespace contention_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -200,3 +202,5 @@ TEST(Contention, BusyCodesMapToTheTypedError)
         }
     }
 }
+
+} // namespace contention_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dashboard_totals_test {
+
 namespace {
 
 QDateTime at(int d, int hh)
@@ -81,3 +83,5 @@ TEST(PartySearch, LikePatternWithWildcardsBoundAsAValue)
 }
 
 } // namespace
+
+} // namespace dashboard_totals_test

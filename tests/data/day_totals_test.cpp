@@ -25,6 +25,8 @@
 #include <optional>
 #include <string>
 
+namespace day_totals_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -327,3 +329,5 @@ TEST_P(KilledDuringAJournalWrite, LeavesTotalsEqualToTheJournal)
 
 INSTANTIATE_TEST_SUITE_P(DayTotals, KilledDuringAJournalWrite, ::testing::ValuesIn(kKillPoints),
                          [](const ::testing::TestParamInfo<KillPoint> &p) { return std::string(p.param.name); });
+
+} // namespace day_totals_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace daybook_queries_test {
+
 namespace {
 
 using testsupport::TempDatabase;
@@ -287,3 +289,5 @@ TEST_F(Daybook, FirstPageOfAllTypesWalksTheDateIndex)
 }
 
 } // namespace
+
+} // namespace daybook_queries_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace daybook_search_index_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -158,3 +160,5 @@ TEST_F(DaybookSearchIndex, ALongQueueIsTakenInOnOpening)
     EXPECT_EQ(queued(), 0);
     run([](sql::Executor &ex) { EXPECT_TRUE(indexDrift(ex).empty()); });
 }
+
+} // namespace daybook_search_index_test

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace delete_rules_test {
+
 using testsupport::drainWorker;
 using testsupport::rowCounts;
 using testsupport::SampleBooks;
@@ -408,3 +410,5 @@ TEST(DeleteRules, WatchersOfReachedTablesRunAgainAfterADelete)
             EXPECT_EQ(n, c.reached.count(name) ? 2 : 1) << c.table << " -> " << name;
     }
 }
+
+} // namespace delete_rules_test

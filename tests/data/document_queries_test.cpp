@@ -17,6 +17,8 @@
 #include <string>
 #include <type_traits>
 
+namespace document_queries_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -331,3 +333,5 @@ TEST(OrderProgressShare, MovedQuantityIsSharedOverAnItemsLinesInOrder)
 }
 
 } // namespace
+
+} // namespace document_queries_test

@@ -12,6 +12,8 @@
 
 #include <thread>
 
+namespace gst_import_queries_test {
+
 using namespace gstimport;
 using testsupport::TempDatabase;
 
@@ -305,3 +307,5 @@ TEST_F(GstImport, TwoConnectionsImportingAtOncePostEachInvoiceOnce)
 }
 
 } // namespace
+
+} // namespace gst_import_queries_test

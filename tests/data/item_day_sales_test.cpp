@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 
+namespace item_day_sales_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -258,3 +260,5 @@ TEST_P(KilledDuringASaleWrite, LeavesFiguresEqualToTheLines)
 
 INSTANTIATE_TEST_SUITE_P(ItemDaySales, KilledDuringASaleWrite, ::testing::ValuesIn(kSalesKillPoints),
                          [](const ::testing::TestParamInfo<SalesKillPoint> &p) { return std::string(p.param.name); });
+
+} // namespace item_day_sales_test

@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 
+namespace item_day_stock_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -362,3 +364,5 @@ TEST_P(KilledDuringAStockWrite, LeavesFiguresEqualToTheLines)
 
 INSTANTIATE_TEST_SUITE_P(ItemDayStock, KilledDuringAStockWrite, ::testing::ValuesIn(kStockKillPoints),
                          [](const ::testing::TestParamInfo<StockKillPoint> &p) { return std::string(p.param.name); });
+
+} // namespace item_day_stock_test

@@ -14,6 +14,8 @@
 
 #include <map>
 
+namespace item_save_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(ItemSave, VariantItemsToCopyFromLeaveOutTheOneEdited)
         EXPECT_EQ(_names(variantItems(ex, t.db(), zebra)), QStringList({"Kurta"}));
     });
 }
+
+} // namespace item_save_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace item_stock_ledger_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -158,3 +160,5 @@ TEST(ItemStockLedger, AMissingItemFails)
     TempDatabase t;
     t.sync([&](sql::Executor &ex) { EXPECT_THROW(itemStockLedger(ex, t.db(), 42, kFrom, kTo), NoSuchItemError); });
 }
+
+} // namespace item_stock_ledger_test

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace item_store_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -270,3 +272,5 @@ TEST(DeleteItem, ARecipesItemFailsWithTheDatabaseErrorAndChangesNothing)
         EXPECT_EQ(loadItemBarcodes(ex, db), (ItemIdMap{{dye, "DYE"}}));
     });
 }
+
+} // namespace item_store_test

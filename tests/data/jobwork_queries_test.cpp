@@ -12,6 +12,8 @@
 #include <tuple>
 #include <type_traits>
 
+namespace jobwork_queries_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -153,3 +155,5 @@ TEST_F(JobWork, ListIsPerDirectionNewestFirstWithOverdue)
 }
 
 } // namespace
+
+} // namespace jobwork_queries_test

@@ -10,6 +10,8 @@
 
 #include <type_traits>
 
+namespace journal_queries_test {
+
 namespace {
 
 const QDateTime kDay(QDate(2025, 6, 1), QTime(10, 0));
@@ -266,3 +268,5 @@ TEST_F(ManualJournals, ARebuildLeavesJournalsAndTransfersUnchanged)
 }
 
 } // namespace
+
+} // namespace journal_queries_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace kept_tables_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -376,3 +378,5 @@ TEST_F(KeptTables, AWindowOpeningWhileAnotherProgramHoldsTheLockKeepsTheTotals)
         second->close();
     }
 }
+
+} // namespace kept_tables_test

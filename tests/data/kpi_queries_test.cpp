@@ -18,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+namespace kpi_queries_test {
+
 namespace {
 
 QDateTime at(int y, int m, int d, int hh = 0, int mm = 0)
@@ -496,3 +498,5 @@ TEST_F(Kpi, DailySalesWalksCalendarDays)
 }
 
 } // namespace
+
+} // namespace kpi_queries_test

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+namespace ledger_queries_test {
+
 namespace {
 
 QDateTime at(int y, int m, int d, int hh = 0)
@@ -315,3 +317,5 @@ TEST_F(Ledger, PagesInSequenceAreTheWholeLedger)
                                 all, 40, true);
     });
 }
+
+} // namespace ledger_queries_test

@@ -24,6 +24,8 @@
 #include <tuple>
 #include <type_traits>
 
+namespace manufacturing_queries_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -680,3 +682,5 @@ TEST(ProductionNumbers, TwoConnectionsCreatingRunsAtOnceNeverShareANumber)
 }
 
 } // namespace
+
+} // namespace manufacturing_queries_test

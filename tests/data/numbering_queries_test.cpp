@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace numbering_queries_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -288,3 +290,5 @@ TEST(SupplyOfAParty, InterStateByThePartysCodesAgainstTheSellersSettings)
 }
 
 } // namespace
+
+} // namespace numbering_queries_test

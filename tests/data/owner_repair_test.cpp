@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace owner_repair_test {
+
 namespace {
 
 struct Login
@@ -58,3 +60,5 @@ TEST(OwnerRepairTest, OnlyACompanyWithUsersButNoOwnerIsRepaired)
         }
     }
 }
+
+} // namespace owner_repair_test

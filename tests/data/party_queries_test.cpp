@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace party_queries_test {
+
 namespace {
 
 QDateTime at(int y, int m, int d, int hh = 0)
@@ -384,3 +386,5 @@ TEST(VoucherTitle, TitlesEachTypeByItsPrintedNumber)
 }
 
 } // namespace
+
+} // namespace party_queries_test

@@ -27,6 +27,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace party_totals_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -461,3 +463,5 @@ TEST_P(KilledDuringAPartyWrite, LeavesTotalsEqualToTheVouchers)
 
 INSTANTIATE_TEST_SUITE_P(PartyTotals, KilledDuringAPartyWrite, ::testing::ValuesIn(kPartyKillPoints),
                          [](const ::testing::TestParamInfo<PartyKillPoint> &p) { return std::string(p.param.name); });
+
+} // namespace party_totals_test

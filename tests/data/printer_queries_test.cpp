@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace printer_queries_test {
+
 namespace {
 
 const SettingsMap _shop{{"business_name", "Asha Traders"},
@@ -136,3 +138,5 @@ TEST(PrinterQueries, ThePrinterIsRememberedAndForgottenWhole)
     EXPECT_FALSE(stored().contains("thermal_printer_mac"));
     EXPECT_FALSE(stored().contains("thermal_printer_name"));
 }
+
+} // namespace printer_queries_test

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace schema_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -359,3 +361,5 @@ TEST(Schema, SupplementaryIndexesOnEveryOpenedFile)
         EXPECT_EQ(indexes(t.path()), expected);
     }
 }
+
+} // namespace schema_test

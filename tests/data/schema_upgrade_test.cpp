@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace schema_upgrade_test {
+
 namespace {
 
 // Runs f on a plain connection: the file is read or written as it is, never created or upgraded.
@@ -612,3 +614,5 @@ TEST(SchemaUpgrade, VersionTwelveKeepsItsGroupsAndAccounts)
     EXPECT_EQ(rowsOf(file.path, "SELECT count(*) FROM account_groups WHERE name = 'Cash'"),
               (std::vector<std::vector<std::string>>{{"1"}}));
 }
+
+} // namespace schema_upgrade_test

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+namespace series_queries_test {
+
 using testsupport::FakeClock;
 using testsupport::TempDatabase;
 
@@ -223,3 +225,5 @@ TEST(InvoiceSeriesStore, TheWatchedListFollowsTheSettingsTable)
 }
 
 } // namespace
+
+} // namespace series_queries_test

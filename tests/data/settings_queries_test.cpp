@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace settings_queries_test {
+
 using testsupport::TempDatabase;
 
 TEST(SettingsStore, SaveReadDeleteAndTheWatchedMap)
@@ -49,3 +51,5 @@ TEST(SettingsStore, ABadOrMissingLogoIsNoLogo)
         EXPECT_EQ(readLogo(ex, db), std::nullopt);
     });
 }
+
+} // namespace settings_queries_test

@@ -17,6 +17,8 @@
 #include <map>
 #include <ostream>
 
+namespace statement_queries_test {
+
 void PrintTo(const TrialBalanceRow &r, std::ostream *os)
 {
     *os << "{" << r.accountId << " " << r.code.toStdString() << " " << r.name.toStdString() << " "
@@ -643,3 +645,5 @@ TEST_F(Statements, TheSystemClosingStockIsTheItemsStockValueAtThePeriodsEnd)
 }
 
 } // namespace
+
+} // namespace statement_queries_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stock_queries_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -275,3 +277,5 @@ TEST(Stock, TheSummaryComesAgainAfterAWriteToEachOfItsTables)
         EXPECT_EQ(seen.back(), expected[i]) << writes[i].first;
     }
 }
+
+} // namespace stock_queries_test

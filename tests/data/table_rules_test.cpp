@@ -16,6 +16,8 @@
 
 #include <functional>
 
+namespace table_rules_test {
+
 using testsupport::SampleBooks;
 using testsupport::TempDatabase;
 
@@ -454,3 +456,5 @@ TEST(TableRules, CopyWithReplacesOnlyTheGivenFields)
     expected.lastLoginAt = std::nullopt;
     EXPECT_EQ(user.copyWith(changes), expected);
 }
+
+} // namespace table_rules_test

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tally_export_test {
+
 namespace {
 
 QDateTime at(int y, int m, int d)
@@ -458,3 +460,5 @@ TEST_F(Tally, TheStreamedFileIsTheBuiltText)
 }
 
 } // namespace
+
+} // namespace tally_export_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace unit_queries_test {
+
 using testsupport::TempDatabase;
 
 namespace {
@@ -171,3 +173,5 @@ TEST(Units, TheWatchedListFollowsWrites)
     EXPECT_EQ(testsupport::awaitFuture(deleteUnit(db, id)), std::nullopt);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !all.back().contains("ROLL"); }));
 }
+
+} // namespace unit_queries_test

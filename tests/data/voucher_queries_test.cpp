@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+namespace voucher_queries_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -591,3 +593,5 @@ TEST_F(VoucherStore, VoucherKeysAreIndexed)
 }
 
 } // namespace
+
+} // namespace voucher_queries_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace account_fields_test {
+
 namespace {
 
 TEST(AccountFields, SuggestedCodeSkipsPastEveryNumberAtOrAboveTheRunningValue)
@@ -31,3 +33,5 @@ TEST(AccountFields, SuggestedCodeSkipsPastEveryNumberAtOrAboveTheRunningValue)
 }
 
 } // namespace
+
+} // namespace account_fields_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace account_type_test {
+
 TEST(AccountType, StoredNamesReadBackAndAnythingElseIsAnExpense)
 {
     struct Case
@@ -34,3 +36,5 @@ TEST(AccountType, SeedAccountIsAConstantRecord)
     EXPECT_STREQ(*kLabour.systemKey, "direct_labour");
     EXPECT_FALSE(kDrawings.systemKey.has_value());
 }
+
+} // namespace account_type_test

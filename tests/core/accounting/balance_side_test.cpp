@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace balance_side_test {
+
 // One rule decides the side of a balance, signed by the account's nature; each place words it its own way.
 TEST(BalanceSide, TheSideByNatureAndSignInEachWording)
 {
@@ -33,3 +35,5 @@ TEST(BalanceSide, TheSideByNatureAndSignInEachWording)
     EXPECT_EQ(balanceSideText(AccountType::asset, -1500, BalanceWording::party), "You will pay");
     EXPECT_EQ(balanceSideText(AccountType::asset, 0, BalanceWording::party), "Nil");
 }
+
+} // namespace balance_side_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace financial_year_test {
+
 namespace {
 
 QDateTime midnight(int y, int m, int d)
@@ -47,3 +49,5 @@ TEST(FinancialYear, TheDialogOffersTenYearsNewestFirst)
 }
 
 } // namespace
+
+} // namespace financial_year_test

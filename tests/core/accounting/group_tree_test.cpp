@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace group_tree_test {
+
 namespace {
 
 struct G
@@ -77,3 +79,5 @@ TEST(GroupTree, FlattenStartsAtTheGivenDepth)
 }
 
 } // namespace
+
+} // namespace group_tree_test

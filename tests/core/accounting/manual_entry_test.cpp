@@ -6,6 +6,8 @@
 
 #include <ostream>
 
+namespace manual_entry_test {
+
 // Printed by posting_test.cpp's printer (one test binary).
 void PrintTo(const Posting &p, std::ostream *os);
 
@@ -150,3 +152,5 @@ TEST(TransferEntry, PostsTwoOrThreeLinesOrSaysWhatIsMissing)
     for (const Case &c : cases)
         EXPECT_EQ(transferEntry(c.draft), c.expected) << c.name;
 }
+
+} // namespace manual_entry_test

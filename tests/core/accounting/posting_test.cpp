@@ -6,6 +6,8 @@
 #include <cctype>
 #include <ostream>
 
+namespace posting_test {
+
 void PrintTo(const Posting &p, std::ostream *os)
 {
     *os << "{" << (p.accountId ? "#" + std::to_string(*p.accountId) : p.systemKey.value_or("?").toStdString())
@@ -269,3 +271,5 @@ TEST(PostingRulesGaps, MoneyVoucherWithoutPartyOrHeadLeavesALineWithoutAccount)
 }
 
 } // namespace
+
+} // namespace posting_test

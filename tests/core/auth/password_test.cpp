@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace password_test {
+
 using namespace auth;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(PasswordHash, BackgroundFormsAgree)
     EXPECT_TRUE(verifyPasswordInBackground({.password = "abcd", .storedHash = stored}).result());
     EXPECT_FALSE(verifyPasswordInBackground({.password = "abce", .storedHash = stored}).result());
 }
+
+} // namespace password_test

@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace user_role_test {
+
 using namespace auth;
 
 TEST(UserRole, StoredNamesReadExactly)
@@ -27,3 +29,5 @@ TEST(RolePermissions, MatrixByRole)
         EXPECT_EQ(RolePermissions::can(UserRole::viewer, right), viewer.count(right) == 1) << int(right);
     }
 }
+
+} // namespace user_role_test

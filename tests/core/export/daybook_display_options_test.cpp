@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace daybook_display_options_test {
+
 namespace {
 
 TEST(DaybookDisplayOptions, OnlyExactlyOneIsOn)
@@ -20,3 +22,5 @@ TEST(DaybookDisplayOptions, OnlyExactlyOneIsOn)
 }
 
 } // namespace
+
+} // namespace daybook_display_options_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ledger_display_options_test {
+
 namespace {
 
 TEST(LedgerDisplayOptions, OnWhenMissingOrExactlyOne)
@@ -26,3 +28,5 @@ TEST(LedgerDisplayOptions, OnWhenMissingOrExactlyOne)
 }
 
 } // namespace
+
+} // namespace ledger_display_options_test

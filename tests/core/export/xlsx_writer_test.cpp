@@ -14,6 +14,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace xlsx_writer_test {
+
 namespace {
 
 using nlohmann::json;
@@ -417,3 +419,5 @@ TEST_F(XlsxPackageTest, WorkbookWithoutSheetsSavesOneEmptySheet1)
 }
 
 } // namespace
+
+} // namespace xlsx_writer_test

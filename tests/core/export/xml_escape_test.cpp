@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace xml_escape_test {
+
 namespace {
 
 std::string _escaped(const QString &text, XmlPlace place)
@@ -53,3 +55,5 @@ TEST(XmlEscape, AParserReadsBackTheText)
 }
 
 } // namespace
+
+} // namespace xml_escape_test

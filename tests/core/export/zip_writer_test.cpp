@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zip_writer_test {
+
 namespace {
 
 quint16 _read16(const QByteArray &bytes, qsizetype at)
@@ -159,3 +161,5 @@ TEST_F(ZipWriterTest, FinishToFileWritesTheArchiveAtomically)
 }
 
 } // namespace
+
+} // namespace zip_writer_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace attachment_store_test {
+
 namespace {
 
 TEST(AttachmentStore, SafeNames)
@@ -71,3 +73,5 @@ TEST(AttachmentStore, StoredNamesThatCouldLeaveTheFolderCountAsMissing)
 }
 
 } // namespace
+
+} // namespace attachment_store_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace picked_file_test {
+
 namespace {
 
 void _write(const QString &path, const QByteArray &bytes)
@@ -83,3 +85,5 @@ TEST(GstStates, TableHasThirtySixStatesWithoutTwentyFiveAndTwentyEight)
     EXPECT_FALSE(gstStateName("7"));
     EXPECT_EQ(gstStateLabel("27"), "Maharashtra (27)");
 }
+
+} // namespace picked_file_test

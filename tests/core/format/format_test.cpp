@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace format_test {
+
 TEST(Format, InrUsesIndianGroupingAndASignBeforeTheRupee)
 {
     const struct {
@@ -79,3 +81,5 @@ TEST(Format, ClipForMessageQuotesSixtyCharactersAtMost)
     for (const auto &c : cases)
         EXPECT_EQ(clipForMessage(c.value), c.quoted) << c.value.size();
 }
+
+} // namespace format_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace printed_numbers_test {
+
 namespace {
 
 // The money format as the locale writes it: rounded to the paisa half away from zero, Indian grouping, "-"
@@ -113,3 +115,5 @@ TEST(PrintedNumbers, GstRates)
         EXPECT_EQ(wholeGstRateText(c.rate), c.whole) << c.rate;
     }
 }
+
+} // namespace printed_numbers_test

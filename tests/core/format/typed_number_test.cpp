@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+namespace typed_number_test {
+
 namespace {
 
 struct TypedCase
@@ -126,3 +128,5 @@ TEST(TypedNumber, FieldTextsReadBackToTheSameNumber)
     for (double x : {0.125, 1250.0, 1234567.5})
         EXPECT_EQ(typedtext::parseQuantity(typedtext::quantityFieldText(x)).value, x) << x;
 }
+
+} // namespace typed_number_test

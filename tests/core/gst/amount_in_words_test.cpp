@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace amount_in_words_test {
+
 namespace {
 
 struct WordsCase
@@ -52,3 +54,5 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{-std::numeric_limits<double>::infinity(), "Rupees Zero Only"}));
 
 } // namespace
+
+} // namespace amount_in_words_test

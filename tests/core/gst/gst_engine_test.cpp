@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace gst_engine_test {
+
 namespace {
 
 struct LineCase
@@ -217,3 +219,5 @@ TEST(StateCodeFromGstin, TakesTwoLeadingAsciiDigits)
 }
 
 } // namespace
+
+} // namespace gst_engine_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gst_return_rules_test {
+
 // A voucher's tax without lines is split as a line's is: two equal halves each rounded to paise, or IGST whole.
 TEST(GstReturnRules, HeaderTaxSplitsIntoRoundedHalvesOrIgst)
 {
@@ -43,3 +45,5 @@ TEST(GstReturnRules, SavedRateAndTheB2clLimit)
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(isB2cl(15254.24, 100000.01, [] { return QDate(2024, 8, 11); }));
 }
+
+} // namespace gst_return_rules_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gstin_test {
+
 namespace {
 
 const QString kAlphabet = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
@@ -53,3 +55,5 @@ TEST(Gstin, WrongShapesNameTheirRule)
     for (const auto &[typed, message] : cases)
         EXPECT_EQ(gstinProblem(QString::fromLatin1(typed)), QString::fromUtf8(message)) << typed;
 }
+
+} // namespace gstin_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace registration_type_test {
+
 namespace {
 
 TEST(GstRegistrationType, ReadsTrimmedIdsAndFallsBackToRegular)
@@ -56,3 +58,5 @@ TEST(CompositionCategory, ReadsIdsWithTheirDefaultRates)
 }
 
 } // namespace
+
+} // namespace registration_type_test

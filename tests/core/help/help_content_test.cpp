@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace help_content_test {
+
 namespace {
 
 int topicCount()
@@ -68,3 +70,5 @@ TEST(HelpContent, NoAnswerOffersARestoreFromAFileElsewhere)
         for (const HelpTopic &t : s.topics)
             EXPECT_FALSE(t.answer.contains("Restore from a file")) << t.question.toStdString();
 }
+
+} // namespace help_content_test

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <functional>
 
+namespace bank_statement_parser_test {
+
 using namespace importtest;
 
 namespace {
@@ -1130,3 +1132,5 @@ TEST(BankStatementLimits, CutsNarrationsAndReferencesAndDropsABalancePastTheLimi
     ASSERT_EQ(lines->rows.size(), 1);
     EXPECT_EQ(lines->rows[0].narration, words.left(kMaxImportedNarration - 1) + ellipsis);
 }
+
+} // namespace bank_statement_parser_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gst_return_parser_test {
+
 using namespace gstimport;
 
 namespace {
@@ -250,3 +252,5 @@ TEST(GstReturnParser, ThePortalsOwnDownloadWithMergedHeaders)
     EXPECT_DOUBLE_EQ(merged[0].taxableValue, 12000);
     EXPECT_DOUBLE_EQ(merged[0].cgst + merged[0].sgst, 1900);
 }
+
+} // namespace gst_return_parser_test

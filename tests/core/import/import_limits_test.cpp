@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace import_limits_test {
+
 namespace {
 
 const QChar kEllipsis(0x2026);
@@ -73,3 +75,5 @@ TEST(ImportLimits, TakesAmountsUpToTheFormsLimitEitherWay)
               QString::fromUtf8("Amount too large: ") + QString(39, u'9') + kEllipsis +
                   QString::fromUtf8(" (₹10,00,00,00,000 at most)"));
 }
+
+} // namespace import_limits_test

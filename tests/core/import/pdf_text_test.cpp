@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pdf_text_test {
+
 using namespace importtest;
 
 namespace {
@@ -471,3 +473,5 @@ TEST(PdfText, KeepsTheCellsOfATableRowTogether)
     }
     EXPECT_EQ(totalRow, (QStringList{"Total", "24,756.00"}));
 }
+
+} // namespace pdf_text_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace supplier_bill_parser_test {
+
 using namespace importtest;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(SupplierBill, ReadsPdfsByExtensionOrContentAndNamesEveryFailure)
     EXPECT_FALSE(broken.notice->isEmpty());
     EXPECT_EQ(broken.bill, CapturedBill{});
 }
+
+} // namespace supplier_bill_parser_test

@@ -11,6 +11,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace table_reader_test {
+
 using namespace importtest;
 
 namespace {
@@ -580,3 +582,5 @@ TEST(TableReader, ReadsAnOpenpyxlWorkbookCellForCell)
         sheets[2].rows,
         Rows({{"GSTIN of supplier", "", "Invoice number", "", "Invoice value"}, second, {"", "27AAPFU0939F1ZV"}}));
 }
+
+} // namespace table_reader_test

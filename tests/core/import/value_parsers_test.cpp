@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace value_parsers_test {
+
 TEST(ValueParsers, ReadsAmounts)
 {
     struct Case
@@ -159,3 +161,5 @@ TEST(ValueParsers, FindsGstins)
         EXPECT_EQ(findGstin(c.text), c.gstin);
     }
 }
+
+} // namespace value_parsers_test

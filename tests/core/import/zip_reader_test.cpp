@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace zip_reader_test {
+
 using namespace importtest;
 
 namespace {
@@ -270,3 +272,5 @@ TEST(ZipReader, TheProgramsLimitsAreTwoHundredFiftySixAndFiveHundredTwelveMebiby
     EXPECT_EQ(ZipLimits{}.maxEntryBytes, qsizetype(256) * 1024 * 1024);
     EXPECT_EQ(ZipLimits{}.maxTotalBytes, qsizetype(512) * 1024 * 1024);
 }
+
+} // namespace zip_reader_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace unit_conversion_test {
+
 TEST(UnitFactor, OnlyTheSecondUnitWithAPositiveFactorConverts)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -53,3 +55,5 @@ TEST(UqcCodes, FortyFiveChoicesWithEverySeedUnitsCodeAndOthersLast)
     for (const SeedUnit &seed : defaultUnits())
         EXPECT_TRUE(codes.contains(QString::fromLatin1(seed.uqc))) << seed.code;
 }
+
+} // namespace unit_conversion_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace invoice_document_test {
+
 namespace {
 
 InvoiceDocLine _line(std::optional<int64_t> itemId, const char *name, double qty, double amount,
@@ -90,3 +92,5 @@ TEST(VariantRowsTest, Orientation)
 }
 
 } // namespace
+
+} // namespace invoice_document_test

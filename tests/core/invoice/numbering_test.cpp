@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+namespace numbering_test {
+
 namespace {
 
 QDateTime at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
@@ -182,3 +184,5 @@ TEST(Numbering, TrailingNumber)
 }
 
 } // namespace
+
+} // namespace numbering_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace series_test {
+
 namespace {
 
 InvoiceSeries series(const QString &id, const QString &prefix, std::int64_t nextNumber,
@@ -135,3 +137,5 @@ TEST(InvoiceSeries, RemoveTakesEverySeriesWithTheId)
 }
 
 } // namespace
+
+} // namespace series_test

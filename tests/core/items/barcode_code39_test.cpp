@@ -5,6 +5,8 @@
 
 #include <numeric>
 
+namespace barcode_code39_test {
+
 TEST(Code39, WhichTextsCanBePrinted)
 {
     for (const char *text : {"ABC-1.2 X", "abc", "I000042", "0123456789", "A", " ", "-.", "ZZ TOP"})
@@ -80,3 +82,5 @@ TEST(Code39, DrawingWidthComesFromTheBarSizes)
     EXPECT_EQ(BarcodeDrawing::kNoticeText, "Cannot print this code as a barcode");
     EXPECT_EQ(BarcodeDrawing::kNoticeColour, QColor(244, 67, 54));
 }
+
+} // namespace barcode_code39_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace barcode_label_test {
+
 namespace {
 
 QString _writeTemp(const QTemporaryDir &dir, const QByteArray &pdf)
@@ -129,3 +131,5 @@ TEST(BarcodeLabel, ACodeThatCannotBeEncodedPrintsTheNoticeInPlaceOfBars)
     EXPECT_TRUE(text.out.contains("Cannot print this code as a barcode")) << text.out.toStdString();
     EXPECT_TRUE(text.out.contains("A/B"));
 }
+
+} // namespace barcode_label_test

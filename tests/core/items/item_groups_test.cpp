@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace item_groups_test {
+
 TEST(ItemGroupsJson, WrittenCompactlyInListOrderAndReadBack)
 {
     const std::vector<ItemGroup> groups{{"1733900000000001", "Shirts"}, {"1733900000000002", "Dupattas & Stoles"}};
@@ -76,3 +78,5 @@ TEST(Barcodes, NormalisedByTrimmingAndUpperCasing)
     EXPECT_EQ(normalizeBarcode("   "), "");
     EXPECT_EQ(normalizeBarcode("I000042"), "I000042");
 }
+
+} // namespace item_groups_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <variant>
 
+namespace bom_costing_test {
+
 namespace {
 
 BomRecipe recipe(int64_t output, double outputQty, std::vector<BomComponent> components)
@@ -240,3 +242,5 @@ TEST(RunCosting, OneRuleForEstimatesAndRuns)
     for (const Case &c : cases)
         EXPECT_EQ(costProductionRun(c.inputs, c.outputs, c.labour, c.overhead), c.expected) << c.name;
 }
+
+} // namespace bom_costing_test

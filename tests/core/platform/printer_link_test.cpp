@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace printer_link_test {
+
 TEST(PrinterLink, TheOffLinkListsNothingAndNeverConnects)
 {
     OffPrinterLink link;
@@ -24,3 +26,5 @@ TEST(PrinterLink, TheComputersLinkWithoutAnAdapterReportsOffCleanly)
     EXPECT_FALSE(testsupport::awaitFuture(link->write("ticket")));
     link->disconnect();
 }
+
+} // namespace printer_link_test

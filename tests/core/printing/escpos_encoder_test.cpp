@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace escpos_encoder_test {
+
 using testsupport::ticketListing;
 
 namespace {
@@ -168,3 +170,5 @@ TEST(EscPosEncoder, ColumnsWrapAtSpacesAndKeepTheirIndent)
                                           "position 0", "justify left", "kanji off", "text \"  121.00\"",
                                           "line feed"}));
 }
+
+} // namespace escpos_encoder_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace flow_table_test {
+
 using namespace printing;
 
 namespace {
@@ -169,3 +171,5 @@ TEST(FlowTable, BreaksBetweenWholeRowsAndRepeatsTheHeader)
 }
 
 } // namespace
+
+} // namespace flow_table_test

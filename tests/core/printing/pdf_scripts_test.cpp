@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pdf_scripts_test {
+
 using namespace printing;
 
 namespace {
@@ -200,3 +202,5 @@ TEST(PdfScripts, TenScriptsWithAndWithoutTheirFonts)
         }
     }
 }
+
+} // namespace pdf_scripts_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace thermal_ticket_test {
+
 using testsupport::ticketListing;
 
 namespace {
@@ -354,3 +356,5 @@ TEST(ThermalTicket, ItemLinesNameTheirColourAndSize)
         EXPECT_TRUE(texts.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                    << texts.join('\n').toStdString();
 }
+
+} // namespace thermal_ticket_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace business_profile_test {
+
 namespace {
 
 QString written(const ProfileWrites &w, const char *key)
@@ -150,3 +152,5 @@ TEST(BusinessProfile, NumbersAsTheFieldsShowThem)
     p.openingBalanceDate = QDate(2024, 4, 1);
     EXPECT_EQ(written(profileWrites(p), "opening_balance_date"), "2024-04-01T00:00:00.000");
 }
+
+} // namespace business_profile_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace settings_readers_test {
+
 namespace {
 
 SettingsMap _with(const char *key, const char *value) { return SettingsMap{{key, QString::fromUtf8(value)}}; }
@@ -80,3 +82,5 @@ TEST(SettingsReaders, StockValueOverrideKeyNamesThePeriodEnd)
     EXPECT_EQ(stockValueOverrideKey(QDateTime(QDate(2025, 3, 31), QTime(0, 0))),
               "stock_value_override_2025-03-31T00:00:00.000");
 }
+
+} // namespace settings_readers_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace whatsapp_test {
+
 namespace {
 
 TEST(WhatsAppNumber, NationalAndInternationalForms)
@@ -162,3 +164,5 @@ TEST(PartyMessages, ReminderWithAndWithoutBillsAndPayTo)
 }
 
 } // namespace
+
+} // namespace whatsapp_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace app_theme_test {
+
 TEST(AppTheme, AccentAndModeReadersFallBackToBlueAndSystem)
 {
     EXPECT_EQ(accentKeyFromSettings({}), "blue");
@@ -45,3 +47,5 @@ TEST(AppTheme, TheFontFallsBackToTheIndianScriptsFamilies)
     for (const QString &family : indianScriptFamilies())
         EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString() << ": run scripts/install-deps";
 }
+
+} // namespace app_theme_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace audit_changes_test {
+
 namespace {
 
 TEST(AuditChanges, DescribeChanges)
@@ -36,3 +38,5 @@ TEST(AuditChanges, AddChangeKeepsFoundOrderAndIgnoresHalfAPaisa)
 }
 
 } // namespace
+
+} // namespace audit_changes_test

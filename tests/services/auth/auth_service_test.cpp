@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace auth_service_test {
+
 using namespace auth;
 using testsupport::awaitFuture;
 
@@ -354,3 +356,5 @@ TEST_F(AuthServiceTest, DeletingAUserWhoMadeASaleIsRefusedByTheDatabase)
     const AppUser sita = addUser("sita", "viewer");
     EXPECT_EQ(awaitFuture(service.deleteUser(sita)), std::nullopt);
 }
+
+} // namespace auth_service_test

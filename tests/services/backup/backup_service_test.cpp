@@ -26,6 +26,8 @@
 
 #include <csignal>
 
+namespace backup_service_test {
+
 using testsupport::awaitFuture;
 
 namespace {
@@ -566,3 +568,5 @@ TEST(BackupServiceTest, LeftoversAnotherWindowOrThisOneMayBeWritingStay)
     EXPECT_EQ(_leftovers(folder), QStringList{});
     EXPECT_TRUE(QFileInfo::exists(notOurs));
 }
+
+} // namespace backup_service_test

@@ -22,6 +22,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace company_manager_test {
+
 using testsupport::FakeClock;
 
 namespace {
@@ -316,3 +318,5 @@ TEST(CommandLine, FirstNonBlankCompanyArgumentWins)
     for (const auto &c : cases)
         EXPECT_EQ(companyIdFromArgs(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
 }
+
+} // namespace company_manager_test

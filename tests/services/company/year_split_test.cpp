@@ -29,6 +29,8 @@
 
 #include <map>
 
+namespace year_split_test {
+
 using testsupport::FakeClock;
 
 namespace {
@@ -550,3 +552,5 @@ TEST(YearSplitCarry, RowsOutOfDateOrderCountByTheirDates)
 }
 
 } // namespace
+
+} // namespace year_split_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace export_service_test {
+
 namespace {
 
 QDateTime at(int y, int m, int d, int h, int min)
@@ -161,3 +163,5 @@ TEST_F(ExportServiceTest, SavesAWorkbookOnThePool)
 }
 
 } // namespace
+
+} // namespace export_service_test

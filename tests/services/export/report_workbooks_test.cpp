@@ -14,6 +14,8 @@
 #include <cctype>
 #include <functional>
 
+namespace report_workbooks_test {
+
 using workbookgrid::SheetLines;
 
 namespace {
@@ -380,3 +382,5 @@ TEST(ReportWorkbooks, StockStatus)
 }
 
 } // namespace
+
+} // namespace report_workbooks_test

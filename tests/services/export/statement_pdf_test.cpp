@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace statement_pdf_test {
+
 namespace {
 
 TrialBalanceRow _row(const char *code, const char *name, AccountType type, double debit, double credit,
@@ -200,3 +202,5 @@ TEST(StatementPdf, TheSellerIsReadFromTheBooksAndABrokenLogoIsLeftOut)
 }
 
 } // namespace
+
+} // namespace statement_pdf_test

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace invoice_pdf_test {
+
 using testsupport::InvoiceBooks;
 using testsupport::PdfProbe;
 
@@ -561,3 +563,5 @@ TEST_F(InvoicePdf, VariantLinesNameTheirColourAndSize)
     EXPECT_TRUE(sizeWise.contains("Kurta (Blue)")) << sizeWise.toStdString();
     EXPECT_EQ(sizeWise.count("Kurta"), 2) << sizeWise.toStdString();
 }
+
+} // namespace invoice_pdf_test

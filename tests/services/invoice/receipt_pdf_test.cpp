@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace receipt_pdf_test {
+
 namespace {
 
 using testsupport::InvoiceBooks;
@@ -155,3 +157,5 @@ TEST(ReceiptPdf, ACancelledVoucherSaysSoWithItsReason)
     EXPECT_TRUE(text.contains("CANCELLED — Entered twice")) << text.toStdString();
     EXPECT_TRUE(text.contains("Received from Ravi Kumar")) << text.toStdString();
 }
+
+} // namespace receipt_pdf_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace size_matrix_pdf_test {
+
 using testsupport::InvoiceBooks;
 using testsupport::PdfProbe;
 
@@ -95,3 +97,5 @@ TEST_F(SizeMatrixPdf, WithoutSizesTheTableHasSixColumns)
 }
 
 } // namespace
+
+} // namespace size_matrix_pdf_test

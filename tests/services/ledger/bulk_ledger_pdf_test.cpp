@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace bulk_ledger_pdf_test {
+
 namespace {
 
 const QDateTime kFrom(QDate(2024, 4, 1), QTime(0, 0));
@@ -137,3 +139,5 @@ TEST_F(BulkLedgers, ALedgerThatFailsToLoadFailsTheBook)
 }
 
 } // namespace
+
+} // namespace bulk_ledger_pdf_test

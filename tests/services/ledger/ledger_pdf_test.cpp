@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace ledger_pdf_test {
+
 namespace {
 
 const QDateTime kFrom(QDate(2024, 4, 1), QTime(0, 0));
@@ -248,3 +250,5 @@ TEST(LedgerPdf, BalanceCellsAndFileNames)
 }
 
 } // namespace
+
+} // namespace ledger_pdf_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace thermal_printer_service_test {
+
 using testsupport::awaitFuture;
 using testsupport::FakePrinterLink;
 
@@ -58,3 +60,5 @@ TEST(ThermalPrinterService, PairedDevicesComeInTheLinksOrder)
     EXPECT_TRUE(service.isBluetoothOn());
     EXPECT_EQ(awaitFuture(service.pairedDevices()), link.devices);
 }
+
+} // namespace thermal_printer_service_test

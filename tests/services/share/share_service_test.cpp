@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace share_service_test {
+
 namespace {
 
 using testsupport::InvoiceBooks;
@@ -108,3 +110,5 @@ TEST(ShareService, CanReachWithTheCompanyCallingCode)
 }
 
 } // namespace
+
+} // namespace share_service_test

@@ -42,6 +42,8 @@
 #include <cmath>
 #include <map>
 
+namespace books_agreement_test {
+
 namespace {
 
 QDateTime on(int y, int m, int d, int hh = 10)
@@ -483,3 +485,5 @@ TEST_F(BooksAgreement, EveryReportTellsTheSameStory)
 }
 
 } // namespace
+
+} // namespace books_agreement_test

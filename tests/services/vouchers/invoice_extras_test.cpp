@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+namespace invoice_extras_test {
+
 namespace {
 
 const QDateTime kDay(QDate(2026, 6, 1), QTime(10, 0));
@@ -496,3 +498,5 @@ TEST_F(InvoiceExtras, GridVariantsAreFoundOrMadeOnceInWalkOrder)
 }
 
 } // namespace
+
+} // namespace invoice_extras_test

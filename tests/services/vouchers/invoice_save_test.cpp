@@ -29,6 +29,8 @@
 #include <cmath>
 #include <map>
 
+namespace invoice_save_test {
+
 namespace {
 
 const QDateTime kDay(QDate(2026, 6, 1), QTime(10, 0));
@@ -653,3 +655,5 @@ TEST_F(InvoiceSave, EditRefusalsAndSplitRemoval)
 }
 
 } // namespace
+
+} // namespace invoice_save_test

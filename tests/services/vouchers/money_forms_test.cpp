@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace money_forms_test {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -172,3 +174,5 @@ TEST(DaybookRules, RowMenus)
 }
 
 } // namespace
+
+} // namespace money_forms_test

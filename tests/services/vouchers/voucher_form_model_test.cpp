@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace voucher_form_model_test {
+
 namespace {
 
 Item _item(int64_t id, const char *name, double salePrice, double gstRate = 18)
@@ -400,3 +402,5 @@ TEST(InvoiceFormTotals, TaxStandingAndSupplyNotices)
     EXPECT_EQ(VoucherForm("purchase").numberHelp(NumberingMode::automatic),
               "Numbered automatically. Change this in Numbering Series.");
 }
+
+} // namespace voucher_form_model_test
