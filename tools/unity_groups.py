@@ -78,8 +78,9 @@ def main():
     batches = []  # [names, count]
     out = []
     for path in sorted(f for f in args.files if f.endswith('.cpp')):
-        using = {n for n in names_of(path) if n.startswith('using namespace ')}
-        names = names_of(path) - using
+        names = names_of(path)
+        using = {n for n in names if n.startswith('using namespace ')}
+        names -= using
         for index, batch in enumerate(batches):
             taken, count, batch_using = batch
             # A file-wide using-directive may make a name of the other file ambiguous: keep such files with
