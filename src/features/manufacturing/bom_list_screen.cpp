@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 #include "features/common/company_context.h"
 #include "features/common/icons.h"
+#include "features/common/latest_read.h"
 #include "features/common/list_page.h"
 #include "features/common/screen_parts.h"
 #include "features/common/when_done.h"
@@ -15,7 +16,7 @@ struct BomListScreen::Parts
     Actions actions;
     std::vector<QLabel *> subtitles{};
     // The estimates asked for the rows shown; asked again (the older reading dropped) when new rows come.
-    QFuture<RecipeEstimates> estimates{};
+    LatestRead estimates{};
     bool estimatesLoaded = false;
 };
 
@@ -96,16 +97,14 @@ void BomListScreen::showRows(const std::vector<BomListRow> &rows)
 
 void BomListScreen::loadEstimates()
 {
-    m->estimates.cancel();
     m->estimatesLoaded = false;
     std::vector<int64_t> ids;
     for (const BomListRow &row : rows())
         ids.push_back(row.id);
     // One reading for every row, costed as the recipe form costs a batch; a recipe that cannot be costed,
     // or a failed reading, leaves the estimate out.
-    m->estimates = recipeUnitCostEstimates(context().database(), ids);
-    onResult(
-        m->estimates, this,
+    m->estimates.start(
+        recipeUnitCostEstimates(context().database(), ids), this,
         [this](const RecipeEstimates &costs) {
             m->estimatesLoaded = true;
             for (size_t i = 0; i < rows().size() && i < m->subtitles.size(); ++i) {
