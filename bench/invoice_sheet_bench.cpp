@@ -5,7 +5,7 @@
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/sql/executor.h"
 #include "data/tables/items_table.h"
-#include "features/vouchers/search_sheet.h"
+#include "features/common/search_sheet.h"
 #include "services/vouchers/voucher_form_model.h"
 
 #include <QApplication>

@@ -4,7 +4,8 @@
 Screens (features/) hold no SQL text, include nothing of data/tables or data/sql (they name records,
 core/<area>/records.h, and watch handles, core/platform/watch_handle.h) and never reach the worker-side
 executor: they read and write through the operations of data/database like every other screen. Only the page kit (features/common) makes a title bar
-or a scroll area; screens take theirs from it.
+or a scroll area; screens take theirs from it. A screen area includes no other screen area, only the kit: a
+screen opens another through its route (features/common/routes.h), and what several areas share lives in the kit.
 
 Usage: check_layers.py <src dir> [--graph]   (--graph prints the area-to-area include counts)
 """
@@ -40,7 +41,11 @@ def floor(path):
 
 
 def main():
-    src = sys.argv[1]
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    if len(args) != 1 or not os.path.isdir(args[0]):
+        print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
+        return 2
+    src = args[0]
     edges = collections.Counter()
     faults = []
     for root, _, files in os.walk(src):
@@ -75,6 +80,9 @@ def main():
                 a, b = area(path), area(included)
                 if a != b:
                     edges[(a, b)] += 1
+                    if a.startswith("features/") and b.startswith("features/") and b + "/" != KIT_HOME:
+                        faults.append(f"{path} includes {included}: screen areas share only the kit "
+                                      "(features/common)")
 
     graph = collections.defaultdict(set)
     for a, b in edges:

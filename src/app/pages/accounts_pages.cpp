@@ -30,7 +30,11 @@ QWidget *buildPage(const route::Accounts &, Navigator &nav)
 
 QWidget *buildPage(const route::AccountForm &r, Navigator &nav)
 {
-    return pages::closingPage<AccountFormScreen>(nav, nav.scope(), r);
+    PageCloser closer;
+    auto *form = new AccountFormScreen(nav.scope(), r, closer.action(nav));
+    if (r.saved)
+        QObject::connect(form, &AccountFormScreen::saved, form, r.saved);
+    return closer.bind(form);
 }
 
 QWidget *buildPage(const route::Ledger &r, Navigator &nav)

@@ -1,6 +1,7 @@
 #include "app/company_scope.h"
 #include "app/pages/page_builders.h"
 #include "app/pages/page_kit.h"
+#include "features/accounts/new_ledger_dialog.h"
 #include "features/bank/bank_import_screen.h"
 #include "features/bank/bank_reconcile_screen.h"
 #include "features/bank/bank_rules_screen.h"
@@ -38,6 +39,9 @@ QWidget *buildPage(const route::BankReconcile &page, Navigator &nav)
 {
     BankReconcileScreen::Actions actions;
     actions.openRules = [&nav] { nav.open(route::BankRules{}); };
+    actions.newLedger = [&nav](QWidget *over, std::function<void(const Account &)> saved) {
+        openNewLedgerDialog(nav.scope(), over, std::move(saved));
+    };
     return pages::actionsPage<BankReconcileScreen>(nav, std::move(actions), nav.scope(), page.account);
 }
 

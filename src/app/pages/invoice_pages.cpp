@@ -2,8 +2,8 @@
 #include "app/pages/page_builders.h"
 #include "app/pages/page_kit.h"
 #include "features/common/desktop_platform.h"
-#include "features/invoice/invoice_preview_screen.h"
-#include "features/invoice/receipt_preview_screen.h"
+#include "features/vouchers/invoice_preview_screen.h"
+#include "features/vouchers/receipt_preview_screen.h"
 
 using pages::PageCloser;
 

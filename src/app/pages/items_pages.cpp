@@ -31,7 +31,12 @@ QWidget *buildPage(const route::ItemForm &r, Navigator &nav)
         nav.open(route::BarcodeLabel{name, code});
     };
     CompanyScope &scope = nav.scope();
-    return closer.bind(new ItemFormScreen(scope, r.itemId, r.suggestedName, actions));
+    auto *form = new ItemFormScreen(scope, r.itemId, r.suggestedName, actions);
+    if (r.saved)
+        QObject::connect(form, &ItemFormScreen::savedItem, form, r.saved);
+    if (r.left)
+        QObject::connect(form, &QObject::destroyed, r.left);
+    return closer.bind(form);
 }
 
 QWidget *buildPage(const route::ItemGroups &, Navigator &nav)

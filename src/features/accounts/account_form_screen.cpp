@@ -8,7 +8,7 @@
 #include "data/database/accounting/account_queries.h"
 #include "data/database/company/app_database.h"
 #include "features/accounts/group_picker_sheet.h"
-#include "features/auth/auth_widgets.h"
+#include "features/common/future_failure.h"
 #include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
@@ -122,7 +122,7 @@ AccountFormScreen::AccountFormScreen(CompanyContext &context, AccountFormInputs 
 
     if (m->groupId) {
         whenDone(groupPath(m->db, *m->groupId), this, [this, asked = *m->groupId](QFuture<QString> done) {
-            if (authui::failureOf(done) || m->groupId != asked)
+            if (failureOf(done) || m->groupId != asked)
                 return;
             setGroupLabel(done.result());
         });
@@ -351,7 +351,7 @@ void AccountFormScreen::_suggestCode()
 {
     const AccountType type = m->type;
     whenDone(accountsOfType(m->db, type), this, [this, type](QFuture<std::vector<Account>> done) {
-        if (authui::failureOf(done) || type != m->type)
+        if (failureOf(done) || type != m->type)
             return;
         std::vector<QString> codes;
         for (const Account &a : done.result())
@@ -376,7 +376,7 @@ void AccountFormScreen::_pickGroup()
         } else if (choice.kind == GroupChoice::Kind::group) {
             m->groupId = choice.groupId;
             whenDone(groupPath(m->db, choice.groupId), this, [this, asked = choice.groupId](QFuture<QString> done) {
-                if (authui::failureOf(done) || m->groupId != asked)
+                if (failureOf(done) || m->groupId != asked)
                     return;
                 setGroupLabel(done.result());
             });
@@ -502,7 +502,7 @@ void AccountFormScreen::submit()
     setBusy(true);
     const std::optional<int64_t> id = m->inputs.account ? std::optional<int64_t>(m->inputs.account->id) : std::nullopt;
     whenDone(upsertAccount(m->db, changes, id), this, [this, code](QFuture<Account> done) {
-        if (const auto error = authui::failureOf(done)) {
+        if (const auto error = failureOf(done)) {
             if (isDuplicateCode(error)) {
                 setBusy(false);
                 const QString text = QStringLiteral("Code ") + code + QStringLiteral(" is already in use");

@@ -6,7 +6,7 @@
 #include "data/database/accounting/account_queries.h"
 #include "data/database/company/app_database.h"
 #include "features/accounts/group_picker_sheet.h"
-#include "features/auth/auth_widgets.h"
+#include "features/common/future_failure.h"
 #include "features/common/ask_first.h"
 #include "features/common/error_text.h"
 #include "features/common/first_time_tip.h"
@@ -595,7 +595,7 @@ void AccountListScreen::_deleteAccount(int64_t accountId)
     // A rule that forbids the delete is said at once, without asking first.
     whenDone(
         accountDeleteRefusal(m->db, accountId), this, [this, accountId, name](QFuture<std::optional<QString>> check) {
-            if (const auto error = authui::failureOf(check)) {
+            if (const auto error = failureOf(check)) {
                 showMessage(this, errorText(FailedAction::remove, error));
                 return;
             }
@@ -609,7 +609,7 @@ void AccountListScreen::_deleteAccount(int64_t accountId)
                      QStringLiteral("Delete ") + name + QStringLiteral("?"), text, QStringLiteral("Delete"), true,
                      [this, accountId] {
                          whenDone(deleteAccount(m->db, accountId), this, [this](QFuture<std::optional<QString>> done) {
-                             if (const auto error = authui::failureOf(done)) {
+                             if (const auto error = failureOf(done)) {
                                  showMessage(this, errorText(FailedAction::remove, error));
                                  return;
                              }

@@ -3,7 +3,7 @@
 
 #include "data/database/accounting/account_queries.h"
 #include "data/database/company/app_database.h"
-#include "features/auth/auth_widgets.h"
+#include "features/common/future_failure.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
@@ -180,7 +180,7 @@ void GroupPickerSheet::choose(GroupChoice choice)
 void GroupPickerSheet::_reload(std::optional<int64_t> andSelect)
 {
     whenDone(accountGroupsOfType(m->db, m->type), this, [this, andSelect](QFuture<std::vector<AccountGroup>> done) {
-        if (const auto error = authui::failureOf(done)) {
+        if (const auto error = failureOf(done)) {
             showFailure(error);
             return;
         }
@@ -278,7 +278,7 @@ void GroupPickerSheet::_addGroup(std::optional<AccountGroup> parent)
         whenDone(upsertAccountGroup(m->db, answer->trimmed(), m->type, std::nullopt, parentId), this,
                  [this](QFuture<int64_t> done) {
                      m->busy = false;
-                     if (const auto error = authui::failureOf(done)) {
+                     if (const auto error = failureOf(done)) {
                          showFailure(error);
                          return;
                      }
@@ -301,7 +301,7 @@ void GroupPickerSheet::_rename(const AccountGroup &group)
         updateButtons();
         whenDone(upsertAccountGroup(m->db, name, m->type, group.id), this, [this](QFuture<int64_t> done) {
             m->busy = false;
-            if (const auto error = authui::failureOf(done)) {
+            if (const auto error = failureOf(done)) {
                 showFailure(error);
                 return;
             }

@@ -6,8 +6,8 @@
 #include "core/format/format.h"
 #include "data/database/accounting/journal_queries.h"
 #include "data/database/company/app_database.h"
-#include "features/accounts/entry_form_parts.h"
-#include "features/auth/auth_widgets.h"
+#include "features/common/entry_form_parts.h"
+#include "features/common/future_failure.h"
 #include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/day_picker.h"
@@ -16,6 +16,7 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/labels.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 
@@ -334,7 +335,7 @@ void JournalEntryFormScreen::_pickParty(LineDraft *line)
         // The line may have been removed meanwhile.
         if (!hasLine(line))
             return;
-        if (const auto error = authui::failureOf(done)) {
+        if (const auto error = failureOf(done)) {
             showMessage(this, errorText(FailedAction::load, error));
             return;
         }
@@ -345,7 +346,7 @@ void JournalEntryFormScreen::_pickParty(LineDraft *line)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModal(true);
         auto *column = new QVBoxLayout(dialog);
-        auto *heading = authui::makeHeading(QStringLiteral("Select party (optional)"), dialog);
+        auto *heading = wrappedLabel(QStringLiteral("Select party (optional)"), dialog, "heading");
         column->addWidget(heading);
         auto *list = new QListWidget(dialog);
         list->setObjectName(QStringLiteral("partyList"));
@@ -464,7 +465,7 @@ void JournalEntryFormScreen::submit()
     QFuture<int64_t> saving = m->entryId ? replaceManualJournal(m->db, *m->entryId, m->date, narration, postings)
                                          : postManualJournal(m->db, m->date, narration, postings);
     whenDone(saving, this, [this](QFuture<int64_t> done) {
-        if (const auto error = authui::failureOf(done)) {
+        if (const auto error = failureOf(done)) {
             setSaving(false);
             saveFailed(error);
             return;
@@ -484,7 +485,7 @@ void JournalEntryFormScreen::_delete()
         return;
     setSaving(true);
     whenDone(deleteManualJournal(m->db, *m->entryId), this, [this](QFuture<int> done) {
-        if (const auto error = authui::failureOf(done)) {
+        if (const auto error = failureOf(done)) {
             setSaving(false);
             showMessage(this, errorText(FailedAction::remove, error));
             return;

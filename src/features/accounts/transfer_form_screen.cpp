@@ -5,8 +5,8 @@
 
 #include "data/database/accounting/journal_queries.h"
 #include "data/database/company/app_database.h"
-#include "features/accounts/entry_form_parts.h"
-#include "features/auth/auth_widgets.h"
+#include "features/common/entry_form_parts.h"
+#include "features/common/future_failure.h"
 #include "features/common/amount_field.h"
 #include "features/common/day_picker.h"
 #include "features/common/error_text.h"
@@ -206,7 +206,7 @@ void TransferFormScreen::submit()
     const TransferEntry entry = std::get<TransferEntry>(result);
     setBusy(true);
     whenDone(postManualJournal(m->db, m->date, entry.narration, entry.postings), this, [this](QFuture<int64_t> done) {
-        if (const auto error = authui::failureOf(done)) {
+        if (const auto error = failureOf(done)) {
             saveFailed(error);
             return;
         }

@@ -68,7 +68,4 @@ enum class MessageField
 };
 MessageField fieldOfMessage(const QString &message);
 
-// The failure a finished future carries, for errorText() and fieldMessages().
-using ::failureOf;
-
 } // namespace authui

@@ -213,7 +213,7 @@ void FirstRunScreen::_create()
         m->auth.createFirstOwner(m->name->text().trimmed(), m->password->text(), m->userId->text()), this,
         [this](QFuture<auth::AuthMessage> done) {
             m->create->setBusy(false);
-            if (const auto error = authui::failureOf(done)) {
+            if (const auto error = failureOf(done)) {
                 const auto fields = fieldMessages(error, {{QStringLiteral("displayName"), QStringLiteral("Name")},
                                                           {QStringLiteral("username"), QStringLiteral("User ID")}});
                 if (!fields.isEmpty()) {

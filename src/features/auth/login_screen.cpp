@@ -132,7 +132,7 @@ void LoginScreen::_signIn()
     whenDone(m->auth.signIn(m->userId->text(), m->password->text(), m->keepSignedIn->isChecked()), this,
              [this](QFuture<auth::LoginResult> done) {
                  m->signIn->setBusy(false);
-                 if (const auto error = authui::failureOf(done)) {
+                 if (const auto error = failureOf(done)) {
                      authui::showError(m->error, errorText(FailedAction::signIn, error));
                      return;
                  }

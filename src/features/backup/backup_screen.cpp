@@ -10,7 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "data/database/company/app_database.h"
 #include "data/database/company/settings_queries.h"
-#include "features/backup/daily_copy_notice.h"
+#include "features/common/daily_copy_notice.h"
 #include "features/common/clickable_card.h"
 #include "features/common/dialogs.h"
 #include "features/common/error_text.h"

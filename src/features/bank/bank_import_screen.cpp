@@ -9,7 +9,8 @@
 #include "core/theme/app_theme.h"
 #include "data/database/bank/bank_queries.h"
 #include "data/database/company/app_database.h"
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
+#include "features/common/layout_items.h"
 #include "features/common/alert_card.h"
 #include "features/common/centred_column.h"
 #include "features/common/error_text.h"
@@ -174,7 +175,7 @@ struct BankImportScreen::Parts
     bool fromPdf = false;
     std::optional<QString> error{};
     bool busy = false;
-    bankui::FileReading read{};
+    cardui::FileReading read{};
     QVBoxLayout *column{};
     QPushButton *importButton{};
 };
@@ -335,10 +336,10 @@ void BankImportScreen::remap(const BankColumnMap &layout)
 
 void BankImportScreen::render()
 {
-    bankui::clearLayout(m->column);
+    clearLayoutItems(m->column, WidgetDeletion::later);
     QWidget *content = m->column->parentWidget();
 
-    QWidget *tile = bankui::fileTile(
+    QWidget *tile = cardui::fileTile(
         m->read.file ? m->read.file->name : QString(), m->read.file ? m->read.file->sizeText() : QString(),
         QStringLiteral("Choose the statement file"),
         QStringLiteral("CSV, Excel (.xlsx) or a PDF statement downloaded from net banking"), [this] { _pick(); },
@@ -360,7 +361,7 @@ void BankImportScreen::render()
         m->column->addWidget(previewCard());
         const int n = int(m->result->rows.size());
         m->importButton =
-            bankui::button(QStringLiteral("importButton"),
+            cardui::button(QStringLiteral("importButton"),
                            m->busy ? QStringLiteral("Importing\u2026")
                                    : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" transaction(s)"),
                            content, true, Glyph::check);
@@ -375,10 +376,10 @@ void BankImportScreen::render()
 QWidget *BankImportScreen::columnsCard()
 {
     QVBoxLayout *column = nullptr;
-    QFrame *card = bankui::card(QStringLiteral("columnsCard"), m->column->parentWidget(), &column);
-    QLabel *title = bankui::boldLabel(QStringLiteral("columnsTitle"), QStringLiteral("Columns"), card);
+    QFrame *card = cardui::card(QStringLiteral("columnsCard"), m->column->parentWidget(), &column);
+    QLabel *title = cardui::boldLabel(QStringLiteral("columnsTitle"), QStringLiteral("Columns"), card);
     column->addWidget(title);
-    column->addWidget(bankui::smallLabel(QStringLiteral("columnsNote"),
+    column->addWidget(cardui::smallLabel(QStringLiteral("columnsNote"),
                                          QStringLiteral("Checked against the preview below. Once this import succeeds, "
                                                         "the same layout is recognised automatically next time."),
                                          card, "secondary"));
@@ -403,7 +404,7 @@ QWidget *BankImportScreen::columnsCard()
     }
     header->setCurrentIndex(map.headerRow >= 0 && map.headerRow < m->rows.size() ? map.headerRow : -1);
     column->addWidget(header);
-    column->addWidget(bankui::smallLabel(QStringLiteral("headerRowNote"),
+    column->addWidget(cardui::smallLabel(QStringLiteral("headerRowNote"),
                                          QStringLiteral("The row that names the columns"), card, "secondary"));
     column->addSpacing(10);
     connect(header, &QComboBox::activated, this, [this](int a) {
@@ -459,7 +460,7 @@ QWidget *BankImportScreen::columnsCard()
         box->setCurrentIndex(box->findData(field.value));
         column->addWidget(box);
         if (field.note)
-            column->addWidget(bankui::smallLabel(QString(), QString::fromUtf8(field.note), card, "secondary"));
+            column->addWidget(cardui::smallLabel(QString(), QString::fromUtf8(field.note), card, "secondary"));
         column->addSpacing(10);
         connect(box, &QComboBox::activated, this,
                 [this, box, with = field.with](int) { remap(with(*m->map, box->currentData().toInt())); });
@@ -468,7 +469,7 @@ QWidget *BankImportScreen::columnsCard()
     dayFirst->setObjectName(QStringLiteral("dayFirstSwitch"));
     dayFirst->setChecked(map.dayFirst);
     column->addWidget(dayFirst);
-    column->addWidget(bankui::smallLabel(QStringLiteral("dayFirstNote"),
+    column->addWidget(cardui::smallLabel(QStringLiteral("dayFirstNote"),
                                          map.dayFirst ? QStringLiteral("03/04 is 3 April \u2014 the Indian convention")
                                                       : QStringLiteral("03/04 is 4 March \u2014 US-style exports"),
                                          card, "secondary"));
@@ -480,11 +481,11 @@ QWidget *BankImportScreen::columnsCard()
 QWidget *BankImportScreen::previewCard()
 {
     QVBoxLayout *column = nullptr;
-    QFrame *card = bankui::card(QStringLiteral("previewCard"), m->column->parentWidget(), &column);
+    QFrame *card = cardui::card(QStringLiteral("previewCard"), m->column->parentWidget(), &column);
     const StatementParseResult &result = *m->result;
     const int n = int(result.rows.size());
     auto *head = new QHBoxLayout;
-    QLabel *title = bankui::boldLabel(QStringLiteral("previewTitle"), QStringLiteral("Preview"), card);
+    QLabel *title = cardui::boldLabel(QStringLiteral("previewTitle"), QStringLiteral("Preview"), card);
     head->addWidget(title, 1);
     auto *count = plainLabel(QStringLiteral("previewCount"), card, "secondary");
     count->setText(QString::number(n) + QStringLiteral(" row(s)"));
@@ -522,9 +523,9 @@ QWidget *BankImportScreen::previewCard()
     }
     if (!result.skipped.isEmpty())
         column->addWidget(
-            bankui::smallLabel(QStringLiteral("skippedText"), skippedText(result.skipped), card, "warning"));
+            cardui::smallLabel(QStringLiteral("skippedText"), skippedText(result.skipped), card, "warning"));
     if (!result.rowErrors.isEmpty())
-        column->addWidget(bankui::smallLabel(QStringLiteral("rowErrorsText"),
+        column->addWidget(cardui::smallLabel(QStringLiteral("rowErrorsText"),
                                              rowErrorsText(result.rowErrors, m->fromPdf), card, "warning"));
     return card;
 }

@@ -3,7 +3,7 @@
 #include "core/accounting/records.h"
 #include "core/files/picked_file.h"
 #include "core/import/bank_statement_parser.h"
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
 #include "features/common/page.h"
 
 #include <functional>

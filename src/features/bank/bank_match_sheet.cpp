@@ -2,8 +2,7 @@
 #include "features/common/company_context.h"
 #include "features/common/screen_parts.h"
 
-#include "features/accounts/account_form_screen.h"
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
 #include "features/common/error_text.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
@@ -27,6 +26,7 @@ struct BankMatchSheet::Parts
     CompanyContext &context;
     AppDatabase &db;
     bool moneyIn;
+    NewLedger newLedger;
     std::optional<BankMatchChoices> choices{};
     std::optional<BankMatch> match{};
     QLineEdit *search{};
@@ -35,8 +35,9 @@ struct BankMatchSheet::Parts
     QLabel *nothing{};
 };
 
-BankMatchSheet::BankMatchSheet(CompanyContext &context, bool moneyIn, QWidget *parent)
-    : QDialog(parent), m(new Parts{.context = context, .db = context.database(), .moneyIn = moneyIn})
+BankMatchSheet::BankMatchSheet(CompanyContext &context, bool moneyIn, NewLedger newLedger, QWidget *parent)
+    : QDialog(parent), m(new Parts{.context = context, .db = context.database(), .moneyIn = moneyIn,
+                                   .newLedger = std::move(newLedger)})
 {
     setObjectName(QStringLiteral("bankMatchSheet"));
     setWindowTitle(QStringLiteral("Choose party or account"));
@@ -95,14 +96,17 @@ BankMatchSheet::BankMatchSheet(CompanyContext &context, bool moneyIn, QWidget *p
     divider->setFrameShape(QFrame::HLine);
     divider->setProperty("role", "divider");
     layout->addWidget(divider);
-    auto *create = bankui::button(QStringLiteral("createLedgerButton"), QStringLiteral("Create new ledger"), this,
+    auto *create = cardui::button(QStringLiteral("createLedgerButton"), QStringLiteral("Create new ledger"), this,
                                   false, Glyph::add);
     create->setProperty("flat", true);
     create->setToolTip(QStringLiteral("Not in the list \u2014 add the account here"));
     layout->addWidget(create, 0, Qt::AlignLeft);
-    layout->addWidget(bankui::smallLabel(QStringLiteral("createLedgerNote"),
-                                         QStringLiteral("Not in the list \u2014 add the account here"), this,
-                                         "secondary"));
+    auto *createNote = cardui::smallLabel(QStringLiteral("createLedgerNote"),
+                                          QStringLiteral("Not in the list \u2014 add the account here"), this,
+                                          "secondary");
+    layout->addWidget(createNote);
+    create->setVisible(bool(m->newLedger));
+    createNote->setVisible(bool(m->newLedger));
     connect(create, &QPushButton::clicked, this, &BankMatchSheet::createLedger);
     m->search->setFocus();
 
@@ -196,23 +200,8 @@ void BankMatchSheet::choose(const BankMatch &match)
 
 void BankMatchSheet::createLedger()
 {
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("newLedgerDialog"));
-    dialog->setWindowTitle(QStringLiteral("New ledger"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(640, 640);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QPointer<QDialog> guard(dialog);
-    auto *form = new AccountFormScreen(m->context, AccountFormInputs{}, [guard] {
-        if (guard)
-            guard->close();
-    });
-    layout->addWidget(form);
-    connect(form, &AccountFormScreen::saved, this, [this](const Account &account) {
-        choose(BankMatch{std::nullopt, account.id});
-    });
-    dialog->open();
+    if (m->newLedger)
+        m->newLedger(this, [this](const Account &account) { choose(BankMatch{std::nullopt, account.id}); });
 }
 
 std::optional<BankMatch> BankMatchSheet::match() const { return m->match; }

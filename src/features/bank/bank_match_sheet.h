@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,13 +23,16 @@ struct BankMatch
 
 // Chooses the party or ledger of one statement line: a search over the parties, the income heads (money in)
 // or expense heads (money out) and the other ledgers, in sections, and "Create new ledger" at the end, which
-// opens the account form and answers with the saved account. Accepted with the chosen match; rejected when
-// dismissed.
+// opens the account form (through `newLedger`; without it there is no such entry) and answers with the saved
+// account. Accepted with the chosen match; rejected when dismissed.
 class BankMatchSheet : public QDialog
 {
     Q_OBJECT
 public:
-    BankMatchSheet(CompanyContext &context, bool moneyIn, QWidget *parent = nullptr);
+    // Opens a new ledger's form over the sheet and hands the account it saves to the second argument.
+    using NewLedger = std::function<void(QWidget *over, std::function<void(const Account &)> saved)>;
+
+    BankMatchSheet(CompanyContext &context, bool moneyIn, NewLedger newLedger, QWidget *parent = nullptr);
     ~BankMatchSheet() override;
 
     std::optional<BankMatch> match() const;

@@ -6,7 +6,8 @@
 #include "core/theme/app_theme.h"
 #include "data/database/company/app_database.h"
 #include "features/bank/bank_match_sheet.h"
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
+#include "features/common/layout_items.h"
 #include "features/common/ask_first.h"
 #include "features/common/centred_column.h"
 #include "features/common/error_text.h"
@@ -110,7 +111,7 @@ BankReconcileScreen::BankReconcileScreen(CompanyContext &context, Account accoun
                   .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankReconcileScreen"));
-    bankui::addRulesButton(titleBar(), m->actions.openRules);
+    cardui::addRulesButton(titleBar(), m->actions.openRules);
     auto *content = new QWidget(this);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -146,7 +147,7 @@ QWidget *BankReconcileScreen::statusBar()
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (const StatusTab &tab : kTabs) {
-        auto *chip = bankui::button(QStringLiteral("chip_") + QString::fromLatin1(tab.status),
+        auto *chip = cardui::button(QStringLiteral("chip_") + QString::fromLatin1(tab.status),
                                     QString::fromUtf8(tab.label), top);
         chip->setProperty("status", QString::fromLatin1(tab.status));
         connect(chip, &QPushButton::clicked, this,
@@ -159,9 +160,9 @@ QWidget *BankReconcileScreen::statusBar()
     m->bulkRow = new QWidget(top);
     auto *bulk = new QHBoxLayout(m->bulkRow);
     bulk->setContentsMargins(0, 0, 0, 0);
-    m->applyRules = bankui::button(QStringLiteral("applyRulesButton"), QStringLiteral("Apply rules"), m->bulkRow);
+    m->applyRules = cardui::button(QStringLiteral("applyRulesButton"), QStringLiteral("Apply rules"), m->bulkRow);
     m->postMatched =
-        bankui::button(QStringLiteral("postMatchedButton"), QStringLiteral("Post matched"), m->bulkRow, true);
+        cardui::button(QStringLiteral("postMatchedButton"), QStringLiteral("Post matched"), m->bulkRow, true);
     bulk->addWidget(m->applyRules, 1);
     bulk->addWidget(m->postMatched, 1);
     topColumn->addWidget(m->bulkRow);
@@ -207,12 +208,12 @@ void BankReconcileScreen::showRows(const std::vector<BankTxnRow> &rows)
         m->body->setCurrentWidget(m->empty);
         return;
     }
-    bankui::clearLayout(m->cards);
+    clearLayoutItems(m->cards, WidgetDeletion::later);
     for (const BankTxnRow &row : rows)
         m->cards->addWidget(txnCard(row));
     if (int(rows.size()) >= m->limit) {
         auto *more =
-            bankui::button(QStringLiteral("showMoreButton"), QStringLiteral("Show more"), m->cards->parentWidget());
+            cardui::button(QStringLiteral("showMoreButton"), QStringLiteral("Show more"), m->cards->parentWidget());
         connect(more, &QPushButton::clicked, this, [this] {
             m->limit += kPageSize;
             subscribe();
@@ -230,7 +231,7 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
     const ColorScheme &scheme = currentColorScheme();
     QVBoxLayout *column = nullptr;
     QFrame *frame =
-        bankui::card(QStringLiteral("txnCard_") + QString::number(txn.id), m->cards->parentWidget(), &column);
+        cardui::card(QStringLiteral("txnCard_") + QString::number(txn.id), m->cards->parentWidget(), &column);
     auto *first = new QHBoxLayout;
     first->addWidget(
         makeGlyphLabel(in ? Glyph::arrowInward : Glyph::arrowOutward, in ? scheme.success : scheme.error, 20, frame));
@@ -238,7 +239,7 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
     date->setText(dmy(txn.date));
     first->addWidget(date, 1);
     QLabel *amount =
-        bankui::boldLabel(QStringLiteral("txnAmount"), amountText(txn.amount), frame, in ? "success" : "error");
+        cardui::boldLabel(QStringLiteral("txnAmount"), amountText(txn.amount), frame, in ? "success" : "error");
     first->addWidget(amount);
     column->addLayout(first);
     auto *narration = plainLabel(QStringLiteral("txnNarration"), frame);
@@ -246,7 +247,7 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
     narration->setWordWrap(true);
     column->addWidget(narration);
     if (!txn.reference.trimmed().isEmpty())
-        column->addWidget(bankui::smallLabel(QStringLiteral("txnReference"), QStringLiteral("Ref ") + txn.reference,
+        column->addWidget(cardui::smallLabel(QStringLiteral("txnReference"), QStringLiteral("Ref ") + txn.reference,
                                              frame, "secondary"));
 
     const int64_t id = txn.id;
@@ -256,7 +257,7 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
         auto *to = plainLabel(QStringLiteral("postedTo"), frame);
         to->setText(QStringLiteral("Posted to ") + row.matchLabel);
         line->addWidget(to, 1);
-        auto *undo = bankui::button(QStringLiteral("undoButton"), QStringLiteral("Undo"), frame);
+        auto *undo = cardui::button(QStringLiteral("undoButton"), QStringLiteral("Undo"), frame);
         undo->setProperty("flat", true);
         // Undoing deletes the voucher the line made: the same right as deleting a voucher.
         if (!m->user.can(auth::Permission::deleteVoucher)) {
@@ -271,7 +272,7 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
 
     const bool hasTarget = txn.partyId || txn.accountHeadId;
     auto *choose =
-        bankui::button(QStringLiteral("matchButton"), QString(), frame, false, hasTarget ? Glyph::check : Glyph::tree);
+        cardui::button(QStringLiteral("matchButton"), QString(), frame, false, hasTarget ? Glyph::check : Glyph::tree);
     const QString label = hasTarget ? row.matchLabel : QStringLiteral("Choose party or account");
     choose->setText(
         choose->fontMetrics().elidedText(label, Qt::ElideRight, 520).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -280,10 +281,10 @@ QWidget *BankReconcileScreen::txnCard(const BankTxnRow &row)
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     const bool ignored = txn.status == QLatin1String(bankstatus::ignored);
-    auto *aside = bankui::button(ignored ? QStringLiteral("bringBackButton") : QStringLiteral("ignoreButton"),
+    auto *aside = cardui::button(ignored ? QStringLiteral("bringBackButton") : QStringLiteral("ignoreButton"),
                                  ignored ? QStringLiteral("Bring back") : QStringLiteral("Ignore"), frame);
     aside->setProperty("flat", true);
-    auto *post = bankui::button(QStringLiteral("postButton"), QStringLiteral("Post"), frame, true);
+    auto *post = cardui::button(QStringLiteral("postButton"), QStringLiteral("Post"), frame, true);
     post->setEnabled(hasTarget);
     buttons->addWidget(aside);
     buttons->addWidget(post);
@@ -348,7 +349,7 @@ void BankReconcileScreen::_post(int64_t txnId)
 
 void BankReconcileScreen::_choose(const BankTxn &txn)
 {
-    auto *sheet = new BankMatchSheet(m->context, txn.amount > 0, this);
+    auto *sheet = new BankMatchSheet(m->context, txn.amount > 0, m->actions.newLedger, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     const int64_t id = txn.id;
     QPointer<BankMatchSheet> guard(sheet);
@@ -357,7 +358,7 @@ void BankReconcileScreen::_choose(const BankTxn &txn)
             return;
         const BankMatch match = *guard->match();
         onResult(setBankTxnMatch(m->db, id, match.accountId, match.partyId), this, [] {},
-                 bankui::failureMessage(this, FailedAction::save));
+                 cardui::failureMessage(this, FailedAction::save));
     });
     sheet->open();
 }
@@ -372,13 +373,13 @@ void BankReconcileScreen::_unpost(int64_t txnId)
              QStringLiteral("The voucher created from this line is deleted and the line goes back to the to-do list."),
              QStringLiteral("Undo"), false, [this, txnId] {
                  onResult(
-                     unpostBankTxn(m->db, txnId), this, [] {}, bankui::failureMessage(this, FailedAction::remove));
+                     unpostBankTxn(m->db, txnId), this, [] {}, cardui::failureMessage(this, FailedAction::remove));
              });
 }
 
 void BankReconcileScreen::_setStatus(int64_t txnId, const QString &status)
 {
-    onResult(setBankTxnStatus(m->db, txnId, status), this, [] {}, bankui::failureMessage(this, FailedAction::save));
+    onResult(setBankTxnStatus(m->db, txnId, status), this, [] {}, cardui::failureMessage(this, FailedAction::save));
 }
 
 QString BankReconcileScreen::status() const { return m->status; }

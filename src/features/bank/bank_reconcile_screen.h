@@ -24,6 +24,8 @@ public:
     {
         std::function<void()> openRules;
         std::function<void()> close;
+        // "Create new ledger" in the match sheet: the account form over the sheet.
+        std::function<void(QWidget *over, std::function<void(const Account &)> saved)> newLedger;
     };
 
     static constexpr int kPageSize = 100;

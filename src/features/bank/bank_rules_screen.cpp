@@ -4,7 +4,7 @@
 
 #include "core/theme/app_theme.h"
 #include "data/database/company/app_database.h"
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
 #include "features/common/ask_first.h"
 #include "features/common/busy_button.h"
 #include "features/common/error_text.h"
@@ -87,7 +87,7 @@ BankRulesScreen::BankRulesScreen(CompanyContext &context, Actions actions, QWidg
 {
     setObjectName(QStringLiteral("bankRulesScreen"));
     auto *add =
-        bankui::button(QStringLiteral("addRuleButton"), QStringLiteral("Add rule"), titleBar(), true, Glyph::add);
+        cardui::button(QStringLiteral("addRuleButton"), QStringLiteral("Add rule"), titleBar(), true, Glyph::add);
     connect(add, &QPushButton::clicked, this, [this] {
         if (m->actions.openForm)
             m->actions.openForm(std::nullopt);
@@ -97,7 +97,7 @@ BankRulesScreen::BankRulesScreen(CompanyContext &context, Actions actions, QWidg
     auto *content = new QWidget(this);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel *intro = bankui::smallLabel(
+    QLabel *intro = cardui::smallLabel(
         QStringLiteral("rulesIntro"),
         QStringLiteral("When an imported line contains the text in a rule, that rule fills in the party or account "
                        "for you. Rules are tried in order and the first match wins."),
@@ -165,7 +165,7 @@ void BankRulesScreen::_delete(const BankRule &rule)
              QStringLiteral("Lines already matched or posted are not affected."), QStringLiteral("Delete"), true,
              [this, id = rule.id] {
                  onResult(
-                     deleteBankRule(m->db, id), this, [] {}, bankui::failureMessage(this, FailedAction::remove));
+                     deleteBankRule(m->db, id), this, [] {}, cardui::failureMessage(this, FailedAction::remove));
              });
 }
 
@@ -255,7 +255,7 @@ void BankRuleFormScreen::buildForm()
     m->pattern = makeTextField(content, QStringLiteral("patternField"), kPatternMaxLength);
     m->pattern->setText(m->rule ? m->rule->pattern : QString());
     column->addWidget(m->pattern);
-    column->addWidget(bankui::smallLabel(QStringLiteral("patternNote"),
+    column->addWidget(cardui::smallLabel(QStringLiteral("patternNote"),
                                          QStringLiteral("Matched anywhere in the narration or reference, ignoring "
                                                         "capitals. e.g. ACME TRADERS"),
                                          content, "secondary"));
@@ -270,14 +270,14 @@ void BankRuleFormScreen::buildForm()
     column->addWidget(m->directionBox);
 
     QLabel *heading =
-        bankui::boldLabel(QStringLiteral("postAgainstHeading"), QStringLiteral("Post it against"), content);
+        cardui::boldLabel(QStringLiteral("postAgainstHeading"), QStringLiteral("Post it against"), content);
     column->addSpacing(6);
     column->addWidget(heading);
     column->addWidget(_caption(QStringLiteral("Customer or supplier"), content));
     m->partyBox = new QComboBox(content);
     m->partyBox->setObjectName(QStringLiteral("partyBox"));
     column->addWidget(m->partyBox);
-    column->addWidget(bankui::smallLabel(QStringLiteral("partyNote"),
+    column->addWidget(cardui::smallLabel(QStringLiteral("partyNote"),
                                          QStringLiteral("Settles their ledger \u2014 use for regular trade payments"),
                                          content, "secondary"));
     m->accountLabel = _caption(QString(), content);
@@ -287,7 +287,7 @@ void BankRuleFormScreen::buildForm()
     m->accountBox->setObjectName(QStringLiteral("accountBox"));
     column->addWidget(m->accountBox);
     m->accountNote =
-        bankui::smallLabel(QStringLiteral("accountNote"),
+        cardui::smallLabel(QStringLiteral("accountNote"),
                            QStringLiteral("Expense heads are listed; switch \"Applies to\" to money in for "
                                           "income heads"),
                            content, "secondary");
@@ -300,7 +300,7 @@ void BankRuleFormScreen::buildForm()
     m->autoPost->setObjectName(QStringLiteral("autoPostSwitch"));
     m->autoPost->setChecked(m->rule && m->rule->autoPost);
     column->addWidget(m->autoPost);
-    m->autoPostNote = bankui::smallLabel(QStringLiteral("autoPostNote"), QString(), content, "secondary");
+    m->autoPostNote = cardui::smallLabel(QStringLiteral("autoPostNote"), QString(), content, "secondary");
     column->addWidget(m->autoPostNote);
     m->active = new QCheckBox(QStringLiteral("Active"), content);
     m->active->setObjectName(QStringLiteral("activeSwitch"));
@@ -344,7 +344,7 @@ void BankRuleFormScreen::loadAccounts()
                 ready();
             emit loaded();
         },
-        0, first ? nullptr : bankui::failureMessage(this, FailedAction::load));
+        0, first ? nullptr : cardui::failureMessage(this, FailedAction::load));
 }
 
 void BankRuleFormScreen::fillParties()

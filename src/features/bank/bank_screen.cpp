@@ -6,7 +6,8 @@
 #include "data/database/accounting/account_queries.h"
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/company/app_database.h"
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
+#include "features/common/layout_items.h"
 #include "features/common/ask_first.h"
 #include "features/common/centred_column.h"
 #include "features/common/error_text.h"
@@ -87,8 +88,8 @@ BankScreen::BankScreen(CompanyContext &context, Actions actions, QWidget *parent
       m(new Parts{.db = context.database(), .actions = std::move(actions)})
 {
     setObjectName(QStringLiteral("bankScreen"));
-    bankui::addRulesButton(titleBar(), m->actions.openRules);
-    auto *add = bankui::button(QStringLiteral("addBankAccountButton"), QStringLiteral("Add bank account"), titleBar(),
+    cardui::addRulesButton(titleBar(), m->actions.openRules);
+    auto *add = cardui::button(QStringLiteral("addBankAccountButton"), QStringLiteral("Add bank account"), titleBar(),
                                true, Glyph::add);
     connect(add, &QPushButton::clicked, this, [this] {
         if (m->actions.addBankAccount)
@@ -130,8 +131,8 @@ QWidget *BankScreen::emptyPage()
     empty->addWidget(emptyText, 0, Qt::AlignHCenter);
     auto *emptyButtons = new QHBoxLayout;
     emptyButtons->addStretch();
-    auto *emptyAdd = bankui::button(QStringLiteral("emptyAddButton"), QStringLiteral("Add bank account"), page, true);
-    auto *openAccounts = bankui::button(QStringLiteral("openAccountsButton"), QStringLiteral("Open Accounts"), page);
+    auto *emptyAdd = cardui::button(QStringLiteral("emptyAddButton"), QStringLiteral("Add bank account"), page, true);
+    auto *openAccounts = cardui::button(QStringLiteral("openAccountsButton"), QStringLiteral("Open Accounts"), page);
     emptyButtons->addWidget(emptyAdd);
     emptyButtons->addWidget(openAccounts);
     emptyButtons->addStretch();
@@ -183,15 +184,15 @@ void BankScreen::rebuild()
         m->body->setCurrentWidget(m->emptyPage);
         return;
     }
-    bankui::clearLayout(m->cards);
+    clearLayoutItems(m->cards, WidgetDeletion::later);
     QVBoxLayout *info = nullptr;
-    QFrame *how = bankui::card(QStringLiteral("howItWorksCard"), m->cards->parentWidget(), &info);
+    QFrame *how = cardui::card(QStringLiteral("howItWorksCard"), m->cards->parentWidget(), &info);
     auto *headRow = new QHBoxLayout;
     headRow->addWidget(makeGlyphLabel(Glyph::info, palette().color(QPalette::Highlight), 20, how));
-    QLabel *title = bankui::boldLabel(QStringLiteral("howItWorksTitle"), QStringLiteral("How this works"), how);
+    QLabel *title = cardui::boldLabel(QStringLiteral("howItWorksTitle"), QStringLiteral("How this works"), how);
     headRow->addWidget(title, 1);
     info->addLayout(headRow);
-    info->addWidget(bankui::smallLabel(
+    info->addWidget(cardui::smallLabel(
         QStringLiteral("howItWorksText"),
         QStringLiteral("Download the statement from net banking as CSV or Excel (a PDF works too, less reliably). "
                        "Import it against the right account, tell the app who each line is, and post. Rules "
@@ -208,10 +209,10 @@ QWidget *BankScreen::accountCard(const Account &account)
 {
     QVBoxLayout *column = nullptr;
     QFrame *frame =
-        bankui::card(QStringLiteral("accountCard_") + QString::number(account.id), m->cards->parentWidget(), &column);
+        cardui::card(QStringLiteral("accountCard_") + QString::number(account.id), m->cards->parentWidget(), &column);
     auto *head = new QHBoxLayout;
     head->addWidget(makeGlyphLabel(Glyph::bank, palette().color(QPalette::Highlight), 22, frame));
-    QLabel *name = bankui::boldLabel(QStringLiteral("accountName"), account.name, frame);
+    QLabel *name = cardui::boldLabel(QStringLiteral("accountName"), account.name, frame);
     head->addWidget(name, 1);
     QToolButton *more =
         iconButton(QStringLiteral("accountMenuButton"), Glyph::more, QStringLiteral("More"), frame);
@@ -235,21 +236,21 @@ QWidget *BankScreen::accountCard(const Account &account)
 
     const QString details = bankDetailLine(account);
     if (!details.isEmpty())
-        column->addWidget(bankui::smallLabel(QStringLiteral("bankDetails"), details, frame, "secondary"));
+        column->addWidget(cardui::smallLabel(QStringLiteral("bankDetails"), details, frame, "secondary"));
     std::optional<BankTxnCounts> counts;
     if (m->counts) {
         const auto found = m->counts->find(account.id);
         counts = found == m->counts->end() ? BankTxnCounts{} : found->second;
     }
-    column->addWidget(bankui::smallLabel(QStringLiteral("countsText"), countsText(counts), frame, "secondary"));
+    column->addWidget(cardui::smallLabel(QStringLiteral("countsText"), countsText(counts), frame, "secondary"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *reconcile = bankui::button(QStringLiteral("reconcileButton"), QStringLiteral("Reconcile"), frame, false,
+    auto *reconcile = cardui::button(QStringLiteral("reconcileButton"), QStringLiteral("Reconcile"), frame, false,
                                      Glyph::clipboardCheck);
     reconcile->setProperty("flat", true);
     auto *import =
-        bankui::button(QStringLiteral("importButton"), QStringLiteral("Import"), frame, true, Glyph::fileImport);
+        cardui::button(QStringLiteral("importButton"), QStringLiteral("Import"), frame, true, Glyph::fileImport);
     buttons->addWidget(reconcile);
     buttons->addWidget(import);
     column->addLayout(buttons);
@@ -275,7 +276,7 @@ void BankScreen::_deleteAccount(const Account &account)
             else
                 _confirmDelete(account);
         },
-        bankui::failureMessage(this, FailedAction::remove));
+        cardui::failureMessage(this, FailedAction::remove));
 }
 
 void BankScreen::_confirmDelete(const Account &account)

@@ -3,7 +3,7 @@
 #include "features/common/screen_parts.h"
 
 #include "data/database/company/app_database.h"
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
 #include "features/common/ask_first.h"
 #include "features/common/error_text.h"
 #include "features/common/icon_button.h"
@@ -108,8 +108,8 @@ void BankStatementsScreen::_confirmDelete(const BankImport &import)
                          onResult(
                              deleteBankImport(m->db, id), this,
                              [this] { showMessage(this, QStringLiteral("Statement deleted")); },
-                             bankui::failureMessage(this, FailedAction::remove));
+                             cardui::failureMessage(this, FailedAction::remove));
                      });
         },
-        bankui::failureMessage(this, FailedAction::remove));
+        cardui::failureMessage(this, FailedAction::remove));
 }

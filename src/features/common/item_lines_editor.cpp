@@ -1,4 +1,5 @@
 #include "features/common/item_lines_editor.h"
+#include "features/common/layout_items.h"
 #include "features/common/screen_parts.h"
 
 #include "core/format/typed_number.h"
@@ -462,13 +463,7 @@ QLineEdit *ItemLinesEditor::cellField(size_t index, size_t c, QWidget *parent)
 void ItemLinesEditor::rebuild()
 {
     // A row may be the sender of what called this: the old rows go once control is back in the event loop.
-    while (QLayoutItem *item = m->rows->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayoutItems(m->rows, WidgetDeletion::later);
     m->amountLabels.clear();
     m->qtyFields.clear();
     for (size_t i = 0; i < m->lines.size(); ++i)

@@ -3,14 +3,19 @@
 #include <QLayout>
 #include <QWidget>
 
-void clearLayoutItems(QLayout *layout, WidgetDeletion deletion)
+void clearLayoutItems(QLayout *layout, WidgetDeletion deletion, const QWidget *keep)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (deletion == WidgetDeletion::later) {
-            if (QWidget *widget = item->widget())
+        if (QLayout *inner = item->layout())
+            clearLayoutItems(inner, deletion, keep);
+        if (QWidget *widget = item->widget(); widget && widget != keep) {
+            if (deletion == WidgetDeletion::later) {
+                widget->hide();
+                widget->setParent(nullptr); // out of the screen's children at once
                 widget->deleteLater();
-        } else {
-            delete item->widget();
+            } else {
+                delete widget;
+            }
         }
         delete item;
     }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -18,6 +19,7 @@
 struct AccountLedger;
 struct AppUser;
 struct BankRule;
+struct Item;
 struct VoucherPrefill;
 
 // The pages of a company window, one small struct per page carrying what the page opens with. A screen opens
@@ -33,8 +35,8 @@ struct Accounts
 {
     static constexpr char id[] = "accounts";
 };
-// An account to edit, or a new account with a fixed type, as a bank ledger, or under a group. The page's
-// `saved` hands the stored account back.
+// An account to edit, or a new account with a fixed type, as a bank ledger, or under a group. `saved`, when
+// given, is handed the account as stored after each save.
 struct AccountForm
 {
     static constexpr char id[] = "account_form";
@@ -42,6 +44,7 @@ struct AccountForm
     std::optional<AccountType> initialType{};
     bool asBankLedger = false;
     std::optional<int64_t> initialGroupId{};
+    std::function<void(const Account &)> saved{};
 };
 // One account's ledger over today's financial year.
 struct Ledger
@@ -128,12 +131,15 @@ struct Items
 {
     static constexpr char id[] = "items";
 };
-// An item to edit (none for a new one, named `suggestedName`). The page's saved(qint64) gives the item's id.
+// An item to edit (none for a new one, named `suggestedName`). `saved`, when given, is handed the item as
+// stored after a save; `left`, when given, is called when the page goes (saved or not).
 struct ItemForm
 {
     static constexpr char id[] = "item_form";
     std::optional<int64_t> itemId{};
     QString suggestedName{};
+    std::function<void(const Item &)> saved{};
+    std::function<void()> left{};
 };
 struct ItemGroups
 {

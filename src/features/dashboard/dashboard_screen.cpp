@@ -7,7 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "data/database/company/settings_queries.h"
 #include "data/database/reports/kpi_queries.h"
-#include "features/backup/daily_copy_notice.h"
+#include "features/common/daily_copy_notice.h"
 #include "features/common/clickable_card.h"
 #include "features/common/company_context.h"
 #include "features/common/error_text.h"

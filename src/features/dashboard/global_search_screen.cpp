@@ -7,7 +7,7 @@
 #include "features/common/icons.h"
 #include "features/common/labels.h"
 #include "features/common/title_bar.h"
-#include "features/reports/report_rows.h"
+#include "features/common/report_rows.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -6,7 +6,8 @@
 #include "core/import/table_reader.h"
 #include "core/theme/app_theme.h"
 #include "data/database/company/app_database.h"
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
+#include "features/common/layout_items.h"
 #include "features/common/alert_card.h"
 #include "features/common/centred_column.h"
 #include "features/common/error_text.h"
@@ -108,7 +109,7 @@ struct GstReturnImportScreen::Parts
     std::optional<gstimport::GstParseResult> result{};
     std::optional<QString> error{};
     bool busy = false;
-    bankui::FileReading read{};
+    cardui::FileReading read{};
     QVBoxLayout *column{};
 };
 
@@ -207,7 +208,7 @@ void GstReturnImportScreen::cancelReading()
 
 void GstReturnImportScreen::render()
 {
-    bankui::clearLayout(m->column);
+    clearLayoutItems(m->column, WidgetDeletion::later);
     QWidget *content = m->column->parentWidget();
 
     auto *chips = new QHBoxLayout;
@@ -222,7 +223,7 @@ void GstReturnImportScreen::render()
     auto *chipLayout = new QHBoxLayout(chipRow);
     chipLayout->setContentsMargins(0, 0, 0, 0);
     for (const auto &k : kinds) {
-        auto *chip = bankui::button(QString::fromLatin1(k.name), QString::fromUtf8(k.text), chipRow, m->kind == k.kind);
+        auto *chip = cardui::button(QString::fromLatin1(k.name), QString::fromUtf8(k.text), chipRow, m->kind == k.kind);
         chip->setProperty("selected", m->kind == k.kind);
         chip->setEnabled(!m->busy);
         connect(chip, &QPushButton::clicked, this, [this, kind = k.kind] { setKind(kind); });
@@ -231,7 +232,7 @@ void GstReturnImportScreen::render()
     delete chips;
     m->column->addWidget(chipRow);
 
-    QWidget *tile = bankui::fileTile(
+    QWidget *tile = cardui::fileTile(
         m->read.file ? m->read.file->name : QString(), m->read.file ? m->read.file->sizeText() : QString(),
         QStringLiteral("Choose the GSTR export (.xlsx)"),
         QStringLiteral("The \"Rate Wise\" or \"Recipient Wise\" B2B report you download "
@@ -251,7 +252,7 @@ void GstReturnImportScreen::render()
         m->column->addWidget(previewCard());
         const int n = int(m->result->rows.size());
         auto *button =
-            bankui::button(QStringLiteral("importButton"),
+            cardui::button(QStringLiteral("importButton"),
                            m->busy ? QStringLiteral("Importing\u2026")
                                    : QStringLiteral("Import ") + QString::number(n) + QStringLiteral(" invoice(s)"),
                            content, true);
@@ -286,17 +287,17 @@ QWidget *GstReturnImportScreen::previewCard()
     for (qsizetype i = 0; i < result.rows.size() && i < 6; ++i) {
         const gstimport::GstInvoiceRow &row = result.rows[i];
         auto *line = new QHBoxLayout;
-        QLabel *date = bankui::smallLabel(QStringLiteral("previewDate"), dmy(row.invoiceDate), card);
+        QLabel *date = cardui::smallLabel(QStringLiteral("previewDate"), dmy(row.invoiceDate), card);
         date->setWordWrap(false);
         date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00 MMM 0000")) + 10);
         line->addWidget(date);
         const QString text = row.partyName + QStringLiteral(" \u00B7 ") + row.invoiceNo;
-        QLabel *who = bankui::smallLabel(QStringLiteral("previewParty"), QString(), card);
+        QLabel *who = cardui::smallLabel(QStringLiteral("previewParty"), QString(), card);
         who->setWordWrap(false);
         who->setText(who->fontMetrics().elidedText(text, Qt::ElideRight, 420));
         who->setToolTip(text);
         line->addWidget(who, 1);
-        QLabel *amount = bankui::smallLabel(QStringLiteral("previewAmount"),
+        QLabel *amount = cardui::smallLabel(QStringLiteral("previewAmount"),
                                             inr(row.taxableValue + row.cgst + row.sgst + row.igst + row.cess), card);
         amount->setWordWrap(false);
         QFont semi = amount->font();
@@ -306,7 +307,7 @@ QWidget *GstReturnImportScreen::previewCard()
         column->addLayout(line);
     }
     if (result.rows.size() > 6)
-        column->addWidget(bankui::smallLabel(QStringLiteral("previewMore"),
+        column->addWidget(cardui::smallLabel(QStringLiteral("previewMore"),
                                              QStringLiteral("\u2026and ") + QString::number(result.rows.size() - 6) +
                                                  QStringLiteral(" more"),
                                              card, "secondary"));
@@ -314,10 +315,10 @@ QWidget *GstReturnImportScreen::previewCard()
         auto *divider = new QFrame(card);
         divider->setFrameShape(QFrame::HLine);
         column->addWidget(divider);
-        column->addWidget(bankui::smallLabel(QStringLiteral("leftOutText"), left, card, "warning"));
+        column->addWidget(cardui::smallLabel(QStringLiteral("leftOutText"), left, card, "warning"));
     }
     if (const QString others = otherSheetsText(result); !others.isEmpty())
-        column->addWidget(bankui::smallLabel(QStringLiteral("otherSheetsText"), others, card, "secondary"));
+        column->addWidget(cardui::smallLabel(QStringLiteral("otherSheetsText"), others, card, "secondary"));
     return card;
 }
 
@@ -367,7 +368,7 @@ GstImportSummaryDialog::GstImportSummaryDialog(const GstImportSummary &summary, 
     heading->setText(QStringLiteral("Import finished"));
     layout->addWidget(heading);
     const auto line = [this, layout](const QString &text, bool bold, bool small) {
-        QLabel *label = small ? bankui::smallLabel(QStringLiteral("summaryLine"), text, this)
+        QLabel *label = small ? cardui::smallLabel(QStringLiteral("summaryLine"), text, this)
                               : plainLabel(QStringLiteral("summaryLine"), this);
         if (!small) {
             label->setText(text);
@@ -395,7 +396,7 @@ GstImportSummaryDialog::GstImportSummaryDialog(const GstImportSummary &summary, 
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *done = bankui::button(QStringLiteral("doneButton"), QStringLiteral("Done"), this, true);
+    auto *done = cardui::button(QStringLiteral("doneButton"), QStringLiteral("Done"), this, true);
     buttons->addWidget(done);
     layout->addSpacing(8);
     layout->addLayout(buttons);

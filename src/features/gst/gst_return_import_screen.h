@@ -3,7 +3,7 @@
 #include "core/files/picked_file.h"
 #include "core/import/gst_return_parser.h"
 #include "data/database/gst/gst_import_queries.h"
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
 #include "features/common/page.h"
 
 #include <QDialog>

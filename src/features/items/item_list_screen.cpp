@@ -15,7 +15,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
-#include "features/items/group_chips.h"
+#include "features/common/group_chips.h"
 #include "services/auth/current_user.h"
 
 #include <QDialog>

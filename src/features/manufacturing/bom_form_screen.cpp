@@ -15,7 +15,7 @@
 #include "features/common/screen_parts.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
-#include "features/manufacturing/goods_line_actions.h"
+#include "features/common/goods_line_actions.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/manufacturing/manufacturing_queries.h"
+#include "features/common/tab_list.h"
 #include "features/manufacturing/manufacturing_rows.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "data/database/manufacturing/jobwork_queries.h"
 #include "features/common/form_page.h"
 #include "features/common/item_lines_editor.h"
-#include "features/manufacturing/record_page.h"
+#include "features/common/record_page.h"
 
 #include <QDateTime>
 #include <QFuture>

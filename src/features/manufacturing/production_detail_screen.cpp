@@ -7,7 +7,7 @@
 #include "features/common/divider.h"
 #include "features/common/icons.h"
 #include "features/common/screen_parts.h"
-#include "features/manufacturing/goods_line_actions.h"
+#include "features/common/goods_line_actions.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>

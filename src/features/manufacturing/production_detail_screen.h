@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/database/manufacturing/manufacturing_queries.h"
-#include "features/manufacturing/record_page.h"
+#include "features/common/record_page.h"
 
 #include <functional>
 #include <memory>

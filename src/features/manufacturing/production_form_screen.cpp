@@ -6,7 +6,7 @@
 #include "core/platform/clock.h"
 #include "data/database/company/app_database.h"
 #include "data/database/vouchers/invoice_form_queries.h"
-#include "features/accounts/entry_form_parts.h"
+#include "features/common/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
 #include "features/common/divider.h"
@@ -17,7 +17,7 @@
 #include "features/common/pickers.h"
 #include "features/common/screen_parts.h"
 #include "features/common/when_done.h"
-#include "features/manufacturing/goods_line_actions.h"
+#include "features/common/goods_line_actions.h"
 #include "services/auth/current_user.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/vouchers/order_progress.h"
 #include "data/database/vouchers/document_queries.h"
-#include "features/accounts/entry_form_parts.h"
+#include "features/common/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
 #include "features/common/divider.h"
@@ -16,7 +16,7 @@
 #include "features/common/labels.h"
 #include "features/common/message_bar.h"
 #include "features/common/screen_parts.h"
-#include "features/manufacturing/goods_line_actions.h"
+#include "features/common/goods_line_actions.h"
 #include "services/documents/document_rows.h"
 #include "services/vouchers/voucher_form_model.h"
 

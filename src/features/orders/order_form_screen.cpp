@@ -5,7 +5,7 @@
 #include "core/invoice/numbering.h"
 #include "core/platform/clock.h"
 #include "data/database/vouchers/document_queries.h"
-#include "features/accounts/entry_form_parts.h"
+#include "features/common/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"
 #include "features/common/divider.h"
@@ -16,7 +16,7 @@
 #include "features/common/pickers.h"
 #include "features/common/screen_parts.h"
 #include "features/common/title_bar.h"
-#include "features/manufacturing/goods_line_actions.h"
+#include "features/common/goods_line_actions.h"
 #include "services/auth/current_user.h"
 
 #include <QFrame>

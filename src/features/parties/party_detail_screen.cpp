@@ -18,7 +18,7 @@
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
 #include "features/parties/party_rows.h"
-#include "features/share/send_sheet.h"
+#include "features/common/send_sheet.h"
 #include "services/share/party_messages.h"
 
 #include <QFrame>

@@ -10,7 +10,7 @@
 #include "features/common/list_page.h"
 #include "features/common/when_done.h"
 #include "features/parties/party_rows.h"
-#include "features/share/send_sheet.h"
+#include "features/common/send_sheet.h"
 #include "services/share/party_messages.h"
 
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "core/settings/settings_readers.h"
 #include "data/database/company/settings_queries.h"
 #include "data/database/parties/party_queries.h"
-#include "features/auth/auth_widgets.h"
+#include "features/common/future_failure.h"
 #include "features/common/amount_field.h"
 #include "features/common/error_text.h"
 #include "features/common/field_error.h"
@@ -299,7 +299,7 @@ void PartyFormScreen::save()
     setBusy(true);
     const std::optional<int64_t> id = m->inputs.party ? std::optional<int64_t>(m->inputs.party->id) : std::nullopt;
     whenDone(saveParty(m->db, values, id), this, [this](QFuture<Party> done) {
-        if (const auto error = authui::failureOf(done)) {
+        if (const auto error = failureOf(done)) {
             saveFailed(error, {{QStringLiteral("name"), m->nameError}, {QStringLiteral("gstin"), m->gstinError}},
                        {{QStringLiteral("name"), QStringLiteral("Party name")},
                         {QStringLiteral("gstin"), QStringLiteral("GSTIN")}});

@@ -14,7 +14,7 @@
 #include "features/common/labels.h"
 #include "features/common/layout_items.h"
 #include "features/common/message_bar.h"
-#include "features/reports/report_rows.h"
+#include "features/common/report_rows.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

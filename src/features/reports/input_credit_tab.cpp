@@ -9,7 +9,7 @@
 #include "features/common/icons.h"
 #include "features/common/painted_rows.h"
 #include "features/reports/report_parts.h"
-#include "features/reports/report_rows.h"
+#include "features/common/report_rows.h"
 #include "services/export/gst_workbooks.h"
 
 #include <QIcon>

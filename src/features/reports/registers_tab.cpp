@@ -11,7 +11,7 @@
 #include "features/common/period_bar.h"
 #include "features/common/screen_parts.h"
 #include "features/reports/report_parts.h"
-#include "features/reports/report_rows.h"
+#include "features/common/report_rows.h"
 #include "services/export/report_workbooks.h"
 
 #include <QHBoxLayout>

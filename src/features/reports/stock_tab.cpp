@@ -8,8 +8,8 @@
 #include "data/database/items/item_group_queries.h"
 #include "features/common/labels.h"
 #include "features/common/list_page.h"
-#include "features/items/group_chips.h"
-#include "features/reports/report_rows.h"
+#include "features/common/group_chips.h"
+#include "features/common/report_rows.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

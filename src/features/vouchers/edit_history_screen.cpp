@@ -6,6 +6,7 @@
 #include "features/common/centred_column.h"
 #include "features/common/company_context.h"
 #include "features/common/labels.h"
+#include "features/common/layout_items.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -87,11 +88,7 @@ EditHistoryScreen::EditHistoryScreen(CompanyContext &context, int64_t voucherId,
 
 void EditHistoryScreen::display(const std::vector<AuditLog> &logs)
 {
-    while (QLayoutItem *item = m_cards->takeAt(0)) {
-        if (item->widget() != m_empty)
-            delete item->widget();
-        delete item;
-    }
+    clearLayoutItems(m_cards, WidgetDeletion::now, m_empty);
     m_empty->setVisible(logs.empty());
     if (logs.empty()) {
         // The sentence stands in the middle of the page.

@@ -10,8 +10,7 @@
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/money_voucher_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
-#include "features/accounts/account_form_screen.h"
-#include "features/accounts/entry_form_parts.h"
+#include "features/common/entry_form_parts.h"
 #include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/company_context.h"
@@ -19,18 +18,21 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/routes.h"
 #include "features/common/message_bar.h"
 #include "features/common/pickers.h"
 #include "features/common/when_done.h"
 #include "services/auth/current_user.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -296,14 +298,12 @@ void ExpenseFormScreen::pickParty()
 
 void ExpenseFormScreen::addHead()
 {
-    AccountFormInputs inputs;
-    inputs.initialType = isExpense() ? AccountType::expense : AccountType::income;
-    QWidget *page = m_pages.open(inputs);
-    auto *form = qobject_cast<AccountFormScreen *>(page);
-    if (!form && page)
-        form = page->findChild<AccountFormScreen *>();
-    if (form)
-        connect(form, &AccountFormScreen::saved, this, [this](const Account &account) { load(account.id); });
+    QPointer<ExpenseFormScreen> self(this);
+    m_pages.open(route::AccountForm{.initialType = isExpense() ? AccountType::expense : AccountType::income,
+                                    .saved = [self](const Account &account) {
+                                        if (self)
+                                            self->load(account.id);
+                                    }});
 }
 
 ExpenseDraft ExpenseFormScreen::draft() const

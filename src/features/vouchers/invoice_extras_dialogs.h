@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/common/variant_grid_sheet.h"
 #include "services/vouchers/invoice_extras.h"
 
 #include <QDialog>
@@ -17,11 +18,6 @@ class QBoxLayout;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-
-// The foot of the invoice form's small dialogs: the flat "Cancel" (`cancelName`), which closes `dialog`, and the
-// filled default button `acceptText` (`acceptName`), which runs `accepted` and closes it.
-void addDialogFoot(QDialog *dialog, QBoxLayout *layout, const QString &cancelName, const QString &acceptText,
-                   const QString &acceptName, std::function<void()> accepted = {});
 
 // One line of a source invoice offered for return: the checklist's title and second line.
 struct ChecklistOption
@@ -63,29 +59,6 @@ signals:
 
 private:
     QLineEdit *m_field;
-};
-
-// The colour × size quantity grid of an item: the price for the whole grid and a quantity per cell, each
-// cell showing its stock. "Add to bill" answers with the price text and the cells' texts. Without a price
-// (`priced` false, for goods lines that carry none) the price field is left out and `addText` names the button.
-struct VariantGridAnswer
-{
-    QString priceText;
-    std::map<std::pair<QString, QString>, QString> cellTexts;
-};
-class VariantGridSheet : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit VariantGridSheet(const VariantGrid &grid, QWidget *parent = nullptr, bool priced = true,
-                              const QString &addText = QStringLiteral("Add to bill"));
-
-signals:
-    void added(const VariantGridAnswer &answer);
-
-private:
-    QLineEdit *m_price;
-    std::map<std::pair<QString, QString>, QLineEdit *> m_cells;
 };
 
 // The invoice form's extra dialogs as one seam, like VoucherFormDialogs: each opens without blocking and

@@ -3,7 +3,7 @@
 #include "core/import/bill_capture_result.h"
 #include "core/platform/supplier_bill_capture.h"
 #include "features/vouchers/invoice_extras_dialogs.h"
-#include "features/vouchers/search_sheet.h"
+#include "features/common/search_sheet.h"
 #include "features/vouchers/voucher_dialogs.h"
 #include "services/vouchers/voucher_form_model.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/accounting/records.h"
 #include "core/platform/clock.h"
-#include "features/accounts/entry_form_parts.h"
+#include "features/common/entry_form_parts.h"
 #include "features/common/amount_field.h"
 #include "features/common/company_context.h"
 #include "features/common/day_picker.h"

@@ -10,7 +10,7 @@
 #include "data/database/vouchers/invoice_form_queries.h"
 #include "data/database/vouchers/money_voucher_queries.h"
 #include "data/database/vouchers/voucher_queries.h"
-#include "features/accounts/entry_form_parts.h"
+#include "features/common/entry_form_parts.h"
 #include "features/common/amount_field.h"
 #include "features/common/busy_button.h"
 #include "features/common/company_context.h"

@@ -11,6 +11,7 @@
 #include "features/common/first_time_tip.h"
 #include "features/common/icons.h"
 #include "features/common/labels.h"
+#include "features/common/layout_items.h"
 #include "features/common/segment_button.h"
 #include "services/vouchers/invoice_extras.h"
 
@@ -78,16 +79,6 @@ void _fillAccounts(QComboBox *combo, const std::vector<Account> &accounts, std::
     for (const Account &a : accounts)
         combo->addItem(a.name, QVariant::fromValue<qlonglong>(a.id));
     combo->setCurrentIndex(chosen ? combo->findData(QVariant::fromValue<qlonglong>(*chosen)) : -1);
-}
-
-void _clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->layout())
-            _clearLayout(item->layout());
-        delete item->widget();
-        delete item;
-    }
 }
 
 } // namespace
@@ -517,7 +508,7 @@ void VoucherFormScreen::refreshAccounts()
 
 void VoucherFormScreen::refreshTotals(const GstInvoiceResult &result)
 {
-    _clearLayout(m->totalsGrid);
+    clearLayoutItems(m->totalsGrid);
     const bool inter = m->form.supplyType(m->settings) == SupplyType::interState;
     const std::vector<TotalsRow> rows = m->form.totalsRows(result, inter, m->form.chargesTax(m->settings));
     int r = 0;
@@ -544,7 +535,7 @@ void VoucherFormScreen::refreshTotals(const GstInvoiceResult &result)
 
 void VoucherFormScreen::rebuildLines()
 {
-    _clearLayout(m->linesLayout);
+    clearLayoutItems(m->linesLayout);
     for (int i = 0; i < int(m->form.lines.size()); ++i) {
         const FormLine &line = m->form.lines[size_t(i)];
         auto *card = _formCard(nullptr, QStringLiteral("lineCard_%1").arg(i));
@@ -599,7 +590,7 @@ void VoucherFormScreen::rebuildLines()
 
 void VoucherFormScreen::rebuildComboRows()
 {
-    _clearLayout(m->comboRowsLayout);
+    clearLayoutItems(m->comboRowsLayout);
     const int count = int(m->form.comboRows.size());
     for (int i = 0; i < count; ++i) {
         auto *row = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "data/database/accounting/accounting_queries.h"
 #include "data/database/bank/bank_queries.h"
 #include "data/tables/users_table.h"
+#include "features/accounts/new_ledger_dialog.h"
 #include "features/bank/bank_import_screen.h"
 #include "features/bank/bank_match_sheet.h"
 #include "features/bank/bank_reconcile_screen.h"
@@ -47,6 +48,14 @@
 namespace {
 
 using testsupport::child;
+
+// The match sheet's "Create new ledger" as the window gives it.
+BankMatchSheet::NewLedger newLedger(CompanyContext &context)
+{
+    return [&context](QWidget *over, std::function<void(const Account &)> saved) {
+        openNewLedgerDialog(context, over, std::move(saved));
+    };
+}
 
 BankRow _row(int day, double amount, const QString &narration)
 {
@@ -241,7 +250,7 @@ private slots:
             QTRY_VERIFY(rules->isLoaded());
             save(rules, "rules");
             save(b.show(new BankRuleFormScreen(b.owner, std::nullopt, [] {})), "rule_form");
-            BankMatchSheet sheet(b.owner, false, &b.window);
+            BankMatchSheet sheet(b.owner, false, newLedger(b.owner), &b.window);
             sheet.show();
             QVERIFY(QTest::qWaitForWindowExposed(&sheet));
             testsupport::settle(b.db());
@@ -715,7 +724,7 @@ private slots:
             b.db().parties().insert(ex, PartiesChanges::insert("Rentwise Landlords"));
             b.db().accounts().insert(ex, AccountsChanges::insert("2901", "Rent Deposit Loan", "liability"));
         });
-        BankMatchSheet sheet(b.owner, false, &b.window);
+        BankMatchSheet sheet(b.owner, false, newLedger(b.owner), &b.window);
         sheet.open();
         QTRY_VERIFY(sheet.isLoaded());
         QTest::keyClicks(sheet.searchField(), "RENT");
@@ -736,7 +745,7 @@ private slots:
         QTRY_VERIFY(sheet.match().has_value());
         QCOMPARE(*sheet.match(), (BankMatch{std::nullopt, b.rent}));
 
-        BankMatchSheet income(b.owner, true, &b.window);
+        BankMatchSheet income(b.owner, true, newLedger(b.owner), &b.window);
         income.open();
         QTRY_VERIFY(income.isLoaded());
         QVERIFY(income.visibleEntries().contains("# INCOME HEADS"));

@@ -4,7 +4,7 @@
 #include "data/tables/vouchers_table.h"
 #include "features/dashboard/dashboard_figures.h"
 #include "features/dashboard/global_search_screen.h"
-#include "features/reports/report_rows.h"
+#include "features/common/report_rows.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"

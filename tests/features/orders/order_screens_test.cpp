@@ -17,7 +17,7 @@
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"
 #include "features/common/page.h"
-#include "features/invoice/invoice_preview_screen.h"
+#include "features/vouchers/invoice_preview_screen.h"
 #include "features/orders/delivery_challan_screens.h"
 #include "features/orders/grn_screens.h"
 #include "features/orders/purchase_order_screens.h"

@@ -16,7 +16,7 @@
 #include "features/parties/party_ledger_screen.h"
 #include "features/parties/party_list_screen.h"
 #include "features/parties/party_rows.h"
-#include "features/share/send_sheet.h"
+#include "features/common/send_sheet.h"
 #include "services/export/export_service.h"
 #include "services/share/party_messages.h"
 #include "support/await_future.h"

@@ -3,7 +3,7 @@
 #include "data/tables/parties_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/reports/ageing_tab.h"
-#include "features/reports/report_rows.h"
+#include "features/common/report_rows.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"
 #include "support/temp_database.h"

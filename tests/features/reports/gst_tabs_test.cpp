@@ -9,7 +9,7 @@
 #include "features/reports/gstr1_tab.h"
 #include "features/reports/input_credit_tab.h"
 #include "features/reports/registers_tab.h"
-#include "features/reports/report_rows.h"
+#include "features/common/report_rows.h"
 #include "support/child_widget.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"

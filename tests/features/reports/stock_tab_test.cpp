@@ -4,7 +4,7 @@
 #include "data/tables/items_table.h"
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
-#include "features/reports/report_rows.h"
+#include "features/common/report_rows.h"
 #include "features/reports/stock_tab.h"
 #include "support/fake_clock.h"
 #include "support/qt_test_registry.h"

@@ -18,7 +18,7 @@
 #include "data/tables/voucher_lines_table.h"
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"
-#include "features/vouchers/search_sheet.h"
+#include "features/common/search_sheet.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"

@@ -17,7 +17,7 @@
 #include "data/tables/vouchers_table.h"
 #include "features/common/message_bar.h"
 #include "features/common/page.h"
-#include "features/vouchers/search_sheet.h"
+#include "features/common/search_sheet.h"
 #include "features/vouchers/voucher_form_screen.h"
 #include "services/auth/current_user.h"
 #include "services/company/company_manager.h"

@@ -22,8 +22,9 @@ class TitleBar;
 class QVBoxLayout;
 class QWidget;
 
-// Small building blocks the bank and return-import screens share: cards, labels in small type and buttons.
-namespace bankui {
+// Small building blocks of the bank and import screens: cards, labels in small type and buttons, the chosen file's
+// tile and its read.
+namespace cardui {
 
 // A card frame with a vertical layout of 16 by 12 margins.
 QFrame *card(const QString &objectName, QWidget *parent, QVBoxLayout **layout);
@@ -58,7 +59,4 @@ struct FileReading
     // Abandons a running read and forgets the file.
     void stop();
 };
-// Removes and deletes every item of a layout (widgets and nested layouts).
-void clearLayout(QVBoxLayout *layout);
-
-} // namespace bankui
+} // namespace cardui

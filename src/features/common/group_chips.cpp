@@ -1,4 +1,4 @@
-#include "features/items/group_chips.h"
+#include "features/common/group_chips.h"
 
 #include "features/common/segment_button.h"
 

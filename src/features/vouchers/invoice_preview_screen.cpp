@@ -1,4 +1,4 @@
-#include "features/invoice/invoice_preview_screen.h"
+#include "features/vouchers/invoice_preview_screen.h"
 #include "features/common/screen_parts.h"
 
 #include "core/files/attachment_store.h"
@@ -15,7 +15,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/title_bar.h"
 #include "features/common/when_done.h"
-#include "features/share/send_sheet.h"
+#include "features/common/send_sheet.h"
 #include "features/vouchers/attachments_sheet.h"
 #include "features/vouchers/thermal_print_action.h"
 #include "features/vouchers/voucher_actions_menu.h"

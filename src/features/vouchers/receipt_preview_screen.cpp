@@ -1,4 +1,4 @@
-#include "features/invoice/receipt_preview_screen.h"
+#include "features/vouchers/receipt_preview_screen.h"
 
 #include "core/invoice/numbering.h"
 #include "core/vouchers/records.h"

@@ -1,4 +1,4 @@
-#include "features/vouchers/search_sheet.h"
+#include "features/common/search_sheet.h"
 
 #include "features/common/icons.h"
 

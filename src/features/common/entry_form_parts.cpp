@@ -1,4 +1,4 @@
-#include "features/accounts/entry_form_parts.h"
+#include "features/common/entry_form_parts.h"
 
 #include "core/format/format.h"
 #include "features/common/amount_field.h"

@@ -1,4 +1,4 @@
-#include "features/backup/daily_copy_notice.h"
+#include "features/common/daily_copy_notice.h"
 
 #include "core/theme/app_theme.h"
 #include "features/common/icons.h"

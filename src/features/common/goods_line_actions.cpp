@@ -1,11 +1,11 @@
-#include "features/manufacturing/goods_line_actions.h"
+#include "features/common/goods_line_actions.h"
 
 #include "core/format/format.h"
 #include "core/format/typed_number.h"
 #include "data/database/manufacturing/manufacturing_queries.h"
 #include "data/database/vouchers/invoice_extras_queries.h"
 #include "data/database/vouchers/invoice_form_queries.h"
-#include "features/accounts/entry_form_parts.h"
+#include "features/common/entry_form_parts.h"
 #include "features/common/company_context.h"
 #include "features/common/dialogs.h"
 #include "features/common/divider.h"
@@ -18,9 +18,8 @@
 #include "features/common/pickers.h"
 #include "features/common/routes.h"
 #include "features/common/when_done.h"
-#include "features/items/item_form_screen.h"
-#include "features/vouchers/invoice_extras_dialogs.h"
-#include "features/vouchers/search_sheet.h"
+#include "features/common/variant_grid_sheet.h"
+#include "features/common/search_sheet.h"
 #include "services/vouchers/invoice_extras.h"
 
 #include <QApplication>
@@ -52,16 +51,11 @@ void _answer(const ItemPromise &promise, std::optional<Item> item)
 // The item form opened on the stack, named as typed: the item it saves is the answer.
 void _newItem(PageStack &pages, const QString &name, const ItemPromise &promise)
 {
-    QWidget *page = pages.open(route::ItemForm{.suggestedName = name});
-    auto *form = page ? (qobject_cast<ItemFormScreen *>(page) ? qobject_cast<ItemFormScreen *>(page)
-                                                              : page->findChild<ItemFormScreen *>())
-                      : nullptr;
-    if (!form) {
+    QWidget *page = pages.open(route::ItemForm{.suggestedName = name,
+                                               .saved = [promise](const Item &item) { _answer(promise, item); },
+                                               .left = [promise] { _answer(promise, std::nullopt); }});
+    if (!page)
         _answer(promise, std::nullopt);
-        return;
-    }
-    QObject::connect(form, &ItemFormScreen::savedItem, qApp, [promise](const Item &item) { _answer(promise, item); });
-    QObject::connect(form, &QObject::destroyed, qApp, [promise] { _answer(promise, std::nullopt); });
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "features/share/send_sheet.h"
+#include "features/common/send_sheet.h"
 #include "features/common/screen_parts.h"
 
 #include "features/common/busy_button.h"

@@ -1,4 +1,4 @@
-#include "features/manufacturing/record_page.h"
+#include "features/common/record_page.h"
 
 #include "features/common/centred_column.h"
 

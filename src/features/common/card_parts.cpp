@@ -1,4 +1,4 @@
-#include "features/bank/bank_widgets.h"
+#include "features/common/card_parts.h"
 
 #include "features/common/clickable_card.h"
 #include "features/common/icon_button.h"
@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace bankui {
+namespace cardui {
 
 QFrame *card(const QString &objectName, QWidget *parent, QVBoxLayout **layout)
 {
@@ -123,26 +123,4 @@ void FileReading::stop()
     file.reset();
 }
 
-void clearLayout(QVBoxLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Later: the widget may be the one whose click is being handled.
-            w->hide();
-            w->setParent(nullptr); // out of the screen's children at once
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            while (QLayoutItem *sub = inner->takeAt(0)) {
-                if (QWidget *subWidget = sub->widget()) {
-                    subWidget->hide();
-                    subWidget->setParent(nullptr);
-                    subWidget->deleteLater();
-                }
-                delete sub;
-            }
-        }
-        delete item;
-    }
-}
-
-} // namespace bankui
+} // namespace cardui

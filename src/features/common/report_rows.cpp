@@ -1,4 +1,4 @@
-#include "features/reports/report_rows.h"
+#include "features/common/report_rows.h"
 
 #include "core/theme/app_theme.h"
 

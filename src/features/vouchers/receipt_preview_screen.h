@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/common/pdf_preview_page.h"
-#include "features/invoice/invoice_preview_screen.h"
+#include "features/vouchers/invoice_preview_screen.h"
 
 #include <cstdint>
 #include <functional>
