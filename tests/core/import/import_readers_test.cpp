@@ -56,8 +56,9 @@ TEST(ImportReaders, EachKindOfImportChoosesItsReaderByBytesAndName)
         }
         const std::optional<GstReturnRead> refused = readImportByName(gstReturnReaders(), c.file.name);
         EXPECT_EQ(refused ? refused->error : std::nullopt, c.gstRefusedByName);
-        if (refused) // a name refused before reading is refused the same after
+        if (refused) { // a name refused before reading is refused the same after
             EXPECT_EQ(readGstReturn(c.file).error, refused->error);
+        }
         EXPECT_EQ(readBill(c.file).notice, c.billNotice);
         EXPECT_EQ(readImportByName(billReaders(), c.file.name).has_value(), c.file.extension() == "xls");
     }

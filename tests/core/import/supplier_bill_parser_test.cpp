@@ -207,11 +207,13 @@ TEST(SupplierBill, ReadsFiguresOnlyFromWholeNumbersAndNeverGuessesADateAPhoneOrA
          {tooLarge("Total", "1,23,45,67,89,01,23,45,67,890.00")}},
         {"a number too long to hold at all", QString("Grand Total ") + QString(400, u'9') + ".00", none, none,
          {tooLarge("Total", (QString(400, u'9') + ".00").toUtf8().constData())}},
-        {"item amount of 20 digits",
+        {"item amount of 20 digits; it is the largest, so no total is guessed either",
          QString("Description  Qty  Rate  Amount\n1. Gold bar 1 99999999999999999999.00 99999999999999999999.00\n"
                  "2. Nut 5 2.00 10.00"),
          none, none,
-         {"Item row \"Gold bar\": " + amountTooLargeText(QString("99999999999999999999.00"))}, {{"Nut", 5, "", 2, 0}}},
+         {tooLarge("Total", "99999999999999999999.00"),
+          "Item row \"Gold bar\": " + amountTooLargeText(QString("99999999999999999999.00"))},
+         {{"Nut", 5, "", 2, 0}}},
         {"guess passes over dates, years, phones and GSTIN digits",
          QString("ACME Traders\nInvoice Date: 15 Mar 2026\nPh: +91 98765 43210, 080-2345 6789\nMobile 9876543210\n"
                  "GSTIN 27ABCDE1234F1Z0\nFY 2025-26 due 30/04/2026\nHSN 12.03.2026\nAmount 1,500.00"),
