@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -378,7 +379,7 @@ _Figure _amountNear(const QStringList &lines, const QRegularExpression &label)
 }
 
 // The stretches of a text that hold no figure of the bill: the dates it writes (those that read as dates)
-// and the phone numbers after a phone label.
+// and the phone numbers after a phone label; in the text's order, none overlapping another.
 std::vector<std::pair<qsizetype, qsizetype>> _notFigures(const QString &text)
 {
     static const QRegularExpression phone(
@@ -395,37 +396,43 @@ std::vector<std::pair<qsizetype, qsizetype>> _notFigures(const QString &text)
         const QRegularExpressionMatch m = it.next();
         spans.emplace_back(m.capturedStart(), m.capturedEnd());
     }
-    return spans;
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<qsizetype, qsizetype>> merged;
+    for (const auto &span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, span.second);
+        else
+            merged.push_back(span);
+    }
+    return merged;
 }
 
-// Whether a whole number of the text can be the bill's total by a guess: not a year (four plain digits from
-// 1900 to 2100), not a phone number (ten plain digits or more, or after a "+"), not inside a date or after a
-// phone label.
-bool _guessable(const _Token &token, const std::vector<std::pair<qsizetype, qsizetype>> &notFigures)
+// Whether a whole number can be the bill's total by a guess: not a year (four plain digits from 1900 to 2100),
+// not a phone number (ten plain digits or more, or after a "+").
+bool _guessable(const _Token &token)
 {
     if (token.plusSigned)
         return false;
     static const QRegularExpression plainDigits(QStringLiteral("^\\d+$"));
-    if (plainDigits.match(token.text).hasMatch()) {
-        const int year = token.text.size() == 4 ? token.text.toInt() : 0;
-        if (token.text.size() >= 10 || (year >= 1900 && year <= 2100))
-            return false;
-    }
-    for (const auto &[from, to] : notFigures)
-        if (token.start < to && token.end > from)
-            return false;
-    return true;
+    if (!plainDigits.match(token.text).hasMatch())
+        return true;
+    const int year = token.text.size() == 4 ? token.text.toInt() : 0;
+    return token.text.size() < 10 && !(year >= 1900 && year <= 2100);
 }
 
-// The guess: the largest amount of 1000 or more among the text's whole numbers that can be a total. When that
-// is past the limit, the guess is refused as a labelled total would be.
+// The guess: the largest amount of 1000 or more among the text's whole numbers that can be a total and stand
+// outside a date or a phone number. When that is past the limit, the guess is refused as a labelled total would
+// be.
 _Figure _largestAmountInText(const QString &text)
 {
     const std::vector<std::pair<qsizetype, qsizetype>> notFigures = _notFigures(text);
+    auto span = notFigures.begin();
     std::optional<_Amount> largest;
     for (const _Token &token : _numberTokens(text)) {
         checkImportCancelled();
-        if (!_guessable(token, notFigures))
+        while (span != notFigures.end() && span->second <= token.start)
+            ++span;
+        if ((span != notFigures.end() && span->first < token.end) || !_guessable(token))
             continue;
         const std::optional<_Amount> a = _amountOf(token.text);
         if (a && a->value >= 1000 && (!largest || a->value > largest->value))
