@@ -221,14 +221,7 @@ void BankImportScreen::useLayout(std::optional<BankColumnMap> detected, std::opt
     load(
         lastImportWithSignature(m->db, BankColumnMap::signatureOf(m->rows[found.headerRow])),
         [this, found, parsed](const std::optional<BankImport> &saved) {
-            BankColumnMap layout = found;
-            if (saved && !saved->columnMap.isEmpty()) {
-                try {
-                    layout = BankColumnMap::fromJson(nlohmann::ordered_json::parse(saved->columnMap.toStdString()));
-                } catch (...) {
-                    layout = found;
-                }
-            }
+            const BankColumnMap layout = saved ? storedLayout(*saved).value_or(found) : found;
             if (layout == found) {
                 finishReading(layout, parsed);
                 return;

@@ -32,6 +32,19 @@ StatementRead readStatementFile(const PickedFile &file)
     return readStatement(ImportFile{read.bytes, file.name});
 }
 
+std::optional<BankColumnMap> storedLayout(const BankImport &earlier)
+{
+    if (earlier.columnMap.isEmpty())
+        return std::nullopt;
+    try {
+        return BankColumnMap::fromJson(nlohmann::ordered_json::parse(earlier.columnMap.toStdString()));
+    } catch (const nlohmann::json::exception &) {
+        return std::nullopt;
+    } catch (const BankColumnMapTypeError &) {
+        return std::nullopt;
+    }
+}
+
 std::optional<GstReturnRead> refuseGstReturnByName(const PickedFile &file)
 {
     return readImportByName(gstReturnReaders(), file.name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bank/records.h"
 #include "core/files/picked_file.h"
 #include "core/import/import_readers.h"
 
@@ -12,6 +13,10 @@
 
 // A bank statement; a file that cannot be opened gives the sentence "That file could not be opened: …".
 StatementRead readStatementFile(const PickedFile &file);
+
+// The column layout an earlier statement import stored, to lay out a file with the same header row; none when
+// it stored none (a PDF's import) or its text cannot be read as a layout.
+std::optional<BankColumnMap> storedLayout(const BankImport &earlier);
 
 // A GST return file refused by its name alone (an old .xls, a .csv), without reading it; none when the file has
 // to be read.

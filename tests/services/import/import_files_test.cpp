@@ -40,4 +40,20 @@ TEST(ImportFiles, ReadsTheChosenFileAndWordsOneThatCannotBeOpened)
     EXPECT_FALSE(refuseGstReturnByName(missing));
 }
 
+TEST(ImportFiles, AStoredLayoutIsReadOrLeftOut)
+{
+    BankColumnMap layout;
+    layout.headerRow = 2;
+    layout.date = 0;
+    layout.amount = 3;
+    const auto stored = [](const QString &columnMap) {
+        BankImport earlier;
+        earlier.columnMap = columnMap;
+        return storedLayout(earlier);
+    };
+    EXPECT_EQ(stored(layout.toJsonText()), layout);
+    for (const char *unreadable : {"", "{not json", "[1, 2]", "{\"date\": \"0\"}"})
+        EXPECT_EQ(stored(unreadable), std::nullopt) << unreadable;
+}
+
 } // namespace import_files_test
